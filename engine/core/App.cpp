@@ -1,0 +1,224 @@
+#include "engine/core/App.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Font.h"
+#include "engine/io/FileSystem.h"
+
+namespace engine {
+
+namespace {
+
+App* g_app = nullptr;
+SimpleSoundDX* g_soundSystem = nullptr;
+LogFileWriter g_logFileWriter = nullptr;
+char g_textBuffer[getTextBufferSize()];
+
+} // namespace
+
+App* getApp()
+{
+    return g_app;
+}
+
+void setApp(App* app)
+{
+    g_app = app;
+}
+
+char* getTextBuffer()
+{
+    return g_textBuffer;
+}
+
+SimpleSoundDX* getSoundSystem()
+{
+    return g_soundSystem;
+}
+
+void setSoundSystem(SimpleSoundDX* soundSystem)
+{
+    g_soundSystem = soundSystem;
+}
+
+void setLogFileWriter(LogFileWriter writer)
+{
+    g_logFileWriter = writer;
+}
+
+App::App() : m_fileSystem(new FileSystem)
+{
+    setApp(this);
+}
+
+App::~App()
+{
+    m_fileSystem.reset();
+    m_components.clear();
+    m_fontCache.clear();
+    m_imageCache.clear();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+std::string App::getVersion()
+{
+    if (m_version.empty()) {
+        m_version = OTTUM_VERSION_TEXT;
+        if (std::strlen(OTTUM_SPECIAL_BUILD_TEXT) != 0)
+            m_version += std::string(" ") + OTTUM_SPECIAL_BUILD_TEXT;
+    }
+    return m_version;
+}
+
+void App::vlog(const char* format, va_list args)
+{
+    char* buffer = getTextBuffer();
+    const int written = std::vsnprintf(buffer, getTextBufferSize(), format, args);
+    if (written < 0)
+        buffer[0] = '\0';
+    writeLog(buffer);
+}
+
+void App::log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vlog(format, args);
+    va_end(args);
+}
+
+void App::logEngine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vlog(format, args);
+    va_end(args);
+}
+
+void App::writeLog(const char* text)
+{
+    if (g_logFileWriter)
+        g_logFileWriter(text);
+    std::fputs(text, stderr);
+}
+
+std::string App::getSystemErrorText(int32_t code)
+{
+    char text[256];
+    // The GNU strerror_r returns its text, which may or may not be in the buffer.
+    const char* message = strerror_r(code, text, sizeof text);
+    return message ? message : "";
+}
+
+Bitmap* App::getImage(const std::string& name)
+{
+    auto it = m_imageCache.find(name);
+    if (it != m_imageCache.end() && it->second)
+        return it->second.get();
+    Bitmap* image = loadImage(name);
+    if (image)
+        m_imageCache[name] = image;
+    return image;
+}
+
+Bitmap* App::getDiskImage(const std::string& name)
+{
+    auto it = m_imageCache.find(name);
+    if (it != m_imageCache.end() && it->second)
+        return it->second.get();
+    Bitmap* image = loadDiskImage(name);
+    if (image)
+        m_imageCache[name] = image;
+    return image;
+}
+
+Font* App::getFont(const std::string& name)
+{
+    auto it = m_fontCache.find(name);
+    if (it != m_fontCache.end() && it->second)
+        return it->second.get();
+    Font* font = loadFont(name);
+    if (font)
+        m_fontCache[name] = font;
+    return font;
+}
+
+Font* App::getDiskFont(const std::string& name)
+{
+    auto it = m_fontCache.find(name);
+    if (it != m_fontCache.end() && it->second)
+        return it->second.get();
+    Font* font = loadDiskFont(name);
+    if (font)
+        m_fontCache[name] = font;
+    return font;
+}
+
+bool App::addImage(Bitmap* image, const std::string& name)
+{
+    if (m_imageCache.count(name))
+        return false;
+    m_imageCache[name] = image;
+    return true;
+}
+
+Bitmap* App::findImage(const std::string& name)
+{
+    auto it = m_imageCache.find(name);
+    return it == m_imageCache.end() ? nullptr : it->second.get();
+}
+
+void App::dumpImageCache()
+{
+    log("name\twidth\theight\t#components\tbytes\n");
+    for (auto& [name, image] : m_imageCache) {
+        if (!image)
+            continue;
+        const int32_t width = image->getWidth();
+        const int32_t height = image->getHeight();
+        const int32_t components = image->getAlphaType() != 0 ? 4 : 3;
+        log("%s\t%d\t%d\t%d\t%d\n", name.c_str(), width, height, components, width * height * components);
+    }
+}
+
+void App::purgeImages()
+{
+    for (auto it = m_imageCache.begin(); it != m_imageCache.end();) {
+        if (!it->second || it->second->refCount() == 1)
+            it = m_imageCache.erase(it);
+        else
+            ++it;
+    }
+}
+
+void App::purgeFonts()
+{
+    for (auto it = m_fontCache.begin(); it != m_fontCache.end();) {
+        if (!it->second || it->second->refCount() == 1)
+            it = m_fontCache.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::string App::loadString(int32_t id)
+{
+    switch (id) {
+    case 500:
+        return "Vantaro";
+    case 501:
+        return "OttumDash!";
+    default:
+        return "";
+    }
+}
+
+std::string App::formatResourceString(int32_t id, const std::vector<std::string>&)
+{
+    return loadString(id);
+}
+
+} // namespace engine

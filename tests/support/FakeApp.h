@@ -1,0 +1,49 @@
+#pragma once
+// A headless application for tests: the App base with a fixed 640x480 configuration, a hand-driven clock
+// and a log that the test can read.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/App.h"
+
+namespace test {
+
+class FakeApp : public engine::App {
+public:
+    FakeApp() = default;
+
+    bool createDisplay(bool) override { return false; }
+    void setFullScreen(bool fullScreen) override { m_fullScreen = fullScreen; }
+    bool isFullScreen() override { return m_fullScreen; }
+    int32_t getWidth() override { return 640; }
+    int32_t getHeight() override { return 480; }
+    engine::WindowHandle getWindow() override { return nullptr; }
+    engine::InstanceHandle getInstanceHandle() override { return nullptr; }
+    uint64_t getTicks() override { return ticks; }
+    uint64_t getTickFrequency() override { return 1000; }
+    float getAverageWorkTime() override { return 0.0f; }
+    float getFrameRate() override { return 30.0f; }
+    int64_t getBlitRate() override { return 0; }
+    void quit(int32_t exitCode) override { quitCodes.push_back(exitCode); }
+    engine::Point getMousePosition() override { return mouse; }
+    int32_t callHost(int32_t, int32_t) override { return 0; }
+
+    // Every line logged since the last call, then forgets them.
+    std::vector<std::string> takeLog();
+    bool logContains(const std::string& text) const;
+
+    uint64_t ticks = 0;
+    engine::Point mouse{0, 0};
+    std::vector<int32_t> quitCodes;
+    std::vector<std::string> logLines;
+    bool echoLog = false;
+
+protected:
+    void writeLog(const char* text) override;
+
+private:
+    bool m_fullScreen = false;
+};
+
+} // namespace test
