@@ -29,8 +29,11 @@ configure_build() {
     cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" > /dev/null
 }
 
+# OTTUM_JOBS limits the parallel jobs of the build and of ctest (default: every core).
 build_jobs() {
-    local n
-    n=$(nproc 2>/dev/null || echo 2)
-    echo "$n"
+    if [[ -n "${OTTUM_JOBS:-}" ]]; then
+        echo "$OTTUM_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
 }
