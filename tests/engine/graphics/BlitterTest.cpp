@@ -73,7 +73,7 @@ TEST(Blitter, SourceRectangleOutsideTheBitmapReadsNothingOutside)
                    {200}, nullptr);
 }
 
-TEST(Blitter, PixelOperationsGivenByThePart)
+TEST(Blitter, PixelOperationsFollowTheirFormulas)
 {
     struct Case {
         const char* name;
@@ -98,7 +98,7 @@ TEST(Blitter, PixelOperationsGivenByThePart)
     }
 }
 
-TEST(Blitter, TintsGivenByThePart)
+TEST(Blitter, TintsKeepBlackAndWhiteAndSingleChannels)
 {
     const uint32_t source = 0xFF406080u, dest = 0x20112233u;
     uint32_t d = dest;

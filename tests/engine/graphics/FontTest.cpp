@@ -14,7 +14,7 @@ namespace {
 
 std::string sheet(int32_t width, int32_t height)
 {
-    test::PngSpec png;
+    test::PngPicture png;
     png.width = width, png.height = height, png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     for (int32_t i = 0; i < width * height; ++i)
         png.samples.insert(png.samples.end(), {uint32_t(i & 0xFF), uint32_t(i >> 8), 7, 255});

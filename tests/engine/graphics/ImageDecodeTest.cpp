@@ -9,7 +9,7 @@
 using namespace engine;
 using test::makeJpeg;
 using test::makePng;
-using test::PngSpec;
+using test::PngPicture;
 
 namespace {
 
@@ -30,9 +30,9 @@ uint32_t at(MemoryBitmap& b, int32_t x, int32_t y)
     return b.pixels()[y * b.getWidth() + x];
 }
 
-PngSpec spec(int32_t colorType, int32_t bitDepth, std::vector<uint32_t> samples, int32_t w = 2, int32_t h = 2)
+PngPicture pngOf(int32_t colorType, int32_t bitDepth, std::vector<uint32_t> samples, int32_t w = 2, int32_t h = 2)
 {
-    PngSpec s;
+    PngPicture s;
     s.width = w, s.height = h, s.colorType = colorType, s.bitDepth = bitDepth, s.samples = std::move(samples);
     return s;
 }
@@ -43,19 +43,19 @@ TEST_F(ImageDecodeTest, PngColourTypesDecodeToExactPixelsAndAlphaTypes)
 {
     struct Case {
         const char* name;
-        PngSpec png;
+        PngPicture png;
         std::vector<uint32_t> expected;
         int32_t alphaType;
     };
-    PngSpec palette = spec(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 1, 0});
+    PngPicture palette = pngOf(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 1, 0});
     palette.palette = {0x102030, 0xA0B0C0};
-    PngSpec paletteAlpha = palette;
+    PngPicture paletteAlpha = palette;
     paletteAlpha.transparency = {0x40};
-    PngSpec lowPalette = spec(PNG_COLOR_TYPE_PALETTE, 2, {0, 1, 2, 1});
+    PngPicture lowPalette = pngOf(PNG_COLOR_TYPE_PALETTE, 2, {0, 1, 2, 1});
     lowPalette.palette = {0x000000, 0xFFFFFF, 0xFF0000};
-    PngSpec greyKey = spec(PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20, 0x30, 0x40});
+    PngPicture greyKey = pngOf(PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20, 0x30, 0x40});
     greyKey.transparency = {0x20};
-    PngSpec interlaced = spec(PNG_COLOR_TYPE_RGB, 8, {}, 9, 9);
+    PngPicture interlaced = pngOf(PNG_COLOR_TYPE_RGB, 8, {}, 9, 9);
     std::vector<uint32_t> interlacedPixels;
     for (int32_t i = 0; i < 81; ++i) {
         interlaced.samples.insert(interlaced.samples.end(), {uint32_t(i), uint32_t(2 * i), uint32_t(255 - i)});
@@ -63,17 +63,17 @@ TEST_F(ImageDecodeTest, PngColourTypesDecodeToExactPixelsAndAlphaTypes)
     }
     interlaced.interlaced = true;
     const Case cases[] = {
-        {"grey", spec(PNG_COLOR_TYPE_GRAY, 8, {0, 0x55, 0xAA, 0xFF}),
+        {"grey", pngOf(PNG_COLOR_TYPE_GRAY, 8, {0, 0x55, 0xAA, 0xFF}),
          {0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu}, 0},
-        {"grey 1 bit", spec(PNG_COLOR_TYPE_GRAY, 1, {0, 1, 1, 0}),
+        {"grey 1 bit", pngOf(PNG_COLOR_TYPE_GRAY, 1, {0, 1, 1, 0}),
          {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}, 0},
-        {"grey alpha", spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x11, 0x80, 0x22, 0xFF, 0x33, 0, 0x44, 0x10}),
+        {"grey alpha", pngOf(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x11, 0x80, 0x22, 0xFF, 0x33, 0, 0x44, 0x10}),
          {0x80111111u, 0xFF222222u, 0x00333333u, 0x10444444u}, 2},
-        {"rgb", spec(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+        {"rgb", pngOf(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
          {0xFF010203u, 0xFF040506u, 0xFF070809u, 0xFF0A0B0Cu}, 0},
-        {"rgba", spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+        {"rgba", pngOf(PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
          {0x04010203u, 0x08050607u, 0x0C090A0Bu, 0x100D0E0Fu}, 2},
-        {"rgb 16 bit", spec(PNG_COLOR_TYPE_RGB, 16, {0x1234, 0x5678, 0x9ABC, 0, 0xFFFF, 0x0101, 1, 2, 3, 4, 5, 6}),
+        {"rgb 16 bit", pngOf(PNG_COLOR_TYPE_RGB, 16, {0x1234, 0x5678, 0x9ABC, 0, 0xFFFF, 0x0101, 1, 2, 3, 4, 5, 6}),
          {0xFF12569Au, 0xFF00FF01u, 0xFF000000u, 0xFF000000u}, 0},
         {"palette", palette, {0xFF102030u, 0xFFA0B0C0u, 0xFFA0B0C0u, 0xFF102030u}, 0},
         {"palette with transparency stays alpha type 0", paletteAlpha,
@@ -96,7 +96,7 @@ TEST_F(ImageDecodeTest, PngColourTypesDecodeToExactPixelsAndAlphaTypes)
 TEST_F(ImageDecodeTest, MaskSuppliesAlphaForPngAndJpegPictures)
 {
     app.files["res/a/b.jpg"] = makeJpeg(2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000});
-    app.files["res/a/_b.png"] = makePng(spec(PNG_COLOR_TYPE_GRAY, 8, {0, 0x40, 0x80, 0xFF}));
+    app.files["res/a/_b.png"] = makePng(pngOf(PNG_COLOR_TYPE_GRAY, 8, {0, 0x40, 0x80, 0xFF}));
     Ref<MemoryBitmap> jpeg = load("res/a/b.jpg");
     EXPECT_EQ(2, jpeg->getAlphaType());
     EXPECT_EQ(0x00u, at(*jpeg, 0, 0) >> 24);
@@ -106,11 +106,11 @@ TEST_F(ImageDecodeTest, MaskSuppliesAlphaForPngAndJpegPictures)
 
     // Palette and RGB pictures whose rows are four bytes wide, with a palette mask of 4 bits and the
     // wrong size: colours come from the picture, alpha from the mask where it reaches, opaque elsewhere.
-    PngSpec picture = spec(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 1, 0, 0, 1}, 3, 2);
+    PngPicture picture = pngOf(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 1, 0, 0, 1}, 3, 2);
     picture.palette = {0x112233, 0x445566};
     picture.transparency = {0x00, 0x80};
     app.files["c.png"] = makePng(picture);
-    PngSpec mask = spec(PNG_COLOR_TYPE_PALETTE, 4, {1, 0}, 2, 1);
+    PngPicture mask = pngOf(PNG_COLOR_TYPE_PALETTE, 4, {1, 0}, 2, 1);
     mask.palette = {0x000000, 0x808080};
     app.files["_c.png"] = makePng(mask);
     Ref<MemoryBitmap> masked = load("c.png");
@@ -120,8 +120,8 @@ TEST_F(ImageDecodeTest, MaskSuppliesAlphaForPngAndJpegPictures)
     EXPECT_EQ(0xFF445566u, at(*masked, 2, 0));
     EXPECT_EQ(0xFF112233u, at(*masked, 0, 1));
 
-    PngSpec alphaMask = spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, {0, 0, 0, 0x1234, 0, 0, 0, 0xABCD}, 2, 1);
-    app.files["d.png"] = makePng(spec(PNG_COLOR_TYPE_GRAY, 8, {9, 9}, 2, 1));
+    PngPicture alphaMask = pngOf(PNG_COLOR_TYPE_RGB_ALPHA, 16, {0, 0, 0, 0x1234, 0, 0, 0, 0xABCD}, 2, 1);
+    app.files["d.png"] = makePng(pngOf(PNG_COLOR_TYPE_GRAY, 8, {9, 9}, 2, 1));
     app.files["_d.png"] = makePng(alphaMask);
     Ref<MemoryBitmap> sixteen = load("d.png");
     EXPECT_EQ(0x12090909u, at(*sixteen, 0, 0));
@@ -143,7 +143,7 @@ TEST_F(ImageDecodeTest, JpegDecodesOpaqueAndGreyJpegToo)
 
 TEST_F(ImageDecodeTest, BrokenFilesThrowInsteadOfEndingTheProgram)
 {
-    const std::string png = makePng(spec(PNG_COLOR_TYPE_RGB, 8, std::vector<uint32_t>(48, 7), 4, 4));
+    const std::string png = makePng(pngOf(PNG_COLOR_TYPE_RGB, 8, std::vector<uint32_t>(48, 7), 4, 4));
     std::string corrupt = png;
     corrupt[40] ^= 0x5A;
     std::vector<uint32_t> pixels(256, 0x336699);
@@ -192,7 +192,7 @@ TEST_F(ImageDecodeTest, PathWithoutAKnownExtensionGivesAnEmptyBitmap)
 
 TEST_F(ImageDecodeTest, AppLoadsAndCachesImages)
 {
-    app.files["pic.png"] = makePng(spec(PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4}));
+    app.files["pic.png"] = makePng(pngOf(PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4}));
     Bitmap* first = app.getImage("pic.png");
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, app.getImage("pic.png"));

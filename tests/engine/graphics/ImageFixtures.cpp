@@ -34,7 +34,7 @@ int32_t channelsOf(int32_t colorType)
 
 } // namespace
 
-std::string makePng(const PngSpec& spec)
+std::string makePng(const PngPicture& picture)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -44,45 +44,45 @@ std::string makePng(const PngSpec& spec)
         return std::string();
     }
     png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, uint32_t(spec.width), uint32_t(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, uint32_t(picture.width), uint32_t(picture.height), picture.bitDepth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (uint32_t c : spec.palette)
+    for (uint32_t c : picture.palette)
         palette.push_back(png_color{png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     std::vector<png_byte> alphas;
     png_color_16 key{};
-    if (!spec.transparency.empty()) {
-        if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-            for (uint32_t a : spec.transparency)
+    if (!picture.transparency.empty()) {
+        if (picture.colorType == PNG_COLOR_TYPE_PALETTE) {
+            for (uint32_t a : picture.transparency)
                 alphas.push_back(png_byte(a));
             png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
         } else {
-            key.gray = png_uint_16(spec.transparency[0]);
-            key.red = png_uint_16(spec.transparency[0]);
-            key.green = png_uint_16(spec.transparency.size() > 1 ? spec.transparency[1] : 0);
-            key.blue = png_uint_16(spec.transparency.size() > 2 ? spec.transparency[2] : 0);
+            key.gray = png_uint_16(picture.transparency[0]);
+            key.red = png_uint_16(picture.transparency[0]);
+            key.green = png_uint_16(picture.transparency.size() > 1 ? picture.transparency[1] : 0);
+            key.blue = png_uint_16(picture.transparency.size() > 2 ? picture.transparency[2] : 0);
             png_set_tRNS(png, info, nullptr, 0, &key);
         }
     }
     png_write_info(png, info);
-    const int32_t channels = channelsOf(spec.colorType);
-    const size_t rowBytes = (size_t(spec.width) * channels * spec.bitDepth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(size_t(spec.height), std::vector<png_byte>(rowBytes, 0));
-    for (int32_t y = 0; y < spec.height; ++y) {
-        for (int32_t i = 0; i < spec.width * channels; ++i) {
-            const uint32_t v = spec.samples[size_t(y) * spec.width * channels + i];
+    const int32_t channels = channelsOf(picture.colorType);
+    const size_t rowBytes = (size_t(picture.width) * channels * picture.bitDepth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(size_t(picture.height), std::vector<png_byte>(rowBytes, 0));
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t i = 0; i < picture.width * channels; ++i) {
+            const uint32_t v = picture.samples[size_t(y) * picture.width * channels + i];
             png_byte* row = rows[size_t(y)].data();
-            if (spec.bitDepth == 16) {
+            if (picture.bitDepth == 16) {
                 row[i * 2] = png_byte(v >> 8);
                 row[i * 2 + 1] = png_byte(v);
-            } else if (spec.bitDepth == 8) {
+            } else if (picture.bitDepth == 8) {
                 row[i] = png_byte(v);
             } else {
-                const int32_t bit = i * spec.bitDepth;
-                row[bit / 8] |= png_byte(v << (8 - spec.bitDepth - bit % 8));
+                const int32_t bit = i * picture.bitDepth;
+                row[bit / 8] |= png_byte(v << (8 - picture.bitDepth - bit % 8));
             }
         }
     }

@@ -11,7 +11,7 @@
 
 namespace test {
 
-struct PngSpec {
+struct PngPicture {
     int32_t width = 4, height = 3;
     int32_t colorType = 2;  // PNG_COLOR_TYPE_*
     int32_t bitDepth = 8;
@@ -23,7 +23,7 @@ struct PngSpec {
     std::vector<uint32_t> transparency;
 };
 
-std::string makePng(const PngSpec& spec);
+std::string makePng(const PngPicture& picture);
 // RGB pixels 0xRRGGBB row by row; quality 100.
 std::string makeJpeg(int32_t width, int32_t height, const std::vector<uint32_t>& rgb, bool grey = false);
 
