@@ -6,15 +6,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitPixel.h"
 #include "engine/graphics/BlitRoutines.h"
 
 namespace engine {
+
+bool hasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
 
 namespace {
 
@@ -96,7 +108,7 @@ struct FastAlphaTest {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
+        int32_t j = hasAvx2() ? alphaTestRowAvx2(d, s, n, int32_t(op.threshold)) : 0;
 #if defined(__SSE2__)
         const __m128i threshold = _mm_set1_epi32(static_cast<int32_t>(op.threshold));
         for (; j + 4 <= n; j += 4) {
@@ -116,10 +128,10 @@ struct FastAlphaBlend {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
-#if defined(__SSE2__)
         if (op.opacity == 0)
             return;
+        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity) : 0;
+#if defined(__SSE2__)
         const __m128i opacity = _mm_set1_epi32(op.opacity), zero = _mm_setzero_si128();
         const __m128i opaque = _mm_set1_epi32(255);
         const bool full = op.opacity == 255;
@@ -161,7 +173,7 @@ struct FastAdditive {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
+        int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
         if (vector) {
             const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
@@ -198,7 +210,7 @@ struct FastMultiply {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
+        int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
         if (vector) {
             const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
@@ -376,29 +388,52 @@ struct Stepper {
     }
 };
 
+constexpr int32_t kColumnTable = 2048;
+
 template <typename Op>
 void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op)
 {
     const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
     if (W <= 0 || H <= 0 || w <= 0 || h <= 0)
         return;
+    constexpr bool copies = std::is_same_v<Op, FastOpaque>;
     const bool flipX = mirror & kMirrorX;
+    // The source column of every destination column, walked once for the whole picture.
+    int32_t columns[kColumnTable];
+    const bool table = W <= kColumnTable;
+    if (table) {
+        Stepper cols(w, W);
+        for (int32_t j = 0; j < W; ++j, cols.next())
+            columns[j] = flipX ? w - 1 - cols.position : cols.position;
+    }
     uint32_t block[kChunk];
     Stepper rows(h, H);
+    int32_t previous = -1;
     for (int32_t i = 0; i < H; ++i, rows.next()) {
-        const uint32_t* source = src.row((mirror & kMirrorY) ? h - 1 - rows.position : rows.position);
+        const int32_t sourceRow = (mirror & kMirrorY) ? h - 1 - rows.position : rows.position;
+        uint32_t* target = dst.row(i);
+        if (copies && sourceRow == previous) {
+            std::memcpy(target, dst.row(i - 1), size_t(W) * 4);
+            continue;
+        }
+        previous = sourceRow;
+        const uint32_t* source = src.row(sourceRow);
+        if (copies && table) {
+            for (int32_t j = 0; j < W; ++j)
+                target[j] = source[columns[j]];
+            continue;
+        }
         Stepper cols(w, W);
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
-            if (flipX) {
-                const uint32_t* end = source + w - 1;
-                for (int32_t k = 0; k < n; ++k, cols.next())
-                    block[k] = end[-cols.position];
+            if (table) {
+                for (int32_t k = 0; k < n; ++k)
+                    block[k] = source[columns[start + k]];
             } else {
                 for (int32_t k = 0; k < n; ++k, cols.next())
-                    block[k] = source[cols.position];
+                    block[k] = source[flipX ? w - 1 - cols.position : cols.position];
             }
-            op.row(dst.row(i) + start, block, n);
+            op.row(target + start, block, n);
         }
     }
 }
