@@ -73,7 +73,48 @@ __m256i tintLanes(const int32_t* t)
     return _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
 }
 
+__m256i r255s32Positive(__m256i v)
+{
+    v = _mm256_add_epi32(v, _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
+}
+
+void addNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i share = r255s32Positive(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
+    sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(share)));
+    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+}
+
+__m256i gather8(const uint32_t* row, const int32_t* columns)
+{
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), index, 4);
+}
+
 } // namespace
+
+int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy)
+{
+    const __m256i full = _mm256_set1_epi32(255), fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + k));
+        const __m256i w11 = r255s32Positive(_mm256_mullo_epi16(fx, fyv));
+        const __m256i w01 = r255s32Positive(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
+        const __m256i w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
+        const __m256i w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
+        __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
+        addNeighbour(gather8(row0, first + k), w00, sumLow, sumHigh);
+        addNeighbour(gather8(row0, second + k), w10, sumLow, sumHigh);
+        addNeighbour(gather8(row1, first + k), w01, sumLow, sumHigh);
+        addNeighbour(gather8(row1, second + k), w11, sumLow, sumHigh);
+        store8(out + k, _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+    }
+    return k;
+}
 
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold)
 {
@@ -177,6 +218,11 @@ int32_t additiveRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int
     return 0;
 }
 int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
+{
+    return 0;
+}
+int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
+                        int32_t, int32_t)
 {
     return 0;
 }

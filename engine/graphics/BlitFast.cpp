@@ -438,6 +438,77 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
     }
 }
 
+#if defined(__SSE2__)
+inline __m128i r255s32Positive(__m128i v)
+{
+    v = _mm_add_epi32(v, _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
+}
+
+// Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
+// every channel.
+inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = r255s32Positive(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
+    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+}
+
+inline __m128i gather(const uint32_t* row, const int32_t* columns)
+{
+    return _mm_set_epi32(int32_t(row[columns[3]]), int32_t(row[columns[2]]), int32_t(row[columns[1]]),
+                         int32_t(row[columns[0]]));
+}
+
+// Filtered scaling four pixels at a time, with the source columns and their fractions walked once.
+template <typename Op>
+void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op, int32_t stepX,
+                     int32_t stepY)
+{
+    const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
+    const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
+    alignas(16) int32_t first[kColumnTable + 4], second[kColumnTable + 4], fraction[kColumnTable + 4];
+    for (int32_t j = 0, pos = 0; j < W + 4; ++j, pos += stepX) {
+        const int32_t p = j < W ? pos : 0;
+        first[j] = flipX ? w - 1 - (p >> 8) : p >> 8;
+        second[j] = flipX ? first[j] - 1 : first[j] + 1;
+        fraction[j] = p & 255;
+    }
+    alignas(16) uint32_t block[kChunk + 4];
+    const __m128i full = _mm_set1_epi32(255);
+    const bool avx2 = hasAvx2();
+    for (int32_t i = 0; i < H; ++i) {
+        const int32_t posY = i * stepY, fy = posY & 255;
+        const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
+        const uint32_t* row0 = src.row(r0);
+        const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
+        const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
+        for (int32_t start = 0; start < W; start += kChunk) {
+            const int32_t n = std::min(kChunk, W - start);
+            int32_t k = avx2 ? filteredRowAvx2(block, row0, row1, first + start, second + start, fraction + start, n, fy)
+                             : 0;
+            for (; k < n; k += 4) {
+                const int32_t j = start + k;
+                const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
+                const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
+                const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
+                const __m128i w10 = r255s32Positive(_mm_mullo_epi16(inverseFy, fx));
+                const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
+                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
+                addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
+                addNeighbour(gather(row0, second + j), w10, sumLow, sumHigh);
+                addNeighbour(gather(row1, first + j), w01, sumLow, sumHigh);
+                addNeighbour(gather(row1, second + j), w11, sumLow, sumHigh);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k),
+                                _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+            }
+            op.row(dst.row(i) + start, block, n);
+        }
+    }
+}
+#endif
+
 template <typename Op>
 void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op)
 {
@@ -451,6 +522,12 @@ void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, c
     const int32_t stepX = ((w << 8) - 256) / W, stepY = ((h << 8) - 256) / H;
     const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
     uint32_t block[kChunk];
+#if defined(__SSE2__)
+    if (W <= kColumnTable) {
+        filteredByTable(dst, src, mirror, op, stepX, stepY);
+        return;
+    }
+#endif
     for (int32_t i = 0; i < H; ++i) {
         const int32_t posY = i * stepY, fy = posY & 255;
         const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
