@@ -107,7 +107,7 @@ CrashHandler& CrashHandler::instance()
 CrashHandler::CrashHandler()
 {
     (void)g_constructed;
-    os::installCrashSignals(&CrashHandler::crashFilter);
+    installSignalHandlers();
     std::atexit(&CrashHandler::crashCleanup);
     setProgramPath(os::programPath());
 }
@@ -147,6 +147,16 @@ std::string CrashHandler::crashFolder(const std::string& programFolder, bool pro
     if (!home.empty())
         return home + "/.local/state";
     return "";
+}
+
+void CrashHandler::installSignalHandlers()
+{
+    os::installCrashSignals(&CrashHandler::crashFilter);
+}
+
+void CrashHandler::removeSignalHandlers()
+{
+    os::removeCrashSignals();
 }
 
 void CrashHandler::setVersionText(const std::string& text)
@@ -320,7 +330,7 @@ bool CrashHandler::writeMiniDump(const os::CrashInfo& info)
     os::writeAll(fd, &windowHead, sizeof windowHead);
     os::writeAll(fd, &windowStart, sizeof windowStart);
     if (windowSize > 0)
-        os::writeAll(fd, reinterpret_cast<const void*>(info.stackPointer), size_t(windowSize));
+        os::writeMemory(fd, info.stackPointer, size_t(windowSize));
 
     if (info.note)
         writeRecord(fd, CrashDumpRecordType::Note, info.note, std::strlen(info.note));

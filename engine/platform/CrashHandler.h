@@ -38,6 +38,10 @@ public:
     const std::string& dumpPath() const { return m_dumpPath; }
     bool isLogOpen() const { return m_logFile >= 0; }
 
+    // Signal handlers and the terminate hook; whatever is installed when they go in is called after a report.
+    void installSignalHandlers();
+    void removeSignalHandlers();
+
     // Takes the crash files' names from another program path and opens a new log there.
     void setProgramPath(const std::string& programPath);
     // Off: the call stack is always made from the frame-pointer chain.

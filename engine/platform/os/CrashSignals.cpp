@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -402,6 +403,21 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
+bool writeMemory(int fd, uintptr_t address, size_t size)
+{
+    // Bounded as above.
+    while (size > 0) {
+        const long written = syscall(SYS_write, fd, address, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        address += uintptr_t(written);
+        size -= size_t(written);
+    }
+    return true;
+}
+
 void closeCrashFile(int fd)
 {
     if (fd >= 0)
@@ -482,7 +498,8 @@ bool findSymbol(uintptr_t address, const char*& name, uintptr_t& displacement)
     return true;
 }
 
-bool readStackWord(const Mapping& stack, uintptr_t address, uintptr_t& value)
+// The stack holds the sanitizer's red zones, which are ours to read here.
+__attribute__((no_sanitize("address"))) bool readStackWord(const Mapping& stack, uintptr_t address, uintptr_t& value)
 {
     if (!stack.writable || address % sizeof(uintptr_t) != 0 || address < stack.start ||
         address + sizeof(uintptr_t) > stack.end)

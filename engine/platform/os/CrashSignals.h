@@ -66,6 +66,8 @@ private:
 // Files, written through straight to the disk. -1 when the file cannot be created.
 int createCrashFile(const char* path);
 bool writeAll(int fd, const void* data, size_t size);
+// Writes raw memory of the process (a stack, with whatever lies in it) unchecked by any sanitizer.
+bool writeMemory(int fd, uintptr_t address, size_t size);
 void closeCrashFile(int fd);
 void writeStandardError(const char* text);
 
