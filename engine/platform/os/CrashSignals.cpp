@@ -547,14 +547,14 @@ bool makeFolders(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    // One mkdir per path component.
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
+    size_t position = 0;
+    while (position != std::string::npos) {
+        position = folder.find('/', position + 1);
+        const std::string part = folder.substr(0, position);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
-        if (slash == std::string::npos)
-            return true;
     }
+    return true;
 }
 
 std::string environmentValue(const char* name)

@@ -54,6 +54,11 @@ void boxToStandardError(const char* caption, const char* text)
     (void)written;
 }
 
+void faultingBox(const char*, const char*)
+{
+    crashTestSegfault();
+}
+
 void previousHandler(int)
 {
     static const char text[] = "previous handler ran\n";
@@ -221,6 +226,21 @@ TEST_F(CrashDeathTest, MessageWithAnInsertBeyondThoseGivenShowsNoBox)
         },
         ::testing::KilledBySignal(SIGSEGV), "returning EXCEPTION_EXECUTE_HANDLER\n$");
     EXPECT_NE(log().find("Exception code: C0000005"), std::string::npos);
+}
+
+TEST_F(CrashDeathTest, FaultInsideTheHandlerTakesTheDefaultActionAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            prepareChild(folder);
+            CrashHandler::instance().setMessageBoxHook(&faultingBox);
+            std::thread([] { throw engine::Exception("late"); }).join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    // The box comes last: the report was complete before it faulted.
+    const std::string report = log();
+    EXPECT_NE(report.find("uncaught exception engine::Exception: late\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("returning EXCEPTION_EXECUTE_HANDLER\n"), std::string::npos);
 }
 
 } // namespace

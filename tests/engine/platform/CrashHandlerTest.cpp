@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -31,6 +32,11 @@ struct PathCase {
     const char* dump;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.program;
+}
+
 class CrashFilePathTable : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(CrashFilePathTable, ReplacesOrAppendsTheExtensionInsideTheFileName)
@@ -56,6 +62,11 @@ struct FolderCase {
     const char* folder;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << (c.writable ? "writable" : "read-only") << " state=" << c.stateHome << " home=" << c.home;
+}
+
 class CrashFolderTable : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(CrashFolderTable, UsesTheStateFolderWhenTheProgramFolderIsNotWritable)
@@ -78,6 +89,11 @@ struct SignalCase {
     uint32_t exceptionCode;
     const char* name;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << "signal " << c.signal << " code " << c.code << " -> " << c.name;
+}
 
 class CrashExceptionTable : public ::testing::TestWithParam<SignalCase> {};
 
@@ -116,6 +132,11 @@ struct TemplateCase {
     bool formats;
     const char* text;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os)
+{
+    *os << '"' << c.templateText << '"';
+}
 
 class CrashTemplateTable : public ::testing::TestWithParam<TemplateCase> {};
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,11 @@ struct StatusCase {
     std::string reply;
     bool opens;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << '"' << c.reply.substr(0, c.reply.find('\r')) << '"';
+}
 
 class HttpStatusTest : public HttpRequestTest, public ::testing::WithParamInterface<StatusCase> {};
 
