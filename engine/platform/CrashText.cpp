@@ -50,22 +50,6 @@ CrashText& CrashText::addHex(uint64_t value, int digits)
     return *this;
 }
 
-CrashText& CrashText::addDecimal(int64_t value)
-{
-    char reversed[20];
-    int count = 0;
-    uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    do {
-        reversed[count++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0 && count < 20);
-    if (value < 0)
-        addChar('-');
-    while (count > 0)
-        addChar(reversed[--count]);
-    return *this;
-}
-
 void CrashText::clear()
 {
     m_size = 0;

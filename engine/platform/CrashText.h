@@ -17,7 +17,6 @@ public:
     CrashText& addChar(char c);
     // Upper-case hexadecimal, at least digits wide with leading zeros.
     CrashText& addHex(uint64_t value, int digits);
-    CrashText& addDecimal(int64_t value);
 
     void clear();
     const char* c_str() const { return m_buffer; }

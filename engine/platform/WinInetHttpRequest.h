@@ -25,8 +25,6 @@ public:
     bool open() override;
     InputStream* getResponseStream() override;
 
-    const std::string& url() const { return m_url; }
-
 private:
     void logOpenFailure(const char* reason);
 

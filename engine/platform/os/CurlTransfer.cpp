@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -274,14 +275,6 @@ int32_t CurlTransfer::read(void* buffer, int32_t count)
         return -1;
     }
     return 0;
-}
-
-void CurlTransfer::abort()
-{
-    std::lock_guard<std::mutex> lock(g_transfersMutex);
-    m_state->aborted.store(true);
-    if (m_state->multi)
-        curl_multi_wakeup(m_state->multi);
 }
 
 void abortAllTransfers()

@@ -4,7 +4,6 @@
 // https_proxy, no_proxy), redirects are followed, and a stalled connection times out. Every transfer can be
 // aborted from another thread, which is how shut-down ends them.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,8 +36,6 @@ public:
     bool open();
     // Up to count bytes of the body; 0 at its end; -1 on failure (errorCode() and errorText() say why).
     int32_t read(void* buffer, int32_t count);
-
-    void abort();
 
     // An errno value.
     int32_t errorCode() const { return m_errorCode; }

@@ -57,12 +57,6 @@ public:
         return m_threads.empty();
     }
 
-    int32_t running()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return runningLocked();
-    }
-
 private:
     void body(uint64_t id, ThreadEntry entry, void* context)
     {
@@ -130,11 +124,6 @@ void resumeThread(uint64_t id)
 bool joinThreads(int32_t boundMilliseconds)
 {
     return registry().join(boundMilliseconds);
-}
-
-int32_t runningThreadCount()
-{
-    return registry().running();
 }
 
 } // namespace os

@@ -14,6 +14,5 @@ void resumeThread(uint64_t id);
 
 // Waits up to the bound for every tracked thread to end and reaps those that did. True when none is left.
 bool joinThreads(int32_t boundMilliseconds);
-int32_t runningThreadCount();
 
 } // namespace os

@@ -169,7 +169,7 @@ TEST(CrashText, CutsAtItsCapacity)
     EXPECT_STREQ(text.c_str(), "0000BEE");
     EXPECT_TRUE(text.isCut());
     text.clear();
-    text.addDecimal(-1234).add("xyz");
+    text.add("-1234").addChar('x').add("yz", 2);
     EXPECT_STREQ(text.c_str(), "-1234xy");
 }
 
