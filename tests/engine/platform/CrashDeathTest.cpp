@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "engine/core/Exception.h"
+#include "engine/core/Ref.h"
+#include "engine/platform/Runnable.h"
+#include "engine/platform/Win32Thread.h"
 #include "engine/platform/CrashDumpFormat.h"
 #include "engine/platform/CrashHandler.h"
 
@@ -80,6 +84,15 @@ void prepareChild(const fs::path& folder, void (*previous)(int) = SIG_DFL)
     handler.setMessageBoxHook(&boxToStandardError);
 }
 
+class SegfaultJob : public engine::Object, public engine::Runnable {
+public:
+    int32_t run() override
+    {
+        crashTestSegfault();
+        return 0;
+    }
+};
+
 class CrashDeathTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,6 +154,23 @@ TEST_F(CrashDeathTest, SegfaultLeavesAReportADumpAndTheGamesMessage)
     using Type = engine::CrashDumpRecordType;
     EXPECT_EQ(types, (std::vector<Type>{Type::Registers, Type::CallStack, Type::MemoryMap, Type::StackWindow}));
     EXPECT_NE(records[2].data.find("[stack]"), std::string::npos);
+}
+
+TEST_F(CrashDeathTest, CrashOnABackgroundThreadIsReportedFromThatThread)
+{
+    EXPECT_EXIT(
+        {
+            prepareChild(folder);
+            engine::Ref<engine::Win32Thread> thread = new engine::Win32Thread(new SegfaultJob);
+            thread->start();
+            for (int i = 0; i < 1000; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const std::string report = log();
+    EXPECT_NE(report.find("Exception code: C0000005 ACCESS_VIOLATION\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  crashTestSegfault+"), std::string::npos);
+    EXPECT_NE(report.find("Win32Thread"), std::string::npos) << report;
 }
 
 TEST_F(CrashDeathTest, WithoutTheUnwinderTheStackComesFromTheFrameChain)

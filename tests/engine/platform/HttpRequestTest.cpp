@@ -163,6 +163,29 @@ TEST_F(HttpRequestTest, FollowsRedirects)
     EXPECT_EQ(body, "moved");
 }
 
+TEST_F(HttpRequestTest, LargeReplyArrivesWholeWhileTheReaderLagsBehind)
+{
+    std::string large(1 << 20, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char('a' + (i * 7 + i / 4096) % 26);
+    LoopbackHttpServer server(answer(LoopbackHttpServer::reply(200, large)));
+    auto http = request(server.url("/big"));
+    engine::InputStream* stream = http->getResponseStream();
+    ASSERT_NE(stream, nullptr);
+    std::string body;
+    std::vector<char> buffer(3000);
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t n = stream->read(buffer.data(), int32_t(buffer.size()));
+        if (n == 0)
+            break;
+        body.append(buffer.data(), size_t(n));
+        if (i % 50 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(body.size(), large.size());
+    EXPECT_TRUE(body == large);
+}
+
 TEST_F(HttpRequestTest, ReplyCutShortThrowsOnTheRead)
 {
     LoopbackHttpServer server(answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n0123"));
