@@ -71,7 +71,7 @@ CrashDumpRegister g_dumpRegisters[os::CrashRegisters::kMaxCount];
 CrashHandler* g_instance = nullptr;
 
 // Constructs the handler while the program's static objects are made, before main.
-const bool g_constructed = (CrashHandler::instance(), true);
+[[maybe_unused]] const bool g_constructed = (CrashHandler::instance(), true);
 
 std::string folderOf(const std::string& path)
 {
@@ -85,6 +85,13 @@ std::string fileNameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+uint32_t exceptionCodeOf(const os::CrashInfo& info)
+{
+    if (info.note)
+        return CrashHandler::kUncaughtExceptionCode;
+    return os::crashExceptionCode(info.signal, info.signalCode, info.faultAddress, info.stackPointer);
 }
 
 void writeRecord(int fd, CrashDumpRecordType type, const void* data, uint64_t size)
@@ -106,7 +113,6 @@ CrashHandler& CrashHandler::instance()
 
 CrashHandler::CrashHandler()
 {
-    (void)g_constructed;
     installSignalHandlers();
     std::atexit(&CrashHandler::crashCleanup);
     setProgramPath(os::programPath());
@@ -297,9 +303,7 @@ bool CrashHandler::writeMiniDump(const os::CrashInfo& info)
     header.headerSize = sizeof header;
     header.signal = info.signal;
     header.signalCode = info.signalCode;
-    header.exceptionCode =
-        info.note ? kUncaughtExceptionCode
-                  : os::crashExceptionCode(info.signal, info.signalCode, info.faultAddress, info.stackPointer);
+    header.exceptionCode = exceptionCodeOf(info);
     header.processId = uint32_t(info.processId);
     header.threadId = uint32_t(info.threadId);
     header.faultAddress = info.faultAddress;
@@ -359,9 +363,7 @@ void CrashHandler::writeLocation(uintptr_t address)
 
 void CrashHandler::writeReport(const os::CrashInfo& info)
 {
-    const uint32_t code =
-        info.note ? kUncaughtExceptionCode
-                  : os::crashExceptionCode(info.signal, info.signalCode, info.faultAddress, info.stackPointer);
+    const uint32_t code = exceptionCodeOf(info);
     const char* name = info.note ? info.note : exceptionName(code);
     g_line.add("//=====================================================\n");
     g_line.add("Exception code: ").addHex(code, 8).addChar(' ').add(name ? name : os::signalDescription(info.signal));
