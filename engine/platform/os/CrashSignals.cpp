@@ -540,7 +540,9 @@ std::string programPath()
 
 bool isWritableFolder(const std::string& folder)
 {
-    return access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+    const char* path = folder.empty() ? "." : folder.c_str();
+    struct stat status = {};
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode) && access(path, W_OK | X_OK) == 0;
 }
 
 bool makeFolders(const std::string& folder)

@@ -233,6 +233,25 @@ TEST_F(CrashLogTest, ReplacesAnOldLogAndReceivesEveryAppLogLine)
         << log;
 }
 
+TEST_F(CrashLogTest, ProgramFolderThatCannotBeWrittenSendsTheFilesToTheStateFolder)
+{
+    {
+        std::ofstream notAFolder(folder / "blocked");
+    }
+    const std::string previous = os::environmentValue("XDG_STATE_HOME");
+    setenv("XDG_STATE_HOME", (folder / "state" / "nested").c_str(), 1);
+    CrashHandler& handler = CrashHandler::instance();
+    handler.setProgramPath((folder / "blocked" / "OttumDash").string());
+    EXPECT_EQ(handler.logPath(), (folder / "state" / "nested" / "OttumDash.log").string());
+    EXPECT_EQ(handler.dumpPath(), (folder / "state" / "nested" / "OttumDash.dmp").string());
+    EXPECT_TRUE(handler.isLogOpen());
+    EXPECT_EQ(readFile(handler.logPath()).rfind("Log file created at\n", 0), 0u);
+    if (previous.empty())
+        unsetenv("XDG_STATE_HOME");
+    else
+        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+}
+
 TEST_F(CrashLogTest, LogThatCannotOpenTakesNothing)
 {
     fs::create_directories(folder / "game.log");
