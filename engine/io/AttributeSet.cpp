@@ -143,12 +143,12 @@ void AttributeSet::setFloat(const std::string& name, float value)
 
 void AttributeSet::setFloatRange(const std::string& name, const FloatRange& value)
 {
-    m_values[name] = "(" + formatFloat(value.min) + "," + formatFloat(value.max) + ")";
+    m_values[name] = formatRange(formatFloat(value.min), formatFloat(value.max));
 }
 
 void AttributeSet::setIntRange(const std::string& name, const IntRange& value)
 {
-    m_values[name] = "(" + formatInt(value.min) + "," + formatInt(value.max) + ")";
+    m_values[name] = formatRange(formatInt(value.min), formatInt(value.max));
 }
 
 } // namespace engine
