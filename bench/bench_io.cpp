@@ -3,17 +3,15 @@
 // lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster).
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
+#include <expat.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <string>
-#include <vector>
-
-#include <expat.h>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
@@ -31,7 +29,7 @@ namespace {
 class BenchApp : public engine::App {
 public:
     bool createDisplay(bool) override { return false; }
-    void setFullScreen(bool) override {}
+    void setFullScreen(bool) override { }
     bool isFullScreen() override { return false; }
     int32_t getWidth() override { return 0; }
     int32_t getHeight() override { return 0; }
@@ -42,8 +40,8 @@ public:
     float getAverageWorkTime() override { return 0.0f; }
     float getFrameRate() override { return 0.0f; }
     int64_t getBlitRate() override { return 0; }
-    void quit(int32_t) override {}
-    engine::Point getMousePosition() override { return {0, 0}; }
+    void quit(int32_t) override { }
+    engine::Point getMousePosition() override { return { 0, 0 }; }
     int32_t callHost(int32_t, int32_t) override { return 0; }
 };
 
@@ -53,14 +51,17 @@ const std::string& xmlDocument()
     static const std::string document = [] {
         std::string xml = "<?xml version=\"1.0\"?>\n<levelSet name=\"bench\">\n";
         for (int level = 0; xml.size() < 4u << 20; ++level) {
-            xml += "  <level name=\"level" + std::to_string(level) + "\" time=\"2:30\" theme=\"res/Themes/forest\">\n";
+            xml += "  <level name=\"level" + std::to_string(level)
+                + "\" time=\"2:30\" theme=\"res/Themes/forest\">\n";
             xml += "    <maze width=\"20\" height=\"15\">\n";
             for (int row = 0; row < 15; ++row)
-                xml += "      <row y=\"" + std::to_string(row) + "\">0 1 1 2 0 1 3 1 1 0 4 1 1 5 1 6 1 1 0 1</row>\n";
+                xml += "      <row y=\"" + std::to_string(row)
+                    + "\">0 1 1 2 0 1 3 1 1 0 4 1 1 5 1 6 1 1 0 1</row>\n";
             xml += "    </maze>\n    <objectList>\n";
             for (int i = 0; i < 40; ++i) {
-                xml += "      <object type=\"cage\" colour=\"Green\" cellLoc=\"" + std::to_string(i % 20) + ","
-                    + std::to_string(i % 15) + "\" range=\"(1.5, 2.25)\" label=\"A &amp; B &lt; C\"/>\n";
+                xml += "      <object type=\"cage\" colour=\"Green\" cellLoc=\"" + std::to_string(i % 20)
+                    + "," + std::to_string(i % 15)
+                    + "\" range=\"(1.5, 2.25)\" label=\"A &amp; B &lt; C\"/>\n";
             }
             xml += "    </objectList>\n    <!-- layout of the level's screen -->\n";
             xml += "    <screenLayout><textItem name=\"title\" pos=\"320,40\" color=\"1,0.5,0.25,1\">Level "
@@ -110,7 +111,9 @@ void XMLCALL expatStart(void* data, const XML_Char*, const XML_Char** attributes
         ++counts->attributes;
 }
 
-void XMLCALL expatEnd(void*, const XML_Char*) {}
+void XMLCALL expatEnd(void*, const XML_Char*)
+{
+}
 
 void XMLCALL expatText(void* data, const XML_Char*, int length)
 {
@@ -326,10 +329,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
-        {"xml_parse_vs_expat", {"BM_XmlParseOurs", "BM_XmlParseExpat"}},
-        {"xml_parse_vs_pugixml", {"BM_XmlParseOurs", "BM_XmlParsePugixml"}},
-        {"digest_vs_md5", {"BM_DigestOurs", "BM_DigestMd5"}},
-        {"archive_read_vs_fread", {"BM_ArchiveReadOurs", "BM_ArchiveReadFread"}},
+        { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },
+        { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
+        { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
+        { "archive_read_vs_fread", { "BM_ArchiveReadOurs", "BM_ArchiveReadFread" } },
     };
     std::error_code error;
     std::filesystem::remove(std::filesystem::temp_directory_path() / "ottum_bench_io.tva", error);

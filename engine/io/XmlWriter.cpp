@@ -7,7 +7,10 @@
 
 namespace engine {
 
-XmlWriter::XmlWriter(const std::string& path) : FileOutputStream(path) {}
+XmlWriter::XmlWriter(const std::string& path)
+    : FileOutputStream(path)
+{
+}
 
 std::string XmlWriter::escape(const std::string& value)
 {

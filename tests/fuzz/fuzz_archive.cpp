@@ -49,7 +49,8 @@ std::string resealed(std::string bytes)
     if (bytes.size() < 12)
         return bytes;
     const uint32_t tocOffset = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8
-        | static_cast<uint8_t>(bytes[10]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[11])) << 24;
+        | static_cast<uint8_t>(bytes[10]) << 16
+        | static_cast<uint32_t>(static_cast<uint8_t>(bytes[11])) << 24;
     if (tocOffset > bytes.size() || bytes.size() - tocOffset < 20)
         return bytes;
     engine::Md5Context context;

@@ -17,7 +17,9 @@ namespace {
 class Reader : public engine::XmlElementHandler {
 public:
     Reader(const std::string& name, engine::XmlHandlerStack* stack, int depth)
-        : XmlElementHandler(name, nullptr), m_stack(stack), m_depth(depth)
+        : XmlElementHandler(name, nullptr)
+        , m_stack(stack)
+        , m_depth(depth)
     {
     }
 
@@ -28,10 +30,11 @@ public:
             m_sink += attributes.getFloatRange(key, {}).min != 0.0f;
             m_sink += attributes.getIntRange(key, {}).max;
             m_sink += attributes.getTime(key, 0.0f) > 1.0f;
-            m_sink += attributes.getVec2(key, {0, 0}).x > 0.0f;
-            m_sink += attributes.getPoint(key, {0, 0}).y;
+            m_sink += attributes.getVec2(key, { 0, 0 }).x > 0.0f;
+            m_sink += attributes.getPoint(key, { 0, 0 }).y;
             m_sink += attributes.getColor(key, {}).a > 0.5f;
-            m_sink += attributes.getBool(key, false) + attributes.getChar(key, 0) + static_cast<int>(value.size());
+            m_sink += attributes.getBool(key, false) + attributes.getChar(key, 0)
+                + static_cast<int>(value.size());
         }
         if (m_depth < 64 && !name.empty() && (name[0] & 1))
             m_stack->push(new Reader(name, m_stack, m_depth + 1));

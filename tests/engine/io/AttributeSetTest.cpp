@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/io/AttributeSet.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "IoTestSupport.h"
-#include "engine/io/AttributeSet.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST(AttributeSet, AbsentNamesGiveTheDefault)
     EXPECT_EQ(set.getTime("v", 3.0f), 3.0f);
     EXPECT_TRUE(set.getBool("v", true));
     EXPECT_EQ(set.getPoint("v", engine::Point(1, 2)), engine::Point(1, 2));
-    EXPECT_EQ(set.getColor("v", engine::Color(0.1f, 0.2f, 0.3f, 0.4f)), engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(
+        set.getColor("v", engine::Color(0.1f, 0.2f, 0.3f, 0.4f)), engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
 }
 
 struct IntCase {
@@ -38,14 +39,14 @@ struct IntCase {
 TEST(AttributeSet, IntReadsLikeAtoiAndClamps)
 {
     const IntCase cases[] = {
-        {"12abc", 12},
-        {"abc", 0},
-        {"", 0},
-        {"  -42", -42},
-        {"+5", 5},
-        {"99999999999", std::numeric_limits<int32_t>::max()},
-        {"-99999999999", std::numeric_limits<int32_t>::min()},
-        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        { "12abc", 12 },
+        { "abc", 0 },
+        { "", 0 },
+        { "  -42", -42 },
+        { "+5", 5 },
+        { "99999999999", std::numeric_limits<int32_t>::max() },
+        { "-99999999999", std::numeric_limits<int32_t>::min() },
+        { "-2147483648", std::numeric_limits<int32_t>::min() },
     };
     for (const IntCase& c : cases)
         EXPECT_EQ(with(c.text).getInt("v", 77), c.expected) << c.text;
@@ -148,8 +149,8 @@ public:
     CommaLocale()
     {
         test::writeFile(m_dir.path("comma.def"),
-                        "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\n"
-                        "thousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+            "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\n"
+            "thousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
         const std::string command = "localedef -c -i " + m_dir.path("comma.def") + " -f ANSI_X3.4-1968 "
             + m_dir.path("xx_XX") + " > /dev/null 2>&1";
         if (std::system(command.c_str()) < 0)
