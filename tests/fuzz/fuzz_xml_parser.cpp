@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the XML parser through a handler stack whose readers delegate child elements
-// and read every attribute through every typed getter.
+// and read every attribute through every typed getter; then checks that the same bytes, written as an
+// attribute value the way the XML writer escapes it, parse back unchanged.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
@@ -11,6 +13,7 @@
 #include "engine/io/XmlHandler.h"
 #include "engine/io/XmlInputSource.h"
 #include "engine/io/XmlParser.h"
+#include "engine/io/XmlWriter.h"
 
 namespace {
 
@@ -46,6 +49,26 @@ private:
     unsigned m_sink = 0;
 };
 
+class ValueReader : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string&, const engine::AttributeSet& attributes) override
+    {
+        value = attributes.getString("v", "(missing)");
+    }
+    std::string value;
+};
+
+void checkRoundTrip(const std::string& value)
+{
+    ValueReader reader;
+    const std::string document = "<a v=\"" + engine::XmlWriter::escape(value) + "\" />";
+    engine::Ref<engine::StreamXmlInputSource> source
+        = new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
+    engine::XmlParser::parse(&reader, source.get());
+    if (reader.value != value)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine::XmlParser::parse(stack.get(), source.get());
     } catch (const engine::Exception&) {
     }
+    checkRoundTrip(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }
