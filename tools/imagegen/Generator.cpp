@@ -181,17 +181,26 @@ public:
                                         Vec2(c.x + r * 0.5f, c.y)}),
                           style);
                 } else if (kind == "flower") {
+                    // One shadow under the whole flower, so that no petal darkens its neighbour.
+                    if (style.shadow) {
+                        Style shade;
+                        shade.fill = Color(0.0f, 0.0f, 0.0f, style.shadowAlpha);
+                        shade.soft = std::max(0.5f, style.shadowBlur);
+                        shape(EllipseShape(c + style.shadowOffset, Vec2(r * 1.3f, r * 1.3f)), shade);
+                    }
                     Style petal = style;
+                    petal.shadow = false;
                     for (int32_t k = 0; k < 5; ++k) {
                         const float angle = (float(k) * 72.0f + lean * 60.0f) * kPi / 180.0f;
-                        shape(EllipseShape(Vec2(c.x + std::cos(angle) * r * 0.75f, c.y + std::sin(angle) * r * 0.75f),
-                                           Vec2(r * 0.55f, r * 0.55f)),
+                        shape(EllipseShape(Vec2(c.x + std::cos(angle) * r * 0.68f, c.y + std::sin(angle) * r * 0.68f),
+                                           Vec2(r * 0.6f, r * 0.6f)),
                               petal);
                     }
                     Style heart = style;
                     heart.fill = m_description.color(a.getString("centre", "ffe866"));
                     heart.shadow = false;
-                    shape(EllipseShape(c, Vec2(r * 0.4f, r * 0.4f)), heart);
+                    heart.outlineWidth = std::min(heart.outlineWidth, 1.0f);
+                    shape(EllipseShape(c, Vec2(r * 0.42f, r * 0.42f)), heart);
                 } else {
                     shape(EllipseShape(c, Vec2(r, r)), style);
                 }

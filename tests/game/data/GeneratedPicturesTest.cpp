@@ -382,3 +382,23 @@ TEST_F(GeneratedPictures, SmallMazeLooksRight)
     EXPECT_GT((grass >> 8) & 0xFF, (grass >> 16) & 0xFF);
     EXPECT_GT(luminance(pixel(kOffset, kOffset + height * kCell - 9)), 0.6f);
 }
+
+TEST_F(GeneratedPictures, ArchiveHoldsTheThemesAndTheirPictures)
+{
+    test::FakeApp packed;
+    packed.setBaseDirectory(bin.string() + "/");
+    ASSERT_TRUE(packed.addArchive((bin / "OttumDash.tva").string()));
+    for (const char* file : {"res/Themes/meadowTheme.xml", "res/Themes/baseTheme.xml"}) {
+        ThemeFile t;
+        ThemeImages reader(t);
+        packed.parseXmlFile(file, &reader);
+        for (const ThemeImage& image : t.images) {
+            SCOPED_TRACE(image.file);
+            Ref<MemoryBitmap> bitmap = new MemoryBitmap;
+            ASSERT_NO_THROW(bitmap->load(image.file, false));
+            EXPECT_GT(bitmap->getWidth(), 0);
+        }
+    }
+    // The map screen finds the world's picture beside the theme file by name.
+    EXPECT_TRUE(packed.fileExists("res/Themes/meadow/themeMap.jpg"));
+}
