@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -81,23 +80,23 @@ Style styleOf(const Description& d, const AttributeSet& a)
     const std::string outline = a.getString("outline", "none");
     if (outline != "none") {
         s.outline = d.color(outline);
-        s.outlineWidth = a.getFloat("width", 2.0f);
+        s.outlineWidth = bounded(a.getFloat("width", 2.0f), 0.0f, 32.0f);
     }
     s.light = a.getFloat("light", 0.15f);
-    s.bevel = a.getFloat("bevel", 0.0f);
+    s.bevel = bounded(a.getFloat("bevel", 0.0f), 0.0f, 64.0f);
     s.gloss = a.getFloat("gloss", 0.0f);
-    s.soft = a.getFloat("soft", 0.0f);
+    s.soft = bounded(a.getFloat("soft", 0.0f), 0.0f, 64.0f);
     s.alpha = a.getFloat("alpha", 1.0f);
-    s.height = std::clamp(a.getFloat("height", 0.0f), 0.0f, 64.0f);
+    s.height = bounded(a.getFloat("height", 0.0f), 0.0f, 64.0f);
     s.texture = a.getFloat("texture", 0.0f);
-    s.textureScale = a.getFloat("textureScale", 4.0f);
+    s.textureScale = bounded(a.getFloat("textureScale", 4.0f), 1.0f, 256.0f);
     if (a.contains("shadow")) {
         const std::vector<float> n = numbers(a.getString("shadow", ""));
         if (n.size() != 4)
             throw engine::Exception("\"shadow\" needs dx,dy,blur,alpha");
         s.shadow = true;
         s.shadowOffset = Vec2(n[0], n[1]);
-        s.shadowBlur = n[2];
+        s.shadowBlur = bounded(n[2], 0.0f, 64.0f);
         s.shadowAlpha = n[3];
     }
     return s;
@@ -162,6 +161,8 @@ public:
         std::string name;
         while (colors.size() < 64 && names >> name)
             colors.push_back(m_description.color(name));
+        if (colors.empty())
+            throw engine::Exception("a scatter needs a colour");
         Style style = styleOf(m_description, a);
         for (int32_t i = 0; i < count; ++i) {
             const float x = engine::randomFloat(area.left, area.right);

@@ -13,9 +13,15 @@ namespace imagegen {
 
 namespace {
 
+// Finer lattices than this add nothing a picture can show and only cost memory.
+constexpr int32_t kMaxCells = 1024;
+
+// NaN, which hostile numbers in a description can produce, counts as 0.
 float clamp01(float v)
 {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 1.0f ? v : 1.0f;
 }
 
 // 1 well inside (d <= -edge), 0 well outside (d >= edge).
@@ -28,6 +34,14 @@ float softCoverage(float d, float edge)
 float dot(const Vec2& a, const Vec2& b)
 {
     return a.x * b.x + a.y * b.y;
+}
+
+// A pixel coordinate from a float that may lie anywhere (or be NaN), clamped to lo..hi before the cast.
+int32_t pixelIndex(float v, int32_t lo, int32_t hi)
+{
+    if (!(v > float(lo)))
+        return lo;
+    return v < float(hi) ? static_cast<int32_t>(v) : hi;
 }
 
 uint8_t toByte(float v)
@@ -60,6 +74,13 @@ private:
 
 } // namespace
 
+float bounded(float v, float lo, float hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v <= hi ? v : hi;
+}
+
 Color mix(const Color& a, const Color& b, float t)
 {
     return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
@@ -75,9 +96,9 @@ Noise::Noise(int32_t periodX, int32_t periodY, float scale, int32_t octaves)
     : m_periodX(std::max(1, periodX))
     , m_periodY(std::max(1, periodY))
 {
-    const float cell = std::max(1.0f, scale);
-    int32_t cellsX = std::max(1, static_cast<int32_t>(std::lround(float(m_periodX) / cell)));
-    int32_t cellsY = std::max(1, static_cast<int32_t>(std::lround(float(m_periodY) / cell)));
+    const float cell = bounded(scale, 1.0f, 65536.0f);
+    int32_t cellsX = pixelIndex(std::round(float(m_periodX) / cell), 1, kMaxCells);
+    int32_t cellsY = pixelIndex(std::round(float(m_periodY) / cell), 1, kMaxCells);
     const int32_t count = std::clamp(octaves, 1, 6);
     for (int32_t o = 0; o < count; ++o) {
         Octave octave;
@@ -87,8 +108,8 @@ Noise::Noise(int32_t periodX, int32_t periodY, float scale, int32_t octaves)
         for (float& v : octave.values)
             v = engine::randomFloat(0.0f, 1.0f);
         m_octaves.push_back(std::move(octave));
-        cellsX = std::min(cellsX * 2, 4096);
-        cellsY = std::min(cellsY * 2, 4096);
+        cellsX = std::min(cellsX * 2, kMaxCells);
+        cellsY = std::min(cellsY * 2, kMaxCells);
     }
 }
 
@@ -117,7 +138,7 @@ float Noise::at(float x, float y) const
 
 RoundRectShape::RoundRectShape(const RectF& rect, float radius)
     : m_rect(rect)
-    , m_radius(std::clamp(radius, 0.0f, std::min(rect.width(), rect.height()) * 0.5f))
+    , m_radius(bounded(radius, 0.0f, std::min(rect.width(), rect.height()) * 0.5f))
 {
 }
 
@@ -243,18 +264,18 @@ void Canvas::drawShape(const Shape& shape, const Style& style, const Noise* text
     RectF face = base;
     face.offset(0.0f, -style.height);
     const float margin = 2.0f + style.soft + style.outlineWidth;
-    const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(base.left - margin)));
-    const int32_t x1 = std::min(m_width - 1, static_cast<int32_t>(std::ceil(base.right + margin)));
-    const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(face.top - margin)));
-    const int32_t y1 = std::min(m_height - 1, static_cast<int32_t>(std::ceil(base.bottom + margin)));
+    const int32_t x0 = pixelIndex(std::floor(base.left - margin), 0, m_width - 1);
+    const int32_t x1 = pixelIndex(std::ceil(base.right + margin), 0, m_width - 1);
+    const int32_t y0 = pixelIndex(std::floor(face.top - margin), 0, m_height - 1);
+    const int32_t y1 = pixelIndex(std::ceil(base.bottom + margin), 0, m_height - 1);
 
     if (style.shadow && style.shadowAlpha > 0.0f) {
-        const float blur = std::max(0.5f, style.shadowBlur);
+        const float blur = bounded(style.shadowBlur, 0.5f, 64.0f);
         const Vec2 off = style.shadowOffset;
-        const int32_t sx0 = std::max(0, static_cast<int32_t>(std::floor(base.left + std::min(0.0f, off.x) - blur - 2)));
-        const int32_t sx1 = std::min(m_width - 1, static_cast<int32_t>(std::ceil(base.right + std::max(0.0f, off.x) + blur + 2)));
-        const int32_t sy0 = std::max(0, static_cast<int32_t>(std::floor(face.top + std::min(0.0f, off.y) - blur - 2)));
-        const int32_t sy1 = std::min(m_height - 1, static_cast<int32_t>(std::ceil(base.bottom + std::max(0.0f, off.y) + blur + 2)));
+        const int32_t sx0 = pixelIndex(std::floor(base.left + std::min(0.0f, off.x) - blur - 2.0f), 0, m_width - 1);
+        const int32_t sx1 = pixelIndex(std::ceil(base.right + std::max(0.0f, off.x) + blur + 2.0f), 0, m_width - 1);
+        const int32_t sy0 = pixelIndex(std::floor(face.top + std::min(0.0f, off.y) - blur - 2.0f), 0, m_height - 1);
+        const int32_t sy1 = pixelIndex(std::ceil(base.bottom + std::max(0.0f, off.y) + blur + 2.0f), 0, m_height - 1);
         for (int32_t y = sy0; y <= sy1; ++y)
             for (int32_t x = sx0; x <= sx1; ++x) {
                 const float d = solid.silhouette(Vec2(float(x) + 0.5f - off.x, float(y) + 0.5f - off.y));
@@ -327,11 +348,12 @@ void Canvas::gradient(const Color& top, const Color& bottom, float diagonal)
 
 void Canvas::checker(float cell, const Vec2& offset, const Color& a, const Color& b)
 {
-    const float size = std::max(1.0f, cell);
+    const float size = bounded(cell, 1.0f, 65536.0f);
+    const float ox = bounded(offset.x, -65536.0f, 65536.0f), oy = bounded(offset.y, -65536.0f, 65536.0f);
     for (int32_t y = 0; y < m_height; ++y)
         for (int32_t x = 0; x < m_width; ++x) {
-            const int64_t cx = static_cast<int64_t>(std::floor((float(x) - offset.x) / size));
-            const int64_t cy = static_cast<int64_t>(std::floor((float(y) - offset.y) / size));
+            const int64_t cx = static_cast<int64_t>(std::floor((float(x) - ox) / size));
+            const int64_t cy = static_cast<int64_t>(std::floor((float(y) - oy) / size));
             blend(x, y, ((cx + cy) & 1) ? b : a, 1.0f);
         }
 }
@@ -350,7 +372,7 @@ void Canvas::noise(const Noise& noise, float amount)
 
 void Canvas::vignette(float amount, float reach)
 {
-    const float r = std::max(1.0f, reach);
+    const float r = bounded(reach, 1.0f, 65536.0f);
     for (int32_t y = 0; y < m_height; ++y)
         for (int32_t x = 0; x < m_width; ++x) {
             const float edge = float(std::min(std::min(x, m_width - 1 - x), std::min(y, m_height - 1 - y)));

@@ -109,6 +109,8 @@ struct Style {
 };
 
 engine::Color mix(const engine::Color& a, const engine::Color& b, float t);
+// v limited to lo..hi; NaN, which hostile numbers in a description can produce, gives lo.
+float bounded(float v, float lo, float hi);
 engine::Color lighten(const engine::Color& c, float amount);
 
 class Canvas {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -117,6 +118,12 @@ protected:
                (data / "art/meadow.xml").string();
     }
 
+    // A folder of this build tree's own, so that test runs of other trees on the machine never share it.
+    fs::path scratch(const std::string& prefix) const
+    {
+        return fs::temp_directory_path() / (prefix + std::to_string(std::hash<std::string>{}(bin.string())));
+    }
+
     ThemeFile theme(const std::string& path)
     {
         ThemeFile out;
@@ -149,7 +156,7 @@ std::map<std::string, std::string> filesBelow(const fs::path& root)
 
 TEST_F(GeneratedPictures, TwoRunsPaintTheSameBytesAsTheBuild)
 {
-    const fs::path folder = fs::temp_directory_path() / ("imagegen_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path folder = scratch("imagegen_test_");
     fs::remove_all(folder);
     for (const char* run : {"a", "b"}) {
         const std::string command = (bin / "imagegen").string() + " " + (folder / run).string() + " " + descriptions() + " > /dev/null";
@@ -166,7 +173,7 @@ TEST_F(GeneratedPictures, TwoRunsPaintTheSameBytesAsTheBuild)
 
 TEST_F(GeneratedPictures, BadDescriptionsFailWithAMessage)
 {
-    const fs::path folder = fs::temp_directory_path() / ("imagegen_bad_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path folder = scratch("imagegen_bad_");
     fs::create_directories(folder);
     const struct {
         const char* name;
@@ -189,6 +196,24 @@ TEST_F(GeneratedPictures, BadDescriptionsFailWithAMessage)
         EXPECT_NE(std::system(command.c_str()), 0) << c.name;
         EXPECT_NE(readAll(folder / "err").find("imagegen: "), std::string::npos) << c.name;
     }
+    fs::remove_all(folder);
+}
+
+TEST_F(GeneratedPictures, ExtremeValuesArePaintedInsideThePicture)
+{
+    const fs::path folder = scratch("imagegen_extreme_");
+    fs::create_directories(folder);
+    const fs::path xml = folder / "extreme.xml";
+    std::ofstream(xml) << "<imagegen><picture name='a' file='a.png' size='9,9'>"
+                          "<roundRect rect='-1e30,-1e30,1e31,1e31' radius='1e30' fill='ffffff' outline='000000' width='1e9'"
+                          " height='1e9' bevel='1e9' soft='-5' shadow='1e20,-1e20,1e9,1'/>"
+                          "<noise scale='0.00001' octaves='99' amount='1e6'/><checker cell='nan' offset='1e30,-1e30' color='ff0000'/>"
+                          "<scatter count='1e9' size='(1e9,1e9)' kind='flower' colors='ff0000' textureScale='1e30' texture='1'/>"
+                          "<polygon points='3e38,0 -3e38,1 0,3e38' fill='00ff00' rotate='1e30'/>"
+                          "</picture></imagegen>";
+    const std::string command = (bin / "imagegen").string() + " " + (folder / "out").string() + " " + xml.string() + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(folder / "out/a.png"));
     fs::remove_all(folder);
 }
 
