@@ -213,3 +213,27 @@ TEST(BlitDifferential, RowsWiderThanAThousandPixelsAreBlitWhole)
     // The sub-pixel blit reached the far end of the row.
     EXPECT_NE(0u, a->pixels()[1600 + 1505] & 0x00FFFFFF);
 }
+
+TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
+{
+    Generator random(5);
+    for (uint32_t alphaBits : {0xFF000000u, 0x00000000u}) {
+        for (const Color& tint : {Color(0.1f, 0.5f, 1.0f), Color(1.5f, -0.2f, 0.3f)}) {
+            Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
+            source->allocate(37, 6);
+            random.fill(*source);
+            for (int32_t i = 0; i < 37 * 6; ++i)
+                source->pixels()[i] = (source->pixels()[i] & 0x00FFFFFFu) | alphaBits;
+            a->allocate(40, 8);
+            b->allocate(40, 8);
+            random.fill(*a);
+            std::memcpy(b->pixels(), a->pixels(), 40 * 8 * 4);
+            const TintParams params = TintParams::fromColor(tint, 1.0f);
+            referenceAdditiveRoutines().unscaled(a->lock(), source->lock(), params);
+            fastAdditiveRoutines().unscaled(b->lock(), source->lock(), params);
+            referenceAlphaBlendRoutines().unscaled(a->lock(), source->lock(), AlphaBlendParams{255});
+            fastAlphaBlendRoutines().unscaled(b->lock(), source->lock(), AlphaBlendParams{255});
+            EXPECT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 40 * 8 * 4)) << std::hex << alphaBits;
+        }
+    }
+}
