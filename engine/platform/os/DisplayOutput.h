@@ -49,8 +49,9 @@ public:
 
     SDL_Window* window() const { return m_window; }
 
-    // Test seam: makes every later request for full screen fail.
+    // Test seams: make every later request for full screen, or for a renderer, fail.
     static void setFullScreenRefused(bool refused);
+    static void setRendererRefused(bool refused);
     // What SDL's device-reset event does; tests call it to lose the device.
     void markLost() { m_lost = true; }
 
