@@ -39,9 +39,15 @@ class Thread;
 class XmlContentHandler;
 class XmlInputSource;
 
-enum class RegistryRoot : int32_t { CurrentUser = 0, LocalMachine = 1 };
+namespace os {
+class NativeWindow;
+}
 
-using WindowHandle = void*;
+// The registry roots by their numbers: 0 is the machine's, 1 the current user's.
+enum class RegistryRoot : int32_t { LocalMachine = 0, CurrentUser = 1 };
+
+// The output window: the application's own window, or the one a host lent it.
+using WindowHandle = os::NativeWindow*;
 using InstanceHandle = void*;
 
 class App : public SignalReceiver {
@@ -120,8 +126,11 @@ public:
     void purgeImages();
     void purgeFonts();
 
-    void registerComponent(Component* component);
-    void unregisterComponent(Component* component);
+    // The registry holds no reference. Several components may share a name; a component unregisters under
+    // the name it was registered with.
+    void registerComponent(const std::string& name, Component* component);
+    void unregisterComponent(const std::string& name, Component* component);
+    // The earliest registered component of that name, or null.
     Component* findComponent(const std::string& name);
 
     // The base directory that relative disk paths are taken from (empty standalone, so the working
