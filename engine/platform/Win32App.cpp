@@ -15,7 +15,14 @@ namespace engine {
 namespace {
 
 Win32App* g_win32App = nullptr;
-GameFactory g_gameFactory;
+
+// Reached through a function so that a factory installed by another file's static initialiser is never
+// overwritten by this one's.
+GameFactory& gameFactory()
+{
+    static GameFactory factory;
+    return factory;
+}
 
 constexpr float kMaxElapsed = 0.33f;
 // Messages handled before the loop looks at the clock again, so a flood of input never starves frames.
@@ -25,12 +32,12 @@ constexpr int kMessagesPerTurn = 1000;
 
 void setGameFactory(GameFactory factory)
 {
-    g_gameFactory = std::move(factory);
+    gameFactory() = std::move(factory);
 }
 
 GameBase* createGame()
 {
-    return g_gameFactory ? g_gameFactory() : nullptr;
+    return gameFactory() ? gameFactory()() : nullptr;
 }
 
 Win32App* createApp()

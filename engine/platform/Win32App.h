@@ -72,6 +72,7 @@ public:
     void setClock(os::Clock* clock);
     void postMessage(const os::WindowMessage& message) { m_events.post(message); }
     bool isQuitRequested() const { return m_quitRequested; }
+    uint32_t captureMask() const { return m_captureMask; }
 
 private:
     bool openWindow();
