@@ -47,8 +47,9 @@ int32_t compareNoCase(const std::string& a, const std::string& b)
 int32_t stringToInt(const std::string& text)
 {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\v' || text[i] == '\f'))
+    while (i < text.size()
+        && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\v'
+            || text[i] == '\f'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -99,8 +100,8 @@ const NumberFormat& numberFormat()
             const std::string grouping = punct.grouping();
             const char thousands = punct.thousands_sep();
             const char decimal = punct.decimal_point();
-            if (!grouping.empty() && grouping[0] > 0 && grouping[0] < CHAR_MAX && thousands >= 0x20 &&
-                thousands < 0x7F) {
+            if (!grouping.empty() && grouping[0] > 0 && grouping[0] < CHAR_MAX && thousands >= 0x20
+                && thousands < 0x7F) {
                 format.grouping = grouping[0];
                 format.thousandsSeparator = thousands;
             }
@@ -146,8 +147,8 @@ void formatGroupedInt(std::string& out, int32_t value)
     formatLocaleNumber(out, text, 0);
 }
 
-bool formatMessageTemplate(const char* text, const char* const* inserts, size_t insertCount, char* out,
-                           size_t outSize)
+bool formatMessageTemplate(
+    const char* text, const char* const* inserts, size_t insertCount, char* out, size_t outSize)
 {
     if (outSize == 0)
         return false;
@@ -198,7 +199,8 @@ bool formatMessageTemplate(const std::string& text, const std::vector<std::strin
     for (const std::string& insert : inserts)
         pointers.push_back(insert.c_str());
     char buffer[getTextBufferSize()];
-    const bool ok = formatMessageTemplate(text.c_str(), pointers.data(), pointers.size(), buffer, sizeof buffer);
+    const bool ok
+        = formatMessageTemplate(text.c_str(), pointers.data(), pointers.size(), buffer, sizeof buffer);
     out.assign(buffer);
     return ok;
 }

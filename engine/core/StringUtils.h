@@ -33,10 +33,11 @@ void formatGroupedInt(std::string& out, int32_t value);
 // the text. Writes at most outSize - 1 characters and a terminator. False, with out emptied, when the
 // template names an insert beyond those given or ends with a lone "%". Allocates nothing, so the crash
 // handler may call it.
-bool formatMessageTemplate(const char* text, const char* const* inserts, size_t insertCount, char* out,
-                           size_t outSize);
+bool formatMessageTemplate(
+    const char* text, const char* const* inserts, size_t insertCount, char* out, size_t outSize);
 
 // The same into a string, cut at 1023 characters.
-bool formatMessageTemplate(const std::string& text, const std::vector<std::string>& inserts, std::string& out);
+bool formatMessageTemplate(
+    const std::string& text, const std::vector<std::string>& inserts, std::string& out);
 
 } // namespace engine

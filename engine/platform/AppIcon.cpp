@@ -9,8 +9,8 @@ constexpr int32_t kIconSize = 32;
 
 uint32_t argb(int a, int r, int g, int b)
 {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-           static_cast<uint32_t>(b);
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8
+        | static_cast<uint32_t>(b);
 }
 
 // A round green creature with two eyes, shaded from the top left.
@@ -32,7 +32,7 @@ std::vector<uint32_t> drawGameIcon()
             } else {
                 const float light = 1.0f - ((dx + dy) / (2.0f * radius) + 1.0f) * 0.35f;
                 colour = argb(255, static_cast<int>(70 * light), static_cast<int>(210 * light),
-                              static_cast<int>(90 * light));
+                    static_cast<int>(90 * light));
             }
             for (const float eyeX : {-5.5f, 5.5f}) {
                 if (inside(dx - eyeX, dy + 3.0f, 4.0f))

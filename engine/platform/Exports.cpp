@@ -76,8 +76,8 @@ int32_t KelvoMessage(void*, uint32_t message, uintptr_t wParam, intptr_t lParam,
     intptr_t answer = 0;
     int32_t status = 0;
     if (app)
-        status = guarded("KelvoMessage",
-                         [&] { answer = app->handleMessage(app->getWindow(), message, wParam, lParam); });
+        status = guarded(
+            "KelvoMessage", [&] { answer = app->handleMessage(app->getWindow(), message, wParam, lParam); });
     else
         answer = engine::os::defWindowProc(nullptr, message, wParam, lParam);
     if (result)

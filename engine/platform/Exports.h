@@ -14,12 +14,12 @@ typedef int32_t (*KelvoHostCallback)(int32_t a, int32_t b, int32_t userData);
 
 // hostWindow is the host's SDL_Window, which the host keeps; baseDirectory prefixes relative disk paths
 // (null or empty for none). Refused while a game is already running.
-KELVO_EXPORT int32_t KelvoBegin(void* hostWindow, const char* baseDirectory, KelvoHostCallback callback,
-                                int32_t userData);
+KELVO_EXPORT int32_t KelvoBegin(
+    void* hostWindow, const char* baseDirectory, KelvoHostCallback callback, int32_t userData);
 KELVO_EXPORT int32_t KelvoEnd(void);
 // Stores the message's result through result (0 for a message nobody handles, also before KelvoBegin).
-KELVO_EXPORT int32_t KelvoMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam,
-                                  intptr_t* result);
+KELVO_EXPORT int32_t KelvoMessage(
+    void* window, uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t* result);
 KELVO_EXPORT int32_t KelvoNotify(int32_t a, int32_t b);
 // Runs one frame and stores the tick (SDL's performance counter) at which the next one is due.
 KELVO_EXPORT int32_t KelvoUpdate(uint64_t* nextFrameDue);

@@ -12,12 +12,12 @@
 namespace engine {
 
 struct AppConfig {
-    std::string title;         // window caption; must not be empty
-    int32_t icon = 0;          // resource id of the window icon (low 16 bits used)
+    std::string title; // window caption; must not be empty
+    int32_t icon = 0; // resource id of the window icon (low 16 bits used)
     int32_t framesPerSecond = 0;
-    int32_t width = 0;         // client size in pixels
+    int32_t width = 0; // client size in pixels
     int32_t height = 0;
-    bool fullScreen = false;   // the game's wish to start in full screen
+    bool fullScreen = false; // the game's wish to start in full screen
 };
 
 class GameBase : public Object {

@@ -7,6 +7,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/os/Clock.h"
+#include "engine/platform/os/DialogService.h"
 #include "engine/platform/os/NativeWindow.h"
 #include "engine/platform/os/Video.h"
 
@@ -59,7 +60,9 @@ Win32App* getWin32App()
     return g_win32App;
 }
 
-Win32App::Win32App() : m_clock(&os::systemClock()) {}
+Win32App::Win32App() : m_clock(&os::systemClock())
+{
+}
 
 Win32App::~Win32App()
 {
@@ -81,7 +84,8 @@ void Win32App::createGame()
     if (!m_game)
         throw Exception("Win32App::createGame - no game to run.");
     m_game->getConfig(m_config);
-    if (m_config.title.empty() || m_config.framesPerSecond <= 0 || m_config.width <= 0 || m_config.height <= 0)
+    if (m_config.title.empty() || m_config.framesPerSecond <= 0 || m_config.width <= 0
+        || m_config.height <= 0)
         throw Exception("Invalid configuration.");
 }
 
@@ -101,8 +105,9 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
         return 0;
     } else if (m_commandLine.hasOption("c")) {
         // There is no foreground window to own the dialog here: without a value it has no parent.
-        const uintptr_t parent =
-            m_commandLine.hasValue("c") ? static_cast<uintptr_t>(stringToInt(*m_commandLine.getValue("c"))) : 0;
+        const uintptr_t parent = m_commandLine.hasValue("c")
+            ? static_cast<uintptr_t>(stringToInt(*m_commandLine.getValue("c")))
+            : 0;
         m_game->configureScreenSaver(m_instance, parent);
         delete std::exchange(m_game, nullptr);
         return 0;
@@ -122,16 +127,17 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
 bool Win32App::openWindow()
 {
     std::string reason;
-    if (os::startVideo(reason) != os::VideoStatus::Ready) {
-        logEngine("Win32App::run - unable to open the game window: %s.\n", reason.c_str());
-        delete std::exchange(m_game, nullptr);
-        return false;
+    const bool started = os::startVideo(reason) == os::VideoStatus::Ready;
+    m_videoStarted = started;
+    if (started) {
+        registerWindowClass(m_instance, "Kelvo", m_config.icon);
+        m_window = new Window;
+        if (!m_window->create(m_instance, m_config.title, m_config.width, m_config.height))
+            reason = "the window system refused it";
     }
-    m_videoStarted = true;
-    registerWindowClass(m_instance, "Kelvo", m_config.icon);
-    m_window = new Window;
-    if (!m_window->create(m_instance, m_config.title, m_config.width, m_config.height)) {
-        logEngine("Win32App::run - unable to open the game window.\n");
+    if (!started || !m_window->handle()) {
+        os::dialogService().showMessage(
+            m_config.title, "Win32App::run - unable to open the game window: " + reason + ".", true);
         delete std::exchange(m_game, nullptr);
         closeWindow();
         return false;
@@ -177,7 +183,8 @@ int32_t Win32App::messageLoop()
 void Win32App::initFrameClock()
 {
     // Floating-point exceptions stay masked (the SSE default), so an empty history gives an infinite rate.
-    m_framePeriod = static_cast<uint64_t>(static_cast<int64_t>(getTickFrequency()) / m_config.framesPerSecond);
+    m_framePeriod
+        = static_cast<uint64_t>(static_cast<int64_t>(getTickFrequency()) / m_config.framesPerSecond);
     m_frameStart = getTicks();
 }
 
@@ -186,7 +193,8 @@ uint64_t Win32App::runFrame()
     const uint64_t now = getTicks();
     const uint64_t interval = now > m_frameStart ? now - m_frameStart : 0;
     m_intervals.push(interval);
-    float elapsed = static_cast<float>(static_cast<double>(interval) / static_cast<double>(getTickFrequency()));
+    float elapsed
+        = static_cast<float>(static_cast<double>(interval) / static_cast<double>(getTickFrequency()));
     if (elapsed > kMaxElapsed)
         elapsed = kMaxElapsed;
     m_frameStart = now;

@@ -19,7 +19,9 @@ bool Win32App::createDisplay(bool)
     return false;
 }
 
-void Win32App::setFullScreen(bool) {}
+void Win32App::setFullScreen(bool)
+{
+}
 
 bool Win32App::isFullScreen()
 {
@@ -31,11 +33,17 @@ int64_t Win32App::getBlitRate()
     return 0;
 }
 
-void Win32App::presentFrame() {}
+void Win32App::presentFrame()
+{
+}
 
-void Win32App::restoreDisplay() {}
+void Win32App::restoreDisplay()
+{
+}
 
-void Win32App::shutdownDisplay() {}
+void Win32App::shutdownDisplay()
+{
+}
 
 void Win32App::releaseDisplay()
 {

@@ -8,13 +8,13 @@ Win32RegistryKey::~Win32RegistryKey()
 }
 
 bool Win32RegistryKey::create(const std::shared_ptr<os::RegistryStore>& store,
-                              const os::RegistryStore::KeyRef& parent, const std::string& path, bool nesting)
+    const os::RegistryStore::KeyRef& parent, const std::string& path, bool nesting)
 {
     os::RegistryStore::KeyRef key;
     const int error = store->createKey(parent, path, nesting, key);
     if (error != 0 || !key) {
         getApp()->logEngine("Failed to open registry key %s.  %s\n", path.c_str(),
-                            getApp()->getSystemErrorText(error).c_str());
+            getApp()->getSystemErrorText(error).c_str());
         return false;
     }
     m_store = store;
@@ -76,7 +76,7 @@ bool Win32RegistryKey::setString(const std::string& name, const std::string& tex
     const int error = m_store->setText(m_key, name, text);
     if (error != 0) {
         getApp()->logEngine("Failed to set registry value %s.  %s\n", name.c_str(),
-                            getApp()->getSystemErrorText(error).c_str());
+            getApp()->getSystemErrorText(error).c_str());
         return false;
     }
     return true;
@@ -88,7 +88,8 @@ std::string Win32RegistryKey::getString(const std::string& name, const std::stri
         return defaultText;
     uint32_t number = 0;
     std::string text;
-    return m_store->getValue(m_key, name, number, text) == os::RegistryStore::ValueType::Text ? text : defaultText;
+    return m_store->getValue(m_key, name, number, text) == os::RegistryStore::ValueType::Text ? text
+                                                                                              : defaultText;
 }
 
 bool Win32RegistryKey::setInt(const std::string& name, int32_t value)

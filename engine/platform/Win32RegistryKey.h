@@ -31,7 +31,7 @@ public:
 
 private:
     bool create(const std::shared_ptr<os::RegistryStore>& store, const os::RegistryStore::KeyRef& parent,
-                const std::string& path, bool nesting);
+        const std::string& path, bool nesting);
 
     std::shared_ptr<os::RegistryStore> m_store;
     os::RegistryStore::KeyRef m_key;

@@ -28,8 +28,8 @@ bool Window::create(InstanceHandle, const std::string& title, int32_t width, int
     std::string error;
     m_window = os::NativeWindow::create(title, width, height, error);
     if (!m_window) {
-        getApp()->logEngine("Window::create - unable to create the %s window: %s\n", g_className.c_str(),
-                            error.c_str());
+        getApp()->logEngine(
+            "Window::create - unable to create the %s window: %s\n", g_className.c_str(), error.c_str());
         return false;
     }
     m_clientWidth = width;

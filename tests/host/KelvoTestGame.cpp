@@ -9,11 +9,11 @@ namespace {
 
 const bool g_installed = [] {
     test::FakeGame::install(std::make_shared<test::FakeGame::Record>(), test::FakeGame::standardConfig(),
-                            [](test::FakeGame& game) {
-                                game.onInit = [](engine::App& app) { app.callHost(0, 0); };
-                                auto frames = std::make_shared<int>(0);
-                                game.onUpdate = [frames](engine::App& app, float) { app.callHost(1, ++*frames); };
-                            });
+        [](test::FakeGame& game) {
+            game.onInit = [](engine::App& app) { app.callHost(0, 0); };
+            auto frames = std::make_shared<int>(0);
+            game.onUpdate = [frames](engine::App& app, float) { app.callHost(1, ++*frames); };
+        });
     return true;
 }();
 

@@ -9,7 +9,9 @@ int FakeGame::Record::count(const std::string& call) const
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-FakeGame::FakeGame(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+FakeGame::FakeGame(std::shared_ptr<Record> record) : m_record(std::move(record))
+{
+}
 
 FakeGame::~FakeGame()
 {
@@ -69,7 +71,8 @@ void FakeGame::update(const engine::FrameEvent& event)
         onUpdate(*m_app, event.elapsed);
 }
 
-void FakeGame::install(std::shared_ptr<Record> record, engine::AppConfig config, std::function<void(FakeGame&)> setUp)
+void FakeGame::install(
+    std::shared_ptr<Record> record, engine::AppConfig config, std::function<void(FakeGame&)> setUp)
 {
     engine::setGameFactory([record, config, setUp]() -> engine::GameBase* {
         auto* game = new FakeGame(record);

@@ -34,7 +34,7 @@ public:
 
     // Installs a factory that makes FakeGames with this configuration, all writing to the record.
     static void install(std::shared_ptr<Record> record, engine::AppConfig config = standardConfig(),
-                        std::function<void(FakeGame&)> setUp = nullptr);
+        std::function<void(FakeGame&)> setUp = nullptr);
     static void uninstall();
     static engine::AppConfig standardConfig();
 

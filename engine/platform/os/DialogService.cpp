@@ -16,16 +16,15 @@ class SdlDialogService : public DialogService {
 public:
     void showMessage(const std::string& title, const std::string& text, bool isError) override
     {
-        if (hasVisibleDisplay()) {
-            const Uint32 flags = isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-            if (SDL_ShowSimpleMessageBox(flags, codePageToUtf8(title).c_str(), codePageToUtf8(text).c_str(),
-                                         nullptr) == 0)
-                return;
-        }
         if (App* app = getApp())
             app->logEngine("%s: %s\n", title.c_str(), text.c_str());
         else
             std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        if (hasVisibleDisplay()) {
+            const Uint32 flags = isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+            SDL_ShowSimpleMessageBox(
+                flags, codePageToUtf8(title).c_str(), codePageToUtf8(text).c_str(), nullptr);
+        }
     }
 };
 

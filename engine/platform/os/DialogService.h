@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes. Shown with SDL's message box when a display shows them to someone; without one (no
-// display, the dummy driver) the text is logged instead. Tests install their own service.
+// Message boxes. The text is always logged, and shown in SDL's message box when a display shows it to
+// someone (not without a display, nor under the dummy driver). Tests install their own service.
 
 #include <string>
 

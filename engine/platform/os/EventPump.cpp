@@ -113,8 +113,8 @@ void EventPump::translate(const void* data)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (isOurs(event.key.windowID))
-            m_translator.key(event.type == SDL_KEYDOWN, event.key.keysym.sym, modifiersOf(event.key.keysym.mod),
-                             event.key.repeat != 0, m_scratch);
+            m_translator.key(event.type == SDL_KEYDOWN, event.key.keysym.sym,
+                modifiersOf(event.key.keysym.mod), event.key.repeat != 0, m_scratch);
         break;
     case SDL_TEXTINPUT:
         if (isOurs(event.text.windowID))
@@ -123,15 +123,15 @@ void EventPump::translate(const void* data)
     case SDL_MOUSEMOTION:
         if (isOurs(event.motion.windowID))
             m_translator.mouseMove(event.motion.x, event.motion.y, buttonsOf(event.motion.state),
-                                   modifiersOf(SDL_GetModState()), m_scratch);
+                modifiersOf(SDL_GetModState()), m_scratch);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (isOurs(event.button.windowID) &&
-            (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
-            m_translator.mouseButton(event.type == SDL_MOUSEBUTTONDOWN, event.button.button == SDL_BUTTON_LEFT,
-                                     event.button.x, event.button.y, buttonsOf(SDL_GetMouseState(nullptr, nullptr)),
-                                     modifiersOf(SDL_GetModState()), m_scratch);
+        if (isOurs(event.button.windowID)
+            && (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
+            m_translator.mouseButton(event.type == SDL_MOUSEBUTTONDOWN,
+                event.button.button == SDL_BUTTON_LEFT, event.button.x, event.button.y,
+                buttonsOf(SDL_GetMouseState(nullptr, nullptr)), modifiersOf(SDL_GetModState()), m_scratch);
         break;
     default:
         break;

@@ -19,7 +19,8 @@ uintptr_t mouseKeys(uint32_t buttons, uint32_t modifiers)
 
 bool isCharacterKey(int32_t virtualKey)
 {
-    return virtualKey == VK_BACK || virtualKey == VK_TAB || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE;
+    return virtualKey == VK_BACK || virtualKey == VK_TAB || virtualKey == VK_RETURN
+        || virtualKey == VK_ESCAPE;
 }
 
 } // namespace
@@ -29,8 +30,8 @@ WindowMessage MessageTranslator::make(uint32_t message, uintptr_t wParam, intptr
     return WindowMessage{m_window, message, wParam, lParam};
 }
 
-void MessageTranslator::key(bool pressed, int32_t keycode, uint32_t modifiers, bool repeat,
-                            std::vector<WindowMessage>& out)
+void MessageTranslator::key(
+    bool pressed, int32_t keycode, uint32_t modifiers, bool repeat, std::vector<WindowMessage>& out)
 {
     const int32_t virtualKey = virtualKeyFromKeycode(keycode);
     if (virtualKey == 0)
@@ -59,17 +60,17 @@ void MessageTranslator::text(const std::string& utf8, std::vector<WindowMessage>
     }
 }
 
-void MessageTranslator::mouseMove(int32_t x, int32_t y, uint32_t buttons, uint32_t modifiers,
-                                  std::vector<WindowMessage>& out)
+void MessageTranslator::mouseMove(
+    int32_t x, int32_t y, uint32_t buttons, uint32_t modifiers, std::vector<WindowMessage>& out)
 {
     out.push_back(make(WM_MOUSEMOVE, mouseKeys(buttons, modifiers), makePointParam(x, y)));
 }
 
 void MessageTranslator::mouseButton(bool pressed, bool left, int32_t x, int32_t y, uint32_t buttons,
-                                    uint32_t modifiers, std::vector<WindowMessage>& out)
+    uint32_t modifiers, std::vector<WindowMessage>& out)
 {
-    const uint32_t message =
-        left ? (pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+    const uint32_t message
+        = left ? (pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP);
     out.push_back(make(message, mouseKeys(buttons, modifiers), makePointParam(x, y)));
 }
 

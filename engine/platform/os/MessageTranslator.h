@@ -14,7 +14,16 @@ namespace engine::os {
 
 enum KeyModifier : uint32_t { ModShift = 1, ModControl = 2, ModAlt = 4 };
 
-enum class WindowEvent { FocusGained, FocusLost, CloseRequested, Quit, Minimized, Maximized, Restored, Exposed };
+enum class WindowEvent {
+    FocusGained,
+    FocusLost,
+    CloseRequested,
+    Quit,
+    Minimized,
+    Maximized,
+    Restored,
+    Exposed
+};
 
 class MessageTranslator {
 public:
@@ -24,9 +33,10 @@ public:
     void key(bool pressed, int32_t keycode, uint32_t modifiers, bool repeat, std::vector<WindowMessage>& out);
     void text(const std::string& utf8, std::vector<WindowMessage>& out);
     // buttons: MK_LBUTTON and MK_RBUTTON held after the event.
-    void mouseMove(int32_t x, int32_t y, uint32_t buttons, uint32_t modifiers, std::vector<WindowMessage>& out);
+    void mouseMove(
+        int32_t x, int32_t y, uint32_t buttons, uint32_t modifiers, std::vector<WindowMessage>& out);
     void mouseButton(bool pressed, bool left, int32_t x, int32_t y, uint32_t buttons, uint32_t modifiers,
-                     std::vector<WindowMessage>& out);
+        std::vector<WindowMessage>& out);
     void windowEvent(WindowEvent event, std::vector<WindowMessage>& out);
 
 private:

@@ -6,11 +6,11 @@
 
 namespace engine::os {
 
-std::unique_ptr<NativeWindow> NativeWindow::create(const std::string& title, int32_t width, int32_t height,
-                                                   std::string& error)
+std::unique_ptr<NativeWindow> NativeWindow::create(
+    const std::string& title, int32_t width, int32_t height, std::string& error)
 {
     SDL_Window* window = SDL_CreateWindow(codePageToUtf8(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN);
+        SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN);
     if (!window) {
         error = SDL_GetError();
         return nullptr;
@@ -62,8 +62,8 @@ void NativeWindow::setIcon(const std::vector<uint32_t>& pixels, int32_t size)
 {
     if (size <= 0 || pixels.size() != static_cast<size_t>(size) * static_cast<size_t>(size))
         return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), size, size, 32,
-                                                              size * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return;
     SDL_SetWindowIcon(m_window, surface);

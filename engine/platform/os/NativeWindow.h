@@ -15,8 +15,8 @@ class NativeWindow {
 public:
     // A hidden window whose client area is width x height; the title is Windows-1252 text. Null, with the
     // reason in error, when SDL cannot make one.
-    static std::unique_ptr<NativeWindow> create(const std::string& title, int32_t width, int32_t height,
-                                                std::string& error);
+    static std::unique_ptr<NativeWindow> create(
+        const std::string& title, int32_t width, int32_t height, std::string& error);
     // Wraps a host's SDL window; the host keeps it and destroys it.
     static std::unique_ptr<NativeWindow> adopt(SDL_Window* window);
 

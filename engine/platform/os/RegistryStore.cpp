@@ -124,8 +124,8 @@ std::vector<std::string> splitFields(const std::string& line)
 
 bool validKeyName(const std::string& name)
 {
-    return !name.empty() && name.size() <= RegistryStore::kMaxKeyName && name.find('\0') == std::string::npos &&
-           name.find('\\') == std::string::npos;
+    return !name.empty() && name.size() <= RegistryStore::kMaxKeyName && name.find('\0') == std::string::npos
+        && name.find('\\') == std::string::npos;
 }
 
 bool validValueName(const std::string& name)
@@ -176,7 +176,8 @@ int writeAll(int fd, const std::string& data)
 
 } // namespace
 
-RegistryStore::RegistryStore(std::string filePath) : m_filePath(std::move(filePath)), m_root(std::make_shared<Key>())
+RegistryStore::RegistryStore(std::string filePath)
+    : m_filePath(std::move(filePath)), m_root(std::make_shared<Key>())
 {
     load();
 }
@@ -216,7 +217,8 @@ void RegistryStore::load()
                 if (!path.empty()) {
                     for (const std::string& part : splitPath(path)) {
                         std::string name;
-                        if (!unescape(":" + part, name) || !validKeyName(name) || key->depth + 1 > kMaxDepth) {
+                        if (!unescape(":" + part, name) || !validKeyName(name)
+                            || key->depth + 1 > kMaxDepth) {
                             ok = false;
                             break;
                         }
@@ -234,8 +236,8 @@ void RegistryStore::load()
         } else if ((fields[0] == "D" || fields[0] == "S") && fields.size() == 3 && current) {
             std::string name;
             std::string text;
-            if (unescape(fields[1], name) && validValueName(name) && unescape(fields[2], text) &&
-                !current->findValue(Key::fold(name))) {
+            if (unescape(fields[1], name) && validValueName(name) && unescape(fields[2], text)
+                && !current->findValue(Key::fold(name))) {
                 Key::Value value;
                 value.name = name;
                 if (fields[0] == "S") {
@@ -246,7 +248,8 @@ void RegistryStore::load()
                     char* end = nullptr;
                     errno = 0;
                     const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-                    ok = !text.empty() && text[0] != '-' && *end == '\0' && errno == 0 && number <= 0xFFFFFFFFull;
+                    ok = !text.empty() && text[0] != '-' && *end == '\0' && errno == 0
+                        && number <= 0xFFFFFFFFull;
                     value.type = ValueType::Number;
                     value.number = static_cast<uint32_t>(number);
                 }
@@ -256,7 +259,8 @@ void RegistryStore::load()
         }
         if (!ok) {
             ++bad;
-            report("Registry store " + m_filePath + ": line " + std::to_string(lineNumber) + " unreadable, skipped.\n");
+            report("Registry store " + m_filePath + ": line " + std::to_string(lineNumber)
+                + " unreadable, skipped.\n");
         }
     }
     if (bad > 0) {
@@ -433,8 +437,8 @@ int RegistryStore::setText(const KeyRef& key, const std::string& name, const std
     return save();
 }
 
-RegistryStore::ValueType RegistryStore::getValue(const KeyRef& key, const std::string& name, uint32_t& number,
-                                                 std::string& text)
+RegistryStore::ValueType RegistryStore::getValue(
+    const KeyRef& key, const std::string& name, uint32_t& number, std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!key || key->deleted || !validValueName(name))

@@ -20,7 +20,8 @@ bool listNames(const char* list, const char* name)
     size_t start = 0;
     for (size_t guard = 0; guard <= names.size(); ++guard) {
         const size_t end = names.find(',', start);
-        const std::string item = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string item
+            = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (strcasecmp(item.c_str(), name) == 0)
             return true;
         if (end == std::string::npos)

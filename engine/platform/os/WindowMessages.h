@@ -58,8 +58,8 @@ struct WindowMessage {
 // A mouse message's lParam: x in the signed low word, y in the signed high word.
 constexpr intptr_t makePointParam(int32_t x, int32_t y)
 {
-    return static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
-                                 static_cast<uint16_t>(x));
+    return static_cast<intptr_t>(
+        (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
 }
 
 // What the system does with a message nobody handles: nothing, here; the window manager has already

@@ -7,13 +7,15 @@
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/platform/os/DialogService.h"
 #include "support/FakeApp.h"
 
 namespace {
 
 class TestImage : public engine::Object, public engine::Bitmap {
 public:
-    TestImage(int32_t width, int32_t height, int32_t alphaType) : m_width(width), m_height(height), m_alpha(alphaType)
+    TestImage(int32_t width, int32_t height, int32_t alphaType)
+        : m_width(width), m_height(height), m_alpha(alphaType)
     {
     }
     int32_t getWidth() override { return m_width; }
@@ -96,6 +98,11 @@ struct TemplateCase {
     const char* result;
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.text);
+}
+
 class MessageTemplate : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(MessageTemplate, FillsInserts)
@@ -105,15 +112,15 @@ TEST_P(MessageTemplate, FillsInserts)
     EXPECT_EQ(out, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MessageTemplate,
-    ::testing::Values(TemplateCase{"plain", {}, true, "plain"}, TemplateCase{"%2-%1", {"a", "b"}, true, "b-a"},
-                      TemplateCase{"100%%", {}, true, "100%"}, TemplateCase{"a%nb", {}, true, "a\nb"},
-                      TemplateCase{"cut%0here", {}, true, "cut"}, TemplateCase{"%1", {}, false, ""},
-                      TemplateCase{"%3", {"a", "b"}, false, ""}, TemplateCase{"end%", {}, false, ""},
-                      TemplateCase{"%10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, true, "ten"},
-                      TemplateCase{"%11", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, false, ""},
-                      TemplateCase{"%1 is %1", {"%2"}, true, "%2 is %2"}));
+INSTANTIATE_TEST_SUITE_P(Cases, MessageTemplate,
+    ::testing::Values(TemplateCase{"plain", {}, true, "plain"},
+        TemplateCase{"%2-%1", {"a", "b"}, true, "b-a"}, TemplateCase{"100%%", {}, true, "100%"},
+        TemplateCase{"a%nb", {}, true, "a\nb"}, TemplateCase{"cut%0here", {}, true, "cut"},
+        TemplateCase{"%1", {}, false, ""}, TemplateCase{"%3", {"a", "b"}, false, ""},
+        TemplateCase{"end%", {}, false, ""},
+        TemplateCase{"%10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, true, "ten"},
+        TemplateCase{"%11", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, false, ""},
+        TemplateCase{"%1 is %1", {"%2"}, true, "%2 is %2"}));
 
 TEST(MessageTemplate, CutsAtTheBufferAndNeverWritesPastIt)
 {
@@ -129,6 +136,11 @@ struct CompareCase {
     int32_t result;
 };
 
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.a) + " vs " + c.b);
+}
+
 class CompareNoCase : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(CompareNoCase, IgnoresCase)
@@ -138,15 +150,19 @@ TEST_P(CompareNoCase, IgnoresCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompareNoCase,
-                         ::testing::Values(CompareCase{"abc", "ABD", -1}, CompareCase{"Hello", "hELLO", 0},
-                                           CompareCase{"ab", "abc", -1}, CompareCase{"", "", 0},
-                                           CompareCase{"\xC9t\xC9", "\xE9t\xE9", 0},
-                                           CompareCase{"\x8A", "\x9A", 0}, CompareCase{"b", "A", 1}));
+    ::testing::Values(CompareCase{"abc", "ABD", -1}, CompareCase{"Hello", "hELLO", 0},
+        CompareCase{"ab", "abc", -1}, CompareCase{"", "", 0}, CompareCase{"\xC9t\xC9", "\xE9t\xE9", 0},
+        CompareCase{"\x8A", "\x9A", 0}, CompareCase{"b", "A", 1}));
 
 struct IntCase {
     const char* text;
     int32_t value;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.text);
+}
 
 class StringToInt : public ::testing::TestWithParam<IntCase> {};
 
@@ -156,10 +172,9 @@ TEST_P(StringToInt, ReadsTheLeadingInteger)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringToInt,
-                         ::testing::Values(IntCase{"42", 42}, IntCase{"  -17x", -17}, IntCase{"+5", 5},
-                                           IntCase{"abc", 0}, IntCase{"", 0}, IntCase{"- 3", 0},
-                                           IntCase{"99999999999", INT32_MAX}, IntCase{"-2147483648", INT32_MIN},
-                                           IntCase{"-99999999999", INT32_MIN}));
+    ::testing::Values(IntCase{"42", 42}, IntCase{"  -17x", -17}, IntCase{"+5", 5}, IntCase{"abc", 0},
+        IntCase{"", 0}, IntCase{"- 3", 0}, IntCase{"99999999999", INT32_MAX},
+        IntCase{"-2147483648", INT32_MIN}, IntCase{"-99999999999", INT32_MIN}));
 
 TEST(StringPrintf, CutsAt1023Characters)
 {
@@ -175,6 +190,11 @@ struct GroupCase {
     const char* text;
 };
 
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::to_string(c.value));
+}
+
 class GroupedInt : public ::testing::TestWithParam<GroupCase> {};
 
 // The tests run in the C locale, which has no grouping: the fallback is "," and groups of three.
@@ -186,9 +206,8 @@ TEST_P(GroupedInt, GroupsThousands)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GroupedInt,
-                         ::testing::Values(GroupCase{-1234, "-1,234"}, GroupCase{25000, "25,000"}, GroupCase{0, "0"},
-                                           GroupCase{999, "999"}, GroupCase{1000000, "1,000,000"},
-                                           GroupCase{INT32_MIN, "-2,147,483,648"}));
+    ::testing::Values(GroupCase{-1234, "-1,234"}, GroupCase{25000, "25,000"}, GroupCase{0, "0"},
+        GroupCase{999, "999"}, GroupCase{1000000, "1,000,000"}, GroupCase{INT32_MIN, "-2,147,483,648"}));
 
 TEST(LocaleNumber, AddsFractionDigitsAndLeavesNonNumbersAlone)
 {
@@ -285,6 +304,13 @@ TEST(AppGlobals, AccessorsReachTheApplication)
         EXPECT_NE(engine::getTextBuffer(), nullptr);
     }
     EXPECT_EQ(engine::getApp(), nullptr);
+}
+
+TEST(DialogService, LogsTheMessageWithoutADisplay)
+{
+    test::FakeApp app;
+    engine::os::dialogService().showMessage("Ottum Dash!", "Something went wrong.", true);
+    EXPECT_EQ(app.logLines, std::vector<std::string>{"Ottum Dash!: Something went wrong.\n"});
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST_F(Exports, AFailedBeginLeavesNothingRunning)
     EXPECT_EQ(record->deleted, 1);
 
     FakeGame::install(record, FakeGame::standardConfig(),
-                      [](FakeGame& game) { game.onInit = [](engine::App&) { throw engine::Exception("init failed"); }; });
+        [](FakeGame& game) { game.onInit = [](engine::App&) { throw engine::Exception("init failed"); }; });
     EXPECT_NE(KelvoBegin(nullptr, "", nullptr, 0), 0);
     EXPECT_TRUE(logged("KelvoBegin - init failed"));
     EXPECT_EQ(engine::getWin32App(), nullptr);

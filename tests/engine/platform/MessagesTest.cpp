@@ -16,6 +16,11 @@ struct KeyCase {
     int32_t virtualKey;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.name);
+}
+
 class VirtualKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(VirtualKeyTable, MapsSdlKeysToWin32Numbers)
@@ -25,20 +30,19 @@ TEST_P(VirtualKeyTable, MapsSdlKeysToWin32Numbers)
     EXPECT_EQ(virtualKeyFromKeycode(keycode), GetParam().virtualKey) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, VirtualKeyTable,
+INSTANTIATE_TEST_SUITE_P(Keys, VirtualKeyTable,
     ::testing::Values(KeyCase{"A", 65}, KeyCase{"Z", 90}, KeyCase{"0", 48}, KeyCase{"9", 57},
-                      KeyCase{"Backspace", 8}, KeyCase{"Tab", 9}, KeyCase{"Return", 13}, KeyCase{"Keypad Enter", 13},
-                      KeyCase{"Left Shift", 16}, KeyCase{"Right Ctrl", 17}, KeyCase{"Left Alt", 18},
-                      KeyCase{"Pause", 19}, KeyCase{"CapsLock", 20}, KeyCase{"Escape", 27}, KeyCase{"Space", 32},
-                      KeyCase{"PageUp", 33}, KeyCase{"PageDown", 34}, KeyCase{"End", 35}, KeyCase{"Home", 36},
-                      KeyCase{"Left", 37}, KeyCase{"Up", 38}, KeyCase{"Right", 39}, KeyCase{"Down", 40},
-                      KeyCase{"Insert", 45}, KeyCase{"Delete", 46}, KeyCase{"Keypad 0", 96}, KeyCase{"Keypad 9", 105},
-                      KeyCase{"Keypad *", 106}, KeyCase{"Keypad +", 107}, KeyCase{"Keypad -", 109},
-                      KeyCase{"Keypad .", 110}, KeyCase{"Keypad /", 111}, KeyCase{"F1", 112}, KeyCase{"F10", 121},
-                      KeyCase{"F12", 123}, KeyCase{";", 186}, KeyCase{"=", 187}, KeyCase{",", 188}, KeyCase{"-", 189},
-                      KeyCase{".", 190}, KeyCase{"/", 191}, KeyCase{"`", 192}, KeyCase{"[", 219},
-                      KeyCase{"\\", 220}, KeyCase{"]", 221}, KeyCase{"'", 222}));
+        KeyCase{"Backspace", 8}, KeyCase{"Tab", 9}, KeyCase{"Return", 13}, KeyCase{"Keypad Enter", 13},
+        KeyCase{"Left Shift", 16}, KeyCase{"Right Ctrl", 17}, KeyCase{"Left Alt", 18}, KeyCase{"Pause", 19},
+        KeyCase{"CapsLock", 20}, KeyCase{"Escape", 27}, KeyCase{"Space", 32}, KeyCase{"PageUp", 33},
+        KeyCase{"PageDown", 34}, KeyCase{"End", 35}, KeyCase{"Home", 36}, KeyCase{"Left", 37},
+        KeyCase{"Up", 38}, KeyCase{"Right", 39}, KeyCase{"Down", 40}, KeyCase{"Insert", 45},
+        KeyCase{"Delete", 46}, KeyCase{"Keypad 0", 96}, KeyCase{"Keypad 9", 105}, KeyCase{"Keypad *", 106},
+        KeyCase{"Keypad +", 107}, KeyCase{"Keypad -", 109}, KeyCase{"Keypad .", 110},
+        KeyCase{"Keypad /", 111}, KeyCase{"F1", 112}, KeyCase{"F10", 121}, KeyCase{"F12", 123},
+        KeyCase{";", 186}, KeyCase{"=", 187}, KeyCase{",", 188}, KeyCase{"-", 189}, KeyCase{".", 190},
+        KeyCase{"/", 191}, KeyCase{"`", 192}, KeyCase{"[", 219}, KeyCase{"\\", 220}, KeyCase{"]", 221},
+        KeyCase{"'", 222}));
 
 TEST(VirtualKeyTable, KeysWithoutANumberGiveZero)
 {
@@ -66,7 +70,8 @@ TEST(MessageTranslator, HeldKeysRepeatWithTheRepeatBit)
     translator.key(false, a, 0, false, out);
     translator.key(true, a, 0, false, out);
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(messagesOf(out), (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN}));
+    EXPECT_EQ(
+        messagesOf(out), (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN}));
     EXPECT_EQ(out[0].wParam, 65u);
     EXPECT_EQ(out[0].lParam, 1);
     EXPECT_EQ(out[1].lParam, 1 | kKeyWasDown);
@@ -85,8 +90,9 @@ TEST(MessageTranslator, AltChordsAndF10AreSystemKeys)
     translator.key(true, keycodeFromName("Return"), ModAlt, false, out);
     translator.key(true, keycodeFromName("F10"), 0, false, out);
     translator.key(false, keycodeFromName("F10"), 0, false, out);
-    EXPECT_EQ(messagesOf(out), (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYDOWN,
-                                                      WM_SYSKEYDOWN, WM_SYSKEYUP}));
+    EXPECT_EQ(messagesOf(out),
+        (std::vector<uint32_t>{
+            WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP}));
 }
 
 TEST(MessageTranslator, ControlKeysMakeTheirCharacters)
@@ -139,6 +145,11 @@ struct WindowEventCase {
     std::vector<uintptr_t> wParams;
 };
 
+void PrintTo(const WindowEventCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::to_string(static_cast<int>(c.event)));
+}
+
 class WindowEvents : public ::testing::TestWithParam<WindowEventCase> {};
 
 TEST_P(WindowEvents, BecomeTheirMessages)
@@ -153,16 +164,15 @@ TEST_P(WindowEvents, BecomeTheirMessages)
     EXPECT_EQ(wParams, GetParam().wParams);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, WindowEvents,
+INSTANTIATE_TEST_SUITE_P(Events, WindowEvents,
     ::testing::Values(WindowEventCase{WindowEvent::FocusGained, {WM_ACTIVATE}, {WA_ACTIVE}},
-                      WindowEventCase{WindowEvent::FocusLost, {WM_ACTIVATE, WM_KILLFOCUS}, {WA_INACTIVE, 0}},
-                      WindowEventCase{WindowEvent::CloseRequested, {WM_SYSCOMMAND}, {SC_CLOSE}},
-                      WindowEventCase{WindowEvent::Quit, {WM_CLOSE}, {0}},
-                      WindowEventCase{WindowEvent::Minimized, {WM_SYSCOMMAND}, {SC_MINIMIZE}},
-                      WindowEventCase{WindowEvent::Maximized, {WM_SYSCOMMAND}, {SC_MAXIMIZE}},
-                      WindowEventCase{WindowEvent::Restored, {WM_SYSCOMMAND}, {SC_RESTORE}},
-                      WindowEventCase{WindowEvent::Exposed, {WM_PAINT}, {0}}));
+        WindowEventCase{WindowEvent::FocusLost, {WM_ACTIVATE, WM_KILLFOCUS}, {WA_INACTIVE, 0}},
+        WindowEventCase{WindowEvent::CloseRequested, {WM_SYSCOMMAND}, {SC_CLOSE}},
+        WindowEventCase{WindowEvent::Quit, {WM_CLOSE}, {0}},
+        WindowEventCase{WindowEvent::Minimized, {WM_SYSCOMMAND}, {SC_MINIMIZE}},
+        WindowEventCase{WindowEvent::Maximized, {WM_SYSCOMMAND}, {SC_MAXIMIZE}},
+        WindowEventCase{WindowEvent::Restored, {WM_SYSCOMMAND}, {SC_RESTORE}},
+        WindowEventCase{WindowEvent::Exposed, {WM_PAINT}, {0}}));
 
 TEST(MessageTranslator, LosingTheFocusForgetsHeldKeys)
 {

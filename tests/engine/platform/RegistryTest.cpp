@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +161,11 @@ struct HostileName {
     bool accepted;
 };
 
+void PrintTo(const HostileName& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.name);
+}
+
 class HostileNames : public Registry, public ::testing::WithParamInterface<HostileName> {};
 
 TEST_P(HostileNames, NeverReachAPathOrANestedKey)
@@ -196,19 +201,19 @@ TEST_P(HostileNames, NeverReachAPathOrANestedKey)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileNames,
+INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
     ::testing::Values(HostileName{"..", true}, HostileName{"../../etc/passwd", true}, HostileName{"/", true},
-                      HostileName{"a/b", true}, HostileName{"\x01\x1f\n\r\t", true}, HostileName{"%41 :x", true},
-                      HostileName{" spaced ", true}, HostileName{"K :", true}, HostileName{"\xE9l\xE8ve", true},
-                      HostileName{"a\\b", false}, HostileName{"\\", false}, HostileName{std::string("a\0b", 3), false},
-                      HostileName{std::string(256, 'n'), false}, HostileName{std::string(255, 'n'), true}));
+        HostileName{"a/b", true}, HostileName{"\x01\x1f\n\r\t", true}, HostileName{"%41 :x", true},
+        HostileName{" spaced ", true}, HostileName{"K :", true}, HostileName{"\xE9l\xE8ve", true},
+        HostileName{"a\\b", false}, HostileName{"\\", false}, HostileName{std::string("a\0b", 3), false},
+        HostileName{std::string(256, 'n'), false}, HostileName{std::string(255, 'n'), true}));
 
 TEST_F(Registry, UnreadableLinesAreSkippedAndTheFileKept)
 {
     {
         std::ofstream out(folder.file("user.reg"));
-        out << "OttumRegistry 1\nK :Software\nD :Good :17\nD :Bad :-1\nS :Broken %ZZ\ngarbage\nS :Text :a%20b\n";
+        out << "OttumRegistry 1\nK :Software\nD :Good :17\nD :Bad :-1\nS :Broken %ZZ\ngarbage\nS :Text "
+               ":a%20b\n";
     }
     Store store(folder.file("user.reg"));
     Store::KeyRef key;
@@ -248,20 +253,33 @@ TEST_F(Registry, AnInterruptedWriteNeverLosesThePreviousContent)
     }
     int rewritten = 0;
     for (int round = 0; round < 6; ++round) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(saved[0]);
             Store store(path);
             Store::KeyRef key;
             store.createKey(store.root(), "Software", true, key);
-            for (int i = 0; i < 100000; ++i)
+            for (int i = 0; i < 100000; ++i) {
                 store.setText(key, "Big", std::string(200000 + i, static_cast<char>('b' + (i % 20))));
+                const char done = 1;
+                (void)!::write(saved[1], &done, 1);
+            }
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
+        ::close(saved[1]);
+        // Kill the writer at varying points of a save, once it has finished at least one.
+        pollfd ready{saved[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+        char done = 0;
+        ASSERT_EQ(::read(saved[0], &done, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 900 * round));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(saved[0]);
         EXPECT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
 
         Store store(path);
@@ -296,8 +314,9 @@ TEST_F(Registry, FreshSettingsReadTheirDefaultsAndSaveAllSix)
     Ref<RegistryKey> key = openGameKey();
     std::vector<std::string> values;
     EXPECT_TRUE(key->listValues(values));
-    EXPECT_EQ(values, (std::vector<std::string>{"FullScreen", "MusicEnabled", "SoundEnabled", "ShowLink",
-                                                "VisitURL", "ILink"}));
+    EXPECT_EQ(values,
+        (std::vector<std::string>{
+            "FullScreen", "MusicEnabled", "SoundEnabled", "ShowLink", "VisitURL", "ILink"}));
     EXPECT_EQ(key->getInt("MusicEnabled", 7), 0);
     EXPECT_EQ(key->getInt("FullScreen", 7), 1);
     EXPECT_EQ(key->getString("VisitURL", ""), "http://example.invalid/");

@@ -2,11 +2,11 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end; it
 // also becomes the registry store's folder while it lives.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace test {
 

@@ -10,6 +10,7 @@
 #include "engine/core/Exception.h"
 #include "engine/platform/Win32App.h"
 #include "engine/platform/os/Clock.h"
+#include "engine/platform/os/DialogService.h"
 #include "engine/platform/os/Video.h"
 #include "engine/platform/os/WindowMessages.h"
 #include "support/FakeGame.h"
@@ -71,10 +72,16 @@ struct SignalLog : engine::SignalReceiver {
     void onKeyUp(int32_t key) { events.push_back("up " + std::to_string(key)); }
     void onCharacter(int32_t c) { events.push_back("char " + std::to_string(c)); }
     void onLeftDown(const engine::Point& p) { events.push_back("left " + p.toString()); }
-    void onMove(const engine::Point& p) { events.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    void onMove(const engine::Point& p)
+    {
+        events.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     void onClose() { events.push_back("close"); }
     void onMinimize() { events.push_back("minimize"); }
-    void onNotify(int32_t a, int32_t b) { events.push_back("notify " + std::to_string(a) + " " + std::to_string(b)); }
+    void onNotify(int32_t a, int32_t b)
+    {
+        events.push_back("notify " + std::to_string(a) + " " + std::to_string(b));
+    }
 
     std::vector<std::string> events;
 };
@@ -186,7 +193,8 @@ TEST_F(Win32AppTest, RepeatBitMakesKeyRepeats)
     send(WM_KEYDOWN, 'A', 3 | kKeyWasDown);
     send(WM_KEYUP, 'A', 1 | kKeyWasDown | kKeyReleased);
     send(WM_CHAR, 13, 1);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"down 65", "repeat 65 1", "repeat 65 3", "up 65", "char 13"}));
+    EXPECT_EQ(
+        log.events, (std::vector<std::string>{"down 65", "repeat 65 1", "repeat 65 3", "up 65", "char 13"}));
 }
 
 TEST_F(Win32AppTest, SystemKeysAndScreenSaverAreSilent)
@@ -294,6 +302,11 @@ struct BadConfig {
     engine::AppConfig config;
 };
 
+void PrintTo(const BadConfig& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.what);
+}
+
 engine::AppConfig with(std::function<void(engine::AppConfig&)> change)
 {
     engine::AppConfig config = FakeGame::standardConfig();
@@ -319,18 +332,22 @@ TEST_P(InvalidConfiguration, EndsStartUpBeforeAnyWindow)
     EXPECT_EQ(record->deleted, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Configs, InvalidConfiguration,
+INSTANTIATE_TEST_SUITE_P(Configs, InvalidConfiguration,
     ::testing::Values(BadConfig{"no frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = 0; })},
-                      BadConfig{"no title", with([](engine::AppConfig& c) { c.title.clear(); })},
-                      BadConfig{"negative frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = -30; })},
-                      BadConfig{"no width", with([](engine::AppConfig& c) { c.width = 0; })}));
+        BadConfig{"no title", with([](engine::AppConfig& c) { c.title.clear(); })},
+        BadConfig{"negative frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = -30; })},
+        BadConfig{"no width", with([](engine::AppConfig& c) { c.width = 0; })}));
 
 struct ScreenSaverLine {
     const char* line;
     uintptr_t parent;
     const char* call;
 };
+
+void PrintTo(const ScreenSaverLine& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.line);
+}
 
 class ScreenSaverOptions : public Win32AppTest, public ::testing::WithParamInterface<ScreenSaverLine> {};
 
@@ -349,10 +366,9 @@ TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverOptions,
-                         ::testing::Values(ScreenSaverLine{"-p", 0, ""}, ScreenSaverLine{"/l", 0, ""},
-                                           ScreenSaverLine{"/p 1234", 0, ""},
-                                           ScreenSaverLine{"-c:1234", 1234, "configureScreenSaver"},
-                                           ScreenSaverLine{"/c", 0, "configureScreenSaver"}));
+    ::testing::Values(ScreenSaverLine{"-p", 0, ""}, ScreenSaverLine{"/l", 0, ""},
+        ScreenSaverLine{"/p 1234", 0, ""}, ScreenSaverLine{"-c:1234", 1234, "configureScreenSaver"},
+        ScreenSaverLine{"/c", 0, "configureScreenSaver"}));
 
 TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
 {
@@ -376,9 +392,7 @@ TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
 
 TEST_F(Win32AppTest, RunReturnsTheQuitCode)
 {
-    setUp = [](FakeGame& game) {
-        game.onUpdate = [](engine::App& app, float) { app.quit(7); };
-    };
+    setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(7); }; };
     FakeGame::install(record, FakeGame::standardConfig(), setUp);
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, "-x:1"), 7);
@@ -389,9 +403,7 @@ TEST_F(Win32AppTest, RunReturnsTheQuitCode)
 
 TEST_F(Win32AppTest, ScreenSaverModeRunsFramesWithoutADisplay)
 {
-    setUp = [](FakeGame& game) {
-        game.onUpdate = [](engine::App& app, float) { app.quit(0); };
-    };
+    setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(0); }; };
     FakeGame::install(record, FakeGame::standardConfig(), setUp);
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, "/s"), 0);
@@ -404,16 +416,28 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
         GTEST_SKIP() << "a display is available";
     const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
     ::unsetenv("SDL_VIDEODRIVER");
+    struct Dialogs : engine::os::DialogService {
+        void showMessage(const std::string& title, const std::string& text, bool isError) override
+        {
+            shown.push_back(title + "|" + text + (isError ? "|error" : ""));
+        }
+        std::vector<std::string> shown;
+    } dialogs;
+    engine::os::setDialogService(&dialogs);
     FakeGame::install(record);
     engine::Win32App* app = engine::createApp();
     const int32_t exitCode = app->run(nullptr, "");
+    engine::os::setDialogService(nullptr);
     if (!driver.empty())
         ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(record->calls, std::vector<std::string>{"getConfig"});
     EXPECT_EQ(record->deleted, 1);
-    ASSERT_FALSE(logLines.empty());
-    EXPECT_EQ(logLines.back().rfind("Win32App::run - unable to open the game window", 0), 0u);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(
+        dialogs.shown[0].rfind("Ottum Dash!|Win32App::run - unable to open the game window: no display", 0),
+        0u);
+    EXPECT_NE(dialogs.shown[0].find("|error"), std::string::npos);
 }
 
 TEST(HeadlessChoice, OnlyAnAskedForHeadlessDriverCounts)
@@ -432,6 +456,11 @@ struct ArgumentsCase {
     const char* line;
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::to_string(c.arguments.size()) + " arguments");
+}
+
 class JoinCommandLine : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(JoinCommandLine, QuotesArgumentsWithBlanks)
@@ -443,9 +472,8 @@ TEST_P(JoinCommandLine, QuotesArgumentsWithBlanks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinCommandLine,
-                         ::testing::Values(ArgumentsCase{{}, ""}, ArgumentsCase{{"-s"}, "-s"},
-                                           ArgumentsCase{{"-c:1234", "/x"}, "-c:1234 /x"},
-                                           ArgumentsCase{{"-f:a b"}, "-f:\"a b\""},
-                                           ArgumentsCase{{"two words"}, "\"two words\""}));
+    ::testing::Values(ArgumentsCase{{}, ""}, ArgumentsCase{{"-s"}, "-s"},
+        ArgumentsCase{{"-c:1234", "/x"}, "-c:1234 /x"}, ArgumentsCase{{"-f:a b"}, "-f:\"a b\""},
+        ArgumentsCase{{"two words"}, "\"two words\""}));
 
 } // namespace
