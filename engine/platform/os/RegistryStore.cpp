@@ -187,8 +187,15 @@ RegistryStore::~RegistryStore() = default;
 void RegistryStore::load()
 {
     std::ifstream in(m_filePath, std::ios::binary);
-    if (!in)
+    if (!in) {
+        // A file that exists but cannot be read is never replaced by what little this store knows.
+        struct stat info;
+        if (::stat(m_filePath.c_str(), &info) == 0 || errno != ENOENT) {
+            m_unreadable = errno != 0 ? errno : EACCES;
+            report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
+        }
         return;
+    }
     std::string line;
     int lineNumber = 0;
     int bad = 0;
@@ -196,6 +203,8 @@ void RegistryStore::load()
     bool headerSeen = false;
     while (std::getline(in, line)) {
         ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (!headerSeen) {
             headerSeen = true;
             if (line != kHeader) {
@@ -300,6 +309,8 @@ std::string RegistryStore::serialize() const
 
 int RegistryStore::save()
 {
+    if (m_unreadable != 0)
+        return m_unreadable;
     const size_t slash = m_filePath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : m_filePath.substr(0, slash);
     if (slash != std::string::npos && slash > 0) {

@@ -25,7 +25,8 @@ public:
     enum class ValueType { None, Number, Text };
 
     // Reads the file when it exists. Lines it cannot read are skipped and logged, and the file is kept
-    // beside as "<file>.corrupt" before anything overwrites it.
+    // beside as "<file>.corrupt" before anything overwrites it. A file that exists but cannot be opened
+    // is never overwritten: every change then fails with the error that kept it from being read.
     explicit RegistryStore(std::string filePath);
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
@@ -55,6 +56,7 @@ private:
     std::string serialize() const;
 
     std::string m_filePath;
+    int m_unreadable = 0; // the error that kept an existing file from being read
     KeyRef m_root;
     std::mutex m_mutex;
 };

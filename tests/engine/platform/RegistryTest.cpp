@@ -229,6 +229,22 @@ TEST_F(Registry, UnreadableLinesAreSkippedAndTheFileKept)
     EXPECT_TRUE(std::filesystem::exists(folder.file("user.reg.corrupt")));
 }
 
+TEST_F(Registry, AFileWithWindowsLineEndsReads)
+{
+    {
+        std::ofstream out(folder.file("user.reg"), std::ios::binary);
+        out << "OttumRegistry 1\r\nK :Software\r\nS :Name :Ann\r\n";
+    }
+    Store store(folder.file("user.reg"));
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "Name", number, text), Store::ValueType::Text);
+    EXPECT_EQ(text, "Ann");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("user.reg.corrupt")));
+}
+
 TEST_F(Registry, AFileOfAnotherKindIsKeptAside)
 {
     {

@@ -373,8 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverOptions,
 TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
 {
     setUp = [](FakeGame& game) {
-        game.onUpdate = [](engine::App&, float) {
-            static int frames = 0;
+        game.onUpdate = [frames = 0](engine::App&, float) mutable {
             if (++frames == 3)
                 engine::getWin32App()->postMessage(WindowMessage{nullptr, WM_CLOSE, 0, 0});
         };
