@@ -20,6 +20,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
 
+namespace os {
+class NativeWindow;
+}
+
 namespace engine {
 
 class Bitmap;
@@ -38,10 +42,6 @@ class Surface;
 class Thread;
 class XmlContentHandler;
 class XmlInputSource;
-
-namespace os {
-class NativeWindow;
-}
 
 // The registry roots by their numbers: 0 is the machine's, 1 the current user's.
 enum class RegistryRoot : int32_t { LocalMachine = 0, CurrentUser = 1 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/core/App.h"
+#include "engine/platform/CrashText.h"
 
 namespace engine {
 
@@ -147,51 +148,6 @@ void formatGroupedInt(std::string& out, int32_t value)
     formatLocaleNumber(out, text, 0);
 }
 
-bool formatMessageTemplate(
-    const char* text, const char* const* inserts, size_t insertCount, char* out, size_t outSize)
-{
-    if (outSize == 0)
-        return false;
-    size_t length = 0;
-    auto put = [&](char c) {
-        if (length + 1 < outSize)
-            out[length++] = c;
-    };
-    for (const char* p = text; *p; ++p) {
-        if (*p != '%') {
-            put(*p);
-            continue;
-        }
-        const char next = p[1];
-        if (next == '\0') {
-            out[0] = '\0';
-            return false;
-        }
-        ++p;
-        if (next >= '1' && next <= '9') {
-            size_t index = static_cast<size_t>(next - '0');
-            if (p[1] >= '0' && p[1] <= '9') {
-                index = index * 10 + static_cast<size_t>(p[1] - '0');
-                ++p;
-            }
-            if (index > insertCount || !inserts[index - 1]) {
-                out[0] = '\0';
-                return false;
-            }
-            for (const char* s = inserts[index - 1]; *s; ++s)
-                put(*s);
-        } else if (next == 'n') {
-            put('\n');
-        } else if (next == '0') {
-            break;
-        } else {
-            put(next);
-        }
-    }
-    out[length] = '\0';
-    return true;
-}
-
 bool formatMessageTemplate(const std::string& text, const std::vector<std::string>& inserts, std::string& out)
 {
     std::vector<const char*> pointers;
@@ -199,9 +155,9 @@ bool formatMessageTemplate(const std::string& text, const std::vector<std::strin
     for (const std::string& insert : inserts)
         pointers.push_back(insert.c_str());
     char buffer[getTextBufferSize()];
-    const bool ok
-        = formatMessageTemplate(text.c_str(), pointers.data(), pointers.size(), buffer, sizeof buffer);
-    out.assign(buffer);
+    CrashText formatted(buffer, sizeof buffer);
+    const bool ok = formatCrashTemplate(text.c_str(), pointers.data(), static_cast<int>(pointers.size()), formatted);
+    out.assign(ok ? formatted.c_str() : "");
     return ok;
 }
 

@@ -2,7 +2,6 @@
 // Text helpers shared by the whole program: case-insensitive comparison of Windows-1252 text, leading
 // integers, bounded printf formatting, locale-grouped numbers and the message-template formatter.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,15 +28,9 @@ void formatLocaleNumber(std::string& out, const std::string& numberText, int32_t
 // The value with the user locale's digit grouping (25000 becomes 25,000 under an English locale).
 void formatGroupedInt(std::string& out, int32_t value);
 
-// Fills a message template: %1 to %99 take the inserts, %n is a line break, %% a percent sign and %0 ends
-// the text. Writes at most outSize - 1 characters and a terminator. False, with out emptied, when the
-// template names an insert beyond those given or ends with a lone "%". Allocates nothing, so the crash
-// handler may call it.
-bool formatMessageTemplate(
-    const char* text, const char* const* inserts, size_t insertCount, char* out, size_t outSize);
-
-// The same into a string, cut at 1023 characters.
-bool formatMessageTemplate(
-    const std::string& text, const std::vector<std::string>& inserts, std::string& out);
+// Fills a message template (the crash handler's formatter, see CrashText.h): %1 to %99 take the inserts,
+// %n is a line break, %% a percent sign and %0 ends the text. False, with out emptied, when the template
+// names an insert beyond those given, holds any other conversion or comes out longer than 1023 characters.
+bool formatMessageTemplate(const std::string& text, const std::vector<std::string>& inserts, std::string& out);
 
 } // namespace engine

@@ -49,7 +49,7 @@ int32_t KelvoBegin(void* hostWindow, const char* baseDirectory, KelvoHostCallbac
     const int32_t result = guarded("KelvoBegin", [&] {
         Win32App* app = engine::createApp();
         app->createGame();
-        app->setHostWindow(engine::os::NativeWindow::adopt(static_cast<SDL_Window*>(hostWindow)));
+        app->setHostWindow(os::NativeWindow::adopt(static_cast<SDL_Window*>(hostWindow)));
         app->setBaseDirectory(baseDirectory ? baseDirectory : "");
         app->setHostCallback(callback, userData);
         app->initGame();
@@ -79,7 +79,7 @@ int32_t KelvoMessage(void*, uint32_t message, uintptr_t wParam, intptr_t lParam,
         status = guarded(
             "KelvoMessage", [&] { answer = app->handleMessage(app->getWindow(), message, wParam, lParam); });
     else
-        answer = engine::os::defWindowProc(nullptr, message, wParam, lParam);
+        answer = os::defWindowProc(nullptr, message, wParam, lParam);
     if (result)
         *result = answer;
     return status;

@@ -13,14 +13,14 @@
 #include "engine/platform/GameBase.h"
 #include "engine/platform/os/EventPump.h"
 
+namespace os {
+class Clock;
+}
+
 namespace engine {
 
 class DDrawDisplay;
 class Window;
-
-namespace os {
-class Clock;
-}
 
 class Win32App : public App {
 public:

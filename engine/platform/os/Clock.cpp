@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -29,4 +29,4 @@ Clock& systemClock()
     return clock;
 }
 
-} // namespace engine::os
+} // namespace os

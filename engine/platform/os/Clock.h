@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace engine::os {
+namespace os {
 
 class Clock {
 public:
@@ -17,4 +17,4 @@ public:
 
 Clock& systemClock();
 
-} // namespace engine::os
+} // namespace os

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::string codePageToUtf8(const std::string& text)
     return out;
 }
 
-} // namespace engine::os
+} // namespace os

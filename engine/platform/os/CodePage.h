@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace engine::os {
+namespace os {
 
 // Characters without a Windows-1252 byte, and malformed sequences, are dropped.
 std::string utf8ToCodePage(const std::string& utf8);
@@ -12,4 +12,4 @@ std::string utf8ToCodePage(const std::string& utf8);
 // The five bytes Windows-1252 leaves undefined become U+FFFD.
 std::string codePageToUtf8(const std::string& text);
 
-} // namespace engine::os
+} // namespace os

@@ -5,7 +5,7 @@
 #include "engine/platform/os/CodePage.h"
 #include "engine/platform/os/NativeWindow.h"
 
-namespace engine::os {
+namespace os {
 
 bool isControlDown()
 {
@@ -36,4 +36,4 @@ void warpMouse(NativeWindow* window, int32_t x, int32_t y)
         SDL_WarpMouseInWindow(window->sdlWindow(), x, y);
 }
 
-} // namespace engine::os
+} // namespace os

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace engine::os {
+namespace os {
 
 class NativeWindow;
 
@@ -17,4 +17,4 @@ void showCursor(bool show);
 // Moves the pointer to a point of the window's client area.
 void warpMouse(NativeWindow* window, int32_t x, int32_t y);
 
-} // namespace engine::os
+} // namespace os

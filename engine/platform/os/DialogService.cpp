@@ -8,7 +8,7 @@
 #include "engine/platform/os/CodePage.h"
 #include "engine/platform/os/Video.h"
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -16,7 +16,7 @@ class SdlDialogService : public DialogService {
 public:
     void showMessage(const std::string& title, const std::string& text, bool isError) override
     {
-        if (App* app = getApp())
+        if (engine::App* app = engine::getApp())
             app->logEngine("%s: %s\n", title.c_str(), text.c_str());
         else
             std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
@@ -43,4 +43,4 @@ void setDialogService(DialogService* service)
     g_service = service ? service : &g_defaultService;
 }
 
-} // namespace engine::os
+} // namespace os

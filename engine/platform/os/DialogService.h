@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace engine::os {
+namespace os {
 
 class DialogService {
 public:
@@ -17,4 +17,4 @@ DialogService& dialogService();
 // Null puts the default service back. The caller keeps ownership.
 void setDialogService(DialogService* service);
 
-} // namespace engine::os
+} // namespace os

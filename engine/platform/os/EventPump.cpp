@@ -6,7 +6,7 @@
 
 #include "engine/platform/os/NativeWindow.h"
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -139,4 +139,4 @@ void EventPump::translate(const void* data)
     m_pending.insert(m_pending.end(), m_scratch.begin(), m_scratch.end());
 }
 
-} // namespace engine::os
+} // namespace os

@@ -9,7 +9,7 @@
 
 #include "engine/platform/os/MessageTranslator.h"
 
-namespace engine::os {
+namespace os {
 
 class EventPump {
 public:
@@ -30,4 +30,4 @@ private:
     std::vector<WindowMessage> m_scratch;
 };
 
-} // namespace engine::os
+} // namespace os

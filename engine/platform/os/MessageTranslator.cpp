@@ -3,7 +3,7 @@
 #include "engine/platform/os/CodePage.h"
 #include "engine/platform/os/VirtualKeys.h"
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -109,4 +109,4 @@ void MessageTranslator::windowEvent(WindowEvent event, std::vector<WindowMessage
     }
 }
 
-} // namespace engine::os
+} // namespace os

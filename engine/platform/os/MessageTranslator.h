@@ -10,7 +10,7 @@
 
 #include "engine/platform/os/WindowMessages.h"
 
-namespace engine::os {
+namespace os {
 
 enum KeyModifier : uint32_t { ModShift = 1, ModControl = 2, ModAlt = 4 };
 
@@ -46,4 +46,4 @@ private:
     std::set<int32_t> m_keysDown;
 };
 
-} // namespace engine::os
+} // namespace os

@@ -4,7 +4,7 @@
 
 #include "engine/platform/os/CodePage.h"
 
-namespace engine::os {
+namespace os {
 
 std::unique_ptr<NativeWindow> NativeWindow::create(
     const std::string& title, int32_t width, int32_t height, std::string& error)
@@ -105,4 +105,4 @@ uint32_t NativeWindow::id() const
     return SDL_GetWindowID(m_window);
 }
 
-} // namespace engine::os
+} // namespace os

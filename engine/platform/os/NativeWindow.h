@@ -9,7 +9,7 @@
 
 struct SDL_Window;
 
-namespace engine::os {
+namespace os {
 
 class NativeWindow {
 public:
@@ -47,4 +47,4 @@ private:
     bool m_owned;
 };
 
-} // namespace engine::os
+} // namespace os

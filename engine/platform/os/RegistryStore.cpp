@@ -14,7 +14,7 @@
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
 
-namespace engine::os {
+namespace os {
 
 struct RegistryStore::Key {
     struct Value {
@@ -43,7 +43,7 @@ struct RegistryStore::Key {
     {
         std::string folded = name;
         for (char& c : folded)
-            c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+            c = static_cast<char>(engine::foldCase(static_cast<unsigned char>(c)));
         return folded;
     }
 };
@@ -54,7 +54,7 @@ constexpr const char* kHeader = "OttumRegistry 1";
 
 void report(const std::string& text)
 {
-    if (App* app = getApp())
+    if (engine::App* app = engine::getApp())
         app->logEngine("%s", text.c_str());
     else
         std::fputs(text.c_str(), stderr);
@@ -505,4 +505,4 @@ std::shared_ptr<RegistryStore> openRegistryStore(const std::string& folder, int 
     return store;
 }
 
-} // namespace engine::os
+} // namespace os

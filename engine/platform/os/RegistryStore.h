@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::os {
+namespace os {
 
 class RegistryStore {
 public:
@@ -69,4 +69,4 @@ std::string registryFolder(const std::string& company, const std::string& produc
 // on it and read again once nobody holds it.
 std::shared_ptr<RegistryStore> openRegistryStore(const std::string& folder, int root);
 
-} // namespace engine::os
+} // namespace os

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -66,4 +66,4 @@ bool hasVisibleDisplay()
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !isHeadlessDriver(SDL_GetCurrentVideoDriver());
 }
 
-} // namespace engine::os
+} // namespace os

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace engine::os {
+namespace os {
 
 enum class VideoStatus { Ready, NoDisplay, Failed };
 
@@ -21,4 +21,4 @@ bool isHeadlessChoice(const char* currentDriver, const char* requestedDrivers);
 // True while video is started on a driver that shows windows to someone (not the offscreen or dummy one).
 bool hasVisibleDisplay();
 
-} // namespace engine::os
+} // namespace os

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -91,4 +91,4 @@ int32_t keycodeFromName(const char* name)
     return keycode == SDLK_UNKNOWN ? 0 : keycode;
 }
 
-} // namespace engine::os
+} // namespace os

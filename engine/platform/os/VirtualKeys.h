@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace engine::os {
+namespace os {
 
 enum : int32_t {
     VK_BACK = 8,
@@ -32,4 +32,4 @@ int32_t virtualKeyFromKeycode(int32_t keycode);
 // The SDL keycode of a key name as SDL spells it ("A", "F10", "Keypad 5", "Left Alt"), 0 when unknown.
 int32_t keycodeFromName(const char* name);
 
-} // namespace engine::os
+} // namespace os

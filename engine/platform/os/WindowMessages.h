@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace engine::os {
+namespace os {
 
 class NativeWindow;
 
@@ -69,4 +69,4 @@ inline intptr_t defWindowProc(NativeWindow*, uint32_t, uintptr_t, intptr_t)
     return 0;
 }
 
-} // namespace engine::os
+} // namespace os

@@ -120,14 +120,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageTemplate,
         TemplateCase{"end%", {}, false, ""},
         TemplateCase{"%10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, true, "ten"},
         TemplateCase{"%11", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, false, ""},
-        TemplateCase{"%1 is %1", {"%2"}, true, "%2 is %2"}));
+        TemplateCase{"%1 is %1", {"%2"}, true, "%2 is %2"},
+        TemplateCase{"%1!s!.", {"x"}, true, "x."}, TemplateCase{"%q", {}, false, ""}));
 
-TEST(MessageTemplate, CutsAtTheBufferAndNeverWritesPastIt)
+TEST(MessageTemplate, AResultBeyond1023CharactersFails)
 {
-    char out[8];
-    const char* inserts[] = {"0123456789"};
-    EXPECT_TRUE(engine::formatMessageTemplate("[%1]", inserts, 1, out, sizeof out));
-    EXPECT_STREQ(out, "[012345");
+    std::string out;
+    EXPECT_TRUE(engine::formatMessageTemplate("%1", {std::string(1023, 'x')}, out));
+    EXPECT_EQ(out.size(), 1023u);
+    EXPECT_FALSE(engine::formatMessageTemplate("%1!", {std::string(1023, 'x')}, out));
+    EXPECT_EQ(out, "");
 }
 
 struct CompareCase {
@@ -309,7 +311,7 @@ TEST(AppGlobals, AccessorsReachTheApplication)
 TEST(DialogService, LogsTheMessageWithoutADisplay)
 {
     test::FakeApp app;
-    engine::os::dialogService().showMessage("Ottum Dash!", "Something went wrong.", true);
+    os::dialogService().showMessage("Ottum Dash!", "Something went wrong.", true);
     EXPECT_EQ(app.logLines, std::vector<std::string>{"Ottum Dash!: Something went wrong.\n"});
 }
 

@@ -24,7 +24,7 @@ void collect(const char* text)
         g_lines->emplace_back(text);
 }
 
-class StepClock : public engine::os::Clock {
+class StepClock : public os::Clock {
 public:
     bool counter(uint64_t& out) override
     {
@@ -81,7 +81,7 @@ protected:
 TEST_F(Exports, CallsBeforeBeginDoNothing)
 {
     intptr_t result = -1;
-    EXPECT_EQ(KelvoMessage(nullptr, engine::os::WM_KEYDOWN, 'A', 1, &result), 0);
+    EXPECT_EQ(KelvoMessage(nullptr, os::WM_KEYDOWN, 'A', 1, &result), 0);
     EXPECT_EQ(result, 0);
     uint64_t due = 5;
     EXPECT_NE(KelvoUpdate(&due), 0);
@@ -142,7 +142,7 @@ TEST_F(Exports, ForwardedCloseEndsTheGameAtOnce)
     FakeGame::install(record);
     ASSERT_EQ(KelvoBegin(nullptr, "", nullptr, 0), 0);
     intptr_t result = -1;
-    EXPECT_EQ(KelvoMessage(nullptr, engine::os::WM_CLOSE, 0, 0, &result), 0);
+    EXPECT_EQ(KelvoMessage(nullptr, os::WM_CLOSE, 0, 0, &result), 0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(record->count("terminate"), 1);
     EXPECT_EQ(record->deleted, 1);

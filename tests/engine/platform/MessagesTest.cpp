@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace engine::os;
+using namespace os;
 
 struct KeyCase {
     const char* name;

@@ -25,7 +25,7 @@ namespace {
 using engine::Ref;
 using engine::RegistryKey;
 using engine::RegistryRoot;
-using Store = engine::os::RegistryStore;
+using Store = os::RegistryStore;
 
 class Registry : public ::testing::Test {
 protected:

@@ -17,10 +17,10 @@
 
 namespace {
 
-using namespace engine::os;
+using namespace os;
 using test::FakeGame;
 
-class FakeClock : public engine::os::Clock {
+class FakeClock : public os::Clock {
 public:
     bool counter(uint64_t& out) override
     {
@@ -415,18 +415,18 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
         GTEST_SKIP() << "a display is available";
     const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
     ::unsetenv("SDL_VIDEODRIVER");
-    struct Dialogs : engine::os::DialogService {
+    struct Dialogs : os::DialogService {
         void showMessage(const std::string& title, const std::string& text, bool isError) override
         {
             shown.push_back(title + "|" + text + (isError ? "|error" : ""));
         }
         std::vector<std::string> shown;
     } dialogs;
-    engine::os::setDialogService(&dialogs);
+    os::setDialogService(&dialogs);
     FakeGame::install(record);
     engine::Win32App* app = engine::createApp();
     const int32_t exitCode = app->run(nullptr, "");
-    engine::os::setDialogService(nullptr);
+    os::setDialogService(nullptr);
     if (!driver.empty())
         ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     EXPECT_EQ(exitCode, 1);
@@ -441,13 +441,13 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
 
 TEST(HeadlessChoice, OnlyAnAskedForHeadlessDriverCounts)
 {
-    EXPECT_TRUE(engine::os::isHeadlessChoice("offscreen", nullptr));
-    EXPECT_TRUE(engine::os::isHeadlessChoice("dummy", nullptr));
-    EXPECT_TRUE(engine::os::isHeadlessChoice("offscreen", "x11"));
-    EXPECT_FALSE(engine::os::isHeadlessChoice("dummy", "dummy"));
-    EXPECT_FALSE(engine::os::isHeadlessChoice("offscreen", "x11,offscreen"));
-    EXPECT_FALSE(engine::os::isHeadlessChoice("x11", nullptr));
-    EXPECT_FALSE(engine::os::isHeadlessChoice("wayland", "x11"));
+    EXPECT_TRUE(os::isHeadlessChoice("offscreen", nullptr));
+    EXPECT_TRUE(os::isHeadlessChoice("dummy", nullptr));
+    EXPECT_TRUE(os::isHeadlessChoice("offscreen", "x11"));
+    EXPECT_FALSE(os::isHeadlessChoice("dummy", "dummy"));
+    EXPECT_FALSE(os::isHeadlessChoice("offscreen", "x11,offscreen"));
+    EXPECT_FALSE(os::isHeadlessChoice("x11", nullptr));
+    EXPECT_FALSE(os::isHeadlessChoice("wayland", "x11"));
 }
 
 struct ArgumentsCase {
