@@ -16,8 +16,6 @@ bool registerWindowClass(InstanceHandle instance, const std::string& className, 
 
 class Window : public Object {
 public:
-    static constexpr uint32_t kStyle = 0x00CB0000;
-
     Window();
     ~Window() override;
 

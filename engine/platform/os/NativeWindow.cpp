@@ -48,16 +48,6 @@ bool NativeWindow::isMinimized() const
     return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-bool NativeWindow::hasFocus() const
-{
-    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
-void NativeWindow::setTitle(const std::string& title)
-{
-    SDL_SetWindowTitle(m_window, codePageToUtf8(title).c_str());
-}
-
 void NativeWindow::setIcon(const std::vector<uint32_t>& pixels, int32_t size)
 {
     if (size <= 0 || pixels.size() != static_cast<size_t>(size) * static_cast<size_t>(size))

@@ -27,8 +27,6 @@ public:
     void show();
     bool isVisible() const;
     bool isMinimized() const;
-    bool hasFocus() const;
-    void setTitle(const std::string& title);
     // Pixels as 0xAARRGGBB, size x size.
     void setIcon(const std::vector<uint32_t>& pixels, int32_t size);
     // Resizes the client area, keeping the top-left corner where it is.
