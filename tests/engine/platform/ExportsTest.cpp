@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
+#include "engine/io/InputStream.h"
 #include "engine/platform/Exports.h"
 #include "engine/platform/Win32App.h"
 #include "engine/platform/os/Clock.h"
@@ -173,6 +176,20 @@ TEST_F(Exports, AFailedBeginLeavesNothingRunning)
 
     FakeGame::install(record);
     EXPECT_EQ(KelvoBegin(nullptr, "", nullptr, 0), 0);
+}
+
+TEST_F(Exports, RelativeDiskPathsAreTakenFromTheBaseDirectory)
+{
+    std::filesystem::create_directories(folder.file("game/res"));
+    std::ofstream(folder.file("game/res/a.txt")) << "x";
+    FakeGame::install(record);
+    ASSERT_EQ(KelvoBegin(nullptr, (folder.file("game") + "/").c_str(), nullptr, 0), 0);
+    engine::App* app = engine::getApp();
+    EXPECT_TRUE(app->platformFileExists("res/a.txt"));
+    EXPECT_TRUE(app->platformFileExists("res\\a.txt"));
+    EXPECT_FALSE(app->platformFileExists("a.txt"));
+    engine::Ref<engine::SeekableInputStream> stream(app->platformOpenFile("res/a.txt"));
+    EXPECT_TRUE(stream);
 }
 
 TEST_F(Exports, NoExceptionCrossesAnExport)
