@@ -76,7 +76,6 @@ private:
     bool m_gdiMode = false;
     std::string m_errorText;
     std::vector<uint32_t> m_backBuffer;
-    bool m_locked = false;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "ImageFixtures.h"
 #include "engine/core/Exception.h"
@@ -201,4 +202,67 @@ TEST_F(ImageDecodeTest, AppLoadsAndCachesImages)
     EXPECT_THROW(app.getImage("broken.png"), Exception);
     Ref<Bitmap> blank = app.createImage(5, 3);
     EXPECT_EQ(5, blank->getWidth());
+}
+
+TEST_F(ImageDecodeTest, LowDepthAndOversizedMasksAreExpandedAndClamped)
+{
+    app.files["e.png"] = makePng(pngOf(PNG_COLOR_TYPE_RGB, 8, std::vector<uint32_t>(12, 0x40)));
+    app.files["_e.png"] = makePng(pngOf(PNG_COLOR_TYPE_GRAY, 1, {1, 0, 0, 0, 1, 1, 1, 1, 1}, 3, 3));
+    Ref<MemoryBitmap> bitmap = load("e.png");
+    EXPECT_EQ(0xFF404040u, at(*bitmap, 0, 0));
+    EXPECT_EQ(0x00404040u, at(*bitmap, 1, 0));
+    EXPECT_EQ(0x00404040u, at(*bitmap, 0, 1));
+    EXPECT_EQ(0xFF404040u, at(*bitmap, 1, 1));
+}
+
+// Damaged files either decode or throw engine::Exception; nothing is read or written out of bounds.
+TEST_F(ImageDecodeTest, RandomlyDamagedFilesNeverCrash)
+{
+    std::vector<uint32_t> samples;
+    for (int32_t i = 0; i < 16 * 16 * 4; ++i)
+        samples.push_back(uint32_t(i * 37) & 0xFF);
+    PngPicture rgba = pngOf(PNG_COLOR_TYPE_RGB_ALPHA, 8, samples, 16, 16);
+    rgba.interlaced = true;
+    std::vector<uint32_t> pixels(32 * 32);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    const std::string originals[2] = {makePng(rgba), makeJpeg(32, 32, pixels)};
+    uint32_t random = 12345;
+    auto next = [&random] { return random = random * 1103515245u + 12345u, (random >> 8) & 0xFFFFFF; };
+    for (int32_t round = 0; round < 300; ++round) {
+        const bool jpeg = round % 2;
+        std::string bytes = originals[jpeg];
+        if (round % 3 == 0)
+            bytes.resize(next() % bytes.size());
+        for (int32_t flips = int32_t(next() % 6); flips > 0 && !bytes.empty(); --flips)
+            bytes[next() % bytes.size()] = static_cast<char>(next());
+        const std::string name = jpeg ? "damaged.jpg" : "damaged.png";
+        app.files[name] = bytes;
+        try {
+            load(name);
+        } catch (const Exception&) {
+        }
+    }
+    app.takeLog();
+}
+
+TEST_F(ImageDecodeTest, PictureDeclaringAHugeSizeIsRefusedBeforeAnythingIsAllocated)
+{
+    std::string png = makePng(pngOf(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, 1, 1));
+    // IHDR's data starts at byte 16 (width, height) and its CRC covers the type and the 13 data bytes.
+    const uint32_t side = 10000;
+    for (int32_t i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(side >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(side >> (24 - 8 * i));
+    }
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+    for (int32_t i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    app.files["huge.png"] = png;
+    try {
+        load("huge.png");
+        FAIL() << "decoded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string("PngReader::open - bad image size"), e.what());
+    }
 }
