@@ -14,13 +14,13 @@
 
 struct SDL_Window;
 
-namespace engine {
-
-class App;
-
 namespace os {
 class DisplayOutput;
 }
+
+namespace engine {
+
+class App;
 
 class DDSurface : public Surface {
 public:

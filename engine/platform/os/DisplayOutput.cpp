@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -220,4 +220,4 @@ bool readWindowPixels(SDL_Window* window, std::vector<uint32_t>& pixels, int32_t
     return true;
 }
 
-} // namespace engine::os
+} // namespace os

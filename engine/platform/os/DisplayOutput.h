@@ -11,7 +11,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace engine::os {
+namespace os {
 
 enum class PresentResult { Ok, Lost, Failed };
 
@@ -66,4 +66,4 @@ void destroyPlainWindow(SDL_Window* window);
 // What the window shows now, as 0x00RRGGBB, read back from the renderer or the window surface.
 bool readWindowPixels(SDL_Window* window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
 
-} // namespace engine::os
+} // namespace os
