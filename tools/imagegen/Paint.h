@@ -5,7 +5,6 @@
 // composited with straight alpha into an engine MemoryBitmap.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/core/Geometry.h"
