@@ -83,27 +83,32 @@ SoundDataSource* SimpleSoundDX::findSource(const std::string& name)
     return it == m_sounds.end() ? nullptr : it->second;
 }
 
-bool SimpleSoundDX::store(const std::string& name, std::unique_ptr<SoundDataSource> source,
-                          SoundStreamAdapter* stream)
+bool SimpleSoundDX::addSource(const std::string& name, std::unique_ptr<SoundDataSource> source)
 {
-    if (!source->open(stream))
+    if (!source || isLoaded(name))
         return false;
     m_sounds[name] = source.release();
     return true;
 }
 
-bool SimpleSoundDX::loadStatic(const std::string& name, SoundStreamAdapter* stream)
+bool SimpleSoundDX::load(const std::string& name, std::unique_ptr<SoundDataSource> source,
+                         SoundStreamAdapter* stream)
 {
     if (isLoaded(name))
         return true;
-    return store(name, std::make_unique<WaveBufferSource>(), stream);
+    if (!source->open(stream))
+        return false;
+    return addSource(name, std::move(source));
+}
+
+bool SimpleSoundDX::loadStatic(const std::string& name, SoundStreamAdapter* stream)
+{
+    return load(name, std::make_unique<WaveBufferSource>(), stream);
 }
 
 bool SimpleSoundDX::loadStreamed(const std::string& name, SoundStreamAdapter* stream)
 {
-    if (isLoaded(name))
-        return true;
-    return store(name, std::make_unique<FileStream>(), stream);
+    return load(name, std::make_unique<FileStream>(), stream);
 }
 
 int32_t SimpleSoundDX::getSoundCount()

@@ -47,6 +47,8 @@ public:
     void dumpSounds() override {}
     void dumpHandles() override {}
 
+    // Files an opened source under the name; false, and the source is dropped, when the name is taken.
+    bool addSource(const std::string& name, std::unique_ptr<SoundDataSource> source);
     SoundDataSource* findSource(const std::string& name);
     void removeHandle(SoundHandleDX* handle);
 
@@ -54,7 +56,7 @@ public:
     size_t handleCount() const { return m_handles.size(); }
 
 private:
-    bool store(const std::string& name, std::unique_ptr<SoundDataSource> source, SoundStreamAdapter* stream);
+    bool load(const std::string& name, std::unique_ptr<SoundDataSource> source, SoundStreamAdapter* stream);
     // Calls the operation on every live handle, also when handles are released on the way.
     template <typename Operation>
     void forEachHandle(Operation operation);
