@@ -108,7 +108,7 @@ std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& pcm, int32_t channels
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
+                while (ogg_stream_pageout_fill(&stream, &page, 1024) != 0) {
                     appendPage(page);
                     if (ogg_page_eos(&page))
                         finished = true;
