@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/audio/SoundStreamAdapter.h"
+#include "engine/core/Exception.h"
 
 namespace test {
 
@@ -193,6 +194,19 @@ bool CounterSource::getBytes(uint32_t count, void* destination, bool loop, uint3
         readPosition += 4;
     }
     return ended && !loop;
+}
+
+engine::SeekableInputStream* SoundFileApp::openFile(const std::string& path)
+{
+    ++opens;
+    auto it = files.find(path);
+    if (it != files.end())
+        return new MemoryStream(it->second);
+    if (throwOnMissing) {
+        logEngine("Failed to open file: %s\n", path.c_str());
+        throw engine::IOException(2);
+    }
+    return nullptr;
 }
 
 OfflineSound::OfflineSound()

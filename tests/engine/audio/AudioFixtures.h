@@ -3,6 +3,7 @@
 // that counts its frames, and a sound system on the offline mixer.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/audio/SoundDataSource.h"
 #include "engine/io/InputStream.h"
 #include "engine/platform/os/SoundDevice.h"
+#include "support/FakeApp.h"
 
 namespace test {
 
@@ -68,6 +70,17 @@ public:
 private:
     uint32_t m_frames;
     engine::PcmFormat m_format;
+};
+
+// A fake application whose files are Ogg Vorbis sounds held in memory.
+class SoundFileApp : public FakeApp {
+public:
+    engine::SeekableInputStream* openFile(const std::string& path) override;
+
+    std::map<std::string, std::vector<uint8_t>> files;
+    int32_t opens = 0;
+    // Opening a missing file throws, as in disk mode, instead of giving no stream.
+    bool throwOnMissing = false;
 };
 
 // A sound system on an offline mixer, made the process-wide one for the test's life.
