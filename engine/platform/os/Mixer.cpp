@@ -1,5 +1,7 @@
 #include "engine/platform/os/Mixer.h"
 
+#include "engine/platform/os/MixerKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,7 +49,7 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc)
     m_format = *desc.format;
     m_sizeBytes = desc.bufferBytes;
     m_frameCount = m_sizeBytes / m_format.blockAlign;
-    m_samples.assign((m_sizeBytes + 1) / 2, 0);
+    m_samples.assign((m_sizeBytes + 1) / 2 + kernels::kPaddingFrames * m_format.channels, 0);
 }
 
 SoundBuffer::~SoundBuffer()
@@ -294,6 +296,7 @@ void SoundBuffer::mixRun(float* out, uint32_t frames, uint64_t& position, uint64
     const uint64_t safeEnd = uint64_t(m_frameCount - 1) << 32;
     if (pos < safeEnd) {
         const auto safe = static_cast<uint32_t>(std::min<uint64_t>(frames, (safeEnd - pos + step - 1) / step));
+        i = stereo ? kernels::mixStereo(s, out, safe, pos, step, gl, gr) : kernels::mixMono(s, out, safe, pos, step, gl, gr);
         if (stereo) {
             for (; i < safe; ++i, pos += step) {
                 const auto idx = static_cast<uint32_t>(pos >> 32);

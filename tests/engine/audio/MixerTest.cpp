@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/Random.h"
 #include "engine/platform/os/Mixer.h"
+#include "engine/platform/os/MixerKernels.h"
 
 namespace {
 
@@ -260,6 +262,52 @@ TEST_F(MixerFixture, VoicesAddAndClipAndBuffersOutliveTheirMixer)
     mixer.reset();
     a->play(0);
     EXPECT_EQ(a->getStatus(), kStatusPlaying);
+}
+
+// The vector loops give what the scalar loop gives, to the last bit or one step of rounding.
+TEST(MixerKernels, VectorAndScalarLoopsAgree)
+{
+    if (!kernels::vectorAvailable())
+        GTEST_SKIP() << "no vector loops on this processor";
+    engine::seedRandom(11);
+    auto renderAll = [](bool vector) {
+        kernels::setVectorEnabled(vector);
+        engine::seedRandom(11);
+        std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+        std::vector<std::unique_ptr<SoundBuffer>> buffers;
+        for (int v = 0; v < 12; ++v) {
+            const WaveFormat format = pcm(static_cast<uint16_t>(1 + v % 2), 44100);
+            BufferDesc desc;
+            desc.flags = kAllControls;
+            desc.bufferBytes = static_cast<uint32_t>(engine::randomInt(3, 3000)) * format.blockAlign;
+            desc.format = &format;
+            auto buffer = mixer->createBuffer(desc);
+            void* a = nullptr;
+            void* b = nullptr;
+            uint32_t na = 0;
+            uint32_t nb = 0;
+            buffer->lock(0, 0, &a, &na, &b, &nb);
+            auto* s = static_cast<int16_t*>(a);
+            for (uint32_t i = 0; i < na / 2; ++i)
+                s[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+            buffer->unlock(a, na, b, nb);
+            buffer->setFrequency(static_cast<uint32_t>(engine::randomInt(100, 100000)));
+            buffer->setVolume(engine::randomInt(-4000, 0));
+            buffer->setPan(engine::randomInt(-3000, 3000));
+            buffer->play(v % 3 == 0 ? 0 : kPlayLooping);
+            buffers.push_back(std::move(buffer));
+        }
+        std::vector<int16_t> out(44100 * 2);
+        mixer->render(out.data(), 44100);
+        return out;
+    };
+    const std::vector<int16_t> scalar = renderAll(false);
+    const std::vector<int16_t> vector = renderAll(true);
+    kernels::setVectorEnabled(true);
+    int32_t worst = 0;
+    for (size_t i = 0; i < scalar.size(); ++i)
+        worst = std::max(worst, std::abs(int32_t(scalar[i]) - int32_t(vector[i])));
+    EXPECT_LE(worst, 1);
 }
 
 } // namespace
