@@ -196,6 +196,11 @@ void SimpleSoundDX::updateAll(int32_t elapsedMs)
     forEachHandle([elapsedMs](SoundHandleDX* handle) { handle->update(elapsedMs); });
 }
 
+SimpleSoundDX* createSimpleSoundDX(WindowHandle window)
+{
+    return createSimpleSoundDX(window, nullptr);
+}
+
 SimpleSoundDX* createSimpleSoundDX(WindowHandle window, std::unique_ptr<os::SoundDevice> device)
 {
     auto* system = new SimpleSoundDX(window, std::move(device));

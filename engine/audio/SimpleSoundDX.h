@@ -75,8 +75,10 @@ private:
     std::vector<Walk*> m_walks;
 };
 
-// Creates the sound system and makes the result, null when it did not start, the process-wide one. The
-// device is the DirectSound device to start on (null: the default SDL audio output).
-SimpleSoundDX* createSimpleSoundDX(WindowHandle window, std::unique_ptr<os::SoundDevice> device = nullptr);
+// Creates the sound system on the default SDL audio output and makes the result, null when it did not
+// start, the process-wide one.
+SimpleSoundDX* createSimpleSoundDX(WindowHandle window);
+// The same on a given DirectSound device (null: the default output).
+SimpleSoundDX* createSimpleSoundDX(WindowHandle window, std::unique_ptr<os::SoundDevice> device);
 
 } // namespace engine
