@@ -436,6 +436,7 @@ bool StaticSoundHandleDX::play()
     if (!m_buffer)
         return false;
     startFadeIn();
+    m_buffer->getCurrentPosition(&m_lastCursor, nullptr);
     m_buffer->play(m_loop ? os::kPlayLooping : 0);
     m_playing = true;
     return true;
@@ -452,6 +453,7 @@ void StaticSoundHandleDX::rewind()
     }
     m_bytesPlayed = 0;
     m_readPosition = 0;
+    m_lastCursor = 0;
     if (m_buffer)
         m_buffer->setCurrentPosition(0);
 }

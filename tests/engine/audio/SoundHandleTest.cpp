@@ -2,6 +2,7 @@
 
 #include "AudioFixtures.h"
 #include "engine/audio/SoundHandleDX.h"
+#include "engine/audio/SoundStreamAdapter.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -279,10 +280,57 @@ TEST_F(HandleFixture, StaticHandleKeepsNoSourceSoItsSoundCanBeUnloaded)
     EXPECT_EQ(sound.system().getSoundCount(), 0);
 }
 
+TEST_F(HandleFixture, OneStaticSoundServesSeveralHandlesEachFromItsOwnPosition)
+{
+    std::vector<SoundHandleDX*> handles;
+    for (int i = 0; i < 3; ++i) {
+        handles.push_back(make("shared", 1.5f));
+        ASSERT_NE(handles.back(), nullptr);
+        handles.back()->play();
+        sound.frame(100);
+    }
+    uint32_t cursors[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(handles[i]->isPlaying());
+        handles[i]->buffer()->getCurrentPosition(&cursors[i], nullptr);
+    }
+    EXPECT_GT(cursors[0], cursors[1]);
+    EXPECT_GT(cursors[1], cursors[2]);
+    for (SoundHandleDX* h : handles)
+        h->release();
+}
+
+TEST_F(HandleFixture, LoadingANameTwiceKeepsTheFirstAndReadsNothing)
+{
+    engine::Ref<test::MemoryStream> first(new test::MemoryStream(test::sineOgg(1, 22050, 0.3f)));
+    engine::Ref<test::MemoryStream> second(new test::MemoryStream(std::vector<uint8_t>(100, 'x')));
+    engine::Ref<engine::SoundStreamAdapter> a(test::adapterOver(first));
+    engine::Ref<engine::SoundStreamAdapter> b(test::adapterOver(second));
+    ASSERT_TRUE(sound.system().loadStatic("twice", a));
+    EXPECT_TRUE(sound.system().loadStatic("twice", b));
+    EXPECT_TRUE(sound.system().loadStreamed("twice", b));
+    EXPECT_EQ(second->tell(), 0);
+    EXPECT_NEAR(sound.system().findSource("twice")->getDuration(), 0.3f, 0.001f);
+}
+
+TEST_F(HandleFixture, MusicOffSilencesAPlayingMusicHandleAtItsNextUpdate)
+{
+    SoundHandleDX* music = make("tune", 3.0f, false, engine::kSoundGroupMusic);
+    music->setLoop(true);
+    music->play();
+    sound.frame(33);
+    EXPECT_EQ(music->buffer()->getVolume(), 0);
+    sound.system().setGroupVolume(engine::kSoundGroupMusic, 0.0f);
+    EXPECT_EQ(music->buffer()->getVolume(), 0);
+    sound.frame(33);
+    EXPECT_EQ(music->buffer()->getVolume(), -10000);
+    music->release();
+}
+
 class Releaser : public engine::SoundHandleListener {
 public:
     void looped(engine::SoundHandle*) override {}
-    void stopped(engine::SoundHandle* handle) override
+    void stopped(engine::SoundHandle*) override
     {
         ++stops;
         for (engine::SoundHandle*& victim : victims) {
@@ -291,7 +339,6 @@ public:
                 victim = nullptr;
             }
         }
-        (void)handle;
     }
     std::vector<engine::SoundHandle*> victims;
     int32_t stops = 0;
