@@ -1,5 +1,6 @@
 #include "tools/soundgen/Description.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +39,8 @@ float Envelope::level(float t, float held) const
 }
 
 namespace {
+
+constexpr double kMaxSeconds = 600.0;
 
 [[noreturn]] void fail(int32_t line, const std::string& message)
 {
@@ -227,6 +230,11 @@ std::vector<SoundDescription> parseDescriptions(const std::string& text)
         if (head == "end") {
             if (d.music ? d.voices.empty() : d.layers.empty())
                 fail(line, d.name + " has nothing to play");
+            size_t steps = 0;
+            for (const Voice& voice : d.voices)
+                steps = std::max(steps, voice.steps.size());
+            if (double(steps) * d.repeats * 60.0 / d.tempo / d.stepsPerBeat > kMaxSeconds)
+                fail(line, d.name + " would play longer than ten minutes");
             open = false;
         } else if (head == "layer" || head == "voice") {
             if ((head == "layer") == d.music)
