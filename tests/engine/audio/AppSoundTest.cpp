@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "AudioFixtures.h"
 #include "engine/audio/SoundHandle.h"
 
@@ -63,6 +68,28 @@ TEST(AppSound, UndecodableOrThrowingOpensFail)
     EXPECT_FALSE(app.loadSound("gone", "gone.ogg"));
     EXPECT_TRUE(app.logContains("Failed to open file: gone.ogg"));
     EXPECT_EQ(sound.system().getSoundCount(), 0);
+}
+
+TEST(AppSound, LoadsThroughTheFileSystemInBothModes)
+{
+    test::FakeApp app;
+    test::OfflineSound sound;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("app-sound-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> ogg = test::sineOgg(1, 22050, 0.25f);
+    std::ofstream(dir / "blip.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()), ogg.size());
+    app.setBaseDirectory(dir.string() + "/");
+
+    app.setUseDiskFiles(true);
+    EXPECT_TRUE(app.loadSound("blip", "blip.ogg"));
+    EXPECT_FALSE(app.loadSound("gone", "gone.ogg"));
+    EXPECT_TRUE(app.logContains("Failed to open file"));
+
+    app.setUseDiskFiles(false);
+    EXPECT_FALSE(app.loadStreamedSound("blip2", "blip.ogg")) << "no archive holds it";
+    EXPECT_TRUE(app.logContains("Unable to find file in archive: blip.ogg"));
+    EXPECT_TRUE(app.loadSound("blip", "anything.ogg")) << "a loaded name needs no file";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
