@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "engine/core/App.h"
+#include "engine/io/MemoryTracker.h"
 
 namespace engine {
 
@@ -131,6 +132,7 @@ bool OggDecoder::rewind()
 
 std::unique_ptr<OggDecoder> openOggDecoder(SoundStreamAdapter* stream)
 {
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     auto decoder = std::make_unique<OggDecoder>();
     if (!decoder->open(stream))
         return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/audio/FileStream.h"
 #include "engine/audio/SoundHandleDX.h"
 #include "engine/audio/WaveBufferSource.h"
+#include "engine/io/MemoryTracker.h"
 #include "engine/platform/os/SoundDevice.h"
 
 namespace engine {
@@ -103,11 +104,13 @@ bool SimpleSoundDX::load(const std::string& name, std::unique_ptr<SoundDataSourc
 
 bool SimpleSoundDX::loadStatic(const std::string& name, SoundStreamAdapter* stream)
 {
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     return load(name, std::make_unique<WaveBufferSource>(), stream);
 }
 
 bool SimpleSoundDX::loadStreamed(const std::string& name, SoundStreamAdapter* stream)
 {
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     return load(name, std::make_unique<FileStream>(), stream);
 }
 
@@ -143,6 +146,7 @@ SoundHandle* SimpleSoundDX::createHandle(const std::string& name, bool software,
     SoundDataSource* source = findSource(name);
     if (!source)
         return nullptr;
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     SoundHandleDX* handle = source->getDuration() > kStaticDurationLimit ? new SoundHandleDX(this)
                                                                          : new StaticSoundHandleDX(this);
     if (!handle->open(name, software)) {
@@ -203,6 +207,7 @@ SimpleSoundDX* createSimpleSoundDX(WindowHandle window)
 
 SimpleSoundDX* createSimpleSoundDX(WindowHandle window, std::unique_ptr<os::SoundDevice> device)
 {
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     auto* system = new SimpleSoundDX(window, std::move(device));
     if (!system->init()) {
         delete system;

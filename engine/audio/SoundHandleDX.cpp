@@ -5,6 +5,7 @@
 
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundDataSource.h"
+#include "engine/io/MemoryTracker.h"
 #include "engine/platform/os/SoundDevice.h"
 
 namespace engine {
@@ -88,6 +89,7 @@ bool SoundHandleDX::open(const std::string& name, bool software)
         return false;
     }
     m_source = source;
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     m_name = name;
     m_bufferSize = static_cast<uint32_t>(size);
     m_halfSize = m_bufferSize / 2;
@@ -413,6 +415,7 @@ bool StaticSoundHandleDX::open(const std::string& name, bool software)
     }
     m_avgBytesPerSec = format.avgBytesPerSec;
     m_sampleRate = format.samplesPerSec;
+    MemoryTracker::setAllocationSite(__FILE__, __LINE__);
     m_name = name;
     m_bufferSize = m_buffer->sizeBytes();
     void* first = nullptr;

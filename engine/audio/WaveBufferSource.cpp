@@ -6,6 +6,7 @@
 
 #include "engine/audio/OggDecoder.h"
 #include "engine/core/App.h"
+#include "engine/io/MemoryTracker.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ bool WaveBufferSource::open(SoundStreamAdapter* stream)
         return false;
     }
     try {
+        MemoryTracker::setAllocationSite(__FILE__, __LINE__);
         m_pcm.assign(claimed, 0);
     } catch (const std::bad_alloc&) {
         m_pcm.clear();
