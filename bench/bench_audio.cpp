@@ -1,7 +1,6 @@
 // The mixer against real time, and one streaming refill against a frame's budget.
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -65,13 +64,17 @@ void BM_Mix32Voices(benchmark::State& state)
         mixer->render(out.data(), kRate);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["audio_seconds"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_seconds"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mix32Voices)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 class MemoryStream : public engine::SeekableInputStream, public engine::Object {
 public:
-    explicit MemoryStream(const std::vector<uint8_t>& data) : m_data(data) {}
+    explicit MemoryStream(const std::vector<uint8_t>& data)
+        : m_data(data)
+    {
+    }
     int32_t read(void* buffer, int32_t count) override
     {
         const size_t n = std::min<size_t>(std::max(count, 0), m_data.size() - m_position);
@@ -82,7 +85,9 @@ public:
     bool close() override { return true; }
     bool seek(int32_t offset, int32_t origin) override
     {
-        const int64_t base = origin == Start ? 0 : origin == Current ? int64_t(m_position) : int64_t(m_data.size());
+        const int64_t base = origin == Start ? 0
+            : origin == Current              ? int64_t(m_position)
+                                             : int64_t(m_data.size());
         const int64_t target = base + offset;
         if (target < 0 || target > int64_t(m_data.size()))
             return false;
@@ -104,8 +109,9 @@ const std::vector<uint8_t>& musicOgg()
         engine::seedRandom(3);
         for (uint32_t i = 0; i < frames; ++i) {
             const float t = float(i) / kRate;
-            const float chord = 0.2f * std::sin(6.2831853f * 220.0f * t) + 0.15f * std::sin(6.2831853f * 277.2f * t) +
-                                0.12f * std::sin(6.2831853f * 329.6f * t * (1.0f + 0.01f * std::sin(3.0f * t)));
+            const float chord = 0.2f * std::sin(6.2831853f * 220.0f * t)
+                + 0.15f * std::sin(6.2831853f * 277.2f * t)
+                + 0.12f * std::sin(6.2831853f * 329.6f * t * (1.0f + 0.01f * std::sin(3.0f * t)));
             const float hat = (i % 5512 < 400) ? engine::randomFloat(-0.2f, 0.2f) : 0.0f;
             samples[2 * i] = chord + hat;
             samples[2 * i + 1] = chord * 0.8f - hat;

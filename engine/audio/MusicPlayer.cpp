@@ -7,7 +7,10 @@
 namespace engine {
 
 MusicTrack::MusicTrack(const std::string& name, float fadeInTime, float fadeOutTime, float volume)
-    : m_name(name), m_fadeInTime(fadeInTime), m_fadeOutTime(fadeOutTime), m_volume(volume)
+    : m_name(name)
+    , m_fadeInTime(fadeInTime)
+    , m_fadeOutTime(fadeOutTime)
+    , m_volume(volume)
 {
 }
 

@@ -34,7 +34,10 @@ private:
 
 class MusicState : public State<const FrameEvent&, const std::string&> {
 public:
-    explicit MusicState(MusicPlayer& player) : m_player(player) {}
+    explicit MusicState(MusicPlayer& player)
+        : m_player(player)
+    {
+    }
 
     virtual void queueTrack(MusicTrack* track) = 0;
     virtual bool isPlaying() = 0;
@@ -52,7 +55,7 @@ public:
     void enter() override;
     void queueTrack(MusicTrack* track) override;
     bool isPlaying() override { return false; }
-    void stopNow() override {}
+    void stopNow() override { }
     void resume() override;
     void stop() override;
 };
@@ -77,7 +80,7 @@ public:
     void queueTrack(MusicTrack* track) override;
     bool isPlaying() override;
     void stopNow() override;
-    void resume() override {}
+    void resume() override { }
     void stop() override;
 
     void startNextTrack();

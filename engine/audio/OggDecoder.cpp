@@ -1,8 +1,7 @@
 #include "engine/audio/OggDecoder.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <climits>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/core/App.h"
 #include "engine/io/MemoryTracker.h"
@@ -60,7 +59,7 @@ bool OggDecoder::open(SoundStreamAdapter* stream)
         return false;
     Ref<SoundStreamAdapter> keep(stream);
     auto file = std::make_unique<OggVorbis_File>();
-    const ov_callbacks callbacks{&readCallback, &seekCallback, &closeCallback, &tellCallback};
+    const ov_callbacks callbacks { &readCallback, &seekCallback, &closeCallback, &tellCallback };
     if (ov_open_callbacks(stream, file.get(), nullptr, 0, callbacks) < 0) {
         stream->close();
         logEngine("OggDecoder::open: not an Ogg Vorbis stream\n");

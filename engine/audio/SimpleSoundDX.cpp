@@ -11,7 +11,8 @@
 namespace engine {
 
 SimpleSoundDX::SimpleSoundDX(WindowHandle window, std::unique_ptr<os::SoundDevice> device)
-    : m_device(std::move(device)), m_window(window)
+    : m_device(std::move(device))
+    , m_window(window)
 {
 }
 
@@ -92,8 +93,8 @@ bool SimpleSoundDX::addSource(const std::string& name, std::unique_ptr<SoundData
     return true;
 }
 
-bool SimpleSoundDX::load(const std::string& name, std::unique_ptr<SoundDataSource> source,
-                         SoundStreamAdapter* stream)
+bool SimpleSoundDX::load(
+    const std::string& name, std::unique_ptr<SoundDataSource> source, SoundStreamAdapter* stream)
 {
     if (isLoaded(name))
         return true;
@@ -174,8 +175,7 @@ void SimpleSoundDX::removeHandle(SoundHandleDX* handle)
     }
 }
 
-template <typename Operation>
-void SimpleSoundDX::forEachHandle(Operation operation)
+template <typename Operation> void SimpleSoundDX::forEachHandle(Operation operation)
 {
     Walk walk;
     walk.end = m_handles.size();

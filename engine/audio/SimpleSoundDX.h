@@ -44,8 +44,8 @@ public:
     float getMasterVolume() override { return m_masterVolume; }
     void stopAll() override;
     void updateAll(int32_t elapsedMs) override;
-    void dumpSounds() override {}
-    void dumpHandles() override {}
+    void dumpSounds() override { }
+    void dumpHandles() override { }
 
     // Files an opened source under the name; false, and the source is dropped, when the name is taken.
     bool addSource(const std::string& name, std::unique_ptr<SoundDataSource> source);
@@ -58,8 +58,7 @@ public:
 private:
     bool load(const std::string& name, std::unique_ptr<SoundDataSource> source, SoundStreamAdapter* stream);
     // Calls the operation on every live handle, also when handles are released on the way.
-    template <typename Operation>
-    void forEachHandle(Operation operation);
+    template <typename Operation> void forEachHandle(Operation operation);
 
     std::unique_ptr<os::SoundDevice> m_device;
     std::unique_ptr<os::SoundBuffer> m_primary;

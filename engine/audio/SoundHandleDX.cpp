@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kStreamingFlags = os::kCapsGetCurrentPosition2 | os::kCapsCtrlPositionNotify |
-                                     os::kCapsCtrlVolume | os::kCapsCtrlPan;
+constexpr uint32_t kStreamingFlags
+    = os::kCapsGetCurrentPosition2 | os::kCapsCtrlPositionNotify | os::kCapsCtrlVolume | os::kCapsCtrlPan;
 constexpr uint32_t kSoftwareFlags = os::kCapsCtrlFrequency | os::kCapsLocSoftware;
 constexpr uint32_t kStaticFlags = kStreamingFlags | os::kCapsCtrlFrequency;
 
@@ -43,7 +43,10 @@ SoundHandleDX::Busy::~Busy()
         m_handle.destroy();
 }
 
-SoundHandleDX::SoundHandleDX(SimpleSoundDX* system) : m_system(system) {}
+SoundHandleDX::SoundHandleDX(SimpleSoundDX* system)
+    : m_system(system)
+{
+}
 
 void SoundHandleDX::notifyStopped()
 {
@@ -57,8 +60,8 @@ void SoundHandleDX::notifyLooped()
         m_listener->looped(this);
 }
 
-std::unique_ptr<os::SoundBuffer> SoundHandleDX::createBuffer(uint32_t flags, uint32_t size,
-                                                             const os::WaveFormat& format)
+std::unique_ptr<os::SoundBuffer> SoundHandleDX::createBuffer(
+    uint32_t flags, uint32_t size, const os::WaveFormat& format)
 {
     if (!m_system || !m_system->device())
         return nullptr;
@@ -289,8 +292,8 @@ void SoundHandleDX::fillBuffer(uint32_t offset, uint32_t length)
         zeroBuffer(offset, length);
         return;
     }
-    void* regions[2] = {nullptr, nullptr};
-    uint32_t sizes[2] = {0, 0};
+    void* regions[2] = { nullptr, nullptr };
+    uint32_t sizes[2] = { 0, 0 };
     if (!m_buffer->lock(offset, length, &regions[0], &sizes[0], &regions[1], &sizes[1]))
         return;
     bool looped = false;
@@ -391,7 +394,8 @@ int64_t SoundHandleDX::getFadeOutStart() const
 {
     if (!m_source)
         return -1;
-    const auto fadeBytes = static_cast<int64_t>(m_fadeOutTime * static_cast<float>(m_source->getFormat().avgBytesPerSec));
+    const auto fadeBytes
+        = static_cast<int64_t>(m_fadeOutTime * static_cast<float>(m_source->getFormat().avgBytesPerSec));
     return int64_t(m_source->getSize()) - fadeBytes;
 }
 

@@ -43,7 +43,7 @@ public:
     bool isStatic() const override { return false; }
     bool open(const std::string& name, bool software) override;
     void update(int32_t elapsedMs) override;
-    void refreshStatus() override {}
+    void refreshStatus() override { }
     void updateFade(int32_t elapsedMs) override;
     void updateData() override;
     void fillBuffer(uint32_t offset, uint32_t length) override;
@@ -64,7 +64,11 @@ protected:
     // Listener calls may release the handle; the release waits until the outermost operation returns.
     class Busy {
     public:
-        explicit Busy(SoundHandleDX& handle) : m_handle(handle) { ++m_handle.m_busy; }
+        explicit Busy(SoundHandleDX& handle)
+            : m_handle(handle)
+        {
+            ++m_handle.m_busy;
+        }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
         ~Busy();
@@ -76,7 +80,8 @@ protected:
     void notifyStopped();
     void notifyLooped();
     void startFadeIn();
-    std::unique_ptr<os::SoundBuffer> createBuffer(uint32_t flags, uint32_t size, const os::WaveFormat& format);
+    std::unique_ptr<os::SoundBuffer> createBuffer(
+        uint32_t flags, uint32_t size, const os::WaveFormat& format);
     void destroy();
 
     SimpleSoundDX* m_system = nullptr;
@@ -109,7 +114,10 @@ private:
 
 class StaticSoundHandleDX : public SoundHandleDX {
 public:
-    explicit StaticSoundHandleDX(SimpleSoundDX* system) : SoundHandleDX(system) {}
+    explicit StaticSoundHandleDX(SimpleSoundDX* system)
+        : SoundHandleDX(system)
+    {
+    }
 
     bool play() override;
     void rewind() override;

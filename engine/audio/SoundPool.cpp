@@ -8,9 +8,13 @@
 
 namespace engine {
 
-SoundPool::SoundPool(SimpleSoundDX* system, const std::string& name, int32_t count, float volume, float pitch,
-                     int32_t group)
-    : m_volume(volume), m_pitch(pitch), m_name(name), m_system(system), m_group(group)
+SoundPool::SoundPool(
+    SimpleSoundDX* system, const std::string& name, int32_t count, float volume, float pitch, int32_t group)
+    : m_volume(volume)
+    , m_pitch(pitch)
+    , m_name(name)
+    , m_system(system)
+    , m_group(group)
 {
     if (count > kMaxVoices) {
         if (App* app = getApp())

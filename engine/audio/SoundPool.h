@@ -17,7 +17,7 @@ public:
     static constexpr int32_t kMaxVoices = 32;
 
     SoundPool(SimpleSoundDX* system, const std::string& name, int32_t count, float volume, float pitch,
-              int32_t group);
+        int32_t group);
     SoundPool(const SoundPool&) = delete;
     SoundPool& operator=(const SoundPool&) = delete;
     virtual ~SoundPool();

@@ -12,7 +12,7 @@ void SoundAliasList::addMember(const std::string& name, float weight, float volu
 {
     if (weight > 0.0f)
         m_totalWeight += weight;
-    m_members.push_back(Member{name, volume, pitch, weight, m_totalWeight});
+    m_members.push_back(Member { name, volume, pitch, weight, m_totalWeight });
 }
 
 const SoundAliasList::Member* SoundAliasList::pickRandom() const
@@ -23,7 +23,7 @@ const SoundAliasList::Member* SoundAliasList::pickRandom() const
         return &m_members.front();
     const float r = randomFloat(0.0f, m_totalWeight);
     auto it = std::lower_bound(m_members.begin(), m_members.end(), r,
-                               [](const Member& m, float value) { return m.cumulativeWeight < value; });
+        [](const Member& m, float value) { return m.cumulativeWeight < value; });
     while (it != m_members.end() && it->weight <= 0.0f)
         ++it;
     if (it == m_members.end())
@@ -37,8 +37,8 @@ SoundRegistry::~SoundRegistry()
     m_aliases.clear();
 }
 
-bool SoundRegistry::loadSound(const std::string& name, const std::string& file, int32_t count, float volume,
-                              float pitch, int32_t group)
+bool SoundRegistry::loadSound(
+    const std::string& name, const std::string& file, int32_t count, float volume, float pitch, int32_t group)
 {
     if (m_pools.count(name) != 0)
         return true;

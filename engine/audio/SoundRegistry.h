@@ -46,7 +46,7 @@ public:
     // Loads the file as a static sound under the name and makes a pool of it; true at once for a name
     // that already has a pool.
     bool loadSound(const std::string& name, const std::string& file, int32_t count, float volume, float pitch,
-                   int32_t group);
+        int32_t group);
     SoundPool* findPool(const std::string& name);
     bool play(const std::string& name, float volume, float pitch);
     SoundHandle* getFreeHandle(const std::string& name);

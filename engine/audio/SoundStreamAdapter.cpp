@@ -2,7 +2,10 @@
 
 namespace engine {
 
-SoundStreamAdapter::SoundStreamAdapter(SeekableInputStream* stream) : m_stream(stream) {}
+SoundStreamAdapter::SoundStreamAdapter(SeekableInputStream* stream)
+    : m_stream(stream)
+{
+}
 
 int32_t SoundStreamAdapter::read(void* buffer, int32_t count)
 {

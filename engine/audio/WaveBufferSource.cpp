@@ -20,7 +20,8 @@ bool WaveBufferSource::open(SoundStreamAdapter* stream)
     const uint32_t claimed = decoder->getDecodedSize();
     if (claimed > kMaxSize) {
         if (App* app = getApp())
-            app->logEngine("WaveBufferSource::open: a sound of %u bytes is too large to load whole\n", claimed);
+            app->logEngine(
+                "WaveBufferSource::open: a sound of %u bytes is too large to load whole\n", claimed);
         return false;
     }
     try {

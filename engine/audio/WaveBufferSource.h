@@ -15,7 +15,7 @@ public:
 
     bool open(SoundStreamAdapter* stream) override;
     bool getBytes(uint32_t count, void* destination, bool loop, uint32_t& readPosition) override;
-    void rewind() override {}
+    void rewind() override { }
     bool close() override;
     uint32_t getSize() const override { return m_size; }
     const PcmFormat& getFormat() const override { return m_format; }

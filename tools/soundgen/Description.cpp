@@ -88,9 +88,9 @@ Glide glide(const std::string& text, int32_t line)
     const size_t colon = text.find(':');
     if (colon == std::string::npos) {
         const float v = number(text, line);
-        return Glide{v, v};
+        return Glide { v, v };
     }
-    return Glide{number(text.substr(0, colon), line), number(text.substr(colon + 1), line)};
+    return Glide { number(text.substr(0, colon), line), number(text.substr(colon + 1), line) };
 }
 
 Wave wave(const std::string& text, int32_t line)
@@ -111,7 +111,7 @@ Wave wave(const std::string& text, int32_t line)
 // "C4", "F#3", "Bb5" as MIDI numbers (A4 = 69).
 int32_t noteNumber(const std::string& text, int32_t line)
 {
-    static const int32_t base[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
+    static const int32_t base[] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
     if (text.size() < 2 || text[0] < 'A' || text[0] > 'G')
         fail(line, "not a note: " + text);
     int32_t note = base[text[0] - 'A'];
@@ -157,8 +157,7 @@ void toneOption(Tone& tone, const std::string& key, const std::string& value, in
         if (value != "lin" && value != "exp")
             fail(line, "curve is lin or exp");
         tone.curve = value == "lin" ? Curve::Linear : Curve::Exponential;
-    }
-    else if (key == "attack")
+    } else if (key == "attack")
         tone.envelope.attack = number(value, line);
     else if (key == "decay")
         tone.envelope.decay = number(value, line);

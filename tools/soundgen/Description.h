@@ -29,14 +29,14 @@ struct Envelope {
 
 struct Tone {
     Wave wave = Wave::Sine;
-    Glide frequency{440.0f, 440.0f};
+    Glide frequency { 440.0f, 440.0f };
     Curve curve = Curve::Exponential;
     Envelope envelope;
     float volume = 0.5f;
     float duty = 0.5f;
     float vibratoRate = 0.0f;
     float vibratoDepth = 0.0f; // semitones
-    Glide lowpass{0.0f, 0.0f};  // Hz; 0 leaves the sound unfiltered
+    Glide lowpass { 0.0f, 0.0f }; // Hz; 0 leaves the sound unfiltered
     float highpass = 0.0f;
     float pan = 0.0f;
     uint32_t seed = 1;

@@ -1,14 +1,13 @@
 #include "tools/soundgen/OggWriter.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <stdexcept>
+#include <vorbis/vorbisenc.h>
 
 namespace soundgen {
 
-std::vector<uint8_t> encodeVorbis(const std::vector<float>& interleaved, int32_t channels, int32_t rate,
-                                  float quality, uint32_t serial)
+std::vector<uint8_t> encodeVorbis(
+    const std::vector<float>& interleaved, int32_t channels, int32_t rate, float quality, uint32_t serial)
 {
     vorbis_info info;
     vorbis_info_init(&info);

@@ -25,7 +25,10 @@ struct Target {
 
 class Noise {
 public:
-    explicit Noise(uint32_t seed) : m_state(seed * 2654435761u + 1) {}
+    explicit Noise(uint32_t seed)
+        : m_state(seed * 2654435761u + 1)
+    {
+    }
     float next()
     {
         m_state = m_state * 1664525u + 1013904223u;
@@ -110,11 +113,12 @@ std::vector<float> renderEffect(const SoundDescription& sound)
     float length = sound.length;
     if (length <= 0.0f) {
         for (const Layer& layer : sound.layers)
-            length = std::max(length, layer.start + layer.duration + std::max(0.0f, layer.tone.envelope.release));
+            length = std::max(
+                length, layer.start + layer.duration + std::max(0.0f, layer.tone.envelope.release));
     }
     const auto frames = static_cast<size_t>(length * static_cast<float>(sound.rate));
     std::vector<float> samples(frames * sound.channels, 0.0f);
-    Target target{samples, sound.channels, sound.rate, frames, false};
+    Target target { samples, sound.channels, sound.rate, frames, false };
     for (const Layer& layer : sound.layers) {
         const auto start = static_cast<size_t>(layer.start * static_cast<float>(sound.rate));
         renderTone(layer.tone, layer.tone.frequency, layer.duration, start, target);
@@ -132,7 +136,7 @@ std::vector<float> renderMusic(const SoundDescription& sound)
     const auto stepFrames = static_cast<double>(step) * sound.rate;
     const auto frames = static_cast<size_t>(std::llround(stepFrames * static_cast<double>(steps)));
     std::vector<float> samples(frames * sound.channels, 0.0f);
-    Target target{samples, sound.channels, sound.rate, frames, true};
+    Target target { samples, sound.channels, sound.rate, frames, true };
     for (const Voice& voice : sound.voices) {
         const size_t count = voice.steps.size();
         for (size_t i = 0; i < steps; ++i) {
@@ -146,7 +150,7 @@ std::vector<float> renderMusic(const SoundDescription& sound)
             if (value != kHit) {
                 const float hz = midiToHz(static_cast<float>(value) + voice.transpose);
                 const float ratio = frequency.from > 0.0f ? frequency.to / frequency.from : 1.0f;
-                frequency = Glide{hz, hz * ratio};
+                frequency = Glide { hz, hz * ratio };
             }
             const auto start = static_cast<size_t>(std::llround(stepFrames * static_cast<double>(i)));
             renderTone(voice.tone, frequency, step * static_cast<float>(held), start, target);

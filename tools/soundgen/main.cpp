@@ -67,8 +67,8 @@ int main(int argc, char** argv)
             if (!only.empty() && sound.name != only)
                 continue;
             const std::vector<float> samples = soundgen::render(sound);
-            const std::vector<uint8_t> ogg =
-                soundgen::encodeVorbis(samples, sound.channels, sound.rate, quality, nameSerial(sound.name));
+            const std::vector<uint8_t> ogg = soundgen::encodeVorbis(
+                samples, sound.channels, sound.rate, quality, nameSerial(sound.name));
             const std::filesystem::path path = std::filesystem::path(output) / (sound.name + ".ogg");
             std::filesystem::create_directories(path.parent_path());
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
             if (!out)
                 throw std::runtime_error("cannot write " + path.string());
             std::printf("%s (%.2f s)\n", path.string().c_str(),
-                        static_cast<double>(samples.size()) / sound.channels / sound.rate);
+                static_cast<double>(samples.size()) / sound.channels / sound.rate);
             ++written;
         }
         if (!only.empty() && written == 0)

@@ -1,7 +1,6 @@
 #include "engine/platform/os/AudioDevice.h"
 
 #include <SDL.h>
-
 #include <cstring>
 
 namespace engine::os {
@@ -40,7 +39,9 @@ std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std
 }
 
 AudioDevice::AudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId, std::string driverName)
-    : m_mixer(std::move(mixer)), m_deviceId(deviceId), m_driverName(std::move(driverName))
+    : m_mixer(std::move(mixer))
+    , m_deviceId(deviceId)
+    , m_driverName(std::move(driverName))
 {
 }
 

@@ -1,11 +1,11 @@
 #include "engine/platform/os/Mixer.h"
 
-#include "engine/platform/os/MixerKernels.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#include "engine/platform/os/MixerKernels.h"
 
 namespace engine::os {
 
@@ -17,9 +17,9 @@ constexpr uint32_t kRenderChunk = 512;
 
 bool isPlayableFormat(const WaveFormat& f)
 {
-    return f.formatTag == kFormatPcm && (f.channels == 1 || f.channels == 2) && f.bitsPerSample == 16 &&
-           f.samplesPerSec >= kFrequencyMin && f.samplesPerSec <= kFrequencyMax &&
-           f.blockAlign == f.channels * 2 && f.avgBytesPerSec == f.samplesPerSec * f.blockAlign;
+    return f.formatTag == kFormatPcm && (f.channels == 1 || f.channels == 2) && f.bitsPerSample == 16
+        && f.samplesPerSec >= kFrequencyMin && f.samplesPerSec <= kFrequencyMax
+        && f.blockAlign == f.channels * 2 && f.avgBytesPerSec == f.samplesPerSec * f.blockAlign;
 }
 
 inline int16_t toSample(float v)
@@ -42,7 +42,8 @@ float gainFromMillibels(int32_t millibels)
 // ---------------------------------------------------------------------------------------------------------
 
 SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc)
-    : m_mixer(std::move(mixer)), m_flags(desc.flags)
+    : m_mixer(std::move(mixer))
+    , m_flags(desc.flags)
 {
     if (isPrimary())
         return;
@@ -58,8 +59,8 @@ SoundBuffer::~SoundBuffer()
         m_mixer->detach(this);
 }
 
-bool SoundBuffer::lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
-                       uint32_t* secondBytes)
+bool SoundBuffer::lock(
+    uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second, uint32_t* secondBytes)
 {
     if (isPrimary() || m_locked || !first || !firstBytes)
         return false;
@@ -95,8 +96,8 @@ bool SoundBuffer::unlock(void* first, uint32_t firstBytes, void* second, uint32_
     m_locked = false;
     const uint32_t head = std::min<uint32_t>(m_staging.size(), m_sizeBytes - m_lockOffset);
     const uint32_t tail = static_cast<uint32_t>(m_staging.size()) - head;
-    if (first != m_staging.data() || firstBytes > head ||
-        (secondBytes != 0 && (second != m_staging.data() + head || secondBytes > tail)))
+    if (first != m_staging.data() || firstBytes > head
+        || (secondBytes != 0 && (second != m_staging.data() + head || secondBytes > tail)))
         return false;
     auto* data = reinterpret_cast<uint8_t*>(m_samples.data());
     std::lock_guard<std::mutex> guard(m_mixer->m_mutex);
@@ -295,8 +296,10 @@ void SoundBuffer::mixRun(float* out, uint32_t frames, uint64_t& position, uint64
 
     const uint64_t safeEnd = uint64_t(m_frameCount - 1) << 32;
     if (pos < safeEnd) {
-        const auto safe = static_cast<uint32_t>(std::min<uint64_t>(frames, (safeEnd - pos + step - 1) / step));
-        i = stereo ? kernels::mixStereo(s, out, safe, pos, step, gl, gr) : kernels::mixMono(s, out, safe, pos, step, gl, gr);
+        const auto safe
+            = static_cast<uint32_t>(std::min<uint64_t>(frames, (safeEnd - pos + step - 1) / step));
+        i = stereo ? kernels::mixStereo(s, out, safe, pos, step, gl, gr)
+                   : kernels::mixMono(s, out, safe, pos, step, gl, gr);
         if (stereo) {
             for (; i < safe; ++i, pos += step) {
                 const auto idx = static_cast<uint32_t>(pos >> 32);
@@ -343,7 +346,10 @@ std::shared_ptr<Mixer> Mixer::create(uint32_t outputRate)
     return std::shared_ptr<Mixer>(new Mixer(outputRate));
 }
 
-Mixer::Mixer(uint32_t outputRate) : m_outputRate(std::clamp(outputRate, kFrequencyMin, kFrequencyMax)) {}
+Mixer::Mixer(uint32_t outputRate)
+    : m_outputRate(std::clamp(outputRate, kFrequencyMin, kFrequencyMax))
+{
+}
 
 std::unique_ptr<SoundBuffer> Mixer::createBuffer(const BufferDesc& desc)
 {
@@ -354,8 +360,8 @@ std::unique_ptr<SoundBuffer> Mixer::createBuffer(const BufferDesc& desc)
         if (desc.bufferBytes != 0 || desc.format)
             return nullptr;
     } else {
-        if (!desc.format || !isPlayableFormat(*desc.format) || desc.bufferBytes < kBufferSizeMin ||
-            desc.bufferBytes > kBufferSizeMax || desc.bufferBytes < desc.format->blockAlign)
+        if (!desc.format || !isPlayableFormat(*desc.format) || desc.bufferBytes < kBufferSizeMin
+            || desc.bufferBytes > kBufferSizeMax || desc.bufferBytes < desc.format->blockAlign)
             return nullptr;
     }
     std::unique_ptr<SoundBuffer> buffer;

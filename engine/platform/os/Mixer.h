@@ -71,7 +71,7 @@ public:
     // Up to two regions: the second one exists when the range wraps past the end. Bytes 0 means the
     // whole buffer. False when already locked or the range starts outside the buffer.
     bool lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
-              uint32_t* secondBytes);
+        uint32_t* secondBytes);
     bool unlock(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes);
 
     bool play(uint32_t flags);

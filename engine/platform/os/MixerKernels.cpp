@@ -10,7 +10,7 @@ namespace engine::os::kernels {
 
 namespace {
 
-std::atomic<bool> g_enabled{true};
+std::atomic<bool> g_enabled { true };
 constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
 
 #if defined(__x86_64__)
@@ -28,12 +28,12 @@ __attribute__((target("avx2,fma"))) inline __m256 fractions(__m256i p0, __m256i 
     return _mm256_mul_ps(_mm256_cvtepi32_ps(both), _mm256_set1_ps(1.0f / 16777216.0f));
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(const int16_t* s, float* out, uint32_t frames,
-                                                          uint64_t& position, uint64_t step, float gl, float gr)
+__attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 8;
     __m256i p0 = _mm256_setr_epi64x(int64_t(position), int64_t(position + step), int64_t(position + 2 * step),
-                                    int64_t(position + 3 * step));
+        int64_t(position + 3 * step));
     __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(int64_t(4 * step)));
     const __m256i advance = _mm256_set1_epi64x(int64_t(8 * step));
     const __m256 left = _mm256_set1_ps(gl);
@@ -61,12 +61,12 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(const int16_t* s, float
     return groups * 8;
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(const int16_t* s, float* out, uint32_t frames,
-                                                            uint64_t& position, uint64_t step, float gl, float gr)
+__attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
     __m256i p = _mm256_setr_epi64x(int64_t(position), int64_t(position + step), int64_t(position + 2 * step),
-                                   int64_t(position + 3 * step));
+        int64_t(position + 3 * step));
     const __m256i advance = _mm256_set1_epi64x(int64_t(4 * step));
     const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
     const __m256i pickFirst = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
@@ -81,7 +81,8 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(const int16_t* s, flo
         const __m128i second = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(w, pickSecond));
         const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(first));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(second));
-        const __m256i f = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
+        const __m256i f
+            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
         const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
         const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
         float* o = out + 8 * g;
@@ -101,8 +102,8 @@ __attribute__((target("avx2,fma"))) inline __m256i windowOffsets(__m256i p, uint
     return _mm256_permutevar8x32_epi32(offsets, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(const int16_t* s, float* out, uint32_t frames,
-                                                              uint64_t& position, uint64_t step, float gl, float gr)
+__attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
     uint64_t pos = position;
@@ -117,10 +118,12 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(const int16_t* s, f
         const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * first));
         const __m256i r = windowOffsets(p, first);
         const __m128i at = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, r));
-        const __m128i next = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
+        const __m128i next
+            = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
         const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(at));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(next));
-        const __m256i f = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
+        const __m256i f
+            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
         const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
         const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
         float* o = out + 8 * g;
@@ -130,8 +133,8 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(const int16_t* s, f
     return groups * 4;
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(const int16_t* s, float* out, uint32_t frames,
-                                                            uint64_t& position, uint64_t step, float gl, float gr)
+__attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
     uint64_t pos = position;
@@ -144,12 +147,13 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(const int16_t* s, flo
     for (uint32_t g = 0; g < groups; ++g, pos += 4 * step) {
         const uint64_t first = pos >> 32;
         const __m256i p = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(pos)), lanes);
-        const __m256i window =
-            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first)));
+        const __m256i window
+            = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first)));
         const __m256i r = _mm256_permutevar8x32_epi32(windowOffsets(p, first), pairs);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, r));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
-        const __m256i f = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
+        const __m256i f
+            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
         const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
         const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
         float* o = out + 8 * g;
@@ -178,7 +182,7 @@ void setVectorEnabled(bool enabled)
 }
 
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
-                 float gainLeft, float gainRight)
+    float gainLeft, float gainRight)
 {
 #if defined(__x86_64__)
     if (vectorAvailable()) {
@@ -192,7 +196,7 @@ uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& 
 }
 
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
-                   float gainLeft, float gainRight)
+    float gainLeft, float gainRight)
 {
 #if defined(__x86_64__)
     if (vectorAvailable()) {

@@ -16,8 +16,8 @@ bool vectorAvailable();
 void setVectorEnabled(bool enabled);
 
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
-                 float gainLeft, float gainRight);
+    float gainLeft, float gainRight);
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
-                   float gainLeft, float gainRight);
+    float gainLeft, float gainRight);
 
 } // namespace engine::os::kernels

@@ -17,7 +17,8 @@ std::unique_ptr<SoundDevice> SoundDevice::createOffline(uint32_t outputRate)
 }
 
 SoundDevice::SoundDevice(std::shared_ptr<Mixer> mixer, std::unique_ptr<AudioDevice> output)
-    : m_mixer(std::move(mixer)), m_output(std::move(output))
+    : m_mixer(std::move(mixer))
+    , m_output(std::move(output))
 {
 }
 

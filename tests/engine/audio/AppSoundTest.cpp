@@ -1,9 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "AudioFixtures.h"
 #include "engine/audio/SoundHandle.h"
@@ -74,10 +72,12 @@ TEST(AppSound, LoadsThroughTheFileSystemInBothModes)
 {
     test::FakeApp app;
     test::OfflineSound sound;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("app-sound-" + std::to_string(::getpid()));
+    const std::filesystem::path dir
+        = std::filesystem::temp_directory_path() / ("app-sound-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::vector<uint8_t> ogg = test::sineOgg(1, 22050, 0.25f);
-    std::ofstream(dir / "blip.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()), ogg.size());
+    std::ofstream(dir / "blip.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), ogg.size());
     app.setBaseDirectory(dir.string() + "/");
 
     app.setUseDiskFiles(true);

@@ -1,10 +1,9 @@
 #include "AudioFixtures.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vorbis/vorbisenc.h>
 
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/core/Exception.h"
@@ -171,7 +170,11 @@ engine::SoundStreamAdapter* adapterOver(MemoryStream* stream)
     return new engine::SoundStreamAdapter(stream);
 }
 
-CounterSource::CounterSource(uint32_t frames, int32_t rate) : m_frames(frames), m_format(engine::makePcmFormat(2, rate)) {}
+CounterSource::CounterSource(uint32_t frames, int32_t rate)
+    : m_frames(frames)
+    , m_format(engine::makePcmFormat(2, rate))
+{
+}
 
 bool CounterSource::getBytes(uint32_t count, void* destination, bool loop, uint32_t& readPosition)
 {

@@ -18,7 +18,10 @@ namespace test {
 
 class MemoryStream : public engine::SeekableInputStream, public engine::Object {
 public:
-    explicit MemoryStream(std::vector<uint8_t> data) : m_data(std::move(data)) {}
+    explicit MemoryStream(std::vector<uint8_t> data)
+        : m_data(std::move(data))
+    {
+    }
 
     int32_t read(void* buffer, int32_t count) override;
     bool close() override;
@@ -61,7 +64,7 @@ public:
 
     bool open(engine::SoundStreamAdapter*) override { return true; }
     bool getBytes(uint32_t count, void* destination, bool loop, uint32_t& readPosition) override;
-    void rewind() override {}
+    void rewind() override { }
     bool close() override { return true; }
     uint32_t getSize() const override { return m_frames * 4; }
     const engine::PcmFormat& getFormat() const override { return m_format; }

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/platform/os/Mixer.h"
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
-#include "engine/platform/os/Mixer.h"
 #include "engine/platform/os/MixerKernels.h"
 
 namespace {
@@ -26,8 +26,8 @@ constexpr uint32_t kAllControls = kCapsCtrlVolume | kCapsCtrlPan | kCapsCtrlFreq
 struct MixerFixture : ::testing::Test {
     std::shared_ptr<Mixer> mixer = Mixer::create(44100);
 
-    std::unique_ptr<SoundBuffer> makeBuffer(uint16_t channels, uint32_t rate, uint32_t frames,
-                                            uint32_t flags = kAllControls)
+    std::unique_ptr<SoundBuffer> makeBuffer(
+        uint16_t channels, uint32_t rate, uint32_t frames, uint32_t flags = kAllControls)
     {
         const WaveFormat format = pcm(channels, rate);
         BufferDesc desc;
@@ -144,7 +144,8 @@ TEST_F(MixerFixture, VolumeIsTenToTheMillibelsOverTwoThousand)
         int32_t millibels;
         float gain;
     };
-    const Case cases[] = {{0, 1.0f}, {-600, 0.501187f}, {-2000, 0.1f}, {-6000, 0.001f}, {-10000, 0.0f}};
+    const Case cases[]
+        = { { 0, 1.0f }, { -600, 0.501187f }, { -2000, 0.1f }, { -6000, 0.001f }, { -10000, 0.0f } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.millibels);
         auto buffer = makeBuffer(1, 44100, 100);
@@ -165,8 +166,8 @@ TEST_F(MixerFixture, PanAttenuatesTheFarChannel)
         float left;
         float right;
     };
-    const Case cases[] = {
-        {0, 1.0f, 1.0f}, {-10000, 1.0f, 0.0f}, {10000, 0.0f, 1.0f}, {2000, 0.1f, 1.0f}, {-600, 1.0f, 0.501187f}};
+    const Case cases[] = { { 0, 1.0f, 1.0f }, { -10000, 1.0f, 0.0f }, { 10000, 0.0f, 1.0f },
+        { 2000, 0.1f, 1.0f }, { -600, 1.0f, 0.501187f } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pan);
         auto buffer = makeBuffer(1, 44100, 100);
@@ -188,7 +189,7 @@ TEST_F(MixerFixture, FrequencyResamplesLinearly)
     write(*buffer, ramp);
     buffer->play(0);
     std::vector<int16_t> out = render(8);
-    const int16_t half[] = {0, 50, 100, 150, 200, 250, 300, 350};
+    const int16_t half[] = { 0, 50, 100, 150, 200, 250, 300, 350 };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[2 * i], half[i]) << i;
 
@@ -223,7 +224,7 @@ TEST_F(MixerFixture, RefusesFormatsItCannotPlay)
     surround.channels = 6;
     WaveFormat inconsistent = pcm(2, 44100);
     inconsistent.avgBytesPerSec = 1;
-    for (const WaveFormat* f : {&eightBit, &surround, &inconsistent}) {
+    for (const WaveFormat* f : { &eightBit, &surround, &inconsistent }) {
         BufferDesc desc;
         desc.bufferBytes = 400;
         desc.format = f;

@@ -1,7 +1,8 @@
+#include "engine/audio/MusicPlayer.h"
+
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
-#include "engine/audio/MusicPlayer.h"
 #include "engine/audio/SoundHandleDX.h"
 
 namespace {
@@ -13,12 +14,12 @@ using engine::Ref;
 struct MusicFixture : ::testing::Test {
     test::SoundFileApp app;
     test::OfflineSound sound;
-    Ref<MusicPlayer> player{new MusicPlayer};
+    Ref<MusicPlayer> player { new MusicPlayer };
 
     MusicFixture()
     {
         const std::vector<uint8_t> music = test::sineOgg(1, 22050, 3.0f);
-        for (const char* name : {"music/a.ogg", "music/b.ogg", "music/c.ogg"})
+        for (const char* name : { "music/a.ogg", "music/b.ogg", "music/c.ogg" })
             app.files[name] = music;
     }
 
@@ -107,7 +108,7 @@ TEST_F(MusicFixture, CrossFadeTimeline)
 
 TEST_F(MusicFixture, MissingFileEndsStoppedWithoutTrack)
 {
-    for (bool throwing : {false, true}) {
+    for (bool throwing : { false, true }) {
         app.throwOnMissing = throwing;
         player->queueTrack(new MusicTrack("music/none.ogg", 0.0f, 0.0f, 1.0f));
         start();

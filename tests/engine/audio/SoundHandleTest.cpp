@@ -17,7 +17,8 @@ struct HandleFixture : ::testing::Test {
     SoundHandleDX* make(const std::string& name, float seconds, bool software = true, int32_t group = 0)
     {
         if (!sound.system().isLoaded(name))
-            sound.system().addSource(name, std::make_unique<CounterSource>(static_cast<uint32_t>(seconds * 44100)));
+            sound.system().addSource(
+                name, std::make_unique<CounterSource>(static_cast<uint32_t>(seconds * 44100)));
         return static_cast<SoundHandleDX*>(sound.system().createHandle(name, software, group));
     }
 
@@ -25,9 +26,11 @@ struct HandleFixture : ::testing::Test {
     void expectCounter(size_t start, size_t frames, uint32_t soundFrames)
     {
         for (size_t i = 0; i < frames; ++i) {
-            ASSERT_EQ(sound.recording[2 * (start + i)], CounterSource::left(static_cast<uint32_t>(i % soundFrames)))
+            ASSERT_EQ(
+                sound.recording[2 * (start + i)], CounterSource::left(static_cast<uint32_t>(i % soundFrames)))
                 << "frame " << i;
-            ASSERT_EQ(sound.recording[2 * (start + i) + 1], -CounterSource::left(static_cast<uint32_t>(i % soundFrames)));
+            ASSERT_EQ(sound.recording[2 * (start + i) + 1],
+                -CounterSource::left(static_cast<uint32_t>(i % soundFrames)));
         }
     }
 };
@@ -97,7 +100,8 @@ TEST_F(HandleFixture, VolumeTable)
         float volume;
         int32_t millibels;
     };
-    const Case cases[] = {{1.0f, 0}, {0.5f, -1386}, {0.1f, -4605}, {0.0f, -10000}, {0.006f, -10000}, {2.0f, 0}};
+    const Case cases[] = { { 1.0f, 0 }, { 0.5f, -1386 }, { 0.1f, -4605 }, { 0.0f, -10000 },
+        { 0.006f, -10000 }, { 2.0f, 0 } };
     for (const Case& c : cases) {
         handle->applyVolume(c.volume);
         EXPECT_EQ(handle->buffer()->getVolume(), c.millibels) << c.volume;
@@ -136,7 +140,8 @@ TEST_F(HandleFixture, FrequencyAndPan)
         float pitch;
         uint32_t hz;
     };
-    const Case cases[] = {{2.0f, 88200}, {3.0f, 100000}, {0.001f, 100}, {-1.0f, 100}, {0.5f, 22050}};
+    const Case cases[]
+        = { { 2.0f, 88200 }, { 3.0f, 100000 }, { 0.001f, 100 }, { -1.0f, 100 }, { 0.5f, 22050 } };
     for (const Case& c : cases) {
         handle->setFrequency(c.pitch);
         EXPECT_EQ(handle->buffer()->getFrequency(), c.hz) << c.pitch;
@@ -178,7 +183,7 @@ TEST_F(HandleFixture, FadeInReachesHalfAfterHalfTheTime)
 
 TEST_F(HandleFixture, StopFadesOutLinearlyThenRewinds)
 {
-    for (float seconds : {1.5f, 4.0f}) {
+    for (float seconds : { 1.5f, 4.0f }) {
         SCOPED_TRACE(seconds);
         SoundHandleDX* handle = make(seconds < 2 ? "short" : "long", seconds);
         handle->setLoop(true);
@@ -187,8 +192,8 @@ TEST_F(HandleFixture, StopFadesOutLinearlyThenRewinds)
         sound.frame(100);
         handle->stop();
         EXPECT_TRUE(handle->isPlaying());
-        const int32_t expected[] = {-575, -1386, -2772, -4605, -10000};
-        const int32_t after[] = {500, 1000, 1500, 1800, 2000};
+        const int32_t expected[] = { -575, -1386, -2772, -4605, -10000 };
+        const int32_t after[] = { 500, 1000, 1500, 1800, 2000 };
         int32_t elapsed = 0;
         for (int i = 0; i < 5; ++i) {
             while (elapsed < after[i]) {
@@ -289,7 +294,7 @@ TEST_F(HandleFixture, OneStaticSoundServesSeveralHandlesEachFromItsOwnPosition)
         handles.back()->play();
         sound.frame(100);
     }
-    uint32_t cursors[3] = {0, 0, 0};
+    uint32_t cursors[3] = { 0, 0, 0 };
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(handles[i]->isPlaying());
         handles[i]->buffer()->getCurrentPosition(&cursors[i], nullptr);
@@ -329,7 +334,7 @@ TEST_F(HandleFixture, MusicOffSilencesAPlayingMusicHandleAtItsNextUpdate)
 
 class Releaser : public engine::SoundHandleListener {
 public:
-    void looped(engine::SoundHandle*) override {}
+    void looped(engine::SoundHandle*) override { }
     void stopped(engine::SoundHandle*) override
     {
         ++stops;
@@ -350,13 +355,13 @@ TEST_F(HandleFixture, UpdateAllSurvivesHandlesReleasedOnTheWay)
     SoundHandleDX* b = make("b", 0.5f);
     SoundHandleDX* c = make("c", 0.5f);
     SoundHandleDX* d = make("d", 3.0f);
-    for (SoundHandleDX* h : {a, b, c, d}) {
+    for (SoundHandleDX* h : { a, b, c, d }) {
         h->setLoop(true);
         h->play();
     }
     Releaser releaser;
     // b releases itself and a (already visited) and c (not yet visited) when its fade ends.
-    releaser.victims = {a, b, c};
+    releaser.victims = { a, b, c };
     b->setListener(&releaser);
     b->setFadeOutTime(0.05f);
     b->stop();

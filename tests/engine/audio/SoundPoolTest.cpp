@@ -9,7 +9,7 @@ namespace {
 struct PoolFixture : ::testing::Test {
     test::SoundFileApp app;
     test::OfflineSound sound;
-    engine::Ref<engine::SoundRegistry> registry{new engine::SoundRegistry};
+    engine::Ref<engine::SoundRegistry> registry { new engine::SoundRegistry };
 
     PoolFixture()
     {
@@ -35,7 +35,8 @@ TEST_F(PoolFixture, OverlapDropAndReuse)
     EXPECT_EQ(pool->countPlaying(), 0);
     registry->play("zap", 1.0f, 1.0f);
     EXPECT_EQ(pool->countPlaying(), 1);
-    EXPECT_EQ(pool->getFreeHandle(true), pool->getFreeHandle(false)) << "an idle voice is reused before growing";
+    EXPECT_EQ(pool->getFreeHandle(true), pool->getFreeHandle(false))
+        << "an idle voice is reused before growing";
 }
 
 TEST_F(PoolFixture, VolumesAndPitchesMultiply)
@@ -76,9 +77,10 @@ TEST_F(PoolFixture, FirstPoolOfANameStays)
 TEST_F(PoolFixture, MissingOrInvalidFilesAreWarnedAndPlayNothing)
 {
     app.files["res/sounds/bad.ogg"] = std::vector<uint8_t>(300, 'x');
-    for (const char* file : {"res/sounds/none.ogg", "res/sounds/bad.ogg"}) {
+    for (const char* file : { "res/sounds/none.ogg", "res/sounds/bad.ogg" }) {
         EXPECT_FALSE(registry->loadSound("bang", file, 1, 1.0f, 1.0f, 0));
-        EXPECT_TRUE(app.logContains(std::string("Warning: sound file bang=") + file + " missing or invalid\n"));
+        EXPECT_TRUE(
+            app.logContains(std::string("Warning: sound file bang=") + file + " missing or invalid\n"));
     }
     EXPECT_EQ(registry->findPool("bang"), nullptr);
     EXPECT_FALSE(registry->play("bang", 1.0f, 1.0f));
@@ -110,7 +112,8 @@ TEST_F(PoolFixture, AliasesPickByWeightAndUseTheMembersValues)
 
     registry->setAlias("hit", list);
     EXPECT_TRUE(registry->play("hit", 1.0f, 1.0f));
-    const int32_t playing = registry->findPool("zap")->countPlaying() + registry->findPool("other")->countPlaying();
+    const int32_t playing
+        = registry->findPool("zap")->countPlaying() + registry->findPool("other")->countPlaying();
     EXPECT_EQ(playing, 1);
     EXPECT_NE(registry->getFreeHandle("hit"), nullptr);
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
 #include "engine/audio/FileStream.h"
@@ -17,8 +16,14 @@ using test::MemoryStream;
 struct SourceFixture : ::testing::Test {
     test::FakeApp app;
 
-    Ref<MemoryStream> stream(std::vector<uint8_t> bytes) { return Ref<MemoryStream>(new MemoryStream(std::move(bytes))); }
-    Ref<engine::SoundStreamAdapter> adapter(MemoryStream* s) { return Ref<engine::SoundStreamAdapter>(test::adapterOver(s)); }
+    Ref<MemoryStream> stream(std::vector<uint8_t> bytes)
+    {
+        return Ref<MemoryStream>(new MemoryStream(std::move(bytes)));
+    }
+    Ref<engine::SoundStreamAdapter> adapter(MemoryStream* s)
+    {
+        return Ref<engine::SoundStreamAdapter>(test::adapterOver(s));
+    }
 };
 
 TEST_F(SourceFixture, DecoderReportsFormatAndSizesAndClosesTheStream)
@@ -56,10 +61,10 @@ TEST_F(SourceFixture, RefusesWhatItCannotPlay)
     std::vector<uint8_t> riff(400, 0);
     std::memcpy(riff.data(), "RIFF\x10\x01\x00\x00WAVEfmt ", 16);
     const Case cases[] = {
-        {"a wave file", riff, true, "not an Ogg Vorbis stream"},
-        {"an empty file", {}, true, "not an Ogg Vorbis stream"},
-        {"an absurd length", absurd, true, "absurd length"},
-        {"no known length", test::sineOgg(1, 22050, 0.5f), false, "length is unknown"},
+        { "a wave file", riff, true, "not an Ogg Vorbis stream" },
+        { "an empty file", {}, true, "not an Ogg Vorbis stream" },
+        { "an absurd length", absurd, true, "absurd length" },
+        { "no known length", test::sineOgg(1, 22050, 0.5f), false, "length is unknown" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,7 +186,7 @@ TEST_F(SourceFixture, FileStreamTakesOneHandleAndReleaseWaitsForHandles)
 
 TEST_F(SourceFixture, AdapterForwardsAndReportsFailures)
 {
-    Ref<MemoryStream> s = stream({1, 2, 3, 4});
+    Ref<MemoryStream> s = stream({ 1, 2, 3, 4 });
     Ref<engine::SoundStreamAdapter> a = adapter(s);
     uint8_t buffer[8];
     EXPECT_EQ(a->read(buffer, 8), 4);

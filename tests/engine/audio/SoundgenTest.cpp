@@ -1,11 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <unistd.h>
 
 #include "AudioFixtures.h"
 #include "engine/audio/SoundStreamAdapter.h"
@@ -28,8 +26,8 @@ struct SoundgenFixture : ::testing::Test {
     {
         const fs::path input = dir / "sounds.txt";
         std::ofstream(input) << description;
-        const std::string command =
-            "'" + tool().string() + "' '" + input.string() + "' '" + (dir / out).string() + "' >/dev/null 2>&1";
+        const std::string command = "'" + tool().string() + "' '" + input.string() + "' '"
+            + (dir / out).string() + "' >/dev/null 2>&1";
         return std::system(command.c_str());
     }
 
@@ -70,7 +68,7 @@ TEST_F(SoundgenFixture, RendersDecodableOggOfTheDescribedLengthsDeterministicall
         int32_t channels;
         float seconds;
     };
-    for (const Case& c : {Case{"a/fx/zap.ogg", 1, 0.5f}, Case{"a/tune.ogg", 2, 2.0f}}) {
+    for (const Case& c : { Case { "a/fx/zap.ogg", 1, 0.5f }, Case { "a/tune.ogg", 2, 2.0f } }) {
         SCOPED_TRACE(c.file);
         engine::Ref<test::MemoryStream> stream(new test::MemoryStream(bytes(dir / c.file)));
         engine::Ref<engine::SoundStreamAdapter> adapter(test::adapterOver(stream));
