@@ -96,10 +96,25 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
 // For steps below two frames, four consecutive output frames read from eight consecutive source frames:
 // one unaligned load and two permutes replace the gathers. The buffer keeps eight frames of padding
 // after its end, so the window may reach past the last frame.
-__attribute__((target("avx2,fma"))) inline __m256i windowOffsets(__m256i p, uint64_t first)
+// The fractions of four consecutive positions, in the lanes that pick names: the low 32 bits of a
+// position depend on the low bits alone, so they advance in 32-bit lanes.
+__attribute__((target("avx2,fma"))) inline __m256i lowWords(uint64_t pos, uint64_t step, __m256i pick)
 {
-    const __m256i offsets = _mm256_sub_epi64(_mm256_srli_epi64(p, 32), _mm256_set1_epi64x(int64_t(first)));
-    return _mm256_permutevar8x32_epi32(offsets, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    const __m256i p = _mm256_setr_epi64x(
+        int64_t(pos), int64_t(pos + step), int64_t(pos + 2 * step), int64_t(pos + 3 * step));
+    return _mm256_permutevar8x32_epi32(p, pick);
+}
+
+// A group's source frames relative to its first one: the high words of the low word plus each lane's step.
+__attribute__((target("avx2,fma"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
+{
+    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(pos))), lanes);
+    return _mm256_permutevar8x32_epi32(q, pick);
+}
+
+__attribute__((target("avx2,fma"))) inline __m256 toFractions(__m256i low)
+{
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 8)), _mm256_set1_ps(1.0f / 16777216.0f));
 }
 
 __attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
@@ -109,23 +124,21 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
     uint64_t pos = position;
     const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
     const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i pairFractions = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
-    const __m256i mask = _mm256_set1_epi64x(0xFFFFFF);
+    const __m256i highWords = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
     const __m256i one = _mm256_set1_epi32(1);
+    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(4 * step)));
+    __m256i low = lowWords(pos, step, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
     for (uint32_t g = 0; g < groups; ++g, pos += 4 * step) {
         const uint64_t first = pos >> 32;
-        const __m256i p = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(pos)), lanes);
         const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * first));
-        const __m256i r = windowOffsets(p, first);
+        const __m256i r = windowOffsets(pos, lanes, highWords);
         const __m128i at = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, r));
         const __m128i next
             = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
         const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(at));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(next));
-        const __m256i f
-            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
-        const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
+        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), toFractions(low), a), gains);
+        low = _mm256_add_epi32(low, lowStep);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
     }
@@ -140,22 +153,19 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
     uint64_t pos = position;
     const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
     const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i pairFractions = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
-    const __m256i mask = _mm256_set1_epi64x(0xFFFFFF);
+    const __m256i pairedHighWords = _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7);
     const __m256i one = _mm256_set1_epi32(1);
+    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(4 * step)));
+    __m256i low = lowWords(pos, step, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
     for (uint32_t g = 0; g < groups; ++g, pos += 4 * step) {
         const uint64_t first = pos >> 32;
-        const __m256i p = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(pos)), lanes);
         const __m256i window
             = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first)));
-        const __m256i r = _mm256_permutevar8x32_epi32(windowOffsets(p, first), pairs);
+        const __m256i r = windowOffsets(pos, lanes, pairedHighWords);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, r));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
-        const __m256i f
-            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
-        const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
+        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), toFractions(low), a), gains);
+        low = _mm256_add_epi32(low, lowStep);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
     }
