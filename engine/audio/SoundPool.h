@@ -30,7 +30,6 @@ public:
     virtual void setPitch(float pitch) { m_pitch = pitch; }
 
     size_t voiceCount() const { return m_handles.size(); }
-    const std::string& name() const { return m_name; }
 
 private:
     SoundHandle* createVoice();

@@ -31,7 +31,6 @@ public:
     const Member* pickRandom() const;
 
     bool empty() const { return m_members.empty(); }
-    float totalWeight() const { return m_totalWeight; }
 
 private:
     std::vector<Member> m_members;

@@ -19,7 +19,7 @@ std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std
     want.channels = Mixer::kOutputChannels;
     want.samples = 1024;
     want.callback = &AudioDevice::callback;
-    auto* device = new AudioDevice(std::move(mixer), 0, "");
+    auto* device = new AudioDevice(std::move(mixer));
     want.userdata = device;
     SDL_AudioSpec have;
     // No changes allowed: SDL converts to whatever the hardware wants.
@@ -32,16 +32,12 @@ std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std
         return nullptr;
     }
     device->m_deviceId = id;
-    const char* driver = SDL_GetCurrentAudioDriver();
-    device->m_driverName = driver ? driver : "";
     SDL_PauseAudioDevice(id, 0);
     return std::unique_ptr<AudioDevice>(device);
 }
 
-AudioDevice::AudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId, std::string driverName)
+AudioDevice::AudioDevice(std::shared_ptr<Mixer> mixer)
     : m_mixer(std::move(mixer))
-    , m_deviceId(deviceId)
-    , m_driverName(std::move(driverName))
 {
 }
 

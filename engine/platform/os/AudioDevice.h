@@ -25,15 +25,12 @@ public:
     // Stops the callback for good; after it returns the mixer is never called again.
     void close();
 
-    const std::string& driverName() const { return m_driverName; }
-
 private:
-    AudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId, std::string driverName);
+    explicit AudioDevice(std::shared_ptr<Mixer> mixer);
     static void callback(void* user, uint8_t* stream, int length);
 
     std::shared_ptr<Mixer> m_mixer;
     uint32_t m_deviceId = 0;
-    std::string m_driverName;
 };
 
 } // namespace engine::os

@@ -93,8 +93,6 @@ public:
     // The primary buffer only.
     bool setFormat(const WaveFormat& format);
 
-    const WaveFormat& format() const { return m_format; }
-    uint32_t flags() const { return m_flags; }
     uint32_t sizeBytes() const { return m_sizeBytes; }
     bool isPrimary() const { return (m_flags & kCapsPrimaryBuffer) != 0; }
 
