@@ -21,9 +21,9 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 
-engine::os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
+os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
 {
-    engine::os::WaveFormat f;
+    os::WaveFormat f;
     f.channels = static_cast<uint16_t>(channels);
     f.samplesPerSec = rate;
     f.blockAlign = static_cast<uint16_t>(2 * channels);
@@ -34,13 +34,13 @@ engine::os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
 void BM_Mix32Voices(benchmark::State& state)
 {
     engine::seedRandom(7);
-    std::shared_ptr<engine::os::Mixer> mixer = engine::os::Mixer::create(kRate);
-    std::vector<std::unique_ptr<engine::os::SoundBuffer>> voices;
+    std::shared_ptr<os::Mixer> mixer = os::Mixer::create(kRate);
+    std::vector<std::unique_ptr<os::SoundBuffer>> voices;
     // Half a second of sound per voice, at random pitches from half to double speed.
-    const engine::os::WaveFormat format = pcmFormat(kRate, state.range(0));
+    const os::WaveFormat format = pcmFormat(kRate, state.range(0));
     for (int v = 0; v < 32; ++v) {
-        engine::os::BufferDesc desc;
-        desc.flags = engine::os::kCapsCtrlVolume | engine::os::kCapsCtrlPan | engine::os::kCapsCtrlFrequency;
+        os::BufferDesc desc;
+        desc.flags = os::kCapsCtrlVolume | os::kCapsCtrlPan | os::kCapsCtrlFrequency;
         desc.bufferBytes = kRate * format.blockAlign / 2;
         desc.format = &format;
         auto buffer = mixer->createBuffer(desc);
@@ -56,7 +56,7 @@ void BM_Mix32Voices(benchmark::State& state)
         buffer->setFrequency(static_cast<uint32_t>(kRate * engine::randomFloat(0.5f, 2.0f)));
         buffer->setVolume(engine::randomInt(-3000, 0));
         buffer->setPan(engine::randomInt(-5000, 5000));
-        buffer->play(engine::os::kPlayLooping);
+        buffer->play(os::kPlayLooping);
         voices.push_back(std::move(buffer));
     }
     std::vector<int16_t> out(kRate * 2);
@@ -123,7 +123,7 @@ const std::vector<uint8_t>& musicOgg()
 
 void BM_OggStreamRefill(benchmark::State& state)
 {
-    engine::SimpleSoundDX system(nullptr, engine::os::SoundDevice::createOffline());
+    engine::SimpleSoundDX system(nullptr, os::SoundDevice::createOffline());
     system.init();
     engine::Ref<MemoryStream> stream(new MemoryStream(musicOgg()));
     engine::Ref<engine::SoundStreamAdapter> adapter(new engine::SoundStreamAdapter(stream));

@@ -11,12 +11,12 @@
 #include "engine/audio/SoundSystem.h"
 #include "engine/core/App.h"
 
-namespace engine {
-
 namespace os {
 class SoundBuffer;
 class SoundDevice;
 } // namespace os
+
+namespace engine {
 
 class SoundDataSource;
 class SoundHandleDX;

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <cstring>
 
-namespace engine::os {
+namespace os {
 
 std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std::string* error)
 {
@@ -62,4 +62,4 @@ void AudioDevice::callback(void* user, uint8_t* stream, int length)
     device->m_mixer->render(reinterpret_cast<int16_t*>(stream), frames);
 }
 
-} // namespace engine::os
+} // namespace os

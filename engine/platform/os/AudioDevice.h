@@ -8,7 +8,7 @@
 
 #include "engine/platform/os/Mixer.h"
 
-namespace engine::os {
+namespace os {
 
 class AudioDevice {
 public:
@@ -33,4 +33,4 @@ private:
     uint32_t m_deviceId = 0;
 };
 
-} // namespace engine::os
+} // namespace os

@@ -7,7 +7,7 @@
 
 #include "engine/platform/os/MixerKernels.h"
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
@@ -417,4 +417,4 @@ size_t Mixer::bufferCount() const
     return m_buffers.size();
 }
 
-} // namespace engine::os
+} // namespace os

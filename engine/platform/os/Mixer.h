@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace engine::os {
+namespace os {
 
 // The layout of a WAVEFORMATEX record.
 struct WaveFormat {
@@ -160,4 +160,4 @@ private:
     uint64_t m_framesRendered = 0;
 };
 
-} // namespace engine::os
+} // namespace os

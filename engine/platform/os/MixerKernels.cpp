@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace engine::os::kernels {
+namespace os::kernels {
 
 namespace {
 
@@ -219,4 +219,4 @@ uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t
     return 0;
 }
 
-} // namespace engine::os::kernels
+} // namespace os::kernels

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace engine::os::kernels {
+namespace os::kernels {
 
 constexpr uint32_t kPaddingFrames = 8;
 
@@ -20,4 +20,4 @@ uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& 
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight);
 
-} // namespace engine::os::kernels
+} // namespace os::kernels

@@ -1,6 +1,6 @@
 #include "engine/platform/os/SoundDevice.h"
 
-namespace engine::os {
+namespace os {
 
 std::unique_ptr<SoundDevice> SoundDevice::create(std::string* error)
 {
@@ -43,4 +43,4 @@ void SoundDevice::close()
         m_output->close();
 }
 
-} // namespace engine::os
+} // namespace os

@@ -9,7 +9,7 @@
 #include "engine/platform/os/AudioDevice.h"
 #include "engine/platform/os/Mixer.h"
 
-namespace engine::os {
+namespace os {
 
 constexpr uint32_t kCooperativePriority = 2;
 
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<AudioDevice> m_output;
 };
 
-} // namespace engine::os
+} // namespace os

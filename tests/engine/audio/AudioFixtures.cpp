@@ -214,7 +214,7 @@ engine::SeekableInputStream* SoundFileApp::openFile(const std::string& path)
 
 OfflineSound::OfflineSound()
 {
-    m_system = engine::createSimpleSoundDX(nullptr, engine::os::SoundDevice::createOffline());
+    m_system = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
 }
 
 OfflineSound::~OfflineSound()

@@ -93,7 +93,7 @@ public:
     ~OfflineSound();
 
     engine::SimpleSoundDX& system() { return *m_system; }
-    engine::os::Mixer& mixer() { return m_system->device()->mixer(); }
+    os::Mixer& mixer() { return m_system->device()->mixer(); }
     // Renders that many milliseconds of output (at 44.1 kHz) and appends it to the recording.
     void render(int32_t ms);
     // One game frame: the mixer runs for the frame, then the sound system updates.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace engine::os;
+using namespace os;
 
 WaveFormat pcm(uint16_t channels, uint32_t rate)
 {

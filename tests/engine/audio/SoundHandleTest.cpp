@@ -375,7 +375,7 @@ TEST_F(HandleFixture, UpdateAllSurvivesHandlesReleasedOnTheWay)
 
 TEST_F(HandleFixture, TheSystemGoingFirstLeavesHandlesSafe)
 {
-    auto* system = engine::createSimpleSoundDX(nullptr, engine::os::SoundDevice::createOffline());
+    auto* system = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
     ASSERT_EQ(engine::getSoundSystem(), system);
     system->addSource("s", std::make_unique<CounterSource>(4 * 44100));
     engine::SoundHandle* handle = system->createHandle("s", true, 0);
