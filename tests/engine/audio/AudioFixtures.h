@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the sound tests: an in-memory stream, Ogg Vorbis fixtures encoded on the spot, a source
+// What the sound tests share: an in-memory stream, Ogg Vorbis fixtures encoded on the spot, a source
 // that counts its frames, and a sound system on the offline mixer.
 
 #include <cstdint>
