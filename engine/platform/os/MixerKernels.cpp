@@ -15,7 +15,15 @@ constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
 
 #if defined(__x86_64__)
 
-const bool g_haveAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+bool haveAvx2()
+{
+    static const bool have = [] {
+        // Static initialisers may run before the runtime has looked at the processor.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
+    return have;
+}
 
 // The position's fraction as a float in [0, 1): its top 24 bits, which a float holds exactly.
 __attribute__((target("avx2,fma"))) inline __m256 fractions(__m256i p0, __m256i p1)
@@ -180,7 +188,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
 bool vectorAvailable()
 {
 #if defined(__x86_64__)
-    return g_haveAvx2 && g_enabled.load(std::memory_order_relaxed);
+    return haveAvx2() && g_enabled.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
