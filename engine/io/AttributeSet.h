@@ -1,0 +1,80 @@
+#pragma once
+// Name-value pairs with typed getters: how every XML attribute is read (the getters' text forms are the
+// grammar of attribute values) and a plain property bag for settings, profiles and scores. Numbers are
+// read and written in the C locale whatever the process locale is.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class AttributeSet : public virtual Object {
+public:
+    using Map = std::map<std::string, std::string>;
+    using const_iterator = Map::const_iterator;
+
+    AttributeSet() = default;
+    AttributeSet(const AttributeSet& other) : Object(), m_values(other.m_values) {}
+    AttributeSet& operator=(const AttributeSet& other)
+    {
+        m_values = other.m_values;
+        return *this;
+    }
+
+    // Every getter returns its default when the name is absent.
+    std::string getString(const std::string& name, const std::string& def) const;
+    // The first byte of the value (the zero byte for an empty value).
+    char getChar(const std::string& name, char def) const;
+    // Like atoi, clamped to the 32-bit range; text without digits gives 0.
+    int32_t getInt(const std::string& name, int32_t def) const;
+    // Like atof; text without a number gives 0.
+    float getFloat(const std::string& name, float def) const;
+    // "( min , max )" or a single number for both.
+    FloatRange getFloatRange(const std::string& name, const FloatRange& def) const;
+    IntRange getIntRange(const std::string& name, const IntRange& def) const;
+    // Seconds from "minutes:seconds" or a plain number of seconds.
+    float getTime(const std::string& name, float def) const;
+    // Exactly "true" or "false"; anything else gives the default.
+    bool getBool(const std::string& name, bool def) const;
+    Vec2 getVec2(const std::string& name, const Vec2& def) const;
+    Point getPoint(const std::string& name, const Point& def) const;
+    // "r, g, b, a" or "r, g, b" (alpha 1); fewer numbers give the default.
+    Color getColor(const std::string& name, const Color& def) const;
+
+    void setString(const std::string& name, const std::string& value);
+    void setInt(const std::string& name, int32_t value);
+    void setFloat(const std::string& name, float value);
+    void setFloatRange(const std::string& name, const FloatRange& value);
+    void setIntRange(const std::string& name, const IntRange& value);
+
+    bool contains(const std::string& name) const { return m_values.count(name) != 0; }
+    bool empty() const { return m_values.empty(); }
+    size_t size() const { return m_values.size(); }
+    void clear() { m_values.clear(); }
+    const_iterator begin() const { return m_values.begin(); }
+    const_iterator end() const { return m_values.end(); }
+
+private:
+    const std::string* find(const std::string& name) const;
+
+    Map m_values;
+};
+
+// An attribute set with a name: a user profile, or a command with its arguments.
+class NamedAttributeSet {
+public:
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    AttributeSet& attributes() { return m_attributes; }
+    const AttributeSet& attributes() const { return m_attributes; }
+
+private:
+    std::string m_name;
+    AttributeSet m_attributes;
+};
+
+} // namespace engine

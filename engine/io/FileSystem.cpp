@@ -1,0 +1,85 @@
+#include "engine/io/FileSystem.h"
+
+#include "engine/core/App.h"
+#include "engine/core/Exception.h"
+#include "engine/io/ArchiveLoader.h"
+#include "engine/io/XmlInputSource.h"
+
+namespace engine {
+
+std::string toForwardSlashes(const std::string& name)
+{
+    std::string converted = name;
+    for (char& c : converted) {
+        if (c == '\\')
+            c = '/';
+    }
+    return converted;
+}
+
+FileSystem::FileSystem() = default;
+FileSystem::~FileSystem() = default;
+
+bool FileSystem::addArchive(const std::string& path)
+{
+    Ref<ArchiveLoader> loader = new ArchiveLoader;
+    try {
+        loader->openReader(path);
+    } catch (const Exception&) {
+        return false;
+    }
+    m_archives.push_back(loader);
+    return true;
+}
+
+bool FileSystem::fileExists(const std::string& name)
+{
+    if (m_useDiskFiles)
+        return diskFileExists(name);
+    const std::string converted = toForwardSlashes(name);
+    for (const Ref<ArchiveLoader>& archive : m_archives) {
+        if (archive->contains(converted))
+            return true;
+    }
+    return false;
+}
+
+bool FileSystem::diskFileExists(const std::string& name)
+{
+    return getApp()->platformFileExists(name);
+}
+
+SeekableInputStream* FileSystem::openFile(const std::string& name)
+{
+    return m_useDiskFiles ? openDiskFile(name) : openArchiveFile(name);
+}
+
+SeekableInputStream* FileSystem::openArchiveFile(const std::string& name)
+{
+    const std::string converted = toForwardSlashes(name);
+    for (const Ref<ArchiveLoader>& archive : m_archives) {
+        if (archive->contains(converted))
+            return archive->getInputStream(converted);
+    }
+    getApp()->logEngine("Unable to find file in archive: %s\n", converted.c_str());
+    return nullptr;
+}
+
+SeekableInputStream* FileSystem::openDiskFile(const std::string& name)
+{
+    return getApp()->platformOpenFile(name);
+}
+
+XmlInputSource* FileSystem::openXmlSource(const std::string& name)
+{
+    SeekableInputStream* stream = openFile(name);
+    return stream ? new StreamXmlInputSource(stream) : nullptr;
+}
+
+XmlInputSource* FileSystem::openDiskXmlSource(const std::string& name)
+{
+    SeekableInputStream* stream = openDiskFile(name);
+    return stream ? new StreamXmlInputSource(stream) : nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// Numbers as text in the C locale, whatever the process locale: the readings of atoi, atof and scanf's
+// "%d" and "%f" (clamped instead of overflowing) and the writings of "%d" and "%f".
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+// atoi: leading whitespace, optional sign, digits; 0 without digits; clamped to the 32-bit range.
+int32_t textToInt(const std::string& text);
+// atof: 0 when the text does not start with a number.
+double textToDouble(const std::string& text);
+
+// Reads text with a scanf-style format of "%d", "%f", blanks (any whitespace, or none) and literal
+// characters; stops at the first mismatch. Only successful conversions write their target. Returns the
+// number of conversions made.
+using ScanTarget = std::variant<int32_t*, float*>;
+int scanText(const std::string& text, const char* format, std::initializer_list<ScanTarget> targets);
+
+// "%d" and "%f" (six decimals).
+std::string formatInt(int32_t value);
+std::string formatFloat(float value);
+
+} // namespace engine

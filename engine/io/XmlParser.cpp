@@ -1,0 +1,333 @@
+#include "engine/io/XmlParser.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Exception.h"
+#include "engine/io/AttributeSet.h"
+
+namespace engine {
+
+namespace {
+
+enum class State {
+    Prolog,
+    Text,
+    TagOpen,
+    TagName,
+    InTag,
+    AttrName,
+    AfterAttrName,
+    BeforeValue,
+    AttrValue,
+    Entity,
+    EndTag,
+    EmptyTagEnd,
+    Comment,
+    Skip,
+    CData,
+    Done,
+};
+
+bool isSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool endsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::char_traits<char>::length(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// atoi's reading of a decimal reference, clamped instead of overflowing; only the low 8 bits are used.
+int32_t decimalReference(const std::string& digits)
+{
+    size_t i = 0;
+    while (i < digits.size() && isSpace(static_cast<unsigned char>(digits[i])))
+        ++i;
+    bool negative = false;
+    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
+        negative = digits[i++] == '-';
+    int64_t value = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+        value = value * 10 + (digits[i] - '0');
+        if (value > INT32_MAX)
+            value = INT32_MAX + static_cast<int64_t>(negative);
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+void decodeEntity(const std::string& name, std::string& out)
+{
+    if (name == "lt")
+        out += '<';
+    else if (name == "gt")
+        out += '>';
+    else if (name == "amp")
+        out += '&';
+    else if (name == "quot")
+        out += '"';
+    else if (name == "apos")
+        out += '\'';
+    else if (!name.empty() && name[0] == '#')
+        out += static_cast<char>(static_cast<uint32_t>(decimalReference(name.substr(1))) & 0xFF);
+    else
+        throw Exception("Unknown entity: &" + name + ";");
+}
+
+class Parse {
+public:
+    Parse(XmlContentHandler* handler, XmlInputSource* source) : m_handler(handler), m_source(source) {}
+
+    void run();
+
+private:
+    void push(State state) { m_stack.push_back(state); }
+    State pop()
+    {
+        if (m_stack.empty())
+            return State::Prolog;
+        const State state = m_stack.back();
+        m_stack.pop_back();
+        return state;
+    }
+    void startElement()
+    {
+        m_handler->startElement(m_tagName, m_attributes);
+    }
+    // Returns true when the document is complete.
+    bool step(int c);
+
+    XmlContentHandler* m_handler;
+    XmlInputSource* m_source;
+    State m_state = State::Prolog;
+    std::vector<State> m_stack;
+    std::string m_text;
+    std::string m_entity;
+    std::string m_tagName;
+    std::string m_attrName;
+    int m_quote = 0;
+    int64_t m_depth = 0;
+    AttributeSet m_attributes;
+};
+
+void Parse::run()
+{
+    m_handler->startDocument();
+    bool afterCarriageReturn = false;
+    for (;;) {
+        int c = m_source->readChar();
+        if (c < 0) {
+            if (m_state == State::Done) {
+                m_handler->endDocument();
+                return;
+            }
+            throw Exception("missing end tag");
+        }
+        if (c == '\n' && afterCarriageReturn) {
+            afterCarriageReturn = false;
+            continue;
+        }
+        afterCarriageReturn = c == '\r';
+        if (afterCarriageReturn)
+            c = '\n';
+        if (step(c))
+            return;
+    }
+}
+
+bool Parse::step(int c)
+{
+    const char byte = static_cast<char>(c);
+    switch (m_state) {
+    case State::Prolog:
+        if (c == '<') {
+            push(State::Text);
+            m_state = State::TagOpen;
+        }
+        break;
+    case State::Text:
+        if (c == '<') {
+            push(State::Text);
+            if (!m_text.empty()) {
+                m_handler->characters(m_text);
+                m_text.clear();
+            }
+            m_state = State::TagOpen;
+        } else if (c == '&') {
+            push(State::Text);
+            m_entity.clear();
+            m_state = State::Entity;
+        } else {
+            m_text += byte;
+        }
+        break;
+    case State::TagOpen:
+        if (c == '/') {
+            m_state = State::EndTag;
+        } else if (c == '?') {
+            pop();
+            m_state = State::Skip;
+        } else {
+            m_tagName.clear();
+            m_attributes.clear();
+            m_text += byte;
+            m_state = State::TagName;
+        }
+        break;
+    case State::TagName:
+        if (c == '-' && m_text == "!-") {
+            m_state = State::Comment;
+        } else if (c == '/') {
+            m_state = State::EmptyTagEnd;
+        } else if (c == '>') {
+            m_tagName = m_text;
+            m_text.clear();
+            ++m_depth;
+            startElement();
+            m_tagName.clear();
+            m_attributes.clear();
+            m_state = pop();
+        } else if (c == 'E' && m_text == "!DOCTYP") {
+            m_text.clear();
+            m_state = State::Skip;
+        } else if (c == '[' && m_text == "![CDATA") {
+            m_text.clear();
+            m_state = State::CData;
+        } else if (isSpace(c)) {
+            m_tagName = m_text;
+            m_text.clear();
+            m_state = State::InTag;
+        } else {
+            m_text += byte;
+        }
+        break;
+    case State::InTag:
+        if (c == '/') {
+            m_state = State::EmptyTagEnd;
+        } else if (c == '>') {
+            m_state = pop();
+            startElement();
+            ++m_depth;
+            m_tagName.clear();
+            m_attributes.clear();
+        } else if (!isSpace(c)) {
+            m_text += byte;
+            m_state = State::AttrName;
+        }
+        break;
+    case State::AttrName:
+        if (isSpace(c) || c == '=') {
+            m_attrName = m_text;
+            m_text.clear();
+            m_state = c == '=' ? State::BeforeValue : State::AfterAttrName;
+        } else {
+            m_text += byte;
+        }
+        break;
+    case State::AfterAttrName:
+        if (c == '=')
+            m_state = State::BeforeValue;
+        else if (!isSpace(c))
+            throw Exception("Error in attribute\tprocessing.");
+        break;
+    case State::BeforeValue:
+        if (c == '"' || c == '\'') {
+            m_quote = c;
+            m_state = State::AttrValue;
+        } else if (!isSpace(c)) {
+            throw Exception("Error in attribute\tprocessing");
+        }
+        break;
+    case State::AttrValue:
+        if (c == m_quote) {
+            m_attributes.setString(m_attrName, m_text);
+            m_text.clear();
+            m_state = State::InTag;
+        } else if (c == '&') {
+            push(State::AttrValue);
+            m_entity.clear();
+            m_state = State::Entity;
+        } else if (c != '\t' && c != '\n') {
+            m_text += byte;
+        }
+        break;
+    case State::Entity:
+        if (c == ';') {
+            m_state = pop();
+            decodeEntity(m_entity, m_text);
+        } else {
+            m_entity += byte;
+        }
+        break;
+    case State::EndTag:
+        if (c == '>') {
+            m_state = pop();
+            m_tagName = m_text;
+            m_text.clear();
+            if (m_depth-- == 1)
+                m_state = State::Done;
+            m_handler->endElement(m_tagName);
+        } else {
+            m_text += byte;
+        }
+        break;
+    case State::EmptyTagEnd:
+        if (c != '>')
+            throw Exception("Expected >\tfor\ttag: <" + m_tagName + "/>");
+        if (m_tagName.empty())
+            m_tagName = m_text;
+        startElement();
+        m_handler->endElement(m_tagName);
+        if (m_depth == 0) {
+            m_handler->endDocument();
+            return true;
+        }
+        m_text.clear();
+        m_attributes.clear();
+        m_tagName.clear();
+        m_state = pop();
+        break;
+    case State::Comment:
+        if (c == '>' && endsWith(m_text, "--")) {
+            m_text.clear();
+            m_state = pop();
+        } else {
+            m_text += byte;
+        }
+        break;
+    case State::Skip:
+        if (c == '>') {
+            m_state = pop();
+            if (m_state == State::Text)
+                m_state = State::Prolog;
+        }
+        break;
+    case State::CData:
+        if (c == '>' && endsWith(m_text, "]]")) {
+            m_text.resize(m_text.size() - 2);
+            m_handler->characters(m_text);
+            m_text.clear();
+            m_state = pop();
+        } else {
+            m_text += byte;
+        }
+        break;
+    case State::Done:
+        m_handler->endDocument();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void XmlParser::parse(XmlContentHandler* handler, XmlInputSource* source)
+{
+    Parse parse(handler, source);
+    parse.run();
+}
+
+} // namespace engine
