@@ -1,0 +1,204 @@
+#include "engine/io/AttributeSet.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "IoTestSupport.h"
+
+namespace {
+
+engine::AttributeSet with(const std::string& value)
+{
+    engine::AttributeSet set;
+    set.setString("v", value);
+    return set;
+}
+
+TEST(AttributeSet, AbsentNamesGiveTheDefault)
+{
+    const engine::AttributeSet set;
+    EXPECT_EQ(set.getString("v", "d"), "d");
+    EXPECT_EQ(set.getChar("v", 'q'), 'q');
+    EXPECT_EQ(set.getInt("v", 7), 7);
+    EXPECT_EQ(set.getFloat("v", 2.5f), 2.5f);
+    EXPECT_EQ(set.getTime("v", 3.0f), 3.0f);
+    EXPECT_TRUE(set.getBool("v", true));
+    EXPECT_EQ(set.getPoint("v", engine::Point(1, 2)), engine::Point(1, 2));
+    EXPECT_EQ(
+        set.getColor("v", engine::Color(0.1f, 0.2f, 0.3f, 0.4f)), engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+}
+
+struct IntCase {
+    const char* text;
+    int32_t expected;
+};
+
+TEST(AttributeSet, IntReadsLikeAtoiAndClamps)
+{
+    const IntCase cases[] = {
+        { "12abc", 12 },
+        { "abc", 0 },
+        { "", 0 },
+        { "  -42", -42 },
+        { "+5", 5 },
+        { "99999999999", std::numeric_limits<int32_t>::max() },
+        { "-99999999999", std::numeric_limits<int32_t>::min() },
+        { "-2147483648", std::numeric_limits<int32_t>::min() },
+    };
+    for (const IntCase& c : cases)
+        EXPECT_EQ(with(c.text).getInt("v", 77), c.expected) << c.text;
+}
+
+TEST(AttributeSet, FloatReadsLikeAtof)
+{
+    EXPECT_EQ(with("1.25xyz").getFloat("v", 9.0f), 1.25f);
+    EXPECT_EQ(with("x").getFloat("v", 9.0f), 0.0f);
+    EXPECT_EQ(with(" -3e2").getFloat("v", 9.0f), -300.0f);
+    EXPECT_EQ(with("1e999").getFloat("v", 9.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(with("1e-999").getFloat("v", 9.0f), 0.0f);
+}
+
+TEST(AttributeSet, Ranges)
+{
+    const engine::FloatRange def(-1.0f, -2.0f);
+    EXPECT_EQ(with("(1.5, 3)").getFloatRange("v", def), engine::FloatRange(1.5f, 3.0f));
+    EXPECT_EQ(with("( 1.5 ,3 )").getFloatRange("v", def), engine::FloatRange(1.5f, 3.0f));
+    EXPECT_EQ(with("2").getFloatRange("v", def), engine::FloatRange(2.0f, 2.0f));
+    EXPECT_EQ(with("(1.5").getFloatRange("v", def), engine::FloatRange(1.5f, -2.0f));
+    EXPECT_EQ(with("x").getFloatRange("v", def), engine::FloatRange(-1.0f, -1.0f));
+    const engine::IntRange idef(-1, -2);
+    EXPECT_EQ(with("(1,2)").getIntRange("v", idef), engine::IntRange(1, 2));
+    EXPECT_EQ(with("4").getIntRange("v", idef), engine::IntRange(4, 4));
+    EXPECT_EQ(with("(4,").getIntRange("v", idef), engine::IntRange(4, -2));
+}
+
+TEST(AttributeSet, Times)
+{
+    EXPECT_EQ(with("1:30").getTime("v", -1.0f), 90.0f);
+    EXPECT_EQ(with("1:30.5").getTime("v", -1.0f), 90.5f);
+    EXPECT_EQ(with("45.5").getTime("v", -1.0f), 45.5f);
+    EXPECT_EQ(with("1:").getTime("v", -1.0f), 1.0f);
+    EXPECT_EQ(with("x").getTime("v", -1.0f), -1.0f);
+}
+
+TEST(AttributeSet, BoolsAreExact)
+{
+    EXPECT_TRUE(with("true").getBool("v", false));
+    EXPECT_FALSE(with("false").getBool("v", true));
+    EXPECT_TRUE(with("True").getBool("v", true));
+    EXPECT_FALSE(with("True").getBool("v", false));
+    EXPECT_FALSE(with("true ").getBool("v", false));
+}
+
+TEST(AttributeSet, PairsAndColours)
+{
+    const engine::Point pdef(10, 20);
+    EXPECT_EQ(with(" 3 , -4 ").getPoint("v", pdef), engine::Point(3, -4));
+    EXPECT_EQ(with("3").getPoint("v", pdef), engine::Point(3, 20));
+    EXPECT_EQ(with("").getPoint("v", pdef), pdef);
+    EXPECT_EQ(with("1.5,2.5").getVec2("v", engine::Vec2(0, 0)), engine::Vec2(1.5f, 2.5f));
+    const engine::Color cdef(0.1f, 0.2f, 0.3f, 0.4f);
+    EXPECT_EQ(with("0.5, 0.5, 0.5").getColor("v", cdef), engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(with("0.1,0.2,0.3,0.5").getColor("v", cdef), engine::Color(0.1f, 0.2f, 0.3f, 0.5f));
+    EXPECT_EQ(with("0.5, 0.5").getColor("v", cdef), cdef);
+}
+
+TEST(AttributeSet, CharAndString)
+{
+    EXPECT_EQ(with("xyz").getChar("v", 'q'), 'x');
+    EXPECT_EQ(with("").getChar("v", 'q'), '\0');
+    EXPECT_EQ(with("a b").getString("v", ""), "a b");
+}
+
+TEST(AttributeSet, SettersWriteTheTextForms)
+{
+    engine::AttributeSet set;
+    set.setFloat("f", 0.5f);
+    set.setIntRange("ir", engine::IntRange(1, 2));
+    set.setFloatRange("fr", engine::FloatRange(0.25f, -1.0f));
+    set.setInt("i", -7);
+    set.setString("i", "second");
+    EXPECT_EQ(set.getString("f", ""), "0.500000");
+    EXPECT_EQ(set.getString("ir", ""), "(1,2)");
+    EXPECT_EQ(set.getString("fr", ""), "(0.250000,-1.000000)");
+    EXPECT_EQ(set.getString("i", ""), "second");
+    EXPECT_EQ(set.getFloatRange("fr", {}), engine::FloatRange(0.25f, -1.0f));
+    EXPECT_EQ(set.getIntRange("ir", {}), engine::IntRange(1, 2));
+}
+
+TEST(AttributeSet, IteratesInNameOrderAndCopies)
+{
+    engine::AttributeSet set;
+    set.setString("b", "2");
+    set.setString("a", "1");
+    engine::AttributeSet copy = set;
+    set.clear();
+    std::string names;
+    for (const auto& [name, value] : copy)
+        names += name + value;
+    EXPECT_EQ(names, "a1b2");
+    EXPECT_TRUE(set.empty());
+}
+
+// Builds a locale whose decimal point is a comma in a temporary folder and makes it the numeric locale.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        test::writeFile(m_dir.path("comma.def"),
+            "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\n"
+            "thousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+        const std::string command = "localedef -c -i " + m_dir.path("comma.def") + " -f ANSI_X3.4-1968 "
+            + m_dir.path("xx_XX") + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) < 0)
+            return;
+        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = previous ? previous : "C";
+        setenv("LOCPATH", m_dir.base().c_str(), 1);
+        m_active = std::setlocale(LC_NUMERIC, "xx_XX") != nullptr;
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool active() const { return m_active; }
+
+private:
+    test::TempDir m_dir;
+    std::string m_previous = "C";
+    bool m_active = false;
+};
+
+TEST(AttributeSet, NumbersIgnoreTheProcessLocale)
+{
+    CommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "localedef could not build a locale with a decimal comma";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    ASSERT_STREQ(printed, "1,5");
+    engine::AttributeSet set;
+    set.setFloat("f", 1.5f);
+    set.setFloatRange("r", engine::FloatRange(0.5f, 2.0f));
+    EXPECT_EQ(set.getString("f", ""), "1.500000");
+    EXPECT_EQ(set.getString("r", ""), "(0.500000,2.000000)");
+    EXPECT_EQ(with("2.25").getFloat("v", 0.0f), 2.25f);
+    EXPECT_EQ(with("(1.5, 3.5)").getFloatRange("v", {}), engine::FloatRange(1.5f, 3.5f));
+    EXPECT_EQ(with("1:30.5").getTime("v", 0.0f), 90.5f);
+}
+
+TEST(NamedAttributeSet, HoldsANameAndPairs)
+{
+    engine::NamedAttributeSet named;
+    EXPECT_EQ(named.getName(), "");
+    named.setName("player");
+    named.attributes().setInt("score", 5);
+    EXPECT_EQ(named.getName(), "player");
+    EXPECT_EQ(named.attributes().getInt("score", 0), 5);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "engine/io/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "IoTestSupport.h"
+#include "engine/io/FileInputStream.h"
+#include "engine/io/FileOutputStream.h"
+#include "support/FakeApp.h"
+
+namespace {
+
+using engine::Ref;
+
+std::string readAll(engine::InputStream* stream)
+{
+    std::string out;
+    char buffer[64];
+    for (int32_t n; (n = stream->read(buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    return out;
+}
+
+class FileSystemTest : public testing::Test {
+protected:
+    void SetUp() override { app.setBaseDirectory(dir.base()); }
+
+    void writeArchive(const std::string& name, const std::vector<test::HandEntry>& entries)
+    {
+        test::writeFile(dir.path(name), test::buildArchive(entries).bytes);
+    }
+
+    test::TempDir dir;
+    test::FakeApp app;
+};
+
+TEST_F(FileSystemTest, ArchiveLookupsIgnoreSlashKindAndCase)
+{
+    writeArchive("game.tva", { { "res/levels/one.xml", "<level/>" } });
+    ASSERT_TRUE(app.addArchive("game.tva"));
+    for (const char* name : { "res/levels/one.xml", "res\\levels\\one.xml", "RES/LEVELS/ONE.XML" }) {
+        EXPECT_TRUE(app.fileExists(name)) << name;
+        Ref<engine::SeekableInputStream> stream = app.openFile(name);
+        ASSERT_TRUE(stream) << name;
+        EXPECT_EQ(readAll(stream.get()), "<level/>");
+        EXPECT_TRUE(stream->close());
+    }
+    EXPECT_TRUE(app.logLines.empty());
+}
+
+TEST_F(FileSystemTest, FirstMountedArchiveShadowsLaterOnes)
+{
+    writeArchive("first.tva", { { "a.txt", "first" } });
+    writeArchive("second.tva", { { "A.TXT", "second" }, { "b.txt", "only second" } });
+    ASSERT_TRUE(app.addArchive("first.tva"));
+    ASSERT_TRUE(app.addArchive("second.tva"));
+    Ref<engine::SeekableInputStream> a = app.openFile("a.txt");
+    EXPECT_EQ(readAll(a.get()), "first");
+    Ref<engine::SeekableInputStream> b = app.openFile("b.txt");
+    EXPECT_EQ(readAll(b.get()), "only second");
+}
+
+TEST_F(FileSystemTest, NothingMountedLogsAndGivesNull)
+{
+    test::writeFile(dir.path("loose.txt"), "on disk");
+    EXPECT_FALSE(app.fileExists("loose.txt"));
+    EXPECT_EQ(app.openFile("res\\loose.txt"), nullptr);
+    EXPECT_EQ(app.openXmlSource("x.xml"), nullptr);
+    EXPECT_EQ(app.takeLog(),
+        (std::vector<std::string> {
+            "Unable to find file in archive: res/loose.txt\n", "Unable to find file in archive: x.xml\n" }));
+}
+
+TEST_F(FileSystemTest, UnreadableArchiveIsNotMounted)
+{
+    test::writeFile(dir.path("bad.tva"), "not an archive");
+    EXPECT_FALSE(app.addArchive("bad.tva"));
+    EXPECT_FALSE(app.addArchive("missing.tva"));
+    EXPECT_FALSE(app.fileExists("anything"));
+}
+
+TEST_F(FileSystemTest, DiskModeOpensBelowTheBaseDirectory)
+{
+    test::writeFile(dir.path("res/Themes/Forest.xml"), "<theme/>");
+    app.setUseDiskFiles(true);
+    for (const char* name : { "res/Themes/Forest.xml", "res\\Themes\\Forest.xml", "res/themes/forest.XML",
+             "RES\\THEMES\\FOREST.XML" }) {
+        EXPECT_TRUE(app.fileExists(name)) << name;
+        Ref<engine::SeekableInputStream> stream = app.openFile(name);
+        ASSERT_TRUE(stream) << name;
+        EXPECT_EQ(readAll(stream.get()), "<theme/>");
+    }
+    EXPECT_TRUE(app.diskFileExists("res/THEMES"));
+    EXPECT_FALSE(app.fileExists("res/Themes/Desert.xml"));
+}
+
+TEST_F(FileSystemTest, MissingDiskFileLogsAndThrows)
+{
+    app.setUseDiskFiles(true);
+    try {
+        app.openFile("res/none.xml");
+        FAIL() << "no exception";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "");
+    }
+    EXPECT_EQ(
+        app.takeLog(), std::vector<std::string> { "Failed to open file: " + dir.base() + "res/none.xml\n" });
+}
+
+TEST_F(FileSystemTest, AbsolutePathsIgnoreTheBaseDirectory)
+{
+    test::writeFile(dir.path("abs.txt"), "absolute");
+    app.setBaseDirectory("/nonexistent/");
+    Ref<engine::SeekableInputStream> stream = app.openDiskFile(dir.path("abs.txt"));
+    EXPECT_EQ(readAll(stream.get()), "absolute");
+    EXPECT_TRUE(app.diskFileExists(dir.path("abs.txt")));
+}
+
+TEST_F(FileSystemTest, FileInputStreamSeeksAndClosesOnce)
+{
+    test::writeFile(dir.path("f.bin"), "0123456789");
+    Ref<engine::SeekableInputStream> stream = app.openDiskFile("f.bin");
+    EXPECT_TRUE(stream->seek(-3, 2));
+    EXPECT_EQ(stream->tell(), 7);
+    EXPECT_EQ(readAll(stream.get()), "789");
+    EXPECT_TRUE(stream->seek(2, 0));
+    EXPECT_TRUE(stream->seek(1, 1));
+    EXPECT_EQ(stream->tell(), 3);
+    EXPECT_TRUE(stream->close());
+    EXPECT_FALSE(stream->close());
+}
+
+TEST_F(FileSystemTest, FileOutputStreamWritesLineFeedsAsCrLf)
+{
+    const std::string path = dir.path("out.txt");
+    Ref<engine::FileOutputStream> out = new engine::FileOutputStream(path);
+    EXPECT_EQ(out->write("a\nb", 3), 3);
+    EXPECT_EQ(out->write("\n\n", 2), 2);
+    EXPECT_EQ(out->close(), 0);
+    EXPECT_EQ(out->close(), 0);
+    EXPECT_EQ(test::readFile(path), "a\r\nb\r\n\r\n");
+}
+
+// Counts the parser's events.
+class Counter : public engine::XmlDefaultHandler {
+public:
+    void startDocument() override { ++events; }
+    void startElement(const std::string&, const engine::AttributeSet&) override { ++events; }
+    int events = 0;
+};
+
+TEST_F(FileSystemTest, ParseXmlFileInArchiveMode)
+{
+    test::BuiltArchive archive
+        = test::buildArchive({ { "good.xml", "<a><b/></a>" }, { "bad.xml", "<a><b/></a>   " } });
+    archive.bytes[12 + 11 + 12] ^= 1;
+    test::writeFile(dir.path("game.tva"), archive.bytes);
+    ASSERT_TRUE(app.addArchive("game.tva"));
+
+    Counter good;
+    app.parseXmlFile("good.xml", &good);
+    EXPECT_EQ(good.events, 3);
+
+    Counter missing;
+    app.parseXmlFile("missing.xml", &missing);
+    EXPECT_EQ(missing.events, 0);
+    EXPECT_EQ(app.takeLog(), std::vector<std::string> { "Unable to find file in archive: missing.xml\n" });
+
+    Counter bad;
+    try {
+        app.parseXmlFile("bad.xml", &bad);
+        FAIL() << "no exception";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid Archive");
+    }
+    EXPECT_EQ(bad.events, 3);
+    EXPECT_TRUE(app.logLines.empty());
+}
+
+TEST_F(FileSystemTest, ParseXmlFileInDiskMode)
+{
+    test::writeFile(dir.path("res/doc.xml"), "<a>\r\n<b/>\r\n</a>");
+    app.setUseDiskFiles(true);
+    Counter counter;
+    app.parseXmlFile("res/doc.xml", &counter);
+    EXPECT_EQ(counter.events, 3);
+    Counter disk;
+    app.setUseDiskFiles(false);
+    app.parseDiskXmlFile("res/DOC.xml", &disk);
+    EXPECT_EQ(disk.events, 3);
+    EXPECT_THROW(app.parseDiskXmlFile("res/none.xml", &disk), engine::Exception);
+    test::writeFile(dir.path("broken.xml"), "<a x=1>");
+    try {
+        app.parseDiskXmlFile("broken.xml", &disk);
+        FAIL() << "no exception";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "Error in attribute\tprocessing");
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "IoTestSupport.h"
+
+namespace {
+
+struct TraceCase {
+    const char* what;
+    std::string document;
+    std::string trace;
+};
+
+class XmlParserTrace : public testing::TestWithParam<TraceCase> { };
+
+TEST_P(XmlParserTrace, GivesEventsOrError)
+{
+    EXPECT_EQ(test::parseTrace(GetParam().document), GetParam().trace) << GetParam().what;
+}
+
+const TraceCase kTraceCases[] = {
+    { "empty element, both quote kinds", "<a x='1' y=\"2\"/>", "SD|SE a x=1 y=2|EE a|ED" },
+    { "references in text", "<a>&lt;&#65;&amp;</a>", "SD|SE a|CH <A&|EE a|ED" },
+    { "named references", "<a>&gt;&quot;&apos;</a>", "SD|SE a|CH >\"'|EE a|ED" },
+    { "comment splits text", "<a>x<!-- c -->y</a>", "SD|SE a|CH x|CH y|EE a|ED" },
+    { "comment ends at -->", "<a><!-- a > b -- c -->z</a>", "SD|SE a|CH z|EE a|ED" },
+    { "cdata holds a tag", "<a><![CDATA[<b>]]></a>", "SD|SE a|CH <b>|EE a|ED" },
+    { "empty cdata still reported", "<a><![CDATA[]]></a>", "SD|SE a|CH |EE a|ED" },
+    { "end tag of another name", "<a></b>", "SD|SE a|EE b|ED" },
+    { "end tag keeps its spaces", "<a></a >", "SD|SE a|EE a |ED" },
+    { "only a start tag", "<a>", "SD|SE a|ERROR missing end tag" },
+    { "unclosed text", "<a>x", "SD|SE a|ERROR missing end tag" },
+    { "empty source", "", "SD|ERROR missing end tag" },
+    { "only a prolog", "<?xml version=\"1.0\"?>", "SD|ERROR missing end tag" },
+    { "unquoted value", "<a x=1/>", "SD|ERROR Error in attribute\\x09processing" },
+    { "name after name", "<a x y=\"1\"/>", "SD|ERROR Error in attribute\\x09processing." },
+    { "slash then blank", "<a / >", "SD|ERROR Expected >\\x09for\\x09tag: <a/>" },
+    { "unknown entity", "<a>&foo;</a>", "SD|SE a|ERROR Unknown entity: &foo;" },
+    { "value over two lines", "<a v=\"x\n\ty z\"/>", "SD|SE a v=xy z|EE a|ED" },
+    { "comment before root keeps whitespace", "<!-- c -->\n<a/>", "SD|CH \\x0A|SE a|EE a|ED" },
+    { "processing instruction before root", "<?xml version=\"1.0\"?>\n<a/>", "SD|SE a|EE a|ED" },
+    { "doctype before root", "<!DOCTYPE a>\n<a/>", "SD|SE a|EE a|ED" },
+    { "byte 0xFF is a character", "<a>\xff</a>", "SD|SE a|CH \\xFF|EE a|ED" },
+    { "bytes after the root ignored", "<a></a>garbage<<", "SD|SE a|EE a|ED" },
+    { "hexadecimal reference gives 0", "<a>&#x41;</a>", "SD|SE a|CH \\x00|EE a|ED" },
+    { "reference takes the low byte", "<a>&#321;</a>", "SD|SE a|CH A|EE a|ED" },
+    { "huge reference does not overflow", "<a>&#99999999999999999999;</a>", "SD|SE a|CH \\xFF|EE a|ED" },
+    { "line ends normalised", "<a>x\r\ny\rz\n</a>", "SD|SE a|CH x\\x0Ay\\x0Az\\x0A|EE a|ED" },
+    { "last of a repeated attribute", "<a x=\"1\" x=\"2\"/>", "SD|SE a x=2|EE a|ED" },
+    { "whitespace runs reported", "<a> <b/> </a>", "SD|SE a|CH  |SE b|EE b|CH  |EE a|ED" },
+    { "instruction inside element ignores text", "<a><?p?>text<b/></a>", "SD|SE a|SE b|EE b|EE a|ED" },
+    { "references in a value", "<a v=\"&#10;&quot;&lt;\"/>", "SD|SE a v=\\x0A\"<|EE a|ED" },
+    { "markup bytes inside a value", "<a v=\"<>\" w='say \"hi\"'/>", "SD|SE a v=<> w=say \"hi\"|EE a|ED" },
+    { "blanks around equals", "<a v = 'x' ></a>", "SD|SE a v=x|EE a|ED" },
+    { "nested elements", "<a><b c=\"1\">t</b></a>", "SD|SE a|SE b c=1|CH t|EE b|EE a|ED" },
+    { "decimal reference not re-read", "<a>&#60;b&#62;</a>", "SD|SE a|CH <b>|EE a|ED" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, XmlParserTrace, testing::ValuesIn(kTraceCases));
+
+// Counts the stream reads a parse makes.
+class CountingStream : public engine::MemoryInputStream {
+public:
+    using MemoryInputStream::MemoryInputStream;
+    int32_t read(void* buffer, int32_t count) override
+    {
+        ++reads;
+        return MemoryInputStream::read(buffer, count);
+    }
+    int reads = 0;
+};
+
+TEST(XmlParser, ReadsThroughABuffer)
+{
+    std::string document = "<root>";
+    for (int i = 0; i < 5000; ++i)
+        document += "<item name=\"n" + std::to_string(i) + "\" value=\"(1.5, 2)\"/>";
+    document += "</root>";
+    engine::Ref<CountingStream> stream = new CountingStream(document);
+    engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
+    engine::XmlDefaultHandler handler;
+    engine::XmlParser::parse(&handler, source.get());
+    EXPECT_LE(stream->reads, static_cast<int>(document.size() / 4096) + 2);
+}
+
+TEST(StreamXmlInputSource, ReadDrainsBufferedBytesFirst)
+{
+    engine::Ref<engine::StreamXmlInputSource> source
+        = new engine::StreamXmlInputSource(new engine::MemoryInputStream(std::string("abcdef")));
+    EXPECT_EQ(source->readChar(), 'a');
+    char rest[8] = {};
+    EXPECT_EQ(source->read(rest, 8), 5);
+    EXPECT_EQ(std::string(rest, 5), "bcdef");
+    EXPECT_EQ(source->readChar(), -1);
+    EXPECT_TRUE(source->close());
+}
+
+TEST(XmlParser, ErrorsAreThrownByValue)
+{
+    engine::XmlDefaultHandler handler;
+    engine::Ref<engine::StreamXmlInputSource> source
+        = new engine::StreamXmlInputSource(new engine::MemoryInputStream(std::string("<a>")));
+    EXPECT_THROW(engine::XmlParser::parse(&handler, source.get()), engine::Exception);
+}
+
+} // namespace
