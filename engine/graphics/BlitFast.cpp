@@ -1,0 +1,789 @@
+// The fast variant routines: sampling walks rows by integer stepping into a small block of pixels on the
+// stack, and each mode blends whole blocks with SSE2 (four channels of a pixel as 16-bit lanes), falling
+// back to the per-pixel operation for the few pixels at a row's end.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/graphics/BlitAvx2.h"
+#include "engine/graphics/BlitPixel.h"
+#include "engine/graphics/BlitRoutines.h"
+
+namespace engine {
+
+bool hasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+constexpr int32_t kChunk = 256;
+
+#if defined(__SSE2__)
+inline __m128i loadPixels(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void storePixels(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Each 32-bit lane's low word spread over the four 16-bit lanes of its pixel, for the low or high pair.
+inline __m128i spreadLow(__m128i v32)
+{
+    const __m128i pair = _mm_unpacklo_epi32(v32, v32);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(0, 0, 0, 0));
+}
+
+inline __m128i spreadHigh(__m128i v32)
+{
+    const __m128i pair = _mm_unpackhi_epi32(v32, v32);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(0, 0, 0, 0));
+}
+
+// r255 of unsigned 16-bit lanes (values up to 65025).
+inline __m128i r255u16(__m128i v)
+{
+    v = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+
+// r255 of signed 32-bit lanes.
+inline __m128i r255s32(__m128i v)
+{
+    v = _mm_add_epi32(v, _mm_set1_epi32(128));
+    return _mm_srai_epi32(_mm_add_epi32(v, _mm_srai_epi32(v, 8)), 8);
+}
+
+// r255 of (alpha x factor) per pixel, in 32-bit lanes; both are bytes.
+inline __m128i coverage(__m128i pixels, __m128i factor32)
+{
+    const __m128i alpha = _mm_srli_epi32(pixels, 24);
+    const __m128i product = _mm_mullo_epi16(alpha, factor32);
+    const __m128i v = _mm_add_epi32(product, _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
+}
+
+// d + r255(diff x k) for one pair of pixels, as signed 16-bit lanes (saturated).
+inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
+{
+    const __m128i lo = _mm_mullo_epi16(diff16, k16), hi = _mm_mulhi_epi16(diff16, k16);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p0 = r255s32(_mm_unpacklo_epi16(lo, hi)), p1 = r255s32(_mm_unpackhi_epi16(lo, hi));
+    const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(d16, zero), p0);
+    const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(d16, zero), p1);
+    return _mm_packs_epi32(r0, r1);
+}
+
+inline __m128i alphaLanes()
+{
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+#endif
+
+struct FastOpaque {
+    explicit FastOpaque(const OpaqueParams&) {}
+    void operator()(uint32_t& d, uint32_t s) const { d = s; }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const { std::memcpy(d, s, size_t(n) * 4); }
+};
+
+struct FastAlphaTest {
+    AlphaTestOp op;
+    explicit FastAlphaTest(const AlphaTestParams& p) : op(p) {}
+    void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        int32_t j = hasAvx2() ? alphaTestRowAvx2(d, s, n, int32_t(op.threshold)) : 0;
+#if defined(__SSE2__)
+        const __m128i threshold = _mm_set1_epi32(static_cast<int32_t>(op.threshold));
+        for (; j + 4 <= n; j += 4) {
+            const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
+            const __m128i mask = _mm_cmpgt_epi32(_mm_srli_epi32(sv, 24), threshold);
+            storePixels(d + j, _mm_or_si128(_mm_and_si128(mask, sv), _mm_andnot_si128(mask, dv)));
+        }
+#endif
+        for (; j < n; ++j)
+            op(d[j], s[j]);
+    }
+};
+
+struct FastAlphaBlend {
+    AlphaBlendOp op;
+    explicit FastAlphaBlend(const AlphaBlendParams& p) : op(p) {}
+    void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        if (op.opacity == 0)
+            return;
+        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity) : 0;
+#if defined(__SSE2__)
+        const __m128i opacity = _mm_set1_epi32(op.opacity), zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(255);
+        const bool full = op.opacity == 255;
+        for (; j + 4 <= n; j += 4) {
+            const __m128i sv = loadPixels(s + j);
+            const __m128i alpha = _mm_srli_epi32(sv, 24);
+            if (full && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
+                storePixels(d + j, sv);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+                continue;
+            const __m128i dv = loadPixels(d + j);
+            const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, opacity), 4);
+            const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+            const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            const __m128i tlo = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(slo, dlo), 4), spreadLow(w));
+            const __m128i thi = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(shi, dhi), 4), spreadHigh(w));
+            __m128i result = _mm_packus_epi16(_mm_adds_epi16(dlo, tlo), _mm_adds_epi16(dhi, thi));
+            if (full) {
+                const __m128i mask = _mm_cmpeq_epi32(alpha, opaque);
+                result = _mm_or_si128(_mm_and_si128(mask, sv), _mm_andnot_si128(mask, result));
+            }
+            storePixels(d + j, result);
+        }
+#endif
+        for (; j < n; ++j)
+            op(d[j], s[j]);
+    }
+};
+
+struct FastAdditive {
+    AdditiveOp op;
+    bool vector;
+    explicit FastAdditive(const TintParams& p) : op(p)
+    {
+        vector = std::abs(p.red) <= 16000 && std::abs(p.green) <= 16000 && std::abs(p.blue) <= 16000;
+    }
+    void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
+#if defined(__SSE2__)
+        if (vector) {
+            const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
+            const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
+                                               int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
+            const __m128i alphaMask = alphaLanes();
+            for (; j + 4 <= n; j += 4) {
+                const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
+                const __m128i k = coverage(sv, factor);
+                const __m128i klo = spreadLow(k), khi = spreadHigh(k);
+                const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+                const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+                __m128i rlo = addScaled(dlo, _mm_add_epi16(_mm_sub_epi16(slo, dlo), tint), klo);
+                __m128i rhi = addScaled(dhi, _mm_add_epi16(_mm_sub_epi16(shi, dhi), tint), khi);
+                rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, _mm_max_epi16(dlo, klo)));
+                rhi = _mm_or_si128(_mm_andnot_si128(alphaMask, rhi), _mm_and_si128(alphaMask, _mm_max_epi16(dhi, khi)));
+                storePixels(d + j, _mm_packus_epi16(rlo, rhi));
+            }
+        }
+#endif
+        for (; j < n; ++j)
+            op(d[j], s[j]);
+    }
+};
+
+struct FastMultiply {
+    MultiplyOp op;
+    bool vector;
+    explicit FastMultiply(const TintParams& p) : op(p)
+    {
+        auto inByte = [](int32_t v) { return v >= 0 && v <= 255; };
+        vector = inByte(p.red) && inByte(p.green) && inByte(p.blue);
+    }
+    void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : 0;
+#if defined(__SSE2__)
+        if (vector) {
+            const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
+            const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
+                                               int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
+            const __m128i alphaMask = alphaLanes();
+            for (; j + 4 <= n; j += 4) {
+                const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
+                const __m128i k = coverage(sv, factor);
+                const __m128i klo = spreadLow(k), khi = spreadHigh(k);
+                const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+                const __m128i mlo = r255u16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint));
+                const __m128i mhi = r255u16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint));
+                __m128i rlo = addScaled(dlo, _mm_sub_epi16(mlo, dlo), klo);
+                __m128i rhi = addScaled(dhi, _mm_sub_epi16(mhi, dhi), khi);
+                rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, klo));
+                rhi = _mm_or_si128(_mm_andnot_si128(alphaMask, rhi), _mm_and_si128(alphaMask, khi));
+                storePixels(d + j, _mm_packus_epi16(rlo, rhi));
+            }
+        }
+#endif
+        for (; j < n; ++j)
+            op(d[j], s[j]);
+    }
+};
+
+template <typename Op>
+void unscaled(const LockInfo& dst, const LockInfo& src, const Op& op)
+{
+    const int32_t w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
+    if (w <= 0)
+        return;
+    for (int32_t i = 0; i < h; ++i)
+        op.row(dst.row(i), src.row(i), w);
+}
+
+void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
+{
+    const int32_t w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
+    if (w <= 0 || h <= 0)
+        return;
+    if (dst.pitch == w && src.pitch == w) {
+        std::memmove(dst.pixels, src.pixels, size_t(w) * size_t(h) * 4);
+        return;
+    }
+    for (int32_t i = 0; i < h; ++i)
+        std::memmove(dst.row(i), src.row(i), size_t(w) * 4);
+}
+
+// One pixel of the sub-pixel splat, from the four source pixels that reach it (0 where none does).
+struct SubPixelWeights {
+    uint32_t wdr, wd, wr;
+
+    uint32_t sample(uint32_t self, uint32_t left, uint32_t up, uint32_t upLeft) const
+    {
+        uint32_t out = 0;
+        for (int32_t c = 0; c < 32; c += 8) {
+            const uint32_t v = (self >> c) & 0xFF;
+            uint32_t main = v - std::min(v, (v * wdr) >> 8);
+            main -= std::min(main, (v * wd) >> 8);
+            main -= std::min(main, (v * wr) >> 8);
+            const uint32_t sum = main + ((((left >> c) & 0xFF) * wr) >> 8) + ((((up >> c) & 0xFF) * wd) >> 8) +
+                                 ((((upLeft >> c) & 0xFF) * wdr) >> 8);
+            out |= std::min(sum, 255u) << c;
+        }
+        return out;
+    }
+};
+
+template <typename Op>
+void subPixel(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy, const Op& op)
+{
+    const int32_t w = std::min(dst.width, src.width + 1), h = std::min(dst.height, src.height + 1);
+    if (w <= 0 || h <= 0)
+        return;
+    const SubPixelWeights weights{uint32_t(r255(fx * fy)), uint32_t(r255((255 - fx) * fy)),
+                                  uint32_t(r255((255 - fy) * fx))};
+    const int32_t rows = h - 1, cols = w - 1;
+    uint32_t block[kChunk];
+    for (int32_t i = 0; i < h; ++i) {
+        const uint32_t* here = i < rows ? src.row(i) : nullptr;
+        const uint32_t* above = i > 0 ? src.row(i - 1) : nullptr;
+        for (int32_t start = 0; start < w; start += kChunk) {
+            const int32_t n = std::min(kChunk, w - start);
+            auto at = [&](const uint32_t* row, int32_t col) { return row && col >= 0 && col < cols ? row[col] : 0u; };
+            auto scalarUpTo = [&](int32_t& k, int32_t end) {
+                for (; k < end; ++k) {
+                    const int32_t j = start + k;
+                    block[k] = weights.sample(at(here, j), at(here, j - 1), at(above, j), at(above, j - 1));
+                }
+            };
+            int32_t k = 0;
+#if defined(__SSE2__)
+            if (here && above) {
+                scalarUpTo(k, std::min(n, 1 - start));
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i wdr = _mm_set1_epi16(int16_t(weights.wdr)), wd = _mm_set1_epi16(int16_t(weights.wd)),
+                              wr = _mm_set1_epi16(int16_t(weights.wr));
+                auto part = [](__m128i v, __m128i weight) { return _mm_srli_epi16(_mm_mullo_epi16(v, weight), 8); };
+                for (; k + 4 <= n && start + k + 3 < cols; k += 4) {
+                    const int32_t j = start + k;
+                    __m128i result[2];
+                    const __m128i self = loadPixels(here + j), left = loadPixels(here + j - 1);
+                    const __m128i up = loadPixels(above + j), upLeft = loadPixels(above + j - 1);
+                    for (int32_t half = 0; half < 2; ++half) {
+                        const __m128i s = half ? _mm_unpackhi_epi8(self, zero) : _mm_unpacklo_epi8(self, zero);
+                        const __m128i l = half ? _mm_unpackhi_epi8(left, zero) : _mm_unpacklo_epi8(left, zero);
+                        const __m128i u = half ? _mm_unpackhi_epi8(up, zero) : _mm_unpacklo_epi8(up, zero);
+                        const __m128i ul = half ? _mm_unpackhi_epi8(upLeft, zero) : _mm_unpacklo_epi8(upLeft, zero);
+                        __m128i main = _mm_subs_epu16(s, part(s, wdr));
+                        main = _mm_subs_epu16(main, part(s, wd));
+                        main = _mm_subs_epu16(main, part(s, wr));
+                        result[half] = _mm_adds_epu16(_mm_adds_epu16(main, part(l, wr)),
+                                                      _mm_adds_epu16(part(u, wd), part(ul, wdr)));
+                    }
+                    storePixels(block + k, _mm_packus_epi16(result[0], result[1]));
+                }
+            }
+#endif
+            scalarUpTo(k, n);
+            op.row(dst.row(i) + start, block, n);
+        }
+    }
+}
+
+template <typename Op>
+void wave(const LockInfo& dst, const LockInfo& src, const Op& op, const WaveEffect& effect, int32_t firstRow)
+{
+    const int32_t h = std::min(dst.height, src.height);
+    if (src.width <= 0 || dst.width <= 0)
+        return;
+    const int32_t last = src.width - 1;
+    uint32_t block[kChunk];
+    for (int32_t i = 0; i < h; ++i) {
+        const WaveRow row = waveRow(effect, firstRow + i, src.width);
+        const uint32_t weight = uint32_t(row.weight);
+        const uint32_t* source = src.row(i);
+        int32_t pos = row.start;
+        uint32_t prevPart = 0;
+        for (int32_t c = 0; c < 32; c += 8)
+            prevPart |= ((((source[pos] >> c) & 0xFF) * weight) >> 8) << c;
+        for (int32_t start = 0; start < dst.width; start += kChunk) {
+            const int32_t n = std::min(kChunk, dst.width - start);
+            for (int32_t k = 0; k < n; ++k) {
+                const uint32_t s = source[pos];
+                uint32_t out = 0, part = 0;
+                for (int32_t c = 0; c < 32; c += 8) {
+                    const uint32_t v = (s >> c) & 0xFF, p = (v * weight) >> 8;
+                    part |= p << c;
+                    out |= std::min(255u, v - std::min(v, p) + ((prevPart >> c) & 0xFF)) << c;
+                }
+                block[k] = out;
+                prevPart = part;
+                if (pos < last)
+                    ++pos;
+            }
+            op.row(dst.row(i) + start, block, n);
+        }
+    }
+}
+
+// Walks floor(k * length / count) steps for k = 0, 1, ... by integer error accumulation.
+struct Stepper {
+    int32_t whole, fraction, count, error = 0, position = 0;
+
+    Stepper(int32_t length, int32_t count_) : whole(length / count_), fraction(length % count_), count(count_) {}
+    void next()
+    {
+        position += whole;
+        error += fraction;
+        if (error >= count) {
+            error -= count;
+            ++position;
+        }
+    }
+};
+
+constexpr int32_t kColumnTable = 2048;
+
+template <typename Op>
+void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op)
+{
+    const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
+    if (W <= 0 || H <= 0 || w <= 0 || h <= 0)
+        return;
+    constexpr bool copies = std::is_same_v<Op, FastOpaque>;
+    const bool flipX = mirror & kMirrorX;
+    // The source column of every destination column, walked once for the whole picture.
+    int32_t columns[kColumnTable];
+    const bool table = W <= kColumnTable;
+    if (table) {
+        Stepper cols(w, W);
+        for (int32_t j = 0; j < W; ++j, cols.next())
+            columns[j] = flipX ? w - 1 - cols.position : cols.position;
+    }
+    uint32_t block[kChunk];
+    Stepper rows(h, H);
+    int32_t previous = -1;
+    for (int32_t i = 0; i < H; ++i, rows.next()) {
+        const int32_t sourceRow = (mirror & kMirrorY) ? h - 1 - rows.position : rows.position;
+        uint32_t* target = dst.row(i);
+        if (copies && sourceRow == previous) {
+            std::memcpy(target, dst.row(i - 1), size_t(W) * 4);
+            continue;
+        }
+        previous = sourceRow;
+        const uint32_t* source = src.row(sourceRow);
+        if (copies && table) {
+            for (int32_t j = 0; j < W; ++j)
+                target[j] = source[columns[j]];
+            continue;
+        }
+        Stepper cols(w, W);
+        for (int32_t start = 0; start < W; start += kChunk) {
+            const int32_t n = std::min(kChunk, W - start);
+            if (table) {
+                for (int32_t k = 0; k < n; ++k)
+                    block[k] = source[columns[start + k]];
+            } else {
+                for (int32_t k = 0; k < n; ++k, cols.next())
+                    block[k] = source[flipX ? w - 1 - cols.position : cols.position];
+            }
+            op.row(target + start, block, n);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+inline __m128i r255s32Positive(__m128i v)
+{
+    v = _mm_add_epi32(v, _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
+}
+
+// Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
+// every channel.
+inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = r255s32Positive(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
+    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+}
+
+inline __m128i gather(const uint32_t* row, const int32_t* columns)
+{
+    return _mm_set_epi32(int32_t(row[columns[3]]), int32_t(row[columns[2]]), int32_t(row[columns[1]]),
+                         int32_t(row[columns[0]]));
+}
+
+// Filtered scaling four pixels at a time, with the source columns and their fractions walked once.
+template <typename Op>
+void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op, int32_t stepX,
+                     int32_t stepY)
+{
+    const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
+    const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
+    alignas(16) int32_t first[kColumnTable + 4], second[kColumnTable + 4], fraction[kColumnTable + 4];
+    for (int32_t j = 0, pos = 0; j < W + 4; ++j, pos += stepX) {
+        const int32_t p = j < W ? pos : 0;
+        first[j] = flipX ? w - 1 - (p >> 8) : p >> 8;
+        second[j] = flipX ? first[j] - 1 : first[j] + 1;
+        fraction[j] = p & 255;
+    }
+    alignas(16) uint32_t block[kChunk + 4];
+    const __m128i full = _mm_set1_epi32(255);
+    const bool avx2 = hasAvx2();
+    for (int32_t i = 0; i < H; ++i) {
+        const int32_t posY = i * stepY, fy = posY & 255;
+        const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
+        const uint32_t* row0 = src.row(r0);
+        const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
+        const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
+        for (int32_t start = 0; start < W; start += kChunk) {
+            const int32_t n = std::min(kChunk, W - start);
+            int32_t k = avx2 ? filteredRowAvx2(block, row0, row1, first + start, second + start, fraction + start, n, fy)
+                             : 0;
+            for (; k < n; k += 4) {
+                const int32_t j = start + k;
+                const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
+                const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
+                const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
+                const __m128i w10 = r255s32Positive(_mm_mullo_epi16(inverseFy, fx));
+                const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
+                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
+                addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
+                addNeighbour(gather(row0, second + j), w10, sumLow, sumHigh);
+                addNeighbour(gather(row1, first + j), w01, sumLow, sumHigh);
+                addNeighbour(gather(row1, second + j), w11, sumLow, sumHigh);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k),
+                                _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+            }
+            op.row(dst.row(i) + start, block, n);
+        }
+    }
+}
+#endif
+
+template <typename Op>
+void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op)
+{
+    const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
+    if (W < 1 || H < 1)
+        return;
+    if (w < 2 || h < 2) {
+        scaled(dst, src, mirror, op);
+        return;
+    }
+    const int32_t stepX = ((w << 8) - 256) / W, stepY = ((h << 8) - 256) / H;
+    const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
+    uint32_t block[kChunk];
+#if defined(__SSE2__)
+    if (W <= kColumnTable) {
+        filteredByTable(dst, src, mirror, op, stepX, stepY);
+        return;
+    }
+#endif
+    for (int32_t i = 0; i < H; ++i) {
+        const int32_t posY = i * stepY, fy = posY & 255;
+        const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
+        const uint32_t* row0 = src.row(r0);
+        const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
+        const int32_t dirX = flipX ? -1 : 1;
+        int32_t posX = 0;
+        for (int32_t start = 0; start < W; start += kChunk) {
+            const int32_t n = std::min(kChunk, W - start);
+            for (int32_t k = 0; k < n; ++k, posX += stepX) {
+                const int32_t fx = posX & 255;
+                const int32_t c0 = flipX ? w - 1 - (posX >> 8) : posX >> 8, c1 = c0 + dirX;
+                const int32_t w11 = r255(fx * fy), w01 = r255((255 - fx) * fy), w10 = r255((255 - fy) * fx);
+                const int32_t w00 = 255 - w10 - w01 - w11;
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i top = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(row0[c0])), _mm_cvtsi32_si128(int32_t(row0[c1]))), zero);
+                const __m128i bottom = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(row1[c0])), _mm_cvtsi32_si128(int32_t(row1[c1]))), zero);
+                const __m128i wTop = _mm_set_epi16(int16_t(w10), int16_t(w10), int16_t(w10), int16_t(w10), int16_t(w00),
+                                                   int16_t(w00), int16_t(w00), int16_t(w00));
+                const __m128i wBottom = _mm_set_epi16(int16_t(w11), int16_t(w11), int16_t(w11), int16_t(w11),
+                                                      int16_t(w01), int16_t(w01), int16_t(w01), int16_t(w01));
+                auto alphaOf = [](__m128i v) {
+                    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+                };
+                const __m128i aTop = r255u16(_mm_mullo_epi16(wTop, alphaOf(top)));
+                const __m128i aBottom = r255u16(_mm_mullo_epi16(wBottom, alphaOf(bottom)));
+                const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, aTop), _mm_mullo_epi16(bottom, aBottom));
+                const __m128i total = r255u16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)));
+                block[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(total, zero)));
+#else
+                const uint32_t p[4] = {row0[c0], row0[c1], row1[c0], row1[c1]};
+                const int32_t weight[4] = {w00, w10, w01, w11};
+                int32_t sum[4] = {0, 0, 0, 0};
+                for (int32_t m = 0; m < 4; ++m) {
+                    const int32_t wa = r255(weight[m] * channel(p[m], 3));
+                    for (int32_t c = 0; c < 4; ++c)
+                        sum[c] += channel(p[m], c) * wa;
+                }
+                block[k] = packPixel(r255(sum[0]), r255(sum[1]), r255(sum[2]), r255(sum[3]));
+#endif
+            }
+            op.row(dst.row(i) + start, block, n);
+        }
+    }
+}
+
+// ceil(k * span / count) for k = first, first + 1, ..., by integer stepping.
+struct CeilStepper {
+    int32_t quotient, remainder, wholeStep, fractionStep, count;
+
+    CeilStepper(int64_t first, int32_t span, int32_t count_) : count(count_)
+    {
+        const int64_t num = first * span + count - 1;
+        quotient = static_cast<int32_t>(num / count);
+        remainder = static_cast<int32_t>(num % count);
+        wholeStep = span / count;
+        fractionStep = span % count;
+    }
+    void next()
+    {
+        quotient += wholeStep;
+        remainder += fractionStep;
+        if (remainder >= count) {
+            remainder -= count;
+            ++quotient;
+        }
+    }
+};
+
+int32_t signOf(int32_t v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+struct Edge {
+    int32_t end = 0, count = 0, k = 0;
+    int32_t x0 = 0, x1 = 0, sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+
+    static int32_t at(int32_t from, int32_t to, int32_t k, int32_t count)
+    {
+        const int64_t span = std::abs(int64_t(to) - from);
+        return from + signOf(to - from) * static_cast<int32_t>((int64_t(k) * span + count - 1) / count);
+    }
+};
+
+Edge edgeOf(const Vec2* p, const Point* s, int32_t u, int32_t v)
+{
+    Edge e;
+    e.end = v;
+    const float span = p[v].y - p[u].y + 1.0f;
+    e.count = span >= 1.0f ? (span < 1e8f ? static_cast<int32_t>(span) : 100000000) : 0;
+    e.x0 = static_cast<int32_t>(p[u].x);
+    e.x1 = static_cast<int32_t>(p[v].x);
+    e.sx0 = s[u].x, e.sx1 = s[v].x, e.sy0 = s[u].y, e.sy1 = s[v].y;
+    return e;
+}
+
+template <typename Op>
+void span(const LockInfo& dst, const LockInfo& src, int32_t y, int32_t xl, int32_t xr, Point from, Point to,
+          const Op& op)
+{
+    const int32_t n = xr - xl + 1;
+    const int32_t first = std::max(0, -xl), last = std::min(n - 1, dst.width - 1 - xl);
+    if (first > last)
+        return;
+    const int32_t dirX = signOf(to.x - from.x), dirY = signOf(to.y - from.y);
+    CeilStepper sx(first, std::abs(to.x - from.x), n), sy(first, std::abs(to.y - from.y), n);
+    uint32_t* target = dst.row(y) + xl;
+    if constexpr (std::is_same_v<Op, FastOpaque>) {
+        for (int32_t k = first; k <= last; ++k, sx.next(), sy.next())
+            target[k] = src.row(from.y + dirY * sy.quotient)[from.x + dirX * sx.quotient];
+        return;
+    }
+    uint32_t block[kChunk];
+    for (int32_t k = first; k <= last;) {
+        const int32_t count = std::min(kChunk, last - k + 1);
+        for (int32_t m = 0; m < count; ++m, sx.next(), sy.next())
+            block[m] = src.row(from.y + dirY * sy.quotient)[from.x + dirX * sx.quotient];
+        op.row(target + k, block, count);
+        k += count;
+    }
+}
+
+template <typename Op>
+void drawQuad(const LockInfo& dst, const LockInfo& src, const Vec2* points, const Point* sourcePoints, int32_t count,
+              const Op& op)
+{
+    if (count != 4 || !dst.pixels || !src.pixels)
+        return;
+    Vec2 p[4] = {points[0], points[1], points[2], points[3]};
+    Point s[4] = {sourcePoints[0], sourcePoints[1], sourcePoints[2], sourcePoints[3]};
+    float area = 0.0f;
+    for (int32_t v = 0; v < 4; ++v) {
+        if (!std::isfinite(p[v].x) || !std::isfinite(p[v].y) || std::fabs(p[v].x) > 1e8f || std::fabs(p[v].y) > 1e8f)
+            return;
+        area += p[v].x * p[(v + 1) & 3].y - p[(v + 1) & 3].x * p[v].y;
+    }
+    if (area < 0.0f) {
+        std::swap(p[1], p[3]);
+        std::swap(s[1], s[3]);
+    }
+    int32_t top = 0;
+    for (int32_t v = 1; v < 4; ++v)
+        if (p[v].y < p[top].y)
+            top = v;
+    Edge left = edgeOf(p, s, top, (top + 3) & 3), right = edgeOf(p, s, top, (top + 1) & 3);
+    int32_t y = static_cast<int32_t>(p[top].y);
+    for (int32_t changes = 0; changes < 8 && y < dst.height;) {
+        if (right.k >= right.count) {
+            if (right.end == left.end)
+                break;
+            right = edgeOf(p, s, right.end, (right.end + 1) & 3);
+            ++changes;
+            continue;
+        }
+        if (left.k >= left.count) {
+            if (left.end == right.end)
+                break;
+            left = edgeOf(p, s, left.end, (left.end + 3) & 3);
+            ++changes;
+            continue;
+        }
+        if (y < 0) {
+            const int32_t skip = std::min({-y, left.count - left.k, right.count - right.k});
+            y += skip, left.k += skip, right.k += skip;
+            continue;
+        }
+        const int32_t xl = Edge::at(left.x0, left.x1, left.k, left.count);
+        const int32_t xr = Edge::at(right.x0, right.x1, right.k, right.count);
+        if (xl <= xr) {
+            const Point from(Edge::at(left.sx0, left.sx1, left.k, left.count),
+                             Edge::at(left.sy0, left.sy1, left.k, left.count));
+            const Point to(Edge::at(right.sx0, right.sx1, right.k, right.count),
+                           Edge::at(right.sy0, right.sy1, right.k, right.count));
+            span(dst, src, y, xl, xr, from, to, op);
+        }
+        ++y, ++left.k, ++right.k;
+    }
+}
+
+template <typename Op>
+void rotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform, const Op& op)
+{
+    if (src.width <= 0 || src.height <= 0)
+        return;
+    const Quad quad = transformedQuad(src.width, src.height, transform);
+    drawQuad(dst, src, quad.p, quad.s, 4, op);
+}
+
+} // namespace
+
+#define ENGINE_BLIT_ROUTINES(Mode, Op, Params)                                                                      \
+    void blit##Mode##SubPixel(const LockInfo& d, const LockInfo& s, int32_t fx, int32_t fy, const Params& p)       \
+    {                                                                                                               \
+        subPixel(d, s, fx, fy, Op(p));                                                                              \
+    }                                                                                                               \
+    void blit##Mode##Wave(const LockInfo& d, const LockInfo& s, const Params& p, const WaveEffect& e, int32_t row)  \
+    {                                                                                                               \
+        wave(d, s, Op(p), e, row);                                                                                  \
+    }                                                                                                               \
+    void blit##Mode##Scaled(const LockInfo& d, const LockInfo& s, uint32_t m, const Params& p)                     \
+    {                                                                                                               \
+        scaled(d, s, m, Op(p));                                                                                     \
+    }                                                                                                               \
+    void blit##Mode##ScaledFiltered(const LockInfo& d, const LockInfo& s, int32_t, int32_t, uint32_t m,            \
+                                    const Params& p)                                                                \
+    {                                                                                                               \
+        scaledFiltered(d, s, m, Op(p));                                                                             \
+    }                                                                                                               \
+    void blit##Mode##Rotated(const LockInfo& d, const LockInfo& s, const AffineTransform& t, const Params& p)      \
+    {                                                                                                               \
+        rotated(d, s, t, Op(p));                                                                                    \
+    }                                                                                                               \
+    void drawQuad##Mode(const LockInfo& d, const LockInfo& s, const Vec2* points, const Point* sourcePoints,       \
+                        int32_t count, const Params& p)                                                             \
+    {                                                                                                               \
+        drawQuad(d, s, points, sourcePoints, count, Op(p));                                                         \
+    }                                                                                                               \
+    const BlitRoutines<Params>& fast##Mode##Routines()                                                              \
+    {                                                                                                               \
+        static const BlitRoutines<Params> table{blit##Mode##Unscaled, blit##Mode##SubPixel,                          \
+                                                blit##Mode##Wave,     blit##Mode##Scaled,                            \
+                                                blit##Mode##ScaledFiltered, blit##Mode##Rotated};                    \
+        return table;                                                                                               \
+    }
+
+void blitOpaqueUnscaled(const LockInfo& d, const LockInfo& s, const OpaqueParams&)
+{
+    opaqueUnscaled(d, s);
+}
+void blitAlphaTestUnscaled(const LockInfo& d, const LockInfo& s, const AlphaTestParams& p)
+{
+    unscaled(d, s, FastAlphaTest(p));
+}
+void blitAlphaBlendUnscaled(const LockInfo& d, const LockInfo& s, const AlphaBlendParams& p)
+{
+    unscaled(d, s, FastAlphaBlend(p));
+}
+void blitAdditiveUnscaled(const LockInfo& d, const LockInfo& s, const TintParams& p)
+{
+    unscaled(d, s, FastAdditive(p));
+}
+void blitMultiplyUnscaled(const LockInfo& d, const LockInfo& s, const TintParams& p)
+{
+    unscaled(d, s, FastMultiply(p));
+}
+
+ENGINE_BLIT_ROUTINES(Opaque, FastOpaque, OpaqueParams)
+ENGINE_BLIT_ROUTINES(AlphaTest, FastAlphaTest, AlphaTestParams)
+ENGINE_BLIT_ROUTINES(AlphaBlend, FastAlphaBlend, AlphaBlendParams)
+ENGINE_BLIT_ROUTINES(Additive, FastAdditive, TintParams)
+ENGINE_BLIT_ROUTINES(Multiply, FastMultiply, TintParams)
+
+#undef ENGINE_BLIT_ROUTINES
+
+} // namespace engine

@@ -1,0 +1,294 @@
+#include "engine/ui/Container.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "engine/core/App.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Image.h"
+#include "support/RecordingRenderContext.h"
+#include "support/UiTestApp.h"
+
+using engine::Component;
+using engine::Container;
+using engine::RectF;
+using engine::Ref;
+using engine::Vec2;
+using test::Box;
+
+namespace {
+
+class ContainerTest : public ::testing::Test {
+protected:
+    test::UiTestApp app;
+    Ref<Container> root = new Container;
+};
+
+// Tells which children the removal hook heard of, and whether each was still alive then.
+class HookLog : public Container {
+public:
+    void onChildRemoved(Component* child) override
+    {
+        removed.push_back(child->getName() + (child->refCount() > 0 ? " alive" : " gone"));
+    }
+    std::vector<std::string> removed;
+};
+
+TEST_F(ContainerTest, AdjacentChildrenMarkedForDeletionAreBothRemovedInOnePass)
+{
+    auto* a = new Box(1, 1, Component::Update);
+    auto* b = new Box(1, 1, Component::Update);
+    auto* c = new Box(1, 1, Component::Update);
+    auto* d = new Box(1, 1, Component::Update);
+    for (Box* box : { a, b, c, d })
+        root->addChild(box);
+    Ref<Box> keepC = c;
+    b->setOwnFlags(Component::Delete);
+    c->setOwnFlags(Component::Delete);
+    engine::FrameEvent event = test::frame(0.1f);
+    root->update(event);
+    ASSERT_EQ(root->getChildCount(), 2u);
+    EXPECT_EQ(root->getChild(0), a);
+    EXPECT_EQ(root->getChild(1), d);
+    EXPECT_EQ(d->updates, 1);
+    // The removed child was updated one last time and gave its Delete flag back.
+    EXPECT_EQ(keepC->updates, 1);
+    EXPECT_FALSE(keepC->testOwnFlags(Component::Delete));
+    EXPECT_EQ(keepC->getParent(), nullptr);
+    EXPECT_FALSE(root->testFlags(Component::Delete));
+}
+
+TEST_F(ContainerTest, AHiddenChildIsRemovedButOneWithDeleteBlockedStays)
+{
+    auto* hidden = new Box(1, 1, 0);
+    auto* blocked = new Box(1, 1, 0);
+    root->addChild(hidden);
+    root->addChild(blocked);
+    hidden->setVisible(false);
+    hidden->setOwnFlags(Component::Delete);
+    blocked->blockFlags(Component::Delete);
+    blocked->setOwnFlags(Component::Delete);
+    engine::FrameEvent event = test::frame(0.1f);
+    root->update(event);
+    ASSERT_EQ(root->getChildCount(), 1u);
+    EXPECT_EQ(root->getChild(0), blocked);
+}
+
+TEST_F(ContainerTest, ChildrenAddedDuringThePassAreUpdatedInTheSamePass)
+{
+    auto* adder = new Box(1, 1, Component::Update);
+    auto* added = new Box(1, 1, Component::Update);
+    root->addChild(adder);
+    adder->onUpdate = [&] {
+        if (root->getChildCount() == 1)
+            root->addChild(added);
+    };
+    engine::FrameEvent event = test::frame(0.1f);
+    root->update(event);
+    EXPECT_EQ(added->updates, 1);
+}
+
+TEST_F(ContainerTest, AChildRemovedByAnotherDuringThePassDoesNotBreakIt)
+{
+    auto* remover = new Box(1, 1, Component::Update);
+    auto* victim = new Box(1, 1, Component::Update);
+    auto* last = new Box(1, 1, Component::Update);
+    root->addChild(remover);
+    root->addChild(victim);
+    root->addChild(last);
+    remover->onUpdate = [&] { root->removeChild(victim); };
+    engine::FrameEvent event = test::frame(0.1f);
+    root->update(event);
+    EXPECT_EQ(root->getChildCount(), 2u);
+    EXPECT_EQ(last->updates, 1);
+}
+
+TEST_F(ContainerTest, TheUpdatePassShiftsTheOriginForTheChildren)
+{
+    root->setPositionXY(10, 20);
+    auto* child = new Box(1, 1, Component::Update);
+    child->setPositionXY(1, 2);
+    root->addChild(child);
+    engine::FrameEvent event = test::frame(0.1f);
+    event.origin = Vec2(100, 100);
+    root->update(event);
+    EXPECT_EQ(child->getAbsolutePosition(), Vec2(111, 122));
+    EXPECT_EQ(event.origin, Vec2(100, 100));
+}
+
+TEST_F(ContainerTest, RemoveAllChildrenTellsTheHookWhileEachChildIsAlive)
+{
+    Ref<HookLog> log = new HookLog;
+    auto* a = new Box(1, 1);
+    auto* b = new Box(1, 1);
+    a->setName("a");
+    b->setName("b");
+    log->addChild(a);
+    log->addChild(b);
+    log->removeAllChildren();
+    EXPECT_EQ(log->removed, (std::vector<std::string> { "a alive", "b alive" }));
+    EXPECT_EQ(log->getChildCount(), 0u);
+    EXPECT_EQ(app.findComponent("a"), nullptr);
+    EXPECT_FALSE(log->testFlags(Component::Visible));
+}
+
+TEST_F(ContainerTest, AddingTwiceKeepsOneEntryAndRemovingAStrangerDoesNothing)
+{
+    Ref<Box> box = new Box(1, 1);
+    root->addChild(box.get());
+    root->addChild(box.get());
+    EXPECT_EQ(root->getChildCount(), 1u);
+    EXPECT_EQ(box->refCount(), 2);
+    Ref<Box> stranger = new Box(1, 1);
+    root->removeChild(stranger.get());
+    EXPECT_EQ(root->getChildCount(), 1u);
+    root->removeChild(box.get());
+    EXPECT_EQ(box->refCount(), 1);
+}
+
+TEST_F(ContainerTest, HitTestPrefersTheLaterChildAndReportsItsParentsCoordinates)
+{
+    root->setOwnFlags(0);
+    auto* group = new Container;
+    group->setPositionXY(100, 100);
+    auto* under = new Box(50, 50, Component::Input);
+    auto* over = new Box(50, 50, Component::Input);
+    over->setPositionXY(10, 10);
+    root->addChild(group);
+    group->addChild(under);
+    group->addChild(over);
+    root->recalcBounds();
+
+    Vec2 point(120, 120);
+    EXPECT_EQ(root->hitTest(Component::Input, point), over);
+    EXPECT_EQ(point, Vec2(20, 20));
+    Vec2 onlyUnder(105, 105);
+    EXPECT_EQ(root->hitTest(Component::Input, onlyUnder), under);
+}
+
+TEST_F(ContainerTest, AContainerWithoutOwnInputIsHitOnlyThroughItsChild)
+{
+    auto* group = new Container;
+    auto* child = new Box(10, 10, Component::Input);
+    child->setPositionXY(20, 20);
+    auto* filler = new Box(10, 10, Component::Visible);
+    root->addChild(group);
+    group->addChild(filler);
+    group->addChild(child);
+    root->recalcBounds();
+    Vec2 inGroupOnly(5, 5);
+    EXPECT_EQ(root->hitTest(Component::Input, inGroupOnly), nullptr);
+    Vec2 onChild(25, 25);
+    EXPECT_EQ(root->hitTest(Component::Input, onChild), child);
+
+    group->setOwnFlags(Component::Input);
+    Vec2 nowGroup(5, 5);
+    EXPECT_EQ(root->hitTest(Component::Input, nowGroup), group);
+    EXPECT_EQ(nowGroup, Vec2(5, 5));
+}
+
+TEST_F(ContainerTest, ABlockedSubtreeIsNotHit)
+{
+    auto* group = new Container;
+    auto* child = new Box(10, 10, Component::Input);
+    root->addChild(group);
+    group->addChild(child);
+    root->recalcBounds();
+    group->blockFlags(Component::Input);
+    Vec2 point(5, 5);
+    EXPECT_EQ(root->hitTest(Component::Input, point), nullptr);
+}
+
+TEST_F(ContainerTest, BoundsAlwaysReachTheOriginAndFollowNegativeScale)
+{
+    auto* child = new Box(10, 10);
+    child->setPositionXY(-30, -30);
+    root->addChild(child);
+    root->recalcBounds();
+    EXPECT_EQ(root->getBounds(), RectF(-30, -30, 0, 0));
+
+    Ref<Container> flipped = new Container;
+    auto* right = new Box(10, 10);
+    right->setPositionXY(10, 0);
+    flipped->addChild(right);
+    flipped->setScaleXY(-2, 1);
+    flipped->setPositionXY(100, 0);
+    flipped->recalcBounds();
+    EXPECT_EQ(flipped->getBounds(), RectF(60, 0, 100, 10));
+    EXPECT_FALSE(flipped->testFlags(Component::BoundsDirty));
+}
+
+TEST_F(ContainerTest, DrawSkipsHiddenChildrenAndKeepsStateBalanced)
+{
+    auto* shown = new Box(1, 2);
+    shown->setPositionXY(5, 6);
+    auto* hidden = new Box(3, 4);
+    hidden->setVisible(false);
+    root->addChild(shown);
+    root->addChild(hidden);
+    test::RecordingRenderContext context;
+    root->draw(context);
+    ASSERT_EQ(context.calls.size(), 1u);
+    EXPECT_EQ(context.calls[0].translation, Vec2(5, 6));
+    EXPECT_EQ(context.stateDepth(), 1u);
+}
+
+TEST_F(ContainerTest, DebugDumpOfAnEmptyContainerIsItsLineAndItsClosingLine)
+{
+    root->debugDump(1);
+    const auto lines = app.takeLog();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("\t<Container name=\"[unknown]\"", 0), 0u);
+    EXPECT_EQ(lines[1], "\t</Container >\n");
+}
+
+struct ImageBoundsCase {
+    float sx, sy;
+    int32_t pivotMode;
+    RectF expected;
+};
+
+TEST_F(ContainerTest, ImageBoundsUseThePivotAndTheAbsoluteScale)
+{
+    const ImageBoundsCase cases[] = {
+        { 2, 2, 0, RectF(100, 0, 120, 20) },
+        { -2, 2, 0, RectF(100, 0, 120, 20) },
+        { 1, 1, 1, RectF(95, -5, 105, 5) },
+        { -1, -1, 1, RectF(95, -5, 105, 5) },
+    };
+    for (const ImageBoundsCase& c : cases) {
+        Ref<engine::Bitmap> bitmap = app.createImage(10, 10);
+        bitmap->setPivotMode(c.pivotMode);
+        Ref<engine::Image> image = new engine::Image(bitmap.get());
+        image->setPositionXY(100, 0);
+        image->setScaleXY(c.sx, c.sy);
+        image->recalcBounds();
+        EXPECT_EQ(image->getBounds(), c.expected) << c.sx << " " << c.pivotMode;
+    }
+    Ref<engine::Image> empty = new engine::Image(nullptr);
+    empty->setPositionXY(100, 100);
+    empty->recalcBounds();
+    EXPECT_EQ(empty->getBounds(), RectF(0, 0, 0, 0));
+    test::RecordingRenderContext context;
+    empty->draw(context);
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(ContainerTest, AnImageDrawsItsSourceRectangleWhenAsked)
+{
+    Ref<engine::Bitmap> bitmap = app.createImage(10, 10);
+    Ref<engine::Image> image = new engine::Image(bitmap.get());
+    test::RecordingRenderContext context;
+    image->draw(context);
+    image->setUseSourceRect(true);
+    image->setSourceRect(engine::Rect(1, 2, 3, 4));
+    image->draw(context);
+    ASSERT_EQ(context.calls.size(), 2u);
+    EXPECT_EQ(context.calls[0].kind, "imageAtOrigin");
+    EXPECT_EQ(context.calls[1].kind, "image");
+    EXPECT_EQ(context.calls[1].source, engine::Rect(1, 2, 3, 4));
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// A FakeApp for component tests: fonts load as fixed-width fakes (8 pixels a character, 10 a line; a name
+// holding "wide" gives 16 by 20) and images are blank pictures sized by a "WxH" in their name
+// ("button_40x20.png"); a name without a size gives no picture.
+
+#include <map>
+#include <string>
+
+#include "support/FakeApp.h"
+
+namespace test {
+
+class UiTestApp : public FakeApp {
+public:
+    engine::Font* loadFont(const std::string& path) override;
+    engine::Bitmap* loadImage(const std::string& path) override;
+
+    std::map<std::string, int> fontLoads;
+};
+
+} // namespace test
