@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/graphics/RenderContext.h"
+
 namespace game {
+
+namespace {
+
+void beginDebugOutline(engine::RenderContext& context)
+{
+    context.pushState();
+    context.setColorRGB(1.0f, 1.0f, 1.0f);
+    context.setAlpha(1.0f);
+}
+
+} // namespace
 
 bool CircleShape::overlapsBox(const BoxShape& box) const
 {
@@ -18,6 +31,13 @@ bool CircleShape::overlapsCircle(const CircleShape& circle) const
 bool CircleShape::collides(const CollisionShape& other) const
 {
     return other.overlapsCircle(*this);
+}
+
+void CircleShape::drawDebug(engine::RenderContext& context) const
+{
+    beginDebugOutline(context);
+    context.drawCircle(m_position, m_radius);
+    context.popState();
 }
 
 void BoxShape::setPosition(const engine::Vec2& position)
@@ -46,6 +66,14 @@ bool BoxShape::overlapsCircle(const CircleShape& circle) const
 bool BoxShape::collides(const CollisionShape& other) const
 {
     return other.overlapsBox(*this);
+}
+
+void BoxShape::drawDebug(engine::RenderContext& context) const
+{
+    beginDebugOutline(context);
+    context.translate(m_rect.left, m_rect.top);
+    context.drawRectSize(2.0f * m_halfSize, 2.0f * m_halfSize);
+    context.popState();
 }
 
 } // namespace game

@@ -5,6 +5,10 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 
+namespace engine {
+class RenderContext;
+}
+
 namespace game {
 
 class BoxShape;
@@ -19,6 +23,8 @@ public:
     virtual bool overlapsBox(const BoxShape& box) const = 0;
     virtual bool overlapsCircle(const CircleShape& circle) const = 0;
     virtual bool collides(const CollisionShape& other) const = 0;
+    // The outline in white, for the game screen's debug layer.
+    virtual void drawDebug(engine::RenderContext& context) const = 0;
 
 protected:
     engine::Vec2 m_position { 0.0f, 0.0f };
@@ -35,6 +41,7 @@ public:
     bool overlapsBox(const BoxShape& box) const override;
     bool overlapsCircle(const CircleShape& circle) const override;
     bool collides(const CollisionShape& other) const override;
+    void drawDebug(engine::RenderContext& context) const override;
 
     float getRadius() const { return m_radius; }
     float getRadiusSquared() const { return m_radiusSquared; }
@@ -57,6 +64,7 @@ public:
     bool overlapsBox(const BoxShape& box) const override;
     bool overlapsCircle(const CircleShape& circle) const override;
     bool collides(const CollisionShape& other) const override;
+    void drawDebug(engine::RenderContext& context) const override;
     virtual engine::RectF getRect() const { return m_rect; }
 
     float getHalfSize() const { return m_halfSize; }

@@ -1,8 +1,11 @@
 #include "game/world/CollisionShape.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/graphics/RenderContext.h"
 #include "game/world/GridObject.h"
 
 namespace {
@@ -108,6 +111,74 @@ TEST(CollisionShape, GridObjectsCollideOnlyWithShapes)
     EXPECT_FALSE(plain->collidesWith(*a));
     b->getShape()->setPosition(Vec2(10, 0));
     EXPECT_FALSE(a->collidesWith(*b));
+}
+
+// Records the outline calls with the state they were drawn in.
+class RecordingContext : public engine::RenderContext {
+public:
+    struct Call {
+        std::string what;
+        Vec2 at;
+        float a, b;
+        Vec2 translation;
+        engine::Color color;
+        float alpha;
+    };
+
+    void drawImage(engine::Bitmap*, const engine::Rect&, float, float) override { }
+    void drawImageAt(engine::Bitmap*, float, float) override { }
+    void drawImageAtOrigin(engine::Bitmap*) override { }
+    void drawRect(const engine::Rect&) override { }
+    void drawRectSize(float w, float h) override { record("rect", Vec2(0, 0), w, h); }
+    void fillRect(const engine::Rect&) override { }
+    void fillRectSize(float, float) override { }
+    void drawLine(const Vec2&, const Vec2&) override { }
+    void drawCircle(const Vec2& centre, float radius) override { record("circle", centre, radius, radius); }
+
+    std::vector<Call> calls;
+
+private:
+    void record(const char* what, const Vec2& at, float a, float b)
+    {
+        calls.push_back({ what, at, a, b, getTranslation(), getColor(), getAlpha() });
+    }
+};
+
+TEST(CollisionShape, DebugOutlinesInWhite)
+{
+    RecordingContext context;
+    context.translate(3, 4);
+    context.setColorRGB(0.2f, 0.3f, 0.4f);
+    context.setAlpha(0.5f);
+    const size_t depth = context.stateDepth();
+
+    Ref<CircleShape> circle = new CircleShape(6);
+    circle->setPosition(Vec2(40, 50));
+    circle->drawDebug(context);
+    Ref<BoxShape> box = new BoxShape(10);
+    box->setPosition(Vec2(20, 30));
+    box->drawDebug(context);
+
+    ASSERT_EQ(context.calls.size(), 2u);
+    const RecordingContext::Call& c = context.calls[0];
+    EXPECT_EQ(c.what, "circle");
+    EXPECT_EQ(c.at, Vec2(40, 50));
+    EXPECT_EQ(c.a, 6.0f);
+    EXPECT_EQ(c.translation, Vec2(3, 4));
+    const RecordingContext::Call& b = context.calls[1];
+    EXPECT_EQ(b.what, "rect");
+    EXPECT_EQ(b.a, 10.0f);
+    EXPECT_EQ(b.b, 10.0f);
+    EXPECT_EQ(b.translation, Vec2(18, 29));
+    for (const RecordingContext::Call& call : context.calls) {
+        EXPECT_EQ(call.color.r, 1.0f);
+        EXPECT_EQ(call.color.g, 1.0f);
+        EXPECT_EQ(call.color.b, 1.0f);
+        EXPECT_EQ(call.alpha, 1.0f);
+    }
+    EXPECT_EQ(context.stateDepth(), depth);
+    EXPECT_EQ(context.getTranslation(), Vec2(3, 4));
+    EXPECT_EQ(context.getAlpha(), 0.5f);
 }
 
 } // namespace
