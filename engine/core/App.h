@@ -100,6 +100,8 @@ public:
     virtual void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual void logEngine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual std::string getSystemErrorText(int32_t code);
+    // Writes a line formatted elsewhere, for threads that must not format into the shared text buffer.
+    void logText(const char* text) { writeLog(text); }
 
     virtual uint64_t getTicks() = 0;
     virtual uint64_t getTickFrequency() = 0;

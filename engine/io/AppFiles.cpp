@@ -30,14 +30,38 @@ void parseSource(XmlInputSource* openedSource, XmlContentHandler* handler)
 
 } // namespace
 
-bool App::addArchive(const std::string& path) { return fileSystem()->addArchive(path); }
-bool App::fileExists(const std::string& path) { return fileSystem()->fileExists(path); }
-bool App::diskFileExists(const std::string& path) { return fileSystem()->diskFileExists(path); }
-void App::setUseDiskFiles(bool useDiskFiles) { fileSystem()->setUseDiskFiles(useDiskFiles); }
-SeekableInputStream* App::openFile(const std::string& path) { return fileSystem()->openFile(path); }
-XmlInputSource* App::openXmlSource(const std::string& path) { return fileSystem()->openXmlSource(path); }
-SeekableInputStream* App::openDiskFile(const std::string& path) { return fileSystem()->openDiskFile(path); }
-XmlInputSource* App::openDiskXmlSource(const std::string& path) { return fileSystem()->openDiskXmlSource(path); }
+bool App::addArchive(const std::string& path)
+{
+    return fileSystem()->addArchive(path);
+}
+bool App::fileExists(const std::string& path)
+{
+    return fileSystem()->fileExists(path);
+}
+bool App::diskFileExists(const std::string& path)
+{
+    return fileSystem()->diskFileExists(path);
+}
+void App::setUseDiskFiles(bool useDiskFiles)
+{
+    fileSystem()->setUseDiskFiles(useDiskFiles);
+}
+SeekableInputStream* App::openFile(const std::string& path)
+{
+    return fileSystem()->openFile(path);
+}
+XmlInputSource* App::openXmlSource(const std::string& path)
+{
+    return fileSystem()->openXmlSource(path);
+}
+SeekableInputStream* App::openDiskFile(const std::string& path)
+{
+    return fileSystem()->openDiskFile(path);
+}
+XmlInputSource* App::openDiskXmlSource(const std::string& path)
+{
+    return fileSystem()->openDiskXmlSource(path);
+}
 
 void App::parseXmlFile(const std::string& path, XmlContentHandler* handler)
 {

@@ -12,10 +12,10 @@
 namespace engine {
 
 ArchiveInputStream::ArchiveInputStream(ArchiveLoader* loader, const ArchiveTocEntry& entry)
-    : m_loader(loader),
-      m_start(entry.offset),
-      m_end(static_cast<int64_t>(entry.offset) + entry.size),
-      m_position(entry.offset)
+    : m_loader(loader)
+    , m_start(entry.offset)
+    , m_end(static_cast<int64_t>(entry.offset) + entry.size)
+    , m_position(entry.offset)
 {
     std::memcpy(m_expected, entry.digest, sizeof m_expected);
     md5Init(m_digest, kArchiveSeed);

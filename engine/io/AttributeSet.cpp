@@ -43,9 +43,9 @@ FloatRange AttributeSet::getFloatRange(const std::string& name, const FloatRange
         return def;
     FloatRange range = def;
     if (!value->empty() && (*value)[0] == '(') {
-        scanText(*value, "( %f , %f )", {&range.min, &range.max});
+        scanText(*value, "( %f , %f )", { &range.min, &range.max });
     } else {
-        scanText(*value, "%f", {&range.min});
+        scanText(*value, "%f", { &range.min });
         range.max = range.min;
     }
     return range;
@@ -58,9 +58,9 @@ IntRange AttributeSet::getIntRange(const std::string& name, const IntRange& def)
         return def;
     IntRange range = def;
     if (!value->empty() && (*value)[0] == '(') {
-        scanText(*value, "( %d , %d )", {&range.min, &range.max});
+        scanText(*value, "( %d , %d )", { &range.min, &range.max });
     } else {
-        scanText(*value, "%d", {&range.min});
+        scanText(*value, "%d", { &range.min });
         range.max = range.min;
     }
     return range;
@@ -73,10 +73,10 @@ float AttributeSet::getTime(const std::string& name, float def) const
         return def;
     int32_t minutes = 0;
     float seconds = 0.0f;
-    if (scanText(*value, "%d:%f", {&minutes, &seconds}) == 2)
+    if (scanText(*value, "%d:%f", { &minutes, &seconds }) == 2)
         return static_cast<float>(minutes) * 60.0f + seconds;
     float plain = def;
-    scanText(*value, "%f", {&plain});
+    scanText(*value, "%f", { &plain });
     return plain;
 }
 
@@ -98,7 +98,7 @@ Vec2 AttributeSet::getVec2(const std::string& name, const Vec2& def) const
     if (!value)
         return def;
     Vec2 result = def;
-    scanText(*value, " %f , %f ", {&result.x, &result.y});
+    scanText(*value, " %f , %f ", { &result.x, &result.y });
     return result;
 }
 
@@ -108,7 +108,7 @@ Point AttributeSet::getPoint(const std::string& name, const Point& def) const
     if (!value)
         return def;
     Point result = def;
-    scanText(*value, " %d , %d ", {&result.x, &result.y});
+    scanText(*value, " %d , %d ", { &result.x, &result.y });
     return result;
 }
 
@@ -118,7 +118,7 @@ Color AttributeSet::getColor(const std::string& name, const Color& def) const
     if (!value)
         return def;
     Color color = def;
-    const int count = scanText(*value, " %f , %f , %f , %f ", {&color.r, &color.g, &color.b, &color.a});
+    const int count = scanText(*value, " %f , %f , %f , %f ", { &color.r, &color.g, &color.b, &color.a });
     if (count == 4)
         return color;
     if (count == 3)
@@ -143,12 +143,12 @@ void AttributeSet::setFloat(const std::string& name, float value)
 
 void AttributeSet::setFloatRange(const std::string& name, const FloatRange& value)
 {
-    m_values[name] = "(" + formatFloat(value.min) + "," + formatFloat(value.max) + ")";
+    m_values[name] = formatRange(formatFloat(value.min), formatFloat(value.max));
 }
 
 void AttributeSet::setIntRange(const std::string& name, const IntRange& value)
 {
-    m_values[name] = "(" + formatInt(value.min) + "," + formatInt(value.max) + ")";
+    m_values[name] = formatRange(formatInt(value.min), formatInt(value.max));
 }
 
 } // namespace engine

@@ -18,7 +18,11 @@ public:
     using const_iterator = Map::const_iterator;
 
     AttributeSet() = default;
-    AttributeSet(const AttributeSet& other) : Object(), m_values(other.m_values) {}
+    AttributeSet(const AttributeSet& other)
+        : Object()
+        , m_values(other.m_values)
+    {
+    }
     AttributeSet& operator=(const AttributeSet& other)
     {
         m_values = other.m_values;

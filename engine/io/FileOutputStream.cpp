@@ -37,8 +37,9 @@ int32_t FileOutputStream::write(const void* data, int32_t count)
     int32_t written = 0;
     while (written < count) {
         const void* lineFeed = std::memchr(bytes + written, '\n', static_cast<size_t>(count - written));
-        const int32_t run = lineFeed ? static_cast<int32_t>(static_cast<const char*>(lineFeed) - (bytes + written))
-                                     : count - written;
+        const int32_t run = lineFeed
+            ? static_cast<int32_t>(static_cast<const char*>(lineFeed) - (bytes + written))
+            : count - written;
         if (run > 0) {
             const size_t put = std::fwrite(bytes + written, 1, static_cast<size_t>(run), m_file);
             written += static_cast<int32_t>(put);

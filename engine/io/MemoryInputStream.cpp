@@ -7,7 +7,10 @@
 
 namespace engine {
 
-MemoryInputStream::MemoryInputStream(std::string bytes) : m_bytes(std::move(bytes)) {}
+MemoryInputStream::MemoryInputStream(std::string bytes)
+    : m_bytes(std::move(bytes))
+{
+}
 
 MemoryInputStream::MemoryInputStream(const void* data, size_t size)
     : m_bytes(static_cast<const char*>(data), size)

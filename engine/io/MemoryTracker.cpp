@@ -7,12 +7,14 @@ namespace engine {
 
 namespace {
 
-std::atomic<const char*> g_pendingFile{"unknown file"};
-std::atomic<int32_t> g_pendingLine{-1};
-std::atomic<bool> g_alive{false};
+std::atomic<const char*> g_pendingFile { "unknown file" };
+std::atomic<int32_t> g_pendingLine { -1 };
+std::atomic<bool> g_alive { false };
 
 // The engine's debug trace: kept for a debugger, written nowhere.
-void debugTrace(const std::string&) {}
+void debugTrace(const std::string&)
+{
+}
 
 MemoryTracker g_tracker;
 

@@ -38,7 +38,7 @@ public:
 private:
     const char* m_defaultFile = "unknown file";
     int32_t m_defaultLine = -1;
-    std::array<Record, kTableSize> m_records{};
+    std::array<Record, kTableSize> m_records {};
     int32_t m_outstanding = 0;
 };
 

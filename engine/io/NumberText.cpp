@@ -143,4 +143,16 @@ std::string formatFloat(float value)
     return std::string(buffer, result.ptr);
 }
 
+std::string formatRange(const std::string& min, const std::string& max)
+{
+    std::string text;
+    text.reserve(min.size() + max.size() + 3);
+    text += '(';
+    text += min;
+    text += ',';
+    text += max;
+    text += ')';
+    return text;
+}
+
 } // namespace engine

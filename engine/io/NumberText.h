@@ -23,5 +23,7 @@ int scanText(const std::string& text, const char* format, std::initializer_list<
 // "%d" and "%f" (six decimals).
 std::string formatInt(int32_t value);
 std::string formatFloat(float value);
+// "(min,max)" of two formatted numbers.
+std::string formatRange(const std::string& min, const std::string& max);
 
 } // namespace engine

@@ -21,11 +21,11 @@ public:
 // A content handler that ignores every event; readers override what they need.
 class XmlDefaultHandler : public XmlContentHandler {
 public:
-    void startElement(const std::string&, const AttributeSet&) override {}
-    void endElement(const std::string&) override {}
-    void startDocument() override {}
-    void endDocument() override {}
-    void characters(const std::string&) override {}
+    void startElement(const std::string&, const AttributeSet&) override { }
+    void endElement(const std::string&) override { }
+    void startDocument() override { }
+    void endDocument() override { }
+    void characters(const std::string&) override { }
 };
 
 } // namespace engine

@@ -27,7 +27,7 @@ void XmlHandlerStack::endElement(const std::string& name)
         handler->endDocument();
     // The handler may have pushed a child of its own while handling its end tag.
     auto it = std::find_if(m_handlers.rbegin(), m_handlers.rend(),
-                           [&](const Ref<XmlElementHandler>& held) { return held.get() == handler.get(); });
+        [&](const Ref<XmlElementHandler>& held) { return held.get() == handler.get(); });
     if (it != m_handlers.rend())
         m_handlers.erase(std::next(it).base());
 }

@@ -12,14 +12,14 @@
 
 namespace engine {
 
-class XmlHandler : public XmlDefaultHandler, public virtual Object {
-};
+class XmlHandler : public XmlDefaultHandler, public virtual Object { };
 
 // The reader of one named element; target is the object it fills (not owned).
 class XmlElementHandler : public XmlHandler {
 public:
     XmlElementHandler(const std::string& elementName, void* target)
-        : m_target(target), m_elementName(elementName)
+        : m_target(target)
+        , m_elementName(elementName)
     {
     }
 

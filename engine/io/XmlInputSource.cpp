@@ -5,7 +5,10 @@
 
 namespace engine {
 
-StreamXmlInputSource::StreamXmlInputSource(InputStream* stream) : m_stream(stream) {}
+StreamXmlInputSource::StreamXmlInputSource(InputStream* stream)
+    : m_stream(stream)
+{
+}
 
 bool StreamXmlInputSource::close()
 {

@@ -79,7 +79,11 @@ void decodeEntity(const std::string& name, std::string& out)
 
 class Parse {
 public:
-    Parse(XmlContentHandler* handler, XmlInputSource* source) : m_handler(handler), m_source(source) {}
+    Parse(XmlContentHandler* handler, XmlInputSource* source)
+        : m_handler(handler)
+        , m_source(source)
+    {
+    }
 
     void run();
 
@@ -93,10 +97,7 @@ private:
         m_stack.pop_back();
         return state;
     }
-    void startElement()
-    {
-        m_handler->startElement(m_tagName, m_attributes);
-    }
+    void startElement() { m_handler->startElement(m_tagName, m_attributes); }
     // Returns true when the document is complete.
     bool step(int c);
 

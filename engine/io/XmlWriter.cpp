@@ -7,7 +7,10 @@
 
 namespace engine {
 
-XmlWriter::XmlWriter(const std::string& path) : FileOutputStream(path) {}
+XmlWriter::XmlWriter(const std::string& path)
+    : FileOutputStream(path)
+{
+}
 
 std::string XmlWriter::escape(const std::string& value)
 {
@@ -94,12 +97,12 @@ void XmlWriter::endElement()
 
 void XmlWriter::writeFloatRange(const std::string& name, const FloatRange& value)
 {
-    writeAttribute(name, "(" + formatFloat(value.min) + "," + formatFloat(value.max) + ")");
+    writeAttribute(name, formatRange(formatFloat(value.min), formatFloat(value.max)));
 }
 
 void XmlWriter::writeIntRange(const std::string& name, const IntRange& value)
 {
-    writeAttribute(name, "(" + formatInt(value.min) + "," + formatInt(value.max) + ")");
+    writeAttribute(name, formatRange(formatInt(value.min), formatInt(value.max)));
 }
 
 void XmlWriter::writeChar(const std::string& name, char value)

@@ -51,8 +51,8 @@ std::string digestOf(const void* data, size_t size)
 
 } // namespace
 
-bool collectFiles(const std::string& dir, const std::string& exclude, std::vector<PackedFile>& files,
-                  std::string& error)
+bool collectFiles(
+    const std::string& dir, const std::string& exclude, std::vector<PackedFile>& files, std::string& error)
 {
     std::error_code code;
     if (!fs::is_directory(dir, code)) {
@@ -75,14 +75,14 @@ bool collectFiles(const std::string& dir, const std::string& exclude, std::vecto
             continue;
         if (!excluded.empty() && fs::weakly_canonical(it->path(), code) == excluded)
             continue;
-        files.push_back({fs::relative(it->path(), dir, code).generic_string(), it->path().string()});
+        files.push_back({ fs::relative(it->path(), dir, code).generic_string(), it->path().string() });
     }
     if (files.empty()) {
         error = "no files below " + dir;
         return false;
     }
-    std::sort(files.begin(), files.end(),
-              [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
+    std::sort(
+        files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
 
     std::map<std::string, std::string> byLowerName;
     for (const PackedFile& file : files) {

@@ -9,7 +9,7 @@ namespace tvapack {
 class ToolApp : public engine::App {
 public:
     bool createDisplay(bool) override { return false; }
-    void setFullScreen(bool) override {}
+    void setFullScreen(bool) override { }
     bool isFullScreen() override { return false; }
     int32_t getWidth() override { return 0; }
     int32_t getHeight() override { return 0; }
@@ -20,8 +20,8 @@ public:
     float getAverageWorkTime() override { return 0.0f; }
     float getFrameRate() override { return 0.0f; }
     int64_t getBlitRate() override { return 0; }
-    void quit(int32_t) override {}
-    engine::Point getMousePosition() override { return {0, 0}; }
+    void quit(int32_t) override { }
+    engine::Point getMousePosition() override { return { 0, 0 }; }
     int32_t callHost(int32_t, int32_t) override { return 0; }
 };
 

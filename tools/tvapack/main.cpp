@@ -61,12 +61,11 @@ int verify(const std::string& path)
     for (const engine::ArchiveTocEntry* entry : loader->toc()->entries()) {
         try {
             engine::Ref<engine::SeekableInputStream> stream = loader->getInputStream(entry->name);
-            while (stream->read(buffer.data(), static_cast<int32_t>(buffer.size())) > 0) {
-            }
+            while (stream->read(buffer.data(), static_cast<int32_t>(buffer.size())) > 0) { }
             stream->close();
         } catch (const engine::Exception& e) {
             std::fprintf(stderr, "tvapack: %s: %s: %s\n", path.c_str(), entry->name.c_str(),
-                         withoutNewline(e.what()).c_str());
+                withoutNewline(e.what()).c_str());
             return 1;
         }
         ++count;

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "ArchiveBuilder.h"
 #include "IoTestSupport.h"
@@ -15,8 +14,8 @@ namespace {
 using engine::Ref;
 
 const std::vector<test::HandEntry> kTwoFiles = {
-    {"res/Themes/a.xml", "<theme name=\"a\"/>\n"},
-    {"res/levels/b.txt", std::string("xyz\0\xff", 5)},
+    { "res/Themes/a.xml", "<theme name=\"a\"/>\n" },
+    { "res/levels/b.txt", std::string("xyz\0\xff", 5) },
 };
 
 std::string message(const std::function<void()>& action)
@@ -69,12 +68,13 @@ TEST_F(ArchiveTest, ReadsAHandBuiltArchive)
     EXPECT_TRUE(loader->contains("RES/THEMES/A.XML"));
     EXPECT_FALSE(loader->contains("res/Themes/c.xml"));
     EXPECT_EQ(message([&] { loader->getInputStream("missing"); }),
-              "ArchiveLoader::getInputStream - no stream found\n");
+        "ArchiveLoader::getInputStream - no stream found\n");
 }
 
 TEST_F(ArchiveTest, PackerWritesTheSameBytes)
 {
-    const std::filesystem::path packer = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvapack";
+    const std::filesystem::path packer
+        = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvapack";
     ASSERT_TRUE(std::filesystem::exists(packer)) << "build the tvapack target";
     test::TempDir dir;
     for (const test::HandEntry& entry : kTwoFiles)
@@ -83,6 +83,11 @@ TEST_F(ArchiveTest, PackerWritesTheSameBytes)
     const std::string command = packer.string() + " " + dir.path("tree") + " " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(test::readFile(out), test::buildArchive(kTwoFiles).bytes);
+
+    const std::string list = packer.string() + " --list " + out + " > " + dir.path("list");
+    ASSERT_EQ(std::system(list.c_str()), 0);
+    EXPECT_EQ(test::readFile(dir.path("list")),
+        "        18         12 res/Themes/a.xml\n         5         30 res/levels/b.txt\n");
 
     const std::string verify = packer.string() + " --verify " + out + " > " + dir.path("log") + " 2>&1";
     EXPECT_EQ(std::system(verify.c_str()), 0);
@@ -95,7 +100,8 @@ TEST_F(ArchiveTest, PackerWritesTheSameBytes)
 
 TEST_F(ArchiveTest, PackerRefusesNamesTheFormatCannotHold)
 {
-    const std::filesystem::path packer = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvapack";
+    const std::filesystem::path packer
+        = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvapack";
     ASSERT_TRUE(std::filesystem::exists(packer));
     struct Tree {
         const char* what;
@@ -103,17 +109,17 @@ TEST_F(ArchiveTest, PackerRefusesNamesTheFormatCannotHold)
         const char* complaint;
     };
     const Tree trees[] = {
-        {"case twins", {"res/A.xml", "res/a.xml"}, "differ only in case"},
-        {"long name", {"res/" + std::string(200, 'n') + "/" + std::string(55, 'm')}, "too long"},
-        {"empty tree", {}, "no files"},
+        { "case twins", { "res/A.xml", "res/a.xml" }, "differ only in case" },
+        { "long name", { "res/" + std::string(200, 'n') + "/" + std::string(55, 'm') }, "too long" },
+        { "empty tree", {}, "no files" },
     };
     for (const Tree& tree : trees) {
         test::TempDir dir;
         std::filesystem::create_directories(dir.path("tree"));
         for (const std::string& name : tree.names)
             test::writeFile(dir.path("tree/" + name), "x");
-        const std::string command = packer.string() + " " + dir.path("tree") + " " + dir.path("out.tva") + " > "
-            + dir.path("log") + " 2>&1";
+        const std::string command = packer.string() + " " + dir.path("tree") + " " + dir.path("out.tva")
+            + " > " + dir.path("log") + " 2>&1";
         EXPECT_NE(std::system(command.c_str()), 0) << tree.what;
         EXPECT_NE(test::readFile(dir.path("log")).find(tree.complaint), std::string::npos) << tree.what;
         EXPECT_FALSE(std::filesystem::exists(dir.path("out.tva"))) << tree.what;
@@ -135,53 +141,55 @@ const std::string kUnableToReadToc = "ArchiveLoader::readToc - unable to read TO
 TEST_F(ArchiveTest, CorruptionTable)
 {
     const Corruption corruptions[] = {
-        {"bad magic", [](test::BuiltArchive& a) { a.bytes[0] = 'G'; },
-         "ArchiveLoader::openReader: invalid magic number\n"},
-        {"major version 2", [](test::BuiltArchive& a) { a.bytes[4] = 2; },
-         "ArchiveLoader::openReader: invalid version number"},
-        {"minor version 1", [](test::BuiltArchive& a) { a.bytes[6] = 1; },
-         "ArchiveLoader::openReader: invalid version number"},
-        {"toc byte flipped", [](test::BuiltArchive& a) { a.bytes[a.countOffset + 30] ^= 1; }, kUnableToReadToc},
-        {"toc digest flipped", [](test::BuiltArchive& a) { a.bytes[a.countOffset - 1] ^= 1; }, kUnableToReadToc},
-        {"toc version", [](test::BuiltArchive& a) { a.bytes[a.tocOffset] = 2; }, kUnableToReadToc},
-        {"count 0",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset, 4, std::string(4, '\0'));
-             test::resealToc(a);
-         },
-         kUnableToReadToc},
-        {"huge count",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset, 4, std::string(4, '\xff'));
-             test::resealToc(a);
-         },
-         kUnableToReadToc},
-        {"name length 0",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset + 4 + 24, 2, std::string(2, '\0'));
-             test::resealToc(a);
-         },
-         kUnableToReadToc},
-        {"name length 300",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset + 4 + 24, 2, std::string("\x2c\x01", 2));
-             test::resealToc(a);
-         },
-         kUnableToReadToc},
-        {"size beyond the file",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset + 4 + 4, 4, std::string("\xff\xff\xff\x7f", 4));
-             test::resealToc(a);
-         },
-         kUnableToReadToc},
-        {"offset beyond the file",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset + 4, 4, std::string("\xf0\xff\xff\xff", 4));
-             test::resealToc(a);
-         },
-         kUnableToReadToc},
-        {"toc offset inside the header", [](test::BuiltArchive& a) { a.bytes[8] = 4; }, kUnableToReadToc},
-        {"toc offset beyond the file", [](test::BuiltArchive& a) { a.bytes[11] = 0x70; }, kUnableToReadToc},
+        { "bad magic", [](test::BuiltArchive& a) { a.bytes[0] = 'G'; },
+            "ArchiveLoader::openReader: invalid magic number\n" },
+        { "major version 2", [](test::BuiltArchive& a) { a.bytes[4] = 2; },
+            "ArchiveLoader::openReader: invalid version number" },
+        { "minor version 1", [](test::BuiltArchive& a) { a.bytes[6] = 1; },
+            "ArchiveLoader::openReader: invalid version number" },
+        { "toc byte flipped", [](test::BuiltArchive& a) { a.bytes[a.countOffset + 30] ^= 1; },
+            kUnableToReadToc },
+        { "toc digest flipped", [](test::BuiltArchive& a) { a.bytes[a.countOffset - 1] ^= 1; },
+            kUnableToReadToc },
+        { "toc version", [](test::BuiltArchive& a) { a.bytes[a.tocOffset] = 2; }, kUnableToReadToc },
+        { "count 0",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset, 4, std::string(4, '\0'));
+                test::resealToc(a);
+            },
+            kUnableToReadToc },
+        { "huge count",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset, 4, std::string(4, '\xff'));
+                test::resealToc(a);
+            },
+            kUnableToReadToc },
+        { "name length 0",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset + 4 + 24, 2, std::string(2, '\0'));
+                test::resealToc(a);
+            },
+            kUnableToReadToc },
+        { "name length 300",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset + 4 + 24, 2, std::string("\x2c\x01", 2));
+                test::resealToc(a);
+            },
+            kUnableToReadToc },
+        { "size beyond the file",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset + 4 + 4, 4, std::string("\xff\xff\xff\x7f", 4));
+                test::resealToc(a);
+            },
+            kUnableToReadToc },
+        { "offset beyond the file",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset + 4, 4, std::string("\xf0\xff\xff\xff", 4));
+                test::resealToc(a);
+            },
+            kUnableToReadToc },
+        { "toc offset inside the header", [](test::BuiltArchive& a) { a.bytes[8] = 4; }, kUnableToReadToc },
+        { "toc offset beyond the file", [](test::BuiltArchive& a) { a.bytes[11] = 0x70; }, kUnableToReadToc },
     };
     for (const Corruption& c : corruptions) {
         test::BuiltArchive archive = test::buildArchive(kTwoFiles);
@@ -198,15 +206,16 @@ TEST_F(ArchiveTest, TableMessagesBeforeTheLoaderReplacesThem)
         const char* error;
     };
     const Case cases[] = {
-        {"count 0",
-         [](test::BuiltArchive& a) {
-             a.bytes.replace(a.countOffset, 4, std::string(4, '\0'));
-             test::resealToc(a);
-         },
-         "No entries in TOC"},
-        {"digest", [](test::BuiltArchive& a) { a.bytes[a.countOffset + 30] ^= 1; }, "Archive TOC - validation failed\n"},
-        {"version", [](test::BuiltArchive& a) { a.bytes[a.tocOffset + 2] = 1; },
-         "ArchiveToc::readTocHeader - bad version number\n"},
+        { "count 0",
+            [](test::BuiltArchive& a) {
+                a.bytes.replace(a.countOffset, 4, std::string(4, '\0'));
+                test::resealToc(a);
+            },
+            "No entries in TOC" },
+        { "digest", [](test::BuiltArchive& a) { a.bytes[a.countOffset + 30] ^= 1; },
+            "Archive TOC - validation failed\n" },
+        { "version", [](test::BuiltArchive& a) { a.bytes[a.tocOffset + 2] = 1; },
+            "ArchiveToc::readTocHeader - bad version number\n" },
     };
     for (const Case& c : cases) {
         test::BuiltArchive archive = test::buildArchive(kTwoFiles);
@@ -214,7 +223,8 @@ TEST_F(ArchiveTest, TableMessagesBeforeTheLoaderReplacesThem)
         Ref<engine::MemoryInputStream> stream = new engine::MemoryInputStream(archive.bytes);
         stream->seek(static_cast<int32_t>(archive.tocOffset), 0);
         Ref<engine::ArchiveToc> toc = new engine::ArchiveToc;
-        EXPECT_EQ(message([&] { toc->read(stream.get(), static_cast<uint32_t>(archive.bytes.size())); }), c.error)
+        EXPECT_EQ(
+            message([&] { toc->read(stream.get(), static_cast<uint32_t>(archive.bytes.size())); }), c.error)
             << c.what;
     }
 }
@@ -255,7 +265,8 @@ TEST_F(ArchiveTest, CloseReadsTheRestBeforeComparing)
     EXPECT_EQ(stream->read(half, 8), 8);
     EXPECT_EQ(message([&] { stream->close(); }), "Invalid Archive");
 
-    Ref<engine::SeekableInputStream> good = mount(test::buildArchive(kTwoFiles).bytes)->getInputStream("res/Themes/a.xml");
+    Ref<engine::SeekableInputStream> good
+        = mount(test::buildArchive(kTwoFiles).bytes)->getInputStream("res/Themes/a.xml");
     EXPECT_EQ(good->read(half, 8), 8);
     EXPECT_TRUE(good->close());
 }
@@ -328,9 +339,10 @@ TEST_F(ArchiveTest, InterleavedEntryReads)
 
 TEST_F(ArchiveTest, NamesDifferingOnlyInCaseKeepTheFirst)
 {
-    Ref<engine::ArchiveLoader> loader = mount(test::buildArchive({{"Data/One.txt", "first"}, {"data/one.TXT", "second"}}).bytes);
+    Ref<engine::ArchiveLoader> loader
+        = mount(test::buildArchive({ { "Data/One.txt", "first" }, { "data/one.TXT", "second" } }).bytes);
     EXPECT_EQ(loader->toc()->entries().size(), 1u);
-    for (const char* name : {"Data/One.txt", "data/one.TXT", "DATA/ONE.TXT"}) {
+    for (const char* name : { "Data/One.txt", "data/one.TXT", "DATA/ONE.TXT" }) {
         Ref<engine::SeekableInputStream> stream = loader->getInputStream(name);
         EXPECT_EQ(readAll(stream.get()), "first") << name;
         EXPECT_TRUE(stream->close());
@@ -341,7 +353,7 @@ TEST_F(ArchiveTest, FileShrinkingAfterMountFailsCloseWithoutLooping)
 {
     test::TempDir dir;
     const std::string path = dir.path("game.tva");
-    test::writeFile(path, test::buildArchive({{"big.bin", std::string(5000, 'q')}}).bytes);
+    test::writeFile(path, test::buildArchive({ { "big.bin", std::string(5000, 'q') } }).bytes);
     Ref<engine::ArchiveLoader> loader = new engine::ArchiveLoader;
     loader->openReader(path);
     std::filesystem::resize_file(path, 100);
@@ -355,7 +367,8 @@ TEST_F(ArchiveTest, ClosedArchiveRefusesReads)
     Ref<engine::SeekableInputStream> stream = loader->getInputStream("res/levels/b.txt");
     loader->closeArchive();
     char c;
-    EXPECT_EQ(message([&] { stream->read(&c, 1); }), "ArchiveLoader::Read - attempted read from closed archive\n");
+    EXPECT_EQ(
+        message([&] { stream->read(&c, 1); }), "ArchiveLoader::Read - attempted read from closed archive\n");
     EXPECT_EQ(message([&] { loader->readToc(); }), "ArchiveLoader::readToc - file not open\n");
 }
 
@@ -363,7 +376,7 @@ TEST_F(ArchiveTest, MissingArchiveFile)
 {
     Ref<engine::ArchiveLoader> loader = new engine::ArchiveLoader;
     EXPECT_EQ(message([&] { loader->openReader("no/such/archive.tva"); }),
-              "ArchiveLoader::openArchive: unable to open file 'no/such/archive.tva' \n");
+        "ArchiveLoader::openArchive: unable to open file 'no/such/archive.tva' \n");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/io/AttributeSet.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 
-#include "engine/io/AttributeSet.h"
+#include "IoTestSupport.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ TEST(AttributeSet, AbsentNamesGiveTheDefault)
     EXPECT_EQ(set.getTime("v", 3.0f), 3.0f);
     EXPECT_TRUE(set.getBool("v", true));
     EXPECT_EQ(set.getPoint("v", engine::Point(1, 2)), engine::Point(1, 2));
-    EXPECT_EQ(set.getColor("v", engine::Color(0.1f, 0.2f, 0.3f, 0.4f)), engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(
+        set.getColor("v", engine::Color(0.1f, 0.2f, 0.3f, 0.4f)), engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
 }
 
 struct IntCase {
@@ -35,14 +39,14 @@ struct IntCase {
 TEST(AttributeSet, IntReadsLikeAtoiAndClamps)
 {
     const IntCase cases[] = {
-        {"12abc", 12},
-        {"abc", 0},
-        {"", 0},
-        {"  -42", -42},
-        {"+5", 5},
-        {"99999999999", std::numeric_limits<int32_t>::max()},
-        {"-99999999999", std::numeric_limits<int32_t>::min()},
-        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        { "12abc", 12 },
+        { "abc", 0 },
+        { "", 0 },
+        { "  -42", -42 },
+        { "+5", 5 },
+        { "99999999999", std::numeric_limits<int32_t>::max() },
+        { "-99999999999", std::numeric_limits<int32_t>::min() },
+        { "-2147483648", std::numeric_limits<int32_t>::min() },
     };
     for (const IntCase& c : cases)
         EXPECT_EQ(with(c.text).getInt("v", 77), c.expected) << c.text;
@@ -139,19 +143,52 @@ TEST(AttributeSet, IteratesInNameOrderAndCopies)
     EXPECT_TRUE(set.empty());
 }
 
+// Builds a locale whose decimal point is a comma in a temporary folder and makes it the numeric locale.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        test::writeFile(m_dir.path("comma.def"),
+            "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\n"
+            "thousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+        const std::string command = "localedef -c -i " + m_dir.path("comma.def") + " -f ANSI_X3.4-1968 "
+            + m_dir.path("xx_XX") + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) < 0)
+            return;
+        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = previous ? previous : "C";
+        setenv("LOCPATH", m_dir.base().c_str(), 1);
+        m_active = std::setlocale(LC_NUMERIC, "xx_XX") != nullptr;
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool active() const { return m_active; }
+
+private:
+    test::TempDir m_dir;
+    std::string m_previous = "C";
+    bool m_active = false;
+};
+
 TEST(AttributeSet, NumbersIgnoreTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    CommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "localedef could not build a locale with a decimal comma";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    ASSERT_STREQ(printed, "1,5");
     engine::AttributeSet set;
     set.setFloat("f", 1.5f);
-    const std::string written = set.getString("f", "");
-    const float read = with("2.25").getFloat("v", 0.0f);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(written, "1.500000");
-    EXPECT_EQ(read, 2.25f);
+    set.setFloatRange("r", engine::FloatRange(0.5f, 2.0f));
+    EXPECT_EQ(set.getString("f", ""), "1.500000");
+    EXPECT_EQ(set.getString("r", ""), "(0.500000,2.000000)");
+    EXPECT_EQ(with("2.25").getFloat("v", 0.0f), 2.25f);
+    EXPECT_EQ(with("(1.5, 3.5)").getFloatRange("v", {}), engine::FloatRange(1.5f, 3.5f));
+    EXPECT_EQ(with("1:30.5").getTime("v", 0.0f), 90.5f);
 }
 
 TEST(NamedAttributeSet, HoldsANameAndPairs)

@@ -1,19 +1,19 @@
-#include <gtest/gtest.h>
-
 #include "engine/io/Base64.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(Base64, Rfc4648Vectors)
 {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
+        { "", "" },
+        { "f", "Zg==" },
+        { "fo", "Zm8=" },
+        { "foo", "Zm9v" },
+        { "foob", "Zm9vYg==" },
+        { "fooba", "Zm9vYmE=" },
+        { "foobar", "Zm9vYmFy" },
     };
     for (const auto& [bytes, text] : vectors) {
         EXPECT_EQ(engine::base64Encode(bytes), text);
@@ -23,7 +23,7 @@ TEST(Base64, Rfc4648Vectors)
 
 TEST(Base64, RoundTripsEveryShortByteString)
 {
-    const char samples[] = {'\x00', '\xff', '\x01', '\x80', 'A'};
+    const char samples[] = { '\x00', '\xff', '\x01', '\x80', 'A' };
     for (size_t length = 0; length <= 4; ++length) {
         for (char c : samples) {
             std::string bytes(length, c);

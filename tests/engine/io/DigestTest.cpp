@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "engine/io/Md5.h"
@@ -38,20 +37,20 @@ struct Vector {
 };
 
 const Vector kVectors[] = {
-    {"", "d41d8cd98f00b204e9800998ecf8427e"},
-    {"a", "0cc175b9c0f1b6a831c399e269772661"},
-    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
-    {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
-    {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
-    {std::string(63, 'a'), "b06521f39153d618550606be297466d5"},
-    {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
-    {std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
-    {std::string(1000, 'a'), "cabe45dcc9ae5b66ba86600cca6b8ba8"},
+    { "", "d41d8cd98f00b204e9800998ecf8427e" },
+    { "a", "0cc175b9c0f1b6a831c399e269772661" },
+    { "abc", "900150983cd24fb0d6963f7d28e17f72" },
+    { "message digest", "f96b697d7cb7938d525a2f31aaf161d0" },
+    { "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b" },
+    { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f" },
+    { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        "57edf4a22be3c955ac49da2e2107b67a" },
+    { std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65" },
+    { std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218" },
+    { std::string(63, 'a'), "b06521f39153d618550606be297466d5" },
+    { std::string(64, 'a'), "014842d480b571495a4a0363793f7367" },
+    { std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435" },
+    { std::string(1000, 'a'), "cabe45dcc9ae5b66ba86600cca6b8ba8" },
 };
 
 TEST(Digest, SeedZeroIsRfc1321Md5)
@@ -63,9 +62,9 @@ TEST(Digest, SeedZeroIsRfc1321Md5)
 TEST(Digest, SplitFeedsGiveTheSameDigest)
 {
     for (const Vector& v : kVectors) {
-        for (uint32_t seed : {0u, 1u, 0xDEADBEEFu}) {
+        for (uint32_t seed : { 0u, 1u, 0xDEADBEEFu }) {
             const std::string whole = digest(v.input, seed);
-            for (size_t piece : {1, 3, 7, 63, 64, 65})
+            for (size_t piece : { 1, 3, 7, 63, 64, 65 })
                 EXPECT_EQ(digest(v.input, seed, piece), whole) << v.input.size() << " " << piece;
         }
     }

@@ -1,10 +1,11 @@
+#include "engine/io/FileSystem.h"
+
 #include <gtest/gtest.h>
 
 #include "ArchiveBuilder.h"
 #include "IoTestSupport.h"
 #include "engine/io/FileInputStream.h"
 #include "engine/io/FileOutputStream.h"
-#include "engine/io/FileSystem.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -35,9 +36,9 @@ protected:
 
 TEST_F(FileSystemTest, ArchiveLookupsIgnoreSlashKindAndCase)
 {
-    writeArchive("game.tva", {{"res/levels/one.xml", "<level/>"}});
+    writeArchive("game.tva", { { "res/levels/one.xml", "<level/>" } });
     ASSERT_TRUE(app.addArchive("game.tva"));
-    for (const char* name : {"res/levels/one.xml", "res\\levels\\one.xml", "RES/LEVELS/ONE.XML"}) {
+    for (const char* name : { "res/levels/one.xml", "res\\levels\\one.xml", "RES/LEVELS/ONE.XML" }) {
         EXPECT_TRUE(app.fileExists(name)) << name;
         Ref<engine::SeekableInputStream> stream = app.openFile(name);
         ASSERT_TRUE(stream) << name;
@@ -49,8 +50,8 @@ TEST_F(FileSystemTest, ArchiveLookupsIgnoreSlashKindAndCase)
 
 TEST_F(FileSystemTest, FirstMountedArchiveShadowsLaterOnes)
 {
-    writeArchive("first.tva", {{"a.txt", "first"}});
-    writeArchive("second.tva", {{"A.TXT", "second"}, {"b.txt", "only second"}});
+    writeArchive("first.tva", { { "a.txt", "first" } });
+    writeArchive("second.tva", { { "A.TXT", "second" }, { "b.txt", "only second" } });
     ASSERT_TRUE(app.addArchive("first.tva"));
     ASSERT_TRUE(app.addArchive("second.tva"));
     Ref<engine::SeekableInputStream> a = app.openFile("a.txt");
@@ -65,8 +66,9 @@ TEST_F(FileSystemTest, NothingMountedLogsAndGivesNull)
     EXPECT_FALSE(app.fileExists("loose.txt"));
     EXPECT_EQ(app.openFile("res\\loose.txt"), nullptr);
     EXPECT_EQ(app.openXmlSource("x.xml"), nullptr);
-    EXPECT_EQ(app.takeLog(), (std::vector<std::string>{"Unable to find file in archive: res/loose.txt\n",
-                                                      "Unable to find file in archive: x.xml\n"}));
+    EXPECT_EQ(app.takeLog(),
+        (std::vector<std::string> {
+            "Unable to find file in archive: res/loose.txt\n", "Unable to find file in archive: x.xml\n" }));
 }
 
 TEST_F(FileSystemTest, UnreadableArchiveIsNotMounted)
@@ -81,7 +83,8 @@ TEST_F(FileSystemTest, DiskModeOpensBelowTheBaseDirectory)
 {
     test::writeFile(dir.path("res/Themes/Forest.xml"), "<theme/>");
     app.setUseDiskFiles(true);
-    for (const char* name : {"res/Themes/Forest.xml", "res\\Themes\\Forest.xml", "res/themes/forest.XML"}) {
+    for (const char* name : { "res/Themes/Forest.xml", "res\\Themes\\Forest.xml", "res/themes/forest.XML",
+             "RES\\THEMES\\FOREST.XML" }) {
         EXPECT_TRUE(app.fileExists(name)) << name;
         Ref<engine::SeekableInputStream> stream = app.openFile(name);
         ASSERT_TRUE(stream) << name;
@@ -100,7 +103,8 @@ TEST_F(FileSystemTest, MissingDiskFileLogsAndThrows)
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(), "");
     }
-    EXPECT_EQ(app.takeLog(), std::vector<std::string>{"Failed to open file: " + dir.base() + "res/none.xml\n"});
+    EXPECT_EQ(
+        app.takeLog(), std::vector<std::string> { "Failed to open file: " + dir.base() + "res/none.xml\n" });
 }
 
 TEST_F(FileSystemTest, AbsolutePathsIgnoreTheBaseDirectory)
@@ -147,7 +151,8 @@ public:
 
 TEST_F(FileSystemTest, ParseXmlFileInArchiveMode)
 {
-    test::BuiltArchive archive = test::buildArchive({{"good.xml", "<a><b/></a>"}, {"bad.xml", "<a><b/></a>   "}});
+    test::BuiltArchive archive
+        = test::buildArchive({ { "good.xml", "<a><b/></a>" }, { "bad.xml", "<a><b/></a>   " } });
     archive.bytes[12 + 11 + 12] ^= 1;
     test::writeFile(dir.path("game.tva"), archive.bytes);
     ASSERT_TRUE(app.addArchive("game.tva"));
@@ -159,7 +164,7 @@ TEST_F(FileSystemTest, ParseXmlFileInArchiveMode)
     Counter missing;
     app.parseXmlFile("missing.xml", &missing);
     EXPECT_EQ(missing.events, 0);
-    EXPECT_EQ(app.takeLog(), std::vector<std::string>{"Unable to find file in archive: missing.xml\n"});
+    EXPECT_EQ(app.takeLog(), std::vector<std::string> { "Unable to find file in archive: missing.xml\n" });
 
     Counter bad;
     try {

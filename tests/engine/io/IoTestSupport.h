@@ -21,7 +21,7 @@ class TempDir {
 public:
     TempDir()
     {
-        static std::atomic<int> counter{0};
+        static std::atomic<int> counter { 0 };
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         m_path = std::filesystem::temp_directory_path()
             / ("ottum_io_" + std::to_string(stamp) + "_" + std::to_string(counter++));

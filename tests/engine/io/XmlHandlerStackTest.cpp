@@ -8,8 +8,12 @@ namespace {
 // Records every event it receives under its own element name.
 class Reader : public engine::XmlElementHandler {
 public:
-    Reader(const std::string& name, engine::XmlHandlerStack* stack, std::string* log, std::string delegate = "")
-        : XmlElementHandler(name, log), m_stack(stack), m_log(log), m_delegate(std::move(delegate))
+    Reader(
+        const std::string& name, engine::XmlHandlerStack* stack, std::string* log, std::string delegate = "")
+        : XmlElementHandler(name, log)
+        , m_stack(stack)
+        , m_log(log)
+        , m_delegate(std::move(delegate))
     {
     }
 
@@ -47,15 +51,15 @@ TEST(XmlHandlerStack, ChildReaderGetsTheInsideAndItsEndTag)
 {
     const std::string log = readWithStack("<level><maze><cell/></maze><objects/></level>", "level", "maze");
     EXPECT_EQ(log,
-              "level: start level\n"
-              "level: start maze\n"
-              "maze: start cell\n"
-              "maze: end cell\n"
-              "maze: end maze\n"
-              "level: start objects\n"
-              "level: end objects\n"
-              "level: end level\n"
-              "level: endDocument\n");
+        "level: start level\n"
+        "level: start maze\n"
+        "maze: start cell\n"
+        "maze: end cell\n"
+        "maze: end maze\n"
+        "level: start objects\n"
+        "level: end objects\n"
+        "level: end level\n"
+        "level: endDocument\n");
 }
 
 TEST(XmlHandlerStack, EndTagOfAnotherNamePopsNothing)
@@ -75,15 +79,15 @@ TEST(XmlHandlerStack, NestedElementOfTheSameNamePopsEarly)
 {
     const std::string log = readWithStack("<a><b><b/></b><c/></a>", "a", "b");
     EXPECT_EQ(log,
-              "a: start a\n"
-              "a: start b\n"
-              "b: start b\n"
-              "b: end b\n"
-              "a: end b\n"
-              "a: start c\n"
-              "a: end c\n"
-              "a: end a\n"
-              "a: endDocument\n");
+        "a: start a\n"
+        "a: start b\n"
+        "b: start b\n"
+        "b: end b\n"
+        "a: end b\n"
+        "a: start c\n"
+        "a: end c\n"
+        "a: end a\n"
+        "a: endDocument\n");
 }
 
 TEST(XmlHandlerStack, EventsOnAnEmptyStackAreIgnored)

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/io/XmlWriter.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
-#include "engine/io/XmlWriter.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(XmlWriter, IndentsTagsAndWritesCrLf)
         EXPECT_EQ(writer->close(), 0);
     }
     EXPECT_EQ(test::readFile(path),
-              "<root n=\"3\" >\r\n\t<a >\r\n\t\t<b />\r\n\t</a>\r\n\t<empty />\r\n</root>\r\n");
+        "<root n=\"3\" >\r\n\t<a >\r\n\t\t<b />\r\n\t</a>\r\n\t<empty />\r\n</root>\r\n");
 }
 
 TEST(XmlWriter, TypedAttributeTexts)
@@ -62,8 +62,8 @@ TEST(XmlWriter, TypedAttributeTexts)
         writer->endElement();
     }
     EXPECT_EQ(written(path),
-              "<e t1=\"1:30\" t2=\"0:5\" t3=\"-1:-1\" t4=\"0:0\" b=\"true\" f=\"0.500000\" p=\"3,-4\" "
-              "v=\"1.500000,2.000000\" c=\"x\" ir=\"(1,2)\" fr=\"(0.500000,1.000000)\" />\n");
+        "<e t1=\"1:30\" t2=\"0:5\" t3=\"-1:-1\" t4=\"0:0\" b=\"true\" f=\"0.500000\" p=\"3,-4\" "
+        "v=\"1.500000,2.000000\" c=\"x\" ir=\"(1,2)\" fr=\"(0.500000,1.000000)\" />\n");
 }
 
 TEST(XmlWriter, LongValuesAreWrittenWhole)

@@ -1,0 +1,346 @@
+// The io module against peers on the same inputs in one process: XML parsing against expat and pugixml,
+// the digest against libcrypto's MD5, archive reading with verification against plain fread. The last
+// lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster).
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <expat.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <openssl/evp.h>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/core/Exception.h"
+#include "engine/io/ArchiveLoader.h"
+#include "engine/io/AttributeSet.h"
+#include "engine/io/DigestConstants.h"
+#include "engine/io/Md5.h"
+#include "engine/io/MemoryInputStream.h"
+#include "engine/io/XmlInputSource.h"
+#include "engine/io/XmlParser.h"
+
+namespace {
+
+// A headless application: the archive reader opens its file through it.
+class BenchApp : public engine::App {
+public:
+    bool createDisplay(bool) override { return false; }
+    void setFullScreen(bool) override { }
+    bool isFullScreen() override { return false; }
+    int32_t getWidth() override { return 0; }
+    int32_t getHeight() override { return 0; }
+    engine::WindowHandle getWindow() override { return nullptr; }
+    engine::InstanceHandle getInstanceHandle() override { return nullptr; }
+    uint64_t getTicks() override { return 0; }
+    uint64_t getTickFrequency() override { return 1; }
+    float getAverageWorkTime() override { return 0.0f; }
+    float getFrameRate() override { return 0.0f; }
+    int64_t getBlitRate() override { return 0; }
+    void quit(int32_t) override { }
+    engine::Point getMousePosition() override { return { 0, 0 }; }
+    int32_t callHost(int32_t, int32_t) override { return 0; }
+};
+
+// Level- and layout-like XML, about four megabytes.
+const std::string& xmlDocument()
+{
+    static const std::string document = [] {
+        std::string xml = "<?xml version=\"1.0\"?>\n<levelSet name=\"bench\">\n";
+        for (int level = 0; xml.size() < 4u << 20; ++level) {
+            xml += "  <level name=\"level" + std::to_string(level)
+                + "\" time=\"2:30\" theme=\"res/Themes/forest\">\n";
+            xml += "    <maze width=\"20\" height=\"15\">\n";
+            for (int row = 0; row < 15; ++row)
+                xml += "      <row y=\"" + std::to_string(row)
+                    + "\">0 1 1 2 0 1 3 1 1 0 4 1 1 5 1 6 1 1 0 1</row>\n";
+            xml += "    </maze>\n    <objectList>\n";
+            for (int i = 0; i < 40; ++i) {
+                xml += "      <object type=\"cage\" colour=\"Green\" cellLoc=\"" + std::to_string(i % 20)
+                    + "," + std::to_string(i % 15)
+                    + "\" range=\"(1.5, 2.25)\" label=\"A &amp; B &lt; C\"/>\n";
+            }
+            xml += "    </objectList>\n    <!-- layout of the level's screen -->\n";
+            xml += "    <screenLayout><textItem name=\"title\" pos=\"320,40\" color=\"1,0.5,0.25,1\">Level "
+                + std::to_string(level) + "</textItem></screenLayout>\n  </level>\n";
+        }
+        xml += "</levelSet>\n";
+        return xml;
+    }();
+    return document;
+}
+
+struct Counts {
+    size_t elements = 0;
+    size_t attributes = 0;
+    size_t textBytes = 0;
+};
+
+class CountingHandler : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string&, const engine::AttributeSet& attributes) override
+    {
+        ++counts.elements;
+        counts.attributes += attributes.size();
+    }
+    void characters(const std::string& text) override { counts.textBytes += text.size(); }
+    Counts counts;
+};
+
+void BM_XmlParseOurs(benchmark::State& state)
+{
+    const std::string& xml = xmlDocument();
+    for (auto _ : state) {
+        CountingHandler handler;
+        engine::Ref<engine::StreamXmlInputSource> source
+            = new engine::StreamXmlInputSource(new engine::MemoryInputStream(xml));
+        engine::XmlParser::parse(&handler, source.get());
+        benchmark::DoNotOptimize(handler.counts.elements);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+void XMLCALL expatStart(void* data, const XML_Char*, const XML_Char** attributes)
+{
+    auto* counts = static_cast<Counts*>(data);
+    ++counts->elements;
+    for (const XML_Char** a = attributes; *a; a += 2)
+        ++counts->attributes;
+}
+
+void XMLCALL expatEnd(void*, const XML_Char*)
+{
+}
+
+void XMLCALL expatText(void* data, const XML_Char*, int length)
+{
+    static_cast<Counts*>(data)->textBytes += static_cast<size_t>(length);
+}
+
+void BM_XmlParseExpat(benchmark::State& state)
+{
+    const std::string& xml = xmlDocument();
+    for (auto _ : state) {
+        Counts counts;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &counts);
+        XML_SetElementHandler(parser, expatStart, expatEnd);
+        XML_SetCharacterDataHandler(parser, expatText);
+        if (XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError("expat failed");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(counts.elements);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+void countPugi(const pugi::xml_node& node, Counts& counts)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+            ++counts.elements;
+            for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
+                ++counts.attributes;
+            countPugi(child, counts);
+        } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            counts.textBytes += std::char_traits<char>::length(child.value());
+        }
+    }
+}
+
+void BM_XmlParsePugixml(benchmark::State& state)
+{
+    const std::string& xml = xmlDocument();
+    for (auto _ : state) {
+        Counts counts;
+        pugi::xml_document document;
+        if (!document.load_buffer(xml.data(), xml.size()))
+            state.SkipWithError("pugixml failed");
+        countPugi(document, counts);
+        benchmark::DoNotOptimize(counts.elements);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+constexpr size_t kBigSize = 64u << 20;
+
+const std::string& bigBuffer()
+{
+    static const std::string bytes = [] {
+        std::string b(kBigSize, '\0');
+        uint32_t x = 12345;
+        for (char& c : b) {
+            x = x * 214013u + 2531011u;
+            c = static_cast<char>(x >> 16);
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+void BM_DigestOurs(benchmark::State& state)
+{
+    const std::string& bytes = bigBuffer();
+    for (auto _ : state) {
+        engine::Md5Context context;
+        engine::md5Init(context, 0);
+        engine::md5Update(context, bytes.data(), bytes.size());
+        engine::md5Final(context);
+        benchmark::DoNotOptimize(context.digest[0]);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_DigestMd5(benchmark::State& state)
+{
+    const std::string& bytes = bigBuffer();
+    for (auto _ : state) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(digest[0]);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void putU16(std::string& out, uint16_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
+void putU32(std::string& out, uint32_t v)
+{
+    putU16(out, static_cast<uint16_t>(v & 0xFFFF));
+    putU16(out, static_cast<uint16_t>(v >> 16));
+}
+
+std::string seededDigest(const char* data, size_t size)
+{
+    engine::Md5Context context;
+    engine::md5Init(context, engine::kArchiveSeed);
+    engine::md5Update(context, data, size);
+    engine::md5Final(context);
+    return std::string(reinterpret_cast<const char*>(context.digest), 16);
+}
+
+// 64 entries of 1 MiB each, written once to a temporary file.
+const std::string& archivePath()
+{
+    static const std::string path = [] {
+        const std::string& data = bigBuffer();
+        const size_t entrySize = 1u << 20;
+        std::string records;
+        putU32(records, static_cast<uint32_t>(data.size() / entrySize));
+        for (size_t offset = 0; offset < data.size(); offset += entrySize) {
+            putU32(records, static_cast<uint32_t>(12 + offset));
+            putU32(records, static_cast<uint32_t>(entrySize));
+            records += seededDigest(data.data() + offset, entrySize);
+            const std::string name = "res/data/entry" + std::to_string(offset / entrySize) + ".bin";
+            putU16(records, static_cast<uint16_t>(name.size() + 1));
+            records += name;
+            records += '\0';
+        }
+        std::string header = "FAVT";
+        putU16(header, 1);
+        putU16(header, 0);
+        putU32(header, static_cast<uint32_t>(12 + data.size()));
+        std::string toc;
+        putU16(toc, 1);
+        putU16(toc, 0);
+        toc += seededDigest(records.data(), records.size());
+        const std::string file = (std::filesystem::temp_directory_path() / "ottum_bench_io.tva").string();
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << header << data << toc << records;
+        return file;
+    }();
+    return path;
+}
+
+void BM_ArchiveReadOurs(benchmark::State& state)
+{
+    BenchApp app;
+    engine::Ref<engine::ArchiveLoader> loader = new engine::ArchiveLoader;
+    loader->openReader(archivePath());
+    std::vector<char> buffer(64u << 10);
+    for (auto _ : state) {
+        size_t total = 0;
+        for (const engine::ArchiveTocEntry* entry : loader->toc()->entries()) {
+            engine::Ref<engine::SeekableInputStream> stream = loader->getInputStream(entry->name);
+            for (int32_t n; (n = stream->read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;)
+                total += static_cast<size_t>(n);
+            stream->close();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+
+void BM_ArchiveReadFread(benchmark::State& state)
+{
+    std::vector<char> buffer(64u << 10);
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(archivePath().c_str(), "rb");
+        std::fseek(file, 12, SEEK_SET);
+        size_t total = 0;
+        while (total < kBigSize) {
+            const size_t n = std::fread(buffer.data(), 1, std::min(buffer.size(), kBigSize - total), file);
+            if (n == 0)
+                break;
+            total += n;
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+
+BENCHMARK(BM_XmlParseOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParseExpat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParsePugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigestOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigestMd5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveReadOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveReadFread)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratio lines.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
+        { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },
+        { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
+        { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
+        { "archive_read_vs_fread", { "BM_ArchiveReadOurs", "BM_ArchiveReadFread" } },
+    };
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::temp_directory_path() / "ottum_bench_io.tva", error);
+    for (const auto& [name, pair] : comparisons) {
+        auto ours = reporter.times.find(pair.first);
+        auto peer = reporter.times.find(pair.second);
+        if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0.0)
+            std::printf("ratio %s %.3f\n", name, peer->second / ours->second);
+    }
+    return 0;
+}
