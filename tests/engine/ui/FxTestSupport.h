@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for effects: an application whose file list is set by the test (pictures named "_WxH" load
-// as blank images of that size) and a writer of temporary definition files.
+// Test helpers for effects: an application that reads disk files and whose file list is set by the test
+// (pictures named "_WxH" load as blank images of that size), and a writer of temporary definition files.
 
 #include <cstdio>
 #include <set>
@@ -14,6 +14,8 @@ namespace test {
 
 class FxTestApp : public UiTestApp {
 public:
+    FxTestApp() { setUseDiskFiles(true); }
+
     bool fileExists(const std::string& path) override { return files.count(path) != 0 || UiTestApp::fileExists(path); }
 
     std::set<std::string> files;
