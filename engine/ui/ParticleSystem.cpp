@@ -93,7 +93,8 @@ ParticleStream::~ParticleStream()
 void ParticleStream::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);
-    removeFlags(BoundsDirty);
+    // The component's own flag goes whatever the children hold: nobody unites their bounds.
+    Component::removeFlags(BoundsDirty);
 }
 
 Component* ParticleStream::getParentComponent() const
@@ -286,7 +287,8 @@ ParticleSystem::~ParticleSystem() = default;
 void ParticleSystem::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);
-    removeFlags(BoundsDirty);
+    // The component's own flag goes whatever the children hold: nobody unites their bounds.
+    Component::removeFlags(BoundsDirty);
 }
 
 ParticleStream* ParticleSystem::getStream(size_t index) const

@@ -145,7 +145,8 @@ SplatFactory::~SplatFactory()
 void SplatFactory::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);
-    removeFlags(BoundsDirty);
+    // The component's own flag goes whatever the children hold: nobody unites their bounds.
+    Component::removeFlags(BoundsDirty);
 }
 
 bool SplatFactory::loadDefinitions(const std::string& path)

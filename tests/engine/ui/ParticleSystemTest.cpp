@@ -4,6 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Container.h"
 #include "engine/ui/ParticleSystem.h"
 #include "FxTestSupport.h"
 #include "support/RecordingRenderContext.h"
@@ -305,6 +306,23 @@ TEST_F(ParticleSystemTest, WithoutJitterNoWobbleMovesTheParticles)
     run(*sys, 0.1f, 2);
     EXPECT_EQ(sys->getStream(0)->getChild(0)->getPosition(), Vec2(0, 0));
     EXPECT_NE(sys->getStream(1)->getChild(0)->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(ParticleSystemTest, EffectsHaveNoBoundsAndLeaveTheirParentClean)
+{
+    Ref<engine::Container> screen = new engine::Container;
+    Ref<ParticleSystem> sys = system({streamDef(10, 5)});
+    sys->setPositionXY(100, 100);
+    screen->addChild(sys.get());
+    sys->start();
+    for (int i = 0; i < 3; ++i) {
+        engine::FrameEvent event = test::frame(0.1f);
+        screen->update(event);
+        screen->recalcBounds();
+        EXPECT_FALSE(screen->testFlags(engine::Component::BoundsDirty));
+    }
+    EXPECT_EQ(sys->getBounds(), engine::RectF(0, 0, 0, 0));
+    EXPECT_GT(sys->getStream(0)->getLiveCount(), 0u);
 }
 
 } // namespace
