@@ -2,7 +2,6 @@
 // The last line gives "ratio particles_frame_budget X": the 33 ms frame over the cost of one such frame.
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
@@ -99,9 +98,9 @@ struct Scene {
 void perParticle(benchmark::State& state, Scene& scene)
 {
     state.counters["live"] = static_cast<double>(scene.live());
-    state.counters["ns_per_particle"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(scene.live()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_particle"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(scene.live()),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ParticlesUpdate(benchmark::State& state)

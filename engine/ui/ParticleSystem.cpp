@@ -125,7 +125,7 @@ bool ParticleStream::configure(const ParticleStreamDef& definition)
         size = kMaxPoolSize;
         if (app)
             app->log("Particle stream %s wants more than %d particles\n", definition.resourcePath.c_str(),
-                     kMaxPoolSize);
+                kMaxPoolSize);
     } else if (wanted > 0.0) {
         size = static_cast<int32_t>(wanted);
     }
@@ -267,8 +267,8 @@ void ParticleStream::update(FrameEvent& event)
         // any emission that finds no idle particle.
         size_t attempts = m_pool.size() + 64;
         while (owed >= 1.0f) {
-            if (m_params.maxParticles != 0 &&
-                m_children.size() >= static_cast<size_t>(std::max(m_params.maxParticles, 0)))
+            if (m_params.maxParticles != 0
+                && m_children.size() >= static_cast<size_t>(std::max(m_params.maxParticles, 0)))
                 break;
             if (attempts-- == 0) {
                 owed -= std::floor(owed);

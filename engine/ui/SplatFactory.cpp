@@ -176,8 +176,8 @@ const SplatDef* SplatFactory::findDefinition(const std::string& name) const
     return it == m_definitions.end() ? nullptr : &it->second;
 }
 
-Splat* SplatFactory::createSplat(const std::string& name, float x, float y, SplatDeathCallback callback,
-                                 Object* userData)
+Splat* SplatFactory::createSplat(
+    const std::string& name, float x, float y, SplatDeathCallback callback, Object* userData)
 {
     Ref<Object> heldData = userData;
     const SplatDef* found = findDefinition(name);

@@ -28,8 +28,9 @@ void Table::setVisibleRowCount(int32_t rows)
 
 TableColumn* Table::column(int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < m_columns.size() ? &m_columns[static_cast<size_t>(index)]
-                                                                       : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_columns.size()
+        ? &m_columns[static_cast<size_t>(index)]
+        : nullptr;
 }
 
 int32_t Table::addColumn()
@@ -85,8 +86,8 @@ void Table::recalcBounds()
     }
     const Font* font = getFont();
     const float h = font ? static_cast<float>(font->getHeight()) : 10.0f;
-    m_bounds.set(m_position.x, m_position.y, m_position.x + s,
-                 m_position.y + h * static_cast<float>(m_visibleRows));
+    m_bounds.set(
+        m_position.x, m_position.y, m_position.x + s, m_position.y + h * static_cast<float>(m_visibleRows));
     removeFlags(BoundsDirty);
 }
 

@@ -1,10 +1,10 @@
+#include "engine/ui/ListBox.h"
+
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/Ref.h"
-#include "engine/ui/ListBox.h"
 #include "support/FakeFont.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
@@ -20,7 +20,10 @@ namespace {
 
 class Rows : public ListModel {
 public:
-    explicit Rows(std::vector<std::string> rows) : m_rows(std::move(rows)) {}
+    explicit Rows(std::vector<std::string> rows)
+        : m_rows(std::move(rows))
+    {
+    }
     int32_t getCount() override { return static_cast<int32_t>(m_rows.size()); }
     std::string getText(int32_t index) override { return m_rows.at(static_cast<size_t>(index)); }
 
@@ -40,7 +43,7 @@ protected:
         list->setPositionXY(10, 50);
         list->setSize(200, 100);
         list->setFont(app.getFont("wide.xml"));
-        list->setModel(new Rows({"ann", "bob", "cy"}));
+        list->setModel(new Rows({ "ann", "bob", "cy" }));
         list->recalcBounds();
         list->selectionChanged.connect(&log, &SelectionLog::onSelected);
     }
@@ -70,7 +73,7 @@ TEST_F(ListBoxTest, ClicksSelectRowsAndEmptySpaceClearsTheSelectionSilently)
     list->leftButtonDown(event);
     event = at(5);
     list->leftButtonDown(event);
-    EXPECT_EQ(log.rows, (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(log.rows, (std::vector<int32_t> { 2, 0 }));
     event = at(100);
     EXPECT_EQ(list->rowAtPoint(event.point), -1);
 }
@@ -139,7 +142,7 @@ TEST_F(ListBoxTest, ANullModelIsAnEmptyList)
 
 TEST_F(ListBoxTest, RowsBeyondTheHeightAreStillDrawn)
 {
-    list->setModel(new Rows({"a", "b", "c", "d", "e", "f", "g"}));
+    list->setModel(new Rows({ "a", "b", "c", "d", "e", "f", "g" }));
     test::RecordingRenderContext context;
     context.setFont(list->getFont());
     list->draw(context);

@@ -1,13 +1,13 @@
+#include "engine/ui/Table.h"
+
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Table.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Ref;
 using engine::Table;
@@ -37,8 +37,8 @@ class TableTest : public ::testing::Test {
 protected:
     TableTest()
     {
-        const int32_t widths[] = {100, 60, 80};
-        const char* names[] = {"rank", "name", "score"};
+        const int32_t widths[] = { 100, 60, 80 };
+        const char* names[] = { "rank", "name", "score" };
         for (int32_t i = 0; i < 3; ++i) {
             const int32_t c = table->addColumn();
             table->setColumnName(c, names[i]);
@@ -90,7 +90,7 @@ TEST_F(TableTest, TheHighlightedRowIsKeptInView)
 {
     struct Case {
         int32_t highlighted, first;
-    } cases[] = {{3, 0}, {14, 5}, {-1, 0}, {9, 0}, {10, 1}};
+    } cases[] = { { 3, 0 }, { 14, 5 }, { -1, 0 }, { 9, 0 }, { 10, 1 } };
     for (const Case& c : cases) {
         model->highlighted = c.highlighted;
         tick();
