@@ -6,15 +6,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitPixel.h"
 #include "engine/graphics/BlitRoutines.h"
 
 namespace engine {
+
+bool hasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
 
 namespace {
 
@@ -96,7 +108,7 @@ struct FastAlphaTest {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
+        int32_t j = hasAvx2() ? alphaTestRowAvx2(d, s, n, int32_t(op.threshold)) : 0;
 #if defined(__SSE2__)
         const __m128i threshold = _mm_set1_epi32(static_cast<int32_t>(op.threshold));
         for (; j + 4 <= n; j += 4) {
@@ -116,10 +128,10 @@ struct FastAlphaBlend {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
-#if defined(__SSE2__)
         if (op.opacity == 0)
             return;
+        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity) : 0;
+#if defined(__SSE2__)
         const __m128i opacity = _mm_set1_epi32(op.opacity), zero = _mm_setzero_si128();
         const __m128i opaque = _mm_set1_epi32(255);
         const bool full = op.opacity == 255;
@@ -161,7 +173,7 @@ struct FastAdditive {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
+        int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
         if (vector) {
             const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
@@ -198,7 +210,7 @@ struct FastMultiply {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = 0;
+        int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
         if (vector) {
             const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
@@ -376,32 +388,126 @@ struct Stepper {
     }
 };
 
+constexpr int32_t kColumnTable = 2048;
+
 template <typename Op>
 void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op)
 {
     const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
     if (W <= 0 || H <= 0 || w <= 0 || h <= 0)
         return;
+    constexpr bool copies = std::is_same_v<Op, FastOpaque>;
     const bool flipX = mirror & kMirrorX;
+    // The source column of every destination column, walked once for the whole picture.
+    int32_t columns[kColumnTable];
+    const bool table = W <= kColumnTable;
+    if (table) {
+        Stepper cols(w, W);
+        for (int32_t j = 0; j < W; ++j, cols.next())
+            columns[j] = flipX ? w - 1 - cols.position : cols.position;
+    }
     uint32_t block[kChunk];
     Stepper rows(h, H);
+    int32_t previous = -1;
     for (int32_t i = 0; i < H; ++i, rows.next()) {
-        const uint32_t* source = src.row((mirror & kMirrorY) ? h - 1 - rows.position : rows.position);
+        const int32_t sourceRow = (mirror & kMirrorY) ? h - 1 - rows.position : rows.position;
+        uint32_t* target = dst.row(i);
+        if (copies && sourceRow == previous) {
+            std::memcpy(target, dst.row(i - 1), size_t(W) * 4);
+            continue;
+        }
+        previous = sourceRow;
+        const uint32_t* source = src.row(sourceRow);
+        if (copies && table) {
+            for (int32_t j = 0; j < W; ++j)
+                target[j] = source[columns[j]];
+            continue;
+        }
         Stepper cols(w, W);
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
-            if (flipX) {
-                const uint32_t* end = source + w - 1;
-                for (int32_t k = 0; k < n; ++k, cols.next())
-                    block[k] = end[-cols.position];
+            if (table) {
+                for (int32_t k = 0; k < n; ++k)
+                    block[k] = source[columns[start + k]];
             } else {
                 for (int32_t k = 0; k < n; ++k, cols.next())
-                    block[k] = source[cols.position];
+                    block[k] = source[flipX ? w - 1 - cols.position : cols.position];
+            }
+            op.row(target + start, block, n);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+inline __m128i r255s32Positive(__m128i v)
+{
+    v = _mm_add_epi32(v, _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
+}
+
+// Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
+// every channel.
+inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = r255s32Positive(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
+    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+}
+
+inline __m128i gather(const uint32_t* row, const int32_t* columns)
+{
+    return _mm_set_epi32(int32_t(row[columns[3]]), int32_t(row[columns[2]]), int32_t(row[columns[1]]),
+                         int32_t(row[columns[0]]));
+}
+
+// Filtered scaling four pixels at a time, with the source columns and their fractions walked once.
+template <typename Op>
+void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op, int32_t stepX,
+                     int32_t stepY)
+{
+    const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
+    const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
+    alignas(16) int32_t first[kColumnTable + 4], second[kColumnTable + 4], fraction[kColumnTable + 4];
+    for (int32_t j = 0, pos = 0; j < W + 4; ++j, pos += stepX) {
+        const int32_t p = j < W ? pos : 0;
+        first[j] = flipX ? w - 1 - (p >> 8) : p >> 8;
+        second[j] = flipX ? first[j] - 1 : first[j] + 1;
+        fraction[j] = p & 255;
+    }
+    alignas(16) uint32_t block[kChunk + 4];
+    const __m128i full = _mm_set1_epi32(255);
+    const bool avx2 = hasAvx2();
+    for (int32_t i = 0; i < H; ++i) {
+        const int32_t posY = i * stepY, fy = posY & 255;
+        const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
+        const uint32_t* row0 = src.row(r0);
+        const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
+        const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
+        for (int32_t start = 0; start < W; start += kChunk) {
+            const int32_t n = std::min(kChunk, W - start);
+            int32_t k = avx2 ? filteredRowAvx2(block, row0, row1, first + start, second + start, fraction + start, n, fy)
+                             : 0;
+            for (; k < n; k += 4) {
+                const int32_t j = start + k;
+                const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
+                const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
+                const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
+                const __m128i w10 = r255s32Positive(_mm_mullo_epi16(inverseFy, fx));
+                const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
+                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
+                addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
+                addNeighbour(gather(row0, second + j), w10, sumLow, sumHigh);
+                addNeighbour(gather(row1, first + j), w01, sumLow, sumHigh);
+                addNeighbour(gather(row1, second + j), w11, sumLow, sumHigh);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k),
+                                _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
             }
             op.row(dst.row(i) + start, block, n);
         }
     }
 }
+#endif
 
 template <typename Op>
 void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op)
@@ -416,6 +522,12 @@ void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, c
     const int32_t stepX = ((w << 8) - 256) / W, stepY = ((h << 8) - 256) / H;
     const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
     uint32_t block[kChunk];
+#if defined(__SSE2__)
+    if (W <= kColumnTable) {
+        filteredByTable(dst, src, mirror, op, stepX, stepY);
+        return;
+    }
+#endif
     for (int32_t i = 0; i < H; ++i) {
         const int32_t posY = i * stepY, fy = posY & 255;
         const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;

@@ -48,7 +48,7 @@ void Button::setOverScale(const Vec2& scale)
 
 void Button::addButtonListener(ButtonListener* listener, const std::string& action)
 {
-    m_listeners.push_back({listener, action});
+    m_listeners.push_back({ listener, action });
 }
 
 void Button::setSounds(const std::string& overSound, const std::string& pressSound)
@@ -196,7 +196,7 @@ void Button::leftButtonUp(MouseEvent& event)
 void Button::setScaleBetween(float b)
 {
     setScaleXY((m_upScale.x + (m_overScale.x - m_upScale.x) * b) * m_baseScale.x,
-               (m_upScale.y + (m_overScale.y - m_upScale.y) * b) * m_baseScale.y);
+        (m_upScale.y + (m_overScale.y - m_upScale.y) * b) * m_baseScale.y);
 }
 
 // A scale time of 0 (or less) makes the animation jump to its end instead of dividing by zero.

@@ -78,9 +78,9 @@ private:
     SoundHandle* m_pressSound = nullptr;
     ButtonState m_state = ButtonState::Up;
     bool m_scaleAnimated = false;
-    Vec2 m_upScale{1.0f, 1.0f};
-    Vec2 m_overScale{1.0f, 1.0f};
-    Vec2 m_baseScale{1.0f, 1.0f};
+    Vec2 m_upScale { 1.0f, 1.0f };
+    Vec2 m_overScale { 1.0f, 1.0f };
+    Vec2 m_baseScale { 1.0f, 1.0f };
     float m_scaleTimer = 0.0f;
     float m_scaleTime = 0.5f;
     ScalePhase m_scalePhase = ScalePhase::AtUp;

@@ -20,7 +20,7 @@ bool Checkbox::setImages(Bitmap* unchecked, Bitmap* uncheckedOver, Bitmap* check
     } else {
         m_selector->removeAllChildren();
     }
-    for (Bitmap* picture : {unchecked, uncheckedOver, checked, checkedOver}) {
+    for (Bitmap* picture : { unchecked, uncheckedOver, checked, checkedOver }) {
         if (picture)
             picture->setPivotMode(pivotMode());
     }

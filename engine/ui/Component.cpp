@@ -132,12 +132,13 @@ void Component::update(FrameEvent& event)
 std::string Component::debugLine()
 {
     char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "\" flags=\"%x\" refCount=\"%d\" bounds=\"(%.2f,%.2f),(%.2f,%.2f)\" />",
-                  m_flags, refCount(), static_cast<double>(m_bounds.left), static_cast<double>(m_bounds.top),
-                  static_cast<double>(m_bounds.right), static_cast<double>(m_bounds.bottom));
-    std::string line = "<" + getTypeName() + " name=\"" + (m_name.empty() ? std::string("[unknown]") : m_name) +
-                       "\" " + ((m_ownFlags & Delete) ? "DELETE" : "") + " visible=\"" +
-                       (isVisible() ? "true" : "false") + numbers;
+    std::snprintf(numbers, sizeof numbers,
+        "\" flags=\"%x\" refCount=\"%d\" bounds=\"(%.2f,%.2f),(%.2f,%.2f)\" />", m_flags, refCount(),
+        static_cast<double>(m_bounds.left), static_cast<double>(m_bounds.top),
+        static_cast<double>(m_bounds.right), static_cast<double>(m_bounds.bottom));
+    std::string line = "<" + getTypeName() + " name=\"" + (m_name.empty() ? std::string("[unknown]") : m_name)
+        + "\" " + ((m_ownFlags & Delete) ? "DELETE" : "") + " visible=\"" + (isVisible() ? "true" : "false")
+        + numbers;
     return line;
 }
 
@@ -284,7 +285,7 @@ void Component::addEffect(ComponentEffect* effect)
 void Component::removeEffect(ComponentEffect* effect)
 {
     auto it = std::find_if(m_effects.begin(), m_effects.end(),
-                           [effect](const Ref<ComponentEffect>& e) { return e.get() == effect; });
+        [effect](const Ref<ComponentEffect>& e) { return e.get() == effect; });
     if (it != m_effects.end())
         m_effects.erase(it);
 }
@@ -298,7 +299,7 @@ void Component::clearEffects()
 bool Component::hasEffect(const ComponentEffect* effect) const
 {
     return std::any_of(m_effects.begin(), m_effects.end(),
-                       [effect](const Ref<ComponentEffect>& e) { return e.get() == effect; });
+        [effect](const Ref<ComponentEffect>& e) { return e.get() == effect; });
 }
 
 void Component::disconnectFrom(SignalBase& signal)

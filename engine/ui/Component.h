@@ -24,7 +24,7 @@ class WaveEffect;
 // The one record the scene fills for every mouse event; handlers must not keep it past their return.
 struct MouseEvent {
     Component* target = nullptr;
-    Vec2 point{0.0f, 0.0f};
+    Vec2 point { 0.0f, 0.0f };
     int32_t buttons = 0; // 1 left held, 2 right held
     Scene* scene = nullptr;
 };
@@ -83,8 +83,8 @@ public:
     virtual bool isVisible() { return testFlags(Visible); }
     virtual void setInputEnabled(bool enabled);
     virtual bool isInputEnabled() { return testOwnFlags(Input); }
-    virtual void activate() {}
-    virtual void deactivate() {}
+    virtual void activate() { }
+    virtual void deactivate() { }
     virtual void draw(RenderContext& context) = 0;
     virtual void update(FrameEvent& event);
     virtual void recalcBounds() = 0;
@@ -92,24 +92,24 @@ public:
 
     virtual void leftButtonDown(MouseEvent& event);
     virtual void onLeftButtonDownAt(Vec2& point);
-    virtual void onLeftButtonDown() {}
+    virtual void onLeftButtonDown() { }
     virtual void leftButtonUp(MouseEvent& event);
     virtual void onLeftButtonUpAt(Vec2& point);
-    virtual void onLeftButtonUp() {}
+    virtual void onLeftButtonUp() { }
     virtual void rightButtonDown(MouseEvent& event);
     virtual void onRightButtonDownAt(Vec2& point);
-    virtual void onRightButtonDown() {}
+    virtual void onRightButtonDown() { }
     virtual void rightButtonUp(MouseEvent& event);
     virtual void onRightButtonUpAt(Vec2& point);
-    virtual void onRightButtonUp() {}
+    virtual void onRightButtonUp() { }
     virtual void mouseMove(MouseEvent& event);
-    virtual void onMouseMove(Vec2&) {}
+    virtual void onMouseMove(Vec2&) { }
     virtual void mouseEnter(MouseEvent& event);
     virtual void onMouseEnterAt(Vec2& point);
-    virtual void onMouseEnter() {}
+    virtual void onMouseEnter() { }
     virtual void mouseLeave(MouseEvent& event);
     virtual void onMouseLeaveAt(Vec2& point);
-    virtual void onMouseLeave() {}
+    virtual void onMouseLeave() { }
 
     virtual void setParent(Container* parent);
     // May destroy this component: the reference it held on itself while it had a parent is given back.
@@ -152,20 +152,20 @@ protected:
 
     Container* m_parent = nullptr;
     std::string m_name;
-    Vec2 m_position{0.0f, 0.0f};
-    Vec2 m_absolutePosition{0.0f, 0.0f};
-    Vec2 m_scale{1.0f, 1.0f};
+    Vec2 m_position { 0.0f, 0.0f };
+    Vec2 m_absolutePosition { 0.0f, 0.0f };
+    Vec2 m_scale { 1.0f, 1.0f };
     float m_rotation = 0.0f;
     float m_alpha = 1.0f;
     Ref<Font> m_font;
-    Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
+    Color m_color { 1.0f, 1.0f, 1.0f, 1.0f };
     int32_t m_colorMode = 0;
     int32_t m_smoothType = 0;
     Ref<WaveEffect> m_renderObject;
     uint32_t m_ownFlags = 0;
     uint32_t m_flags = 0;
     uint32_t m_blockFlags = 0;
-    RectF m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    RectF m_bounds { 0.0f, 0.0f, 0.0f, 0.0f };
     std::vector<Ref<ComponentEffect>> m_effects;
 
 private:

@@ -161,8 +161,8 @@ void Container::debugDump(int32_t depth)
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->debugDump(depth + 1);
     if (App* app = getApp()) {
-        const std::string line =
-            std::string(static_cast<size_t>(std::max(depth, 0)), '\t') + "</" + getTypeName() + " >\n";
+        const std::string line
+            = std::string(static_cast<size_t>(std::max(depth, 0)), '\t') + "</" + getTypeName() + " >\n";
         app->log("%s", line.c_str());
     }
 }

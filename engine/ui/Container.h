@@ -25,15 +25,18 @@ public:
     void removeFlags(uint32_t bits) override;
 
     virtual void removeChild(Component* child);
-    virtual void onChildAdded(Component*) {}
+    virtual void onChildAdded(Component*) { }
     // Told before the child is let go, so it may still be used.
-    virtual void onChildRemoved(Component*) {}
+    virtual void onChildRemoved(Component*) { }
     virtual void setBaseBounds(float left, float top, float right, float bottom);
     virtual void addChild(Component* child);
     virtual void removeAllChildren();
 
     size_t getChildCount() const { return m_children.size(); }
-    Component* getChild(size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
+    Component* getChild(size_t index) const
+    {
+        return index < m_children.size() ? m_children[index] : nullptr;
+    }
     bool hasChild(const Component* child) const;
 
 protected:
@@ -41,7 +44,7 @@ protected:
     void recomputeFlags();
 
     std::vector<Component*> m_children;
-    RectF m_baseBounds{0.0f, 0.0f, 0.0f, 0.0f};
+    RectF m_baseBounds { 0.0f, 0.0f, 0.0f, 0.0f };
 };
 
 } // namespace engine

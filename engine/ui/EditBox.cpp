@@ -45,7 +45,8 @@ EditBox::~EditBox()
     m_textFont.reset();
 }
 
-void EditBox::setParts(const std::string& background, const std::string& cursorImage, const std::string& fontName)
+void EditBox::setParts(
+    const std::string& background, const std::string& cursorImage, const std::string& fontName)
 {
     App* app = getApp();
     if (!app)
@@ -90,8 +91,8 @@ void EditBox::placeCursor()
     if (!m_cursor || !m_textFont)
         return;
     const std::string before = m_text.substr(0, static_cast<size_t>(m_cursorIndex));
-    m_cursor->setPositionXY(m_cursorOffset.x + static_cast<float>(m_textFont->getStringWidth(before)),
-                            m_cursorOffset.y);
+    m_cursor->setPositionXY(
+        m_cursorOffset.x + static_cast<float>(m_textFont->getStringWidth(before)), m_cursorOffset.y);
 }
 
 void EditBox::textChanged()

@@ -67,7 +67,7 @@ private:
     Ref<TextItem> m_textItem;
     Ref<Font> m_textFont;
     int32_t m_cursorIndex = 0;
-    Vec2 m_cursorOffset{0.0f, 0.0f};
+    Vec2 m_cursorOffset { 0.0f, 0.0f };
     float m_blinkPeriod = 1.0f;
     float m_blinkCountdown = 1.0f;
 };

@@ -11,7 +11,10 @@ public:
     static constexpr int32_t In = 0;
     static constexpr int32_t Out = 1;
 
-    explicit Fader(float duration) : m_duration(duration) {}
+    explicit Fader(float duration)
+        : m_duration(duration)
+    {
+    }
 
     void update(FrameEvent& event, Component& component) override;
     virtual void setTarget(Component* target) { m_target = target; }
@@ -38,7 +41,10 @@ protected:
 
 class AlphaFader : public Fader {
 public:
-    explicit AlphaFader(float duration) : Fader(duration) {}
+    explicit AlphaFader(float duration)
+        : Fader(duration)
+    {
+    }
 
     void apply() override;
 };

@@ -22,7 +22,7 @@ public:
     void setSourceRect(const Rect& rect) { m_sourceRect = rect; }
 
 private:
-    Rect m_sourceRect{0, 0, 0, 0};
+    Rect m_sourceRect { 0, 0, 0, 0 };
     bool m_useSourceRect = false;
     Ref<Bitmap> m_bitmap;
 };

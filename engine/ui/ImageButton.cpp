@@ -30,7 +30,7 @@ bool ImageButton::setImages(Bitmap* up, Bitmap* over, Bitmap* pressed)
     } else {
         m_selector->removeAllChildren();
     }
-    for (Bitmap* picture : {up, over, pressed}) {
+    for (Bitmap* picture : { up, over, pressed }) {
         if (picture)
             picture->setPivotMode(pivotMode());
     }

@@ -23,10 +23,10 @@ public:
     // Throws engine::Exception when no option is checked.
     std::string getSelection();
 
-    void onButtonEnter(const std::string&) override {}
-    void onButtonLeave(const std::string&) override {}
-    void onButtonPress(const std::string&) override {}
-    void onButtonRelease(const std::string&) override {}
+    void onButtonEnter(const std::string&) override { }
+    void onButtonLeave(const std::string&) override { }
+    void onButtonPress(const std::string&) override { }
+    void onButtonRelease(const std::string&) override { }
     void onButtonClick(const std::string& action) override;
 
     Signal<const std::string&> selectionSignal;

@@ -57,10 +57,10 @@ public:
     const std::string& getDefaultAction() const { return m_defaultAction; }
     const std::string& getCancelAction() const { return m_cancelAction; }
 
-    void onButtonEnter(const std::string&) override {}
-    void onButtonLeave(const std::string&) override {}
-    void onButtonPress(const std::string&) override {}
-    void onButtonRelease(const std::string&) override {}
+    void onButtonEnter(const std::string&) override { }
+    void onButtonLeave(const std::string&) override { }
+    void onButtonPress(const std::string&) override { }
+    void onButtonRelease(const std::string&) override { }
     void onButtonClick(const std::string& action) override { fireAction(action); }
 
 private:

@@ -15,8 +15,9 @@ Selector::~Selector() = default;
 
 Component* Selector::childAt(int32_t index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < m_children.size() ? m_children[static_cast<size_t>(index)]
-                                                                          : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_children.size()
+        ? m_children[static_cast<size_t>(index)]
+        : nullptr;
 }
 
 Component* Selector::getSelected()

@@ -31,9 +31,9 @@ private:
     std::string m_overFont;
     std::string m_activeFont;
     TextItem* m_label = nullptr;
-    Color m_upColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_overColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_activeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Color m_upColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_overColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_activeColor { 1.0f, 1.0f, 1.0f, 1.0f };
 };
 
 } // namespace engine

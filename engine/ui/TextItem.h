@@ -52,7 +52,7 @@ private:
     int32_t m_yAlign = 0;
     uint8_t m_style = 0;
     float m_shadowOpacity = 0.5f;
-    Vec2 m_shadowOffset{2.0f, 2.0f};
+    Vec2 m_shadowOffset { 2.0f, 2.0f };
 };
 
 } // namespace engine

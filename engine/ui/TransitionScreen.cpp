@@ -18,7 +18,7 @@ TransitionScreen::~TransitionScreen()
 
 void TransitionScreen::setTransitions(Fader* showEffect, Fader* hideEffect)
 {
-    for (Fader* old : {m_showEffect.get(), m_hideEffect.get()}) {
+    for (Fader* old : { m_showEffect.get(), m_hideEffect.get() }) {
         if (old) {
             old->setTarget(nullptr);
             removeEffect(old);

@@ -12,12 +12,12 @@ namespace test {
 struct DrawCall {
     std::string kind; // "image", "imageAt", "imageAtOrigin", "text", "line", "rect", "fillRect", "circle"
     engine::Bitmap* bitmap = nullptr;
-    engine::Rect source{0, 0, 0, 0};
+    engine::Rect source { 0, 0, 0, 0 };
     std::string text;
-    engine::Vec2 at{0.0f, 0.0f};
-    engine::Vec2 to{0.0f, 0.0f};
-    engine::Vec2 translation{0.0f, 0.0f};
-    engine::Vec2 scale{1.0f, 1.0f};
+    engine::Vec2 at { 0.0f, 0.0f };
+    engine::Vec2 to { 0.0f, 0.0f };
+    engine::Vec2 translation { 0.0f, 0.0f };
+    engine::Vec2 scale { 1.0f, 1.0f };
     float rotation = 0.0f;
     float alpha = 1.0f;
     engine::Color color;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Checkbox.h"
 #include "engine/ui/Image.h"
@@ -13,7 +13,6 @@
 #include "engine/ui/TextItem.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Bitmap;
 using engine::ButtonState;
@@ -78,8 +77,9 @@ TEST_F(ButtonTest, PressOffBackAndReleaseClicks)
     move(300, 300);
     move(105, 105);
     up_(105, 105);
-    EXPECT_EQ(listener.take(), (std::vector<std::string>{"enter go", "press go", "release go", "press go",
-                                                         "release go", "click go"}));
+    EXPECT_EQ(listener.take(),
+        (std::vector<std::string> {
+            "enter go", "press go", "release go", "press go", "release go", "click go" }));
     EXPECT_EQ(button->getState(), ButtonState::Over);
     EXPECT_EQ(scene->getCapture(), nullptr);
 }
@@ -90,7 +90,8 @@ TEST_F(ButtonTest, PressOffAndReleaseOutsideLeavesWithoutAClick)
     down(105, 105);
     move(300, 300);
     up_(300, 300);
-    EXPECT_EQ(listener.take(), (std::vector<std::string>{"enter go", "press go", "release go", "leave go"}));
+    EXPECT_EQ(
+        listener.take(), (std::vector<std::string> { "enter go", "press go", "release go", "leave go" }));
     EXPECT_EQ(button->getState(), ButtonState::Up);
     EXPECT_EQ(scene->getCapture(), nullptr);
 }
@@ -223,7 +224,8 @@ TEST_F(ButtonTest, ACheckboxShowsTheOldFlagsOverLookThenTheNewOneThenTellsItsLis
     struct Watcher : ListenerLog {
         void onButtonClick(const std::string& action) override
         {
-            log.push_back("click " + action + " shows " + std::to_string(box->getSelector()->getSelectedIndex()));
+            log.push_back(
+                "click " + action + " shows " + std::to_string(box->getSelector()->getSelectedIndex()));
         }
         engine::Checkbox* box = nullptr;
     } watcher;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/graphics/WaveEffect.h"
 #include "engine/ui/Container.h"
 #include "support/FakeFont.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Component;
 using engine::Container;
@@ -60,11 +60,16 @@ TEST_F(ComponentTest, ContainsPointIncludesLeftAndTopEdgesOnly)
         Vec2 point;
         bool inside;
     } cases[] = {
-        {{5, 5}, true}, {{14.99f, 24.99f}, true}, {{15, 10}, false}, {{10, 25}, false}, {{4.99f, 10}, false},
+        { { 5, 5 }, true },
+        { { 14.99f, 24.99f }, true },
+        { { 15, 10 }, false },
+        { { 10, 25 }, false },
+        { { 4.99f, 10 }, false },
     };
     for (const Case& c : cases) {
         Vec2 point = c.point;
-        EXPECT_EQ(box->hitTest(Component::Input, point) != nullptr, c.inside) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(box->hitTest(Component::Input, point) != nullptr, c.inside)
+            << c.point.x << "," << c.point.y;
         EXPECT_EQ(point, c.point);
     }
 }
@@ -114,12 +119,12 @@ TEST_F(ComponentTest, OnlyPlacementAndFontMarkTheBoundsDirty)
         Change change;
         bool dirty;
     } cases[] = {
-        {"position", [](Box& b, engine::Font*) { b.setPositionXY(1, 2); }, true},
-        {"scale", [](Box& b, engine::Font*) { b.setScale(2); }, true},
-        {"font", [](Box& b, engine::Font* f) { b.setFont(f); }, true},
-        {"rotation", [](Box& b, engine::Font*) { b.setRotation(1); }, false},
-        {"alpha", [](Box& b, engine::Font*) { b.setAlpha(0.5f); }, false},
-        {"colour", [](Box& b, engine::Font*) { b.setColorRGB(1, 0, 0); }, false},
+        { "position", [](Box& b, engine::Font*) { b.setPositionXY(1, 2); }, true },
+        { "scale", [](Box& b, engine::Font*) { b.setScale(2); }, true },
+        { "font", [](Box& b, engine::Font* f) { b.setFont(f); }, true },
+        { "rotation", [](Box& b, engine::Font*) { b.setRotation(1); }, false },
+        { "alpha", [](Box& b, engine::Font*) { b.setAlpha(0.5f); }, false },
+        { "colour", [](Box& b, engine::Font*) { b.setColorRGB(1, 0, 0); }, false },
     };
     for (const Case& c : cases) {
         box->recalcBounds();
@@ -224,16 +229,21 @@ TEST_F(ComponentTest, DebugDumpWritesTheNameAsTextAndUnknownWhenEmpty)
     box->debugDump(0);
     const auto lines = app.takeLog();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "\t<Box name=\"[unknown]\"  visible=\"true\" flags=\"1\" refCount=\"1\" "
-                        "bounds=\"(0.00,0.00),(10.00,5.00)\" />\n");
-    EXPECT_EQ(lines[1], "<Box name=\"50%s\" DELETE visible=\"true\" flags=\"11\" refCount=\"1\" "
-                        "bounds=\"(0.00,0.00),(10.00,5.00)\" />\n");
+    EXPECT_EQ(lines[0],
+        "\t<Box name=\"[unknown]\"  visible=\"true\" flags=\"1\" refCount=\"1\" "
+        "bounds=\"(0.00,0.00),(10.00,5.00)\" />\n");
+    EXPECT_EQ(lines[1],
+        "<Box name=\"50%s\" DELETE visible=\"true\" flags=\"11\" refCount=\"1\" "
+        "bounds=\"(0.00,0.00),(10.00,5.00)\" />\n");
 }
 
 TEST_F(ComponentTest, MouseSignalsRunBeforeTheHooks)
 {
     struct Probe : Box {
-        Probe() : Box(1, 1) {}
+        Probe()
+            : Box(1, 1)
+        {
+        }
         void onLeftButtonDown() override { log.push_back("hook"); }
         std::vector<std::string> log;
     };
@@ -247,7 +257,7 @@ TEST_F(ComponentTest, MouseSignalsRunBeforeTheHooks)
     probe->leftDownSignal.connect(&listener, &Listener::onDown);
     engine::MouseEvent event;
     probe->leftButtonDown(event);
-    EXPECT_EQ(probe->log, (std::vector<std::string>{"signal", "hook"}));
+    EXPECT_EQ(probe->log, (std::vector<std::string> { "signal", "hook" }));
 }
 
 } // namespace

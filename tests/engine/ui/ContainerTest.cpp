@@ -1,20 +1,20 @@
-#include <gtest/gtest.h>
+#include "engine/ui/Container.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "engine/core/App.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Component;
 using engine::Container;
-using engine::Ref;
 using engine::RectF;
+using engine::Ref;
 using engine::Vec2;
 using test::Box;
 
@@ -42,7 +42,7 @@ TEST_F(ContainerTest, AdjacentChildrenMarkedForDeletionAreBothRemovedInOnePass)
     auto* b = new Box(1, 1, Component::Update);
     auto* c = new Box(1, 1, Component::Update);
     auto* d = new Box(1, 1, Component::Update);
-    for (Box* box : {a, b, c, d})
+    for (Box* box : { a, b, c, d })
         root->addChild(box);
     Ref<Box> keepC = c;
     b->setOwnFlags(Component::Delete);
@@ -128,7 +128,7 @@ TEST_F(ContainerTest, RemoveAllChildrenTellsTheHookWhileEachChildIsAlive)
     log->addChild(a);
     log->addChild(b);
     log->removeAllChildren();
-    EXPECT_EQ(log->removed, (std::vector<std::string>{"a alive", "b alive"}));
+    EXPECT_EQ(log->removed, (std::vector<std::string> { "a alive", "b alive" }));
     EXPECT_EQ(log->getChildCount(), 0u);
     EXPECT_EQ(app.findComponent("a"), nullptr);
     EXPECT_FALSE(log->testFlags(Component::Visible));
@@ -253,10 +253,10 @@ struct ImageBoundsCase {
 TEST_F(ContainerTest, ImageBoundsUseThePivotAndTheAbsoluteScale)
 {
     const ImageBoundsCase cases[] = {
-        {2, 2, 0, RectF(100, 0, 120, 20)},
-        {-2, 2, 0, RectF(100, 0, 120, 20)},
-        {1, 1, 1, RectF(95, -5, 105, 5)},
-        {-1, -1, 1, RectF(95, -5, 105, 5)},
+        { 2, 2, 0, RectF(100, 0, 120, 20) },
+        { -2, 2, 0, RectF(100, 0, 120, 20) },
+        { 1, 1, 1, RectF(95, -5, 105, 5) },
+        { -1, -1, 1, RectF(95, -5, 105, 5) },
     };
     for (const ImageBoundsCase& c : cases) {
         Ref<engine::Bitmap> bitmap = app.createImage(10, 10);

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/ui/EditBox.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/EditBox.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::EditBox;
 using engine::Ref;
@@ -81,7 +81,10 @@ TEST_F(EditBoxTest, TypingStopsAtTheLimitAndPastingThenAddsNothing)
 
 TEST_F(EditBoxTest, OnlyPrintableCharactersAreTyped)
 {
-    type(std::string("a\tb\rc\x7f" "d\xe9" "e", 9));
+    type(std::string("a\tb\rc\x7f"
+                     "d\xe9"
+                     "e",
+        9));
     app.characterSignal.fire(8);
     app.characterSignal.fire(27);
     EXPECT_EQ(box->getText(), "abcde");
@@ -100,7 +103,10 @@ TEST_F(EditBoxTest, APasteIntoLittleRoomTakesWhatFitsAndPutsTheCursorAfterIt)
 
 TEST_F(EditBoxTest, PastedTextIsFilteredLikeTypedText)
 {
-    paste(std::string("ab\ncd\x01" "e\xff" "f", 9));
+    paste(std::string("ab\ncd\x01"
+                      "e\xff"
+                      "f",
+        9));
     EXPECT_EQ(box->getText(), "abcdef");
     box->setMaxLength(8);
     paste(std::string("\t\t\t\tgh", 6));
@@ -129,10 +135,17 @@ TEST_F(EditBoxTest, CursorKeysMoveWithinTheText)
         int32_t index;
         const char* text;
     } steps[] = {
-        {EditBox::kHome, 0, "abcd"},      {EditBox::kLeft, 0, "abcd"},   {EditBox::kBackspace, 0, "abcd"},
-        {EditBox::kRight, 1, "abcd"},     {EditBox::kDelete, 1, "acd"},  {EditBox::kEnd, 3, "acd"},
-        {EditBox::kRight, 3, "acd"},      {EditBox::kDelete, 3, "acd"},  {EditBox::kBackspace, 2, "ac"},
-        {38, 2, "ac"},                    {40, 2, "ac"},
+        { EditBox::kHome, 0, "abcd" },
+        { EditBox::kLeft, 0, "abcd" },
+        { EditBox::kBackspace, 0, "abcd" },
+        { EditBox::kRight, 1, "abcd" },
+        { EditBox::kDelete, 1, "acd" },
+        { EditBox::kEnd, 3, "acd" },
+        { EditBox::kRight, 3, "acd" },
+        { EditBox::kDelete, 3, "acd" },
+        { EditBox::kBackspace, 2, "ac" },
+        { 38, 2, "ac" },
+        { 40, 2, "ac" },
     };
     for (const Step& s : steps) {
         key(s.key);

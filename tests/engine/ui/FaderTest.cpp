@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/ui/Fader.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/FadeContainer.h"
-#include "engine/ui/Fader.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::AlphaFader;
 using engine::Component;
@@ -78,7 +78,7 @@ TEST_F(FaderTest, SetLevelAppliesAtOnceAndARunningFadeGoesOnFromThere)
 
 TEST_F(FaderTest, AZeroDurationJumpsToTheEndOfItsDirection)
 {
-    for (int32_t direction : {Fader::In, Fader::Out}) {
+    for (int32_t direction : { Fader::In, Fader::Out }) {
         Ref<AlphaFader> fader = new AlphaFader(0.0f);
         fader->setTarget(target.get());
         fader->setLevel(0.5f);

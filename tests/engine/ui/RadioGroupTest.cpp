@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
+#include "engine/ui/RadioGroup.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/RadioGroup.h"
 #include "engine/ui/Scene.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Checkbox;
 using engine::Point;
@@ -55,7 +55,7 @@ TEST_F(RadioGroupTest, SelectingChecksOneOptionAndFiresItsName)
     EXPECT_TRUE(hard->isChecked());
     EXPECT_EQ(group->getSelection(), "hard");
     group->setSelection("hard");
-    EXPECT_EQ(log.names, (std::vector<std::string>{"hard", "hard"}));
+    EXPECT_EQ(log.names, (std::vector<std::string> { "hard", "hard" }));
 }
 
 TEST_F(RadioGroupTest, AnUnknownSelectionWarnsAndChecksTheFirstWithoutFiring)
@@ -94,7 +94,7 @@ TEST_F(RadioGroupTest, ClickingAnOptionSelectsItAndUnchecksTheOthers)
     app.leftButtonUpSignal.fire(Point(25, 5));
     EXPECT_FALSE(easy->isChecked());
     EXPECT_TRUE(hard->isChecked());
-    EXPECT_EQ(log.names, (std::vector<std::string>{"hard"}));
+    EXPECT_EQ(log.names, (std::vector<std::string> { "hard" }));
 
     // Clicking the checked option again keeps it checked: the group checks it back.
     app.leftButtonDownSignal.fire(Point(25, 5));

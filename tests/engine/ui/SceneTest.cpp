@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/ui/Scene.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Scene.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Component;
 using engine::MouseEvent;
@@ -24,7 +24,9 @@ std::vector<std::string> g_events;
 class MouseProbe : public test::Box {
 public:
     MouseProbe(const std::string& name, bool captures = false)
-        : Box(20, 20, Visible | Input | Update), m_label(name), m_captures(captures)
+        : Box(20, 20, Visible | Input | Update)
+        , m_label(name)
+        , m_captures(captures)
     {
     }
 
@@ -50,9 +52,8 @@ private:
     void log(const char* what, const MouseEvent& event)
     {
         EXPECT_EQ(event.target, this);
-        g_events.push_back(m_label + " " + what + " " + std::to_string(static_cast<int>(event.point.x)) + "," +
-                           std::to_string(static_cast<int>(event.point.y)) + " b" +
-                           std::to_string(event.buttons));
+        g_events.push_back(m_label + " " + what + " " + std::to_string(static_cast<int>(event.point.x)) + ","
+            + std::to_string(static_cast<int>(event.point.y)) + " b" + std::to_string(event.buttons));
     }
 
     std::string m_label;
@@ -67,10 +68,7 @@ protected:
         scene->activate();
     }
 
-    void tick()
-    {
-        app.updateSignal.fire(test::frame(1.0f / 30));
-    }
+    void tick() { app.updateSignal.fire(test::frame(1.0f / 30)); }
     std::vector<std::string> take()
     {
         std::vector<std::string> events;
@@ -93,8 +91,9 @@ TEST_F(SceneTest, PressDragOffAndReleaseKeepsTheCapture)
     app.leftButtonDownSignal.fire(Point(105, 105));
     app.mouseMoveSignal.fire(Point(300, 300));
     app.leftButtonUpSignal.fire(Point(300, 300));
-    EXPECT_EQ(take(), (std::vector<std::string>{"b enter 105,105 b0", "b move 105,105 b0", "b down 105,105 b1",
-                                                "b leave 300,300 b1", "b move 200,200 b1", "b up 200,200 b0"}));
+    EXPECT_EQ(take(),
+        (std::vector<std::string> { "b enter 105,105 b0", "b move 105,105 b0", "b down 105,105 b1",
+            "b leave 300,300 b1", "b move 200,200 b1", "b up 200,200 b0" }));
     EXPECT_EQ(scene->getCapture(), nullptr);
 }
 
@@ -112,10 +111,10 @@ TEST_F(SceneTest, WhileCapturedOtherComponentsGetNoEnter)
     app.mouseMoveSignal.fire(Point(5, 5));
     app.leftButtonUpSignal.fire(Point(5, 5));
     app.mouseMoveSignal.fire(Point(55, 5));
-    EXPECT_EQ(take(), (std::vector<std::string>{"b enter 5,5 b1", "b down 5,5 b1", "b leave 55,5 b1",
-                                                "b move 55,5 b1", "b enter 5,5 b1", "b move 5,5 b1",
-                                                "b up 5,5 b0", "b leave 55,5 b0", "o enter 55,5 b0",
-                                                "o move 55,5 b0"}));
+    EXPECT_EQ(take(),
+        (std::vector<std::string> { "b enter 5,5 b1", "b down 5,5 b1", "b leave 55,5 b1", "b move 55,5 b1",
+            "b enter 5,5 b1", "b move 5,5 b1", "b up 5,5 b0", "b leave 55,5 b0", "o enter 55,5 b0",
+            "o move 55,5 b0" }));
 }
 
 TEST_F(SceneTest, AClickOnEmptySpaceOnlySendsTheLeave)
@@ -127,7 +126,7 @@ TEST_F(SceneTest, AClickOnEmptySpaceOnlySendsTheLeave)
     take();
     app.leftButtonDownSignal.fire(Point(400, 400));
     app.leftButtonUpSignal.fire(Point(400, 400));
-    EXPECT_EQ(take(), (std::vector<std::string>{"p leave 400,400 b1"}));
+    EXPECT_EQ(take(), (std::vector<std::string> { "p leave 400,400 b1" }));
 }
 
 TEST_F(SceneTest, AHoverRemovedFromTheTreeIsDroppedWithoutALeave)
@@ -155,8 +154,9 @@ TEST_F(SceneTest, TheRightButtonGoesUnderThePointerAndTakesNoCapture)
     tick();
     app.rightButtonDownSignal.fire(Point(5, 5));
     app.rightButtonUpSignal.fire(Point(55, 5));
-    EXPECT_EQ(take(), (std::vector<std::string>{"a enter 5,5 b2", "a rdown 5,5 b2", "a leave 55,5 b0",
-                                                "b enter 55,5 b0", "b rup 55,5 b0"}));
+    EXPECT_EQ(take(),
+        (std::vector<std::string> {
+            "a enter 5,5 b2", "a rdown 5,5 b2", "a leave 55,5 b0", "b enter 55,5 b0", "b rup 55,5 b0" }));
 }
 
 TEST_F(SceneTest, OverlappingComponentsGiveTheEventToTheLaterOne)
@@ -167,7 +167,7 @@ TEST_F(SceneTest, OverlappingComponentsGiveTheEventToTheLaterOne)
     scene->addChild(over);
     tick();
     app.leftButtonDownSignal.fire(Point(3, 3));
-    EXPECT_EQ(take(), (std::vector<std::string>{"over enter 3,3 b1", "over down 3,3 b1"}));
+    EXPECT_EQ(take(), (std::vector<std::string> { "over enter 3,3 b1", "over down 3,3 b1" }));
 }
 
 TEST_F(SceneTest, UpdateAndRenderSignalsDriveTheTreeUntilDeactivated)

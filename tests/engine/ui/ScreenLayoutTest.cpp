@@ -1,18 +1,18 @@
-#include <gtest/gtest.h>
+#include "engine/ui/ScreenLayout.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
 #include "engine/ui/RadioGroup.h"
-#include "engine/ui/ScreenLayout.h"
 #include "engine/ui/Scene.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Component;
 using engine::Point;
@@ -29,7 +29,10 @@ struct ActionLog : engine::ActionListener {
 // Adds one box per "box" element and throws on a "bad" element, as a layout reader would fail.
 class TinyLayoutReader : public engine::XmlDefaultHandler {
 public:
-    explicit TinyLayoutReader(ScreenLayout& target) : m_target(target) {}
+    explicit TinyLayoutReader(ScreenLayout& target)
+        : m_target(target)
+    {
+    }
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override
     {
@@ -86,15 +89,19 @@ TEST_F(ScreenLayoutTest, EnterAndEscapeFireTheDefaultAndCancelActionsBeforeTheKe
         int32_t key;
         const char* fired;
     } cases[] = {
-        {"ok", "back", 13, "ok"},      {"", "back", 13, "enterKey"}, {"ok", "back", 27, "back"},
-        {"ok", "", 27, "escapeKey"},   {"ok", "back", 81, "quit"},   {"ok", "back", 65, nullptr},
+        { "ok", "back", 13, "ok" },
+        { "", "back", 13, "enterKey" },
+        { "ok", "back", 27, "back" },
+        { "ok", "", 27, "escapeKey" },
+        { "ok", "back", 81, "quit" },
+        { "ok", "back", 65, nullptr },
     };
     for (const Case& c : cases) {
         screen->setDefaultAction(c.defaultAction);
         screen->setCancelAction(c.cancelAction);
         log.actions.clear();
         app.keyDownSignal.fire(c.key);
-        EXPECT_EQ(log.actions, c.fired ? std::vector<std::string>{c.fired} : std::vector<std::string>{})
+        EXPECT_EQ(log.actions, c.fired ? std::vector<std::string> { c.fired } : std::vector<std::string> {})
             << c.key;
     }
 }
@@ -151,12 +158,13 @@ TEST_F(ScreenLayoutTest, BoundSelectionsAndButtonClicksBecomeActions)
     screen->bindSelection(group.get());
     group->setSelection("hard");
     screen->onButtonClick("newGame");
-    EXPECT_EQ(log.actions, (std::vector<std::string>{"hard", "newGame"}));
+    EXPECT_EQ(log.actions, (std::vector<std::string> { "hard", "newGame" }));
 }
 
 TEST_F(ScreenLayoutTest, ASecondLayoutAddsComponentsAndReplacesOnlyTheKeyActions)
 {
-    const std::string first = writeLayout("first.xml", "<screen><box name=\"a\"/><key code=\"81\" action=\"q\"/></screen>");
+    const std::string first
+        = writeLayout("first.xml", "<screen><box name=\"a\"/><key code=\"81\" action=\"q\"/></screen>");
     const std::string second = writeLayout("second.xml", "<screen><box name=\"b\"/></screen>");
     app.setUseDiskFiles(true);
     screen->setDefaultAction("ok");
@@ -176,12 +184,14 @@ TEST_F(ScreenLayoutTest, ASecondLayoutAddsComponentsAndReplacesOnlyTheKeyActions
 
 TEST_F(ScreenLayoutTest, AFailedLoadReturnsFalseLogsTheReasonAndKeepsWhatWasBuilt)
 {
-    const std::string path = writeLayout("bad.xml", "<screen><box name=\"a\"/><bad/><box name=\"b\"/></screen>");
+    const std::string path
+        = writeLayout("bad.xml", "<screen><box name=\"a\"/><bad/><box name=\"b\"/></screen>");
     app.setUseDiskFiles(true);
     EXPECT_FALSE(screen->loadLayout(path));
     EXPECT_NE(screen->getComponent("a"), nullptr);
     EXPECT_EQ(screen->getComponent("b"), nullptr);
-    EXPECT_TRUE(app.logContains("ScreenLayout::loadLayout: unable to load " + path + ": TinyLayoutReader: bad element"));
+    EXPECT_TRUE(app.logContains(
+        "ScreenLayout::loadLayout: unable to load " + path + ": TinyLayoutReader: bad element"));
 
     const std::string broken = writeLayout("broken.xml", "<screen><box name=\"c\"></screen>");
     EXPECT_FALSE(screen->loadLayout(broken));

@@ -1,9 +1,10 @@
+#include "engine/ui/ScreenMgr.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/Ref.h"
-#include "engine/ui/ScreenMgr.h"
-#include "support/UiTestApp.h"
 #include "UiTestSupport.h"
+#include "engine/core/Ref.h"
+#include "support/UiTestApp.h"
 
 using engine::AlphaFader;
 using engine::Ref;
@@ -16,7 +17,7 @@ class ScreenMgrTest : public ::testing::Test {
 protected:
     ScreenMgrTest()
     {
-        for (Ref<TransitionScreen>* screen : {&a, &b}) {
+        for (Ref<TransitionScreen>* screen : { &a, &b }) {
             *screen = new TransitionScreen;
             (*screen)->setTransitions(fader(), fader());
         }

@@ -1,13 +1,14 @@
+#include "engine/ui/Selector.h"
+
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Selector.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
-using engine::Ref;
 using engine::RectF;
+using engine::Ref;
 using engine::Selector;
 using test::Box;
 
@@ -52,11 +53,11 @@ TEST_F(SelectorTest, AFadeInShowsTheNextChildOverTheCurrentOne)
     step(0.25f);
     EXPECT_FLOAT_EQ(boxes[2]->getAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(boxes[0]->getAlpha(), 1.0f);
-    EXPECT_EQ(drawn(), (std::vector<float>{10, 30}));
+    EXPECT_EQ(drawn(), (std::vector<float> { 10, 30 }));
     step(0.25f);
     EXPECT_EQ(selector->getSelectedIndex(), 2);
     EXPECT_FLOAT_EQ(boxes[2]->getAlpha(), 1.0f);
-    EXPECT_EQ(drawn(), (std::vector<float>{30}));
+    EXPECT_EQ(drawn(), (std::vector<float> { 30 }));
 }
 
 TEST_F(SelectorTest, ASecondFadeMakesTheFirstTargetSelectedAtOnce)
@@ -74,7 +75,7 @@ TEST_F(SelectorTest, AnOutOfRangeSelectionIsClampedWhenDrawn)
 {
     selector->select(9, 0.0f, false);
     EXPECT_EQ(selector->getSelected(), nullptr);
-    EXPECT_EQ(drawn(), (std::vector<float>{40}));
+    EXPECT_EQ(drawn(), (std::vector<float> { 40 }));
     EXPECT_EQ(selector->getSelectedIndex(), 3);
 }
 
@@ -84,7 +85,7 @@ TEST_F(SelectorTest, AFadeToAMissingChildIsAnImmediateSelection)
     selector->select(7, 0.5f, true);
     EXPECT_FALSE(selector->isFading());
     step(0.6f);
-    EXPECT_EQ(drawn(), (std::vector<float>{40}));
+    EXPECT_EQ(drawn(), (std::vector<float> { 40 }));
 }
 
 TEST_F(SelectorTest, ChildrenRemovedMidFadeAreNeitherDrawnNorTouched)

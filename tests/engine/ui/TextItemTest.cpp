@@ -1,12 +1,13 @@
+#include "engine/ui/TextItem.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/TextItem.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
 
-using engine::Ref;
 using engine::RectF;
+using engine::Ref;
 using engine::TextItem;
 using engine::Vec2;
 
@@ -26,11 +27,11 @@ TEST_F(TextItemTest, TheTypedBackslashNSplitsLinesAndALineFeedDoesNot)
         const char* text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"one\\ntwo", {"one", "two"}},
-        {"one\ntwo", {"one\ntwo"}},
-        {"end\\n", {"end", ""}},
-        {"", {""}},
-        {"a\\n\\nb", {"a", "", "b"}},
+        { "one\\ntwo", { "one", "two" } },
+        { "one\ntwo", { "one\ntwo" } },
+        { "end\\n", { "end", "" } },
+        { "", { "" } },
+        { "a\\n\\nb", { "a", "", "b" } },
     };
     for (const Case& c : cases) {
         text->setText(c.text);
@@ -47,9 +48,9 @@ TEST_F(TextItemTest, BoundsFollowTheAlignmentAndTheWidestLine)
         int32_t x, y;
         RectF bounds;
     } cases[] = {
-        {0, 0, RectF(200, 100, 304, 120)},
-        {1, 1, RectF(148, 90, 252, 110)},
-        {2, 2, RectF(96, 80, 200, 100)},
+        { 0, 0, RectF(200, 100, 304, 120) },
+        { 1, 1, RectF(148, 90, 252, 110) },
+        { 2, 2, RectF(96, 80, 200, 100) },
     };
     for (const Case& c : cases) {
         text->setXAlign(c.x);
@@ -68,9 +69,13 @@ TEST_F(TextItemTest, NumbersAreGroupedInThousands)
         int32_t value;
         const char* text;
     } cases[] = {
-        {0, "Score: 0"},       {999, "Score: 999"},          {1000, "Score: 1,000"},
-        {-123, "Score: -123"}, {-1234, "Score: -1,234"},     {1234567, "Score: 1,234,567"},
-        {-2147483647 - 1, "Score: -2,147,483,648"},
+        { 0, "Score: 0" },
+        { 999, "Score: 999" },
+        { 1000, "Score: 1,000" },
+        { -123, "Score: -123" },
+        { -1234, "Score: -1,234" },
+        { 1234567, "Score: 1,234,567" },
+        { -2147483647 - 1, "Score: -2,147,483,648" },
     };
     for (const Case& c : cases) {
         text->setNumber(c.value, "Score: ");
@@ -86,8 +91,11 @@ TEST_F(TextItemTest, ZeroPaddedNumbersAreGroupedToo)
         int32_t mode;
         const char* text;
     } cases[] = {
-        {123, 1, "000,123"}, {123, 2, "000,000,123"}, {123, 3, "000,000,000,123"}, {1234, 0, "1,234"},
-        {4294967295u, 7, "4,294,967,295"},
+        { 123, 1, "000,123" },
+        { 123, 2, "000,000,123" },
+        { 123, 3, "000,000,000,123" },
+        { 1234, 0, "1,234" },
+        { 4294967295u, 7, "4,294,967,295" },
     };
     for (const Case& c : cases) {
         text->setZeroPaddedNumber(c.value, c.mode);
@@ -102,9 +110,16 @@ TEST_F(TextItemTest, TimesPrintAsClockTexts)
         bool hours;
         const char* text;
     } cases[] = {
-        {9, false, "0:09"},     {45, false, "0:45"},    {59, false, "0:59"},    {60, false, "01:00"},
-        {65, false, "01:05"},   {725, false, "12:05"},  {3600, false, "1:00:00"}, {3907, false, "1:05:07"},
-        {9, true, "0:00:09"},   {-1, false, "0:00"},
+        { 9, false, "0:09" },
+        { 45, false, "0:45" },
+        { 59, false, "0:59" },
+        { 60, false, "01:00" },
+        { 65, false, "01:05" },
+        { 725, false, "12:05" },
+        { 3600, false, "1:00:00" },
+        { 3907, false, "1:05:07" },
+        { 9, true, "0:00:09" },
+        { -1, false, "0:00" },
     };
     for (const Case& c : cases) {
         text->setTime(c.seconds, c.hours);
@@ -166,9 +181,9 @@ TEST_F(TextItemTest, UnderlineAndStrikethroughFollowTheAlignment)
         int32_t x, y;
         Vec2 strikeFrom, underlineFrom;
     } cases[] = {
-        {0, 0, Vec2(0, 5), Vec2(0, 10)},
-        {1, 1, Vec2(-20, 0), Vec2(-20, 5)},
-        {2, 2, Vec2(-40, -5), Vec2(-40, 0)},
+        { 0, 0, Vec2(0, 5), Vec2(0, 10) },
+        { 1, 1, Vec2(-20, 0), Vec2(-20, 5) },
+        { 2, 2, Vec2(-40, -5), Vec2(-40, 0) },
     };
     for (const Case& c : cases) {
         text->setXAlign(c.x);

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/ui/TransitionScreen.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
-#include "engine/ui/TransitionScreen.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::AlphaFader;
 using engine::Component;
@@ -131,7 +131,7 @@ TEST_F(TransitionScreenTest, ActionsFromCodeStillArriveWhileHiding)
     screen->hide();
     app.keyDownSignal.fire(13);
     screen->fireAction("fromCode");
-    EXPECT_EQ(log.actions, (std::vector<std::string>{"ok", "fromCode"}));
+    EXPECT_EQ(log.actions, (std::vector<std::string> { "ok", "fromCode" }));
 }
 
 TEST_F(TransitionScreenTest, WithoutEffectsShowAndHideAreInstant)

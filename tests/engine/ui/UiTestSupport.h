@@ -13,7 +13,9 @@ namespace test {
 // A leaf whose bounds are its size placed at its position; drawing fills its size.
 class Box : public engine::Component {
 public:
-    Box(float width, float height, uint32_t ownFlags = Visible) : m_width(width), m_height(height)
+    Box(float width, float height, uint32_t ownFlags = Visible)
+        : m_width(width)
+        , m_height(height)
     {
         setOwnFlags(ownFlags);
         addFlags(BoundsDirty);

@@ -1,0 +1,232 @@
+// Compiled for AVX2 as a whole; reached only after the processor was asked. Nothing here is inline code
+// shared with other files (no library templates, no common headers of inline functions), so no AVX2
+// instruction can leak into code that runs on other processors.
+
+#include "engine/graphics/BlitAvx2.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC target("avx2")
+#include <immintrin.h>
+
+namespace engine {
+
+namespace {
+
+__m256i load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+void store8(uint32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+__m256i spreadLow(__m256i v32)
+{
+    const __m256i pair = _mm256_unpacklo_epi32(v32, v32);
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pair, 0), 0);
+}
+
+__m256i spreadHigh(__m256i v32)
+{
+    const __m256i pair = _mm256_unpackhi_epi32(v32, v32);
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pair, 0), 0);
+}
+
+__m256i r255u16(__m256i v)
+{
+    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+__m256i r255s32(__m256i v)
+{
+    v = _mm256_add_epi32(v, _mm256_set1_epi32(128));
+    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_srai_epi32(v, 8)), 8);
+}
+
+__m256i coverage(__m256i pixels, __m256i factor32)
+{
+    const __m256i product = _mm256_mullo_epi16(_mm256_srli_epi32(pixels, 24), factor32);
+    const __m256i v = _mm256_add_epi32(product, _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
+}
+
+__m256i addScaled(__m256i d16, __m256i diff16, __m256i k16)
+{
+    const __m256i lo = _mm256_mullo_epi16(diff16, k16), hi = _mm256_mulhi_epi16(diff16, k16);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i r0 = _mm256_add_epi32(_mm256_unpacklo_epi16(d16, zero), r255s32(_mm256_unpacklo_epi16(lo, hi)));
+    const __m256i r1 = _mm256_add_epi32(_mm256_unpackhi_epi16(d16, zero), r255s32(_mm256_unpackhi_epi16(lo, hi)));
+    return _mm256_packs_epi32(r0, r1);
+}
+
+__m256i alphaLanes()
+{
+    return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+__m256i tintLanes(const int32_t* t)
+{
+    const short b = static_cast<short>(t[0]), g = static_cast<short>(t[1]), r = static_cast<short>(t[2]);
+    return _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
+}
+
+__m256i r255s32Positive(__m256i v)
+{
+    v = _mm256_add_epi32(v, _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
+}
+
+void addNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i share = r255s32Positive(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
+    sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(share)));
+    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+}
+
+__m256i gather8(const uint32_t* row, const int32_t* columns)
+{
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), index, 4);
+}
+
+} // namespace
+
+int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy)
+{
+    const __m256i full = _mm256_set1_epi32(255), fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + k));
+        const __m256i w11 = r255s32Positive(_mm256_mullo_epi16(fx, fyv));
+        const __m256i w01 = r255s32Positive(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
+        const __m256i w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
+        const __m256i w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
+        __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
+        addNeighbour(gather8(row0, first + k), w00, sumLow, sumHigh);
+        addNeighbour(gather8(row0, second + k), w10, sumLow, sumHigh);
+        addNeighbour(gather8(row1, first + k), w01, sumLow, sumHigh);
+        addNeighbour(gather8(row1, second + k), w11, sumLow, sumHigh);
+        store8(out + k, _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+    }
+    return k;
+}
+
+int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold)
+{
+    const __m256i limit = _mm256_set1_epi32(threshold);
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = load8(s + j);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_srli_epi32(sv, 24), limit);
+        store8(d + j, _mm256_blendv_epi8(load8(d + j), sv, mask));
+    }
+    return j;
+}
+
+int32_t alphaBlendRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
+{
+    const __m256i factor = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const bool full = opacity == 255;
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = load8(s + j);
+        const __m256i alpha = _mm256_srli_epi32(sv, 24);
+        const int opaqueMask = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque));
+        if (full && opaqueMask == -1) {
+            store8(d + j, sv);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+            continue;
+        const __m256i dv = load8(d + j);
+        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi16(alpha, factor), 4);
+        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i tlo = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(slo, dlo), 4), spreadLow(w));
+        const __m256i thi = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(shi, dhi), 4), spreadHigh(w));
+        __m256i result = _mm256_packus_epi16(_mm256_adds_epi16(dlo, tlo), _mm256_adds_epi16(dhi, thi));
+        if (full)
+            result = _mm256_blendv_epi8(result, sv, _mm256_cmpeq_epi32(alpha, opaque));
+        store8(d + j, result);
+    }
+    return j;
+}
+
+int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+{
+    const __m256i zero = _mm256_setzero_si256(), factor = _mm256_set1_epi32(alpha), tints = tintLanes(tint);
+    const __m256i alphaMask = alphaLanes();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = load8(s + j), dv = load8(d + j);
+        const __m256i k = coverage(sv, factor);
+        const __m256i klo = spreadLow(k), khi = spreadHigh(k);
+        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i rlo = addScaled(dlo, _mm256_add_epi16(_mm256_sub_epi16(slo, dlo), tints), klo);
+        __m256i rhi = addScaled(dhi, _mm256_add_epi16(_mm256_sub_epi16(shi, dhi), tints), khi);
+        rlo = _mm256_blendv_epi8(rlo, _mm256_max_epi16(dlo, klo), alphaMask);
+        rhi = _mm256_blendv_epi8(rhi, _mm256_max_epi16(dhi, khi), alphaMask);
+        store8(d + j, _mm256_packus_epi16(rlo, rhi));
+    }
+    return j;
+}
+
+int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+{
+    const __m256i zero = _mm256_setzero_si256(), factor = _mm256_set1_epi32(alpha), tints = tintLanes(tint);
+    const __m256i alphaMask = alphaLanes();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = load8(s + j), dv = load8(d + j);
+        const __m256i k = coverage(sv, factor);
+        const __m256i klo = spreadLow(k), khi = spreadHigh(k);
+        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i mlo = r255u16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), tints));
+        const __m256i mhi = r255u16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), tints));
+        __m256i rlo = addScaled(dlo, _mm256_sub_epi16(mlo, dlo), klo);
+        __m256i rhi = addScaled(dhi, _mm256_sub_epi16(mhi, dhi), khi);
+        rlo = _mm256_blendv_epi8(rlo, klo, alphaMask);
+        rhi = _mm256_blendv_epi8(rhi, khi, alphaMask);
+        store8(d + j, _mm256_packus_epi16(rlo, rhi));
+    }
+    return j;
+}
+
+} // namespace engine
+
+#else
+
+namespace engine {
+
+int32_t alphaTestRowAvx2(uint32_t*, const uint32_t*, int32_t, int32_t)
+{
+    return 0;
+}
+int32_t alphaBlendRowAvx2(uint32_t*, const uint32_t*, int32_t, int32_t)
+{
+    return 0;
+}
+int32_t additiveRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
+{
+    return 0;
+}
+int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
+{
+    return 0;
+}
+int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
+                        int32_t, int32_t)
+{
+    return 0;
+}
+
+} // namespace engine
+
+#endif

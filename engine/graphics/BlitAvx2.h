@@ -1,0 +1,21 @@
+#pragma once
+// AVX2 versions of the blend rows, chosen at run time on processors that have it. Each handles the
+// longest multiple of eight pixels and returns how many it did; the caller finishes the row.
+
+#include <cstdint>
+
+namespace engine {
+
+// Asked once; false on processors (and builds) without AVX2.
+bool hasAvx2();
+int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold);
+int32_t alphaBlendRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
+// The tint is blue, green, red; the caller keeps the tint within the 16-bit lanes' range.
+int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
+// Filtered samples of one output row: for pixel k the source columns first[k] and second[k] of the two
+// rows with the column fraction fraction[k] and the row fraction fy.
+int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy);
+int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
+
+} // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// What the display presents through on SDL2: a renderer with one ARGB8888 streaming texture (blending
+// off, a logical size so that full screen letterboxes), desktop full screen, and the window surface as the
+// fallback path. Also the few window calls the display makes (show, minimise, restore).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine::os {
+
+enum class PresentResult { Ok, Lost, Failed };
+
+class DisplayOutput {
+public:
+    explicit DisplayOutput(SDL_Window* window);
+    DisplayOutput(const DisplayOutput&) = delete;
+    DisplayOutput& operator=(const DisplayOutput&) = delete;
+    ~DisplayOutput();
+
+    // A renderer and a width x height texture; false, with the reason, when SDL cannot make them.
+    bool createRenderer(int32_t width, int32_t height, std::string& error);
+    void destroyRenderer();
+    bool hasRenderer() const { return m_renderer != nullptr; }
+    // True once SDL reported that the renderer's device was reset; cleared by createRenderer.
+    bool isLost() const { return m_lost; }
+
+    bool setFullScreen(bool on, std::string& error);
+
+    // Copies the pixels' RGB to the screen, whatever their alpha.
+    PresentResult presentTexture(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                                 std::string& error);
+    // The same through the window surface (no renderer must exist).
+    PresentResult presentWindowSurface(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                                       std::string& error);
+
+    // Whether the window has a surface to present through (asked with no renderer on the window).
+    bool hasWindowSurface(std::string& error);
+
+    bool isVisible() const;
+    void show();
+    bool isMinimized() const;
+    void minimize();
+    void restore();
+
+    SDL_Window* window() const { return m_window; }
+
+    // Test seam: makes every later request for full screen fail.
+    static void setFullScreenRefused(bool refused);
+    // What SDL's device-reset event does; tests call it to lose the device.
+    void markLost() { m_lost = true; }
+
+private:
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    bool m_lost = false;
+};
+
+// For tests and tools: starts SDL video once and makes a hidden window of the given client size, or gives
+// null with the reason.
+SDL_Window* createPlainWindow(int32_t width, int32_t height, std::string& error);
+void destroyPlainWindow(SDL_Window* window);
+// What the window shows now, as 0x00RRGGBB, read back from the renderer or the window surface.
+bool readWindowPixels(SDL_Window* window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
+
+} // namespace engine::os

@@ -1,0 +1,171 @@
+// The fast blitters against the scalar reference: random pictures, placements, scales, rotations, clips,
+// source rectangles, alphas and tints, every mode and variant; the target bytes must be identical.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "engine/core/Ref.h"
+#include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/MemoryBitmap.h"
+
+using namespace engine;
+
+namespace {
+
+struct Scene {
+    Ref<MemoryBitmap> source;
+    Rect sourceRect;
+    Rect clip;
+    float x, y, sx, sy, rotation;
+    uint32_t filter;
+    Ref<WaveEffect> effect;
+};
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : m_random(seed) {}
+
+    int32_t range(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(m_random); }
+    float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(m_random); }
+    bool chance(int32_t percent) { return range(0, 99) < percent; }
+
+    uint32_t pixel()
+    {
+        const uint32_t value = static_cast<uint32_t>(m_random());
+        switch (range(0, 4)) {
+        case 0: return value | 0xFF000000u;
+        case 1: return value & 0x00FFFFFFu;
+        default: return value;
+        }
+    }
+
+    void fill(MemoryBitmap& bitmap)
+    {
+        uint32_t* p = bitmap.pixels();
+        for (int32_t i = 0; i < bitmap.getWidth() * bitmap.getHeight(); ++i)
+            p[i] = pixel();
+    }
+
+    Scene scene(int32_t targetWidth, int32_t targetHeight)
+    {
+        Scene s;
+        s.source = new MemoryBitmap;
+        s.source->allocate(range(1, 40), range(1, 40));
+        if (chance(5))
+            s.source->allocate(range(200, 320), range(1, 8));
+        fill(*s.source);
+        s.source->setPivot(range(-3, 10), range(-3, 10));
+        const int32_t w = s.source->getWidth(), h = s.source->getHeight();
+        s.sourceRect = Rect(range(0, w - 1), range(0, h - 1), 0, 0);
+        s.sourceRect.right = range(s.sourceRect.left + 1, w);
+        s.sourceRect.bottom = range(s.sourceRect.top + 1, h);
+        if (chance(15))
+            s.sourceRect = Rect(range(-8, 4), range(-8, 4), range(w - 4, w + 8), range(h - 4, h + 8));
+        s.clip = Rect(range(-10, targetWidth / 2), range(-10, targetHeight / 2), range(targetWidth / 2, targetWidth + 10),
+                      range(targetHeight / 2, targetHeight + 10));
+        const bool fraction = chance(50);
+        s.x = static_cast<float>(range(-40, targetWidth + 10)) + (fraction ? real(0.0f, 1.0f) : 0.0f);
+        s.y = static_cast<float>(range(-40, targetHeight + 10)) + (fraction && chance(50) ? real(0.0f, 1.0f) : 0.0f);
+        s.sx = s.sy = 1.0f;
+        s.rotation = 0.0f;
+        switch (range(0, 5)) {
+        case 0: break;
+        case 1: s.sx = real(0.2f, 3.5f), s.sy = real(0.2f, 3.5f); break;
+        case 2: s.sx = chance(50) ? -1.0f : 2.0f, s.sy = chance(50) ? -1.0f : 0.5f; break;
+        case 3: s.rotation = real(-6.3f, 6.3f); break;
+        case 4: s.rotation = real(-3.2f, 3.2f), s.sx = real(-2.0f, 2.0f), s.sy = real(-2.0f, 2.0f); break;
+        default: s.rotation = 1.0f / 8388608.0f; break;
+        }
+        s.filter = chance(50) ? 15 : 0;
+        if (chance(30))
+            s.effect = new WaveEffect(chance(80) ? 1 : 2, real(0.0f, 6.0f), real(-2.0f, 8.0f), real(0.0f, 1.0f));
+        return s;
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+template <typename Params>
+void compare(const char* mode, const BlitRoutines<Params>& reference, const BlitRoutines<Params>& fast,
+             const Params& params, Generator& random, int32_t round)
+{
+    const int32_t width = random.range(1, 90), height = random.range(1, 70);
+    Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
+    expected->allocate(width, height);
+    actual->allocate(width, height);
+    random.fill(*expected);
+    std::memcpy(actual->pixels(), expected->pixels(), size_t(width) * height * 4);
+    const Scene s = random.scene(width, height);
+    blitWith(reference, expected.get(), s.clip, s.source.get(), s.sourceRect, s.x, s.y, s.sx, s.sy, s.rotation,
+             s.filter, params, s.effect.get());
+    blitWith(fast, actual.get(), s.clip, s.source.get(), s.sourceRect, s.x, s.y, s.sx, s.sy, s.rotation, s.filter,
+             params, s.effect.get());
+    for (int32_t i = 0; i < width * height; ++i) {
+        if (expected->pixels()[i] != actual->pixels()[i]) {
+            FAIL() << mode << " round " << round << " pixel (" << i % width << "," << i / width << ") expected "
+                   << std::hex << expected->pixels()[i] << " got " << actual->pixels()[i] << std::dec << " scene x "
+                   << s.x << " y " << s.y << " scale " << s.sx << "," << s.sy << " rotation " << s.rotation
+                   << " filter " << s.filter << " source " << s.source->getWidth() << "x" << s.source->getHeight();
+        }
+    }
+}
+
+TintParams randomTint(Generator& random)
+{
+    TintParams p;
+    const int32_t limit = random.chance(20) ? 600 : 255;
+    p.red = random.range(random.chance(10) ? -limit : 0, limit);
+    p.green = random.range(0, limit);
+    p.blue = random.range(0, limit);
+    p.alpha = static_cast<uint8_t>(random.chance(30) ? 255 : random.range(0, 255));
+    return p;
+}
+
+} // namespace
+
+TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
+{
+    Generator random(20261215);
+    for (int32_t round = 0; round < 600; ++round) {
+        compare("opaque", referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, random, round);
+        compare("alphaTest", referenceAlphaTestRoutines(), fastAlphaTestRoutines(),
+                AlphaTestParams{static_cast<uint8_t>(random.range(0, 255))}, random, round);
+        const int32_t opacity = random.chance(30) ? 255 : random.range(0, 255);
+        compare("alphaBlend", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{opacity},
+                random, round);
+        compare("additive", referenceAdditiveRoutines(), fastAdditiveRoutines(), randomTint(random), random, round);
+        compare("multiply", referenceMultiplyRoutines(), fastMultiplyRoutines(), randomTint(random), random, round);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Sub-pixel offsets are reached through the dispatcher only at some positions; here every offset pair runs
+// directly on full locks.
+TEST(BlitDifferential, SubPixelAndFilteredVariantsMatchForEveryOffset)
+{
+    Generator random(7);
+    Ref<MemoryBitmap> source(new MemoryBitmap);
+    source->allocate(37, 9);
+    random.fill(*source);
+    for (int32_t fx = 0; fx < 255; fx += 17) {
+        for (int32_t fy = 0; fy < 255; fy += 23) {
+            for (uint32_t mirror = 0; mirror < 4; ++mirror) {
+                Ref<MemoryBitmap> a(new MemoryBitmap), b(new MemoryBitmap);
+                a->allocate(38, 10);
+                b->allocate(38, 10);
+                random.fill(*a);
+                std::memcpy(b->pixels(), a->pixels(), 38 * 10 * 4);
+                const AlphaBlendParams params{200};
+                referenceAlphaBlendRoutines().subPixel(a->lock(), source->lock(), fx, fy, params);
+                fastAlphaBlendRoutines().subPixel(b->lock(), source->lock(), fx, fy, params);
+                referenceAlphaBlendRoutines().scaledFiltered(a->lock(), source->lock(), fx, fy, mirror, params);
+                fastAlphaBlendRoutines().scaledFiltered(b->lock(), source->lock(), fx, fy, mirror, params);
+                ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 38 * 10 * 4)) << fx << "," << fy << " " << mirror;
+            }
+        }
+    }
+}

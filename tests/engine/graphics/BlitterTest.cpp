@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GraphicsTestSupport.h"
+#include "engine/graphics/BlitPixel.h"
+#include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/Blitters.h"
+
+using namespace engine;
+using test::makeBitmap;
+using test::patternPixel;
+using test::pixelAt;
+using test::solidBitmap;
+
+namespace {
+
+const Rect kWide(0, 0, 64, 64);
+constexpr uint32_t kBackground = 0x80204060u;
+
+} // namespace
+
+TEST(Blitter, OpaqueCopyAtWholePixelsIsExact)
+{
+    auto target = solidBitmap(32, 32, kBackground);
+    auto picture = makeBitmap(10, 10, [](int32_t x, int32_t y) { return patternPixel(x, y) & 0x7FFFFFFF; });
+    blitOpaque(target.get(), kWide, picture.get(), Rect(0, 0, 10, 10), 3.0f, 4.0f, 1, 1, 0, 0, {}, nullptr);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const bool inside = x >= 3 && x < 13 && y >= 4 && y < 14;
+            ASSERT_EQ(inside ? pixelAt(*picture, x - 3, y - 4) : kBackground, pixelAt(*target, x, y)) << x << "," << y;
+        }
+}
+
+TEST(Blitter, HalfPixelPositionSplatsWithFx127)
+{
+    auto target = solidBitmap(32, 32, 0);
+    auto picture = solidBitmap(10, 10, 0xFFFFFFFFu);
+    blitOpaque(target.get(), kWide, picture.get(), Rect(0, 0, 10, 10), 3.5f, 4.0f, 1, 1, 0, 0, {}, nullptr);
+    // fx 127, fy 0: Wr = r255(255 * 127) = 127, so the first column keeps 255 - 126 and the next ones sum up.
+    const uint32_t first = pixelAt(*target, 3, 4);
+    EXPECT_EQ(255u - ((255u * 127u) >> 8), first & 0xFF);
+    EXPECT_EQ(255u, pixelAt(*target, 5, 4) & 0xFF);
+    EXPECT_EQ(0u, pixelAt(*target, 2, 4));
+}
+
+TEST(Blitter, ClippedPictureMatchesTheUnclippedOne)
+{
+    auto picture = makeBitmap(20, 12, patternPixel);
+    auto whole = solidBitmap(40, 40, kBackground);
+    auto cut = solidBitmap(40, 40, kBackground);
+    blitOpaque(whole.get(), Rect(0, 0, 40, 40), picture.get(), Rect(0, 0, 20, 12), 5, 6, 1, 1, 0, 0, {}, nullptr);
+    const Rect clip(0, 0, 15, 40);
+    blitOpaque(cut.get(), clip, picture.get(), Rect(0, 0, 20, 12), 5, 6, 1, 1, 0, 0, {}, nullptr);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            ASSERT_EQ(x < 15 ? pixelAt(*whole, x, y) : kBackground, pixelAt(*cut, x, y));
+}
+
+TEST(Blitter, SourceRectangleOutsideTheBitmapReadsNothingOutside)
+{
+    auto picture = makeBitmap(8, 8, patternPixel);
+    auto target = solidBitmap(40, 40, kBackground);
+    // The rectangle reaches 4 pixels past every side; only the bitmap's own pixels land, where they belong.
+    blitOpaque(target.get(), Rect(0, 0, 40, 40), picture.get(), Rect(-4, -4, 12, 12), 10, 10, 1, 1, 0, 0, {},
+               nullptr);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool inside = x >= 14 && x < 22 && y >= 14 && y < 22;
+            ASSERT_EQ(inside ? pixelAt(*picture, x - 14, y - 14) : kBackground, pixelAt(*target, x, y));
+        }
+    blitAlphaBlend(target.get(), Rect(0, 0, 40, 40), picture.get(), Rect(2, 6, 8, 30), 1.5f, 0.5f, 2, 3, 0.7f, 15,
+                   {200}, nullptr);
+}
+
+TEST(Blitter, PixelOperationsFollowTheirFormulas)
+{
+    struct Case {
+        const char* name;
+        uint32_t source, dest, expected;
+        int32_t mode;
+        int32_t param;
+    };
+    const Case cases[] = {
+        {"blend opaque source full opacity", 0xFF123456u, 0x80ABCDEFu, 0xFF123456u, 0, 255},
+        {"blend alpha 0", 0x00123456u, 0x80ABCDEFu, 0x80ABCDEFu, 0, 255},
+        {"blend opacity 0", 0xFF123456u, 0x80ABCDEFu, 0x80ABCDEFu, 0, 0},
+        {"test alpha 129 passes 128", 0x81102030u, 0xFF000000u, 0x81102030u, 1, 128},
+        {"test alpha 128 fails 128", 0x80102030u, 0xFF000000u, 0xFF000000u, 1, 128},
+    };
+    for (const Case& c : cases) {
+        uint32_t d = c.dest;
+        if (c.mode == 0)
+            AlphaBlendOp(AlphaBlendParams{c.param})(d, c.source);
+        else
+            AlphaTestOp(AlphaTestParams{uint8_t(c.param)})(d, c.source);
+        EXPECT_EQ(c.expected, d) << c.name;
+    }
+}
+
+TEST(Blitter, TintsKeepBlackAndWhiteAndSingleChannels)
+{
+    const uint32_t source = 0xFF406080u, dest = 0x20112233u;
+    uint32_t d = dest;
+    AdditiveOp(TintParams::fromColor(Color(0, 0, 0), 1.0f))(d, source);
+    EXPECT_EQ(source, d);
+    d = dest;
+    AdditiveOp(TintParams::fromColor(Color(1, 1, 1), 1.0f))(d, source);
+    EXPECT_EQ(0xFFFFFFFFu, d);
+    d = dest;
+    MultiplyOp(TintParams::fromColor(Color(1, 1, 1), 1.0f))(d, source);
+    EXPECT_EQ(source, d);
+    d = dest;
+    MultiplyOp(TintParams::fromColor(Color(1, 0, 0), 1.0f))(d, source);
+    EXPECT_EQ(0xFF400000u, d);
+    d = dest;
+    MultiplyOp(TintParams::fromColor(Color(1, 1, 1), 0.5f))(d, 0x80406080u);
+    EXPECT_EQ(uint32_t(r255(0x80 * 127)), d >> 24);
+}
+
+TEST(Blitter, TinyRotationStaysOnTheAxisPathAndRealRotationIgnoresTheClip)
+{
+    auto picture = solidBitmap(4, 4, 0xFF00FF00u);
+    auto target = solidBitmap(20, 20, 0);
+    const Rect clip(0, 0, 2, 2);
+    blitOpaque(target.get(), clip, picture.get(), Rect(0, 0, 4, 4), 5, 5, 1, 1, 1.0f / 8388608.0f, 0, {}, nullptr);
+    EXPECT_EQ(0u, pixelAt(*target, 6, 6));
+    blitOpaque(target.get(), clip, picture.get(), Rect(0, 0, 4, 4), 5, 5, 1, 1, 0.01f, 0, {}, nullptr);
+    EXPECT_EQ(0xFF00FF00u, pixelAt(*target, 6, 6));
+}
+
+TEST(Blitter, WaveWithAmplitudeZeroShiftsRowsByAlmostAPixel)
+{
+    auto picture = makeBitmap(6, 3, patternPixel);
+    auto target = solidBitmap(6, 3, 0);
+    Ref<WaveEffect> wave(new WaveEffect(1, 0.3f, 0.0f, 0.5f));
+    blitOpaque(target.get(), Rect(0, 0, 6, 3), picture.get(), Rect(0, 0, 6, 3), 0, 0, 1, 1, 0, 0, {}, wave.get());
+    for (int32_t y = 0; y < 3; ++y) {
+        EXPECT_EQ(pixelAt(*picture, 0, y), pixelAt(*target, 0, y));
+        for (int32_t x = 1; x < 6; ++x) {
+            const uint32_t s = pixelAt(*picture, x, y), p = pixelAt(*picture, x - 1, y), got = pixelAt(*target, x, y);
+            for (int32_t c = 0; c < 4; ++c) {
+                const int32_t v = channel(s, c) - ((channel(s, c) * 255) >> 8) + ((channel(p, c) * 255) >> 8);
+                ASSERT_EQ(std::min(v, 255), channel(got, c)) << x << "," << y << " channel " << c;
+            }
+        }
+    }
+}
+
+TEST(Blitter, WaveWithFrequencyZeroSamplesEveryRowAlike)
+{
+    auto picture = makeBitmap(10, 4, [](int32_t x, int32_t) { return patternPixel(x, 0); });
+    auto target = solidBitmap(10, 4, 0);
+    Ref<WaveEffect> wave(new WaveEffect(1, 0.7f, 2.0f, 0.0f));
+    blitOpaque(target.get(), Rect(0, 0, 10, 4), picture.get(), Rect(0, 0, 10, 4), 0, 0, 1, 1, 0, 0, {}, wave.get());
+    for (int32_t y = 1; y < 4; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            ASSERT_EQ(pixelAt(*target, x, 0), pixelAt(*target, x, y));
+}
+
+TEST(Blitter, NearestScalingRepeatsPixelsAndMirrors)
+{
+    auto picture = makeBitmap(4, 4, patternPixel);
+    auto target = solidBitmap(8, 8, 0);
+    blitOpaque(target.get(), Rect(0, 0, 8, 8), picture.get(), Rect(0, 0, 4, 4), 0, 0, 2, 2, 0, 0, {}, nullptr);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            ASSERT_EQ(pixelAt(*picture, x / 2, y / 2), pixelAt(*target, x, y));
+    auto mirrored = solidBitmap(8, 8, 0);
+    blitOpaque(mirrored.get(), Rect(0, 0, 8, 8), picture.get(), Rect(0, 0, 4, 4), 4, 0, -1, 1, 0, 0, {}, nullptr);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            ASSERT_EQ(pixelAt(*picture, 3 - x, y), pixelAt(*mirrored, x, y));
+}
+
+TEST(Blitter, FilteredScalingKeepsOpaqueAlphaAndDoesNotBleedTransparentColour)
+{
+    auto picture = makeBitmap(2, 2, [](int32_t x, int32_t) { return x == 0 ? 0xFF0000FFu : 0xFFFF0000u; });
+    auto target = solidBitmap(8, 8, 0);
+    blitOpaque(target.get(), Rect(0, 0, 8, 8), picture.get(), Rect(0, 0, 2, 2), 0, 0, 4, 4, 0, 15, {}, nullptr);
+    EXPECT_EQ(0xFF0000FFu, pixelAt(*target, 0, 0));
+    const uint32_t middle = pixelAt(*target, 4, 0);
+    EXPECT_EQ(0xFFu, middle >> 24);
+    EXPECT_GT(channel(middle, 2), 0);
+    EXPECT_GT(channel(middle, 0), 0);
+    auto holey = makeBitmap(2, 2, [](int32_t x, int32_t) { return x == 0 ? 0xFF0000FFu : 0x00FF0000u; });
+    blitOpaque(target.get(), Rect(0, 0, 8, 8), holey.get(), Rect(0, 0, 2, 2), 0, 0, 4, 4, 0, 15, {}, nullptr);
+    EXPECT_EQ(0, channel(pixelAt(*target, 4, 0), 2));
+}
+
+TEST(Blitter, OnePixelWideSourceFallsBackToNearestWhenFiltered)
+{
+    auto picture = solidBitmap(1, 4, 0xFF336699u);
+    auto target = solidBitmap(8, 8, 0);
+    blitOpaque(target.get(), Rect(0, 0, 8, 8), picture.get(), Rect(0, 0, 1, 4), 0, 0, 3, 2, 0, 15, {}, nullptr);
+    EXPECT_EQ(0xFF336699u, pixelAt(*target, 2, 7));
+    EXPECT_EQ(0u, pixelAt(*target, 3, 0));
+}
+
+TEST(Blitter, QuarterTurnPutsTheTopRightCornerBelowThePivot)
+{
+    auto picture = makeBitmap(5, 3, patternPixel);
+    auto target = solidBitmap(20, 20, 0);
+    const float pi = 3.14159265f;
+    blitOpaque(target.get(), Rect(0, 0, 20, 20), picture.get(), Rect(0, 0, 5, 3), 10, 5, 1, 1, pi / 2, 0, {}, nullptr);
+    EXPECT_EQ(pixelAt(*picture, 0, 0), pixelAt(*target, 10, 5));
+    EXPECT_EQ(pixelAt(*picture, 4, 0), pixelAt(*target, 10, 9));
+}
+
+TEST(Blitter, MirroredPictureOnTheRotatedPathStillDraws)
+{
+    auto picture = makeBitmap(6, 6, patternPixel);
+    auto plain = solidBitmap(30, 30, 0);
+    auto mirrored = solidBitmap(30, 30, 0);
+    blitOpaque(plain.get(), Rect(0, 0, 30, 30), picture.get(), Rect(0, 0, 6, 6), 10, 10, 1, 1, 0.3f, 0, {}, nullptr);
+    blitOpaque(mirrored.get(), Rect(0, 0, 30, 30), picture.get(), Rect(0, 0, 6, 6), 10, 10, -1, 1, 0.3f, 0, {},
+               nullptr);
+    int32_t drawn = 0, drawnPlain = 0;
+    for (int32_t i = 0; i < 900; ++i) {
+        drawn += mirrored->pixels()[i] != 0;
+        drawnPlain += plain->pixels()[i] != 0;
+    }
+    EXPECT_GT(drawnPlain, 25);
+    EXPECT_NEAR(drawn, drawnPlain, drawnPlain / 5);
+}
+
+TEST(Blitter, StatisticsCountPixelsOfTheFrame)
+{
+    resetFrameBlitStats();
+    EXPECT_EQ(0, pixelsPerSecond());
+    auto picture = solidBitmap(50, 50, 0xFFFFFFFFu);
+    auto target = solidBitmap(100, 100, 0);
+    for (int32_t i = 0; i < 20; ++i)
+        blitOpaque(target.get(), Rect(0, 0, 100, 100), picture.get(), Rect(0, 0, 50, 50), 1, 1, 1, 1, 0, 0, {},
+                   nullptr);
+    EXPECT_GT(pixelsPerSecond(), 0);
+    resetFrameBlitStats();
+    EXPECT_EQ(0, pixelsPerSecond());
+}

@@ -1,0 +1,102 @@
+// The display under SDL's dummy video driver (ctest sets SDL_VIDEODRIVER=dummy).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/graphics/DDrawDisplay.h"
+#include "engine/platform/os/DisplayOutput.h"
+#include "support/FakeApp.h"
+
+using namespace engine;
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        std::string error;
+        window = os::createPlainWindow(640, 480, error);
+        ASSERT_NE(nullptr, window) << error;
+        display = new DDrawDisplay(&app, window);
+    }
+
+    void TearDown() override
+    {
+        display.reset();
+        os::DisplayOutput::setFullScreenRefused(false);
+        os::destroyPlainWindow(window);
+    }
+
+    uint32_t shown(int32_t x, int32_t y)
+    {
+        std::vector<uint32_t> pixels;
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(os::readWindowPixels(window, pixels, w, h));
+        return x < w && y < h ? pixels[size_t(y) * w + x] : 0xDEADBEEFu;
+    }
+
+    test::FakeApp app;
+    SDL_Window* window = nullptr;
+    Ref<DDrawDisplay> display;
+};
+
+} // namespace
+
+TEST_F(DisplayTest, PresentCopiesTheBuffersColourWhateverItsAlpha)
+{
+    display->setFullScreen(false);
+    display->setSize(640, 480);
+    ASSERT_TRUE(display->isReady());
+    EXPECT_EQ(640, display->getWidth());
+    LockInfo lock = display->lockRect(Rect(10, 20, 12, 22));
+    ASSERT_NE(nullptr, lock.pixels);
+    EXPECT_EQ(640, lock.pitch);
+    lock.pixels[0] = 0x00123456u;
+    lock.pixels[1] = 0x80ABCDEFu;
+    // A second lock releases the first; the back buffer keeps what was written.
+    LockInfo whole = display->lock();
+    EXPECT_EQ(0x00123456u, whole.row(20)[10]);
+    display->present();
+    EXPECT_EQ(0x123456u, shown(10, 20));
+    EXPECT_EQ(0xABCDEFu, shown(11, 20));
+    EXPECT_FALSE(display->isGdiMode());
+}
+
+TEST_F(DisplayTest, MinimiseMakesItNotReadyAndRestoreSetsItUpAgain)
+{
+    display->setSize(640, 480);
+    ASSERT_TRUE(display->isReady());
+    app.minimizeCommandSignal.fire();
+    EXPECT_FALSE(display->isReady());
+    display->present();
+    app.restoreCommandSignal.fire();
+    EXPECT_TRUE(display->isReady());
+}
+
+TEST_F(DisplayTest, RefusedFullScreenStaysWindowed)
+{
+    display->setSize(640, 480);
+    os::DisplayOutput::setFullScreenRefused(true);
+    display->setFullScreen(true);
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_TRUE(display->isReady());
+    os::DisplayOutput::setFullScreenRefused(false);
+    app.maximizeCommandSignal.fire();
+    EXPECT_TRUE(display->isFullScreen());
+    EXPECT_TRUE(display->isReady());
+}
+
+TEST_F(DisplayTest, LostRendererIsRecreated)
+{
+    display->setSize(640, 480);
+    display->output().markLost();
+    EXPECT_FALSE(display->isReady());
+    display->present();
+    EXPECT_TRUE(display->isReady());
+    display->lock().pixels[5] = 0xFF00FF00u;
+    display->present();
+    EXPECT_EQ(0x00FF00u, shown(5, 0));
+}
