@@ -2,6 +2,7 @@
 // Test helpers for effects: an application that reads disk files and whose file list is set by the test
 // (pictures named "_WxH" load as blank images of that size), and a writer of temporary definition files.
 
+#include <unistd.h>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -25,7 +26,8 @@ public:
 
 inline std::string writeTempFile(const std::string& name, const std::string& text)
 {
-    const std::string path = ::testing::TempDir() + name;
+    // ctest runs tests as parallel processes sharing one temporary folder: keep each process's files apart.
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
