@@ -1,8 +1,10 @@
 #include "engine/core/App.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/StringUtils.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Font.h"
 #include "engine/io/FileSystem.h"
@@ -66,17 +68,22 @@ App::~App()
 std::string App::getVersion()
 {
     if (m_version.empty()) {
-        m_version = OTTUM_VERSION_TEXT;
-        if (std::strlen(OTTUM_SPECIAL_BUILD_TEXT) != 0)
-            m_version += std::string(" ") + OTTUM_SPECIAL_BUILD_TEXT;
+        m_version = "no version info";
+        if (std::strlen(OTTUM_VERSION_TEXT) != 0) {
+            m_version = OTTUM_VERSION_TEXT;
+            if (std::strlen(OTTUM_SPECIAL_BUILD_TEXT) != 0)
+                m_version += std::string(" ") + OTTUM_SPECIAL_BUILD_TEXT;
+        }
     }
     return m_version;
 }
 
+// Formats into a buffer of its own rather than the shared one, so that a background job may log while the
+// main thread formats.
 void App::vlog(const char* format, va_list args)
 {
-    char* buffer = getTextBuffer();
-    const int written = std::vsnprintf(buffer, getTextBufferSize(), format, args);
+    char buffer[getTextBufferSize()];
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
     if (written < 0)
         buffer[0] = '\0';
     writeLog(buffer);
@@ -159,7 +166,7 @@ Font* App::getDiskFont(const std::string& name)
 
 bool App::addImage(Bitmap* image, const std::string& name)
 {
-    if (m_imageCache.count(name))
+    if (!image || m_imageCache.count(name))
         return false;
     m_imageCache[name] = image;
     return true;
@@ -204,21 +211,62 @@ void App::purgeFonts()
     }
 }
 
-std::string App::loadString(int32_t id)
+void App::registerComponent(const std::string& name, Component* component)
 {
-    switch (id) {
-    case 500:
-        return "Vantaro";
-    case 501:
-        return "OttumDash!";
-    default:
-        return "";
+    m_components.emplace(name, component);
+}
+
+void App::unregisterComponent(const std::string& name, Component* component)
+{
+    auto [first, last] = m_components.equal_range(name);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == component) {
+            m_components.erase(it);
+            return;
+        }
     }
 }
 
-std::string App::formatResourceString(int32_t id, const std::vector<std::string>&)
+Component* App::findComponent(const std::string& name)
 {
-    return loadString(id);
+    auto it = m_components.find(name);
+    return it == m_components.end() ? nullptr : it->second;
+}
+
+namespace {
+
+struct ResourceString {
+    int32_t id;
+    const char* text;
+};
+
+constexpr ResourceString kResourceStrings[] = {
+    {500, "Vantaro"},
+    {501, "OttumDash!"},
+};
+
+} // namespace
+
+std::string App::loadString(int32_t id)
+{
+    for (const ResourceString& entry : kResourceStrings) {
+        if (entry.id == id)
+            return std::string(entry.text).substr(0, getTextBufferSize() - 1);
+    }
+    return "";
+}
+
+std::string App::formatResourceString(int32_t id, const std::vector<std::string>& inserts)
+{
+    const std::string text = loadString(id);
+    if (text.empty())
+        return text;
+    std::string formatted;
+    if (!formatMessageTemplate(text, inserts, formatted)) {
+        logEngine("Failed to format message: %s\n", getSystemErrorText(EINVAL).c_str());
+        return text;
+    }
+    return formatted;
 }
 
 } // namespace engine

@@ -20,6 +20,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
 
+namespace os {
+class NativeWindow;
+}
+
 namespace engine {
 
 class Bitmap;
@@ -39,9 +43,11 @@ class Thread;
 class XmlContentHandler;
 class XmlInputSource;
 
-enum class RegistryRoot : int32_t { CurrentUser = 0, LocalMachine = 1 };
+// The registry roots by their numbers: 0 is the machine's, 1 the current user's.
+enum class RegistryRoot : int32_t { LocalMachine = 0, CurrentUser = 1 };
 
-using WindowHandle = void*;
+// The output window: the application's own window, or the one a host lent it.
+using WindowHandle = os::NativeWindow*;
 using InstanceHandle = void*;
 
 class App : public SignalReceiver {
@@ -122,8 +128,11 @@ public:
     void purgeImages();
     void purgeFonts();
 
-    void registerComponent(Component* component);
-    void unregisterComponent(Component* component);
+    // The registry holds no reference. Several components may share a name; a component unregisters under
+    // the name it was registered with.
+    void registerComponent(const std::string& name, Component* component);
+    void unregisterComponent(const std::string& name, Component* component);
+    // The earliest registered component of that name, or null.
     Component* findComponent(const std::string& name);
 
     // The base directory that relative disk paths are taken from (empty standalone, so the working

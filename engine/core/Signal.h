@@ -135,7 +135,20 @@ void SignalBase::fireEach(Invoke&& invoke)
         if (!delegate)
             continue;
         const bool wasLast = i + 1 == m_delegates.size();
-        invoke(*delegate);
+        try {
+            invoke(*delegate);
+        } catch (...) {
+            // A handler's exception leaves the signal as a normal end of the fire would.
+            if (destroyed) {
+                if (outerDestroyed)
+                    *outerDestroyed = true;
+            } else {
+                m_destroyed = outerDestroyed;
+                if (--m_fireDepth == 0)
+                    compact();
+            }
+            throw;
+        }
         if (destroyed) {
             if (outerDestroyed)
                 *outerDestroyed = true;

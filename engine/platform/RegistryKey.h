@@ -1,0 +1,29 @@
+#pragma once
+// One open registry key: named 32-bit and text values, subkeys and their enumeration. Failures never throw:
+// they answer false or the caller's default.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class RegistryKey : public virtual Interface {
+public:
+    virtual bool openSubkey(RegistryKey* parent, const std::string& name) = 0;
+    virtual bool open(RegistryRoot root, const std::string& path) = 0;
+    virtual bool close() = 0;
+    // Append to the list; true when the enumeration ran to its end.
+    virtual bool listSubkeys(std::vector<std::string>& names) = 0;
+    virtual bool deleteSubkey(const std::string& name) = 0;
+    virtual bool listValues(std::vector<std::string>& names) = 0;
+    virtual bool setString(const std::string& name, const std::string& text) = 0;
+    virtual std::string getString(const std::string& name, const std::string& defaultText) = 0;
+    virtual bool setInt(const std::string& name, int32_t value) = 0;
+    virtual int32_t getInt(const std::string& name, int32_t defaultValue) = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// Message boxes. The text is always logged, and shown in SDL's message box when a display shows it to
+// someone (not without a display, nor under the dummy driver). Tests install their own service.
+
+#include <string>
+
+namespace os {
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Title and text are Windows-1252; returns when the box is closed.
+    virtual void showMessage(const std::string& title, const std::string& text, bool isError) = 0;
+};
+
+DialogService& dialogService();
+// Null puts the default service back. The caller keeps ownership.
+void setDialogService(DialogService* service);
+
+} // namespace os

@@ -1,0 +1,72 @@
+#pragma once
+// The registry on Linux: one file per root, holding a tree of keys with typed values (32-bit numbers and
+// texts). Names are case-insensitive and keep the case they were created with; subkeys list in sorted
+// order, values in creation order. Every change rewrites the file atomically (temporary file, fsync,
+// rename), so a crash leaves either the old or the new content. Names are escaped in the file and never
+// become file-system paths.
+//
+// Operations return 0 or an errno value: EINVAL for a refused name, ENOENT for a missing or deleted key,
+// ENOTEMPTY for deleting a key that has subkeys, the system's error when the file cannot be written (the
+// change then stays in memory and is written with the next one).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace os {
+
+class RegistryStore {
+public:
+    struct Key;
+    using KeyRef = std::shared_ptr<Key>;
+    enum class ValueType { None, Number, Text };
+
+    // Reads the file when it exists. Lines it cannot read are skipped and logged, and the file is kept
+    // beside as "<file>.corrupt" before anything overwrites it. A file that exists but cannot be opened
+    // is never overwritten: every change then fails with the error that kept it from being read.
+    explicit RegistryStore(std::string filePath);
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+    ~RegistryStore();
+
+    const std::string& filePath() const { return m_filePath; }
+    KeyRef root() const { return m_root; }
+
+    // Opens, creating what is missing, the key at path below parent. With nesting the path may name
+    // several levels separated by "\"; without it a "\" is refused. An empty path is the parent itself.
+    int createKey(const KeyRef& parent, const std::string& path, bool nesting, KeyRef& result);
+    int deleteKey(const KeyRef& parent, const std::string& name);
+    int listSubkeys(const KeyRef& key, std::vector<std::string>& names);
+    int listValues(const KeyRef& key, std::vector<std::string>& names);
+    int setNumber(const KeyRef& key, const std::string& name, uint32_t value);
+    // The text ends at its first NUL, as a registry text does.
+    int setText(const KeyRef& key, const std::string& name, const std::string& text);
+    ValueType getValue(const KeyRef& key, const std::string& name, uint32_t& number, std::string& text);
+
+    static constexpr size_t kMaxKeyName = 255;
+    static constexpr size_t kMaxValueName = 16383;
+    static constexpr int kMaxDepth = 128;
+
+private:
+    void load();
+    int save();
+    std::string serialize() const;
+
+    std::string m_filePath;
+    int m_unreadable = 0; // the error that kept an existing file from being read
+    KeyRef m_root;
+    std::mutex m_mutex;
+};
+
+// The folder of the store: $OTTUM_REGISTRY_DIR when set, else "$XDG_CONFIG_HOME/company/product" (default
+// ~/.config).
+std::string registryFolder(const std::string& company, const std::string& product);
+
+// The process's store of a root (0 the machine's, 1 the user's) in that folder, shared by every key open
+// on it and read again once nobody holds it.
+std::shared_ptr<RegistryStore> openRegistryStore(const std::string& folder, int root);
+
+} // namespace os

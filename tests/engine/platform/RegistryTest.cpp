@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "engine/core/Ref.h"
+#include "engine/platform/RegistryKey.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/Win32RegistryKey.h"
+#include "engine/platform/os/RegistryStore.h"
+#include "support/FakeApp.h"
+
+namespace {
+
+using engine::Ref;
+using engine::RegistryKey;
+using engine::RegistryRoot;
+using Store = os::RegistryStore;
+
+class Registry : public ::testing::Test {
+protected:
+    Ref<RegistryKey> openGameKey()
+    {
+        return Ref<RegistryKey>(app.openRegistryKey(RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+    }
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            names.push_back(std::filesystem::relative(entry.path(), folder.path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TempFolder folder;
+    test::FakeApp app;
+};
+
+TEST_F(Registry, ValuesOfTheOtherTypeReadAsTheDefault)
+{
+    Ref<RegistryKey> key = openGameKey();
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->setString("Text", "12"));
+    EXPECT_TRUE(key->setInt("Zero", 0));
+    EXPECT_EQ(key->getInt("Text", 5), 5);
+    EXPECT_EQ(key->getString("Zero", "default"), "default");
+    EXPECT_EQ(key->getInt("Zero", 5), 0);
+    EXPECT_EQ(key->getInt("Missing", -3), -3);
+    EXPECT_TRUE(key->setInt("Text", -2));
+    EXPECT_EQ(key->getInt("Text", 5), -2);
+    EXPECT_EQ(key->getString("Text", "default"), "default");
+}
+
+TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling)
+{
+    Ref<RegistryKey> key = openGameKey();
+    EXPECT_TRUE(key->setInt("FullScreen", 1));
+    EXPECT_TRUE(key->setInt("FULLSCREEN", 0));
+    EXPECT_EQ(key->getInt("fullscreen", 7), 0);
+    std::vector<std::string> values;
+    EXPECT_TRUE(key->listValues(values));
+    EXPECT_EQ(values, std::vector<std::string>{"FullScreen"});
+    Ref<RegistryKey> users(app.openRegistrySubkey(key.get(), "Users"));
+    Ref<RegistryKey> same(app.openRegistrySubkey(key.get(), "USERS"));
+    ASSERT_TRUE(users && same);
+    EXPECT_TRUE(users->setString("Name", "Ann"));
+    EXPECT_EQ(same->getString("name", ""), "Ann");
+    std::vector<std::string> subkeys;
+    EXPECT_TRUE(key->listSubkeys(subkeys));
+    EXPECT_EQ(subkeys, std::vector<std::string>{"Users"});
+}
+
+TEST_F(Registry, SubkeysListSortedAndValuesInCreationOrder)
+{
+    Ref<RegistryKey> key = openGameKey();
+    for (const char* name : {"gamma", "Alpha", "beta"})
+        Ref<RegistryKey>(app.openRegistrySubkey(key.get(), name));
+    for (const char* name : {"z", "A", "m"})
+        key->setInt(name, 1);
+    std::vector<std::string> subkeys{"kept"};
+    EXPECT_TRUE(key->listSubkeys(subkeys));
+    EXPECT_EQ(subkeys, (std::vector<std::string>{"kept", "Alpha", "beta", "gamma"}));
+    std::vector<std::string> values;
+    EXPECT_TRUE(key->listValues(values));
+    EXPECT_EQ(values, (std::vector<std::string>{"z", "A", "m"}));
+}
+
+TEST_F(Registry, ContentSurvivesIntoAFreshStore)
+{
+    {
+        Ref<RegistryKey> key = openGameKey();
+        key->setInt("Number", -5);
+        key->setString("Text", "line one\nline two % \\ done");
+        Ref<RegistryKey> sub(app.openRegistrySubkey(key.get(), "scoreboards"));
+        sub->setString("", "default value");
+    }
+    Store store(folder.file("user.reg"));
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software\\Vantaro\\OttumDash!", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "number", number, text), Store::ValueType::Number);
+    EXPECT_EQ(static_cast<int32_t>(number), -5);
+    EXPECT_EQ(store.getValue(key, "TEXT", number, text), Store::ValueType::Text);
+    EXPECT_EQ(text, "line one\nline two % \\ done");
+    Store::KeyRef sub;
+    ASSERT_EQ(store.createKey(key, "Scoreboards", false, sub), 0);
+    EXPECT_EQ(store.getValue(sub, "", number, text), Store::ValueType::Text);
+    EXPECT_EQ(text, "default value");
+}
+
+TEST_F(Registry, OpeningFollowsTheRules)
+{
+    engine::Win32RegistryKey key;
+    EXPECT_FALSE(key.open(static_cast<RegistryRoot>(2), "Vantaro"));
+    EXPECT_TRUE(app.logLines.empty());
+    EXPECT_TRUE(key.open(RegistryRoot::LocalMachine, "Vantaro"));
+    EXPECT_FALSE(key.open(RegistryRoot::CurrentUser, "Vantaro"));
+    EXPECT_TRUE(key.isOpen());
+    EXPECT_TRUE(key.close());
+    EXPECT_FALSE(key.close());
+    EXPECT_EQ(key.getInt("x", 9), 9);
+    EXPECT_EQ(key.getString("x", "d"), "d");
+    EXPECT_FALSE(key.setInt("x", 1));
+    EXPECT_FALSE(key.setString("x", "1"));
+    std::vector<std::string> names;
+    EXPECT_FALSE(key.listSubkeys(names));
+    EXPECT_FALSE(key.listValues(names));
+    EXPECT_FALSE(key.deleteSubkey("x"));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("machine.reg")));
+}
+
+TEST_F(Registry, KeysWithSubkeysAreNotDeleted)
+{
+    Ref<RegistryKey> key = openGameKey();
+    Ref<RegistryKey> users(app.openRegistrySubkey(key.get(), "users"));
+    Ref<RegistryKey> ann(app.openRegistrySubkey(users.get(), "Ann"));
+    EXPECT_FALSE(key->deleteSubkey("users"));
+    EXPECT_FALSE(users->deleteSubkey("Bob"));
+    EXPECT_TRUE(users->deleteSubkey("ANN"));
+    EXPECT_EQ(ann->getInt("x", 4), 4);
+    EXPECT_FALSE(ann->setInt("x", 1));
+    EXPECT_TRUE(key->deleteSubkey("users"));
+    std::vector<std::string> subkeys;
+    EXPECT_TRUE(key->listSubkeys(subkeys));
+    EXPECT_TRUE(subkeys.empty());
+}
+
+struct HostileName {
+    std::string name;
+    bool accepted;
+};
+
+void PrintTo(const HostileName& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.name);
+}
+
+class HostileNames : public Registry, public ::testing::WithParamInterface<HostileName> {};
+
+TEST_P(HostileNames, NeverReachAPathOrANestedKey)
+{
+    const HostileName& c = GetParam();
+    {
+        Ref<RegistryKey> key = openGameKey();
+        Ref<RegistryKey> users(app.openRegistrySubkey(key.get(), "users"));
+        Ref<RegistryKey> player(app.openRegistrySubkey(users.get(), c.name));
+        EXPECT_EQ(static_cast<bool>(player), c.accepted);
+        if (player)
+            EXPECT_TRUE(player->setString(c.name, c.name));
+        else
+            EXPECT_TRUE(app.logContains("Failed to open registry key "));
+        EXPECT_EQ(users->setInt(c.name, 3), c.accepted || c.name.find('\0') == std::string::npos);
+    }
+    Store store(folder.file("user.reg"));
+    Store::KeyRef users;
+    ASSERT_EQ(store.createKey(store.root(), "Software\\Vantaro\\OttumDash!\\users", true, users), 0);
+    std::vector<std::string> subkeys;
+    store.listSubkeys(users, subkeys);
+    if (c.accepted) {
+        EXPECT_EQ(subkeys, std::vector<std::string>{c.name});
+        Store::KeyRef player;
+        ASSERT_EQ(store.createKey(users, c.name, false, player), 0);
+        uint32_t number = 0;
+        std::string text;
+        EXPECT_EQ(store.getValue(player, c.name, number, text), Store::ValueType::Text);
+        EXPECT_EQ(text, c.name);
+    } else {
+        EXPECT_TRUE(subkeys.empty());
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
+    ::testing::Values(HostileName{"..", true}, HostileName{"../../etc/passwd", true}, HostileName{"/", true},
+        HostileName{"a/b", true}, HostileName{"\x01\x1f\n\r\t", true}, HostileName{"%41 :x", true},
+        HostileName{" spaced ", true}, HostileName{"K :", true}, HostileName{"\xE9l\xE8ve", true},
+        HostileName{"a\\b", false}, HostileName{"\\", false}, HostileName{std::string("a\0b", 3), false},
+        HostileName{std::string(256, 'n'), false}, HostileName{std::string(255, 'n'), true}));
+
+TEST_F(Registry, UnreadableLinesAreSkippedAndTheFileKept)
+{
+    {
+        std::ofstream out(folder.file("user.reg"));
+        out << "OttumRegistry 1\nK :Software\nD :Good :17\nD :Bad :-1\nS :Broken %ZZ\ngarbage\nS :Text "
+               ":a%20b\n";
+    }
+    Store store(folder.file("user.reg"));
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "Good", number, text), Store::ValueType::Number);
+    EXPECT_EQ(number, 17u);
+    EXPECT_EQ(store.getValue(key, "Bad", number, text), Store::ValueType::None);
+    EXPECT_EQ(store.getValue(key, "Text", number, text), Store::ValueType::Text);
+    EXPECT_EQ(text, "a b");
+    EXPECT_TRUE(app.logContains("unreadable"));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("user.reg.corrupt")));
+}
+
+TEST_F(Registry, AFileWithWindowsLineEndsReads)
+{
+    {
+        std::ofstream out(folder.file("user.reg"), std::ios::binary);
+        out << "OttumRegistry 1\r\nK :Software\r\nS :Name :Ann\r\n";
+    }
+    Store store(folder.file("user.reg"));
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "Name", number, text), Store::ValueType::Text);
+    EXPECT_EQ(text, "Ann");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("user.reg.corrupt")));
+}
+
+TEST_F(Registry, AFileOfAnotherKindIsKeptAside)
+{
+    {
+        std::ofstream out(folder.file("user.reg"));
+        out << "\x89PNG garbage\0\xff";
+    }
+    Store store(folder.file("user.reg"));
+    std::vector<std::string> names;
+    EXPECT_EQ(store.listSubkeys(store.root(), names), 0);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.file("user.reg.corrupt")));
+}
+
+TEST_F(Registry, AnInterruptedWriteNeverLosesThePreviousContent)
+{
+    const std::string path = folder.file("user.reg");
+    {
+        Store store(path);
+        Store::KeyRef key;
+        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+        ASSERT_EQ(store.setText(key, "Big", std::string(200000, 'a')), 0);
+    }
+    int rewritten = 0;
+    for (int round = 0; round < 6; ++round) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(saved[0]);
+            Store store(path);
+            Store::KeyRef key;
+            store.createKey(store.root(), "Software", true, key);
+            for (int i = 0; i < 100000; ++i) {
+                store.setText(key, "Big", std::string(200000 + i, static_cast<char>('b' + (i % 20))));
+                const char done = 1;
+                (void)!::write(saved[1], &done, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(saved[1]);
+        // Kill the writer at varying points of a save, once it has finished at least one.
+        pollfd ready{saved[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+        char done = 0;
+        ASSERT_EQ(::read(saved[0], &done, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 900 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(saved[0]);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
+
+        Store store(path);
+        Store::KeyRef key;
+        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+        uint32_t number = 0;
+        std::string text;
+        ASSERT_EQ(store.getValue(key, "Big", number, text), Store::ValueType::Text) << "round " << round;
+        ASSERT_GE(text.size(), 200000u);
+        EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "round " << round;
+        EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+        if (text[0] != 'a')
+            ++rewritten;
+    }
+    EXPECT_GT(rewritten, 0) << "no writer got as far as one save";
+}
+
+TEST_F(Registry, FreshSettingsReadTheirDefaultsAndSaveAllSix)
+{
+    engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
+    settings->load();
+    EXPECT_TRUE(settings->isFullScreen());
+    EXPECT_TRUE(settings->isMusicEnabled());
+    EXPECT_TRUE(settings->isSoundEnabled());
+    EXPECT_TRUE(settings->getShowLink());
+    EXPECT_EQ(settings->getVisitUrl(), "");
+    EXPECT_EQ(settings->getILink(), "");
+    settings->setMusicEnabled(false);
+    settings->setVisitUrl("http://example.invalid/");
+    settings->save();
+
+    Ref<RegistryKey> key = openGameKey();
+    std::vector<std::string> values;
+    EXPECT_TRUE(key->listValues(values));
+    EXPECT_EQ(values,
+        (std::vector<std::string>{
+            "FullScreen", "MusicEnabled", "SoundEnabled", "ShowLink", "VisitURL", "ILink"}));
+    EXPECT_EQ(key->getInt("MusicEnabled", 7), 0);
+    EXPECT_EQ(key->getInt("FullScreen", 7), 1);
+    EXPECT_EQ(key->getString("VisitURL", ""), "http://example.invalid/");
+}
+
+TEST_F(Registry, SettingsReadWhatIsStoredAndDefaultsForTheWrongType)
+{
+    {
+        Ref<RegistryKey> key = openGameKey();
+        key->setInt("FullScreen", 0);
+        key->setInt("SoundEnabled", 42);
+        key->setString("MusicEnabled", "0");
+        key->setInt("ILink", 3);
+        key->setString("VisitURL", "http://example.invalid/visit");
+    }
+    engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
+    settings->load();
+    EXPECT_FALSE(settings->isFullScreen());
+    EXPECT_TRUE(settings->isSoundEnabled());
+    EXPECT_TRUE(settings->isMusicEnabled());
+    EXPECT_EQ(settings->getILink(), "");
+    EXPECT_EQ(settings->getVisitUrl(), "http://example.invalid/visit");
+}
+
+TEST_F(Registry, SettingsWithoutAStoreLiveOnTheirDefaults)
+{
+    {
+        std::ofstream blocker(folder.file("blocker"));
+    }
+    ::setenv("OTTUM_REGISTRY_DIR", folder.file("blocker/inside").c_str(), 1);
+    engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
+    EXPECT_TRUE(app.logContains("Failed to open registry key Software\\Vantaro\\OttumDash!.  "));
+    settings->setFullScreen(false);
+    settings->load();
+    EXPECT_TRUE(settings->isFullScreen());
+    settings->save();
+}
+
+} // namespace

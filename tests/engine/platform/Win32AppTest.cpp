@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "engine/core/Exception.h"
+#include "engine/platform/Win32App.h"
+#include "engine/platform/os/Clock.h"
+#include "engine/platform/os/DialogService.h"
+#include "engine/platform/os/Video.h"
+#include "engine/platform/os/WindowMessages.h"
+#include "support/FakeGame.h"
+
+namespace {
+
+using namespace os;
+using test::FakeGame;
+
+class FakeClock : public os::Clock {
+public:
+    bool counter(uint64_t& out) override
+    {
+        out = ticks;
+        return counterWorks;
+    }
+    bool frequency(uint64_t& out) override
+    {
+        out = 1000;
+        return frequencyWorks;
+    }
+    uint32_t milliseconds() override { return milliTicks; }
+
+    uint64_t ticks = 0;
+    uint32_t milliTicks = 0;
+    bool counterWorks = true;
+    bool frequencyWorks = true;
+};
+
+std::vector<std::string>* g_logLines = nullptr;
+
+void collectLog(const char* text)
+{
+    if (g_logLines)
+        g_logLines->emplace_back(text);
+}
+
+// Everything each signal received, in order.
+struct SignalLog : engine::SignalReceiver {
+    void attach(engine::App& app)
+    {
+        app.activateSignal.connect(this, &SignalLog::onActivate);
+        app.keyDownSignal.connect(this, &SignalLog::onKeyDown);
+        app.keyRepeatSignal.connect(this, &SignalLog::onKeyRepeat);
+        app.keyUpSignal.connect(this, &SignalLog::onKeyUp);
+        app.characterSignal.connect(this, &SignalLog::onCharacter);
+        app.leftButtonDownSignal.connect(this, &SignalLog::onLeftDown);
+        app.mouseMoveSignal.connect(this, &SignalLog::onMove);
+        app.closeCommandSignal.connect(this, &SignalLog::onClose);
+        app.minimizeCommandSignal.connect(this, &SignalLog::onMinimize);
+        app.notifySignal.connect(this, &SignalLog::onNotify);
+    }
+    void onActivate(bool active) { events.push_back(active ? "activate" : "deactivate"); }
+    void onKeyDown(int32_t key) { events.push_back("down " + std::to_string(key)); }
+    void onKeyRepeat(int32_t key, int32_t count)
+    {
+        events.push_back("repeat " + std::to_string(key) + " " + std::to_string(count));
+    }
+    void onKeyUp(int32_t key) { events.push_back("up " + std::to_string(key)); }
+    void onCharacter(int32_t c) { events.push_back("char " + std::to_string(c)); }
+    void onLeftDown(const engine::Point& p) { events.push_back("left " + p.toString()); }
+    void onMove(const engine::Point& p)
+    {
+        events.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    void onClose() { events.push_back("close"); }
+    void onMinimize() { events.push_back("minimize"); }
+    void onNotify(int32_t a, int32_t b)
+    {
+        events.push_back("notify " + std::to_string(a) + " " + std::to_string(b));
+    }
+
+    std::vector<std::string> events;
+};
+
+class Win32AppTest : public ::testing::Test {
+protected:
+    Win32AppTest() : record(std::make_shared<FakeGame::Record>())
+    {
+        g_logLines = &logLines;
+        engine::setLogFileWriter(&collectLog);
+    }
+    ~Win32AppTest() override
+    {
+        if (engine::getWin32App())
+            engine::destroyApp();
+        FakeGame::uninstall();
+        engine::setLogFileWriter(nullptr);
+        g_logLines = nullptr;
+    }
+
+    // An embedded application with a started game and the fake clock.
+    engine::Win32App& startEmbedded(engine::AppConfig config = FakeGame::standardConfig())
+    {
+        FakeGame::install(record, config, setUp);
+        engine::Win32App* app = engine::createApp();
+        app->setClock(&clock);
+        app->createGame();
+        app->initGame();
+        app->initFrameClock();
+        return *app;
+    }
+
+    intptr_t send(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        engine::Win32App* app = engine::getWin32App();
+        return app->handleMessage(app->getWindow(), message, wParam, lParam);
+    }
+
+    test::TempFolder folder;
+    FakeClock clock;
+    std::shared_ptr<FakeGame::Record> record;
+    std::function<void(FakeGame&)> setUp;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(Win32AppTest, FramePeriodIsFrequencyOverFrameRate)
+{
+    engine::Win32App& app = startEmbedded();
+    clock.ticks = 33;
+    EXPECT_EQ(app.runFrame(), 66u);
+    ASSERT_EQ(record->updates.size(), 1u);
+    EXPECT_FLOAT_EQ(record->updates[0], 0.033f);
+}
+
+TEST_F(Win32AppTest, AStallAdvancesAtMostAThirdOfASecond)
+{
+    engine::Win32App& app = startEmbedded();
+    clock.ticks = 2000;
+    EXPECT_EQ(app.runFrame(), 2033u);
+    clock.ticks = 2033;
+    app.runFrame();
+    ASSERT_EQ(record->updates.size(), 2u);
+    EXPECT_FLOAT_EQ(record->updates[0], 0.33f);
+    EXPECT_FLOAT_EQ(record->updates[1], 0.033f);
+}
+
+TEST_F(Win32AppTest, FrameRateIsInfiniteUntilTheHistoryFills)
+{
+    engine::Win32App& app = startEmbedded();
+    EXPECT_TRUE(std::isinf(app.getFrameRate()));
+    EXPECT_GT(app.getFrameRate(), 0.0f);
+    for (int i = 0; i < 30; ++i) {
+        clock.ticks += 33;
+        app.runFrame();
+    }
+    EXPECT_NEAR(app.getFrameRate(), 1000.0f / 33.0f, 1e-3);
+    EXPECT_FLOAT_EQ(app.getAverageWorkTime(), 0.0f);
+}
+
+TEST_F(Win32AppTest, EarlyFramesAreDilutedByTheEmptyHistory)
+{
+    engine::Win32App& app = startEmbedded();
+    clock.ticks = 30;
+    app.runFrame();
+    EXPECT_NEAR(app.getFrameRate(), 1000.0f, 1e-3);
+}
+
+TEST_F(Win32AppTest, ClocksFallBackEachOnItsOwn)
+{
+    engine::Win32App& app = startEmbedded();
+    clock.ticks = 5000;
+    clock.milliTicks = 77;
+    clock.counterWorks = false;
+    EXPECT_EQ(app.getTicks(), 77u);
+    EXPECT_EQ(app.getTickFrequency(), 1000u);
+    clock.counterWorks = true;
+    clock.frequencyWorks = false;
+    EXPECT_EQ(app.getTicks(), 5000u);
+    EXPECT_EQ(app.getTickFrequency(), 1000u);
+}
+
+TEST_F(Win32AppTest, RepeatBitMakesKeyRepeats)
+{
+    startEmbedded();
+    SignalLog log;
+    log.attach(*engine::getApp());
+    send(WM_KEYDOWN, 'A', 1);
+    send(WM_KEYDOWN, 'A', 1 | kKeyWasDown);
+    send(WM_KEYDOWN, 'A', 3 | kKeyWasDown);
+    send(WM_KEYUP, 'A', 1 | kKeyWasDown | kKeyReleased);
+    send(WM_CHAR, 13, 1);
+    EXPECT_EQ(
+        log.events, (std::vector<std::string>{"down 65", "repeat 65 1", "repeat 65 3", "up 65", "char 13"}));
+}
+
+TEST_F(Win32AppTest, SystemKeysAndScreenSaverAreSilent)
+{
+    startEmbedded();
+    SignalLog log;
+    log.attach(*engine::getApp());
+    EXPECT_EQ(send(WM_SYSKEYDOWN, 'X', 1), 0);
+    EXPECT_EQ(send(WM_SYSKEYUP, 'X', 1), 0);
+    EXPECT_EQ(send(WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(send(WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+    EXPECT_TRUE(log.events.empty());
+    send(WM_SYSCOMMAND, SC_MINIMIZE | 0x2, 0);
+    send(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"minimize", "close"}));
+}
+
+TEST_F(Win32AppTest, ActivationFollowsTheLowWord)
+{
+    startEmbedded();
+    SignalLog log;
+    log.attach(*engine::getApp());
+    send(WM_ACTIVATE, WA_INACTIVE, 0);
+    send(WM_KILLFOCUS, 0, 0);
+    send(WM_ACTIVATE, WA_CLICKACTIVE | 0x10000, 0);
+    send(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"deactivate", "deactivate", "activate", "activate"}));
+}
+
+TEST_F(Win32AppTest, CaptureLastsUntilBothButtonsAreUp)
+{
+    engine::Win32App& app = startEmbedded();
+    send(WM_LBUTTONDOWN, MK_LBUTTON, makePointParam(10, 10));
+    EXPECT_EQ(app.captureMask(), 1u);
+    send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, makePointParam(10, 10));
+    EXPECT_EQ(app.captureMask(), 3u);
+    send(WM_LBUTTONUP, MK_RBUTTON, makePointParam(10, 10));
+    EXPECT_EQ(app.captureMask(), 2u);
+    send(WM_RBUTTONUP, 0, makePointParam(10, 10));
+    EXPECT_EQ(app.captureMask(), 0u);
+    send(WM_LBUTTONUP, 0, makePointParam(10, 10));
+    EXPECT_EQ(app.captureMask(), 0u);
+}
+
+TEST_F(Win32AppTest, MousePointsAreClampedToTheClientArea)
+{
+    engine::Win32App& app = startEmbedded();
+    SignalLog log;
+    log.attach(app);
+    send(WM_MOUSEMOVE, 0, makePointParam(-5, 700));
+    EXPECT_EQ(app.getMousePosition(), engine::Point(0, 479));
+    send(WM_MOUSEMOVE, 0, makePointParam(900, -1));
+    EXPECT_EQ(app.getMousePosition(), engine::Point(639, 0));
+    send(WM_MOUSEMOVE, 0, makePointParam(320, 240));
+    EXPECT_EQ(app.getMousePosition(), engine::Point(320, 240));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"move 0,479", "move 639,0", "move 320,240"}));
+}
+
+TEST_F(Win32AppTest, CloseTearsTheGameDownOnce)
+{
+    engine::Win32App& app = startEmbedded();
+    EXPECT_EQ(send(WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(send(WM_CLOSE, 0, 0), 0);
+    app.closeGame();
+    EXPECT_EQ(record->count("terminate"), 1);
+    EXPECT_EQ(record->deleted, 1);
+    EXPECT_EQ(app.game(), nullptr);
+    EXPECT_FALSE(app.isQuitRequested());
+}
+
+TEST_F(Win32AppTest, EmbeddedQuitDoesNothing)
+{
+    engine::Win32App& app = startEmbedded();
+    app.quit(3);
+    EXPECT_FALSE(app.isQuitRequested());
+}
+
+TEST_F(Win32AppTest, CloseCommandQuitsOnceTheDisplayIsAsked)
+{
+    FakeGame::install(record);
+    engine::Win32App* app = engine::createApp();
+    app->createGame();
+    EXPECT_FALSE(app->createDisplay(false));
+    EXPECT_FALSE(app->isFullScreen());
+    EXPECT_EQ(app->closeCommandSignal.delegateCount(), 1u);
+    EXPECT_FALSE(app->createDisplay(false));
+    EXPECT_EQ(app->closeCommandSignal.delegateCount(), 1u);
+}
+
+int32_t returnSeven(int32_t a, int32_t b, int32_t userData)
+{
+    return a == 1 && b == 2 && userData == 99 ? 7 : -1;
+}
+
+TEST_F(Win32AppTest, CallHostAsksTheHostCallback)
+{
+    engine::Win32App& app = startEmbedded();
+    EXPECT_EQ(app.callHost(1, 2), 0);
+    app.setHostCallback(&returnSeven, 99);
+    EXPECT_EQ(app.callHost(1, 2), 7);
+}
+
+struct BadConfig {
+    const char* what;
+    engine::AppConfig config;
+};
+
+void PrintTo(const BadConfig& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.what);
+}
+
+engine::AppConfig with(std::function<void(engine::AppConfig&)> change)
+{
+    engine::AppConfig config = FakeGame::standardConfig();
+    change(config);
+    return config;
+}
+
+class InvalidConfiguration : public Win32AppTest, public ::testing::WithParamInterface<BadConfig> {};
+
+TEST_P(InvalidConfiguration, EndsStartUpBeforeAnyWindow)
+{
+    FakeGame::install(record, GetParam().config);
+    engine::Win32App* app = engine::createApp();
+    try {
+        app->run(nullptr, "");
+        FAIL() << "no exception";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid configuration.");
+    }
+    EXPECT_EQ(record->calls, std::vector<std::string>{"getConfig"});
+    EXPECT_EQ(app->getWindow(), nullptr);
+    engine::destroyApp();
+    EXPECT_EQ(record->deleted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, InvalidConfiguration,
+    ::testing::Values(BadConfig{"no frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = 0; })},
+        BadConfig{"no title", with([](engine::AppConfig& c) { c.title.clear(); })},
+        BadConfig{"negative frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = -30; })},
+        BadConfig{"no width", with([](engine::AppConfig& c) { c.width = 0; })}));
+
+struct ScreenSaverLine {
+    const char* line;
+    uintptr_t parent;
+    const char* call;
+};
+
+void PrintTo(const ScreenSaverLine& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.line);
+}
+
+class ScreenSaverOptions : public Win32AppTest, public ::testing::WithParamInterface<ScreenSaverLine> {};
+
+TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
+{
+    FakeGame::install(record);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, GetParam().line), 0);
+    std::vector<std::string> expected{"getConfig"};
+    if (*GetParam().call)
+        expected.push_back(GetParam().call);
+    EXPECT_EQ(record->calls, expected);
+    EXPECT_EQ(record->screenSaverParent, GetParam().parent);
+    EXPECT_EQ(record->deleted, 1);
+    EXPECT_EQ(app->getWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverOptions,
+    ::testing::Values(ScreenSaverLine{"-p", 0, ""}, ScreenSaverLine{"/l", 0, ""},
+        ScreenSaverLine{"/p 1234", 0, ""}, ScreenSaverLine{"-c:1234", 1234, "configureScreenSaver"},
+        ScreenSaverLine{"/c", 0, "configureScreenSaver"}));
+
+TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
+{
+    setUp = [](FakeGame& game) {
+        game.onUpdate = [frames = 0](engine::App&, float) mutable {
+            if (++frames == 3)
+                engine::getWin32App()->postMessage(WindowMessage{nullptr, WM_CLOSE, 0, 0});
+        };
+    };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, ""), 0);
+    EXPECT_EQ(record->count("init"), 1);
+    EXPECT_EQ(record->count("terminate"), 1);
+    EXPECT_EQ(record->deleted, 1);
+    EXPECT_EQ(record->updates.size(), 3u);
+    EXPECT_FALSE(app->isEmbedded());
+    EXPECT_EQ(app->getWindow(), nullptr);
+}
+
+TEST_F(Win32AppTest, RunReturnsTheQuitCode)
+{
+    setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(7); }; };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, "-x:1"), 7);
+    EXPECT_EQ(record->updates.size(), 1u);
+    EXPECT_EQ(record->count("terminate"), 1);
+    EXPECT_EQ(record->deleted, 1);
+}
+
+TEST_F(Win32AppTest, ScreenSaverModeRunsFramesWithoutADisplay)
+{
+    setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(0); }; };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, "/s"), 0);
+    EXPECT_EQ(record->calls, (std::vector<std::string>{"getConfig", "startScreenSaver", "terminate"}));
+}
+
+TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
+{
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "a display is available";
+    const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    ::unsetenv("SDL_VIDEODRIVER");
+    struct Dialogs : os::DialogService {
+        void showMessage(const std::string& title, const std::string& text, bool isError) override
+        {
+            shown.push_back(title + "|" + text + (isError ? "|error" : ""));
+        }
+        std::vector<std::string> shown;
+    } dialogs;
+    os::setDialogService(&dialogs);
+    FakeGame::install(record);
+    engine::Win32App* app = engine::createApp();
+    const int32_t exitCode = app->run(nullptr, "");
+    os::setDialogService(nullptr);
+    if (!driver.empty())
+        ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(record->calls, std::vector<std::string>{"getConfig"});
+    EXPECT_EQ(record->deleted, 1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(
+        dialogs.shown[0].rfind("Ottum Dash!|Win32App::run - unable to open the game window: no display", 0),
+        0u);
+    EXPECT_NE(dialogs.shown[0].find("|error"), std::string::npos);
+}
+
+TEST(HeadlessChoice, OnlyAnAskedForHeadlessDriverCounts)
+{
+    EXPECT_TRUE(os::isHeadlessChoice("offscreen", nullptr));
+    EXPECT_TRUE(os::isHeadlessChoice("dummy", nullptr));
+    EXPECT_TRUE(os::isHeadlessChoice("offscreen", "x11"));
+    EXPECT_FALSE(os::isHeadlessChoice("dummy", "dummy"));
+    EXPECT_FALSE(os::isHeadlessChoice("offscreen", "x11,offscreen"));
+    EXPECT_FALSE(os::isHeadlessChoice("x11", nullptr));
+    EXPECT_FALSE(os::isHeadlessChoice("wayland", "x11"));
+}
+
+struct ArgumentsCase {
+    std::vector<const char*> arguments;
+    const char* line;
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::to_string(c.arguments.size()) + " arguments");
+}
+
+class JoinCommandLine : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(JoinCommandLine, QuotesArgumentsWithBlanks)
+{
+    std::vector<char*> argv{const_cast<char*>("game")};
+    for (const char* argument : GetParam().arguments)
+        argv.push_back(const_cast<char*>(argument));
+    EXPECT_EQ(engine::joinCommandLine(static_cast<int>(argv.size()), argv.data()), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinCommandLine,
+    ::testing::Values(ArgumentsCase{{}, ""}, ArgumentsCase{{"-s"}, "-s"},
+        ArgumentsCase{{"-c:1234", "/x"}, "-c:1234 /x"}, ArgumentsCase{{"-f:a b"}, "-f:\"a b\""},
+        ArgumentsCase{{"two words"}, "\"two words\""}));
+
+} // namespace
