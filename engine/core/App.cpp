@@ -211,28 +211,6 @@ void App::purgeFonts()
     }
 }
 
-void App::registerComponent(const std::string& name, Component* component)
-{
-    m_components.emplace(name, component);
-}
-
-void App::unregisterComponent(const std::string& name, Component* component)
-{
-    auto [first, last] = m_components.equal_range(name);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == component) {
-            m_components.erase(it);
-            return;
-        }
-    }
-}
-
-Component* App::findComponent(const std::string& name)
-{
-    auto it = m_components.find(name);
-    return it == m_components.end() ? nullptr : it->second;
-}
-
 namespace {
 
 struct ResourceString {

@@ -130,8 +130,8 @@ public:
 
     // The registry holds no reference. Several components may share a name; a component unregisters under
     // the name it was registered with.
-    void registerComponent(const std::string& name, Component* component);
-    void unregisterComponent(const std::string& name, Component* component);
+    void registerComponent(Component* component);
+    void unregisterComponent(Component* component);
     // The earliest registered component of that name, or null.
     Component* findComponent(const std::string& name);
 
