@@ -47,7 +47,7 @@ class XmlInputSource;
 enum class RegistryRoot : int32_t { LocalMachine = 0, CurrentUser = 1 };
 
 // The output window: the application's own window, or the one a host lent it.
-using WindowHandle = os::NativeWindow*;
+using WindowHandle = ::os::NativeWindow*;
 using InstanceHandle = void*;
 
 class App : public SignalReceiver {
