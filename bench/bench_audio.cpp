@@ -1,0 +1,179 @@
+// The mixer against real time, and one streaming refill against a frame's budget.
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SimpleSoundDX.h"
+#include "engine/audio/SoundHandleDX.h"
+#include "engine/audio/SoundStreamAdapter.h"
+#include "engine/core/Random.h"
+#include "engine/io/InputStream.h"
+#include "engine/platform/os/Mixer.h"
+#include "engine/platform/os/SoundDevice.h"
+#include "tools/soundgen/OggWriter.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
+{
+    os::WaveFormat f;
+    f.channels = static_cast<uint16_t>(channels);
+    f.samplesPerSec = rate;
+    f.blockAlign = static_cast<uint16_t>(2 * channels);
+    f.avgBytesPerSec = rate * f.blockAlign;
+    return f;
+}
+
+void BM_Mix32Voices(benchmark::State& state)
+{
+    engine::seedRandom(7);
+    std::shared_ptr<os::Mixer> mixer = os::Mixer::create(kRate);
+    std::vector<std::unique_ptr<os::SoundBuffer>> voices;
+    // Half a second of sound per voice, at random pitches from half to double speed.
+    const os::WaveFormat format = pcmFormat(kRate, state.range(0));
+    for (int v = 0; v < 32; ++v) {
+        os::BufferDesc desc;
+        desc.flags = os::kCapsCtrlVolume | os::kCapsCtrlPan | os::kCapsCtrlFrequency;
+        desc.bufferBytes = kRate * format.blockAlign / 2;
+        desc.format = &format;
+        auto buffer = mixer->createBuffer(desc);
+        void* a = nullptr;
+        void* b = nullptr;
+        uint32_t na = 0;
+        uint32_t nb = 0;
+        buffer->lock(0, 0, &a, &na, &b, &nb);
+        auto* samples = static_cast<int16_t*>(a);
+        for (uint32_t i = 0; i < na / 2; ++i)
+            samples[i] = static_cast<int16_t>(engine::randomInt(-8000, 8000));
+        buffer->unlock(a, na, b, nb);
+        buffer->setFrequency(static_cast<uint32_t>(kRate * engine::randomFloat(0.5f, 2.0f)));
+        buffer->setVolume(engine::randomInt(-3000, 0));
+        buffer->setPan(engine::randomInt(-5000, 5000));
+        buffer->play(os::kPlayLooping);
+        voices.push_back(std::move(buffer));
+    }
+    std::vector<int16_t> out(kRate * 2);
+    for (auto _ : state) {
+        mixer->render(out.data(), kRate);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["audio_seconds"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Mix32Voices)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+class MemoryStream : public engine::SeekableInputStream, public engine::Object {
+public:
+    explicit MemoryStream(const std::vector<uint8_t>& data)
+        : m_data(data)
+    {
+    }
+    int32_t read(void* buffer, int32_t count) override
+    {
+        const size_t n = std::min<size_t>(std::max(count, 0), m_data.size() - m_position);
+        std::memcpy(buffer, m_data.data() + m_position, n);
+        m_position += n;
+        return static_cast<int32_t>(n);
+    }
+    bool close() override { return true; }
+    bool seek(int32_t offset, int32_t origin) override
+    {
+        const int64_t base = origin == Start ? 0
+            : origin == Current              ? int64_t(m_position)
+                                             : int64_t(m_data.size());
+        const int64_t target = base + offset;
+        if (target < 0 || target > int64_t(m_data.size()))
+            return false;
+        m_position = size_t(target);
+        return true;
+    }
+    int32_t tell() override { return static_cast<int32_t>(m_position); }
+
+private:
+    const std::vector<uint8_t>& m_data;
+    size_t m_position = 0;
+};
+
+const std::vector<uint8_t>& musicOgg()
+{
+    static const std::vector<uint8_t> ogg = [] {
+        const uint32_t frames = kRate * 12;
+        std::vector<float> samples(frames * 2);
+        engine::seedRandom(3);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float t = float(i) / kRate;
+            const float chord = 0.2f * std::sin(6.2831853f * 220.0f * t)
+                + 0.15f * std::sin(6.2831853f * 277.2f * t)
+                + 0.12f * std::sin(6.2831853f * 329.6f * t * (1.0f + 0.01f * std::sin(3.0f * t)));
+            const float hat = (i % 5512 < 400) ? engine::randomFloat(-0.2f, 0.2f) : 0.0f;
+            samples[2 * i] = chord + hat;
+            samples[2 * i + 1] = chord * 0.8f - hat;
+        }
+        return soundgen::encodeVorbis(samples, 2, int32_t(kRate), 0.4f, 99);
+    }();
+    return ogg;
+}
+
+void BM_OggStreamRefill(benchmark::State& state)
+{
+    engine::SimpleSoundDX system(nullptr, os::SoundDevice::createOffline());
+    system.init();
+    engine::Ref<MemoryStream> stream(new MemoryStream(musicOgg()));
+    engine::Ref<engine::SoundStreamAdapter> adapter(new engine::SoundStreamAdapter(stream));
+    if (!system.loadStreamed("music", adapter)) {
+        state.SkipWithError("the music does not load");
+        return;
+    }
+    auto* handle = static_cast<engine::SoundHandleDX*>(system.createHandle("music", false, 1));
+    handle->setLoop(true);
+    const uint32_t half = handle->buffer()->sizeBytes() / 2;
+    uint32_t offset = 0;
+    for (auto _ : state) {
+        handle->fillBuffer(offset, half);
+        offset ^= half;
+    }
+    handle->release();
+}
+BENCHMARK(BM_OggStreamRefill)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's CPU time per iteration, in seconds, for the ratio lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // 32 stereo voices for the named figure; mono voices, as most effects are, beside it.
+    const auto mono = reporter.seconds.find("BM_Mix32Voices/1");
+    if (mono != reporter.seconds.end() && mono->second > 0)
+        std::printf("ratio mix32_mono_vs_realtime %.1f\n", 1.0 / mono->second);
+    const auto mix = reporter.seconds.find("BM_Mix32Voices/2");
+    if (mix != reporter.seconds.end() && mix->second > 0)
+        std::printf("ratio mix32_vs_realtime %.1f\n", 1.0 / mix->second);
+    const auto refill = reporter.seconds.find("BM_OggStreamRefill");
+    if (refill != reporter.seconds.end() && refill->second > 0)
+        std::printf("ratio ogg_stream_refill_vs_frame %.2f\n", (1.0 / 30.0) / refill->second);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Vector forms of the mixer's resampling inner loop, for processors with AVX2 (chosen at run time). Each
+// mixes whole groups of frames whose every source position and the sample after it lie in the buffer, and
+// says how many frames it mixed; the caller finishes the rest. The samples must be followed by
+// kPaddingFrames frames that may be read (and are never heard).
+
+#include <cstdint>
+
+namespace os::kernels {
+
+constexpr uint32_t kPaddingFrames = 8;
+
+// True when the processor has them and they are not switched off.
+bool vectorAvailable();
+// Tests switch them off to compare with the scalar loop.
+void setVectorEnabled(bool enabled);
+
+uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
+    float gainLeft, float gainRight);
+uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
+    float gainLeft, float gainRight);
+
+} // namespace os::kernels

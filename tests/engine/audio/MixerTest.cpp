@@ -1,0 +1,314 @@
+#include "engine/platform/os/Mixer.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/platform/os/MixerKernels.h"
+
+namespace {
+
+using namespace os;
+
+WaveFormat pcm(uint16_t channels, uint32_t rate)
+{
+    WaveFormat f;
+    f.channels = channels;
+    f.samplesPerSec = rate;
+    f.blockAlign = static_cast<uint16_t>(channels * 2);
+    f.avgBytesPerSec = rate * f.blockAlign;
+    return f;
+}
+
+constexpr uint32_t kAllControls = kCapsCtrlVolume | kCapsCtrlPan | kCapsCtrlFrequency;
+
+struct MixerFixture : ::testing::Test {
+    std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+
+    std::unique_ptr<SoundBuffer> makeBuffer(
+        uint16_t channels, uint32_t rate, uint32_t frames, uint32_t flags = kAllControls)
+    {
+        const WaveFormat format = pcm(channels, rate);
+        BufferDesc desc;
+        desc.flags = flags;
+        desc.bufferBytes = frames * format.blockAlign;
+        desc.format = &format;
+        return mixer->createBuffer(desc);
+    }
+
+    void write(SoundBuffer& buffer, const std::vector<int16_t>& samples)
+    {
+        void* a = nullptr;
+        void* b = nullptr;
+        uint32_t na = 0;
+        uint32_t nb = 0;
+        ASSERT_TRUE(buffer.lock(0, static_cast<uint32_t>(samples.size() * 2), &a, &na, &b, &nb));
+        std::memcpy(a, samples.data(), na);
+        ASSERT_TRUE(buffer.unlock(a, na, b, nb));
+    }
+
+    std::vector<int16_t> render(uint32_t frames)
+    {
+        std::vector<int16_t> out(frames * 2);
+        mixer->render(out.data(), frames);
+        return out;
+    }
+};
+
+std::vector<int16_t> stereoRamp(uint32_t frames)
+{
+    std::vector<int16_t> s(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        s[2 * i] = static_cast<int16_t>(i + 1);
+        s[2 * i + 1] = static_cast<int16_t>(-int32_t(i + 1));
+    }
+    return s;
+}
+
+TEST_F(MixerFixture, LockWrapsIntoTwoRegionsAndUnlockWritesBoth)
+{
+    auto buffer = makeBuffer(2, 44100, 100);
+    void* a = nullptr;
+    void* b = nullptr;
+    uint32_t na = 0;
+    uint32_t nb = 0;
+    ASSERT_TRUE(buffer->lock(360, 80, &a, &na, &b, &nb));
+    EXPECT_EQ(na, 40u);
+    EXPECT_EQ(nb, 40u);
+    ASSERT_NE(b, nullptr);
+    std::memset(a, 0x11, na);
+    std::memset(b, 0x22, nb);
+    EXPECT_FALSE(buffer->lock(0, 4, &a, &na, &b, &nb)) << "a locked buffer cannot be locked again";
+    ASSERT_TRUE(buffer->unlock(a, na, b, nb));
+
+    ASSERT_TRUE(buffer->lock(0, 0, &a, &na, &b, &nb));
+    EXPECT_EQ(na, 400u);
+    EXPECT_EQ(nb, 0u);
+    const auto* bytes = static_cast<const uint8_t*>(a);
+    EXPECT_EQ(bytes[0], 0x22);
+    EXPECT_EQ(bytes[39], 0x22);
+    EXPECT_EQ(bytes[40], 0x00);
+    EXPECT_EQ(bytes[359], 0x00);
+    EXPECT_EQ(bytes[360], 0x11);
+    EXPECT_EQ(bytes[399], 0x11);
+    EXPECT_TRUE(buffer->unlock(a, na, b, nb));
+    EXPECT_FALSE(buffer->lock(400, 4, &a, &na, &b, &nb)) << "offset past the end";
+}
+
+TEST_F(MixerFixture, OneShotPlaysInOrderThenStopsWithPositionZero)
+{
+    auto buffer = makeBuffer(2, 44100, 1000);
+    write(*buffer, stereoRamp(1000));
+    ASSERT_TRUE(buffer->play(0));
+    EXPECT_EQ(buffer->getStatus(), kStatusPlaying);
+    const std::vector<int16_t> out = render(1500);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(out[2 * i], int16_t(i + 1)) << i;
+        ASSERT_EQ(out[2 * i + 1], int16_t(-int32_t(i + 1))) << i;
+    }
+    for (uint32_t i = 1000; i < 1500; ++i)
+        ASSERT_EQ(out[2 * i], 0) << i;
+    EXPECT_EQ(buffer->getStatus(), 0u);
+    uint32_t play = 1;
+    uint32_t write = 1;
+    ASSERT_TRUE(buffer->getCurrentPosition(&play, &write));
+    EXPECT_EQ(play, 0u);
+}
+
+TEST_F(MixerFixture, LoopingCursorMovesForwardModuloTheSizeAndStopKeepsIt)
+{
+    auto buffer = makeBuffer(2, 44100, 1000);
+    write(*buffer, stereoRamp(1000));
+    ASSERT_TRUE(buffer->play(kPlayLooping));
+    EXPECT_EQ(buffer->getStatus(), kStatusPlaying | kStatusLooping);
+    const std::vector<int16_t> out = render(2500);
+    for (uint32_t i = 0; i < 2500; ++i)
+        ASSERT_EQ(out[2 * i], int16_t(i % 1000 + 1)) << i;
+    uint32_t play = 0;
+    buffer->getCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 500u * 4);
+    buffer->stop();
+    render(300);
+    buffer->getCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 500u * 4) << "stop keeps the position";
+    EXPECT_TRUE(buffer->setCurrentPosition(803)); // not block aligned
+    buffer->getCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 800u);
+    EXPECT_FALSE(buffer->setCurrentPosition(4000));
+}
+
+TEST_F(MixerFixture, VolumeIsTenToTheMillibelsOverTwoThousand)
+{
+    struct Case {
+        int32_t millibels;
+        float gain;
+    };
+    const Case cases[]
+        = { { 0, 1.0f }, { -600, 0.501187f }, { -2000, 0.1f }, { -6000, 0.001f }, { -10000, 0.0f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.millibels);
+        auto buffer = makeBuffer(1, 44100, 100);
+        write(*buffer, std::vector<int16_t>(100, 30000));
+        ASSERT_TRUE(buffer->setVolume(c.millibels));
+        buffer->play(kPlayLooping);
+        const std::vector<int16_t> out = render(10);
+        EXPECT_NEAR(out[0], 30000.0f * c.gain, 1.0f);
+        EXPECT_EQ(out[0], out[1]) << "mono reaches both channels alike";
+    }
+    EXPECT_NEAR(gainFromMillibels(-1386), 0.2028f, 0.0005f);
+}
+
+TEST_F(MixerFixture, PanAttenuatesTheFarChannel)
+{
+    struct Case {
+        int32_t pan;
+        float left;
+        float right;
+    };
+    const Case cases[] = { { 0, 1.0f, 1.0f }, { -10000, 1.0f, 0.0f }, { 10000, 0.0f, 1.0f },
+        { 2000, 0.1f, 1.0f }, { -600, 1.0f, 0.501187f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        auto buffer = makeBuffer(1, 44100, 100);
+        write(*buffer, std::vector<int16_t>(100, 20000));
+        ASSERT_TRUE(buffer->setPan(c.pan));
+        buffer->play(kPlayLooping);
+        const std::vector<int16_t> out = render(4);
+        EXPECT_NEAR(out[0], 20000.0f * c.left, 1.0f);
+        EXPECT_NEAR(out[1], 20000.0f * c.right, 1.0f);
+    }
+}
+
+TEST_F(MixerFixture, FrequencyResamplesLinearly)
+{
+    auto buffer = makeBuffer(1, 22050, 100);
+    std::vector<int16_t> ramp(100);
+    for (int i = 0; i < 100; ++i)
+        ramp[i] = static_cast<int16_t>(i * 100);
+    write(*buffer, ramp);
+    buffer->play(0);
+    std::vector<int16_t> out = render(8);
+    const int16_t half[] = { 0, 50, 100, 150, 200, 250, 300, 350 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[2 * i], half[i]) << i;
+
+    ASSERT_TRUE(buffer->setFrequency(88200));
+    out = render(4);
+    EXPECT_EQ(out[0], 400);
+    EXPECT_EQ(out[2], 600);
+    EXPECT_EQ(out[4], 800);
+    EXPECT_EQ(buffer->getFrequency(), 88200u);
+
+    EXPECT_FALSE(buffer->setFrequency(99));
+    EXPECT_FALSE(buffer->setFrequency(100001));
+    EXPECT_TRUE(buffer->setFrequency(kFrequencyOriginal));
+    EXPECT_EQ(buffer->getFrequency(), 22050u);
+}
+
+TEST_F(MixerFixture, ControlsNeedTheirCapability)
+{
+    auto buffer = makeBuffer(2, 44100, 100, kCapsCtrlVolume);
+    EXPECT_TRUE(buffer->setVolume(-100));
+    EXPECT_FALSE(buffer->setPan(100));
+    EXPECT_FALSE(buffer->setFrequency(22050));
+    EXPECT_FALSE(buffer->setVolume(1));
+    EXPECT_FALSE(buffer->setVolume(-10001));
+}
+
+TEST_F(MixerFixture, RefusesFormatsItCannotPlay)
+{
+    WaveFormat eightBit = pcm(2, 44100);
+    eightBit.bitsPerSample = 8;
+    WaveFormat surround = pcm(2, 44100);
+    surround.channels = 6;
+    WaveFormat inconsistent = pcm(2, 44100);
+    inconsistent.avgBytesPerSec = 1;
+    for (const WaveFormat* f : { &eightBit, &surround, &inconsistent }) {
+        BufferDesc desc;
+        desc.bufferBytes = 400;
+        desc.format = f;
+        EXPECT_EQ(mixer->createBuffer(desc), nullptr);
+    }
+    BufferDesc tooSmall;
+    const WaveFormat ok = pcm(2, 44100);
+    tooSmall.format = &ok;
+    tooSmall.bufferBytes = 2;
+    EXPECT_EQ(mixer->createBuffer(tooSmall), nullptr);
+    BufferDesc wrongSize;
+    wrongSize.size = 20;
+    wrongSize.format = &ok;
+    wrongSize.bufferBytes = 400;
+    EXPECT_EQ(mixer->createBuffer(wrongSize), nullptr);
+
+    BufferDesc primary;
+    primary.flags = kCapsPrimaryBuffer;
+    auto p = mixer->createBuffer(primary);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->setFormat(ok));
+    EXPECT_FALSE(p->setFormat(eightBit));
+    EXPECT_EQ(mixer->bufferCount(), 0u) << "the primary buffer is not mixed";
+}
+
+TEST_F(MixerFixture, VoicesAddAndClipAndBuffersOutliveTheirMixer)
+{
+    auto a = makeBuffer(1, 44100, 10);
+    auto b = makeBuffer(1, 44100, 10);
+    write(*a, std::vector<int16_t>(10, 20000));
+    write(*b, std::vector<int16_t>(10, 20000));
+    a->play(0);
+    b->play(0);
+    const std::vector<int16_t> out = render(2);
+    EXPECT_EQ(out[0], 32767);
+    mixer.reset();
+    a->play(0);
+    EXPECT_EQ(a->getStatus(), kStatusPlaying);
+}
+
+// The vector loops give what the scalar loop gives, to the last bit or one step of rounding.
+TEST(MixerKernels, VectorAndScalarLoopsAgree)
+{
+    if (!kernels::vectorAvailable())
+        GTEST_SKIP() << "no vector loops on this processor";
+    engine::seedRandom(11);
+    auto renderAll = [](bool vector) {
+        kernels::setVectorEnabled(vector);
+        engine::seedRandom(11);
+        std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+        std::vector<std::unique_ptr<SoundBuffer>> buffers;
+        for (int v = 0; v < 12; ++v) {
+            const WaveFormat format = pcm(static_cast<uint16_t>(1 + v % 2), 44100);
+            BufferDesc desc;
+            desc.flags = kAllControls;
+            desc.bufferBytes = static_cast<uint32_t>(engine::randomInt(3, 3000)) * format.blockAlign;
+            desc.format = &format;
+            auto buffer = mixer->createBuffer(desc);
+            void* a = nullptr;
+            void* b = nullptr;
+            uint32_t na = 0;
+            uint32_t nb = 0;
+            buffer->lock(0, 0, &a, &na, &b, &nb);
+            auto* s = static_cast<int16_t*>(a);
+            for (uint32_t i = 0; i < na / 2; ++i)
+                s[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+            buffer->unlock(a, na, b, nb);
+            buffer->setFrequency(static_cast<uint32_t>(engine::randomInt(100, 100000)));
+            buffer->setVolume(engine::randomInt(-4000, 0));
+            buffer->setPan(engine::randomInt(-3000, 3000));
+            buffer->play(v % 3 == 0 ? 0 : kPlayLooping);
+            buffers.push_back(std::move(buffer));
+        }
+        std::vector<int16_t> out(44100 * 2);
+        mixer->render(out.data(), 44100);
+        return out;
+    };
+    const std::vector<int16_t> scalar = renderAll(false);
+    const std::vector<int16_t> vector = renderAll(true);
+    kernels::setVectorEnabled(true);
+    int32_t worst = 0;
+    for (size_t i = 0; i < scalar.size(); ++i)
+        worst = std::max(worst, std::abs(int32_t(scalar[i]) - int32_t(vector[i])));
+    EXPECT_LE(worst, 1);
+}
+
+} // namespace
