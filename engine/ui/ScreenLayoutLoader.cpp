@@ -600,8 +600,14 @@ bool ScreenLayoutLoader::readInclude(const AttributeSet& attributes)
             kMaxIncludeDepth, file.c_str());
         return false;
     }
+    if (*m_includeCount >= kMaxIncludedFiles) {
+        app->log("ScreenLayoutLoader: more than %d included files; %s ignored\n", kMaxIncludedFiles, file.c_str());
+        return false;
+    }
+    ++*m_includeCount;
     Ref<ScreenLayoutLoader> loader = new ScreenLayoutLoader;
     loader->setTarget(m_target);
+    loader->m_includeCount = m_includeCount;
     loader->m_includeChain = m_includeChain;
     loader->m_includeChain.push_back(file);
     try {

@@ -22,6 +22,9 @@ class ScreenLayoutLoader : public Object, public XmlDefaultHandler {
 public:
     // How deep includes may nest below the file that ScreenLayout::loadLayout reads.
     static constexpr int32_t kMaxIncludeDepth = 8;
+    // How many included files one top-level file may pull in altogether: files that include several
+    // others at every level must not multiply into an endless load.
+    static constexpr int32_t kMaxIncludedFiles = 64;
 
     // Makes ScreenLayout::loadLayout read its files with this loader.
     static void install();
@@ -72,6 +75,9 @@ private:
     // The files being read, outermost first, when this loader reads an included file; what refuses an
     // include of a file that is already open.
     std::vector<std::string> m_includeChain;
+    // Included files read so far under the top-level file; the top-level loader holds the count.
+    int32_t m_includedFiles = 0;
+    int32_t* m_includeCount = &m_includedFiles;
 };
 
 } // namespace engine

@@ -267,6 +267,17 @@ TEST_F(ScreenLayoutLoaderTest, IncludesNestDeeperThanTheLimitAreRefused)
     EXPECT_TRUE(app.logContains("includes nested deeper than"));
 }
 
+TEST_F(ScreenLayoutLoaderTest, OneFileIncludesAtMostTheIncludeBudget)
+{
+    write("leaf.xml", "<text string=\"t\" font=\"f.xml\" name=\"leaf\"/>");
+    std::string xml;
+    for (int i = 0; i < engine::ScreenLayoutLoader::kMaxIncludedFiles + 6; ++i)
+        xml += "<include file=\"leaf.xml\"/>";
+    ASSERT_TRUE(load(xml));
+    EXPECT_EQ(screen->getChildCount(), static_cast<size_t>(engine::ScreenLayoutLoader::kMaxIncludedFiles));
+    EXPECT_TRUE(app.logContains("more than 64 included files; leaf.xml ignored"));
+}
+
 TEST_F(ScreenLayoutLoaderTest, TextSubOnAComponentThatIsNoTextIsSkipped)
 {
     ASSERT_TRUE(load("<image file=\"a_4x4.png\" name=\"pic\"/><textSub name=\"pic\" string=\"x\"/>"
