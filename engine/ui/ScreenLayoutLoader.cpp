@@ -417,7 +417,6 @@ bool ScreenLayoutLoader::readEditBox(const AttributeSet& attributes)
     const std::string font = attributes.getString("font", "");
     const std::string background = attributes.getString("bgImg", "");
     const std::string cursor = attributes.getString("cursorImg", "");
-    attributes.getString("action", "");
     box->setParts(background, cursor, font);
     box->setPositionXY(attributes.getFloat("x", 0.0f), attributes.getFloat("y", 0.0f));
     box->setAlpha(attributes.getFloat("opacity", 1.0f));
@@ -601,7 +600,8 @@ bool ScreenLayoutLoader::readInclude(const AttributeSet& attributes)
         return false;
     }
     if (*m_includeCount >= kMaxIncludedFiles) {
-        app->log("ScreenLayoutLoader: more than %d included files; %s ignored\n", kMaxIncludedFiles, file.c_str());
+        app->log(
+            "ScreenLayoutLoader: more than %d included files; %s ignored\n", kMaxIncludedFiles, file.c_str());
         return false;
     }
     ++*m_includeCount;

@@ -1,11 +1,10 @@
 #include "engine/ui/OptionsScreen.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/audio/SoundGameBase.h"
 #include "engine/platform/Settings.h"
@@ -22,7 +21,10 @@ using engine::Ref;
 class OptionsTestApp : public test::UiTestApp {
 public:
     OptionsTestApp() { setUseDiskFiles(true); }
-    engine::RegistryKey* openRegistryKey(engine::RegistryRoot, const std::string&) override { return nullptr; }
+    engine::RegistryKey* openRegistryKey(engine::RegistryRoot, const std::string&) override
+    {
+        return nullptr;
+    }
     float getFrameRate() override { return frameRate; }
     int64_t getBlitRate() override { return blitRate; }
 

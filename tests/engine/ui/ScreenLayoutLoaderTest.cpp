@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Exception.h"
 #include "engine/graphics/Bitmap.h"
@@ -80,9 +79,9 @@ std::string color(const engine::Color& c)
 // build their insides themselves, so only containers that the file fills are walked into.
 void dump(Component* component, int depth, std::string& out)
 {
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') + component->getTypeName() + " \"" + component->getName()
-        + "\" at " + number(component->getX()) + "," + number(component->getY()) + " alpha "
-        + number(component->getAlpha()) + " scale " + number(component->getScale().x) + ","
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + component->getTypeName() + " \""
+        + component->getName() + "\" at " + number(component->getX()) + "," + number(component->getY())
+        + " alpha " + number(component->getAlpha()) + " scale " + number(component->getScale().x) + ","
         + number(component->getScale().y);
     if (auto* text = dynamic_cast<engine::TextItem*>(component)) {
         out += " text \"" + text->getText() + "\" align " + std::to_string(text->getXAlign()) + ","
@@ -90,8 +89,8 @@ void dump(Component* component, int depth, std::string& out)
             + std::to_string(text->getColorMode()) + " " + color(text->getColor());
     }
     if (auto* button = dynamic_cast<engine::TextButton*>(component)) {
-        out += " label \"" + button->getText() + "\" align " + std::to_string(button->getLabel()->getXAlign()) + ","
-            + std::to_string(button->getLabel()->getYAlign());
+        out += " label \"" + button->getText() + "\" align " + std::to_string(button->getLabel()->getXAlign())
+            + "," + std::to_string(button->getLabel()->getYAlign());
     }
     if (auto* box = dynamic_cast<engine::Checkbox*>(component))
         out += box->isChecked() ? " checked" : " unchecked";
@@ -108,7 +107,8 @@ void dump(Component* component, int depth, std::string& out)
         out += " rows " + std::to_string(table->getVisibleRowCount()) + " background "
             + color(table->getBackgroundColor()) + " columns";
         for (const engine::TableColumn& column : table->getColumns())
-            out += " " + column.name + "/" + std::to_string(column.width) + "/" + std::to_string(column.alignment);
+            out += " " + column.name + "/" + std::to_string(column.width) + "/"
+                + std::to_string(column.alignment);
     }
     if (auto* system = dynamic_cast<engine::ParticleSystem*>(component))
         out += system->isRunning() ? " running" : " stopped";
@@ -141,7 +141,10 @@ protected:
     }
 
     // Loads a layout written from the text and tells whether loadLayout reported success.
-    bool load(const std::string& xml) { return screen->loadLayout(write("layout.xml", "<layout>" + xml + "</layout>")); }
+    bool load(const std::string& xml)
+    {
+        return screen->loadLayout(write("layout.xml", "<layout>" + xml + "</layout>"));
+    }
 
     std::string tree()
     {
@@ -205,15 +208,18 @@ struct FailureCase {
     const char* logLine;
 };
 
-class LayoutFailureTest : public ScreenLayoutLoaderTest, public ::testing::WithParamInterface<FailureCase> { };
+class LayoutFailureTest : public ScreenLayoutLoaderTest,
+                          public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(LayoutFailureTest, WhatWasBuiltBeforeStays)
 {
     const FailureCase& c = GetParam();
     write("group.xml", "<text string=\"included\" font=\"f.xml\" name=\"inc\"/>");
-    write("self.xml", "<l><text string=\"self\" font=\"f.xml\" name=\"self\"/><include file=\"self.xml\"/></l>");
-    write("badEnd.xml", "<l><text string=\"a\" font=\"f.xml\" name=\"a\"/></group>"
-                        "<text string=\"b\" font=\"f.xml\" name=\"b\"/></l>");
+    write("self.xml",
+        "<l><text string=\"self\" font=\"f.xml\" name=\"self\"/><include file=\"self.xml\"/></l>");
+    write("badEnd.xml",
+        "<l><text string=\"a\" font=\"f.xml\" name=\"a\"/></group>"
+        "<text string=\"b\" font=\"f.xml\" name=\"b\"/></l>");
     EXPECT_EQ(load(c.xml), c.loaded);
     std::vector<std::string> names;
     for (size_t i = 0; i < screen->getChildCount(); ++i)
@@ -227,8 +233,8 @@ TEST_P(LayoutFailureTest, WhatWasBuiltBeforeStays)
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutFailureTest,
     ::testing::Values(
         FailureCase { "topLevelEndGroup",
-            "<image file=\"a_4x4.png\" name=\"first\"/></group><image file=\"b_4x4.png\" name=\"second\"/>", false,
-            { "first" }, "Mis-matched end group" },
+            "<image file=\"a_4x4.png\" name=\"first\"/></group><image file=\"b_4x4.png\" name=\"second\"/>",
+            false, { "first" }, "Mis-matched end group" },
         FailureCase { "missingPictureMidFile",
             "<image file=\"a_4x4.png\" name=\"first\"/><image file=\"broken.png\" name=\"bad\"/>"
             "<image file=\"b_4x4.png\" name=\"second\"/>",
@@ -236,18 +242,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutFailureTest,
         FailureCase { "includeInsideAGroupGoesToTheRoot",
             "<group name=\"g\"><include file=\"group.xml\"/></group>", true, { "g", "inc" }, "" },
         FailureCase { "includedFileWithABadEndTagStopsOnlyThatFile",
-            "<include file=\"badEnd.xml\"/><image file=\"b_4x4.png\" name=\"after\"/>", true, { "a", "after" },
-            "Mis-matched end group" },
+            "<include file=\"badEnd.xml\"/><image file=\"b_4x4.png\" name=\"after\"/>", true,
+            { "a", "after" }, "Mis-matched end group" },
         FailureCase { "nestedRadioGroupIsIgnored",
             "<radioGroup name=\"outer\"><radioGroup name=\"inner\"></radioGroup>"
             "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"late\"/></radioGroup>",
             true, { "outer", "late" }, "" },
         FailureCase { "selfIncludeIsRefused", "<include file=\"self.xml\"/>", true, { "self" },
             "self.xml includes itself" },
-        FailureCase { "rootIncludingItself", "<text string=\"x\" font=\"f.xml\" name=\"x\"/><include file=\"layout.xml\"/>",
-            true, { "x" }, "layout.xml includes itself" },
+        FailureCase { "rootIncludingItself",
+            "<text string=\"x\" font=\"f.xml\" name=\"x\"/><include file=\"layout.xml\"/>", true, { "x" },
+            "layout.xml includes itself" },
         FailureCase { "missingRequiredPicturesSkipOnly",
-            "<imageButton upImg=\"noSize.png\" name=\"b\"/><checkBox uncheckedImg=\"off_8x8.png\" name=\"c\"/>"
+            "<imageButton upImg=\"noSize.png\" name=\"b\"/><checkBox uncheckedImg=\"off_8x8.png\" "
+            "name=\"c\"/>"
             "<text string=\"t\" name=\"t\"/><textButton font=\"f.xml\" name=\"tb\"/>"
             "<image file=\"a_4x4.png\" name=\"kept\"/>",
             true, { "kept" }, "" }),
@@ -280,9 +288,10 @@ TEST_F(ScreenLayoutLoaderTest, OneFileIncludesAtMostTheIncludeBudget)
 
 TEST_F(ScreenLayoutLoaderTest, TextSubOnAComponentThatIsNoTextIsSkipped)
 {
-    ASSERT_TRUE(load("<image file=\"a_4x4.png\" name=\"pic\"/><textSub name=\"pic\" string=\"x\"/>"
-                     "<text string=\"old\" font=\"f.xml\" name=\"label\"/><textSub name=\"label\" string=\"new\"/>"
-                     "<textSub name=\"nobody\" string=\"y\"/>"));
+    ASSERT_TRUE(
+        load("<image file=\"a_4x4.png\" name=\"pic\"/><textSub name=\"pic\" string=\"x\"/>"
+             "<text string=\"old\" font=\"f.xml\" name=\"label\"/><textSub name=\"label\" string=\"new\"/>"
+             "<textSub name=\"nobody\" string=\"y\"/>"));
     EXPECT_TRUE(app.logContains("textSub names pic, which is a Image, not a text"));
     EXPECT_EQ(dynamic_cast<engine::TextItem*>(screen->getComponent("label"))->getText(), "new");
 }
@@ -310,8 +319,8 @@ TEST_P(KeyActionTest, BindsTheCodeOfItsKey)
 INSTANTIATE_TEST_SUITE_P(Cases, KeyActionTest,
     ::testing::Values(KeyCase { "key=\"q\"", 81 }, KeyCase { "key=\"Q\"", 81 }, KeyCase { "key=\"5x\"", 53 },
         KeyCase { "type=\"int\" key=\"32\"", 32 }, KeyCase { "type=\"int\" key=\"-4\"", 0 },
-        KeyCase { "type=\"int\" key=\"space\"", 0 }, KeyCase { "key=\"\xE9\"", 0 }, KeyCase { "key=\"\x80\"", 0 },
-        KeyCase { "key=\"\"", 0 }));
+        KeyCase { "type=\"int\" key=\"space\"", 0 }, KeyCase { "key=\"\xE9\"", 0 },
+        KeyCase { "key=\"\x80\"", 0 }, KeyCase { "key=\"\"", 0 }));
 
 TEST(ScreenLayoutLoaderKeys, AsciiCodesUpperCaseOnlySevenBitLetters)
 {
@@ -349,7 +358,8 @@ class TextTintTest : public ScreenLayoutLoaderTest, public ::testing::WithParamI
 
 TEST_P(TextTintTest, TintsOnlyWhenTheColourIsNotWhite)
 {
-    ASSERT_TRUE(load(std::string("<text string=\"t\" font=\"f.xml\" name=\"t\" ") + GetParam().attributes + "/>"));
+    ASSERT_TRUE(
+        load(std::string("<text string=\"t\" font=\"f.xml\" name=\"t\" ") + GetParam().attributes + "/>"));
     Component* text = screen->getComponent("t");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getColorMode(), GetParam().colorMode);
@@ -365,9 +375,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextTintTest,
 
 TEST_F(ScreenLayoutLoaderTest, ATextButtonWithoutActiveFontPressesWithTheOverFont)
 {
-    ASSERT_TRUE(load("<textButton string=\"Go\" font=\"up.xml\" overFont=\"over_wide.xml\" name=\"b\"/>"
-                     "<textButton string=\"Go\" font=\"up.xml\" overFont=\"over_wide.xml\" activeFont=\"a.xml\" "
-                     "name=\"c\"/>"));
+    ASSERT_TRUE(
+        load("<textButton string=\"Go\" font=\"up.xml\" overFont=\"over_wide.xml\" name=\"b\"/>"
+             "<textButton string=\"Go\" font=\"up.xml\" overFont=\"over_wide.xml\" activeFont=\"a.xml\" "
+             "name=\"c\"/>"));
     std::vector<engine::Font*> pressedFonts;
     for (const char* name : { "b", "c" }) {
         auto* button = dynamic_cast<engine::TextButton*>(screen->getComponent(name));
@@ -383,8 +394,9 @@ TEST_F(ScreenLayoutLoaderTest, ATextButtonWithoutActiveFontPressesWithTheOverFon
 
 TEST_F(ScreenLayoutLoaderTest, ListBoxSelectionBackgroundWinsOverSelectionColor)
 {
-    ASSERT_TRUE(load("<listBox name=\"both\" selectionColor=\"0, 1, 0\" selectionBackgroundColor=\"0, 0, 1\"/>"
-                     "<listBox name=\"one\" selectionColor=\"0, 1, 0\"/><listBox name=\"none\"/>"));
+    ASSERT_TRUE(
+        load("<listBox name=\"both\" selectionColor=\"0, 1, 0\" selectionBackgroundColor=\"0, 0, 1\"/>"
+             "<listBox name=\"one\" selectionColor=\"0, 1, 0\"/><listBox name=\"none\"/>"));
     auto selection = [&](const char* name) {
         return dynamic_cast<engine::ListBox*>(screen->getComponent(name))->getSelectionColor();
     };
@@ -395,10 +407,11 @@ TEST_F(ScreenLayoutLoaderTest, ListBoxSelectionBackgroundWinsOverSelectionColor)
 
 TEST_F(ScreenLayoutLoaderTest, StartOnChecksOnlyForExactlyTrue)
 {
-    ASSERT_TRUE(load("<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"a\" startOn=\"true\"/>"
-                     "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"b\" startOn=\"yes\"/>"
-                     "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"c\" startOn=\"TRUE\"/>"
-                     "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"d\"/>"));
+    ASSERT_TRUE(
+        load("<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"a\" startOn=\"true\"/>"
+             "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"b\" startOn=\"yes\"/>"
+             "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"c\" startOn=\"TRUE\"/>"
+             "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"d\"/>"));
     std::string states;
     for (const char* name : { "a", "b", "c", "d" })
         states += dynamic_cast<engine::Checkbox*>(screen->getComponent(name))->isChecked() ? '1' : '0';
@@ -407,10 +420,11 @@ TEST_F(ScreenLayoutLoaderTest, StartOnChecksOnlyForExactlyTrue)
 
 TEST_F(ScreenLayoutLoaderTest, ACheckBoxInARadioGroupSelectsThroughTheGroup)
 {
-    ASSERT_TRUE(load("<radioGroup name=\"g\">"
-                     "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"a\"/>"
-                     "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"b\" action=\"x\"/>"
-                     "</radioGroup>"));
+    ASSERT_TRUE(
+        load("<radioGroup name=\"g\">"
+             "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"a\"/>"
+             "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"b\" action=\"x\"/>"
+             "</radioGroup>"));
     EXPECT_TRUE(dynamic_cast<engine::Checkbox*>(screen->getComponent("a"))->isChecked());
     actions.actions.clear();
     auto* b = dynamic_cast<engine::Checkbox*>(screen->getComponent("b"));
