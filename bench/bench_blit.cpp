@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,7 +240,6 @@ void BM_PixmanRotated(benchmark::State& state, bool sprites)
     Pixels& source = sprites ? setup().opaqueSprite : setup().opaqueFrame;
     // Destination to source: move the centre to the origin, turn back, move to the picture's centre.
     const double c = std::cos(kThirtyDegrees), s = std::sin(kThirtyDegrees);
-    const double half = sprites ? 32.0 : 0.0;
     pixman_f_transform_t f;
     pixman_f_transform_init_identity(&f);
     pixman_f_transform_translate(&f, nullptr, -(source.width / 2.0), -(source.height / 2.0));
@@ -248,7 +248,6 @@ void BM_PixmanRotated(benchmark::State& state, bool sprites)
     pixman_transform_t transform;
     pixman_transform_from_pixman_f_transform(&transform, &f);
     setTransform(source.image, &transform, PIXMAN_FILTER_NEAREST);
-    (void)half;
     // The rotated sprite's bounding box is about 88x88; pixman draws its box, ours its quad.
     const int32_t box = sprites ? 88 : 0;
     for (auto _ : state) {
@@ -280,17 +279,23 @@ void BM_OursCopyFrame(benchmark::State& state)
     BM_Ours(state, Op::Copy, false);
 }
 
-// Collects the mean time of every run so the ratios can be printed after the table.
+// Collects the time of every run (the median when repeated) so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(run.run_name.str()))
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+                medians.insert(run.run_name.str());
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 struct Comparison {

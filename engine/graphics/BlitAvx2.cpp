@@ -162,10 +162,22 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 {
     const __m256i zero = _mm256_setzero_si256(), factor = _mm256_set1_epi32(alpha), tints = tintLanes(tint);
     const __m256i alphaMask = alphaLanes();
+    // With full coverage the blend is the source plus the tint; with none the target stays.
+    const bool byteTint = tint[0] >= 0 && tint[0] <= 255 && tint[1] >= 0 && tint[1] <= 255 && tint[2] >= 0 &&
+                          tint[2] <= 255;
+    const __m256i tintBytes = _mm256_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
+    const __m256i opaque = _mm256_set1_epi32(255), alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
-        const __m256i sv = load8(s + j), dv = load8(d + j);
+        const __m256i sv = load8(s + j);
         const __m256i k = coverage(sv, factor);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, zero)) == -1)
+            continue;
+        if (byteTint && _mm256_movemask_epi8(_mm256_cmpeq_epi32(k, opaque)) == -1) {
+            store8(d + j, _mm256_or_si256(_mm256_adds_epu8(sv, tintBytes), alphaByte));
+            continue;
+        }
+        const __m256i dv = load8(d + j);
         const __m256i klo = spreadLow(k), khi = spreadHigh(k);
         const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
         const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);

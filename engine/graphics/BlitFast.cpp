@@ -638,8 +638,13 @@ void span(const LockInfo& dst, const LockInfo& src, int32_t y, int32_t xl, int32
         return;
     const int32_t dirX = signOf(to.x - from.x), dirY = signOf(to.y - from.y);
     CeilStepper sx(first, std::abs(to.x - from.x), n), sy(first, std::abs(to.y - from.y), n);
-    uint32_t block[kChunk];
     uint32_t* target = dst.row(y) + xl;
+    if constexpr (std::is_same_v<Op, FastOpaque>) {
+        for (int32_t k = first; k <= last; ++k, sx.next(), sy.next())
+            target[k] = src.row(from.y + dirY * sy.quotient)[from.x + dirX * sx.quotient];
+        return;
+    }
+    uint32_t block[kChunk];
     for (int32_t k = first; k <= last;) {
         const int32_t count = std::min(kChunk, last - k + 1);
         for (int32_t m = 0; m < count; ++m, sx.next(), sy.next())

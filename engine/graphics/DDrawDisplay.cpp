@@ -34,7 +34,6 @@ LockInfo DDrawDisplay::lockRect(const Rect& rect)
             m_app->log("DDSurface::Lock - lock failed %s.\n", "no back surface");
         return m_lock = LockInfo();
     }
-    m_locked = true;
     m_lock = LockInfo{r.width(), r.height(), m_width, m_backBuffer.data() + size_t(r.top) * m_width + r.left};
     return m_lock;
 }
@@ -46,7 +45,6 @@ LockInfo DDrawDisplay::lock()
 
 void DDrawDisplay::unlock()
 {
-    m_locked = false;
     m_lock = LockInfo();
 }
 

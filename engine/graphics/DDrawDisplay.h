@@ -14,13 +14,13 @@
 
 struct SDL_Window;
 
-namespace engine {
-
-class App;
-
 namespace os {
 class DisplayOutput;
 }
+
+namespace engine {
+
+class App;
 
 class DDSurface : public Surface {
 public:
@@ -76,7 +76,6 @@ private:
     bool m_gdiMode = false;
     std::string m_errorText;
     std::vector<uint32_t> m_backBuffer;
-    bool m_locked = false;
 };
 
 } // namespace engine

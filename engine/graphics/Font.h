@@ -40,7 +40,6 @@ public:
     int32_t getGlyphAdvance(uint8_t c) const { return m_b[c] + m_c[c] - m_metrics.rightOverlap; }
     const Rect& getGlyphRect(uint8_t c) const { return m_rects[c]; }
     Bitmap* getImage() const { return m_image.get(); }
-    const FontMetrics& getMetrics() const { return m_metrics; }
 
     // What a "font" element gives: the glyph picture and the metrics; the layout starts again at the top left.
     void setImage(Bitmap* image, const FontMetrics& metrics);

@@ -140,6 +140,8 @@ void JpegReader::open(InputStream* stream)
     state->decompressor.src = &state->source;
     jpeg_read_header(&state->decompressor, TRUE);
     state->decompressor.out_color_space = JCS_RGB;
+    if (int64_t(state->decompressor.image_width) * state->decompressor.image_height > kMaxPicturePixels)
+        throw Exception("JpegReader::open - bad image size");
     jpeg_start_decompress(&state->decompressor);
     if (state->decompressor.output_components != 3)
         ERREXIT(&state->decompressor, JERR_CONVERSION_NOTIMPL);

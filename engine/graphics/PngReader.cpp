@@ -103,7 +103,7 @@ void PngReader::open(InputStream* stream)
         m_bitDepth = bitDepth;
         m_colorType = colorType;
     });
-    if (m_width <= 0 || m_height <= 0)
+    if (m_width <= 0 || m_height <= 0 || int64_t(m_width) * m_height > kMaxPicturePixels)
         throw Exception("PngReader::open - bad image size");
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <string>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
@@ -57,8 +56,6 @@ public:
     virtual void fillRectSize(float w, float h) = 0;
     virtual void drawLine(const Vec2& from, const Vec2& to) = 0;
     virtual void drawCircle(const Vec2& centre, float radius) = 0;
-
-    void drawText(const std::string& text, float x, float y) { drawText(text.c_str(), x, y); }
 
     void pushState();
     // The base state is never popped.

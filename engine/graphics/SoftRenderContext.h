@@ -25,8 +25,6 @@ public:
     void drawLine(const Vec2& from, const Vec2& to) override;
     void drawCircle(const Vec2& centre, float radius) override;
 
-    Surface* getTarget() const { return m_target.get(); }
-
 private:
     uint8_t opacity() const;
 

@@ -19,6 +19,9 @@ struct LockInfo {
     uint32_t* row(int32_t y) const { return pixels + static_cast<intptr_t>(y) * pitch; }
 };
 
+// The largest picture the decoders accept (8192 x 8192 pixels).
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+
 // Each channel times 255, truncated, packed as 0xAARRGGBB. Channels are expected within 0..1.
 uint32_t colorToPixel(const Color& color);
 

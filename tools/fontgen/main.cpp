@@ -1,6 +1,6 @@
 // fontgen: makes a bitmap font (glyph sheet PNG and font-definition XML) from a TrueType font.
 //
-//   fontgen --out res/fonts/title [--font file.ttf] [--size 24] [--outline 2] [--shadow 2,2]
+//   fontgen --out res/fonts/title [--font file.ttf | --weight light|regular|bold|condensed|condensed-bold] [--size 24] [--outline 2] [--shadow 2,2]
 //           [--fill RRGGBB[,RRGGBB]] [--outline-color RRGGBB] [--shadow-color RRGGBB] [--shadow-alpha 0..255]
 //           [--gap 1] [--width 256] [--range 32,255] [--image res/fonts/title.png] [--face Name]
 //
@@ -36,7 +36,8 @@ void parsePair(const std::string& text, int32_t& a, int32_t& b)
 
 int usage()
 {
-    std::fputs("usage: fontgen --out BASE [--font FILE] [--size PX] [--outline PX] [--shadow DX,DY]\n"
+    std::fputs("usage: fontgen --out BASE [--font FILE | --weight light|regular|bold|condensed|condensed-bold]\n"
+               "               [--size PX] [--outline PX] [--shadow DX,DY]\n"
                "               [--fill RRGGBB[,RRGGBB]] [--outline-color RRGGBB] [--shadow-color RRGGBB]\n"
                "               [--shadow-alpha N] [--gap PX] [--width PX] [--range FIRST,LAST] [--image NAME]\n"
                "               [--face NAME]\n",
@@ -59,6 +60,19 @@ int main(int argc, char** argv)
                 options.outputBase = value;
             } else if (arg == "--font") {
                 options.fontPath = value;
+            } else if (arg == "--weight") {
+                const char* files[][2] = {{"light", "DejaVuSans-ExtraLight.ttf"}, {"regular", "DejaVuSans.ttf"},
+                                          {"bold", "DejaVuSans-Bold.ttf"}, {"condensed", "DejaVuSansCondensed.ttf"},
+                                          {"condensed-bold", "DejaVuSansCondensed-Bold.ttf"}};
+                bool known = false;
+                for (const auto& file : files) {
+                    if (value == file[0]) {
+                        options.fontPath = std::string("/usr/share/fonts/truetype/dejavu/") + file[1];
+                        known = true;
+                    }
+                }
+                if (!known)
+                    return usage();
             } else if (arg == "--size") {
                 options.size = std::stoi(value);
             } else if (arg == "--outline") {

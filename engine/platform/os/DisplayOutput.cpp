@@ -2,11 +2,12 @@
 
 #include <SDL.h>
 
-namespace engine::os {
+namespace os {
 
 namespace {
 
 bool g_fullScreenRefused = false;
+bool g_rendererRefused = false;
 
 std::string sdlError(const char* call)
 {
@@ -39,11 +40,16 @@ void DisplayOutput::setFullScreenRefused(bool refused)
     g_fullScreenRefused = refused;
 }
 
+void DisplayOutput::setRendererRefused(bool refused)
+{
+    g_rendererRefused = refused;
+}
+
 bool DisplayOutput::createRenderer(int32_t width, int32_t height, std::string& error)
 {
     destroyRenderer();
-    if (!m_window) {
-        error = "no window";
+    if (!m_window || g_rendererRefused) {
+        error = m_window ? "SDL_CreateRenderer : refused" : "no window";
         return false;
     }
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
@@ -214,4 +220,4 @@ bool readWindowPixels(SDL_Window* window, std::vector<uint32_t>& pixels, int32_t
     return true;
 }
 
-} // namespace engine::os
+} // namespace os

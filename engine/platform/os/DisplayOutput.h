@@ -11,7 +11,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace engine::os {
+namespace os {
 
 enum class PresentResult { Ok, Lost, Failed };
 
@@ -25,7 +25,6 @@ public:
     // A renderer and a width x height texture; false, with the reason, when SDL cannot make them.
     bool createRenderer(int32_t width, int32_t height, std::string& error);
     void destroyRenderer();
-    bool hasRenderer() const { return m_renderer != nullptr; }
     // True once SDL reported that the renderer's device was reset; cleared by createRenderer.
     bool isLost() const { return m_lost; }
 
@@ -47,10 +46,9 @@ public:
     void minimize();
     void restore();
 
-    SDL_Window* window() const { return m_window; }
-
-    // Test seam: makes every later request for full screen fail.
+    // Test seams: make every later request for full screen, or for a renderer, fail.
     static void setFullScreenRefused(bool refused);
+    static void setRendererRefused(bool refused);
     // What SDL's device-reset event does; tests call it to lose the device.
     void markLost() { m_lost = true; }
 
@@ -68,4 +66,4 @@ void destroyPlainWindow(SDL_Window* window);
 // What the window shows now, as 0x00RRGGBB, read back from the renderer or the window surface.
 bool readWindowPixels(SDL_Window* window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
 
-} // namespace engine::os
+} // namespace os

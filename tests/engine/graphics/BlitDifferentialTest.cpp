@@ -169,3 +169,71 @@ TEST(BlitDifferential, SubPixelAndFilteredVariantsMatchForEveryOffset)
         }
     }
 }
+
+TEST(BlitDifferential, RowsWiderThanAThousandPixelsAreBlitWhole)
+{
+    Generator random(99);
+    Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
+    source->allocate(1500, 3);
+    random.fill(*source);
+    a->allocate(1600, 5);
+    b->allocate(1600, 5);
+    random.fill(*a);
+    std::memcpy(b->pixels(), a->pixels(), 1600 * 5 * 4);
+    Ref<WaveEffect> wave(new WaveEffect(1, 0.5f, 3.0f, 0.2f));
+    const Rect clip(0, 0, 1600, 5), rect(0, 0, 1500, 3);
+    for (float x : {10.5f, 20.0f}) {
+        blitWith(referenceAlphaBlendRoutines(), a.get(), clip, source.get(), rect, x, 1.25f, 1, 1, 0, 15,
+                 AlphaBlendParams{180}, nullptr);
+        blitWith(fastAlphaBlendRoutines(), b.get(), clip, source.get(), rect, x, 1.25f, 1, 1, 0, 15,
+                 AlphaBlendParams{180}, nullptr);
+        blitWith(referenceOpaqueRoutines(), a.get(), clip, source.get(), rect, x, 1, 1, 1, 0, 0, OpaqueParams{},
+                 wave.get());
+        blitWith(fastOpaqueRoutines(), b.get(), clip, source.get(), rect, x, 1, 1, 1, 0, 0, OpaqueParams{}, wave.get());
+        blitWith(referenceAdditiveRoutines(), a.get(), clip, source.get(), rect, x, 1, 1.07f, 1, 0, 15,
+                 TintParams::fromColor(Color(0.2f, 0.4f, 0.6f), 0.8f), nullptr);
+        blitWith(fastAdditiveRoutines(), b.get(), clip, source.get(), rect, x, 1, 1.07f, 1, 0, 15,
+                 TintParams::fromColor(Color(0.2f, 0.4f, 0.6f), 0.8f), nullptr);
+    }
+    EXPECT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 1600 * 5 * 4));
+    Ref<MemoryBitmap> wideA(new MemoryBitmap), wideB(new MemoryBitmap);
+    wideA->allocate(2100, 2);
+    wideB->allocate(2100, 2);
+    random.fill(*wideA);
+    std::memcpy(wideB->pixels(), wideA->pixels(), 2100 * 2 * 4);
+    for (uint32_t mirror = 0; mirror < 4; ++mirror) {
+        referenceMultiplyRoutines().scaledFiltered(wideA->lock(), source->lock(), 0, 0, mirror,
+                                                   TintParams::fromColor(Color(0.5f, 1, 0.25f), 1));
+        fastMultiplyRoutines().scaledFiltered(wideB->lock(), source->lock(), 0, 0, mirror,
+                                              TintParams::fromColor(Color(0.5f, 1, 0.25f), 1));
+        referenceAlphaTestRoutines().scaled(wideA->lock(), source->lock(), mirror, AlphaTestParams{77});
+        fastAlphaTestRoutines().scaled(wideB->lock(), source->lock(), mirror, AlphaTestParams{77});
+    }
+    EXPECT_EQ(0, std::memcmp(wideA->pixels(), wideB->pixels(), 2100 * 2 * 4));
+    // The sub-pixel blit reached the far end of the row.
+    EXPECT_NE(0u, a->pixels()[1600 + 1505] & 0x00FFFFFF);
+}
+
+TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
+{
+    Generator random(5);
+    for (uint32_t alphaBits : {0xFF000000u, 0x00000000u}) {
+        for (const Color& tint : {Color(0.1f, 0.5f, 1.0f), Color(1.5f, -0.2f, 0.3f)}) {
+            Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
+            source->allocate(37, 6);
+            random.fill(*source);
+            for (int32_t i = 0; i < 37 * 6; ++i)
+                source->pixels()[i] = (source->pixels()[i] & 0x00FFFFFFu) | alphaBits;
+            a->allocate(40, 8);
+            b->allocate(40, 8);
+            random.fill(*a);
+            std::memcpy(b->pixels(), a->pixels(), 40 * 8 * 4);
+            const TintParams params = TintParams::fromColor(tint, 1.0f);
+            referenceAdditiveRoutines().unscaled(a->lock(), source->lock(), params);
+            fastAdditiveRoutines().unscaled(b->lock(), source->lock(), params);
+            referenceAlphaBlendRoutines().unscaled(a->lock(), source->lock(), AlphaBlendParams{255});
+            fastAlphaBlendRoutines().unscaled(b->lock(), source->lock(), AlphaBlendParams{255});
+            EXPECT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 40 * 8 * 4)) << std::hex << alphaBits;
+        }
+    }
+}

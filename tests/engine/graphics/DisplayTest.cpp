@@ -27,6 +27,7 @@ protected:
     {
         display.reset();
         os::DisplayOutput::setFullScreenRefused(false);
+        os::DisplayOutput::setRendererRefused(false);
         os::destroyPlainWindow(window);
     }
 
@@ -99,4 +100,22 @@ TEST_F(DisplayTest, LostRendererIsRecreated)
     display->lock().pixels[5] = 0xFF00FF00u;
     display->present();
     EXPECT_EQ(0x00FF00u, shown(5, 0));
+}
+
+TEST_F(DisplayTest, WithoutARendererTheWindowSurfaceIsUsedForGood)
+{
+    os::DisplayOutput::setRendererRefused(true);
+    display->setSize(640, 480);
+    EXPECT_TRUE(display->isGdiMode());
+    EXPECT_TRUE(display->isReady());
+    EXPECT_TRUE(app.logContains("Forcing GDI blt"));
+    display->lock().pixels[640 * 3 + 7] = 0x00C0FFEEu;
+    display->present();
+    EXPECT_EQ(0xC0FFEEu, shown(7, 3));
+    os::DisplayOutput::setRendererRefused(false);
+    app.minimizeCommandSignal.fire();
+    app.restoreCommandSignal.fire();
+    EXPECT_TRUE(display->isGdiMode());
+    display->present();
+    EXPECT_EQ(0xC0FFEEu, shown(7, 3));
 }

@@ -114,7 +114,7 @@ TEST_F(FontgenTest, PlainFontLoadsWithTheGlyphsItDrew)
 TEST_F(FontgenTest, OutlineShadowAndGradientKeepTheLayout)
 {
     Ref<Font> font = generate("--size 20 --outline 2 --shadow 2,2 --fill FFE060,FF6020 --outline-color 301000 "
-                              "--width 200 --font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+                              "--width 200 --weight bold");
     ASSERT_TRUE(font);
     expectGlyphsInTheirCells(*font);
     EXPECT_EQ(-2, font->getTopOffset());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "ImageFixtures.h"
 #include "engine/core/Exception.h"
@@ -243,4 +244,25 @@ TEST_F(ImageDecodeTest, RandomlyDamagedFilesNeverCrash)
         }
     }
     app.takeLog();
+}
+
+TEST_F(ImageDecodeTest, PictureDeclaringAHugeSizeIsRefusedBeforeAnythingIsAllocated)
+{
+    std::string png = makePng(pngOf(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, 1, 1));
+    // IHDR's data starts at byte 16 (width, height) and its CRC covers the type and the 13 data bytes.
+    const uint32_t side = 10000;
+    for (int32_t i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(side >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(side >> (24 - 8 * i));
+    }
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+    for (int32_t i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    app.files["huge.png"] = png;
+    try {
+        load("huge.png");
+        FAIL() << "decoded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string("PngReader::open - bad image size"), e.what());
+    }
 }

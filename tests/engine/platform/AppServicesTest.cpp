@@ -6,27 +6,22 @@
 
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
-#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/MemoryBitmap.h"
 #include "engine/platform/os/DialogService.h"
 #include "support/FakeApp.h"
 
 namespace {
 
-class TestImage : public engine::Object, public engine::Bitmap {
+class TestImage : public engine::MemoryBitmap {
 public:
     TestImage(int32_t width, int32_t height, int32_t alphaType)
-        : m_width(width), m_height(height), m_alpha(alphaType)
     {
+        allocate(width, height);
+        setAlphaType(alphaType, 0);
     }
-    int32_t getWidth() override { return m_width; }
-    int32_t getHeight() override { return m_height; }
-    int32_t getAlphaType() override { return m_alpha; }
-
-private:
-    int32_t m_width, m_height, m_alpha;
 };
 
-// Loads "missing*" as a failure, anything else as a 64x32 picture with alpha; counts the loads.
+// Loads "missing*" as a failure, anything else as a 64x32 picture with alpha; counts the archive loads.
 class ImageApp : public test::FakeApp {
 public:
     engine::Bitmap* loadImage(const std::string& path) override
@@ -35,6 +30,10 @@ public:
         if (path.rfind("missing", 0) == 0)
             return nullptr;
         return new TestImage(64, 32, 2);
+    }
+    engine::Bitmap* loadDiskImage(const std::string& path) override
+    {
+        return path.rfind("missing", 0) == 0 ? nullptr : new TestImage(64, 32, 2);
     }
     std::string loadString(int32_t id) override
     {
