@@ -23,7 +23,6 @@ int32_t AnimImage::loadFrames(const std::string& prefix, const std::string& exte
         std::string ext = extension;
         if (ext.empty())
             ext = app->fileExists(prefix + std::to_string(start) + ".jpg") ? ".jpg" : ".png";
-        const bool hadFrames = getFrameCount() > 0;
         for (int64_t n = start; n <= INT32_MAX; ++n) {
             const std::string name = prefix + std::to_string(n) + ext;
             if (!app->fileExists(name))
@@ -35,7 +34,7 @@ int32_t AnimImage::loadFrames(const std::string& prefix, const std::string& exte
             frame->recalcBounds();
             addChild(frame);
         }
-        if (!hadFrames && getFrameCount() > 0) {
+        if (getFrameCount() > 0) {
             select(0, 0.0f, true);
             m_children[0]->recalcBounds();
             m_bounds = m_children[0]->getBounds();

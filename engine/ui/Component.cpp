@@ -17,7 +17,7 @@ Component::~Component()
 {
     if (m_registered) {
         if (App* app = getApp())
-            app->unregisterComponent(this);
+            app->unregisterComponent(m_name, this);
     }
     clearEffects();
 }
@@ -58,11 +58,11 @@ void Component::setName(const std::string& name)
 {
     App* app = getApp();
     if (m_registered && app)
-        app->unregisterComponent(this);
+        app->unregisterComponent(m_name, this);
     m_name = name;
     m_registered = app != nullptr;
     if (app)
-        app->registerComponent(this);
+        app->registerComponent(m_name, this);
 }
 
 void Component::applyRenderState(RenderContext& context)

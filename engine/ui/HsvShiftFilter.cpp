@@ -44,13 +44,13 @@ void HsvShiftFilter::setShift(float hueDegrees, float saturation, float value)
     valueShift = value;
 }
 
-void HsvShiftFilter::rgbToHsv(uint8_t red, uint8_t green, uint8_t blue, float& hue, float& saturation,
-                              float& value)
+void HsvShiftFilter::rgbToHsv(
+    uint8_t red, uint8_t green, uint8_t blue, float& hue, float& saturation, float& value)
 {
     constexpr float kScale = 1.0f / 255.0f;
     const float r = red * kScale, g = green * kScale, b = blue * kScale;
-    const float mx = std::max({r, g, b});
-    const float mn = std::min({r, g, b});
+    const float mx = std::max({ r, g, b });
+    const float mn = std::min({ r, g, b });
     value = mx;
     if (mx == 0.0f) {
         saturation = 0.0f;
@@ -74,8 +74,8 @@ void HsvShiftFilter::rgbToHsv(uint8_t red, uint8_t green, uint8_t blue, float& h
         hue += 360.0f;
 }
 
-void HsvShiftFilter::hsvToRgb(float hue, float saturation, float value, uint8_t& red, uint8_t& green,
-                              uint8_t& blue)
+void HsvShiftFilter::hsvToRgb(
+    float hue, float saturation, float value, uint8_t& red, uint8_t& green, uint8_t& blue)
 {
     if (saturation == 0.0f) {
         red = green = blue = toByte(value);
@@ -90,12 +90,24 @@ void HsvShiftFilter::hsvToRgb(float hue, float saturation, float value, uint8_t&
     const float t = value * (1.0f - saturation * (1.0f - f));
     float r, g, b;
     switch (i) {
-    case 0: r = value, g = t, b = p; break;
-    case 1: r = q, g = value, b = p; break;
-    case 2: r = p, g = value, b = t; break;
-    case 3: r = p, g = q, b = value; break;
-    case 4: r = t, g = p, b = value; break;
-    default: r = value, g = p, b = q; break;
+    case 0:
+        r = value, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = value, b = p;
+        break;
+    case 2:
+        r = p, g = value, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = value;
+        break;
+    case 4:
+        r = t, g = p, b = value;
+        break;
+    default:
+        r = value, g = p, b = q;
+        break;
     }
     red = toByte(r);
     green = toByte(g);
@@ -103,7 +115,7 @@ void HsvShiftFilter::hsvToRgb(float hue, float saturation, float value, uint8_t&
 }
 
 void HsvShiftFilter::filterPixel(int32_t, int32_t, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
-                                 uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue, uint8_t& outAlpha)
+    uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue, uint8_t& outAlpha)
 {
     float hue, saturation, value;
     rgbToHsv(red, green, blue, hue, saturation, value);

@@ -113,7 +113,7 @@ void ListBox::draw(RenderContext& context)
         context.setColor(*text);
         context.setColorMode(2);
         context.setTextAlignX(0);
-        context.drawText(m_model->getText(i), static_cast<float>(m_indent), y);
+        context.drawText(m_model->getText(i).c_str(), static_cast<float>(m_indent), y);
     }
 }
 

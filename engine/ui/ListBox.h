@@ -59,12 +59,12 @@ private:
 
     float m_width = 0.0f;
     float m_height = 0.0f;
-    Color m_backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
-    Color m_textColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_highlightColor{1.0f, 1.0f, 0.0f, 1.0f};
-    Color m_selectionColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_selectionTextColor{0.0f, 0.0f, 0.0f, 1.0f};
-    Color m_selectionHighlightColor{0.0f, 0.0f, 1.0f, 1.0f};
+    Color m_backgroundColor { 0.0f, 0.0f, 0.0f, 1.0f };
+    Color m_textColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_highlightColor { 1.0f, 1.0f, 0.0f, 1.0f };
+    Color m_selectionColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_selectionTextColor { 0.0f, 0.0f, 0.0f, 1.0f };
+    Color m_selectionHighlightColor { 0.0f, 0.0f, 1.0f, 1.0f };
     int32_t m_indent = 0;
     Ref<ListModel> m_model;
     int32_t m_hovered = -1;

@@ -93,7 +93,8 @@ ParticleStream::~ParticleStream()
 void ParticleStream::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);
-    removeFlags(BoundsDirty);
+    // The component's own flag goes whatever the children hold: nobody unites their bounds.
+    Component::removeFlags(BoundsDirty);
 }
 
 Component* ParticleStream::getParentComponent() const
@@ -124,7 +125,7 @@ bool ParticleStream::configure(const ParticleStreamDef& definition)
         size = kMaxPoolSize;
         if (app)
             app->log("Particle stream %s wants more than %d particles\n", definition.resourcePath.c_str(),
-                     kMaxPoolSize);
+                kMaxPoolSize);
     } else if (wanted > 0.0) {
         size = static_cast<int32_t>(wanted);
     }
@@ -266,8 +267,8 @@ void ParticleStream::update(FrameEvent& event)
         // any emission that finds no idle particle.
         size_t attempts = m_pool.size() + 64;
         while (owed >= 1.0f) {
-            if (m_params.maxParticles != 0 &&
-                m_children.size() >= static_cast<size_t>(std::max(m_params.maxParticles, 0)))
+            if (m_params.maxParticles != 0
+                && m_children.size() >= static_cast<size_t>(std::max(m_params.maxParticles, 0)))
                 break;
             if (attempts-- == 0) {
                 owed -= std::floor(owed);
@@ -286,7 +287,8 @@ ParticleSystem::~ParticleSystem() = default;
 void ParticleSystem::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);
-    removeFlags(BoundsDirty);
+    // The component's own flag goes whatever the children hold: nobody unites their bounds.
+    Component::removeFlags(BoundsDirty);
 }
 
 ParticleStream* ParticleSystem::getStream(size_t index) const

@@ -37,13 +37,13 @@ private:
     Component* parentComponent() const;
 
     ParticleStream* m_emitter = nullptr;
-    Vec2 m_velocity{0.0f, 0.0f};
+    Vec2 m_velocity { 0.0f, 0.0f };
     float m_acceleration = 0.0f;
     float m_startScale = 1.0f;
     float m_endScale = 1.0f;
     float m_startOpacity = 1.0f;
     float m_endOpacity = 1.0f;
-    Vec2 m_externalForce{0.0f, 0.0f};
+    Vec2 m_externalForce { 0.0f, 0.0f };
     bool m_attractorOn = false;
     float m_lifetime = 1.0f;
     float m_remainingLife = 1.0f;

@@ -19,27 +19,27 @@ struct ParticleStreamParams {
     int32_t maxParticles = 0;
     bool animated = false;
     float animationRate = 0.0f;
-    FloatRange velocityX{0.0f, 0.0f};
-    FloatRange velocityY{0.0f, 0.0f};
-    FloatRange acceleration{0.0f, 0.0f};
-    FloatRange positionX{0.0f, 0.0f};
-    FloatRange positionY{0.0f, 0.0f};
-    FloatRange startScale{1.0f, 1.0f};
-    FloatRange endScale{1.0f, 1.0f};
-    FloatRange direction{0.0f, 0.0f};
-    FloatRange jitterXPeriod{1.0f, 1.0f};
-    FloatRange jitterXAmplitude{0.0f, 0.0f};
-    FloatRange jitterYPeriod{1.0f, 1.0f};
-    FloatRange jitterYAmplitude{0.0f, 0.0f};
+    FloatRange velocityX { 0.0f, 0.0f };
+    FloatRange velocityY { 0.0f, 0.0f };
+    FloatRange acceleration { 0.0f, 0.0f };
+    FloatRange positionX { 0.0f, 0.0f };
+    FloatRange positionY { 0.0f, 0.0f };
+    FloatRange startScale { 1.0f, 1.0f };
+    FloatRange endScale { 1.0f, 1.0f };
+    FloatRange direction { 0.0f, 0.0f };
+    FloatRange jitterXPeriod { 1.0f, 1.0f };
+    FloatRange jitterXAmplitude { 0.0f, 0.0f };
+    FloatRange jitterYPeriod { 1.0f, 1.0f };
+    FloatRange jitterYAmplitude { 0.0f, 0.0f };
     bool constantScale = false;
     bool constantOpacity = true;
     bool attractorOn = false;
     float attractorAcceleration = 0.0f;
-    Vec2 attractorPoint{0.0f, 0.0f};
-    FloatRange lifetime{1.0f, 1.0f};
-    FloatRange startOpacity{1.0f, 1.0f};
-    FloatRange endOpacity{1.0f, 1.0f};
-    Vec2 externalForce{0.0f, 0.0f};
+    Vec2 attractorPoint { 0.0f, 0.0f };
+    FloatRange lifetime { 1.0f, 1.0f };
+    FloatRange startOpacity { 1.0f, 1.0f };
+    FloatRange endOpacity { 1.0f, 1.0f };
+    Vec2 externalForce { 0.0f, 0.0f };
     std::string resourcePath;
     std::string parentName;
     bool filtered = false;
@@ -47,7 +47,7 @@ struct ParticleStreamParams {
     float autoStopTime = -1.0f;
     float startDelay = 0.0f;
     // Read from the file; nothing places a stream by it.
-    Vec2 offset{0.0f, 0.0f};
+    Vec2 offset { 0.0f, 0.0f };
 };
 
 class ParticleStreamDef : public Object, public ParticleStreamParams {

@@ -17,8 +17,11 @@ float usablePeriod(float period)
 } // namespace
 
 SineWobble::SineWobble(float periodX, float periodY, float amplitudeX, float amplitudeY, float startTime)
-    : m_periodX(usablePeriod(periodX)), m_periodY(usablePeriod(periodY)), m_amplitudeX(amplitudeX),
-      m_amplitudeY(amplitudeY), m_time(startTime)
+    : m_periodX(usablePeriod(periodX))
+    , m_periodY(usablePeriod(periodY))
+    , m_amplitudeX(amplitudeX)
+    , m_amplitudeY(amplitudeY)
+    , m_time(startTime)
 {
 }
 
@@ -45,10 +48,15 @@ void SineWobble::update(FrameEvent& event, Component& component)
     m_lastOffsetY = offsetY;
 }
 
-SinePulse::SinePulse(float periodX, float minX, float maxX, float periodY, float minY, float maxY,
-                     float startTime)
-    : m_periodX(usablePeriod(periodX)), m_periodY(usablePeriod(periodY)), m_minX(minX), m_maxX(maxX),
-      m_minY(minY), m_maxY(maxY), m_time(startTime)
+SinePulse::SinePulse(
+    float periodX, float minX, float maxX, float periodY, float minY, float maxY, float startTime)
+    : m_periodX(usablePeriod(periodX))
+    , m_periodY(usablePeriod(periodY))
+    , m_minX(minX)
+    , m_maxX(maxX)
+    , m_minY(minY)
+    , m_maxY(maxY)
+    , m_time(startTime)
 {
 }
 

@@ -145,7 +145,8 @@ SplatFactory::~SplatFactory()
 void SplatFactory::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);
-    removeFlags(BoundsDirty);
+    // The component's own flag goes whatever the children hold: nobody unites their bounds.
+    Component::removeFlags(BoundsDirty);
 }
 
 bool SplatFactory::loadDefinitions(const std::string& path)
@@ -175,8 +176,8 @@ const SplatDef* SplatFactory::findDefinition(const std::string& name) const
     return it == m_definitions.end() ? nullptr : &it->second;
 }
 
-Splat* SplatFactory::createSplat(const std::string& name, float x, float y, SplatDeathCallback callback,
-                                 Object* userData)
+Splat* SplatFactory::createSplat(
+    const std::string& name, float x, float y, SplatDeathCallback callback, Object* userData)
 {
     Ref<Object> heldData = userData;
     const SplatDef* found = findDefinition(name);

@@ -17,30 +17,30 @@ namespace engine {
 using SplatDeathCallback = void (*)(Object* userData);
 
 struct SplatDef {
-    FloatRange velocityX{0.0f, 0.0f};
-    FloatRange velocityY{0.0f, 0.0f};
-    FloatRange acceleration{0.0f, 0.0f};
-    FloatRange startScale{1.0f, 1.0f};
-    FloatRange endScale{1.0f, 1.0f};
+    FloatRange velocityX { 0.0f, 0.0f };
+    FloatRange velocityY { 0.0f, 0.0f };
+    FloatRange acceleration { 0.0f, 0.0f };
+    FloatRange startScale { 1.0f, 1.0f };
+    FloatRange endScale { 1.0f, 1.0f };
     float scaleWindowStart = 0.0f;
     float scaleWindowEnd = 0.0f;
-    FloatRange direction{0.0f, 0.0f};
+    FloatRange direction { 0.0f, 0.0f };
     float startOpacity = 1.0f;
     float endOpacity = 1.0f;
-    Vec2 externalForce{0.0f, 0.0f};
-    FloatRange jitterXPeriod{0.0f, 0.0f};
-    FloatRange jitterXAmplitude{0.0f, 0.0f};
-    FloatRange jitterYPeriod{0.0f, 0.0f};
-    FloatRange jitterYAmplitude{0.0f, 0.0f};
+    Vec2 externalForce { 0.0f, 0.0f };
+    FloatRange jitterXPeriod { 0.0f, 0.0f };
+    FloatRange jitterXAmplitude { 0.0f, 0.0f };
+    FloatRange jitterYPeriod { 0.0f, 0.0f };
+    FloatRange jitterYAmplitude { 0.0f, 0.0f };
     std::string imagePath;
     std::string fontPath;
     std::string text;
     bool textShadow = false;
     float shadowOpacity = 0.0f;
-    Vec2 shadowOffset{0.0f, 0.0f};
-    Vec2 destination{0.0f, 0.0f};
-    FloatRange lifetime{1.0f, 1.0f};
-    Color textColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Vec2 shadowOffset { 0.0f, 0.0f };
+    Vec2 destination { 0.0f, 0.0f };
+    FloatRange lifetime { 1.0f, 1.0f };
+    Color textColor { 1.0f, 1.0f, 1.0f, 1.0f };
     bool pivotCentred = false;
 };
 
@@ -71,7 +71,7 @@ public:
 private:
     friend class SplatFactory;
 
-    Vec2 m_velocity{0.0f, 0.0f};
+    Vec2 m_velocity { 0.0f, 0.0f };
     float m_acceleration = 0.0f;
     float m_startScale = 1.0f;
     float m_endScale = 1.0f;
@@ -79,11 +79,11 @@ private:
     float m_scaleWindowEnd = 0.0f;
     float m_startOpacity = 1.0f;
     float m_endOpacity = 1.0f;
-    Vec2 m_externalForce{0.0f, 0.0f};
-    Vec2 m_startPosition{0.0f, 0.0f};
-    Vec2 m_destination{0.0f, 0.0f};
+    Vec2 m_externalForce { 0.0f, 0.0f };
+    Vec2 m_startPosition { 0.0f, 0.0f };
+    Vec2 m_destination { 0.0f, 0.0f };
     std::string m_fontName;
-    Color m_textColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Color m_textColor { 1.0f, 1.0f, 1.0f, 1.0f };
     float m_lifetime = 1.0f;
     float m_remainingLife = 1.0f;
     bool m_destinationMode = false;
@@ -92,7 +92,7 @@ private:
     void* m_signalArgument = nullptr;
     bool m_textShadow = false;
     float m_shadowOpacity = 0.0f;
-    Vec2 m_shadowOffset{0.0f, 0.0f};
+    Vec2 m_shadowOffset { 0.0f, 0.0f };
 };
 
 class SplatFactory : public Container {
@@ -110,7 +110,8 @@ public:
     // None when no definition has the name. The splat is added at the next update; until then the
     // factory holds it, so the caller may still adjust it. The user data is referenced by the splat (and
     // released with it), so a new object may be handed over without keeping a reference.
-    Splat* createSplat(const std::string& name, float x, float y, SplatDeathCallback callback, Object* userData);
+    Splat* createSplat(
+        const std::string& name, float x, float y, SplatDeathCallback callback, Object* userData);
     void queueSplat(Splat* splat);
     size_t getPendingCount() const { return m_pending.size(); }
 

@@ -28,8 +28,9 @@ void Table::setVisibleRowCount(int32_t rows)
 
 TableColumn* Table::column(int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < m_columns.size() ? &m_columns[static_cast<size_t>(index)]
-                                                                       : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_columns.size()
+        ? &m_columns[static_cast<size_t>(index)]
+        : nullptr;
 }
 
 int32_t Table::addColumn()
@@ -85,8 +86,8 @@ void Table::recalcBounds()
     }
     const Font* font = getFont();
     const float h = font ? static_cast<float>(font->getHeight()) : 10.0f;
-    m_bounds.set(m_position.x, m_position.y, m_position.x + s,
-                 m_position.y + h * static_cast<float>(m_visibleRows));
+    m_bounds.set(
+        m_position.x, m_position.y, m_position.x + s, m_position.y + h * static_cast<float>(m_visibleRows));
     removeFlags(BoundsDirty);
 }
 
@@ -117,7 +118,7 @@ void Table::draw(RenderContext& context)
             context.setColorMode(2);
             for (const TableColumn& c : m_columns) {
                 context.setTextAlignX(static_cast<uint32_t>(c.alignment));
-                context.drawText(m_model->getCellText(r, c), c.x, y);
+                context.drawText(m_model->getCellText(r, c).c_str(), c.x, y);
             }
         }
     } else if (m_model) {
@@ -125,14 +126,15 @@ void Table::draw(RenderContext& context)
         context.setColorMode(2);
         context.setTextAlignX(1);
         context.setTextAlignY(1);
-        context.drawText(m_model->getStatusText(), m_bounds.width() * 0.5f, m_bounds.height() * 0.5f);
+        context.drawText(m_model->getStatusText().c_str(), m_bounds.width() * 0.5f, m_bounds.height() * 0.5f);
     } else {
         float y = 0.0f;
         for (int32_t i = 0; i < m_visibleRows; ++i, y += h) {
             for (size_t j = 0; j < m_columns.size(); ++j) {
                 const TableColumn& c = m_columns[j];
                 context.setTextAlignX(static_cast<uint32_t>(c.alignment));
-                context.drawText("Data(" + std::to_string(i) + "," + std::to_string(j) + ")", c.x, y);
+                const std::string text = "Data(" + std::to_string(i) + "," + std::to_string(j) + ")";
+                context.drawText(text.c_str(), c.x, y);
             }
         }
     }

@@ -65,10 +65,10 @@ private:
     int32_t m_visibleRows = 0;
     int32_t m_firstVisibleRow = 0;
     int32_t m_highlightedRow = -1;
-    Color m_backgroundColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_textColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_selectionBackgroundColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Color m_selectionTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Color m_backgroundColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_textColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_selectionBackgroundColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    Color m_selectionTextColor { 1.0f, 1.0f, 1.0f, 1.0f };
 };
 
 } // namespace engine

@@ -10,7 +10,8 @@
 
 namespace engine {
 
-TextTyper::TextTyper() : m_lineWidth(std::numeric_limits<float>::max())
+TextTyper::TextTyper()
+    : m_lineWidth(std::numeric_limits<float>::max())
 {
     setOwnFlags(Visible | Update);
     addFlags(BoundsDirty);

@@ -17,7 +17,7 @@ public:
     std::string getTypeName() override { return "TextTyper"; }
     void draw(RenderContext& context) override;
     void update(FrameEvent& event) override;
-    void recalcBounds() override {}
+    void recalcBounds() override { }
 
     virtual void setText(const std::string& text);
     virtual void setTypingParams(float lineWidth, float charactersPerSecond, float fullStopPause);

@@ -1,13 +1,13 @@
+#include "engine/ui/AnimImage.h"
+
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "engine/core/Ref.h"
-#include "engine/ui/AnimImage.h"
 #include "FxTestSupport.h"
 #include "UiTestSupport.h"
+#include "engine/core/Ref.h"
 
 using engine::AnimImage;
 using engine::Ref;
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(AnimImageTest, LoadsUpToTheFirstGapWithTheExtensionOfTheFirstFile)
 {
-    app.files = {"run_2x2_1.jpg", "run_2x2_2.jpg", "run_2x2_3.png"};
+    app.files = { "run_2x2_1.jpg", "run_2x2_2.jpg", "run_2x2_3.png" };
     Ref<AnimImage> anim = new AnimImage;
     EXPECT_EQ(anim->loadFrames("run_2x2_", "", 1), 2);
     EXPECT_EQ(anim->getSelectedIndex(), 0);
@@ -52,7 +52,7 @@ TEST_F(AnimImageTest, LoadsUpToTheFirstGapWithTheExtensionOfTheFirstFile)
 TEST_F(AnimImageTest, LongPrefixesAreNotCut)
 {
     const std::string prefix = std::string(300, 'p') + "_2x2_";
-    app.files = {prefix + "0.png", prefix + "1.png"};
+    app.files = { prefix + "0.png", prefix + "1.png" };
     Ref<AnimImage> anim = new AnimImage;
     EXPECT_EQ(anim->loadFrames(prefix, ".png", 0), 2);
 }
@@ -70,14 +70,14 @@ TEST_F(AnimImageTest, FrameTable)
         int frame;
         bool playing;
     } cases[] = {
-        {0, 9, true, {{10, 0.95f}}, 9.5f, 9, true},
-        {0, 9, true, {{10, 0.95f}, {10, 0.1f}}, 0.5f, 0, true},
-        {0, 9, false, {{10, 0.95f}, {10, 0.1f}}, 9, 9, false},
-        {2, 5, true, {{20, 0.25f}}, 3, 3, true},
-        {0, 9, true, {{10, 0.05f}, {-10, 0.1f}}, -0.5f, 0, true},
-        {0, 9, true, {{10, 0.05f}, {-10, 0.1f}, {-10, 0.1f}}, 8.5f, 8, true},
-        {0, 9, false, {{10, 0.05f}, {-10, 0.1f}, {-10, 0.1f}}, 0, 0, false},
-        {0, 9, true, {{1000, 0.33f}}, 0, 0, true},
+        { 0, 9, true, { { 10, 0.95f } }, 9.5f, 9, true },
+        { 0, 9, true, { { 10, 0.95f }, { 10, 0.1f } }, 0.5f, 0, true },
+        { 0, 9, false, { { 10, 0.95f }, { 10, 0.1f } }, 9, 9, false },
+        { 2, 5, true, { { 20, 0.25f } }, 3, 3, true },
+        { 0, 9, true, { { 10, 0.05f }, { -10, 0.1f } }, -0.5f, 0, true },
+        { 0, 9, true, { { 10, 0.05f }, { -10, 0.1f }, { -10, 0.1f } }, 8.5f, 8, true },
+        { 0, 9, false, { { 10, 0.05f }, { -10, 0.1f }, { -10, 0.1f } }, 0, 0, false },
+        { 0, 9, true, { { 1000, 0.33f } }, 0, 0, true },
     };
     for (const Case& c : cases) {
         Ref<AnimImage> anim = makeAnim(10);
@@ -115,8 +115,8 @@ TEST_F(AnimImageTest, ABackwardRangeOrANonFiniteRateNeverHangs)
     step(*anim, 1.0f);
     EXPECT_GE(anim->getCurrentFrame(), 3);
     EXPECT_LE(anim->getCurrentFrame(), 7);
-    const float rates[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN(), 1e30f};
+    const float rates[] = { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(), 1e30f };
     for (float rate : rates) {
         anim->resetFrameRange();
         anim->setFrameRate(rate);

@@ -1,12 +1,11 @@
 #include <cmath>
-
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/HsvShiftFilter.h"
 #include "engine/ui/SineWobble.h"
 #include "engine/ui/SlideFader.h"
-#include "UiTestSupport.h"
 
 using engine::HsvShiftFilter;
 using engine::Ref;
@@ -22,7 +21,7 @@ TEST(SineWobbleTest, SwaysAboutTheStartAndEndsWhereItBeganAfterAPeriod)
     Ref<test::Box> box = new test::Box(1, 1);
     box->setPositionXY(10, 10);
     box->addEffect(new SineWobble(2, 1, 3, 0, 0));
-    const float xs[] = {13, 10, 7, 10};
+    const float xs[] = { 13, 10, 7, 10 };
     for (float x : xs) {
         engine::FrameEvent event = test::frame(0.5f);
         box->update(event);
@@ -105,7 +104,7 @@ Pixel filtered(float hue, float saturation, float value, Pixel in)
 {
     HsvShiftFilter filter;
     filter.setShift(hue, saturation, value);
-    Pixel out{};
+    Pixel out {};
     filter.filterPixel(0, 0, in.r, in.g, in.b, in.a, out.r, out.g, out.b, out.a);
     return out;
 }
@@ -116,17 +115,17 @@ TEST(HsvShiftFilterTest, ShiftsTable)
         float hue, saturation, value;
         Pixel in, out;
     } cases[] = {
-        {120, 0, 0, {255, 0, 0, 255}, {0, 255, 0, 255}},
-        {120, 0, 0, {0, 0, 255, 77}, {255, 0, 0, 77}},
-        {720, 0, 0, {255, 0, 0, 9}, {255, 0, 0, 9}},
-        {0, 0, 0.5f, {128, 128, 128, 255}, {255, 255, 255, 255}},
-        {90, 0.5f, 0, {0, 0, 0, 200}, {0, 0, 0, 200}},
-        {-72, 0.55f, 0, {0, 0, 0, 1}, {0, 0, 0, 1}},
+        { 120, 0, 0, { 255, 0, 0, 255 }, { 0, 255, 0, 255 } },
+        { 120, 0, 0, { 0, 0, 255, 77 }, { 255, 0, 0, 77 } },
+        { 720, 0, 0, { 255, 0, 0, 9 }, { 255, 0, 0, 9 } },
+        { 0, 0, 0.5f, { 128, 128, 128, 255 }, { 255, 255, 255, 255 } },
+        { 90, 0.5f, 0, { 0, 0, 0, 200 }, { 0, 0, 0, 200 } },
+        { -72, 0.55f, 0, { 0, 0, 0, 1 }, { 0, 0, 0, 1 } },
     };
     for (const Case& c : cases)
         EXPECT_TRUE(filtered(c.hue, c.saturation, c.value, c.in) == c.out) << c.hue << " " << c.saturation;
-    EXPECT_EQ(filtered(1e30f, 0, 0, {255, 0, 0, 99}).a, 99);
-    const Pixel lifted = filtered(0, 0, 0.5f, {0, 0, 0, 255});
+    EXPECT_EQ(filtered(1e30f, 0, 0, { 255, 0, 0, 99 }).a, 99);
+    const Pixel lifted = filtered(0, 0, 0.5f, { 0, 0, 0, 255 });
     EXPECT_EQ(lifted.r, 127);
     EXPECT_EQ(lifted.r, lifted.g);
 }
@@ -138,8 +137,8 @@ TEST(HsvShiftFilterTest, HueWrapsIntoOneTurn)
         float shift, hue;
     } cases[] = {
         // hue 350: (255, 0, 42.5)
-        {255, 0, 43, 20, 10},
-        {255, 43, 0, -30, 340},
+        { 255, 0, 43, 20, 10 },
+        { 255, 43, 0, -30, 340 },
     };
     for (const Case& c : cases) {
         float hue, saturation, value;

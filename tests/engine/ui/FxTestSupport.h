@@ -3,10 +3,9 @@
 // (pictures named "_WxH" load as blank images of that size), and a writer of temporary definition files.
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/UiTestApp.h"
 
@@ -16,7 +15,10 @@ class FxTestApp : public UiTestApp {
 public:
     FxTestApp() { setUseDiskFiles(true); }
 
-    bool fileExists(const std::string& path) override { return files.count(path) != 0 || UiTestApp::fileExists(path); }
+    bool fileExists(const std::string& path) override
+    {
+        return files.count(path) != 0 || UiTestApp::fileExists(path);
+    }
 
     std::set<std::string> files;
 };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "FxTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ParticleSystemDef.h"
-#include "FxTestSupport.h"
 
 using engine::FloatRange;
 using engine::ParticleDefHandler;
@@ -26,8 +26,8 @@ protected:
     // The first stream of a system holding one stream with the given children.
     Ref<ParticleStreamDef> stream(const std::string& children)
     {
-        Ref<ParticleSystemDef> def = read("<particleSystem><particleStream>" + children +
-                                          "</particleStream></particleSystem>");
+        Ref<ParticleSystemDef> def
+            = read("<particleSystem><particleStream>" + children + "</particleStream></particleSystem>");
         EXPECT_EQ(def->streams.size(), 1u);
         return def->streams.at(0);
     }
@@ -37,11 +37,11 @@ protected:
 
 TEST_F(ParticleDefTest, SystemAndStreamAttributes)
 {
-    Ref<ParticleSystemDef> def = read(
-        "<particleSystem autoStop='2' warmup='0.5'>"
-        "<particleStream emitRate='20' maxParticles='40' sequence='anim' animRate='12' offsetType='groupRelative'"
-        " parent='hero' autoStop='1.5' startDelay='0.25' offset='3 , 4'/>"
-        "<particleStream/></particleSystem>");
+    Ref<ParticleSystemDef> def = read("<particleSystem autoStop='2' warmup='0.5'>"
+                                      "<particleStream emitRate='20' maxParticles='40' sequence='anim' "
+                                      "animRate='12' offsetType='groupRelative'"
+                                      " parent='hero' autoStop='1.5' startDelay='0.25' offset='3 , 4'/>"
+                                      "<particleStream/></particleSystem>");
     ASSERT_TRUE(def);
     EXPECT_EQ(def->autoStopTime, 2.0f);
     EXPECT_EQ(def->warmUpTime, 0.5f);
@@ -74,7 +74,8 @@ TEST_F(ParticleDefTest, AnAbsentElementAndAnEmptyOneGiveDifferentDefaults)
     EXPECT_EQ(absent->jitterXPeriod, FloatRange(1, 1));
     EXPECT_TRUE(absent->constantOpacity);
     EXPECT_FALSE(absent->attractorOn);
-    Ref<ParticleStreamDef> empty = stream("<velocity/><particleLife/><opacity/><jitter axis='X'/><blackHole/>");
+    Ref<ParticleStreamDef> empty
+        = stream("<velocity/><particleLife/><opacity/><jitter axis='X'/><blackHole/>");
     EXPECT_EQ(empty->velocityX, FloatRange(0, 10));
     EXPECT_EQ(empty->velocityY, FloatRange(0, 10));
     EXPECT_EQ(empty->lifetime, FloatRange(1, 2));
@@ -90,29 +91,31 @@ TEST_F(ParticleDefTest, KeywordsAreCaseSensitive)
         const char* children;
         bool constantScale, filtered;
     } cases[] = {
-        {"<scale constant='true'/><resource path='p' filter='X'/>", true, true},
-        {"<scale constant='TRUE'/><resource path='p' filter='Y'/>", false, true},
-        {"<scale/><resource path='p' filter='XY'/>", false, true},
-        {"<resource path='p' filter='x'/>", false, false},
-        {"<resource path='p' filter='YX'/>", false, false},
+        { "<scale constant='true'/><resource path='p' filter='X'/>", true, true },
+        { "<scale constant='TRUE'/><resource path='p' filter='Y'/>", false, true },
+        { "<scale/><resource path='p' filter='XY'/>", false, true },
+        { "<resource path='p' filter='x'/>", false, false },
+        { "<resource path='p' filter='YX'/>", false, false },
     };
     for (const Case& c : cases) {
         Ref<ParticleStreamDef> s = stream(c.children);
         EXPECT_EQ(s->constantScale, c.constantScale) << c.children;
         EXPECT_EQ(s->filtered, c.filtered) << c.children;
     }
-    EXPECT_FALSE(read("<particleSystem><particleStream sequence='Anim'/></particleSystem>")->streams[0]->animated);
+    EXPECT_FALSE(
+        read("<particleSystem><particleStream sequence='Anim'/></particleSystem>")->streams[0]->animated);
     EXPECT_EQ(stream("<resource/>")->resourcePath, "INVALID_RES_PATH");
 }
 
 TEST_F(ParticleDefTest, ValuesOfTheChildElements)
 {
-    Ref<ParticleStreamDef> s = stream(
-        "<velocity startX='( -30 , 30 )' startY='( -80 , -40 )'/><acceleration rate='( 1 , 2 )'/>"
-        "<extForce force='0 , 60'/><position startX='( -5 , 5 )' startY='7'/><rotation degrees='( 0 , 1.5 )'/>"
-        "<scale startScale='( 0.5 , 1 )' endScale='2'/><particleLife lifeTime='( 0.5 , 1 )'/>"
-        "<opacity startOp='1' endOp='0'/><jitter axis='Y' period='( 1 , 2 )' amplitude='3'/>"
-        "<blackHole pos='10 , 20' accel='50'/>");
+    Ref<ParticleStreamDef> s
+        = stream("<velocity startX='( -30 , 30 )' startY='( -80 , -40 )'/><acceleration rate='( 1 , 2 )'/>"
+                 "<extForce force='0 , 60'/><position startX='( -5 , 5 )' startY='7'/><rotation degrees='( 0 "
+                 ", 1.5 )'/>"
+                 "<scale startScale='( 0.5 , 1 )' endScale='2'/><particleLife lifeTime='( 0.5 , 1 )'/>"
+                 "<opacity startOp='1' endOp='0'/><jitter axis='Y' period='( 1 , 2 )' amplitude='3'/>"
+                 "<blackHole pos='10 , 20' accel='50'/>");
     EXPECT_EQ(s->velocityX, FloatRange(-30, 30));
     EXPECT_EQ(s->velocityY, FloatRange(-80, -40));
     EXPECT_EQ(s->acceleration, FloatRange(1, 2));
@@ -135,9 +138,10 @@ TEST_F(ParticleDefTest, ValuesOfTheChildElements)
 TEST_F(ParticleDefTest, ElementsOutsideTheirParentsAreIgnored)
 {
     EXPECT_FALSE(read("<root><particleStream emitRate='3'/></root>"));
-    Ref<ParticleSystemDef> def = read("<particleSystem><velocity/><particleStream/><velocity/>"
-                                      "<particleSystem warmup='1'><particleStream emitRate='9'/></particleSystem>"
-                                      "</particleSystem>");
+    Ref<ParticleSystemDef> def
+        = read("<particleSystem><velocity/><particleStream/><velocity/>"
+               "<particleSystem warmup='1'><particleStream emitRate='9'/></particleSystem>"
+               "</particleSystem>");
     ASSERT_EQ(def->streams.size(), 1u);
     EXPECT_EQ(def->warmUpTime, 1.0f);
     EXPECT_EQ(def->streams[0]->emissionRate, 9.0f);
@@ -145,8 +149,8 @@ TEST_F(ParticleDefTest, ElementsOutsideTheirParentsAreIgnored)
 
 TEST_F(ParticleDefTest, ImageSequencesStopAtTheFirstGapAndPreferPng)
 {
-    app.files = {"fx/spark_2x2_0.png", "fx/spark_2x2_1.png", "fx/spark_2x2_1.jpg", "fx/spark_2x2_2.jpg",
-                 "fx/spark_2x2_4.png"};
+    app.files = { "fx/spark_2x2_0.png", "fx/spark_2x2_1.png", "fx/spark_2x2_1.jpg", "fx/spark_2x2_2.jpg",
+        "fx/spark_2x2_4.png" };
     Ref<ParticleStreamDef> s = new ParticleStreamDef;
     s->resourcePath = "fx/spark_2x2_";
     EXPECT_TRUE(s->loadImages());

@@ -1,13 +1,14 @@
-#include <cmath>
+#include "engine/ui/ParticleSystem.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
+#include "FxTestSupport.h"
+#include "UiTestSupport.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/ParticleSystem.h"
-#include "FxTestSupport.h"
+#include "engine/ui/Container.h"
 #include "support/RecordingRenderContext.h"
-#include "UiTestSupport.h"
 
 using engine::FloatRange;
 using engine::Particle;
@@ -34,8 +35,8 @@ protected:
         return def;
     }
 
-    Ref<ParticleSystem> system(std::initializer_list<Ref<ParticleStreamDef>> streams, float autoStop = -1,
-                               float warmUp = 0)
+    Ref<ParticleSystem> system(
+        std::initializer_list<Ref<ParticleStreamDef>> streams, float autoStop = -1, float warmUp = 0)
     {
         Ref<ParticleSystemDef> def = new ParticleSystemDef;
         def->autoStopTime = autoStop;
@@ -64,19 +65,20 @@ protected:
 
 TEST_F(ParticleSystemTest, PoolsAreSizedFromTheLongestLifeAndTheRate)
 {
-    Ref<ParticleSystem> sys = system({streamDef(10, 2), streamDef(4, 0.5f)});
+    Ref<ParticleSystem> sys = system({ streamDef(10, 2), streamDef(4, 0.5f) });
     EXPECT_EQ(sys->getStream(0)->getPoolSize(), 31u);
     EXPECT_EQ(sys->getStream(1)->getPoolSize(), 4u);
-    Ref<ParticleSystem> huge = system({streamDef(1e30f, 1e30f)});
+    Ref<ParticleSystem> huge = system({ streamDef(1e30f, 1e30f) });
     EXPECT_EQ(huge->getStream(0)->getPoolSize(), static_cast<size_t>(ParticleStream::kMaxPoolSize));
 }
 
 TEST_F(ParticleSystemTest, EmitsAtTheRateWithTheCarryStartingAtOne)
 {
-    Ref<ParticleSystem> sys = system({streamDef(10, 5)});
+    Ref<ParticleSystem> sys = system({ streamDef(10, 5) });
     sys->start();
     const std::vector<size_t> counts = run(*sys, 0.05f, 40);
-    EXPECT_EQ((std::vector<size_t>(counts.begin(), counts.begin() + 5)), (std::vector<size_t>{1, 2, 2, 3, 3}));
+    EXPECT_EQ(
+        (std::vector<size_t>(counts.begin(), counts.begin() + 5)), (std::vector<size_t> { 1, 2, 2, 3, 3 }));
     EXPECT_EQ(counts.back(), 21u);
 }
 
@@ -84,7 +86,7 @@ TEST_F(ParticleSystemTest, TheMaximumStallsEmissionAndTheDebtIsPaidAsParticlesDi
 {
     Ref<ParticleStreamDef> def = streamDef(100, 0.2f);
     def->maxParticles = 3;
-    Ref<ParticleSystem> sys = system({def});
+    Ref<ParticleSystem> sys = system({ def });
     sys->start();
     const std::vector<size_t> counts = run(*sys, 0.1f, 4);
     for (size_t n : counts)
@@ -98,14 +100,17 @@ TEST_F(ParticleSystemTest, AParticleLivesItsLifeAndIsExtrapolatedOneStep)
     def->endScale = FloatRange(2, 2);
     def->endOpacity = FloatRange(0, 0);
     def->constantOpacity = false;
-    Ref<ParticleSystem> sys = system({def});
+    Ref<ParticleSystem> sys = system({ def });
     sys->start();
     struct Expected {
         size_t live;
         float remaining, scale, alpha;
     } expected[] = {
-        {1, 0.75f, 1.25f, 0.75f}, {1, 0.5f, 1.5f, 0.5f}, {1, 0.25f, 1.75f, 0.25f},
-        {1, 0.0f, 2.0f, 0.0f},    {1, -0.25f, 2.25f, 0.0f},
+        { 1, 0.75f, 1.25f, 0.75f },
+        { 1, 0.5f, 1.5f, 0.5f },
+        { 1, 0.25f, 1.75f, 0.25f },
+        { 1, 0.0f, 2.0f, 0.0f },
+        { 1, -0.25f, 2.25f, 0.0f },
     };
     ParticleStream* stream = sys->getStream(0);
     for (const Expected& e : expected) {
@@ -124,7 +129,7 @@ TEST_F(ParticleSystemTest, ALifeOfZeroGivesTheEndValues)
 {
     Ref<ParticleStreamDef> def = streamDef(0.0001f, 0);
     def->endScale = FloatRange(3, 3);
-    Ref<ParticleSystem> sys = system({def});
+    Ref<ParticleSystem> sys = system({ def });
     sys->start();
     run(*sys, 0.1f, 1);
     auto* particle = static_cast<Particle*>(sys->getStream(0)->getChild(0));
@@ -138,7 +143,7 @@ TEST_F(ParticleSystemTest, AStartDelayThatRunsOutExactlyStartsTheStreamAndAutoSt
     Ref<ParticleStreamDef> def = streamDef(4, 10);
     def->startDelay = 2;
     def->autoStopTime = 1;
-    Ref<ParticleSystem> sys = system({def});
+    Ref<ParticleSystem> sys = system({ def });
     sys->start();
     ParticleStream* stream = sys->getStream(0);
     EXPECT_EQ(run(*sys, 0.25f, 7), std::vector<size_t>(7, 0));
@@ -158,7 +163,7 @@ TEST_F(ParticleSystemTest, AStartDelayThatRunsOutExactlyStartsTheStreamAndAutoSt
 
 TEST_F(ParticleSystemTest, AnAutoStoppedSystemIsDoneWhenItsLastParticleDies)
 {
-    Ref<ParticleSystem> sys = system({streamDef(2, 1)}, 3);
+    Ref<ParticleSystem> sys = system({ streamDef(2, 1) }, 3);
     sys->setDeleteWhenDone(true);
     sys->start();
     int updates = 0;
@@ -175,7 +180,7 @@ TEST_F(ParticleSystemTest, AnAutoStoppedSystemIsDoneWhenItsLastParticleDies)
 
 TEST_F(ParticleSystemTest, RestartKeepsParticlesInFlightAndAStoppedStartKillsThem)
 {
-    Ref<ParticleSystem> sys = system({streamDef(10, 5)});
+    Ref<ParticleSystem> sys = system({ streamDef(10, 5) });
     sys->start();
     run(*sys, 0.1f, 5);
     const size_t live = sys->getStream(0)->getLiveCount();
@@ -188,7 +193,7 @@ TEST_F(ParticleSystemTest, RestartKeepsParticlesInFlightAndAStoppedStartKillsThe
 
 TEST_F(ParticleSystemTest, WarmUpIsOneStep)
 {
-    Ref<ParticleSystem> sys = system({streamDef(5, 3)}, -1, 2);
+    Ref<ParticleSystem> sys = system({ streamDef(5, 3) }, -1, 2);
     ParticleStream* stream = sys->getStream(0);
     EXPECT_EQ(stream->getPoolSize(), 23u);
     sys->start();
@@ -199,7 +204,7 @@ TEST_F(ParticleSystemTest, WarmUpIsOneStep)
 
 TEST_F(ParticleSystemTest, AFullPoolDropsEmissions)
 {
-    Ref<ParticleSystem> sys = system({streamDef(4, 0.5f)});
+    Ref<ParticleSystem> sys = system({ streamDef(4, 0.5f) });
     ParticleStream* stream = sys->getStream(0);
     for (int i = 0; i < 8; ++i)
         stream->emitParticle(Vec2(0, 0));
@@ -219,7 +224,7 @@ TEST_F(ParticleSystemTest, TheDrawsComeInTheFixedOrder)
     def->velocityX = FloatRange(0, 0);
     def->velocityY = FloatRange(-50, -50);
     def->direction = FloatRange(1.5707964f, 1.5707964f);
-    Ref<ParticleSystem> sys = system({def});
+    Ref<ParticleSystem> sys = system({ def });
     ParticleStream* stream = sys->getStream(0);
     engine::seedRandom(99);
     stream->emitParticle(Vec2(100, 0));
@@ -254,12 +259,12 @@ TEST_F(ParticleSystemTest, AStreamWithoutPicturesIsLeftOutAndTheRestIsBuilt)
 
 TEST_F(ParticleSystemTest, LoadReadsAFileAndItsPictures)
 {
-    app.files = {"fx/star_4x4_0.png", "fx/star_4x4_1.png"};
-    const std::string path = test::writeTempFile(
-        "stars.xml", "<particleSystem autoStop='2'><particleStream emitRate='20'>"
-                     "<resource path='fx/star_4x4_'/><particleLife lifeTime='1'/></particleStream>"
-                     "<particleStream emitRate='3' sequence='anim'><resource path='fx/star_4x4_'/>"
-                     "</particleStream></particleSystem>");
+    app.files = { "fx/star_4x4_0.png", "fx/star_4x4_1.png" };
+    const std::string path = test::writeTempFile("stars.xml",
+        "<particleSystem autoStop='2'><particleStream emitRate='20'>"
+        "<resource path='fx/star_4x4_'/><particleLife lifeTime='1'/></particleStream>"
+        "<particleStream emitRate='3' sequence='anim'><resource path='fx/star_4x4_'/>"
+        "</particleStream></particleSystem>");
     Ref<ParticleSystem> sys = new ParticleSystem;
     ASSERT_TRUE(sys->load(path));
     ASSERT_EQ(sys->getChildCount(), 2u);
@@ -279,7 +284,7 @@ TEST_F(ParticleSystemTest, ParticlesAreDrawnWhereTheyWereEmittedOrRelativeToALiv
     hero->update(place);
     Ref<ParticleStreamDef> def = streamDef(0.0001f, 10);
     def->parentName = "hero";
-    Ref<ParticleSystem> sys = system({def});
+    Ref<ParticleSystem> sys = system({ def });
     sys->setPositionXY(200, 100);
     sys->start();
     run(*sys, 0.1f, 1);
@@ -300,11 +305,28 @@ TEST_F(ParticleSystemTest, WithoutJitterNoWobbleMovesTheParticles)
     Ref<ParticleStreamDef> def = streamDef(0.0001f, 10);
     Ref<ParticleStreamDef> jittery = streamDef(0.0001f, 10);
     jittery->jitterXAmplitude = FloatRange(5, 5);
-    Ref<ParticleSystem> sys = system({def, jittery});
+    Ref<ParticleSystem> sys = system({ def, jittery });
     sys->start();
     run(*sys, 0.1f, 2);
     EXPECT_EQ(sys->getStream(0)->getChild(0)->getPosition(), Vec2(0, 0));
     EXPECT_NE(sys->getStream(1)->getChild(0)->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(ParticleSystemTest, EffectsHaveNoBoundsAndLeaveTheirParentClean)
+{
+    Ref<engine::Container> screen = new engine::Container;
+    Ref<ParticleSystem> sys = system({ streamDef(10, 5) });
+    sys->setPositionXY(100, 100);
+    screen->addChild(sys.get());
+    sys->start();
+    for (int i = 0; i < 3; ++i) {
+        engine::FrameEvent event = test::frame(0.1f);
+        screen->update(event);
+        screen->recalcBounds();
+        EXPECT_FALSE(screen->testFlags(engine::Component::BoundsDirty));
+    }
+    EXPECT_EQ(sys->getBounds(), engine::RectF(0, 0, 0, 0));
+    EXPECT_GT(sys->getStream(0)->getLiveCount(), 0u);
 }
 
 } // namespace

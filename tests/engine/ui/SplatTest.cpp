@@ -1,15 +1,14 @@
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "FxTestSupport.h"
+#include "UiTestSupport.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
-#include "FxTestSupport.h"
-#include "UiTestSupport.h"
 
 using engine::FloatRange;
 using engine::Object;
@@ -24,7 +23,10 @@ namespace {
 std::vector<std::string> g_events;
 
 struct Tag : Object {
-    explicit Tag(bool* gone) : m_gone(gone) {}
+    explicit Tag(bool* gone)
+        : m_gone(gone)
+    {
+    }
     ~Tag() override { *m_gone = true; }
     bool* m_gone;
 };
@@ -70,7 +72,7 @@ TEST_F(SplatTest, FadesOverItsLifeAndTellsTheCallbackBeforeTheSignal)
     DeathListener listener;
     splat->deathSignal.connect(&listener, &DeathListener::onDeath);
     EXPECT_EQ(factory->getChildCount(), 0u);
-    const float alphas[] = {0.75f, 0.5f, 0.25f, 0.0f, 0.0f};
+    const float alphas[] = { 0.75f, 0.5f, 0.25f, 0.0f, 0.0f };
     for (float alpha : alphas) {
         step(0.25f);
         ASSERT_EQ(factory->getChildCount(), 1u);
@@ -80,7 +82,7 @@ TEST_F(SplatTest, FadesOverItsLifeAndTellsTheCallbackBeforeTheSignal)
     EXPECT_TRUE(g_events.empty());
     step(0.25f);
     EXPECT_EQ(factory->getChildCount(), 0u);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"callback", "signal"}));
+    EXPECT_EQ(g_events, (std::vector<std::string> { "callback", "signal" }));
 }
 
 TEST_F(SplatTest, TheScaleMovesInsideItsWindow)
@@ -89,9 +91,9 @@ TEST_F(SplatTest, TheScaleMovesInsideItsWindow)
         float start, end;
         std::vector<float> scales;
     } cases[] = {
-        {0.5f, 1.0f, {1.0f, 1.0f, 1.5f, 2.0f}},
-        {0.5f, 0.5f, {1.0f, 2.0f, 2.0f, 2.0f}},
-        {0.0f, 0.0f, {2.0f, 2.0f, 2.0f, 2.0f}},
+        { 0.5f, 1.0f, { 1.0f, 1.0f, 1.5f, 2.0f } },
+        { 0.5f, 0.5f, { 1.0f, 2.0f, 2.0f, 2.0f } },
+        { 0.0f, 0.0f, { 2.0f, 2.0f, 2.0f, 2.0f } },
     };
     for (const Case& c : cases) {
         SplatDef def;
@@ -150,7 +152,7 @@ TEST_F(SplatTest, SplatsAreKeptOnTheScreen)
     def.pivotCentred = true;
     struct Case {
         float x, placed;
-    } cases[] = {{10, 30}, {630, 610}, {300, 300}};
+    } cases[] = { { 10, 30 }, { 630, 610 }, { 300, 300 } };
     for (const Case& c : cases)
         EXPECT_EQ(create(def, c.x, 5)->getX(), c.placed) << c.x;
 }
@@ -207,7 +209,7 @@ TEST_F(SplatTest, TheCallbackGetsItsDataAndTheDataIsReleasedWithTheSplat)
     factory->createSplat("test", 1, 1, &onDeath, new Tag(&gone));
     for (int i = 0; i < 3; ++i)
         step(0.75f);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"callback with data"}));
+    EXPECT_EQ(g_events, (std::vector<std::string> { "callback with data" }));
     EXPECT_TRUE(gone);
 }
 
@@ -251,8 +253,7 @@ TEST_F(SplatTest, TheDrawsComeInTheFixedOrder)
 
 TEST_F(SplatTest, DefinitionsAreReadWithTheirDefaults)
 {
-    const std::string path = test::writeTempFile(
-        "splats.xml",
+    const std::string path = test::writeTempFile("splats.xml",
         "<splats><splat name='scoreSplat' lifeTime='( 1 , 2 )'><velocity/><scale/>"
         "<rotation degrees='0.5'/><opacity endOp='0'/><resource type='image'/>"
         "<resource type='text' text='hi' textStyle='bigshadowy' color='1 , 0 , 0'/>"

@@ -1,10 +1,11 @@
+#include "engine/ui/TextTyper.h"
+
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/TextTyper.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
-#include "UiTestSupport.h"
 
 using engine::Component;
 using engine::Ref;
@@ -50,7 +51,7 @@ TEST_F(TextTyperTest, HaltsAfterAFullStopForThePause)
     typer->setTypingParams(1000, 100, 0.05f);
     typer->resume();
     EXPECT_TRUE(typer->testFlags(Component::Update));
-    EXPECT_EQ(trace(1.0f / 30, 3), (std::vector<int32_t>{3, 3, 6}));
+    EXPECT_EQ(trace(1.0f / 30, 3), (std::vector<int32_t> { 3, 3, 6 }));
     EXPECT_TRUE(typer->isDone());
     EXPECT_FALSE(typer->testFlags(Component::Update));
 }
@@ -71,12 +72,12 @@ TEST_F(TextTyperTest, SlowRatesAreQuantisedToWholeUpdates)
     typer->setText("abcdefgh");
     typer->setTypingParams(1000, 2, 0);
     typer->resume();
-    EXPECT_EQ(trace(0.25f, 7), (std::vector<int32_t>{1, 1, 1, 2, 2, 2, 3}));
+    EXPECT_EQ(trace(0.25f, 7), (std::vector<int32_t> { 1, 1, 1, 2, 2, 2, 3 }));
 }
 
 TEST_F(TextTyperTest, ARateOfZeroOrLessRevealsEverything)
 {
-    for (float rate : {0.0f, -5.0f}) {
+    for (float rate : { 0.0f, -5.0f }) {
         typer->setText("one. two");
         typer->setTypingParams(1000, rate, 1);
         typer->resume();
@@ -101,11 +102,11 @@ TEST_F(TextTyperTest, SplitsWordsSpacesAndEscapes)
         const char* text;
         std::vector<std::string> words;
     } cases[] = {
-        {"a  b", {"a", " ", "", " ", "b"}},
-        {"x\\ny", {"x", "\n", "y"}},
-        {"\\t", {"t"}},
-        {"", {""}},
-        {"end\\", {"end\\"}},
+        { "a  b", { "a", " ", "", " ", "b" } },
+        { "x\\ny", { "x", "\n", "y" } },
+        { "\\t", { "t" } },
+        { "", { "" } },
+        { "end\\", { "end\\" } },
     };
     for (const Case& c : cases) {
         typer->setText(c.text);
