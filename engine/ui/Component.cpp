@@ -17,7 +17,7 @@ Component::~Component()
 {
     if (m_registered) {
         if (App* app = getApp())
-            app->unregisterComponent(m_name, this);
+            app->unregisterComponent(this);
     }
     clearEffects();
 }
@@ -58,11 +58,11 @@ void Component::setName(const std::string& name)
 {
     App* app = getApp();
     if (m_registered && app)
-        app->unregisterComponent(m_name, this);
+        app->unregisterComponent(this);
     m_name = name;
     m_registered = app != nullptr;
     if (app)
-        app->registerComponent(m_name, this);
+        app->registerComponent(this);
 }
 
 void Component::applyRenderState(RenderContext& context)
