@@ -1,0 +1,242 @@
+#include "game/world/LevelManifest.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+#include "engine/core/App.h"
+#include "engine/core/Exception.h"
+#include "engine/io/AttributeSet.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/XmlWriter.h"
+
+namespace game {
+
+using engine::Point;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kSaveErrorText = "Unable to open file - not saved";
+constexpr const char* kSaveErrorCaption = "Error";
+
+LevelManifest::SaveErrorReporter& saveErrorReporter()
+{
+    static LevelManifest::SaveErrorReporter reporter;
+    return reporter;
+}
+
+// The file is replaced by renaming a complete copy over it, which would also replace a file that may not
+// be written; such a file is refused as an open for writing would refuse it.
+void requireWritable(const std::string& path)
+{
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (file) {
+        std::fclose(file);
+        return;
+    }
+    if (errno != ENOENT)
+        throw engine::Exception("Unable to open file");
+}
+
+} // namespace
+
+LevelManifest::LevelManifest()
+    : XmlElementHandler("levelManifest", this)
+{
+}
+
+LevelManifest::~LevelManifest() = default;
+
+bool LevelManifest::load(const std::string& path)
+{
+    m_entries.clear();
+    m_path = path;
+    try {
+        engine::getApp()->parseXmlFile(path, this);
+    } catch (const std::exception& error) {
+        engine::getApp()->log("LevelManifest::load: %s: %s\n", path.c_str(), error.what());
+        return false;
+    }
+    return true;
+}
+
+void LevelManifest::startElement(const std::string& name, const engine::AttributeSet& attributes)
+{
+    LevelManifestEntry entry;
+    if (name == "theme") {
+        entry.type = ManifestEntryType::Theme;
+    } else if (name == "story") {
+        entry.type = ManifestEntryType::Story;
+    } else if (name == "level") {
+        entry.type = ManifestEntryType::Level;
+        entry.mapPos = attributes.getVec2("mapPos", entry.mapPos);
+    } else if (name == "bonus") {
+        entry.type = ManifestEntryType::Bonus;
+    } else if (name == "helpScreen") {
+        entry.type = ManifestEntryType::HelpScreen;
+    } else {
+        return;
+    }
+    entry.path = attributes.getString("path", "");
+    entry.strParam = attributes.getString("strParam", "");
+    m_entries.push_back(std::move(entry));
+}
+
+void LevelManifest::writeEntries(const std::string& path) const
+{
+    engine::XmlWriter writer(path);
+    writer.startElement("levelManifest");
+    for (const LevelManifestEntry& entry : m_entries) {
+        switch (entry.type) {
+        case ManifestEntryType::Theme:
+            writer.startElement("theme");
+            writer.writeString("path", entry.path);
+            writer.writeString("strParam", entry.strParam);
+            break;
+        case ManifestEntryType::Level:
+            writer.startElement("level");
+            writer.writeString("path", entry.path);
+            writer.writeVec2("mapPos", entry.mapPos);
+            break;
+        case ManifestEntryType::Story:
+            writer.startElement("story");
+            writer.writeString("path", entry.path);
+            break;
+        case ManifestEntryType::HelpScreen:
+            writer.startElement("helpScreen");
+            writer.writeString("path", entry.path);
+            break;
+        case ManifestEntryType::Bonus:
+            writer.startElement("bonus");
+            writer.writeString("path", entry.path);
+            break;
+        default:
+            continue;
+        }
+        // The game reads strParam back from every kind of entry (a story's "finalBoss"), so none drops it.
+        if (entry.type != ManifestEntryType::Theme && !entry.strParam.empty())
+            writer.writeString("strParam", entry.strParam);
+        writer.endElement();
+    }
+    writer.endElement();
+    if (writer.close() != 0)
+        throw engine::Exception("Unable to write file");
+}
+
+bool LevelManifest::save()
+{
+    if (m_path.empty())
+        return false;
+    const std::string target = engine::toForwardSlashes(m_path);
+    const std::string temporary = target + ".saving";
+    try {
+        requireWritable(target);
+        writeEntries(temporary);
+        if (std::rename(temporary.c_str(), target.c_str()) != 0)
+            throw engine::Exception("Unable to replace file");
+    } catch (const std::exception& error) {
+        std::remove(temporary.c_str());
+        engine::getApp()->log("LevelManifest::save: %s: %s\n", m_path.c_str(), error.what());
+        if (saveErrorReporter())
+            saveErrorReporter()(kSaveErrorText, kSaveErrorCaption);
+        return false;
+    }
+    return true;
+}
+
+void LevelManifest::setSaveErrorReporter(SaveErrorReporter reporter)
+{
+    saveErrorReporter() = std::move(reporter);
+}
+
+const LevelManifestEntry* LevelManifest::entryAt(int32_t index) const
+{
+    if (index < 0 || index >= getEntryCount())
+        return nullptr;
+    return &m_entries[static_cast<size_t>(index)];
+}
+
+int32_t LevelManifest::getEntryType(int32_t index) const
+{
+    const LevelManifestEntry* entry = entryAt(index);
+    return entry ? entry->type : ManifestEntryType::None;
+}
+
+std::string LevelManifest::getEntryPath(int32_t index) const
+{
+    const LevelManifestEntry* entry = entryAt(index);
+    return entry ? entry->path : std::string();
+}
+
+std::string LevelManifest::getEntryParam(int32_t index) const
+{
+    const LevelManifestEntry* entry = entryAt(index);
+    return entry ? entry->strParam : std::string();
+}
+
+int32_t LevelManifest::findLevelEntry(int32_t level) const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < getEntryCount(); ++i) {
+        if (m_entries[static_cast<size_t>(i)].type == ManifestEntryType::Level)
+            ++count;
+        if (count == level)
+            return i;
+    }
+    return -1;
+}
+
+int32_t LevelManifest::findThemeEntryForLevel(int32_t level) const
+{
+    const int32_t index = findLevelEntry(level);
+    for (int32_t i = index - 1; i >= 0; --i) {
+        if (m_entries[static_cast<size_t>(i)].type == ManifestEntryType::Theme)
+            return i;
+    }
+    return -1;
+}
+
+Point LevelManifest::getThemeLevelRange(int32_t level) const
+{
+    int32_t first = 0;
+    int32_t last = -1;
+    int32_t count = 0;
+    bool found = false;
+    for (const LevelManifestEntry& entry : m_entries) {
+        if (entry.type == ManifestEntryType::Theme) {
+            if (found) {
+                last = count;
+                break;
+            }
+            first = count + 1;
+        } else if (entry.type == ManifestEntryType::Level) {
+            ++count;
+            last = count;
+        }
+        if (count == level) {
+            last = count;
+            found = true;
+        }
+    }
+    return { first, last };
+}
+
+Vec2 LevelManifest::getLevelMapPos(int32_t level) const
+{
+    const int32_t index = findLevelEntry(level);
+    if (index <= 0)
+        return { 0.0f, 0.0f };
+    return m_entries[static_cast<size_t>(index)].mapPos;
+}
+
+void LevelManifest::setLevelMapPos(int32_t level, float x, float y)
+{
+    const int32_t index = findLevelEntry(level);
+    if (index < 1)
+        return;
+    m_entries[static_cast<size_t>(index)].mapPos.set(x, y);
+}
+
+} // namespace game

@@ -1,0 +1,73 @@
+#pragma once
+// The ordered script of one game mode: theme sections, levels, story scenes, help screens and bonus levels,
+// one entry each, read from an XML file and, from the map screen's edit mode, written back.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/io/XmlHandler.h"
+
+namespace game {
+
+namespace ManifestEntryType {
+constexpr int32_t None = -1;
+constexpr int32_t Theme = 0;
+constexpr int32_t Level = 1;
+constexpr int32_t Story = 2;
+constexpr int32_t HelpScreen = 3;
+constexpr int32_t Bonus = 4;
+} // namespace ManifestEntryType
+
+struct LevelManifestEntry {
+    int32_t type = ManifestEntryType::None;
+    std::string path;
+    engine::Vec2 mapPos { 320.0f, 240.0f };
+    // On a theme entry the section's caption on the map screen; "finalBoss" picks the boss music.
+    std::string strParam;
+};
+
+// Levels are numbered from 1 in the order of the level entries alone.
+class LevelManifest : public engine::XmlElementHandler {
+public:
+    // How a failed save is shown to the player (text, caption); the game installs its message box.
+    using SaveErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
+
+    LevelManifest();
+    ~LevelManifest() override;
+
+    // Empties the entries and reads the file; false when it does not parse (entries read before the error
+    // stay).
+    bool load(const std::string& path);
+    // Writes the entries back to the path last loaded; the file is replaced only once it is complete. False
+    // when nothing was written: no path, or the file could not be written (reported, the old file stays).
+    bool save();
+    static void setSaveErrorReporter(SaveErrorReporter reporter);
+
+    const std::string& getPath() const { return m_path; }
+    int32_t getEntryCount() const { return static_cast<int32_t>(m_entries.size()); }
+    // Entry fields by index; an index outside the entries answers type None and empty texts.
+    int32_t getEntryType(int32_t index) const;
+    std::string getEntryPath(int32_t index) const;
+    std::string getEntryParam(int32_t index) const;
+
+    int32_t findLevelEntry(int32_t level) const;
+    int32_t findThemeEntryForLevel(int32_t level) const;
+    // The first and last level numbers of the theme section that holds the level.
+    engine::Point getThemeLevelRange(int32_t level) const;
+    engine::Vec2 getLevelMapPos(int32_t level) const;
+    void setLevelMapPos(int32_t level, float x, float y);
+
+    void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
+
+private:
+    const LevelManifestEntry* entryAt(int32_t index) const;
+    void writeEntries(const std::string& path) const;
+
+    std::vector<LevelManifestEntry> m_entries;
+    std::string m_path;
+};
+
+} // namespace game

@@ -1,0 +1,121 @@
+#include "game/world/PlayerState.h"
+
+#include <algorithm>
+
+namespace game {
+
+void PlayerState::reset()
+{
+    m_score = 0;
+    m_scoreAtLevelStart = 0;
+    m_levelScore = 0;
+    m_medal = 0;
+    m_previousMedal = 0;
+    m_bonusTime = 0.0f;
+    m_lives = 3;
+    clearLetters();
+}
+
+void PlayerState::initFromSave(const SavedGameRecord& save, int32_t mode)
+{
+    reset();
+    m_score = save.getLastScore(mode);
+    m_lives = save.getLastLifeCount(mode);
+    m_scoreAtLevelStart = m_score;
+    for (int32_t i = 0; i < kLetterCount; ++i)
+        m_letters[i] = save.hasLastLetter(mode, i);
+}
+
+void PlayerState::beginLevel(int32_t previousMedal)
+{
+    m_scoreAtLevelStart = m_score;
+    m_bestChainLength = 0;
+    m_medal = 0;
+    m_unlockedHero.clear();
+    m_retroUnlocked = false;
+    m_levelScore = 0;
+    m_previousMedal = previousMedal;
+}
+
+void PlayerState::addScore(int32_t points, bool countsForLevel)
+{
+    // Scores wrap like the 32-bit counters they are instead of overflowing.
+    m_score = static_cast<int32_t>(static_cast<uint32_t>(m_score) + static_cast<uint32_t>(points));
+    if (countsForLevel)
+        m_levelScore
+            = static_cast<int32_t>(static_cast<uint32_t>(m_levelScore) + static_cast<uint32_t>(points));
+}
+
+int32_t PlayerState::loseLife()
+{
+    m_lives = std::max(m_lives - 1, 0);
+    return m_lives;
+}
+
+void PlayerState::addLetter(char letter)
+{
+    switch (letter) {
+    case 'O':
+    case 'o':
+        m_letters[0] = true;
+        break;
+    case 'T':
+    case 't':
+        if (!m_letters[1])
+            m_letters[1] = true;
+        else
+            m_letters[2] = true;
+        break;
+    case 'U':
+    case 'u':
+        m_letters[3] = true;
+        break;
+    case 'M':
+    case 'm':
+        m_letters[4] = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool PlayerState::hasLetter(int32_t index) const
+{
+    return index >= 0 && index < kLetterCount && m_letters[index];
+}
+
+bool PlayerState::hasAllLetters() const
+{
+    return std::all_of(std::begin(m_letters), std::end(m_letters), [](bool set) { return set; });
+}
+
+void PlayerState::clearLetters()
+{
+    std::fill(std::begin(m_letters), std::end(m_letters), false);
+}
+
+void PlayerState::recordChain(int32_t color, int32_t length)
+{
+    if (length > m_bestChainLength) {
+        m_bestChainLength = length;
+        m_bestChainColor = color;
+    }
+}
+
+void PlayerState::setMedalThreshold(int32_t medal, int32_t points)
+{
+    if (medal >= 0 && medal < kMedalCount)
+        m_medalThresholds[medal] = points;
+}
+
+int32_t PlayerState::getMedalThreshold(int32_t medal) const
+{
+    return medal >= 0 && medal < kMedalCount ? m_medalThresholds[medal] : 0;
+}
+
+void PlayerState::setBonusTime(float seconds)
+{
+    m_bonusTime = seconds > 0.0f ? seconds : 0.0f;
+}
+
+} // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+// What belongs to one game being played rather than to one level: score, lives, the letters of the bonus
+// word "OTTUM", the time left in a bonus level and the results the level-end screens show.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace game {
+
+// What the saved game holds for a mode, as continuing a game reads it.
+class SavedGameRecord {
+public:
+    virtual int32_t getLastScore(int32_t mode) const = 0;
+    virtual int32_t getLastLifeCount(int32_t mode) const = 0;
+    virtual bool hasLastLetter(int32_t mode, int32_t index) const = 0;
+
+protected:
+    ~SavedGameRecord() = default;
+};
+
+class PlayerState : public virtual engine::Object {
+public:
+    static constexpr int32_t kLetterCount = 5;
+    static constexpr int32_t kMedalCount = 5;
+
+    PlayerState() = default;
+    ~PlayerState() override = default;
+
+    void reset();
+    void initFromSave(const SavedGameRecord& save, int32_t mode);
+    // previousMedal: the medal the saved game holds for the current mode and level.
+    void beginLevel(int32_t previousMedal);
+
+    void addScore(int32_t points, bool countsForLevel);
+    int32_t getScore() const { return m_score; }
+    int32_t getScoreAtLevelStart() const { return m_scoreAtLevelStart; }
+    int32_t getLevelScore() const { return m_levelScore; }
+
+    void addLives(int32_t count) { m_lives += count; }
+    int32_t loseLife();
+    int32_t getLives() const { return m_lives; }
+
+    void addLetter(char letter);
+    bool hasLetter(int32_t index) const;
+    bool hasAllLetters() const;
+    void clearLetters();
+
+    void recordChain(int32_t color, int32_t length);
+    int32_t getBestChain() const { return m_bestChainLength; }
+    int32_t getBestChainColor() const { return m_bestChainColor; }
+
+    void setMedal(int32_t medal) { m_medal = medal; }
+    int32_t getMedal() const { return m_medal; }
+    int32_t getPreviousMedal() const { return m_previousMedal; }
+    // Slot i holds the points needed for medal i (the rating sets 1 to 4); other indices are ignored.
+    void setMedalThreshold(int32_t medal, int32_t points);
+    int32_t getMedalThreshold(int32_t medal) const;
+
+    void setUnlockedHero(const std::string& hero) { m_unlockedHero = hero; }
+    const std::string& getUnlockedHero() const { return m_unlockedHero; }
+    void setRetroUnlocked(bool unlocked) { m_retroUnlocked = unlocked; }
+    bool isRetroUnlocked() const { return m_retroUnlocked; }
+
+    // Negative times (and NaN) are stored as 0.
+    void setBonusTime(float seconds);
+    float getBonusTime() const { return m_bonusTime; }
+
+private:
+    int32_t m_score = 0;
+    int32_t m_scoreAtLevelStart = 0;
+    int32_t m_lives = 3;
+    int32_t m_levelScore = 0;
+    bool m_letters[kLetterCount] = {};
+    int32_t m_bestChainLength = 0;
+    int32_t m_bestChainColor = 0;
+    int32_t m_medal = 0;
+    int32_t m_previousMedal = 0;
+    std::string m_unlockedHero;
+    bool m_retroUnlocked = false;
+    int32_t m_medalThresholds[kMedalCount] = {};
+    float m_bonusTime = 0.0f;
+};
+
+} // namespace game

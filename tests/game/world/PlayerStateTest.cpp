@@ -1,0 +1,145 @@
+#include "game/world/PlayerState.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/core/Ref.h"
+
+namespace {
+
+using engine::Ref;
+using game::PlayerState;
+
+std::string letterSlots(const PlayerState& state)
+{
+    std::string slots;
+    for (int32_t i = 0; i < PlayerState::kLetterCount; ++i)
+        slots += state.hasLetter(i) ? 'x' : '.';
+    return slots;
+}
+
+TEST(PlayerState, Letters)
+{
+    struct Case {
+        const char* letters;
+        const char* slots;
+        bool all;
+    } cases[] = {
+        { "", ".....", false },
+        { "O", "x....", false },
+        { "o", "x....", false },
+        { "T", ".x...", false },
+        { "t", ".x...", false },
+        { "tt", ".xx..", false },
+        { "tTt", ".xx..", false },
+        { "U", "...x.", false },
+        { "m", "....x", false },
+        { "OTTUM", "xxxxx", true },
+        { "muttO", "xxxxx", true },
+        { "OTUM", "xx.xx", false },
+        { "OOOOO", "x....", false },
+        { "OTTUMX", "xxxxx", true },
+        { "xyz 0!", ".....", false },
+    };
+    for (const Case& c : cases) {
+        Ref<PlayerState> state = new PlayerState();
+        for (const char* p = c.letters; *p; ++p)
+            state->addLetter(*p);
+        EXPECT_EQ(letterSlots(*state), c.slots) << c.letters;
+        EXPECT_EQ(state->hasAllLetters(), c.all) << c.letters;
+    }
+    PlayerState state;
+    state.addLetter('O');
+    EXPECT_FALSE(state.hasLetter(-1));
+    EXPECT_FALSE(state.hasLetter(5));
+    state.clearLetters();
+    EXPECT_EQ(letterSlots(state), ".....");
+}
+
+TEST(PlayerState, ScoreAndLives)
+{
+    PlayerState state;
+    EXPECT_EQ(state.getLives(), 3);
+    state.addScore(50, false);
+    state.addScore(20, true);
+    EXPECT_EQ(state.getScore(), 70);
+    EXPECT_EQ(state.getLevelScore(), 20);
+    state.beginLevel(2);
+    EXPECT_EQ(state.getScoreAtLevelStart(), 70);
+    EXPECT_EQ(state.getLevelScore(), 0);
+    EXPECT_EQ(state.getPreviousMedal(), 2);
+    state.addLives(4);
+    EXPECT_EQ(state.getLives(), 7);
+    for (int32_t i = 0; i < 7; ++i)
+        state.loseLife();
+    EXPECT_EQ(state.loseLife(), 0);
+    EXPECT_EQ(state.getLives(), 0);
+}
+
+TEST(PlayerState, BestChainKeepsTheFirstOfEqualLengths)
+{
+    PlayerState state;
+    state.beginLevel(0);
+    state.recordChain(1, 3);
+    state.recordChain(2, 3);
+    EXPECT_EQ(state.getBestChain(), 3);
+    EXPECT_EQ(state.getBestChainColor(), 1);
+    state.recordChain(3, 4);
+    EXPECT_EQ(state.getBestChainColor(), 3);
+    state.beginLevel(0);
+    EXPECT_EQ(state.getBestChain(), 0);
+}
+
+TEST(PlayerState, BonusTimeIsNeverNegative)
+{
+    PlayerState state;
+    struct Case {
+        float set, stored;
+    } cases[] = { { 12.5f, 12.5f }, { -1.0f, 0.0f }, { 0.0f, 0.0f }, { NAN, 0.0f } };
+    for (const Case& c : cases) {
+        state.setBonusTime(c.set);
+        EXPECT_EQ(state.getBonusTime(), c.stored) << c.set;
+    }
+}
+
+TEST(PlayerState, LevelResultsAreClearedAtLevelStart)
+{
+    PlayerState state;
+    state.setMedal(3);
+    state.setUnlockedHero("Pip");
+    state.setRetroUnlocked(true);
+    state.setMedalThreshold(4, 9000);
+    state.setMedalThreshold(9, 1);
+    EXPECT_EQ(state.getMedalThreshold(4), 9000);
+    EXPECT_EQ(state.getMedalThreshold(9), 0);
+    state.beginLevel(1);
+    EXPECT_EQ(state.getMedal(), 0);
+    EXPECT_EQ(state.getUnlockedHero(), "");
+    EXPECT_FALSE(state.isRetroUnlocked());
+}
+
+TEST(PlayerState, ContinuesFromTheSavedGame)
+{
+    class Save : public game::SavedGameRecord {
+    public:
+        int32_t getLastScore(int32_t mode) const override { return mode == 1 ? 4200 : 0; }
+        int32_t getLastLifeCount(int32_t mode) const override { return mode == 1 ? 2 : 3; }
+        bool hasLastLetter(int32_t mode, int32_t index) const override { return mode == 1 && index % 2 == 0; }
+    } save;
+    PlayerState state;
+    state.addLetter('T');
+    state.setBonusTime(3.0f);
+    state.initFromSave(save, 1);
+    EXPECT_EQ(state.getScore(), 4200);
+    EXPECT_EQ(state.getScoreAtLevelStart(), 4200);
+    EXPECT_EQ(state.getLives(), 2);
+    EXPECT_EQ(letterSlots(state), "x.x.x");
+    EXPECT_EQ(state.getBonusTime(), 0.0f);
+    state.reset();
+    EXPECT_EQ(state.getScore(), 0);
+    EXPECT_EQ(state.getLives(), 3);
+    EXPECT_EQ(letterSlots(state), ".....");
+}
+
+} // namespace
