@@ -5,6 +5,8 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/StringUtils.h"
+#include "engine/platform/CrashHandler.h"
+#include "engine/platform/Thread.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/os/Clock.h"
 #include "engine/platform/os/DialogService.h"
@@ -16,6 +18,8 @@ namespace engine {
 namespace {
 
 Win32App* g_win32App = nullptr;
+
+constexpr int32_t kBackgroundStopMilliseconds = 2000;
 
 // Reached through a function so that a factory installed by another file's static initialiser is never
 // overwritten by this one's.
@@ -274,6 +278,8 @@ void Win32App::closeGame()
         return;
     game->terminate();
     shutdownDisplay();
+    // Downloads the game started may still run; none may outlive the game or the application.
+    stopBackgroundWork(kBackgroundStopMilliseconds);
     delete game;
 }
 
@@ -420,6 +426,8 @@ std::string joinCommandLine(int argc, char** argv)
 
 int32_t runProgram(int argc, char** argv)
 {
+    CrashHandler::instance().setMessageBoxHook(
+        [](const char* caption, const char* text) { os::dialogService().showMessage(caption, text, true); });
     Win32App* app = createApp();
     const int32_t exitCode = app->run(nullptr, joinCommandLine(argc, argv).c_str());
     destroyApp();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
+#include "engine/platform/os/Desktop.h"
 #include "engine/graphics/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
@@ -13,13 +14,16 @@ namespace {
 
 EditBox::ClipboardReader& clipboardReader()
 {
-    static EditBox::ClipboardReader reader;
+    static EditBox::ClipboardReader reader = [](std::string& text) {
+        text = os::clipboardText();
+        return !text.empty();
+    };
     return reader;
 }
 
 EditBox::ControlKeyReader& controlKeyReader()
 {
-    static EditBox::ControlKeyReader reader;
+    static EditBox::ControlKeyReader reader = [] { return os::isControlDown(); };
     return reader;
 }
 

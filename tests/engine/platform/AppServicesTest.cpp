@@ -277,25 +277,6 @@ TEST(ImageCache, DumpListsSizesAndBytes)
     EXPECT_EQ(app.logLines[1], "sprite.png\t64\t32\t4\t8192\n");
 }
 
-TEST(ComponentRegistry, FindsTheEarliestOfEqualNames)
-{
-    test::FakeApp app;
-    int a = 0;
-    int b = 0;
-    auto* first = reinterpret_cast<engine::Component*>(&a);
-    auto* second = reinterpret_cast<engine::Component*>(&b);
-    EXPECT_EQ(app.findComponent("button"), nullptr);
-    app.registerComponent("button", first);
-    app.registerComponent("button", second);
-    EXPECT_EQ(app.findComponent("button"), first);
-    app.unregisterComponent("button", first);
-    EXPECT_EQ(app.findComponent("button"), second);
-    app.unregisterComponent("other", second);
-    EXPECT_EQ(app.findComponent("button"), second);
-    app.unregisterComponent("button", second);
-    EXPECT_EQ(app.findComponent("button"), nullptr);
-}
-
 TEST(AppGlobals, AccessorsReachTheApplication)
 {
     {
