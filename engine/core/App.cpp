@@ -8,6 +8,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Font.h"
 #include "engine/io/FileSystem.h"
+#include "engine/ui/ScreenLayoutLoader.h"
 
 namespace engine {
 
@@ -53,6 +54,7 @@ void setLogFileWriter(LogFileWriter writer)
 App::App() : m_fileSystem(new FileSystem)
 {
     setApp(this);
+    ScreenLayoutLoader::install();
 }
 
 App::~App()

@@ -1,0 +1,167 @@
+// Cost of a particle effect per live particle: one frame's update and software drawing of 2,000 particles.
+// The last line gives "ratio particles_frame_budget X": the 33 ms frame over the cost of one such frame.
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/graphics/SoftRenderContext.h"
+#include "engine/ui/ParticleSystem.h"
+
+namespace {
+
+constexpr int32_t kLive = 2000;
+constexpr float kFrame = 1.0f / 30.0f;
+
+class BenchApp : public engine::App {
+public:
+    bool createDisplay(bool) override { return false; }
+    void setFullScreen(bool) override { }
+    bool isFullScreen() override { return false; }
+    int32_t getWidth() override { return 640; }
+    int32_t getHeight() override { return 480; }
+    engine::WindowHandle getWindow() override { return nullptr; }
+    engine::InstanceHandle getInstanceHandle() override { return nullptr; }
+    uint64_t getTicks() override { return 0; }
+    uint64_t getTickFrequency() override { return 1; }
+    float getAverageWorkTime() override { return 0.0f; }
+    float getFrameRate() override { return 0.0f; }
+    int64_t getBlitRate() override { return 0; }
+    void quit(int32_t) override { }
+    engine::Point getMousePosition() override { return { 0, 0 }; }
+    int32_t callHost(int32_t, int32_t) override { return 0; }
+};
+
+// A fountain held at 2,000 live particles: sparks that fly, fall, grow and fade.
+struct Scene {
+    Scene()
+    {
+        engine::seedRandom(engine::kDefaultRandomSeed);
+        target->allocate(640, 480);
+        target->fill(engine::Color(0, 0, 0, 1));
+        spark->allocate(8, 8);
+        spark->fill(engine::Color(1.0f, 0.8f, 0.2f, 1.0f));
+        spark->setAlphaType(engine::kAlphaBlend, 0);
+        spark->setPivotMode(1);
+        engine::Ref<engine::ParticleStreamDef> stream = new engine::ParticleStreamDef;
+        stream->emissionRate = 1500;
+        stream->maxParticles = kLive;
+        stream->lifetime = engine::FloatRange(2, 2);
+        stream->velocityX = engine::FloatRange(-60, 60);
+        stream->velocityY = engine::FloatRange(-120, -60);
+        stream->externalForce = engine::Vec2(0, 40);
+        stream->startScale = engine::FloatRange(0.5f, 1);
+        stream->endScale = engine::FloatRange(1.5f, 2);
+        stream->startOpacity = engine::FloatRange(1, 1);
+        stream->endOpacity = engine::FloatRange(0, 0.2f);
+        stream->constantOpacity = false;
+        stream->frames.emplace_back(spark.get());
+        definition->addStream(stream.get());
+        system->setDefinition(*definition);
+        system->setPositionXY(320, 300);
+        system->start();
+        for (int i = 0; i < 120 && live() < kLive; ++i)
+            update();
+    }
+
+    size_t live() const { return system->getStream(0)->getLiveCount(); }
+
+    void update()
+    {
+        engine::FrameEvent event;
+        event.elapsed = kFrame;
+        system->update(event);
+    }
+
+    void draw()
+    {
+        context->pushState();
+        system->applyRenderState(*context);
+        system->draw(*context);
+        context->popState();
+    }
+
+    BenchApp app;
+    engine::Ref<engine::MemoryBitmap> target = new engine::MemoryBitmap;
+    engine::Ref<engine::MemoryBitmap> spark = new engine::MemoryBitmap;
+    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());
+    engine::Ref<engine::ParticleSystemDef> definition = new engine::ParticleSystemDef;
+    engine::Ref<engine::ParticleSystem> system = new engine::ParticleSystem;
+};
+
+void perParticle(benchmark::State& state, Scene& scene)
+{
+    state.counters["live"] = static_cast<double>(scene.live());
+    state.counters["ns_per_particle"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(scene.live()),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ParticlesUpdate(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+        scene.update();
+    perParticle(state, scene);
+}
+BENCHMARK(BM_ParticlesUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesDraw(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+        scene.draw();
+    perParticle(state, scene);
+}
+BENCHMARK(BM_ParticlesDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesFrame(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        scene.update();
+        scene.draw();
+    }
+    perParticle(state, scene);
+}
+BENCHMARK(BM_ParticlesFrame)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration (in seconds) for the summary lines.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const char* names[] = { "BM_ParticlesUpdate", "BM_ParticlesDraw", "BM_ParticlesFrame" };
+    for (const char* name : names) {
+        auto it = reporter.times.find(name);
+        if (it != reporter.times.end())
+            std::printf("%s %.1f ns per particle\n", name, it->second * 1e9 / kLive);
+    }
+    auto frame = reporter.times.find("BM_ParticlesFrame");
+    if (frame != reporter.times.end() && frame->second > 0.0)
+        std::printf("ratio particles_frame_budget %.3f\n", (1.0 / 30.0) / frame->second);
+    return 0;
+}
