@@ -7,6 +7,10 @@
 #include "engine/core/Ref.h"
 #include "game/world/CollisionShape.h"
 
+namespace engine {
+class AttributeSet;
+}
+
 namespace game {
 
 class GridObject : public virtual engine::Object {
@@ -18,6 +22,10 @@ public:
     virtual CollisionShape* getShape() const { return m_shape.get(); }
     // True when both objects have shapes and they overlap.
     virtual bool collidesWith(const GridObject& other) const;
+    // The object's own level-file attributes; the base has none.
+    virtual void readXml(const engine::AttributeSet&) { }
+    virtual void detachEditorView() { }
+    virtual void detachGameView() { }
 
 protected:
     engine::Point m_cell { -1, -1 };

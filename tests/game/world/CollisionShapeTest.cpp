@@ -16,36 +16,36 @@ using game::BoxShape;
 using game::CircleShape;
 using game::CollisionShape;
 
-struct ShapeSpec {
+struct ShapeSetup {
     bool box;
     float size; // side of a box, radius of a circle
     Vec2 position;
     bool placed = true;
 };
 
-Ref<CollisionShape> makeShape(const ShapeSpec& spec)
+Ref<CollisionShape> makeShape(const ShapeSetup& setup)
 {
     Ref<CollisionShape> shape;
-    if (spec.box)
-        shape = new BoxShape(spec.size);
+    if (setup.box)
+        shape = new BoxShape(setup.size);
     else
-        shape = new CircleShape(spec.size);
-    if (spec.placed)
-        shape->setPosition(spec.position);
+        shape = new CircleShape(setup.size);
+    if (setup.placed)
+        shape->setPosition(setup.position);
     return shape;
 }
 
-ShapeSpec circle(float radius, float x, float y)
+ShapeSetup circle(float radius, float x, float y)
 {
     return { false, radius, Vec2(x, y) };
 }
 
-ShapeSpec box(float side, float x, float y)
+ShapeSetup box(float side, float x, float y)
 {
     return { true, side, Vec2(x, y) };
 }
 
-ShapeSpec unplacedBox(float side)
+ShapeSetup unplacedBox(float side)
 {
     return { true, side, Vec2(0, 0), false };
 }
@@ -54,7 +54,7 @@ TEST(CollisionShape, EveryPairOfShapes)
 {
     struct Case {
         const char* what;
-        ShapeSpec a, b;
+        ShapeSetup a, b;
         bool collides;
     } cases[] = {
         { "circles 20 apart, radii 10", circle(10, 0, 0), circle(10, 20, 0), false },

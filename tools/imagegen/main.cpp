@@ -1,0 +1,55 @@
+// imagegen: paints the game's pictures from description files.
+//
+//   imagegen [--sheet SHEET.png] OUTPUT_DIR DESCRIPTION.xml...
+//
+// Every picture of every description is written below OUTPUT_DIR under its "file" path; --sheet also writes
+// a contact sheet of all of them, for looking at the set by eye.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Description.h"
+#include "Generator.h"
+#include "ImageWriter.h"
+#include "ToolApp.h"
+#include "engine/core/Exception.h"
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: imagegen [--sheet SHEET.png] OUTPUT_DIR DESCRIPTION.xml...\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string sheetPath;
+    if (args.size() >= 2 && args[0] == "--sheet") {
+        sheetPath = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() < 2 || args[0].empty() || args[0][0] == '-')
+        return usage();
+    imagegen::ToolApp app;
+    try {
+        imagegen::Description description;
+        for (size_t i = 1; i < args.size(); ++i)
+            imagegen::readDescription(args[i], description);
+        imagegen::Generator generator(description);
+        const int32_t files = generator.writeAll(args[0]);
+        if (!sheetPath.empty()) {
+            engine::Ref<engine::MemoryBitmap> sheet = generator.sheet(8, 136);
+            imagegen::writePng(sheetPath, *sheet);
+        }
+        std::printf("imagegen: %zu pictures, %d files\n", description.pictures.size(), files);
+    } catch (const engine::Exception& e) {
+        std::fprintf(stderr, "imagegen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
