@@ -41,6 +41,11 @@ void GameScreen::setMaze(Maze* maze)
     m_maze = maze;
 }
 
+void GameScreen::setTheme(Theme* theme)
+{
+    m_theme = theme;
+}
+
 Container* GameScreen::getLayer(int32_t layer)
 {
     if (layer == kSortLayer)

@@ -9,7 +9,11 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/ui/Image.h"
+#include "game/world/Deco.h"
 #include "game/world/Maze.h"
+#include "game/world/Theme.h"
 #include "game/world/SortLayer.h"
 
 namespace game {
@@ -38,6 +42,17 @@ public:
 
     virtual void setMaze(Maze* maze);
     Maze* getMaze() const { return m_maze.get(); }
+    // A world theme (GameTheme) gives the floor tiles; any other theme renders without them.
+    virtual void setTheme(Theme* theme);
+    Theme* getTheme() const { return m_theme.get(); }
+    // Draws the maze's architecture from the theme once: background, shadows and the wall sprites. decos may
+    // be none.
+    virtual void renderMaze(const std::vector<engine::Ref<Deco>>* decos);
+    virtual void clearMazeSprites();
+    virtual void stampWallDecos(const std::vector<engine::Ref<Deco>>* decos, engine::RenderContext& context,
+        engine::Bitmap* block, float cx, float cy);
+    const std::vector<engine::Ref<engine::Image>>& getMazeSprites() const { return m_mazeSprites; }
+    engine::Bitmap* getBackground() const { return m_background.get(); }
     // The container of layer 0 to 13, the sort layer for 15; none, with a log line, for any other number.
     virtual engine::Container* getLayer(int32_t layer);
     // Refused, with a log line, for a number that names no layer.
@@ -62,7 +77,14 @@ private:
     engine::Ref<engine::Container> m_world;
     engine::Ref<SortLayer> m_sortLayer;
     std::array<engine::Ref<engine::Container>, kLayerCount> m_layers;
+    engine::Ref<engine::Bitmap> m_background;
+    engine::Ref<engine::Bitmap> m_shadows;
+    std::vector<engine::Ref<engine::Image>> m_mazeSprites;
+    engine::Ref<Theme> m_theme;
     std::vector<DebugDrawable*> m_debugItems;
+
+    // A sprite of the bitmap at the point, kept in mazeSprites and added to the layer.
+    void addMazeSprite(engine::Bitmap* bitmap, float x, float y, int32_t layer);
 };
 
 } // namespace game
