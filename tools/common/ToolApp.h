@@ -4,7 +4,7 @@
 
 #include "engine/core/App.h"
 
-namespace tvapack {
+namespace tools {
 
 class ToolApp : public engine::App {
 public:
@@ -25,4 +25,4 @@ public:
     int32_t callHost(int32_t, int32_t) override { return 0; }
 };
 
-} // namespace tvapack
+} // namespace tools
