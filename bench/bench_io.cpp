@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
 #include "engine/io/ArchiveLoader.h"
 #include "engine/io/AttributeSet.h"
@@ -25,25 +26,6 @@
 
 namespace {
 
-// A headless application: the archive reader opens its file through it.
-class BenchApp : public engine::App {
-public:
-    bool createDisplay(bool) override { return false; }
-    void setFullScreen(bool) override { }
-    bool isFullScreen() override { return false; }
-    int32_t getWidth() override { return 0; }
-    int32_t getHeight() override { return 0; }
-    engine::WindowHandle getWindow() override { return nullptr; }
-    engine::InstanceHandle getInstanceHandle() override { return nullptr; }
-    uint64_t getTicks() override { return 0; }
-    uint64_t getTickFrequency() override { return 1; }
-    float getAverageWorkTime() override { return 0.0f; }
-    float getFrameRate() override { return 0.0f; }
-    int64_t getBlitRate() override { return 0; }
-    void quit(int32_t) override { }
-    engine::Point getMousePosition() override { return { 0, 0 }; }
-    int32_t callHost(int32_t, int32_t) override { return 0; }
-};
 
 // Level- and layout-like XML, about four megabytes.
 const std::string& xmlDocument()
@@ -262,7 +244,7 @@ const std::string& archivePath()
 
 void BM_ArchiveReadOurs(benchmark::State& state)
 {
-    BenchApp app;
+    engine::HeadlessApp app;
     engine::Ref<engine::ArchiveLoader> loader = new engine::ArchiveLoader;
     loader->openReader(archivePath());
     std::vector<char> buffer(64u << 10);

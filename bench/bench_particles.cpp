@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/platform/HeadlessApp.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/graphics/MemoryBitmap.h"
@@ -19,24 +20,6 @@ namespace {
 constexpr int32_t kLive = 2000;
 constexpr float kFrame = 1.0f / 30.0f;
 
-class BenchApp : public engine::App {
-public:
-    bool createDisplay(bool) override { return false; }
-    void setFullScreen(bool) override { }
-    bool isFullScreen() override { return false; }
-    int32_t getWidth() override { return 640; }
-    int32_t getHeight() override { return 480; }
-    engine::WindowHandle getWindow() override { return nullptr; }
-    engine::InstanceHandle getInstanceHandle() override { return nullptr; }
-    uint64_t getTicks() override { return 0; }
-    uint64_t getTickFrequency() override { return 1; }
-    float getAverageWorkTime() override { return 0.0f; }
-    float getFrameRate() override { return 0.0f; }
-    int64_t getBlitRate() override { return 0; }
-    void quit(int32_t) override { }
-    engine::Point getMousePosition() override { return { 0, 0 }; }
-    int32_t callHost(int32_t, int32_t) override { return 0; }
-};
 
 // A fountain held at 2,000 live particles: sparks that fly, fall, grow and fade.
 struct Scene {
@@ -87,7 +70,7 @@ struct Scene {
         context->popState();
     }
 
-    BenchApp app;
+    engine::HeadlessApp app { 640, 480 };
     engine::Ref<engine::MemoryBitmap> target = new engine::MemoryBitmap;
     engine::Ref<engine::MemoryBitmap> spark = new engine::MemoryBitmap;
     engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());

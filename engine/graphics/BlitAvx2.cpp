@@ -5,8 +5,13 @@
 #include "engine/graphics/BlitAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#include <immintrin.h>
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
 #include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -212,6 +217,10 @@ int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 }
 
 } // namespace engine
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #else
 

@@ -10,27 +10,17 @@
 #include "engine/core/Ref.h"
 #include "engine/io/MemoryInputStream.h"
 #include "engine/io/XmlInputSource.h"
+#include "engine/platform/HeadlessApp.h"
 #include "engine/ui/ScreenLayout.h"
 
 namespace {
 
-class FuzzApp : public engine::App {
+class FuzzApp : public engine::HeadlessApp {
 public:
-    bool createDisplay(bool) override { return false; }
-    void setFullScreen(bool) override { }
-    bool isFullScreen() override { return false; }
-    int32_t getWidth() override { return 640; }
-    int32_t getHeight() override { return 480; }
-    engine::WindowHandle getWindow() override { return nullptr; }
-    engine::InstanceHandle getInstanceHandle() override { return nullptr; }
-    uint64_t getTicks() override { return 0; }
-    uint64_t getTickFrequency() override { return 1000; }
-    float getAverageWorkTime() override { return 0.0f; }
-    float getFrameRate() override { return 30.0f; }
-    int64_t getBlitRate() override { return 0; }
-    void quit(int32_t) override { }
-    engine::Point getMousePosition() override { return { 0, 0 }; }
-    int32_t callHost(int32_t, int32_t) override { return 0; }
+    FuzzApp()
+        : HeadlessApp(640, 480)
+    {
+    }
 
     engine::XmlInputSource* openXmlSource(const std::string&) override
     {

@@ -12,7 +12,7 @@
 #include "Description.h"
 #include "Generator.h"
 #include "ImageWriter.h"
-#include "tools/common/ToolApp.h"
+#include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
 
 namespace {
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     }
     if (args.size() < 2 || args[0].empty() || args[0][0] == '-')
         return usage();
-    tools::ToolApp app;
+    engine::HeadlessApp app;
     try {
         imagegen::Description description;
         for (size_t i = 1; i < args.size(); ++i)

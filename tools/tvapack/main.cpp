@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ArchivePacker.h"
-#include "tools/common/ToolApp.h"
+#include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
 #include "engine/io/ArchiveLoader.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return usage();
-    tools::ToolApp app;
+    engine::HeadlessApp app;
     const std::string first = argv[1];
     if (first == "--list")
         return list(argv[2]);
