@@ -5,25 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 
+#include "DataTree.h"
 #include "support/FakeApp.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
-#include "engine/io/AttributeSet.h"
-#include "engine/io/XmlContentHandler.h"
 
 using namespace engine;
+using namespace test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,82 +26,10 @@ namespace {
 constexpr int32_t kCell = 47;
 constexpr int32_t kOffset = 6;
 
-struct ThemeImage {
-    std::string name;
-    std::string file;
-};
-
-struct ThemeFile {
-    std::string basePath;
-    std::vector<ThemeImage> images;
-};
-
-class ThemeImages : public XmlDefaultHandler {
-public:
-    explicit ThemeImages(ThemeFile& theme) : m_theme(theme) {}
-    void startElement(const std::string& name, const AttributeSet& a) override
-    {
-        if (name == "theme")
-            m_theme.basePath = a.getString("basePath", "");
-        else if (name == "image")
-            m_theme.images.push_back({a.getString("name", ""), m_theme.basePath + "/" + a.getString("file", "")});
-    }
-
-private:
-    ThemeFile& m_theme;
-};
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-float luminance(uint32_t p)
-{
-    return (0.299f * float((p >> 16) & 0xFF) + 0.587f * float((p >> 8) & 0xFF) + 0.114f * float(p & 0xFF)) / 255.0f;
-}
-
-void writePng(const fs::path& path, MemoryBitmap& bitmap)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        FAIL() << "libpng failed";
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, uint32_t(bitmap.getWidth()), uint32_t(bitmap.getHeight()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(bitmap.getWidth()) * 4);
-    for (int32_t y = 0; y < bitmap.getHeight(); ++y) {
-        for (int32_t x = 0; x < bitmap.getWidth(); ++x) {
-            const uint32_t p = bitmap.pixels()[size_t(y) * bitmap.getWidth() + x];
-            row[size_t(x) * 4] = png_byte(p >> 16);
-            row[size_t(x) * 4 + 1] = png_byte(p >> 8);
-            row[size_t(x) * 4 + 2] = png_byte(p);
-            row[size_t(x) * 4 + 3] = png_byte(p >> 24);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 class GeneratedPictures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bin = fs::read_symlink("/proc/self/exe").parent_path();
-        data = bin.parent_path() / "data";
-        tree = data / "tree";
         ASSERT_TRUE(fs::exists(bin / "imagegen")) << "imagegen is built with the tests";
         ASSERT_TRUE(fs::exists(tree / "res/Themes/meadowTheme.xml")) << "the data tree is built with the tests";
         app.setBaseDirectory(tree.string() + "/");
@@ -114,15 +37,13 @@ protected:
 
     std::string descriptions() const
     {
-        return (data / "art/palette.xml").string() + " " + (data / "art/base.xml").string() + " " +
-               (data / "art/meadow.xml").string();
+        std::string out = (data / "art/palette.xml").string();
+        for (const char* file : {"base.xml", "meadow.xml", "hud.xml"})
+            out += " " + (data / "art" / file).string();
+        return out;
     }
 
-    // A folder of this build tree's own, so that test runs of other trees on the machine never share it.
-    fs::path scratch(const std::string& prefix) const
-    {
-        return fs::temp_directory_path() / (prefix + std::to_string(std::hash<std::string>{}(bin.string())));
-    }
+    fs::path scratch(const std::string& prefix) const { return paths.scratch(prefix); }
 
     ThemeFile theme(const std::string& path)
     {
@@ -140,17 +61,11 @@ protected:
     }
 
     test::FakeApp app;
-    fs::path bin, data, tree;
+    const DataPaths paths;
+    const fs::path& bin = paths.bin;
+    const fs::path& data = paths.data;
+    const fs::path& tree = paths.tree;
 };
-
-std::map<std::string, std::string> filesBelow(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            out[fs::relative(e.path(), root).generic_string()] = readAll(e.path());
-    return out;
-}
 
 } // namespace
 

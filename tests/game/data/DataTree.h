@@ -1,0 +1,131 @@
+#pragma once
+// What the data tests share: where the build put the data tree, the tools and the archive, a scratch folder
+// per build tree, the image entries of a theme file, and reading, comparing and writing pictures.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/io/AttributeSet.h"
+#include "engine/io/XmlContentHandler.h"
+
+namespace test {
+
+struct ThemeImage {
+    std::string name;
+    std::string file;
+};
+
+struct ThemeFile {
+    std::string basePath;
+    std::vector<ThemeImage> images;
+};
+
+// Collects the "image" entries of a theme file with their resolved paths.
+class ThemeImages : public engine::XmlDefaultHandler {
+public:
+    explicit ThemeImages(ThemeFile& theme) : m_theme(theme) {}
+    void startElement(const std::string& name, const engine::AttributeSet& a) override
+    {
+        if (name == "theme")
+            m_theme.basePath = a.getString("basePath", "");
+        else if (name == "image")
+            m_theme.images.push_back({a.getString("name", ""), m_theme.basePath + "/" + a.getString("file", "")});
+    }
+
+private:
+    ThemeFile& m_theme;
+};
+
+// The build's own folders: bin (tools, archive, test programs), data (descriptions, sheets) and the tree.
+struct DataPaths {
+    std::filesystem::path bin, data, tree;
+
+    DataPaths()
+    {
+        bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        data = bin.parent_path() / "data";
+        tree = data / "tree";
+    }
+
+    // A folder of this build tree's own, so that test runs of other trees on the machine never share it.
+    std::filesystem::path scratch(const std::string& prefix) const
+    {
+        return std::filesystem::temp_directory_path() / (prefix + std::to_string(std::hash<std::string>{}(bin.string())));
+    }
+};
+
+inline std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every regular file below root by its relative path, with its bytes.
+inline std::map<std::string, std::string> filesBelow(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            out[std::filesystem::relative(e.path(), root).generic_string()] = readAll(e.path());
+    return out;
+}
+
+inline float luminance(uint32_t p)
+{
+    return (0.299f * float((p >> 16) & 0xFF) + 0.587f * float((p >> 8) & 0xFF) + 0.114f * float(p & 0xFF)) / 255.0f;
+}
+
+inline int32_t red(uint32_t p) { return int32_t((p >> 16) & 0xFF); }
+inline int32_t green(uint32_t p) { return int32_t((p >> 8) & 0xFF); }
+inline int32_t blue(uint32_t p) { return int32_t(p & 0xFF); }
+
+inline uint32_t pixelAt(engine::MemoryBitmap& bitmap, int32_t x, int32_t y)
+{
+    return bitmap.pixels()[size_t(y) * size_t(bitmap.getWidth()) + size_t(x)];
+}
+
+inline void writePng(const std::filesystem::path& path, engine::MemoryBitmap& bitmap)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        FAIL() << "libpng failed";
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, uint32_t(bitmap.getWidth()), uint32_t(bitmap.getHeight()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(bitmap.getWidth()) * 4);
+    for (int32_t y = 0; y < bitmap.getHeight(); ++y) {
+        for (int32_t x = 0; x < bitmap.getWidth(); ++x) {
+            const uint32_t p = pixelAt(bitmap, x, y);
+            row[size_t(x) * 4] = png_byte(p >> 16);
+            row[size_t(x) * 4 + 1] = png_byte(p >> 8);
+            row[size_t(x) * 4 + 2] = png_byte(p);
+            row[size_t(x) * 4 + 3] = png_byte(p >> 24);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+} // namespace test

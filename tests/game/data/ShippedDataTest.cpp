@@ -1,0 +1,399 @@
+// Every file the build ships under res/ is read through the loader the game reads it with, in disk mode
+// from the data tree and once more from the packed archive; nothing may be logged while loading, and every
+// name the code looks up (layout components, strings, theme images, fonts, levels) is there. A level is
+// drawn with the shipped theme, game layout and HUD into the build tree for a look by eye.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "DataTree.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/graphics/SoftRenderContext.h"
+#include "engine/io/InputStream.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "engine/ui/TextItem.h"
+#include "engine/ui/TransitionScreen.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameTheme.h"
+#include "game/world/Level.h"
+#include "game/world/LevelManifest.h"
+#include "game/world/StringTable.h"
+#include "support/FakeApp.h"
+
+using namespace engine;
+using namespace test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kCell = 47;
+constexpr int32_t kOffset = 6;
+
+class ShippedLevel : public game::Level {
+public:
+    ShippedLevel() { setMaze(new game::Maze); }
+    void addDeco(game::Deco* deco) override { appendDeco(deco); }
+    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
+};
+
+// The shipped files of one folder of the tree, as resource names, sorted.
+std::vector<std::string> shippedFiles(const fs::path& tree, const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> out;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree / folder))
+        if (e.is_regular_file() && e.path().extension() == extension)
+            out.push_back(fs::relative(e.path(), tree).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+class ShippedData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(paths.tree / "res/Themes/meadowTheme.xml")) << "the data tree is built with the tests";
+        app.setBaseDirectory(paths.tree.string() + "/");
+        app.setUseDiskFiles(true);
+        ScreenLayoutLoader::install();
+    }
+
+    void TearDown() override { ScreenLayout::setLayoutReaderFactory(nullptr); }
+
+    // The world theme as the game loads it: the meadow theme with the base theme as its parent.
+    Ref<game::GameTheme> worldTheme()
+    {
+        Ref<game::Theme> base = new game::Theme;
+        base->load("res/Themes/baseTheme.xml");
+        Ref<game::GameTheme> world = new game::GameTheme;
+        world->load("res/Themes/meadowTheme.xml");
+        world->setParent(base.get());
+        return world;
+    }
+
+    Ref<ShippedLevel> level(const std::string& path, game::Theme* theme)
+    {
+        Ref<ShippedLevel> out = new ShippedLevel;
+        out->setTheme(theme);
+        EXPECT_TRUE(out->loadFromFile(path)) << path;
+        return out;
+    }
+
+    // Fails the test with the lines logged since the last call.
+    void expectNothingLogged(const std::string& what)
+    {
+        const std::vector<std::string> lines = app.takeLog();
+        EXPECT_TRUE(lines.empty()) << what << " logged:\n" << joined(lines);
+    }
+
+    const DataPaths paths;
+    FakeApp app;
+};
+
+TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)
+{
+    Ref<game::GameTheme> world;
+    ASSERT_NO_THROW(world = worldTheme());
+    expectNothingLogged("the themes");
+    for (const char* name : {"themeBg", "underBg", "filledTile", "filledTileA", "filledTileS", "vWallSegment",
+                             "vWallSegmentS", "hWallSegment", "hWallSegmentS", "oneWayEast", "oneWayWest",
+                             "oneWaySouth", "oneWayNorth", "vWallSecretReveal", "hWallSecretReveal", "wallPost",
+                             "wallPostShort", "DecoMissingEditor", "cellHighlight"})
+        EXPECT_NE(world->getImage(name), nullptr) << name;
+    EXPECT_EQ(world->getFloorTileCount(), 7);
+    EXPECT_TRUE(world->hasSeeThroughTiles());
+    EXPECT_GE(world->getDecoNameCount(), 5);
+    for (const std::string& name : world->getDecoNames())
+        EXPECT_NE(world->getImage(name), nullptr) << name;
+}
+
+TEST_F(ShippedData, EveryLayoutLoadsWithoutALogLine)
+{
+    const std::vector<std::string> layouts = shippedFiles(paths.tree, "res/screenLayouts", ".xml");
+    ASSERT_GE(layouts.size(), 2u);
+    for (const std::string& file : layouts) {
+        Ref<TransitionScreen> screen = new TransitionScreen;
+        EXPECT_TRUE(screen->loadLayout(file)) << file;
+        expectNothingLogged(file);
+    }
+}
+
+TEST_F(ShippedData, HudLayoutHasEveryComponentTheHudLooksUp)
+{
+    Ref<TransitionScreen> hud = new TransitionScreen;
+    ASSERT_TRUE(hud->loadLayout("res/screenLayouts/normalGameHUD.xml"));
+    const struct {
+        const char* name;
+        const char* type;
+    } expected[] = {
+        {"scoreText", "TextItem"}, {"cloneCountText", "TextItem"}, {"timerText", "TextItem"},
+        {"levelText", "TextItem"}, {"specialMeter", "Image"}, {"heroWimbitHudGroup", "FadeContainer"},
+        {"timerGroup", "FadeContainer"}, {"bonusLetterGroup", "FadeContainer"}, {"letter0", "Image"},
+        {"letter1", "Image"}, {"letter2", "Image"}, {"letter3", "Image"}, {"letter4", "Image"},
+    };
+    for (const auto& e : expected) {
+        Component* component = hud->getComponent(e.name);
+        ASSERT_NE(component, nullptr) << e.name;
+        EXPECT_EQ(component->getTypeName(), e.type) << e.name;
+    }
+    // The texts the HUD fills in have a font with every character it writes into them.
+    for (const char* name : {"scoreText", "cloneCountText", "timerText", "levelText"}) {
+        auto* text = dynamic_cast<TextItem*>(hud->getComponent(name));
+        ASSERT_NE(text->getFont(), nullptr) << name;
+        for (const char c : std::string("0123456789,") + "Level Bonus")
+            EXPECT_TRUE(c == ' ' || text->getFont()->hasGlyph(static_cast<uint8_t>(c))) << name << ": " << c;
+    }
+    // The meter reveals 11 pixels a unit from x = 1: five units need 56 pixels.
+    auto* meter = dynamic_cast<Image*>(hud->getComponent("specialMeter"));
+    ASSERT_NE(meter->getBitmap(), nullptr);
+    EXPECT_GE(meter->getBitmap()->getWidth(), 56);
+}
+
+TEST_F(ShippedData, EveryFontLoadsAndItsSheetHoldsItsGlyphs)
+{
+    const std::vector<std::string> fonts = shippedFiles(paths.tree, "res/fonts", ".xml");
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), "res/fonts/ArialNarrow14.xml"), fonts.end());
+    ASSERT_GE(fonts.size(), 4u);
+    for (const std::string& file : fonts) {
+        SCOPED_TRACE(file);
+        Ref<Font> font;
+        ASSERT_NO_THROW(font = app.loadFont(file));
+        expectNothingLogged(file);
+        ASSERT_NE(font->getImage(), nullptr);
+        EXPECT_GT(font->getHeight(), 8);
+        EXPECT_GT(font->getSpaceWidth(), 0);
+        for (const char c : std::string("0123456789%,.:!?ABCXYZabcxyz"))
+            ASSERT_TRUE(font->hasGlyph(static_cast<uint8_t>(c))) << c;
+        for (int32_t c = 33; c < 256; ++c) {
+            if (!font->hasGlyph(static_cast<uint8_t>(c)))
+                continue;
+            const Rect r = font->getGlyphRect(static_cast<uint8_t>(c));
+            EXPECT_LE(r.right, font->getImage()->getWidth()) << c;
+            EXPECT_LE(r.bottom, font->getImage()->getHeight()) << c;
+        }
+    }
+}
+
+// Each shipped font rasterised again from the options the build used gives the same bytes.
+TEST_F(ShippedData, FontsAreRasterisedTheSameOnEveryRun)
+{
+    std::ifstream list(paths.data / "fonts.txt");
+    ASSERT_TRUE(list) << "the build writes its font list beside the tree";
+    const fs::path folder = paths.scratch("fontgen_test_");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    int32_t fonts = 0;
+    std::string line;
+    while (std::getline(list, line) && fonts < 64) {
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, bar);
+        const std::string base = (folder / fs::path(name).filename()).string();
+        const std::string command = (paths.bin / "fontgen").string() + " --out " + base + " --image " + name +
+                                    ".png " + line.substr(bar + 1) + " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(readAll(base + ".png"), readAll(paths.tree / (name + ".png"))) << name;
+        EXPECT_EQ(readAll(base + ".xml"), readAll(paths.tree / (name + ".xml"))) << name;
+        ++fonts;
+    }
+    fs::remove_all(folder);
+    EXPECT_GE(fonts, 4);
+}
+
+TEST_F(ShippedData, StringTableHasTheHudFormats)
+{
+    Ref<game::StringTable> strings = new game::StringTable;
+    ASSERT_NO_THROW(strings->load("res/menuAssets/menuStrings.xml"));
+    expectNothingLogged("the string table");
+    const std::string level = strings->getString("hudLevelTextFormat");
+    const std::string bonus = strings->getString("hudBonusTextFormat");
+    // One number in the level text, none in the bonus text.
+    EXPECT_EQ(level.find("%d"), level.rfind('%'));
+    EXPECT_NE(level.find("%d"), std::string::npos);
+    EXPECT_EQ(bonus.find('%'), std::string::npos);
+    EXPECT_NE(bonus, game::StringTable::kMissingString);
+}
+
+TEST_F(ShippedData, ManifestListsTheThemeAndEveryShippedLevel)
+{
+    Ref<game::LevelManifest> manifest = new game::LevelManifest;
+    ASSERT_TRUE(manifest->load("res/levels/levelManifestNormal.xml"));
+    expectNothingLogged("the manifest");
+    ASSERT_GE(manifest->getEntryCount(), 3);
+    EXPECT_EQ(manifest->getEntryType(0), game::ManifestEntryType::Theme);
+    EXPECT_EQ(manifest->findThemeEntryForLevel(1), 0);
+    std::set<std::string> listed;
+    for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
+        const std::string path = manifest->getEntryPath(i);
+        EXPECT_TRUE(app.fileExists(path)) << path;
+        if (manifest->getEntryType(i) == game::ManifestEntryType::Level ||
+            manifest->getEntryType(i) == game::ManifestEntryType::Bonus)
+            listed.insert(path);
+    }
+    for (const std::string& file : shippedFiles(paths.tree, "res/levels", ".xml"))
+        if (file.find("levelManifest") == std::string::npos) {
+            EXPECT_EQ(listed.count(file), 1u) << file << " is shipped but not played";
+        }
+    // Every level stands on the map inside the screen.
+    for (int32_t n = 1; manifest->findLevelEntry(n) >= 0 && n < 100; ++n) {
+        const Vec2 at = manifest->getLevelMapPos(n);
+        EXPECT_TRUE(at.x > 0.0f && at.x < 640.0f && at.y > 0.0f && at.y < 480.0f) << "level " << n;
+    }
+}
+
+TEST_F(ShippedData, EveryLevelLoadsOnTheFullGridWithItsDecosFound)
+{
+    Ref<game::GameTheme> world = worldTheme();
+    app.takeLog();
+    int32_t bonusLevels = 0;
+    for (const std::string& file : shippedFiles(paths.tree, "res/levels", ".xml")) {
+        if (file.find("levelManifest") != std::string::npos)
+            continue;
+        SCOPED_TRACE(file);
+        Ref<ShippedLevel> shipped = level(file, world.get());
+        expectNothingLogged(file);
+        const game::Maze& maze = *shipped->getMaze();
+        EXPECT_EQ(maze.getWidth(), 11);
+        EXPECT_EQ(maze.getHeight(), 10);
+        EXPECT_EQ(maze.getCellSize(), kCell);
+        EXPECT_EQ(maze.getGridOffset(), Point(kOffset, kOffset));
+        EXPECT_NE(shipped->getName(), "Untitled");
+        EXPECT_FALSE(shipped->getDecos().empty());
+        for (const Ref<game::Deco>& deco : shipped->getDecos())
+            EXPECT_TRUE(deco->hasImage()) << deco->getName();
+        if (shipped->getType() == "bonus") {
+            ++bonusLevels;
+            EXPECT_LT(shipped->getTimeLimit(), 999) << "a bonus level is timed";
+        } else {
+            EXPECT_EQ(shipped->getType(), "normal");
+        }
+        // Every floor tile the level uses is one of the theme's.
+        for (int32_t x = 0; x < maze.getWidth(); ++x)
+            for (int32_t y = 0; y < maze.getHeight(); ++y)
+                EXPECT_LT(maze.getFloorTile({x, y}), world->getFloorTileCount()) << x << "," << y;
+    }
+    EXPECT_GE(bonusLevels, 1);
+}
+
+TEST_F(ShippedData, ArchiveHoldsEveryShippedFile)
+{
+    FakeApp packed;
+    packed.setBaseDirectory(paths.bin.string() + "/");
+    ASSERT_TRUE(packed.addArchive((paths.bin / "OttumDash.tva").string()));
+    const std::map<std::string, std::string> files = filesBelow(paths.tree);
+    ASSERT_GE(files.size(), 60u);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(packed.fileExists(name));
+        Ref<SeekableInputStream> in = packed.openFile(name);
+        ASSERT_NE(in, nullptr);
+        std::string read(bytes.size() + 1, '\0');
+        EXPECT_EQ(in->read(read.data(), int32_t(read.size())), int32_t(bytes.size()));
+        read.resize(bytes.size());
+        EXPECT_TRUE(read == bytes) << "the archive holds other bytes";
+    }
+    // The game's own start-up reads come from the archive too.
+    ScreenLayoutLoader::install();
+    Ref<TransitionScreen> hud = new TransitionScreen;
+    EXPECT_TRUE(hud->loadLayout("res/screenLayouts/normalGameHUD.xml"));
+    EXPECT_TRUE(packed.logLines.empty()) << joined(packed.logLines);
+}
+
+// A level drawn as the game screen draws it: the game layout in layer 0, the maze from the shipped theme,
+// the HUD layout in layer 9. The picture lands in the build tree.
+class ShippedMaze : public ShippedData {
+protected:
+    Ref<MemoryBitmap> render(const std::string& file, const std::string& picture)
+    {
+        Ref<game::GameTheme> world = worldTheme();
+        Ref<ShippedLevel> shipped = level(file, world.get());
+        screen->loadLayout("res/screenLayouts/normalGameLayout.xml");
+        screen->setMaze(shipped->getMaze());
+        screen->setTheme(world.get());
+        screen->renderMaze(&shipped->getDecos());
+        Ref<TransitionScreen> hud = new TransitionScreen;
+        hud->loadLayout("res/screenLayouts/normalGameHUD.xml");
+        // As the HUD shows it on an untimed level.
+        hud->getComponent("timerGroup")->setVisible(false);
+        screen->addToLayer(9, hud.get());
+        expectNothingLogged(file);
+
+        Ref<MemoryBitmap> out = new MemoryBitmap;
+        out->allocate(640, 480);
+        Ref<SoftRenderContext> context = new SoftRenderContext(out.get());
+        screen->draw(*context);
+        fs::create_directories(paths.data / "sheets");
+        const fs::path png = paths.data / "sheets" / picture;
+        writePng(png, *out);
+        std::cout << "[ picture  ] " << png.string() << "\n";
+        return out;
+    }
+
+    static int32_t cx(int32_t x) { return kOffset + x * kCell + kCell / 2; }
+
+    Ref<game::GameScreen> screen = new game::GameScreen;
+};
+
+TEST_F(ShippedMaze, FirstLevelShowsWallsFloorPostsAndTheHud)
+{
+    Ref<MemoryBitmap> out = render("res/levels/meadow01.xml", "meadow01.png");
+    const struct {
+        const char* what;
+        int32_t x, y;
+        std::function<bool(uint32_t)> looks;
+    } cases[] = {
+        // The top face of the wall south of cell (5,3): light sandstone, redder than the lawn.
+        {"wall", cx(5), kOffset + 4 * kCell - 8, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > green(p); }},
+        // The block at (2,2): its top face beside the ivy.
+        {"block", cx(2) + 14, cx(2) - 10, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > green(p); }},
+        // A lawn cell (tile 0, the theme's background): green.
+        {"lawn", cx(4) - 10, cx(0) + 10, [](uint32_t p) { return green(p) > red(p) && green(p) > blue(p); }},
+        // A sand cell (tile 3): bright and warm.
+        {"sand floor", cx(5) - 8, cx(4) + 8, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > blue(p) + 40; }},
+        // The cap of the full post at the bottom left corner of the grid.
+        {"post", kOffset, kOffset + 10 * kCell - 9, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > green(p); }},
+        // The HUD panel beside the maze: wood, never the lawn or black.
+        {"hud panel", 536, 100, [](uint32_t p) { return red(p) > green(p) && red(p) > blue(p) && luminance(p) > 0.2f; }},
+    };
+    for (const auto& c : cases) {
+        const uint32_t p = pixelAt(*out, c.x, c.y);
+        EXPECT_TRUE(c.looks(p)) << c.what << " at (" << c.x << "," << c.y << ") is " << std::hex << (p & 0xFFFFFF);
+    }
+}
+
+TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
+{
+    render("res/levels/meadow02.xml", "meadow02.png");
+    // One piece of the water picture under each cell of the see-through tile, in layer 1.
+    Container* under = screen->getLayer(1);
+    ASSERT_EQ(under->getChildCount(), 12u);
+    for (size_t i = 0; i < under->getChildCount(); ++i) {
+        auto* piece = dynamic_cast<Image*>(under->getChild(i));
+        ASSERT_NE(piece, nullptr);
+        auto* bitmap = dynamic_cast<MemoryBitmap*>(piece->getBitmap());
+        ASSERT_NE(bitmap, nullptr);
+        const uint32_t p = pixelAt(*bitmap, kCell / 2, kCell / 2);
+        EXPECT_GT(blue(p), red(p)) << std::hex << (p & 0xFFFFFF);
+    }
+}
+
+} // namespace
