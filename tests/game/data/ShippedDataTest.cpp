@@ -322,7 +322,7 @@ TEST_F(ShippedData, ArchiveHoldsEveryShippedFile)
 // the HUD layout in layer 9. The picture lands in the build tree.
 class ShippedMaze : public ShippedData {
 protected:
-    Ref<MemoryBitmap> render(const std::string& file, const std::string& picture)
+    Ref<MemoryBitmap> render(const std::string& file, const std::string& picture, bool timed = false)
     {
         Ref<game::GameTheme> world = worldTheme();
         Ref<ShippedLevel> shipped = level(file, world.get());
@@ -332,8 +332,9 @@ protected:
         screen->renderMaze(&shipped->getDecos());
         Ref<TransitionScreen> hud = new TransitionScreen;
         hud->loadLayout("res/screenLayouts/normalGameHUD.xml");
-        // As the HUD shows it on an untimed level.
-        hud->getComponent("timerGroup")->setVisible(false);
+        // As the HUD shows it: the timer on timed levels, the letters on the others.
+        hud->getComponent("timerGroup")->setVisible(timed);
+        hud->getComponent("bonusLetterGroup")->setVisible(!timed);
         screen->addToLayer(9, hud.get());
         expectNothingLogged(file);
 
@@ -378,6 +379,15 @@ TEST_F(ShippedMaze, FirstLevelShowsWallsFloorPostsAndTheHud)
         const uint32_t p = pixelAt(*out, c.x, c.y);
         EXPECT_TRUE(c.looks(p)) << c.what << " at (" << c.x << "," << c.y << ") is " << std::hex << (p & 0xFFFFFF);
     }
+}
+
+TEST_F(ShippedMaze, BonusLevelShowsTheTimerInsteadOfTheLetters)
+{
+    Ref<MemoryBitmap> out = render("res/levels/meadowBonus01.xml", "meadowBonus01.png", true);
+    // The timer frame's yellow rim where the first letter's token stands on untimed levels.
+    const uint32_t rim = pixelAt(*out, 537, 248);
+    EXPECT_GT(red(rim), blue(rim) + 60) << std::hex << (rim & 0xFFFFFF);
+    EXPECT_GT(green(rim), blue(rim) + 60) << std::hex << (rim & 0xFFFFFF);
 }
 
 TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
