@@ -141,6 +141,65 @@ void formatLocaleNumber(std::string& out, const std::string& numberText, int32_t
     out = negative ? "-" + grouped : grouped;
 }
 
+namespace {
+
+std::string formatInt(int32_t value, bool zeroPad, int32_t width)
+{
+    const int64_t wide = value;
+    const std::string digits = std::to_string(wide < 0 ? -wide : wide);
+    const std::string sign = wide < 0 ? "-" : "";
+    const size_t length = sign.size() + digits.size();
+    const size_t pad = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+    if (zeroPad)
+        return sign + std::string(pad, '0') + digits;
+    return std::string(pad, ' ') + sign + digits;
+}
+
+} // namespace
+
+std::string formatChecked(const std::string& format, std::initializer_list<FormatArg> args)
+{
+    std::string out;
+    const FormatArg* next = args.begin();
+    size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] != '%') {
+            out += format[i++];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        size_t j = i + 1;
+        const bool zeroPad = j < format.size() && format[j] == '0';
+        if (zeroPad)
+            ++j;
+        int32_t width = 0;
+        bool widthFits = true;
+        for (; j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])); ++j) {
+            if (widthFits)
+                width = width * 10 + (format[j] - '0');
+            widthFits = widthFits && width <= kMaxFormatWidth;
+        }
+        const char conversion = j < format.size() ? format[j] : '\0';
+        const bool haveArg = next != args.end();
+        if (conversion == 'd' && widthFits && haveArg && !next->isText()) {
+            out += formatInt(next->value(), zeroPad, width);
+            ++next;
+            i = j + 1;
+        } else if (conversion == 's' && j == i + 1 && haveArg && next->isText()) {
+            out += next->text();
+            ++next;
+            i = j + 1;
+        } else {
+            out += format[i++];
+        }
+    }
+    return out;
+}
+
 void formatGroupedInt(std::string& out, int32_t value)
 {
     std::string text;

@@ -21,6 +21,8 @@
 
 namespace game {
 
+class PlayerState;
+
 class Level : public virtual engine::Object, public engine::SignalReceiver {
 public:
     // How a level file that does not load is shown to the player (text, caption); the game installs its
@@ -62,6 +64,10 @@ public:
     virtual std::string getMusicOverload() const { return m_musicOverload; }
     virtual void update(engine::FrameEvent&) { }
     virtual void setPlayer(GridObject* spawner);
+    // The play controller overrides these with its player state and its hero's dash charges; a level that
+    // is not being played has neither.
+    virtual PlayerState* getPlayerState() const { return nullptr; }
+    virtual int32_t getHeroDashCharges() const { return 0; }
 
     GridObject* getPlayer() const { return m_player.get(); }
     const std::vector<engine::Ref<GridObject>>& getObjects() const { return m_objects; }
