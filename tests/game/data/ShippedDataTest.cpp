@@ -24,7 +24,9 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
+#include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
 #include "game/world/Level.h"
 #include "game/world/LevelManifest.h"
@@ -45,6 +47,24 @@ public:
     ShippedLevel() { setMaze(new game::Maze); }
     void addDeco(game::Deco* deco) override { appendDeco(deco); }
     void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
+    game::PlayerState* getPlayerState() const override { return playerState.get(); }
+    int32_t getHeroDashCharges() const override { return dashCharges; }
+
+    Ref<game::PlayerState> playerState = new game::PlayerState;
+    int32_t dashCharges = 0;
+};
+
+// The Game as the HUD asks it, with the shipped string table.
+class ShippedGame : public game::GameServices {
+public:
+    std::string getHeroName() override { return "hero"; }
+    int32_t getLevelNumber() override { return 1; }
+    std::string getString(const std::string& name) override { return strings->getString(name); }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Theme* getBaseTheme() override { return nullptr; }
+    bool isInGamePlay() override { return true; }
+
+    Ref<game::StringTable> strings = new game::StringTable;
 };
 
 // The shipped files of one folder of the tree, as resource names, sorted.
@@ -319,23 +339,43 @@ TEST_F(ShippedData, ArchiveHoldsEveryShippedFile)
 }
 
 // A level drawn as the game screen draws it: the game layout in layer 0, the maze from the shipped theme,
-// the HUD layout in layer 9. The picture lands in the build tree.
+// the HUD bound to the shipped HUD layout in layer 9 after one frame. The picture lands in the build tree.
 class ShippedMaze : public ShippedData {
 protected:
-    Ref<MemoryBitmap> render(const std::string& file, const std::string& picture, bool timed = false)
+    void SetUp() override
+    {
+        ShippedData::SetUp();
+        game.strings->load("res/menuAssets/menuStrings.xml");
+        game::GameServices::setInstance(&game);
+    }
+
+    void TearDown() override
+    {
+        game::GameServices::setInstance(nullptr);
+        ShippedData::TearDown();
+    }
+
+    Ref<MemoryBitmap> render(const std::string& file, const std::string& picture)
     {
         Ref<game::GameTheme> world = worldTheme();
-        Ref<ShippedLevel> shipped = level(file, world.get());
+        shipped = level(file, world.get());
+        shipped->playerState->addLetter('O');
+        shipped->playerState->addLetter('T');
+        shipped->dashCharges = 3;
         screen->loadLayout("res/screenLayouts/normalGameLayout.xml");
         screen->setMaze(shipped->getMaze());
         screen->setTheme(world.get());
         screen->renderMaze(&shipped->getDecos());
-        Ref<TransitionScreen> hud = new TransitionScreen;
-        hud->loadLayout("res/screenLayouts/normalGameHUD.xml");
-        // As the HUD shows it: the timer on timed levels, the letters on the others.
-        hud->getComponent("timerGroup")->setVisible(timed);
-        hud->getComponent("bonusLetterGroup")->setVisible(!timed);
+        EXPECT_NO_THROW(hud->bindLayout("res/screenLayouts/normalGameHUD.xml", shipped.get()));
+        hud->setScore(12340);
+        if (shipped->getType() == "bonus") {
+            hud->setTimerVisible(true);
+            hud->setBonusTime(shipped->getTimeLimit());
+        }
         screen->addToLayer(9, hud.get());
+        FrameEvent frame;
+        frame.elapsed = 0.02f;
+        hud->update(frame);
         expectNothingLogged(file);
 
         Ref<MemoryBitmap> out = new MemoryBitmap;
@@ -349,9 +389,18 @@ protected:
         return out;
     }
 
+    std::string textOf(const char* name) const
+    {
+        auto* text = dynamic_cast<TextItem*>(hud->getComponent(name));
+        return text ? text->getText() : std::string("(no text item)");
+    }
+
     static int32_t cx(int32_t x) { return kOffset + x * kCell + kCell / 2; }
 
+    ShippedGame game;
+    Ref<ShippedLevel> shipped;
     Ref<game::GameScreen> screen = new game::GameScreen;
+    Ref<game::GameHud> hud = new game::GameHud;
 };
 
 TEST_F(ShippedMaze, FirstLevelShowsWallsFloorPostsAndTheHud)
@@ -379,15 +428,21 @@ TEST_F(ShippedMaze, FirstLevelShowsWallsFloorPostsAndTheHud)
         const uint32_t p = pixelAt(*out, c.x, c.y);
         EXPECT_TRUE(c.looks(p)) << c.what << " at (" << c.x << "," << c.y << ") is " << std::hex << (p & 0xFFFFFF);
     }
+    EXPECT_EQ(textOf("levelText"), "Level 1");
+    EXPECT_EQ(textOf("scoreText"), "012,340");
+    const int32_t lives = shipped->playerState->getLives();
+    EXPECT_EQ(textOf("cloneCountText"), (lives < 10 ? "0" : "") + std::to_string(lives));
 }
 
 TEST_F(ShippedMaze, BonusLevelShowsTheTimerInsteadOfTheLetters)
 {
-    Ref<MemoryBitmap> out = render("res/levels/meadowBonus01.xml", "meadowBonus01.png", true);
+    Ref<MemoryBitmap> out = render("res/levels/meadowBonus01.xml", "meadowBonus01.png");
     // The timer frame's yellow rim where the first letter's token stands on untimed levels.
     const uint32_t rim = pixelAt(*out, 537, 248);
     EXPECT_GT(red(rim), blue(rim) + 60) << std::hex << (rim & 0xFFFFFF);
     EXPECT_GT(green(rim), blue(rim) + 60) << std::hex << (rim & 0xFFFFFF);
+    EXPECT_EQ(textOf("levelText"), "Bonus Level");
+    EXPECT_EQ(textOf("timerText"), std::to_string(shipped->getTimeLimit()));
 }
 
 TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
