@@ -72,9 +72,9 @@ bool isFlatShadow(uint32_t pixel)
     return (pixel & 0xFFFFFFu) == 0 && alpha >= 74 && alpha <= 82;
 }
 
-// Every picture a world theme must have, with the size the fake draws it at; the optional ones are added by
-// the tests that need them. Cells are 16 pixels, the grid starts at (4,4): cell (x,y) has its centre at
-// (12 + 16x, 12 + 16y) and its top-left corner at (4 + 16x, 4 + 16y).
+// Every picture the tests use, with its size; a theme always has the required ones and the decos' (kAlways),
+// the tests add the optional ones they need. Cells are 16 pixels, the grid starts at (4,4): cell (x,y) has
+// its centre at (12 + 16x, 12 + 16y) and its top-left corner at (4 + 16x, 4 + 16y).
 const std::map<std::string, std::pair<int32_t, int32_t>> kPictureSizes = {
     { "filledTile", { 16, 16 } },
     { "filledTileA", { 16, 16 } },
