@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "engine/core/App.h"
 #include "engine/graphics/RenderContext.h"
 #include "engine/graphics/Surface.h"
@@ -33,6 +35,15 @@ Ref<Bitmap> newBitmap(int32_t width, int32_t height)
 
 const engine::Color kTransparent { 0.0f, 0.0f, 0.0f, 0.0f };
 
+// Cell size, grid size and offset come from level files: a background wider or taller than this is
+// refused, which also keeps every pixel coordinate of the render well inside int32.
+constexpr int64_t kMaxBackgroundSide = 16384;
+
+bool fitsBackground(int64_t pixels)
+{
+    return pixels >= 0 && pixels <= kMaxBackgroundSide;
+}
+
 } // namespace
 
 void GameScreen::addMazeSprite(Bitmap* bitmap, float x, float y, int32_t layer)
@@ -54,7 +65,8 @@ void GameScreen::clearMazeSprites()
     m_layers[1]->removeAllChildren();
 }
 
-void GameScreen::stampWallDecos(const DecoList* decos, RenderContext& context, Bitmap* block, float cx, float cy)
+void GameScreen::stampWallDecos(
+    const DecoList* decos, RenderContext& context, Bitmap* block, float cx, float cy)
 {
     if (!decos || !block)
         return;
@@ -95,14 +107,34 @@ void GameScreen::renderMaze(const DecoList* decos)
     const float cellF = static_cast<float>(cell);
     auto cxInt = [&](int32_t x) { return static_cast<float>(offset.x + x * cell + cell / 2); };
     auto cyInt = [&](int32_t y) { return static_cast<float>(offset.y + y * cell + cell / 2); };
-    auto cxF = [&](int32_t x) { return static_cast<float>(offset.x) + static_cast<float>(x) * cellF + cellF / 2.0f; };
-    auto cyF = [&](int32_t y) { return static_cast<float>(offset.y) + static_cast<float>(y) * cellF + cellF / 2.0f; };
+    auto cxF = [&](int32_t x) {
+        return static_cast<float>(offset.x) + static_cast<float>(x) * cellF + cellF / 2.0f;
+    };
+    auto cyF = [&](int32_t y) {
+        return static_cast<float>(offset.y) + static_cast<float>(y) * cellF + cellF / 2.0f;
+    };
     auto seeThrough = [&](int32_t tile) { return world && world->isSeeThroughTile(tile); };
 
-    // 1. Preparation.
-    if (!m_background) {
-        m_background = newBitmap(cell * width + 2 * offset.x, cell * height + 2 * offset.y);
-        m_shadows = newBitmap(cell * width + 2 * offset.x, cell * height + 2 * offset.y);
+    const int64_t spanX = static_cast<int64_t>(cell) * width;
+    const int64_t spanY = static_cast<int64_t>(cell) * height;
+    const int64_t backgroundW = spanX + 2 * static_cast<int64_t>(offset.x);
+    const int64_t backgroundH = spanY + 2 * static_cast<int64_t>(offset.y);
+    if (cell < 0 || !fitsBackground(spanX) || !fitsBackground(spanY)
+        || !fitsBackground(std::abs(static_cast<int64_t>(offset.x)))
+        || !fitsBackground(std::abs(static_cast<int64_t>(offset.y))) || !fitsBackground(backgroundW)
+        || !fitsBackground(backgroundH)) {
+        if (app)
+            app->log("GameScreen::renderMaze: maze of %d x %d cells of %d pixels at (%d, %d) not drawn\n",
+                width, height, cell, offset.x, offset.y);
+        return;
+    }
+
+    // 1. Preparation. The pictures are kept from render to render; a maze of another size gets new ones.
+    const int32_t bgW = static_cast<int32_t>(backgroundW);
+    const int32_t bgH = static_cast<int32_t>(backgroundH);
+    if (!m_background || m_background->getWidth() != bgW || m_background->getHeight() != bgH) {
+        m_background = newBitmap(bgW, bgH);
+        m_shadows = newBitmap(bgW, bgH);
     }
     Ref<RenderContext> bg = contextFor(m_background.get());
     Ref<RenderContext> shadow = contextFor(m_shadows.get());
@@ -186,8 +218,9 @@ void GameScreen::renderMaze(const DecoList* decos)
             const bool enclosed = maze.isEnclosed({ x, y });
             if (enclosed) {
                 const int32_t tile = maze.getFloorTile({ x, y });
-                Bitmap* image = seeThrough(tile) && theme.getImage("filledTileA") ? theme.getImage("filledTileA")
-                                                                                   : theme.getImage("filledTile");
+                Bitmap* image = seeThrough(tile) && theme.getImage("filledTileA")
+                    ? theme.getImage("filledTileA")
+                    : theme.getImage("filledTile");
                 if (image) {
                     Ref<Bitmap> block = newBitmap(image->getWidth(), image->getHeight());
                     Ref<RenderContext> bc = block ? contextFor(block.get()) : nullptr;
@@ -231,15 +264,20 @@ void GameScreen::renderMaze(const DecoList* decos)
                         flat("hWallSecretReveal", cx, sy);
                 }
             }
+            // The borders sit on whole pixels, like the floor.
             if (y == 0) {
-                wallPiece("hWallSegment", "hWallSegmentS", cx, static_cast<float>(offset.y), 2);
+                const float bx = cxInt(x);
+                wallPiece("hWallSegment", "hWallSegmentS", bx, static_cast<float>(offset.y), 2);
                 if (!enclosed)
-                    addMazeSprite(theme.getImage("hWallSegment"), cx, static_cast<float>(offset.y), kSortLayer);
+                    addMazeSprite(
+                        theme.getImage("hWallSegment"), bx, static_cast<float>(offset.y), kSortLayer);
             }
             if (x == 0) {
-                wallPiece("vWallSegment", "vWallSegmentS", static_cast<float>(offset.x), cy, 2);
+                const float by = cyInt(y);
+                wallPiece("vWallSegment", "vWallSegmentS", static_cast<float>(offset.x), by, 2);
                 if (!enclosed)
-                    addMazeSprite(theme.getImage("vWallSegment"), static_cast<float>(offset.x), cy, kSortLayer);
+                    addMazeSprite(
+                        theme.getImage("vWallSegment"), static_cast<float>(offset.x), by, kSortLayer);
             }
         }
     }
@@ -302,7 +340,8 @@ void GameScreen::renderMaze(const DecoList* decos)
                     0.0f, 0.0f);
                 m_background->setPivot(savedX, savedY);
                 piece->setPivotMode(1);
-                piece->setAlphaType(seeThrough(maze.getFloorTile({ x, y })) ? engine::kAlphaBlend : engine::kAlphaNone, 255);
+                piece->setAlphaType(
+                    seeThrough(maze.getFloorTile({ x, y })) ? engine::kAlphaBlend : engine::kAlphaNone, 255);
                 addMazeSprite(piece.get(), cxInt(x), cyInt(y), 2);
             }
         }
