@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/App.h"
@@ -42,6 +43,23 @@ constexpr int64_t kMaxBackgroundSide = 16384;
 bool fitsBackground(int64_t pixels)
 {
     return pixels >= 0 && pixels <= kMaxBackgroundSide;
+}
+
+// Makes a rectangle of a picture fully transparent again (a render context only blends over what is there).
+void clearRect(Bitmap* bitmap, engine::Rect rect)
+{
+    auto* surface = dynamic_cast<engine::Surface*>(bitmap);
+    if (!surface)
+        return;
+    rect.setIntersection(rect, engine::Rect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
+    if (rect.isEmpty())
+        return;
+    const engine::LockInfo lock = surface->lockRect(rect);
+    if (!lock.pixels)
+        return;
+    for (int32_t y = 0; y < lock.height; ++y)
+        std::fill_n(lock.row(y), lock.width, 0u);
+    surface->unlock();
 }
 
 } // namespace
@@ -166,6 +184,12 @@ void GameScreen::renderMaze(const DecoList* decos)
                 if (world && world->getFloorTile(tile))
                     bg->drawImageAt(world->getFloorTile(tile), cxInt(x), cyInt(y));
             } else if (underBg) {
+                // The whole-screen background was painted over the hole: open it again, or the piece of
+                // the under-floor picture below could never be seen.
+                const engine::Rect square(offset.x + x * cell, offset.y + y * cell, offset.x + (x + 1) * cell,
+                    offset.y + (y + 1) * cell);
+                if (themeBg)
+                    clearRect(m_background.get(), square);
                 Ref<Bitmap> piece = newBitmap(cell, cell);
                 if (!piece)
                     continue;
@@ -173,10 +197,7 @@ void GameScreen::renderMaze(const DecoList* decos)
                 piece->setAlphaType(engine::kAlphaNone, 255);
                 piece->fill(kTransparent);
                 if (Ref<RenderContext> pc = contextFor(piece.get()))
-                    pc->drawImage(underBg,
-                        engine::Rect(offset.x + x * cell, offset.y + y * cell, offset.x + (x + 1) * cell,
-                            offset.y + (y + 1) * cell),
-                        0.0f, 0.0f);
+                    pc->drawImage(underBg, square, 0.0f, 0.0f);
                 addMazeSprite(piece.get(), cxInt(x), cyInt(y), 1);
             }
         }
