@@ -447,7 +447,13 @@ TEST_F(ShippedMaze, BonusLevelShowsTheTimerInsteadOfTheLetters)
 
 TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
 {
-    render("res/levels/meadow02.xml", "meadow02.png");
+    Ref<MemoryBitmap> out = render("res/levels/meadow02.xml", "meadow02.png");
+    // The pond's open cells show the water through the lawn of the theme background.
+    for (const Point cell : { Point { 3, 3 }, Point { 6, 4 } }) {
+        const uint32_t p = pixelAt(*out, cx(cell.x), cx(cell.y));
+        EXPECT_GT(blue(p), red(p) + 40) << cell.x << "," << cell.y << " is " << std::hex << (p & 0xFFFFFF);
+        EXPECT_GT(blue(p), green(p)) << cell.x << "," << cell.y << " is " << std::hex << (p & 0xFFFFFF);
+    }
     // One piece of the water picture under each cell of the see-through tile, in layer 1.
     Container* under = screen->getLayer(1);
     ASSERT_EQ(under->getChildCount(), 12u);

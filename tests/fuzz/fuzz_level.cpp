@@ -1,0 +1,84 @@
+// Feeds arbitrary bytes to Level::loadFromFile as a level file, then renders what was read with a theme of
+// small pictures. Mazes whose background would be large are read but not drawn, to keep runs quick.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/FrameEvent.h"
+#include "engine/core/Ref.h"
+#include "engine/io/MemoryInputStream.h"
+#include "engine/io/XmlInputSource.h"
+#include "engine/platform/HeadlessApp.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameTheme.h"
+#include "game/world/Level.h"
+#include "game/world/Maze.h"
+
+namespace {
+
+class FuzzApp : public engine::HeadlessApp {
+public:
+    FuzzApp()
+        : HeadlessApp(640, 480)
+    {
+    }
+
+    engine::XmlInputSource* openXmlSource(const std::string&) override
+    {
+        return new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
+    }
+    engine::Bitmap* loadImage(const std::string& path) override
+    {
+        return path.empty() ? nullptr : createImage(6, 6);
+    }
+
+    std::string document;
+
+protected:
+    void writeLog(const char*) override { }
+};
+
+class FuzzLevel : public game::Level {
+public:
+    FuzzLevel() { setMaze(new game::Maze); }
+
+    void addDeco(game::Deco* deco) override { appendDeco(deco); }
+    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
+};
+
+constexpr int64_t kMaxDrawnPixels = 1024 * 1024;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzApp app;
+    app.document.assign(reinterpret_cast<const char*>(data), size);
+    engine::Ref<game::GameTheme> theme = new game::GameTheme;
+    for (const char* name : { "themeBg", "underBg", "filledTile", "filledTileA", "filledTileS", "vWallSegment",
+             "hWallSegment", "oneWayEast", "oneWayWest", "oneWaySouth", "oneWayNorth", "vWallSecretReveal",
+             "hWallSecretReveal", "wallPost", "wallPostShort", "flower", "vine" })
+        theme->addImage(name, std::string("fuzz/") + name + ".png", 1);
+    engine::Ref<FuzzLevel> level = new FuzzLevel;
+    level->setTheme(theme.get());
+    level->loadFromFile("res/levels/fuzz.xml");
+
+    game::Maze* maze = level->getMaze();
+    const int64_t cell = maze->getCellSize();
+    const int64_t width = cell * maze->getWidth() + 2 * int64_t(maze->getGridOffset().x);
+    const int64_t height = cell * maze->getHeight() + 2 * int64_t(maze->getGridOffset().y);
+    if (width * height <= kMaxDrawnPixels) {
+        engine::Ref<game::GameScreen> screen = new game::GameScreen;
+        screen->setTheme(theme.get());
+        screen->setMaze(maze);
+        screen->renderMaze(&level->getDecos());
+        engine::FrameEvent event;
+        event.elapsed = 0.05f;
+        screen->update(event);
+        screen->clearMazeSprites();
+    }
+    level->removeAllDecos();
+    level->clearObjects();
+    return 0;
+}
