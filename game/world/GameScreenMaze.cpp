@@ -36,9 +36,12 @@ Ref<Bitmap> newBitmap(int32_t width, int32_t height)
 
 const engine::Color kTransparent { 0.0f, 0.0f, 0.0f, 0.0f };
 
-// Cell size, grid size and offset come from level files: a background wider or taller than this is
-// refused, which also keeps every pixel coordinate of the render well inside int32.
+// Cell size, grid size and offset come from level files: a background wider or taller than this, or larger
+// than the largest picture, is refused, which also keeps every pixel coordinate well inside int32.
 constexpr int64_t kMaxBackgroundSide = 16384;
+// Every enclosed cell gets a picture of its own and every corner a post: a maze of more cells than this
+// (a 64 x 64 grid; the game's screen shows 11 x 10) is refused before it can exhaust memory.
+constexpr int64_t kMaxDrawnCells = 64 * 64;
 
 bool fitsBackground(int64_t pixels)
 {
@@ -140,7 +143,8 @@ void GameScreen::renderMaze(const DecoList* decos)
     if (cell < 0 || !fitsBackground(spanX) || !fitsBackground(spanY)
         || !fitsBackground(std::abs(static_cast<int64_t>(offset.x)))
         || !fitsBackground(std::abs(static_cast<int64_t>(offset.y))) || !fitsBackground(backgroundW)
-        || !fitsBackground(backgroundH)) {
+        || !fitsBackground(backgroundH) || backgroundW * backgroundH > engine::kMaxPicturePixels
+        || static_cast<int64_t>(width) * height > kMaxDrawnCells) {
         if (app)
             app->log("GameScreen::renderMaze: maze of %d x %d cells of %d pixels at (%d, %d) not drawn\n",
                 width, height, cell, offset.x, offset.y);

@@ -642,6 +642,14 @@ TEST_F(GameScreenMazeTest, RenderingAgainReplacesWhatWasDrawnBefore)
     EXPECT_EQ(screen->getBackground(), backgroundPicture);
 }
 
+TEST_F(GameScreenMazeTest, TheLargestMazeThatIsDrawnHasEveryPost)
+{
+    maze->init(64, 64, 2, { 0, 0 });
+    render();
+    EXPECT_FALSE(app.logContains("not drawn"));
+    EXPECT_EQ(countIn(kSort, "wallPost"), 65u * 65u);
+}
+
 TEST_F(GameScreenMazeTest, AMazeOfAnotherSizeGetsABackgroundOfItsSize)
 {
     init(2, 2);
@@ -664,6 +672,10 @@ TEST_F(GameScreenMazeTest, AMazeTooLargeToDrawIsRefusedWithALogLine)
         { 4, 4, 16, { 2000000000, 4 } },
         { 4, 4, -16, { 4, 4 } },
         { 1, 1, 16, { -2000000000, -2000000000 } },
+        // Small pictures but too many cells, and a background inside both sides' limit but too large.
+        { 65, 64, 1, { 0, 0 } },
+        { 1024, 1024, 0, { 4, 4 } },
+        { 50, 50, 200, { 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
