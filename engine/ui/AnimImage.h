@@ -33,7 +33,7 @@ public:
     virtual void setFrameRange(int32_t first, int32_t last);
     virtual void resetFrameRange();
 
-    float getPosition() const { return m_position; }
+    float getPlaybackPosition() const { return m_position; }
     int32_t getFirstFrame() const { return m_first; }
     int32_t getLastFrame() const { return m_last; }
 

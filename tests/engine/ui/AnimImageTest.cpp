@@ -89,7 +89,7 @@ TEST_F(AnimImageTest, FrameTable)
             anim->setFrameRate(s.rate);
             step(*anim, s.dt);
         }
-        EXPECT_NEAR(anim->getPosition(), c.position, 1e-4f) << c.first << " " << c.steps.size();
+        EXPECT_NEAR(anim->getPlaybackPosition(), c.position, 1e-4f) << c.first << " " << c.steps.size();
         EXPECT_EQ(anim->getSelectedIndex(), c.frame) << c.first << " " << c.steps.size();
         EXPECT_EQ(anim->isPlaying(), c.playing) << c.first << " " << c.steps.size();
     }
@@ -121,7 +121,7 @@ TEST_F(AnimImageTest, ABackwardRangeOrANonFiniteRateNeverHangs)
         anim->resetFrameRange();
         anim->setFrameRate(rate);
         step(*anim, 0.1f);
-        EXPECT_TRUE(std::isfinite(anim->getPosition()));
+        EXPECT_TRUE(std::isfinite(anim->getPlaybackPosition()));
         EXPECT_GE(anim->getSelectedIndex(), 0);
         EXPECT_LE(anim->getSelectedIndex(), 9);
     }
