@@ -126,6 +126,10 @@ void MemoryBitmap::load(const std::string& path, bool fromDisk)
             app->log("MemoryBitmap::load - mask %s could not be opened\n", mask.c_str());
     }
     decode(picture, isJpeg, maskStream);
+    // Closed here rather than by the destructors, so that an archive entry failing its check fails the load.
+    picture->close();
+    if (maskStream)
+        maskStream->close();
 }
 
 } // namespace engine

@@ -6,6 +6,9 @@
 #include "ImageFixtures.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/MemoryBitmap.h"
+#include "engine/io/ArchiveBuilder.h"
+#include "engine/io/IoTestSupport.h"
+#include "support/FakeApp.h"
 
 using namespace engine;
 using test::makeJpeg;
@@ -264,5 +267,27 @@ TEST_F(ImageDecodeTest, PictureDeclaringAHugeSizeIsRefusedBeforeAnythingIsAlloca
         FAIL() << "decoded";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string("PngReader::open - bad image size"), e.what());
+    }
+}
+
+TEST(ImageArchiveTest, APictureWhoseArchiveEntryFailsItsCheckDoesNotLoad)
+{
+    test::TempDir dir;
+    test::FakeApp app;
+    app.setBaseDirectory(dir.base());
+    // The decoder stops at the picture's end; the bytes after it are read only by the entry check.
+    const std::string png = makePng(pngOf(PNG_COLOR_TYPE_GRAY, 8, { 1, 2, 3, 4 })) + "tail";
+    test::BuiltArchive archive = test::buildArchive({ { "good.png", png }, { "bad.png", png } });
+    archive.bytes[12 + 2 * png.size() - 1] ^= 1;
+    test::writeFile(dir.path("game.tva"), archive.bytes);
+    ASSERT_TRUE(app.addArchive("game.tva"));
+
+    Ref<Bitmap> good = app.loadImage("good.png");
+    EXPECT_EQ(good->getWidth(), 2);
+    try {
+        Ref<Bitmap> bad = app.loadImage("bad.png");
+        FAIL() << "a damaged entry loaded";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid Archive");
     }
 }
