@@ -6,44 +6,24 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzApp.h"
 #include "engine/core/App.h"
 #include "engine/core/Ref.h"
-#include "engine/io/MemoryInputStream.h"
-#include "engine/io/XmlInputSource.h"
-#include "engine/platform/HeadlessApp.h"
 #include "engine/ui/ScreenLayout.h"
 
 namespace {
 
-class FuzzApp : public engine::HeadlessApp {
+class LayoutFuzzApp : public fuzz::FuzzApp {
 public:
-    FuzzApp()
-        : HeadlessApp(640, 480)
-    {
-    }
-
-    engine::XmlInputSource* openXmlSource(const std::string&) override
-    {
-        return new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
-    }
-    engine::Bitmap* loadImage(const std::string& path) override
-    {
-        return path.empty() ? nullptr : createImage(4, 4);
-    }
+    using FuzzApp::FuzzApp;
     engine::Font* loadFont(const std::string&) override { return nullptr; }
-
-    std::string document;
-
-protected:
-    void writeLog(const char*) override { }
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzApp app;
-    app.document.assign(reinterpret_cast<const char*>(data), size);
+    LayoutFuzzApp app(data, size);
     engine::Ref<engine::ScreenLayout> screen = new engine::ScreenLayout;
     screen->loadLayout("res/screenLayouts/fuzz.xml");
     engine::FrameEvent event;

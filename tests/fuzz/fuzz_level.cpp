@@ -5,39 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzApp.h"
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Ref.h"
-#include "engine/io/MemoryInputStream.h"
-#include "engine/io/XmlInputSource.h"
-#include "engine/platform/HeadlessApp.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/Level.h"
 #include "game/world/Maze.h"
 
 namespace {
-
-class FuzzApp : public engine::HeadlessApp {
-public:
-    FuzzApp()
-        : HeadlessApp(640, 480)
-    {
-    }
-
-    engine::XmlInputSource* openXmlSource(const std::string&) override
-    {
-        return new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
-    }
-    engine::Bitmap* loadImage(const std::string& path) override
-    {
-        return path.empty() ? nullptr : createImage(6, 6);
-    }
-
-    std::string document;
-
-protected:
-    void writeLog(const char*) override { }
-};
 
 class FuzzLevel : public game::Level {
 public:
@@ -53,8 +29,7 @@ constexpr int64_t kMaxDrawnPixels = 1024 * 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzApp app;
-    app.document.assign(reinterpret_cast<const char*>(data), size);
+    fuzz::FuzzApp app(data, size);
     engine::Ref<game::GameTheme> theme = new game::GameTheme;
     for (const char* name : { "themeBg", "underBg", "filledTile", "filledTileA", "filledTileS", "vWallSegment",
              "hWallSegment", "oneWayEast", "oneWayWest", "oneWaySouth", "oneWayNorth", "vWallSecretReveal",

@@ -6,45 +6,26 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzApp.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
-#include "engine/io/MemoryInputStream.h"
-#include "engine/io/XmlInputSource.h"
-#include "engine/platform/HeadlessApp.h"
 #include "engine/ui/ParticleSystem.h"
 #include "game/world/GameTheme.h"
 
 namespace {
 
-class FuzzApp : public engine::HeadlessApp {
+// Floor tiles 0 exist, 1 does not: discovery stops at the first gap.
+class ThemeFuzzApp : public fuzz::FuzzApp {
 public:
-    FuzzApp()
-        : HeadlessApp(640, 480)
-    {
-    }
-
-    engine::XmlInputSource* openXmlSource(const std::string&) override
-    {
-        return new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
-    }
-    engine::Bitmap* loadImage(const std::string& path) override
-    {
-        return path.empty() ? nullptr : createImage(4, 4);
-    }
+    using FuzzApp::FuzzApp;
     bool fileExists(const std::string& path) override { return path.find("floorTile1") == std::string::npos; }
-
-    std::string document;
-
-protected:
-    void writeLog(const char*) override { }
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzApp app;
-    app.document.assign(reinterpret_cast<const char*>(data), size);
+    ThemeFuzzApp app(data, size);
     engine::Ref<game::GameTheme> parent = new game::GameTheme;
     engine::Ref<game::GameTheme> theme = new game::GameTheme;
     try {
