@@ -13,8 +13,8 @@
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/core/Random.h"
 #include "engine/io/InputStream.h"
-#include "engine/platform/os/Mixer.h"
-#include "engine/platform/os/SoundDevice.h"
+#include "engine/os/Mixer.h"
+#include "engine/os/SoundDevice.h"
 #include "tools/soundgen/OggWriter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/platform/os/Mixer.h"
+#include "engine/os/Mixer.h"
 
 namespace engine {
 

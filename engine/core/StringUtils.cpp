@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "engine/core/App.h"
-#include "engine/platform/CrashText.h"
+#include "engine/core/CrashText.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
-#include "engine/platform/os/DisplayOutput.h"
+#include "engine/os/DisplayOutput.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/XmlInputSource.h"
 #include "engine/io/XmlParser.h"
-#include "engine/platform/os/DiskPath.h"
+#include "engine/os/DiskPath.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include "engine/core/App.h"
 #include "engine/platform/WinInetHttpRequest.h"
 #include "engine/platform/Win32Thread.h"
-#include "engine/platform/os/CurlTransfer.h"
-#include "engine/platform/os/Threads.h"
+#include "engine/os/CurlTransfer.h"
+#include "engine/os/Threads.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/App.h"
 #include "engine/platform/CrashDumpFormat.h"
-#include "engine/platform/CrashText.h"
-#include "engine/platform/os/CrashSignals.h"
+#include "engine/core/CrashText.h"
+#include "engine/os/CrashSignals.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/platform/Win32App.h"
-#include "engine/platform/os/NativeWindow.h"
+#include "engine/os/NativeWindow.h"
 
 using engine::Win32App;
 

@@ -1,7 +1,7 @@
 #include "engine/platform/HttpResponseStream.h"
 
 #include "engine/core/Exception.h"
-#include "engine/platform/os/CurlTransfer.h"
+#include "engine/os/CurlTransfer.h"
 
 namespace engine {
 

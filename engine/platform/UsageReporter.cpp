@@ -3,7 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/platform/Runnable.h"
 #include "engine/platform/Win32Thread.h"
-#include "engine/platform/os/CurlTransfer.h"
+#include "engine/os/CurlTransfer.h"
 
 namespace engine {
 

@@ -8,10 +8,10 @@
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Thread.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/os/Clock.h"
-#include "engine/platform/os/DialogService.h"
-#include "engine/platform/os/NativeWindow.h"
-#include "engine/platform/os/Video.h"
+#include "engine/os/Clock.h"
+#include "engine/os/DialogService.h"
+#include "engine/os/NativeWindow.h"
+#include "engine/os/Video.h"
 
 namespace engine {
 

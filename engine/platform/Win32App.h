@@ -11,7 +11,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeHistory.h"
 #include "engine/platform/GameBase.h"
-#include "engine/platform/os/EventPump.h"
+#include "engine/os/EventPump.h"
 
 namespace os {
 class Clock;

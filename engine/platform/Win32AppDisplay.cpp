@@ -6,7 +6,7 @@
 #include "engine/graphics/DDrawDisplay.h"
 #include "engine/graphics/RenderContext.h"
 #include "engine/platform/Win32App.h"
-#include "engine/platform/os/NativeWindow.h"
+#include "engine/os/NativeWindow.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/platform/RegistryKey.h"
-#include "engine/platform/os/RegistryStore.h"
+#include "engine/os/RegistryStore.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/platform/Win32Thread.h"
 
-#include "engine/platform/os/Threads.h"
+#include "engine/os/Threads.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/App.h"
-#include "engine/platform/os/CurlTransfer.h"
+#include "engine/os/CurlTransfer.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/platform/Window.h"
 
 #include "engine/platform/AppIcon.h"
-#include "engine/platform/os/NativeWindow.h"
+#include "engine/os/NativeWindow.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
-#include "engine/platform/os/Desktop.h"
+#include "engine/os/Desktop.h"
 #include "engine/graphics/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"

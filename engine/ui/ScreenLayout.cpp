@@ -6,6 +6,7 @@
 #include "engine/core/Exception.h"
 #include "engine/io/XmlContentHandler.h"
 #include "engine/ui/RadioGroup.h"
+#include "engine/ui/ScreenLayoutLoader.h"
 
 namespace engine {
 
@@ -13,7 +14,8 @@ namespace {
 
 ScreenLayout::LayoutReaderFactory& layoutReaderFactory()
 {
-    static ScreenLayout::LayoutReaderFactory factory;
+    // Layouts are read by the layout loader unless a test puts another reader in its place.
+    static ScreenLayout::LayoutReaderFactory factory = &ScreenLayoutLoader::makeReader;
     return factory;
 }
 

@@ -85,11 +85,14 @@ Bitmap* requestOptionalImage(App& app, const std::string& file)
 
 void ScreenLayoutLoader::install()
 {
-    ScreenLayout::setLayoutReaderFactory([](ScreenLayout& target) {
-        auto loader = std::make_unique<ScreenLayoutLoader>();
-        loader->setTarget(&target);
-        return std::unique_ptr<XmlContentHandler>(std::move(loader));
-    });
+    ScreenLayout::setLayoutReaderFactory(&ScreenLayoutLoader::makeReader);
+}
+
+std::unique_ptr<XmlContentHandler> ScreenLayoutLoader::makeReader(ScreenLayout& target)
+{
+    auto loader = std::make_unique<ScreenLayoutLoader>();
+    loader->setTarget(&target);
+    return loader;
 }
 
 ScreenLayoutLoader::~ScreenLayoutLoader() = default;

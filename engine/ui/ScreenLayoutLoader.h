@@ -3,6 +3,7 @@
 // tables, particle effects and the groups that hold them, with the screen's key bindings. One loader serves
 // one file; an included file gets a loader of its own on the same layout.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
     // others at every level must not multiply into an endless load.
     static constexpr int32_t kMaxIncludedFiles = 64;
 
-    // Makes ScreenLayout::loadLayout read its files with this loader.
+    // Makes ScreenLayout::loadLayout read its files with this loader again (it does from the start).
     static void install();
+    static std::unique_ptr<XmlContentHandler> makeReader(ScreenLayout& target);
 
     ScreenLayoutLoader() = default;
     ~ScreenLayoutLoader() override;

@@ -1,11 +1,11 @@
-#include "engine/platform/os/Mixer.h"
+#include "engine/os/Mixer.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
-#include "engine/platform/os/MixerKernels.h"
+#include "engine/os/MixerKernels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/graphics/DDrawDisplay.h"
-#include "engine/platform/os/DisplayOutput.h"
+#include "engine/os/DisplayOutput.h"
 #include "support/FakeApp.h"
 
 using namespace engine;

@@ -7,9 +7,9 @@
 
 #include "engine/graphics/RenderContext.h"
 #include "engine/platform/Win32App.h"
-#include "engine/platform/os/DisplayOutput.h"
-#include "engine/platform/os/NativeWindow.h"
-#include "engine/platform/os/Video.h"
+#include "engine/os/DisplayOutput.h"
+#include "engine/os/NativeWindow.h"
+#include "engine/os/Video.h"
 #include "support/FakeGame.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
 #include "engine/graphics/MemoryBitmap.h"
-#include "engine/platform/os/DialogService.h"
+#include "engine/os/DialogService.h"
 #include "support/FakeApp.h"
 
 namespace {

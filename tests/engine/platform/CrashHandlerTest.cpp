@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "engine/platform/CrashHandler.h"
-#include "engine/platform/CrashText.h"
-#include "engine/platform/os/CrashSignals.h"
+#include "engine/core/CrashText.h"
+#include "engine/os/CrashSignals.h"
 #include "support/FakeApp.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/io/InputStream.h"
 #include "engine/platform/Exports.h"
 #include "engine/platform/Win32App.h"
-#include "engine/platform/os/Clock.h"
-#include "engine/platform/os/WindowMessages.h"
+#include "engine/os/Clock.h"
+#include "engine/os/WindowMessages.h"
 #include "support/FakeGame.h"
 
 namespace {

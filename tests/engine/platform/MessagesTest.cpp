@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/os/CodePage.h"
-#include "engine/platform/os/MessageTranslator.h"
-#include "engine/platform/os/VirtualKeys.h"
+#include "engine/os/CodePage.h"
+#include "engine/os/MessageTranslator.h"
+#include "engine/os/VirtualKeys.h"
 
 namespace {
 

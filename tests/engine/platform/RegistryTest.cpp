@@ -17,7 +17,7 @@
 #include "engine/platform/RegistryKey.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Win32RegistryKey.h"
-#include "engine/platform/os/RegistryStore.h"
+#include "engine/os/RegistryStore.h"
 #include "support/FakeApp.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
 #include "engine/platform/Win32App.h"
-#include "engine/platform/os/Clock.h"
-#include "engine/platform/os/DialogService.h"
-#include "engine/platform/os/Video.h"
-#include "engine/platform/os/WindowMessages.h"
+#include "engine/os/Clock.h"
+#include "engine/os/DialogService.h"
+#include "engine/os/Video.h"
+#include "engine/os/WindowMessages.h"
 #include "support/FakeGame.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "engine/platform/FrameTimeHistory.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/os/NativeWindow.h"
-#include "engine/platform/os/Video.h"
+#include "engine/os/NativeWindow.h"
+#include "engine/os/Video.h"
 #include "support/FakeApp.h"
 
 namespace {

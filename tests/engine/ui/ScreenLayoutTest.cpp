@@ -11,6 +11,7 @@
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
 #include "engine/ui/RadioGroup.h"
+#include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Scene.h"
 #include "support/UiTestApp.h"
 
@@ -60,7 +61,7 @@ protected:
         ScreenLayout::setLayoutReaderFactory(
             [](ScreenLayout& target) { return std::make_unique<TinyLayoutReader>(target); });
     }
-    ~ScreenLayoutTest() override { ScreenLayout::setLayoutReaderFactory(nullptr); }
+    ~ScreenLayoutTest() override { engine::ScreenLayoutLoader::install(); }
 
     std::string writeLayout(const std::string& name, const std::string& xml)
     {

@@ -96,7 +96,7 @@ protected:
         ScreenLayoutLoader::install();
     }
 
-    void TearDown() override { ScreenLayout::setLayoutReaderFactory(nullptr); }
+    void TearDown() override { ScreenLayoutLoader::install(); }
 
     // The world theme as the game loads it: the meadow theme with the base theme as its parent.
     Ref<game::GameTheme> worldTheme()

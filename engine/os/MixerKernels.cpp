@@ -1,4 +1,4 @@
-#include "engine/platform/os/MixerKernels.h"
+#include "engine/os/MixerKernels.h"
 
 #include <atomic>
 

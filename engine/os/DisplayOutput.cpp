@@ -1,4 +1,4 @@
-#include "engine/platform/os/DisplayOutput.h"
+#include "engine/os/DisplayOutput.h"
 
 #include <SDL.h>
 

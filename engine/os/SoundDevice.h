@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/os/AudioDevice.h"
-#include "engine/platform/os/Mixer.h"
+#include "engine/os/AudioDevice.h"
+#include "engine/os/Mixer.h"
 
 namespace os {
 

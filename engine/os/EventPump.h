@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/platform/os/MessageTranslator.h"
+#include "engine/os/MessageTranslator.h"
 
 namespace os {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/CrashText.h"
+#include "engine/core/CrashText.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/os/Clock.h"
+#include "engine/os/Clock.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/os/SoundDevice.h"
+#include "engine/os/SoundDevice.h"
 
 namespace os {
 

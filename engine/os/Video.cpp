@@ -1,4 +1,4 @@
-#include "engine/platform/os/Video.h"
+#include "engine/os/Video.h"
 
 #include <SDL.h>
 #include <strings.h>

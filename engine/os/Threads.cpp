@@ -1,4 +1,4 @@
-#include "engine/platform/os/Threads.h"
+#include "engine/os/Threads.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/platform/os/CrashSignals.h"
+#include "engine/os/CrashSignals.h"
 
 namespace os {
 

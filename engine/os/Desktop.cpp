@@ -1,9 +1,9 @@
-#include "engine/platform/os/Desktop.h"
+#include "engine/os/Desktop.h"
 
 #include <SDL.h>
 
-#include "engine/platform/os/CodePage.h"
-#include "engine/platform/os/NativeWindow.h"
+#include "engine/os/CodePage.h"
+#include "engine/os/NativeWindow.h"
 
 namespace os {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/os/WindowMessages.h"
+#include "engine/os/WindowMessages.h"
 
 namespace os {
 

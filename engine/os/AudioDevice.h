@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/os/Mixer.h"
+#include "engine/os/Mixer.h"
 
 namespace os {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/os/CurlTransfer.h"
+#include "engine/os/CurlTransfer.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
-#include "engine/platform/os/MessageTranslator.h"
+#include "engine/os/MessageTranslator.h"
 
-#include "engine/platform/os/CodePage.h"
-#include "engine/platform/os/VirtualKeys.h"
+#include "engine/os/CodePage.h"
+#include "engine/os/VirtualKeys.h"
 
 namespace os {
 

@@ -1,11 +1,11 @@
-#include "engine/platform/os/Mixer.h"
+#include "engine/os/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "engine/platform/os/MixerKernels.h"
+#include "engine/os/MixerKernels.h"
 
 namespace os {
 

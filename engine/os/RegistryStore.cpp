@@ -1,4 +1,4 @@
-#include "engine/platform/os/RegistryStore.h"
+#include "engine/os/RegistryStore.h"
 
 #include <fcntl.h>
 #include <pwd.h>

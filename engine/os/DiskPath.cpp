@@ -1,4 +1,4 @@
-#include "engine/platform/os/DiskPath.h"
+#include "engine/os/DiskPath.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "engine/platform/os/VirtualKeys.h"
+#include "engine/os/VirtualKeys.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/os/CodePage.h"
+#include "engine/os/CodePage.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/os/AudioDevice.h"
+#include "engine/os/AudioDevice.h"
 
 #include <SDL.h>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "engine/platform/os/NativeWindow.h"
+#include "engine/os/NativeWindow.h"
 
 #include <SDL.h>
 
-#include "engine/platform/os/CodePage.h"
+#include "engine/os/CodePage.h"
 
 namespace os {
 

@@ -1,12 +1,12 @@
-#include "engine/platform/os/DialogService.h"
+#include "engine/os/DialogService.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 
 #include "engine/core/App.h"
-#include "engine/platform/os/CodePage.h"
-#include "engine/platform/os/Video.h"
+#include "engine/os/CodePage.h"
+#include "engine/os/Video.h"
 
 namespace os {
 

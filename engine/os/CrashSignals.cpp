@@ -1,4 +1,4 @@
-#include "engine/platform/os/CrashSignals.h"
+#include "engine/os/CrashSignals.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>

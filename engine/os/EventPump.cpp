@@ -1,10 +1,10 @@
-#include "engine/platform/os/EventPump.h"
+#include "engine/os/EventPump.h"
 
 #include <SDL.h>
 
 #include <thread>
 
-#include "engine/platform/os/NativeWindow.h"
+#include "engine/os/NativeWindow.h"
 
 namespace os {
 

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Keeps the floors of the source tree in order: an include may point down, never up.
+
+Floors, lowest first: engine/core, engine/os, engine/io, engine/graphics, engine/platform, engine/audio,
+engine/ui, game/world, game/creatures, game/app. System headers of SDL, curl and POSIX belong to engine/os.
+Sources of the play controller in game/world may include creature headers; no game/world header may.
+"""
+import os
+import re
+import sys
+
+FLOORS = ["engine/core", "engine/os", "engine/io", "engine/graphics", "engine/platform", "engine/audio",
+          "engine/ui", "game/world", "game/creatures", "game/app"]
+RANK = {floor: i for i, floor in enumerate(FLOORS)}
+SYSTEM_ONLY_IN_OS = re.compile(
+    r"^(SDL|SDL2/|curl/|sys/|unistd\.h|pthread\.h|fcntl\.h|dlfcn\.h|signal\.h|execinfo\.h|ucontext\.h|"
+    r"dirent\.h|poll\.h|netinet/|arpa/|netdb\.h|termios\.h|spawn\.h|link\.h)")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+
+
+def floor_of(path):
+    parts = path.replace(os.sep, "/").split("/")
+    return "/".join(parts[:2]) if len(parts) >= 2 else ""
+
+
+def check(root):
+    problems = []
+    for top in ("engine", "game"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(folder, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                mine = floor_of(relative)
+                if mine not in RANK:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        included = match.group(1)
+                        target = floor_of(included)
+                        where = f"{relative}:{number}: {included}"
+                        if target in RANK and RANK[target] > RANK[mine]:
+                            meeting = (mine == "game/world" and target == "game/creatures"
+                                       and name.endswith(".cpp"))
+                            if not meeting:
+                                problems.append(f"{where} points up from {mine} to {target}")
+                        if mine != "engine/os" and SYSTEM_ONLY_IN_OS.match(included):
+                            problems.append(f"{where} is a system header that only engine/os may include")
+    return problems
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    problems = check(os.path.abspath(root))
+    for problem in problems:
+        print(problem)
+    print(f"include order: {len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
