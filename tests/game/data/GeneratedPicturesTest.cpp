@@ -38,8 +38,12 @@ protected:
     std::string descriptions() const
     {
         std::string out = (data / "art/palette.xml").string();
-        for (const char* file : {"base.xml", "meadow.xml", "hud.xml"})
-            out += " " + (data / "art" / file).string();
+        std::ifstream list(data / "art/descriptions.txt");
+        std::string file;
+        while (std::getline(list, file)) {
+            if (!file.empty())
+                out += " " + (data / "art" / file).string();
+        }
         return out;
     }
 
