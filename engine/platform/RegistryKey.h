@@ -24,6 +24,11 @@ public:
     virtual std::string getString(const std::string& name, const std::string& defaultText) = 0;
     virtual bool setInt(const std::string& name, int32_t value) = 0;
     virtual int32_t getInt(const std::string& name, int32_t defaultValue) = 0;
+
+    // The writes between beginBatch and commitBatch are stored together in one write of the store, so a
+    // reader or a crash sees all of them or none. Keys whose store has no such write store each at once.
+    virtual void beginBatch() {}
+    virtual bool commitBatch() { return true; }
 };
 
 } // namespace engine
