@@ -100,7 +100,8 @@ void SimpleChaseMover::chooseNextStep()
 
 bool SimpleChaseMover::chaseHero()
 {
-    if (!m_heroSeen || (getDirection() != Direction::None && m_heroDirection == reverseDirection(getDirection())))
+    if (!m_heroSeen
+        || (getDirection() != Direction::None && m_heroDirection == reverseDirection(getDirection())))
         return false;
     if (engine::randomFloat(0.0f, 1.0f) >= m_chaseHeroChance)
         return false;

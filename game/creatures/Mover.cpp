@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "engine/core/Random.h"
 #include "engine/io/AttributeSet.h"
@@ -12,22 +10,6 @@ namespace game {
 
 using engine::Point;
 using engine::Vec2;
-
-Point directionVector(int32_t direction)
-{
-    switch (direction) {
-    case Direction::North:
-        return { 0, -1 };
-    case Direction::East:
-        return { 1, 0 };
-    case Direction::South:
-        return { 0, 1 };
-    case Direction::West:
-        return { -1, 0 };
-    default:
-        return { 0, 0 };
-    }
-}
 
 int32_t reverseDirection(int32_t direction)
 {
@@ -40,12 +22,6 @@ bool isOpenStep(const Maze& maze, const Point& cell, int32_t direction)
 {
     const int32_t type = maze.getEdgeType(cell, cell + directionVector(direction));
     return type == EdgeType::Open || type == EdgeType::OneWay;
-}
-
-int32_t manhattanDistance(const Point& a, const Point& b)
-{
-    const int64_t distance = std::llabs(int64_t { a.x } - b.x) + std::llabs(int64_t { a.y } - b.y);
-    return static_cast<int32_t>(std::min<int64_t>(distance, std::numeric_limits<int32_t>::max()));
 }
 
 void DirectionWeights::clear()

@@ -19,13 +19,25 @@ class AttributeSet;
 namespace game {
 
 // The step of a direction; None (and anything out of range) steps nowhere.
-engine::Point directionVector(int32_t direction);
+inline engine::Point directionVector(int32_t direction)
+{
+    constexpr engine::Point kSteps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+    if (direction < Direction::North || direction > Direction::West)
+        return { 0, 0 };
+    return kSteps[direction];
+}
 // The opposite direction; None stays None.
 int32_t reverseDirection(int32_t direction);
 // The way out of a cell counts for movers when its edge is open or one-way in the direction of travel.
 bool isOpenStep(const Maze& maze, const engine::Point& cell, int32_t direction);
 // Sum of the absolute differences, saturated to the 32-bit range.
-int32_t manhattanDistance(const engine::Point& a, const engine::Point& b);
+inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
+{
+    const int64_t dx = int64_t { a.x } - b.x;
+    const int64_t dy = int64_t { a.y } - b.y;
+    const int64_t distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    return static_cast<int32_t>(distance < INT32_MAX ? distance : INT32_MAX);
+}
 
 // Weights of the four directions for a random choice, walked in North, East, South, West order.
 class DirectionWeights {

@@ -13,11 +13,12 @@ using engine::Ref;
 
 namespace {
 
-// The live stores, one per maze. Main thread only, like every search.
+// The live stores, one per maze. Main thread only, like every search. Never destroyed: a store held by an
+// object that outlives static destruction still finds it.
 std::vector<PathNodeStore*>& liveStores()
 {
-    static std::vector<PathNodeStore*> stores;
-    return stores;
+    static auto* stores = new std::vector<PathNodeStore*>();
+    return *stores;
 }
 
 } // namespace
@@ -59,16 +60,6 @@ void PathNodeStore::beginSearch(int32_t width, int32_t height)
     m_closed.clear();
 }
 
-PathNode& PathNodeStore::node(int32_t index)
-{
-    PathNode& node = m_nodes[static_cast<size_t>(index)];
-    if (node.stamp != m_stamp) {
-        node = PathNode();
-        node.stamp = m_stamp;
-    }
-    return node;
-}
-
 bool PathNodeStore::takeFirstExhaustion()
 {
     return !std::exchange(m_exhausted, true);
@@ -92,62 +83,84 @@ bool PathFinder::isJunction(const Point& cell) const
     return ways > 2;
 }
 
+uint8_t PathFinder::exitsOf(const Point& cell, PathNode& node) const
+{
+    if (!node.exitsKnown) {
+        uint8_t exits = m_maze->testCellFlag(cell, CellFlag::WarpHole) ? kWarpBit : 0;
+        for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+            if (isOpenStep(*m_maze, cell, d))
+                exits |= static_cast<uint8_t>(1u << d);
+        }
+        node.exits = exits;
+        node.exitsKnown = true;
+    }
+    return node.exits;
+}
+
 // Where two-way edges meet, a cell with a way out to the side is a junction or a corner. Across a one-way
 // edge the way back does not count, so a cell with only two ways out can still branch: the slide stops
 // at every cell it can turn in.
-bool PathFinder::canTurn(const Point& cell, int32_t direction) const
-{
-    const int32_t left = (direction + 3) % 4;
-    const int32_t right = (direction + 1) % 4;
-    return isOpenStep(*m_maze, cell, left) || isOpenStep(*m_maze, cell, right);
-}
-
 Point PathFinder::jump(const Point& from, int32_t direction, const Point& goal)
 {
+    PathNodeStore& store = *m_store;
     const Point step = directionVector(direction);
+    const uint8_t ahead = static_cast<uint8_t>(1u << direction);
+    const uint8_t sides = static_cast<uint8_t>((1u << ((direction + 1) % 4)) | (1u << ((direction + 3) % 4)));
     Point cell = from;
+    uint8_t exits = exitsOf(cell, store.node(store.indexOf(cell)));
     for (;;) {
+        if ((exits & ahead) == 0)
+            return cell;
         const Point next = cell + step;
-        if (!isOpenStep(*m_maze, cell, direction) || m_maze->testCellFlag(next, CellFlag::WarpHole))
+        const uint8_t nextExits = exitsOf(next, store.node(store.indexOf(next)));
+        if (nextExits & kWarpBit)
             return cell;
         cell = next;
-        if (++m_work > kMaxSearchWork || cell == goal || canTurn(cell, direction))
+        exits = nextExits;
+        if (++m_work > kMaxSearchWork || cell == goal || (exits & sides) != 0)
             return cell;
     }
 }
 
+namespace {
+
+// The heap keeps the lowest f on top; among equal f the heap's own order decides.
+struct OpensLater {
+    bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.f > b.f; }
+};
+constexpr OpensLater opensLater;
+
+} // namespace
+
 void PathFinder::pushOpen(int32_t index)
 {
-    PathNodeStore& store = *m_store;
-    store.node(index).inOpen = true;
-    std::vector<int32_t>& open = store.open();
-    open.push_back(index);
-    std::push_heap(open.begin(), open.end(),
-        [&store](int32_t a, int32_t b) { return store.node(a).f > store.node(b).f; });
+    PathNode& node = m_store->node(index);
+    node.inOpen = true;
+    std::vector<OpenEntry>& open = m_store->open();
+    open.push_back({ node.f, index });
+    std::push_heap(open.begin(), open.end(), opensLater);
 }
 
 int32_t PathFinder::popOpen()
 {
-    PathNodeStore& store = *m_store;
-    std::vector<int32_t>& open = store.open();
-    std::pop_heap(open.begin(), open.end(),
-        [&store](int32_t a, int32_t b) { return store.node(a).f > store.node(b).f; });
-    const int32_t index = open.back();
+    std::vector<OpenEntry>& open = m_store->open();
+    std::pop_heap(open.begin(), open.end(), opensLater);
+    const int32_t index = open.back().index;
     open.pop_back();
-    store.node(index).inOpen = false;
+    m_store->node(index).inOpen = false;
     return index;
 }
 
 void PathFinder::raiseInOpen(int32_t index)
 {
-    PathNodeStore& store = *m_store;
-    std::vector<int32_t>& open = store.open();
-    const auto place = std::find(open.begin(), open.end(), index);
+    std::vector<OpenEntry>& open = m_store->open();
+    const auto place = std::find_if(
+        open.begin(), open.end(), [index](const OpenEntry& entry) { return entry.index == index; });
     if (place == open.end())
         return;
-    // The heap's prefix up to the raised node is a heap of its own: pushing that prefix sifts it up.
-    std::push_heap(open.begin(), place + 1,
-        [&store](int32_t a, int32_t b) { return store.node(a).f > store.node(b).f; });
+    place->f = m_store->node(index).f;
+    // The heap's prefix up to the raised entry is a heap of its own: pushing that prefix sifts it up.
+    std::push_heap(open.begin(), place + 1, opensLater);
 }
 
 Ref<Path> PathFinder::findPath(const Point& start, const Point& goal)
@@ -211,7 +224,8 @@ Ref<Path> PathFinder::findPath(const Point& start, const Point& goal)
     }
     if (goalIndex < 0) {
         if (store.takeFirstExhaustion() && engine::getApp())
-            engine::getApp()->log("PathFinder: a search from %s to %s gave up after %lld steps of work: no way\n",
+            engine::getApp()->log(
+                "PathFinder: a search from %s to %s gave up after %lld steps of work: no way\n",
                 start.toString().c_str(), goal.toString().c_str(), static_cast<long long>(m_work));
         return nullptr;
     }

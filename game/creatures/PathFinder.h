@@ -1,8 +1,8 @@
 #pragma once
 // Shortest ways through the maze in steps, by A* over the corridors: from each cell the search slides
 // straight on until a cell where it can turn, the goal or the last cell before something that stops it, so
-// nodes exist only at junctions, corners, dead ends and the goal. Costs are cell counts, the estimate is the Manhattan
-// distance.
+// nodes exist only at junctions, corners, dead ends and the goal. Costs are cell counts, the estimate is the
+// Manhattan distance.
 //
 // A maze may be 1024 cells on a side, so every finder on one maze shares one node store, and a search does
 // a bounded amount of work (far more than any 64 x 64 maze needs) before it answers "no way".
@@ -27,6 +27,16 @@ struct PathNode {
     uint32_t stamp = 0;
     bool inOpen = false;
     bool closed = false;
+    // Filled once per search: bit d set when the edge in direction d can be crossed, kWarpBit for a warp
+    // hole on the cell.
+    uint8_t exits = 0;
+    bool exitsKnown = false;
+};
+
+// An entry of the open list, ordered by f; the f of a node's entry is the node's f.
+struct OpenEntry {
+    int32_t f;
+    int32_t index;
 };
 
 // The nodes of one maze's cells with the open and closed lists: scratch space that the searches on that
@@ -46,9 +56,17 @@ public:
     int32_t getHeight() const { return m_height; }
     int32_t indexOf(const engine::Point& cell) const { return cell.x * m_height + cell.y; }
     engine::Point cellOf(int32_t index) const { return { index / m_height, index % m_height }; }
-    PathNode& node(int32_t index);
+    PathNode& node(int32_t index)
+    {
+        PathNode& node = m_nodes[static_cast<size_t>(index)];
+        if (node.stamp != m_stamp) {
+            node = PathNode();
+            node.stamp = m_stamp;
+        }
+        return node;
+    }
 
-    std::vector<int32_t>& open() { return m_open; }
+    std::vector<OpenEntry>& open() { return m_open; }
     std::vector<int32_t>& closed() { return m_closed; }
     // True the first time only: the store's searches report running out of work once.
     bool takeFirstExhaustion();
@@ -61,7 +79,7 @@ private:
     int32_t m_height = 0;
     uint32_t m_stamp = 0;
     std::vector<PathNode> m_nodes;
-    std::vector<int32_t> m_open;
+    std::vector<OpenEntry> m_open;
     std::vector<int32_t> m_closed;
     bool m_exhausted = false;
 };
@@ -69,8 +87,9 @@ private:
 class PathFinder {
 public:
     // Work a search may do, counted as nodes taken from the open list plus cells slid over, before it
-    // gives up: an open 64 x 64 maze needs about a third of it.
-    static constexpr int64_t kMaxSearchWork = 4 * 4 * 64 * 64;
+    // gives up. A 64 x 64 maze takes each of its 4096 nodes once and slides into each cell at most once from
+    // each side: 5 x 4096 at most, not two thirds of the bound.
+    static constexpr int64_t kMaxSearchWork = 2 * 4 * 64 * 64;
 
     PathFinder() = default;
 
@@ -85,7 +104,9 @@ public:
     int64_t getLastSearchWork() const { return m_work; }
 
 private:
-    bool canTurn(const engine::Point& cell, int32_t direction) const;
+    static constexpr uint8_t kWarpBit = 16;
+
+    uint8_t exitsOf(const engine::Point& cell, PathNode& node) const;
     engine::Point jump(const engine::Point& from, int32_t direction, const engine::Point& goal);
     void pushOpen(int32_t index);
     int32_t popOpen();

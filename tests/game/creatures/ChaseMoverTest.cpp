@@ -74,7 +74,8 @@ TEST_F(ChaseMoverTest, ReadsItsKeysWithDefaults)
 TEST_F(ChaseMoverTest, HeroAheadIsChased)
 {
     heroes.hero = HeroSighting { Point(1, 0), true };
-    EXPECT_EQ(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 0.0f, 1.0f), Point(5, 0), West, West), int32_t { kTrials });
+    EXPECT_EQ(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 0.0f, 1.0f), Point(5, 0), West, West),
+        int32_t { kTrials });
 }
 
 TEST_F(ChaseMoverTest, HeroBehindIsNotChasedBack)
@@ -83,7 +84,8 @@ TEST_F(ChaseMoverTest, HeroBehindIsNotChasedBack)
     // Only the wander weights (2 against 200) may turn it back.
     EXPECT_LT(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 0.0f, 1.0f), Point(4, 0), West, East), 10);
     // Standing, it turns toward the hero at once.
-    EXPECT_EQ(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 0.0f, 1.0f), Point(4, 0), None, East), int32_t { kTrials });
+    EXPECT_EQ(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 0.0f, 1.0f), Point(4, 0), None, East),
+        int32_t { kTrials });
 }
 
 TEST_F(ChaseMoverTest, SightDistanceTable)
@@ -140,8 +142,8 @@ TEST_F(ChaseMoverTest, WallsAndInvisibleHeroesHideTheHero)
 
 TEST_F(ChaseMoverTest, MissingHeroIsUnseen)
 {
-    for (const game::HeroLocator* locator : { static_cast<const game::HeroLocator*>(&heroes),
-             static_cast<const game::HeroLocator*>(nullptr) }) {
+    for (const game::HeroLocator* locator :
+        { static_cast<const game::HeroLocator*>(&heroes), static_cast<const game::HeroLocator*>(nullptr) }) {
         heroes.hero.reset();
         heroes.chain.clear();
         Ref<MedChaseMover> mover = new MedChaseMover(*maze, locator);
@@ -158,7 +160,8 @@ TEST_F(ChaseMoverTest, ChainMemberInSightIsChased)
 {
     heroes.hero = HeroSighting { Point(1, 0), false };
     heroes.chain = { maze->cellToPixel(Point(7, 3)), maze->cellToPixel(Point(7, 0)) };
-    EXPECT_EQ(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 1.0f, 1.0f), Point(4, 0), None, East), int32_t { kTrials });
+    EXPECT_EQ(countSteps<SimpleChaseMover>(chaseKeys(1.0f, 1.0f, 1.0f), Point(4, 0), None, East),
+        int32_t { kTrials });
 }
 
 TEST_F(ChaseMoverTest, MedChaseWeightTable)
@@ -182,8 +185,8 @@ TEST_F(ChaseMoverTest, MedChaseWeightTable)
         mover->setDirection(c.heading);
         mover->lookForHero();
         mover->computeWeights();
-        const std::array<int32_t, 4> weights
-            = { mover->getWeight(North), mover->getWeight(East), mover->getWeight(South), mover->getWeight(West) };
+        const std::array<int32_t, 4> weights = { mover->getWeight(North), mover->getWeight(East),
+            mover->getWeight(South), mover->getWeight(West) };
         EXPECT_EQ(weights, c.weights);
     }
 }
@@ -234,7 +237,8 @@ TEST_F(ChaseMoverTest, FleeRunsFromTheHero)
 
 TEST_F(ChaseMoverTest, FleeWithEveryWayOntoWarpHolesStandsAndTriesAgain)
 {
-    Ref<game::Maze> warps = test::mazeFromMap({ "#######", "#. W .#", "#     #", "#W . W#", "#     #", "#. W .#", "#######" });
+    Ref<game::Maze> warps
+        = test::mazeFromMap({ "#######", "#. W .#", "#     #", "#W . W#", "#     #", "#. W .#", "#######" });
     heroes.hero = HeroSighting { Point(1, 0), true };
     Ref<FleeMover> mover = new FleeMover(*warps, &heroes);
     mover->setSecondsPerCell(0.5f);

@@ -12,10 +12,10 @@ namespace {
 using engine::Point;
 using engine::Ref;
 using engine::Vec2;
-using test::frame;
 using game::Direction::East;
 using game::Direction::None;
 using game::Direction::West;
+using test::frame;
 
 // Goes one way at every cell, whatever the maze says.
 class LineMover : public game::Mover {

@@ -108,9 +108,10 @@ TEST(PathFinder, AgreesWithBreadthFirstSearchOnRandomMazes)
         for (int32_t trial = 0; trial < 8; ++trial) {
             const Point start(engine::randomInt(0, width - 1), engine::randomInt(0, height - 1));
             const Point goal(engine::randomInt(0, width - 1), engine::randomInt(0, height - 1));
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " from " << start.toString() << " to "
-                                            << goal.toString());
-            const int32_t expected = breadthFirst(*maze, start)[static_cast<size_t>(goal.x * height + goal.y)];
+            SCOPED_TRACE(testing::Message()
+                << "seed " << seed << " from " << start.toString() << " to " << goal.toString());
+            const int32_t expected
+                = breadthFirst(*maze, start)[static_cast<size_t>(goal.x * height + goal.y)];
             Ref<Path> path = finder.findPath(start, goal);
             if (expected < 0) {
                 EXPECT_EQ(path, nullptr);
@@ -132,7 +133,8 @@ TEST(PathFinder, AgreesWithBreadthFirstSearchOnRandomMazes)
 
 TEST(PathFinder, CorridorIsOneEdge)
 {
-    Ref<game::Maze> maze = test::mazeFromMap({ "#################", "#. . . . . . . .#", "#################" });
+    Ref<game::Maze> maze
+        = test::mazeFromMap({ "#################", "#. . . . . . . .#", "#################" });
     PathFinder finder;
     finder.resizeToMaze(*maze);
     Ref<Path> path = finder.findPath(Point(0, 0), Point(7, 0));
@@ -204,7 +206,8 @@ TEST(PathFinder, OneWayFollowedForward)
 
 TEST(PathFinder, JunctionTable)
 {
-    Ref<game::Maze> maze = test::mazeFromMap({ "#######", "#. . .#", "#######", "#. . .#", "###^###", "#. . .#", "#######" });
+    Ref<game::Maze> maze
+        = test::mazeFromMap({ "#######", "#. . .#", "#######", "#. . .#", "###^###", "#. . .#", "#######" });
     PathFinder finder;
     finder.resizeToMaze(*maze);
     EXPECT_FALSE(finder.isJunction(Point(1, 0)));
@@ -218,7 +221,8 @@ TEST(PathFinder, TurnsAfterAOneWayEdge)
 {
     // Entering (1, 0) eastward through a one-way edge, the cell has two ways out, east and south: the
     // shortest way turns there.
-    Ref<game::Maze> maze = test::mazeFromMap({ "#########", "#.>. . .#", "### #####", "#. . . .#", "#########" });
+    Ref<game::Maze> maze
+        = test::mazeFromMap({ "#########", "#.>. . .#", "### #####", "#. . . .#", "#########" });
     PathFinder finder;
     finder.resizeToMaze(*maze);
     Ref<Path> path = finder.findPath(Point(0, 0), Point(1, 1));

@@ -57,10 +57,13 @@ TEST(SlideMover, StartedSlideTable)
         { "full length", { "###############", "#. . . . . . .#", "###############" }, 4, 4 },
         { "stops at a wall", { "###############", "#. . .|. . . .#", "###############" }, 5, 2 },
         { "stops before a warp hole", { "###############", "#. . . W . . .#", "###############" }, 5, 2 },
-        { "runs on through the hero's start", { "###############", "#. S . . . . .#", "###############" }, 4, 4 },
-        { "stops at a one-way edge against it", { "###############", "#. .<. . . . .#", "###############" }, 5, 1 },
+        { "runs on through the hero's start", { "###############", "#. S . . . . .#", "###############" }, 4,
+            4 },
+        { "stops at a one-way edge against it", { "###############", "#. .<. . . . .#", "###############" },
+            5, 1 },
         { "first step blocked: no slide", { "###############", "#.|. . . . . .#", "###############" }, 5, 0 },
-        { "first step onto a warp hole: no slide", { "###############", "#. W . . . . .#", "###############" }, 5, 0 },
+        { "first step onto a warp hole: no slide",
+            { "###############", "#. W . . . . .#", "###############" }, 5, 0 },
         { "no cells: no slide", { "###############", "#. . . . . . .#", "###############" }, 0, 0 },
     };
     for (const Case& c : cases) {
@@ -101,13 +104,16 @@ TEST(SlideMover, SlideWeightTable)
         int32_t heading;
         std::array<int32_t, 4> weights;
     } cases[] = {
-        { "open junction", { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" }, None,
-            { 100, 100, 100, 100 } },
-        { "turning back weighs 20", { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" },
-            East, { 100, 100, 100, 20 } },
+        { "open junction", { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" },
+            None, { 100, 100, 100, 100 } },
+        { "turning back weighs 20",
+            { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" }, East,
+            { 100, 100, 100, 20 } },
         { "never toward a warp hole or the hero's start",
-            { "#######", "#. W .#", "#     #", "#. . S#", "#     #", "#. . .#", "#######" }, None, { 0, 0, 100, 100 } },
-        { "walls east and west", { "#######", "#. . .#", "### ###", "#.|.|.#", "### ###", "#. . .#", "#######" }, None,
+            { "#######", "#. W .#", "#     #", "#. . S#", "#     #", "#. . .#", "#######" }, None,
+            { 0, 0, 100, 100 } },
+        { "walls east and west",
+            { "#######", "#. . .#", "### ###", "#.|.|.#", "### ###", "#. . .#", "#######" }, None,
             { 100, 0, 100, 0 } },
     };
     for (const Case& c : cases) {
@@ -117,8 +123,8 @@ TEST(SlideMover, SlideWeightTable)
         mover->start(Point(1, 1), None, 0);
         mover->setDirection(c.heading);
         mover->computeWeights();
-        const std::array<int32_t, 4> weights
-            = { mover->getWeight(North), mover->getWeight(East), mover->getWeight(South), mover->getWeight(West) };
+        const std::array<int32_t, 4> weights = { mover->getWeight(North), mover->getWeight(East),
+            mover->getWeight(South), mover->getWeight(West) };
         EXPECT_EQ(weights, c.weights);
     }
 }

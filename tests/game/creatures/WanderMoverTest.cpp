@@ -30,17 +30,23 @@ TEST(WanderMover, WeightTable)
         int32_t heading;
         std::array<int32_t, 4> weights;
     } cases[] = {
-        { "dead end: only the way back", { "#######", "#. . .#", "#######" }, { 2, 0 }, East, { 0, 0, 0, 2 } },
-        { "junction going east", { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" },
-            { 1, 1 }, East, { 130, 200, 130, 2 } },
-        { "standing: every open way alike", { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" },
-            { 1, 1 }, None, { 130, 130, 130, 130 } },
-        { "a warp hole ahead weighs nothing", { "#######", "#. W .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" },
-            { 1, 1 }, East, { 0, 200, 130, 2 } },
-        { "walls weigh nothing whatever the heading", { "#######", "#. . .#", "### ###", "#.|. .#", "### ###", "#. . .#", "#######" },
-            { 1, 1 }, West, { 130, 2, 130, 0 } },
-        { "one-way edges count only forward", { "#######", "#. . .#", "###v###", "#.<.>.#", "###^###", "#. . .#", "#######" },
-            { 1, 1 }, South, { 0, 130, 0, 130 } },
+        { "dead end: only the way back", { "#######", "#. . .#", "#######" }, { 2, 0 }, East,
+            { 0, 0, 0, 2 } },
+        { "junction going east",
+            { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" }, { 1, 1 }, East,
+            { 130, 200, 130, 2 } },
+        { "standing: every open way alike",
+            { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" }, { 1, 1 }, None,
+            { 130, 130, 130, 130 } },
+        { "a warp hole ahead weighs nothing",
+            { "#######", "#. W .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" }, { 1, 1 }, East,
+            { 0, 200, 130, 2 } },
+        { "walls weigh nothing whatever the heading",
+            { "#######", "#. . .#", "### ###", "#.|. .#", "### ###", "#. . .#", "#######" }, { 1, 1 }, West,
+            { 130, 2, 130, 0 } },
+        { "one-way edges count only forward",
+            { "#######", "#. . .#", "###v###", "#.<.>.#", "###^###", "#. . .#", "#######" }, { 1, 1 }, South,
+            { 0, 130, 0, 130 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +146,8 @@ TEST(WanderMover, ReadsTheDelayAndTheRate)
 
 TEST(WanderMover, DelayPausesAtEveryCellButNotOnTheWay)
 {
-    Ref<game::Maze> maze = test::mazeFromMap({ "###################", "#. . . . . . . . .#", "###################" });
+    Ref<game::Maze> maze
+        = test::mazeFromMap({ "###################", "#. . . . . . . . .#", "###################" });
     Ref<WanderMover> mover = new WanderMover(*maze);
     engine::AttributeSet attributes;
     attributes.setString("delayPerCell", "0.5");
