@@ -33,7 +33,7 @@ void SlideMover::resume(const engine::Vec2& position, int32_t direction)
     Mover::resume(position, direction);
     resetCellsMoved();
     m_slideCells = m_slideDist.random();
-    if (getDirection() == Direction::None) {
+    if (direction == Direction::None) {
         computeWeights();
         beginStep(pickWeighted());
     }

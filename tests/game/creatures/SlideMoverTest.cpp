@@ -144,6 +144,25 @@ TEST(SlideMover, BoxedInBeginsNoSlideAndIsDoneAtItsNextCheck)
     EXPECT_EQ(mover->getPosition(), maze->cellToPixel(Point(1, 1)));
 }
 
+TEST(SlideMover, ResumeTakesOverAStepUnderWay)
+{
+    Ref<game::Maze> maze = test::openMaze(20, 1);
+    Ref<SlideMover> mover = new SlideMover(*maze);
+    mover->setSecondsPerCell(0.5f);
+    mover->resume(engine::Vec2(56.0f, 16.0f), East);
+    EXPECT_EQ(mover->getCell(), Point(1, 0));
+    EXPECT_EQ(mover->getToCell(), Point(2, 0));
+    EXPECT_NEAR(mover->getProgress(), 0.25f, 1e-5f);
+    const int32_t length = slideLength(*mover, Point(1, 0));
+    EXPECT_GE(length, 3);
+    EXPECT_LE(length, 5);
+
+    // Standing, it picks a slide of its own.
+    mover->resume(maze->cellToPixel(Point(10, 0)), None);
+    EXPECT_NE(mover->getDirection(), None);
+    EXPECT_EQ(mover->getCell(), Point(10, 0));
+}
+
 TEST(SlideMover, ReadsTheSlideDistance)
 {
     Ref<game::Maze> maze = test::openMaze(3, 3);

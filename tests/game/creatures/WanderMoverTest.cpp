@@ -154,12 +154,13 @@ TEST(WanderMover, DelayPausesAtEveryCellButNotOnTheWay)
     attributes.setString("rate", "0.5");
     mover->readParams(attributes);
     mover->placeAt(Point(4, 0));
-    mover->update(frame(0.0f));
+    // The first step begins a quarter of the way on.
+    mover->update(frame(0.125f));
     ASSERT_NE(mover->getDirection(), None);
 
     // On its way the mover advances every frame, the first step included.
     float lastProgress = mover->getProgress();
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(mover->update(frame(0.125f)), 0);
         EXPECT_GT(mover->getProgress(), lastProgress);
         EXPECT_EQ(mover->getCell(), Point(4, 0));
