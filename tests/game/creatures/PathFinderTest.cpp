@@ -250,6 +250,20 @@ TEST(PathFinder, RepeatedSearchesAndSharingFindersGiveTheSamePath)
     EXPECT_EQ(a->getLength(), 16);
 }
 
+TEST(PathFinder, FollowsTheMazeWhenItIsResized)
+{
+    Ref<game::Maze> maze = test::openMaze(4, 4);
+    PathFinder finder;
+    finder.resizeToMaze(*maze);
+    ASSERT_NE(finder.findPath(Point(0, 0), Point(3, 3)), nullptr);
+    maze->init(9, 7, test::kMapCellSize, Point(0, 0));
+    Ref<Path> path = finder.findPath(Point(0, 0), Point(8, 6));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getLength(), 14);
+    maze->init(2, 2, test::kMapCellSize, Point(0, 0));
+    EXPECT_EQ(finder.findPath(Point(0, 0), Point(8, 6)), nullptr);
+}
+
 TEST(PathNodeStore, OnePerMaze)
 {
     Ref<game::Maze> maze = test::openMaze(4, 4);
