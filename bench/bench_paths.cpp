@@ -1,0 +1,250 @@
+// Path searches on the maze sizes a level can have: 11 x 10, 64 x 64 (the largest maze drawn) and
+// 1024 x 1024 (the largest a level file may ask for); open, serpentine and densely branched mazes; near,
+// far and unreachable goals. A colour pop asks up to 30 caged followers whether they can reach the chain.
+// The last lines give "ratio chase20_64x64_vs_frame X" (the 33 ms frame over 20 of the slowest 64 x 64
+// searches) and "ratio search1024_vs_frame X" (the frame over the slowest 1024 x 1024 search).
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "game/creatures/Mover.h"
+#include "game/creatures/PathFinder.h"
+#include "game/world/Maze.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+
+enum Kind { kOpen, kSerpentine, kDense };
+enum Goal { kNear, kFar, kUnreachable };
+
+const char* kKindNames[] = { "open", "serpentine", "dense" };
+const char* kGoalNames[] = { "near", "far", "unreachable" };
+
+void wallIn(game::Maze& maze, const Point& cell)
+{
+    for (int32_t d = 0; d < 4; ++d)
+        maze.setEdgeType(cell, cell + game::directionVector(d), game::EdgeType::Wall);
+}
+
+// Carves a random spanning tree from the first cell (every cell reachable), then opens half of the walls
+// left: junctions nearly everywhere, few long corridors.
+void carveBranched(game::Maze& maze)
+{
+    const int32_t width = maze.getWidth();
+    const int32_t height = maze.getHeight();
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            maze.getHEdge(Point(x, y)).setType(game::EdgeType::Wall);
+            maze.getVEdge(Point(x, y)).setType(game::EdgeType::Wall);
+        }
+    }
+    std::vector<bool> visited(static_cast<size_t>(width) * static_cast<size_t>(height), false);
+    const auto seen = [&](const Point& p) { return visited[static_cast<size_t>(p.x) * height + p.y]; };
+    std::vector<Point> stack { Point(0, 0) };
+    visited[0] = true;
+    while (!stack.empty()) {
+        const Point cell = stack.back();
+        int32_t choices[4];
+        int32_t count = 0;
+        for (int32_t d = 0; d < 4; ++d) {
+            const Point next = cell + game::directionVector(d);
+            if (maze.isInside(next) && !seen(next))
+                choices[count++] = d;
+        }
+        if (count == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const Point next = cell + game::directionVector(choices[engine::randomInt(0, count - 1)]);
+        maze.setEdgeType(cell, next, game::EdgeType::Open);
+        visited[static_cast<size_t>(next.x) * height + next.y] = true;
+        stack.push_back(next);
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            if (engine::randomInt(0, 1) == 0)
+                maze.getHEdge(Point(x, y)).setType(game::EdgeType::Open);
+            if (engine::randomInt(0, 1) == 0)
+                maze.getVEdge(Point(x, y)).setType(game::EdgeType::Open);
+        }
+    }
+}
+
+Ref<game::Maze> buildMaze(int32_t width, int32_t height, Kind kind)
+{
+    Ref<game::Maze> maze = new game::Maze();
+    maze->init(width, height, 32, Point(0, 0));
+    engine::seedRandom(1234);
+    if (kind == kDense)
+        carveBranched(*maze);
+    if (kind == kSerpentine) {
+        for (int32_t y = 0; y + 1 < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const bool gap = (y % 2 == 0) ? x == width - 1 : x == 0;
+                if (!gap)
+                    maze->getHEdge(Point(x, y)).setType(game::EdgeType::Wall);
+            }
+        }
+    }
+    // The unreachable goal lies in a walled room of 2 x 2 cells at the middle of the bottom row.
+    const Point room(width / 2, height - 2);
+    for (int32_t dx = 0; dx < 2; ++dx) {
+        for (int32_t dy = 0; dy < 2; ++dy)
+            wallIn(*maze, Point(room.x + dx, room.y + dy));
+    }
+    maze->setEdgeType(room, Point(room.x + 1, room.y), game::EdgeType::Open);
+    maze->setEdgeType(room, Point(room.x, room.y + 1), game::EdgeType::Open);
+    return maze;
+}
+
+game::Maze& mazeFor(int32_t side, Kind kind)
+{
+    static std::map<std::pair<int32_t, int32_t>, Ref<game::Maze>> mazes;
+    Ref<game::Maze>& maze = mazes[{ side, kind }];
+    if (!maze)
+        maze = side == 11 ? buildMaze(11, 10, kind) : buildMaze(side, side, kind);
+    return *maze;
+}
+
+// One finder per maze for the whole run, as each follower keeps its own: the node store is made once.
+game::PathFinder& finderFor(game::Maze& maze)
+{
+    static std::map<game::Maze*, std::unique_ptr<game::PathFinder>> finders;
+    std::unique_ptr<game::PathFinder>& finder = finders[&maze];
+    if (!finder) {
+        finder = std::make_unique<game::PathFinder>();
+        finder->resizeToMaze(maze);
+        // The store's nodes are allocated by the first search, once per level in the game.
+        finder->findPath(Point(0, 0), Point(0, 0));
+    }
+    return *finder;
+}
+
+// The reachable cell farthest from the first one, in steps.
+Point farthestCell(const game::Maze& maze)
+{
+    const int32_t height = maze.getHeight();
+    std::vector<bool> seen(static_cast<size_t>(maze.getWidth()) * static_cast<size_t>(height), false);
+    std::vector<Point> ring { Point(0, 0) };
+    seen[0] = true;
+    Point last(0, 0);
+    while (!ring.empty()) {
+        std::vector<Point> next;
+        for (const Point& cell : ring) {
+            last = cell;
+            for (int32_t d = 0; d < 4; ++d) {
+                const Point to = cell + game::directionVector(d);
+                const size_t index = static_cast<size_t>(to.x) * height + to.y;
+                if (game::isOpenStep(maze, cell, d) && !seen[index]) {
+                    seen[index] = true;
+                    next.push_back(to);
+                }
+            }
+        }
+        ring.swap(next);
+    }
+    return last;
+}
+
+Point goalFor(const game::Maze& maze, Goal goal)
+{
+    switch (goal) {
+    case kNear:
+        return { std::min(5, maze.getWidth() - 1), std::min(4, maze.getHeight() - 1) };
+    case kFar:
+        return farthestCell(maze);
+    default:
+        return { maze.getWidth() / 2, maze.getHeight() - 1 };
+    }
+}
+
+void BM_FindPath(benchmark::State& state)
+{
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    const Kind kind = static_cast<Kind>(state.range(1));
+    const Goal goal = static_cast<Goal>(state.range(2));
+    game::Maze& maze = mazeFor(side, kind);
+    game::PathFinder& finder = finderFor(maze);
+    const Point target = goalFor(maze, goal);
+    bool found = false;
+    for (auto _ : state) {
+        Ref<game::Path> path = finder.findPath(Point(0, 0), target);
+        found = path != nullptr;
+        benchmark::DoNotOptimize(path.get());
+    }
+    state.SetLabel(std::string(kKindNames[kind]) + " " + kGoalNames[goal] + (found ? " found" : " no way"));
+    state.counters["work"] = static_cast<double>(finder.getLastSearchWork());
+}
+BENCHMARK(BM_FindPath)
+    ->ArgsProduct({ { 11, 64, 1024 }, { kOpen, kSerpentine, kDense }, { kNear, kFar, kUnreachable } })
+    ->Unit(benchmark::kMicrosecond);
+
+// Thirty cages spread over a branched 64 x 64 maze, each asking for a way to the chain's tail.
+void BM_ColourPop30(benchmark::State& state)
+{
+    game::Maze& maze = mazeFor(64, kDense);
+    game::PathFinder& finder = finderFor(maze);
+    const Point tail(32, 32);
+    for (auto _ : state) {
+        int32_t reachable = 0;
+        for (int32_t i = 0; i < 30; ++i) {
+            const Point cage((i * 17) % 64, (i * 29) % 64);
+            Ref<game::Path> path = finder.findPath(cage, tail);
+            reachable += path && path->size() >= 2 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(reachable);
+    }
+}
+BENCHMARK(BM_ColourPop30)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's CPU time per iteration, in seconds, for the ratio lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.benchmark_name()]
+                    = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The slowest run whose name starts with the prefix; 0 when none ran.
+    double slowest(const std::string& prefix) const
+    {
+        double worst = 0.0;
+        for (const auto& [name, time] : seconds) {
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                worst = std::max(worst, time);
+        }
+        return worst;
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    constexpr double kFrame = 1.0 / 30.0;
+    const double worst64 = reporter.slowest("BM_FindPath/64/");
+    if (worst64 > 0)
+        std::printf("ratio chase20_64x64_vs_frame %.1f\n", kFrame / (20.0 * worst64));
+    const double worst1024 = reporter.slowest("BM_FindPath/1024/");
+    if (worst1024 > 0)
+        std::printf("ratio search1024_vs_frame %.1f\n", kFrame / worst1024);
+    return 0;
+}

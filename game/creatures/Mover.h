@@ -1,0 +1,122 @@
+#pragma once
+// Moves something from cell centre to cell centre over the maze at a steady rate, one cell at a time, asking
+// its subclass at every cell which way to go next. Owners call update once per frame and copy the mover's
+// cell, position and direction to themselves.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/FrameEvent.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "game/world/Maze.h"
+
+namespace engine {
+class AttributeSet;
+}
+
+namespace game {
+
+// The step of a direction; None (and anything out of range) steps nowhere.
+inline engine::Point directionVector(int32_t direction)
+{
+    constexpr engine::Point kSteps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+    if (direction < Direction::North || direction > Direction::West)
+        return { 0, 0 };
+    return kSteps[direction];
+}
+// The opposite direction; None stays None.
+int32_t reverseDirection(int32_t direction);
+// The way out of a cell counts for movers when its edge is open or one-way in the direction of travel.
+bool isOpenStep(const Maze& maze, const engine::Point& cell, int32_t direction);
+// Sum of the absolute differences, saturated to the 32-bit range.
+inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
+{
+    const int64_t dx = int64_t { a.x } - b.x;
+    const int64_t dy = int64_t { a.y } - b.y;
+    const int64_t distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    return static_cast<int32_t>(distance < INT32_MAX ? distance : INT32_MAX);
+}
+
+// Weights of the four directions for a random choice, walked in North, East, South, West order.
+class DirectionWeights {
+public:
+    void clear();
+    void set(int32_t direction, int32_t weight);
+    // 0 for None or anything out of range.
+    int32_t get(int32_t direction) const;
+    int32_t getTotal() const { return m_total; }
+    // None when the total is not positive; else a direction drawn with the odds of its weight.
+    int32_t pick() const;
+
+private:
+    std::array<int32_t, 4> m_weights {};
+    int32_t m_total = 0;
+};
+
+class Mover : public virtual engine::Object {
+public:
+    explicit Mover(Maze& maze);
+    ~Mover() override;
+    Mover(const Mover&) = delete;
+    Mover& operator=(const Mover&) = delete;
+
+    virtual void setSecondsPerCell(float seconds) { m_secondsPerCell = seconds; }
+    virtual float getSecondsPerCell() const { return m_secondsPerCell; }
+    virtual void setSpeedFactor(float factor) { m_speedFactor = factor; }
+    virtual float getSpeedFactor() const { return m_speedFactor; }
+    // Stands at the cell's centre.
+    virtual void placeAt(const engine::Point& cell);
+    // Takes over an object that may be between two cells, keeping its place and its progress.
+    virtual void resume(const engine::Vec2& position, int32_t direction);
+    // Stores the direction only; begins nothing.
+    virtual void setDirection(int32_t direction) { m_direction = direction; }
+    // "rate": seconds per cell.
+    virtual void readParams(const engine::AttributeSet& attributes);
+    // 1 when a step with a direction was completed this frame, else 0.
+    virtual int32_t update(const engine::FrameEvent& frame);
+    virtual bool isDone() const { return false; }
+    virtual int32_t getDirection() const { return m_direction; }
+    virtual engine::Vec2 getPosition() const { return m_position; }
+    virtual engine::Point getCell() const { return m_cell; }
+    // After this many completed steps the mover stops choosing; 0 is no limit. Resets the count.
+    virtual void setCellLimit(int32_t limit);
+    virtual int32_t getCellLimit() const { return m_cellLimit; }
+    virtual int32_t getCellsMoved() const { return m_cellsMoved; }
+    virtual void resetCellsMoved() { m_cellsMoved = 0; }
+    // The part of a step (in cells) by which the last frame ran past the cell where the limit was reached.
+    virtual float getOvershoot() const { return m_overshoot; }
+    virtual float getProgress() const { return m_progress; }
+    virtual engine::Point getToCell() const { return m_toCell; }
+    virtual engine::Vec2 interpolatePosition() const;
+
+    Maze& getMaze() const { return *m_maze; }
+
+protected:
+    // Called at every cell reached: begins the next step with beginStep or leaves the mover standing.
+    virtual void chooseNextStep() = 0;
+    // Starts one step from the current cell. The edge is not tested: choosing passable steps is the
+    // subclass's task.
+    virtual void beginStep(int32_t direction);
+
+    engine::Vec2 getToPoint() const { return m_toPoint; }
+    void setOvershoot(float overshoot) { m_overshoot = overshoot; }
+
+private:
+    float m_progress = 1.0f;
+    int32_t m_direction = Direction::None;
+    engine::Vec2 m_fromPoint { 0.0f, 0.0f };
+    engine::Vec2 m_toPoint { 0.0f, 0.0f };
+    engine::Point m_toCell { 0, 0 };
+    int32_t m_cellsMoved = 0;
+    int32_t m_cellLimit = 0;
+    engine::Point m_cell { 0, 0 };
+    engine::Vec2 m_position { 0.0f, 0.0f };
+    float m_secondsPerCell = 0.0f;
+    float m_speedFactor = 1.0f;
+    float m_overshoot = 0.0f;
+    engine::Ref<Maze> m_maze;
+};
+
+} // namespace game
