@@ -110,6 +110,9 @@ TEST_F(ShippedStory, ScreenLayoutAndHeroThemesHoldEveryNameTheScreenLooksUp)
         expectNothingLogged(hero);
         for (const std::string name : { "heroStoryPortraitLg", "nobodyStoryPortrait" })
             EXPECT_NE(theme->getImage(name), nullptr) << hero << ": " << name;
+        // The unlock notices show the hero from the story folder.
+        EXPECT_NE(app.getImage(std::string("res/story/") + hero + ".jpg"), nullptr) << hero;
+        expectNothingLogged(std::string(hero) + ".jpg");
     }
     for (const char* tune : { "res/music/musicLoop1.ogg", "res/music/bonusLoop.ogg" })
         EXPECT_TRUE(app.fileExists(tune)) << tune;
