@@ -148,6 +148,17 @@ TEST_F(StoryScreenTest, IntroStoryOutroThenExactlyOneStoryDone)
     EXPECT_FLOAT_EQ(screen->getComponent("hero")->getScale().x, 0.0f);
     const int32_t intro = framesUntil(StoryScreen::Story);
     EXPECT_EQ(intro, 15) << "1.8 s at 0.125 s a frame";
+    // Every part stands where the layout put it, the hero at full size; the vine has gone up again.
+    const struct {
+        const char* name;
+        float x, y;
+    } placed[] = { { "mainScreenParent", 20, 10 }, { "sideScreenParent", 500, 60 }, { "hero", 560, 200 },
+        { "hose", 600, -150 } };
+    for (const auto& p : placed) {
+        EXPECT_FLOAT_EQ(screen->getComponent(p.name)->getPosition().x, p.x) << p.name;
+        EXPECT_FLOAT_EQ(screen->getComponent(p.name)->getPosition().y, p.y) << p.name;
+    }
+    EXPECT_FLOAT_EQ(screen->getComponent("hero")->getScale().y, 1.0f);
     // The dialog started: portrait of the speaker, typing under way.
     ASSERT_EQ(part("dialogPortrait")->getChildCount(), 1u);
     EXPECT_NE(dynamic_cast<engine::Image*>(part("dialogPortrait")->getChild(0))->getBitmap(), nullptr);
