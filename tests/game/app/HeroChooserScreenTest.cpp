@@ -96,8 +96,9 @@ TEST_F(HeroChooser, ShowsExactlyTheUnlockedHeroes)
         EXPECT_EQ(shown("BozzBtn"), c.bozz);
         EXPECT_EQ(shown("docGrp"), c.docGroup);
         EXPECT_EQ(docGroup->isInputEnabled(), c.docGroup);
-        if (c.docGroup)
+        if (c.docGroup) {
             EXPECT_EQ(shown("DocBtn"), c.doc);
+        }
         EXPECT_FALSE(shown("heroDescText"));
     }
 }
