@@ -1,0 +1,51 @@
+#pragma once
+// The screen on which the player picks the hero of a new game: one button per hero, the locked ones
+// hidden, and a typed description of the hero under the pointer (for a locked hero, the medals it needs).
+
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/ui/TextItem.h"
+#include "engine/ui/TextTyper.h"
+#include "engine/ui/TransitionScreen.h"
+
+namespace game {
+
+class Theme;
+
+// What the chooser asks of the Game.
+class HeroChooserHost {
+public:
+    virtual bool isHeroLocked(const std::string& name) = 0;
+    virtual std::string getString(const std::string& name) = 0;
+    virtual Theme* getBaseTheme() = 0;
+    // Plays the menu theme's sound of that name.
+    virtual void playMenuSound(const std::string& name, float volume, float pitch) = 0;
+
+protected:
+    virtual ~HeroChooserHost() = default;
+};
+
+class HeroChooserScreen : public engine::TransitionScreen {
+public:
+    explicit HeroChooserScreen(HeroChooserHost* host);
+    ~HeroChooserScreen() override;
+
+    virtual bool loadLayoutFile(const std::string& file);
+    // Before every showing: the typer the first time, then which hero buttons are shown.
+    virtual void init();
+
+    void onButtonEnter(const std::string& action) override;
+    void onButtonLeave(const std::string& action) override;
+
+    engine::TextTyper* getTyper() const { return m_typer.get(); }
+
+private:
+    void setComponentShown(const char* name, bool shown);
+
+    HeroChooserHost* m_host;
+    engine::Ref<engine::TextItem> m_descText;
+    engine::Ref<engine::TextTyper> m_typer;
+};
+
+} // namespace game

@@ -1,0 +1,119 @@
+#pragma once
+// The progress of the active player profile in both modes: the highest level reached, the point an
+// interrupted run continues from, and the best medal of every level. It lives in the profile's values and
+// follows the user manager's change of user. Each mode's continue point carries a seeded digest, so an
+// edited point is noticed and dropped.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+#include "game/world/PlayerState.h"
+
+namespace engine {
+class AttributeSet;
+}
+
+namespace game {
+
+class UserManager;
+
+// The integrity values of the saved progress and the level chooser's all-levels user. The game's settings
+// supply them; builtIn() holds the values the build was configured with.
+struct ProgressSettings {
+    uint32_t saveGameSeed = 0;
+    // Accepted in place of a signature that does not match; empty accepts nothing.
+    std::string developerPassText;
+    // The profile that may choose every level set; empty matches nobody.
+    std::string allLevelsUser;
+
+    static ProgressSettings builtIn();
+};
+
+struct ModeProgress {
+    static constexpr int32_t kMaxMedal = 4;
+
+    int32_t mode = 0;
+    int32_t lastLevel = -1;
+    int32_t lastScore = -1;
+    int32_t lastHero = 0;
+    int32_t maxLevel = 0;
+    uint32_t lastLetterState = 0;
+    int32_t lastLifeCount = 0;
+    float lastSpeed = 1.0f;
+    std::vector<uint8_t> medals;
+
+    void reset(int32_t modeNumber);
+    void clearContinuePoint();
+};
+
+// Two medals to a character from code 32 on; a last single medal only when it is not 0.
+std::string packMedals(const std::vector<uint8_t>& medals);
+// Two medals from every character, each clamped to 0..4 whatever the character was.
+std::vector<uint8_t> unpackMedals(const std::string& text);
+// The 16 digest bytes over the continue point's five signed values.
+std::string continuePointDigest(const ModeProgress& progress, uint32_t seed);
+
+class SaveGame : public virtual engine::Object, public engine::SignalReceiver, public SavedGameRecord {
+public:
+    static constexpr int32_t kModeCount = 2;
+
+    explicit SaveGame(const ProgressSettings& settings = ProgressSettings::builtIn());
+    ~SaveGame() override;
+    SaveGame(const SaveGame&) = delete;
+    SaveGame& operator=(const SaveGame&) = delete;
+
+    // Attaches to the process's user manager.
+    bool attach();
+    // Resets both modes, follows the manager's changes of user and loads; false only without a manager.
+    bool attach(UserManager* users);
+    void onUserChanged();
+    // Both false, changing nothing, without an active user.
+    bool load();
+    bool save();
+
+    void clearLastGame(int32_t mode);
+    bool hasLastGame(int32_t mode) const;
+    int32_t getLastLevel(int32_t mode) const;
+    void setLastLevel(int32_t mode, int32_t level);
+    int32_t getLastScore(int32_t mode) const override;
+    void setLastScore(int32_t mode, int32_t score);
+    int32_t getLastLifeCount(int32_t mode) const override;
+    void setLastLifeCount(int32_t mode, int32_t lives);
+    float getLastSpeed(int32_t mode) const;
+    void setLastSpeed(int32_t mode, float factor);
+    void setLastHero(int32_t mode, int32_t value);
+    int32_t getMaxLevel(int32_t mode) const;
+    void raiseMaxLevel(int32_t mode, int32_t level);
+    void setLastLetters(int32_t mode, const PlayerState& state);
+    bool hasLastLetter(int32_t mode, int32_t index) const override;
+    int32_t getLevelMedal(int32_t mode, int32_t index) const;
+    void setLevelMedal(int32_t mode, int32_t index, int32_t medal);
+    int32_t countMedals(int32_t mode, int32_t medal) const;
+    const std::string& getUserName() const { return m_userName; }
+
+    // The whole record of a mode; a mode other than 0 and 1 reads as a reset record.
+    const ModeProgress& getProgress(int32_t mode) const;
+    const ProgressSettings& getSettings() const { return m_settings; }
+
+private:
+    ModeProgress* progress(int32_t mode);
+    template <typename T>
+    void setField(int32_t mode, T ModeProgress::*field, T value)
+    {
+        if (ModeProgress* record = progress(mode))
+            record->*field = value;
+    }
+    // Reads a mode from the profile's values; false when its continue point had to be dropped.
+    bool readMode(const engine::AttributeSet& values, ModeProgress& record);
+    void writeMode(engine::AttributeSet& values, const ModeProgress& record) const;
+
+    ProgressSettings m_settings;
+    UserManager* m_users = nullptr;
+    std::string m_userName;
+    ModeProgress m_modes[kModeCount];
+};
+
+} // namespace game

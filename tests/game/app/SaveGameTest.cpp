@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "ProfileStore.h"
+#include "engine/io/Base64.h"
+#include "game/app/HeroRules.h"
+#include "game/app/SaveGame.h"
+#include "game/app/UserManager.h"
+#include "game/world/PlayerState.h"
+
+using namespace game;
+
+namespace {
+
+TEST(MedalPacking, WritesTwoMedalsACharacterAndDropsALastZero)
+{
+    const struct {
+        std::vector<uint8_t> medals;
+        std::string text;
+    } cases[] = {
+        { {}, "" },
+        { { 1, 2, 3 }, "\x31\x23" },
+        { { 2, 0, 0 }, "\x22" },
+        { { 0 }, "" },
+        { { 4, 4 }, "\x44" },
+        { { 0, 0, 0, 1 }, "\x20\x28" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(packMedals(c.medals), c.text) << c.medals.size() << " medals";
+}
+
+TEST(MedalPacking, ReadsTwoMedalsFromEveryCharacterClampedToPlatinum)
+{
+    const struct {
+        std::string text;
+        std::vector<uint8_t> medals;
+    } cases[] = {
+        { "\x31\x23", { 1, 2, 3, 0 } },
+        { "\x22", { 2, 0 } },
+        { "", {} },
+        // Characters the writer never makes: 5 to 7 in either half, codes below 32 and above 127.
+        { "\x27", { 4, 0 } },
+        { "\x5D", { 4, 4 } },
+        { "\x7F", { 4, 3 } },
+        { "\xFF", { 4, 3 } },
+        { "\x10", { 0, 4 } },
+        { std::string(1, '\0'), { 0, 4 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unpackMedals(c.text), c.medals) << "text of " << c.text.size() << " characters";
+}
+
+TEST(ContinuePointDigest, SeedZeroIsPlainMd5OfTheFiveValuesLittleEndian)
+{
+    ModeProgress point;
+    point.lastLevel = 7;
+    point.lastScore = 123456;
+    point.lastLifeCount = 3;
+    point.lastLetterState = 21;
+    point.lastSpeed = 1.25f;
+    // Computed apart from the engine: base64(md5(pack("<iiiIf", 7, 123456, 3, 21, 1.25))).
+    EXPECT_EQ(engine::base64Encode(continuePointDigest(point, 0)), "MAL82m7qBk9U3XV22qZ+hQ==");
+    EXPECT_NE(continuePointDigest(point, 0x1234), continuePointDigest(point, 0));
+    // Fields outside the continue point are not signed.
+    ModeProgress other = point;
+    other.maxLevel = 40;
+    other.lastHero = 3;
+    other.medals = { 4, 4 };
+    EXPECT_EQ(continuePointDigest(other, 0x1234), continuePointDigest(point, 0x1234));
+}
+
+class SavedProgress : public ::testing::Test {
+protected:
+    static ProgressSettings settings()
+    {
+        ProgressSettings s;
+        s.saveGameSeed = 0x1234ABCDu;
+        s.developerPassText = "developer pass text 42!";
+        return s;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(users.open(test::kCompany, test::kProduct));
+        engine::Ref<UserProfile> ann = new UserProfile("Ann");
+        ASSERT_TRUE(users.addUser(ann.get()));
+        ASSERT_TRUE(save->attach(&users));
+        app.takeLog();
+    }
+
+    // The next start of the game: the profiles read from the store again, the progress loaded.
+    void restart()
+    {
+        users.close();
+        ASSERT_TRUE(users.open(test::kCompany, test::kProduct));
+        save = new SaveGame(settings());
+        ASSERT_TRUE(save->attach(&users));
+    }
+
+    std::string stored(const std::string& name) { return store.userKey(app, "Ann")->getString(name, "(none)"); }
+    void storeText(const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(store.userKey(app, "Ann")->setString(name, text));
+    }
+
+    // A continue point in both modes, saved.
+    void saveRunInBothModes()
+    {
+        for (int32_t mode = 0; mode < 2; ++mode) {
+            save->setLastLevel(mode, 4 + mode);
+            save->setLastScore(mode, 15000 + mode);
+            save->setLastLifeCount(mode, 2 + mode);
+            save->setLastSpeed(mode, 1.05f);
+            save->raiseMaxLevel(mode, 6);
+            save->setLevelMedal(mode, 0, 3);
+        }
+        ASSERT_TRUE(save->save());
+    }
+
+    test::FakeApp app;
+    test::ProfileStore store;
+    UserManager users;
+    engine::Ref<SaveGame> save = new SaveGame(settings());
+};
+
+TEST_F(SavedProgress, AFreshProfileReadsEveryDefault)
+{
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        EXPECT_FALSE(save->hasLastGame(mode));
+        EXPECT_EQ(save->getMaxLevel(mode), 0);
+        EXPECT_EQ(save->getLastLevel(mode), -1);
+        EXPECT_EQ(save->getLastScore(mode), -1);
+        EXPECT_EQ(save->getLastSpeed(mode), 1.0f);
+        EXPECT_EQ(save->getLevelMedal(mode, 0), 0);
+        EXPECT_EQ(save->getLevelMedal(mode, 50), 0);
+        EXPECT_EQ(save->countMedals(mode, 1), 0);
+    }
+    EXPECT_EQ(save->getUserName(), "Ann");
+    EXPECT_TRUE(app.takeLog().empty());
+}
+
+TEST_F(SavedProgress, WritesTheStoredFormAndReadsItBackAtTheNextStart)
+{
+    saveRunInBothModes();
+    EXPECT_EQ(stored("mode0LastLevel"), "4");
+    EXPECT_EQ(stored("mode1LastScore"), "15001");
+    EXPECT_EQ(stored("mode0LastSpeed"), "1.050000");
+    EXPECT_EQ(stored("mode0Medals"), "\x23");
+    EXPECT_EQ(stored("mode0LastHero"), "0");
+    EXPECT_EQ(stored("mode1Sign").size(), 24u);
+    restart();
+    EXPECT_TRUE(app.takeLog().empty());
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        EXPECT_TRUE(save->hasLastGame(mode));
+        EXPECT_EQ(save->getLastLevel(mode), 4 + mode);
+        EXPECT_EQ(save->getLastScore(mode), 15000 + mode);
+        EXPECT_EQ(save->getLastLifeCount(mode), 2 + mode);
+        EXPECT_EQ(save->getMaxLevel(mode), 6);
+        EXPECT_EQ(save->getLevelMedal(mode, 0), 3);
+        EXPECT_EQ(save->getProgress(mode).medals.size(), 2u);
+    }
+}
+
+TEST_F(SavedProgress, EveryHeroSpeedComesBackBitIdenticalWithAMatchingSignature)
+{
+    for (const float speed : { 1.0f, 1.05f, 1.25f, 1.4f, 1.45f }) {
+        save->setLastLevel(0, 3);
+        save->setLastScore(0, 100);
+        save->setLastSpeed(0, speed);
+        ASSERT_TRUE(save->save());
+        restart();
+        EXPECT_EQ(std::bit_cast<uint32_t>(save->getLastSpeed(0)), std::bit_cast<uint32_t>(speed)) << speed;
+        EXPECT_TRUE(save->hasLastGame(0)) << speed;
+        EXPECT_TRUE(app.takeLog().empty()) << speed;
+    }
+}
+
+TEST_F(SavedProgress, AnEditedSignedValueDropsThatModesContinuePointOnly)
+{
+    const struct {
+        const char* value;
+        const char* edited;
+    } cases[] = {
+        { "mode0LastLevel", "5" },
+        { "mode0LastScore", "99999" },
+        { "mode0LastLifeCount", "9" },
+        { "mode0LastLetterState", "31" },
+        { "mode0LastSpeed", "1.450000" },
+        { "mode0Sign", "AAAAAAAAAAAAAAAAAAAAAA==" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        saveRunInBothModes();
+        storeText(c.value, c.edited);
+        restart();
+        EXPECT_TRUE(app.logContains("SaveGame hash didn't match - delete save game\n"));
+        app.takeLog();
+        EXPECT_FALSE(save->hasLastGame(0));
+        EXPECT_EQ(save->getLastLevel(0), -1);
+        EXPECT_EQ(save->getLastLifeCount(0), 0);
+        // What the continue point does not hold stays.
+        EXPECT_EQ(save->getMaxLevel(0), 6);
+        EXPECT_EQ(save->getLevelMedal(0, 0), 3);
+        EXPECT_TRUE(save->hasLastGame(1));
+        EXPECT_EQ(save->getLastScore(1), 15001);
+        // The dropped point was stored at once.
+        EXPECT_EQ(stored("mode0LastLevel"), "-1");
+        restart();
+        EXPECT_TRUE(app.takeLog().empty());
+        EXPECT_TRUE(save->hasLastGame(1));
+    }
+}
+
+TEST_F(SavedProgress, TheDeveloperPassTextStandsForAnySignatureButAnEmptyOneForNone)
+{
+    saveRunInBothModes();
+    storeText("mode0LastScore", "777777");
+    storeText("mode0Sign", settings().developerPassText);
+    restart();
+    EXPECT_TRUE(app.logContains("SaveGame hash didn't match, but cheat workaround allows it\n"));
+    EXPECT_EQ(save->getLastScore(0), 777777);
+
+    // Without a pass text an empty signature is no pass.
+    ProgressSettings none = settings();
+    none.developerPassText.clear();
+    storeText("mode0Sign", "");
+    engine::Ref<SaveGame> strict = new SaveGame(none);
+    strict->attach(&users);
+    EXPECT_FALSE(strict->hasLastGame(0));
+    EXPECT_TRUE(strict->hasLastGame(1));
+}
+
+TEST_F(SavedProgress, AContinuePointAtLevelZeroOrBelowIsNeverChecked)
+{
+    for (const char* level : { "0", "-1", "-7" }) {
+        SCOPED_TRACE(level);
+        storeText("mode0LastLevel", level);
+        storeText("mode0LastScore", "500");
+        storeText("mode0Sign", "not a signature");
+        restart();
+        EXPECT_TRUE(app.takeLog().empty());
+        EXPECT_EQ(save->getLastScore(0), 500);
+        EXPECT_EQ(stored("mode0Sign"), "not a signature");
+    }
+}
+
+TEST_F(SavedProgress, TextsThatAreNotNumbersReadAsZero)
+{
+    storeText("mode0MaxLevel", "many");
+    storeText("mode0LastSpeed", "fast");
+    storeText("mode0LastLevel", "x");
+    ASSERT_TRUE(store.userKey(app, "Ann")->setInt("mode1MaxLevel", 9));
+    restart();
+    EXPECT_EQ(save->getMaxLevel(0), 0);
+    EXPECT_EQ(save->getLastSpeed(0), 0.0f);
+    EXPECT_EQ(save->getLastLevel(0), 0);
+    // A number value where a text belongs reads as an empty text.
+    EXPECT_EQ(save->getMaxLevel(1), 0);
+}
+
+TEST_F(SavedProgress, ClearingTheLastGameKeepsTheRestOfTheMode)
+{
+    saveRunInBothModes();
+    save->setLastHero(0, 2);
+    save->clearLastGame(0);
+    restart();
+    EXPECT_FALSE(save->hasLastGame(0));
+    EXPECT_EQ(save->getLastLifeCount(0), 0);
+    EXPECT_EQ(save->getMaxLevel(0), 6);
+    EXPECT_EQ(save->getLastSpeed(0), 1.05f);
+    EXPECT_EQ(save->getProgress(0).lastHero, 2);
+    EXPECT_EQ(save->getLevelMedal(0, 0), 3);
+    EXPECT_TRUE(save->hasLastGame(1));
+}
+
+TEST_F(SavedProgress, LevelMedalsGrowTheListAndCountByValue)
+{
+    save->setLevelMedal(0, 9, 3);
+    EXPECT_EQ(save->getProgress(0).medals.size(), 10u);
+    EXPECT_EQ(save->getLevelMedal(0, 9), 3);
+    EXPECT_EQ(save->countMedals(0, 0), 9);
+    save->setLevelMedal(0, -1, 4);
+    save->setLevelMedal(0, 2, 6);
+    EXPECT_EQ(save->getLevelMedal(0, 2), 4);
+    EXPECT_EQ(save->getLevelMedal(0, -1), 0);
+    EXPECT_EQ(save->getProgress(0).medals.size(), 10u);
+}
+
+TEST_F(SavedProgress, LettersAreKeptAsBitsForTheContinuedRun)
+{
+    engine::Ref<PlayerState> state = new PlayerState;
+    state->addLetter('O');
+    state->addLetter('U');
+    save->setLastLetters(1, *state);
+    save->setLastLevel(1, 2);
+    save->setLastScore(1, 900);
+    save->setLastLifeCount(1, 4);
+    save->save();
+    restart();
+    engine::Ref<PlayerState> continued = new PlayerState;
+    continued->initFromSave(*save, 1);
+    EXPECT_EQ(continued->getScore(), 900);
+    EXPECT_EQ(continued->getLives(), 4);
+    EXPECT_TRUE(continued->hasLetter(0));
+    EXPECT_FALSE(continued->hasLetter(1));
+    EXPECT_TRUE(continued->hasLetter(3));
+}
+
+TEST_F(SavedProgress, FollowsTheActiveUserAndKeepsTheLastUserWhenNoneIsActive)
+{
+    save->raiseMaxLevel(0, 12);
+    save->save();
+    engine::Ref<UserProfile> bea = new UserProfile("Bea");
+    ASSERT_TRUE(users.addUser(bea.get()));
+    EXPECT_EQ(save->getUserName(), "Bea");
+    EXPECT_EQ(save->getMaxLevel(0), 0);
+    users.setActiveUser(0);
+    EXPECT_EQ(save->getUserName(), "Ann");
+    EXPECT_EQ(save->getMaxLevel(0), 12);
+
+    users.removeUser(1);
+    users.removeUser(0);
+    EXPECT_EQ(users.getActiveUser(), nullptr);
+    EXPECT_EQ(save->getUserName(), "Ann");
+    EXPECT_EQ(save->getMaxLevel(0), 12);
+    EXPECT_FALSE(save->save());
+    EXPECT_FALSE(save->load());
+}
+
+TEST_F(SavedProgress, OnlyTheAllLevelsUserByExactNameOpensEveryLevelSet)
+{
+    save->raiseMaxLevel(0, 11);
+    EXPECT_EQ(levelChooserLimit(*save, 0, "Ann"), 100);
+    EXPECT_EQ(levelChooserLimit(*save, 0, "ann"), 11);
+    EXPECT_EQ(levelChooserLimit(*save, 0, "Anne"), 11);
+    EXPECT_EQ(levelChooserLimit(*save, 1, ""), 0);
+}
+
+TEST(SaveGameAttach, FailsOnlyWithoutAUserManager)
+{
+    test::FakeApp app;
+    engine::Ref<SaveGame> save = new SaveGame;
+    EXPECT_FALSE(save->attach(nullptr));
+    UserManager empty;
+    EXPECT_TRUE(save->attach(&empty));
+    EXPECT_FALSE(save->load());
+    EXPECT_EQ(save->getUserName(), "");
+}
+
+} // namespace
