@@ -1021,8 +1021,9 @@ int32_t PlayController::rateLevel()
     for (const engine::Ref<GridObject>& device : m_devices)
         if (device->getClassRecord().name == "ChainCounter")
             target += 500;
-    const int32_t gold = static_cast<int32_t>(static_cast<float>(target) * 0.8f);
-    const int32_t silver = static_cast<int32_t>(static_cast<float>(target) * 0.65f);
+    // The single-precision factors, multiplied without rounding back to float: 1000 gives silver 649.
+    const int32_t gold = static_cast<int32_t>(static_cast<double>(0.8f) * target);
+    const int32_t silver = static_cast<int32_t>(static_cast<double>(0.65f) * target);
     m_playerState->setMedalThreshold(4, target);
     m_playerState->setMedalThreshold(3, gold);
     m_playerState->setMedalThreshold(2, silver);
