@@ -50,6 +50,12 @@ void markForRemoval(engine::Component* component)
         component->setOwnFlags(engine::Component::Delete);
 }
 
+void takeOffScreen(engine::Component* component)
+{
+    if (component && component->getParent())
+        component->getParent()->removeChild(component);
+}
+
 template <typename T>
 T* as(const engine::Ref<GridObject>& object)
 {
@@ -88,13 +94,14 @@ PlayController::PlayController(GameScreen* screen)
 PlayController::~PlayController()
 {
     unlinkChain();
+    // The HUD reads the controller while it is on the screen: it leaves with it.
+    takeOffScreen(m_hud.get());
     markForRemoval(m_normalStartScreen.get());
     markForRemoval(m_bonusStartScreen.get());
     markForRemoval(m_centreText.get());
     markForRemoval(m_themeFx.get());
     markForRemoval(m_underFx.get());
     markForRemoval(m_bonusTimer.get());
-    markForRemoval(m_hud.get());
     markForRemoval(m_splats.get());
 }
 
@@ -273,7 +280,7 @@ bool PlayController::loadLevel(const std::string& path)
 void PlayController::createHud(const std::string& layout)
 {
     if (m_hud) {
-        markForRemoval(m_hud.get());
+        takeOffScreen(m_hud.get());
         m_hud.reset();
     }
     engine::Ref<GameHud> hud = new GameHud();
@@ -379,7 +386,7 @@ void PlayController::removeStartScreens()
 
 void PlayController::detachHudParts()
 {
-    markForRemoval(m_hud.get());
+    takeOffScreen(m_hud.get());
     markForRemoval(m_bonusTimer.get());
     markForRemoval(m_splats.get());
     m_hud.reset();

@@ -146,7 +146,6 @@ PlayKit::PlayKit(const std::vector<std::string>& maze)
 PlayKit::~PlayKit()
 {
     m_controller->clearObjects();
-    m_controller->removeHud();
     m_controller->detachHudParts();
 }
 

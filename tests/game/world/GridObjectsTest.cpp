@@ -157,3 +157,4 @@ TEST_F(LevelFiles, ALevelWithoutPlayerSpawnerFailsToLoad)
 }
 
 } // namespace
+

@@ -1,5 +1,7 @@
 #include "game/world/PlayController.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -195,6 +197,24 @@ TEST(PlayController, OnlyTheFirstSwitchOfAFrameWins)
     EXPECT_STREQ(kit.stateName(), "HeroLostState");
     play.flow().clearChanged();
     EXPECT_TRUE(play.flow().setStateOncePerFrame(new game::BonusFailedState(play)));
+}
+
+TEST(PlayController, TheHudLeavesTheScreenWithItsController)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "ottum_play_hud.xml";
+    std::ofstream(file) << "<screenLayout/>";
+    Ref<game::GameScreen> screen;
+    {
+        PlayKit kit(kOpenRoom);
+        kit.app.setUseDiskFiles(true);
+        screen = &kit.screen();
+        kit.controller().createHud(file.string());
+        ASSERT_NE(kit.controller().getHud(), nullptr);
+        kit.controller().createHud(file.string());
+        EXPECT_EQ(screen->getLayer(9)->getChildCount(), 1u);
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(screen->getLayer(9)->getChildCount(), 0u);
 }
 
 struct MedalCase {
