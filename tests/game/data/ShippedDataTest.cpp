@@ -23,6 +23,7 @@
 #include "engine/io/InputStream.h"
 #include "engine/os/SoundDevice.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
@@ -496,7 +497,11 @@ TEST_F(ShippedData, PlayFindsEveryNameItLooksUp)
     for (const char* name : { "heroSpawn", "playerDash", "warpEnter", "warpExit", "heroDie", "freeLife",
              "wimbitFreeChime", "wimbitFreed1", "wimbitFreed6" })
         EXPECT_NE(creatures->getSound(name), nullptr) << name;
+    for (const char* name : { "freeFxYellow", "heroChargeFx" })
+        EXPECT_NE(Ref<engine::ParticleSystem>(creatures->createParticleEffect(name)), nullptr) << name;
     Ref<game::GameTheme> world = worldTheme();
+    for (const char* name : { "playerSpawnFx", "shrinkHeroFx", "secretRevealFx" })
+        EXPECT_NE(Ref<engine::ParticleSystem>(world->createParticleEffect(name)), nullptr) << name;
     for (const char* name : { "playerSpawner", "warpHoleBase", "oneUpSplatBg" })
         EXPECT_NE(world->getImage(name), nullptr) << name;
     for (const char* name : { "levelClearFont", "splatFont" })
