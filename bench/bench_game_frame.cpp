@@ -110,6 +110,9 @@ public:
     void setFleeing(bool) override { }
     void pauseMovement() override { }
     void resumeMovement() override { }
+    void init(engine::Object*, game::PlayController*) override { }
+    void spawnAt(game::PlayController*, game::GridObject*, bool) override { }
+    bool hasSpawned() const override { return true; }
 };
 
 class Shot : public Drifter<game::Projectile> {

@@ -5,6 +5,7 @@
 
 #include "engine/audio/SoundHandle.h"
 #include "engine/core/App.h"
+#include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
 #include "engine/ui/Image.h"
@@ -16,6 +17,7 @@
 #include "game/world/CageSpawner.h"
 #include "game/world/GameServices.h"
 #include "game/world/GridObjectReaders.h"
+#include "game/world/ObjectFactory.h"
 #include "game/world/PlayObjects.h"
 #include "game/world/PlayStates.h"
 
@@ -1011,6 +1013,30 @@ GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
     addObject(follower.get());
     follower->startSpawn(this, cage, 1.0f, spawnTime);
     return follower.get();
+}
+
+GridObject* PlayController::spawnMonster(GridObject* spawner)
+{
+    auto* source = dynamic_cast<MonsterSource*>(spawner);
+    if (!source)
+        return nullptr;
+    const std::string aiClass = source->getAiClass();
+    engine::Ref<GridObject> made;
+    try {
+        made = ObjectFactory::create(aiClass, this);
+    } catch (const engine::Exception& error) {
+        engine::getApp()->log("PlayController: %s; the spawner is skipped\n", error.what());
+        return nullptr;
+    }
+    auto* monster = dynamic_cast<Monster*>(made.get());
+    if (!monster) {
+        engine::getApp()->log("PlayController: %s is no monster; the spawner is skipped\n", aiClass.c_str());
+        return nullptr;
+    }
+    monster->init(source->getMonsterType(), this);
+    addObject(monster);
+    monster->spawnAt(this, spawner, true);
+    return monster;
 }
 
 int32_t PlayController::rateLevel()

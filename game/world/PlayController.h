@@ -90,6 +90,9 @@ public:
     // A new follower for the cage (its type decides the kind), added and started; null when no follower
     // class serves the type.
     virtual GridObject* spawnFollower(GridObject* cage, float spawnTime);
+    // The monster of a spawner, made by the object factory from its class name, added and coming out; null
+    // (logged) when the factory has no monster of that name.
+    virtual GridObject* spawnMonster(GridObject* spawner);
     virtual int32_t rateLevel();
     virtual void onFrame(engine::FrameEvent&) { }
     virtual void showBonusFailed();

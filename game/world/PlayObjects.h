@@ -3,6 +3,8 @@
 // devices and pickups the hero touches, homes that take the chain, and projectiles that hit creatures.
 // Their classes derive from these and add their own behaviour.
 
+#include <string>
+
 #include "engine/core/Ref.h"
 #include "engine/ui/Component.h"
 #include "game/world/GridObject.h"
@@ -43,6 +45,19 @@ public:
     virtual int32_t getColor() const = 0;
     // Shows whether the chain holds the home's colour.
     virtual void setActive(bool active) = 0;
+};
+
+// Where a monster comes from: the class the object factory makes it by, and its entry of the monster
+// manifest.
+class MonsterSource : public GridObject {
+public:
+    explicit MonsterSource(Level* owner)
+        : GridObject(owner)
+    {
+    }
+
+    virtual std::string getAiClass() const = 0;
+    virtual engine::Object* getMonsterType() const = 0;
 };
 
 class Projectile : public GridObject {

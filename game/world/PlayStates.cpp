@@ -156,15 +156,47 @@ bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
     return false;
 }
 
+namespace {
+
+// One monster spawner at a time; true once every spawner had its turn. Not skippable.
+bool spawnMonstersStep(PlayController& owner, engine::Ref<GridObject>& current, size_t& cursor,
+    engine::FrameEvent& event, bool bossRule)
+{
+    const PlayController::ObjectList& spawners = owner.getMonsterSpawners();
+    if (!current) {
+        if (cursor >= spawners.size())
+            return true;
+        current = owner.spawnMonster(spawners[cursor].get());
+        if (!current)
+            ++cursor;
+        return false;
+    }
+    current->update(event);
+    auto* monster = dynamic_cast<Monster*>(current.get());
+    if (monster && !monster->hasSpawned())
+        return false;
+    if (bossRule && current->getClassRecord().name == "GrandMasterZoog") {
+        owner.setMaxLetters(25);
+        owner.setLetterInterval(3.0f, 5.0f);
+    }
+    current.reset();
+    ++cursor;
+    return false;
+}
+
+} // namespace
+
 void LevelIntroState::update(engine::FrameEvent& event)
 {
     if (m_phase == 0) {
-        if (spawnFollowersStep(event))
+        if (spawnFollowersStep(event)) {
             m_phase = 1;
+            m_monsterCursor = 0;
+        }
         return;
     }
-    // The monsters come with their spawners' class; a level without them passes in one frame.
-    m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+    if (spawnMonstersStep(m_owner, m_monster, m_monsterCursor, event, true))
+        m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
 }
 
 void BonusIntroState::enter()
@@ -267,7 +299,13 @@ void BonusSpecialState::update(engine::FrameEvent& event)
         }
         ++m_cage;
     }
-    m_owner.flow().setState(new BonusShuffleState(m_owner));
+    m_owner.flow().setState(new BonusMonsterState(m_owner));
+}
+
+void BonusMonsterState::update(engine::FrameEvent& event)
+{
+    if (spawnMonstersStep(m_owner, m_monster, m_cursor, event, false))
+        m_owner.flow().setState(new BonusShuffleState(m_owner));
 }
 
 void BonusSpecialState::exit()

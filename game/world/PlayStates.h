@@ -36,6 +36,8 @@ private:
     bool spawnFollowersStep(engine::FrameEvent& event);
 
     int32_t m_phase = 0;
+    engine::Ref<GridObject> m_monster;
+    size_t m_monsterCursor = 0;
     engine::Ref<GridObject> m_follower;
     size_t m_cage = 0;
     bool m_skip = false;
@@ -81,6 +83,17 @@ private:
     engine::Ref<GridObject> m_follower;
     size_t m_cage = 0;
     bool m_bannerGone = false;
+};
+
+class BonusMonsterState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "BonusMonsterState"; }
+    void update(engine::FrameEvent& event) override;
+
+private:
+    engine::Ref<GridObject> m_monster;
+    size_t m_cursor = 0;
 };
 
 class BonusShuffleState : public PlayState {

@@ -111,6 +111,11 @@ const game::ClassRecord& StandInHome::classRecord()
     return recordOf<StandInHome>("WimbitHome", game::KindHome);
 }
 
+const game::ClassRecord& StandInMonsterSource::classRecord()
+{
+    return recordOf<StandInMonsterSource>("MonsterSpawner", game::KindMonsterSpawner);
+}
+
 PlayKit::PlayKit(const std::vector<std::string>& maze)
     : m_rows(maze)
 {

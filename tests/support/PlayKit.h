@@ -93,6 +93,9 @@ public:
     void setFleeing(bool fleeing) override { note(fleeing ? "flee" : "stopFleeing"); }
     void pauseMovement() override { }
     void resumeMovement() override { }
+    void init(engine::Object*, game::PlayController*) override { }
+    void spawnAt(game::PlayController*, game::GridObject*, bool) override { }
+    bool hasSpawned() const override { return true; }
 
     void note(const std::string& call) { m_log->push_back(m_name + ":" + call); }
 
@@ -145,6 +148,24 @@ public:
 private:
     CallLog m_log;
     std::string m_name;
+};
+
+// A monster spawner that names a class for the object factory.
+class StandInMonsterSource : public game::MonsterSource {
+public:
+    StandInMonsterSource(game::Level* owner, std::string aiClass)
+        : MonsterSource(owner)
+        , m_aiClass(std::move(aiClass))
+    {
+    }
+
+    static const game::ClassRecord& classRecord();
+    const game::ClassRecord& getClassRecord() const override { return classRecord(); }
+    std::string getAiClass() const override { return m_aiClass; }
+    engine::Object* getMonsterType() const override { return nullptr; }
+
+private:
+    std::string m_aiClass;
 };
 
 class PlayKit {

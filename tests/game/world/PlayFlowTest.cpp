@@ -64,6 +64,19 @@ TEST_F(PlayFlow, NormalLevelRunsToAllClearAndTellsTheGameOnce)
     EXPECT_EQ(kit.controller().getPlayerState()->getMedal(), 4);
 }
 
+TEST_F(PlayFlow, ASpawnerWhoseClassTheFactoryLacksIsSkipped)
+{
+    for (const char* aiClass : { "NoSuchZoog", "WarpHole" }) {
+        Ref<test::StandInMonsterSource> spawner = new test::StandInMonsterSource(&kit.controller(), aiClass);
+        kit.controller().addObject(spawner.get());
+    }
+    kit.controller().startLevel();
+    EXPECT_GT(kit.runUntil([&] { return isIn("HeroSpawnWaitState"); }, 1.0f), 0.0f);
+    EXPECT_TRUE(kit.app.logContains("Construction Error (NoSuchZoog)"));
+    EXPECT_TRUE(kit.app.logContains("WarpHole is no monster"));
+    EXPECT_TRUE(kit.controller().getMonsters().empty());
+}
+
 TEST_F(PlayFlow, BonusLevelRunsThroughItsIntroToAllClear)
 {
     kit.controller().setType("bonus");
