@@ -775,6 +775,10 @@ void PlayController::onHeroAtHome(GridObject* home)
             member->requestFree(0.0f, i, n);
             showScoreSplat(n * 100, member->getPosition(), member->getColor());
         }
+        if (n > 1) {
+            const Creature* middle = run[static_cast<size_t>(n / 2)];
+            showComboSplat(n, middle->getPosition(), middle->getColor());
+        }
         run.clear();
     };
     for (Creature* member = m_hero->getFollower(); member; member = member->getFollower()) {
@@ -1112,6 +1116,19 @@ void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, i
         return;
     splat->setText(engine::formatChecked("%d", { points }));
     splat->setDestination(570.0f, 130.0f);
+}
+
+void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
+{
+    if (!m_splats)
+        return;
+    if (engine::Splat* badge = m_splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr)) {
+        const engine::Color tint = colorValue(colorIndex);
+        badge->setColorMode(1);
+        badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
+    }
+    if (engine::Splat* text = m_splats->createSplat("comboText", point.x, point.y, nullptr, nullptr))
+        text->setText(engine::formatChecked("Combo\\n%dX", { count }));
 }
 
 } // namespace game

@@ -123,6 +123,8 @@ public:
     // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
     void endChainShrink();
     void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
+    // "Combo" and the run's length over a badge in the colour of the run; no points.
+    void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
     // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given.
     PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow);
 

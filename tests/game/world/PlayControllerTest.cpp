@@ -244,3 +244,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, RateLevel,
         MedalCase { 719, 3, 2 }, MedalCase { 584, 3, 2 }, MedalCase { 583, 3, 1 }));
 
 } // namespace
+
+namespace {
+
+TEST(PlayHome, RunsOfTheHomeColourAreFreedAndScoredRunByRun)
+{
+    PlayKit kit(kOpenRoom);
+    game::HeroWimbit* hero = standingHero(kit);
+    game::PlayController& play = kit.controller();
+    std::vector<StandInFollower*> chain;
+    for (int32_t color : { 0, 0, 1, 0 }) {
+        auto* member = add(kit, new StandInFollower(&play, kit.log, "c" + std::to_string(chain.size()), Vec2 { 0, 0 }));
+        member->color = color;
+        hero->addFollower(member);
+        chain.push_back(member);
+    }
+    auto* home = add(kit, new StandInHome(&play, kit.log, "home", Vec2 { 0, 0 }));
+    play.onHeroAtHome(home);
+    EXPECT_EQ(*kit.log, (std::vector<std::string> { "c0:free 0/2", "c1:free 1/2", "c3:free 0/1" }));
+    EXPECT_EQ(play.getPlayerState()->getLevelScore(), 2 * 200 + 100);
+    EXPECT_EQ(play.getPlayerState()->getBestChain(), 2);
+    hero->detachChain();
+}
+
+} // namespace
