@@ -65,7 +65,8 @@ private:
     void updateLevelText();
 
     engine::Ref<PlayerState> m_playerState;
-    engine::Ref<Level> m_controller;
+    // Not counted: the controller holds the HUD and removes it before it goes.
+    Level* m_controller = nullptr;
     int32_t m_targetScore = 0;
     int32_t m_shownScore = 0;
     float m_stepTimer = -1.0f;

@@ -1,13 +1,17 @@
 #pragma once
-// What play code asks of the Game: the hero, the level number, strings, the saved medal, the base theme and
-// whether play is under way. The Game implements it and installs itself; without one, callers skip what
-// needs it.
+// What play code asks of the Game: the hero, the level number, strings, the saved medal, the base theme,
+// whether play is under way, and what it tells the Game: the actions of play ("gameLevelClear", "gameOver"
+// ...), level results, usage events and where the mouse cursor goes. The Game implements it and installs
+// itself; without one, callers skip what needs it.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Geometry.h"
+
 namespace game {
 
+class PlayerState;
 class Theme;
 
 class GameServices {
@@ -19,6 +23,16 @@ public:
     virtual int32_t getCurrentLevelMedal() = 0;
     virtual Theme* getBaseTheme() = 0;
     virtual bool isInGamePlay() = 0;
+    // An action of play, handled by the Game's current flow state like a button's action.
+    virtual void onCommand(const std::string&) { }
+    // The level's result (medal, score) or a continued game, recorded in the saved progress.
+    virtual void recordLevelResult(PlayerState&) { }
+    // 0 normal, 1 retro.
+    virtual int32_t getMode() { return 0; }
+    // A usage event: level number, whole seconds played, reason, a value (score or lives) and a detail.
+    virtual void reportEvent(int32_t, int32_t, const std::string&, int32_t, const std::string&) { }
+    // Moves the system cursor to a client point of the game window.
+    virtual void setCursorPosition(const engine::Vec2&) { }
 
     // The installed Game, or none. Main thread only.
     static GameServices* instance();

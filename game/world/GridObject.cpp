@@ -1,11 +1,85 @@
 #include "game/world/GridObject.h"
 
+#include "engine/core/StringUtils.h"
+#include "engine/io/AttributeSet.h"
+#include "game/world/GameScreen.h"
+
 namespace game {
+
+GridObject::GridObject(Level* owner)
+    : m_owner(owner)
+{
+}
+
+GridObject::~GridObject() = default;
+
+const ClassRecord& GridObject::getClassRecord() const
+{
+    static const ClassRecord record { "GridObject", nullptr, KindNone };
+    return record;
+}
+
+void GridObject::attachEditorView(GameScreen* screen)
+{
+    m_screen = screen;
+}
+
+void GridObject::attachGameView(GameScreen* screen)
+{
+    m_screen = screen;
+}
+
+std::unique_ptr<engine::AttributeSet> GridObject::getParams() const
+{
+    return nullptr;
+}
 
 bool GridObject::collidesWith(const GridObject& other) const
 {
     const CollisionShape* otherShape = other.getShape();
     return m_shape && otherShape && m_shape->collides(*otherShape);
+}
+
+namespace {
+
+const char* const kDirectionNames[] = { "North", "East", "South", "West", "None" };
+const engine::Point kDirectionVectors[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, 0 } };
+const char* const kColorNames[] = { "Green", "Blue", "Purple", "Yellow", "None" };
+const int32_t kColorBytes[][3] = { { 42, 195, 36 }, { 76, 153, 245 }, { 233, 105, 8 }, { 245, 245, 132 },
+    { 255, 255, 255 } };
+const char* const kMedalNames[] = { "None", "Bronze", "Silver", "Gold", "Platinum", "Last" };
+
+int32_t clampIndex(int32_t value, int32_t last)
+{
+    return value < 0 || value > last ? last : value;
+}
+
+} // namespace
+
+const char* directionName(int32_t direction)
+{
+    return kDirectionNames[clampIndex(direction, 4)];
+}
+
+engine::Point directionVector(int32_t direction)
+{
+    return kDirectionVectors[clampIndex(direction, 4)];
+}
+
+const char* colorName(int32_t color)
+{
+    return kColorNames[clampIndex(color, 4)];
+}
+
+engine::Color colorValue(int32_t color)
+{
+    const int32_t* bytes = kColorBytes[clampIndex(color, 4)];
+    return engine::Color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, 1.0f);
+}
+
+const char* medalName(int32_t medal)
+{
+    return kMedalNames[clampIndex(medal, 5)];
 }
 
 } // namespace game

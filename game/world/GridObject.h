@@ -1,35 +1,107 @@
 #pragma once
-// The base of everything placed on the maze: its cell and its collision shape. The object classes of the
-// game derive from it and add their own behaviour.
+// The base of everything placed on the maze: its cell, its collision shape, the level it was made for and
+// the level that runs it, the screen it is shown on and the dead flag with which it leaves play. Each
+// class describes itself by a class record (name, create function, kind) through which the play
+// controller files it.
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/FrameEvent.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/io/AttributeSet.h"
 #include "game/world/CollisionShape.h"
 
 namespace engine {
-class AttributeSet;
+class XmlWriter;
 }
 
 namespace game {
 
+class GameScreen;
+class GridObject;
+class Level;
+
+// How the play controller files an object.
+enum ObjectKind : int32_t {
+    KindNone = -1,
+    KindHero = 0,
+    KindPlayerSpawner = 1,
+    KindFollower = 2,
+    KindSpecialFollower = 3,
+    KindHome = 4,
+    KindMonster = 5,
+    KindMonsterSpawner = 6,
+    KindCageSpawner = 7,
+    KindDevice = 8,
+    KindColorChanger = 9,
+    KindProjectile = 10,
+    KindWarpHole = 11,
+};
+
+// The static description of one grid-object class; built once, never changed.
+struct ClassRecord {
+    using CreateFunction = GridObject* (*)(Level* owner);
+
+    std::string name;
+    CreateFunction create = nullptr;
+    int32_t kind = KindNone;
+};
+
 class GridObject : public virtual engine::Object {
 public:
-    ~GridObject() override = default;
+    // The owner is the level being loaded, edited or played; it outlives its objects, which it holds, so
+    // the object keeps it without a counted reference (as it does the running level).
+    explicit GridObject(Level* owner = nullptr);
+    ~GridObject() override;
 
+    // The record of a class that files nowhere; every real class returns its own.
+    virtual const ClassRecord& getClassRecord() const;
+    virtual const ClassRecord& getKindRecord() const { return getClassRecord(); }
+    virtual void update(engine::FrameEvent&) { }
+    virtual void attachEditorView(GameScreen* screen);
+    virtual void attachGameView(GameScreen* screen);
+    virtual void detachEditorView() { }
+    virtual void detachGameView() { }
     virtual void setCell(const engine::Point& cell) { m_cell = cell; }
     virtual engine::Point getCell() const { return m_cell; }
+    virtual void writeXml(engine::XmlWriter&) { }
     virtual CollisionShape* getShape() const { return m_shape.get(); }
     // True when both objects have shapes and they overlap.
     virtual bool collidesWith(const GridObject& other) const;
-    // The object's own level-file attributes; the base has none.
+    // A new attribute set of the object's editable parameters, or null when it has none.
+    virtual std::unique_ptr<engine::AttributeSet> getParams() const;
+    // The object's own level-file attributes (and the editor's values); the base has none.
     virtual void readXml(const engine::AttributeSet&) { }
-    virtual void detachEditorView() { }
-    virtual void detachGameView() { }
+    // Starts the object in the running level.
+    virtual void setLevel(Level* level) { m_level = level; }
+    virtual bool isDead() const { return m_dead; }
+
+    Level* getOwner() const { return m_owner; }
+    Level* getLevel() const { return m_level; }
+    GameScreen* getScreen() const { return m_screen.get(); }
+    void setDead(bool dead = true) { m_dead = dead; }
 
 protected:
     engine::Point m_cell { -1, -1 };
+    Level* m_owner = nullptr;
     engine::Ref<CollisionShape> m_shape;
+    engine::Ref<GameScreen> m_screen;
+    Level* m_level = nullptr;
+    bool m_dead = false;
 };
+
+// The shared name tables, indexed by number.
+const char* directionName(int32_t direction);
+engine::Point directionVector(int32_t direction);
+const char* colorName(int32_t color);
+engine::Color colorValue(int32_t color);
+const char* medalName(int32_t medal);
+
+constexpr float kDashTime = 0.31875f;
+constexpr const char* kLevelHeaderPrefix = "Level:";
 
 } // namespace game

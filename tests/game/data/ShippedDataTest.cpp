@@ -15,13 +15,17 @@
 #include <sstream>
 
 #include "DataTree.h"
+#include "engine/audio/SimpleSoundDX.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/InputStream.h"
+#include "engine/os/SoundDevice.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ScreenLayoutLoader.h"
+#include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TransitionScreen.h"
 #include "game/world/GameHud.h"
@@ -30,6 +34,7 @@
 #include "game/world/GameTheme.h"
 #include "game/world/Level.h"
 #include "game/world/LevelManifest.h"
+#include "game/world/PlayController.h"
 #include "game/world/StringTable.h"
 #include "support/FakeApp.h"
 
@@ -94,9 +99,15 @@ protected:
         app.setBaseDirectory(paths.tree.string() + "/");
         app.setUseDiskFiles(true);
         ScreenLayoutLoader::install();
+        // Theme sounds decode for real, on a mixer without a device.
+        sound = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
     }
 
-    void TearDown() override { ScreenLayoutLoader::install(); }
+    void TearDown() override
+    {
+        ScreenLayoutLoader::install();
+        delete sound;
+    }
 
     // The world theme as the game loads it: the meadow theme with the base theme as its parent.
     Ref<game::GameTheme> worldTheme()
@@ -126,6 +137,7 @@ protected:
 
     const DataPaths paths;
     FakeApp app;
+    engine::SimpleSoundDX* sound = nullptr;
 };
 
 TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)
@@ -464,6 +476,70 @@ TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
         ASSERT_NE(bitmap, nullptr);
         const uint32_t p = pixelAt(*bitmap, kCell / 2, kCell / 2);
         EXPECT_GT(blue(p), red(p)) << std::hex << (p & 0xFFFFFF);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What play looks up in the shipped data: the creature theme, the splats, the level-start boards, and the
+// meadow levels as the play controller loads them.
+TEST_F(ShippedData, PlayFindsEveryNameItLooksUp)
+{
+    Ref<game::Theme> creatures = new game::Theme;
+    creatures->load("res/Themes/wimbitTheme.xml");
+    for (const char* hero : { "Derad", "Dizzy", "Rizzo", "Bozz", "Doc" })
+        for (const char* facing : { "North0", "East0", "South0", "West0" })
+            EXPECT_NE(creatures->getImage(std::string(hero) + facing), nullptr) << hero << facing;
+    for (const char* colour : { "Green", "Blue", "Purple", "Yellow", "None" })
+        EXPECT_NE(creatures->getImage(std::string("cage") + colour), nullptr) << colour;
+    for (const char* name : { "heroSpawn", "playerDash", "warpEnter", "warpExit", "heroDie", "freeLife",
+             "wimbitFreeChime", "wimbitFreed1", "wimbitFreed6" })
+        EXPECT_NE(creatures->getSound(name), nullptr) << name;
+    for (const char* name : { "freeFxYellow", "heroChargeFx" })
+        EXPECT_NE(Ref<engine::ParticleSystem>(creatures->createParticleEffect(name)), nullptr) << name;
+    Ref<game::GameTheme> world = worldTheme();
+    for (const char* name : { "playerSpawnFx", "shrinkHeroFx", "secretRevealFx" })
+        EXPECT_NE(Ref<engine::ParticleSystem>(world->createParticleEffect(name)), nullptr) << name;
+    for (const char* name : { "playerSpawner", "warpHoleBase", "oneUpSplatBg" })
+        EXPECT_NE(world->getImage(name), nullptr) << name;
+    for (const char* name : { "levelClearFont", "splatFont" })
+        EXPECT_NE(world->getFont(name), nullptr) << name;
+    for (const char* name : { "shrinkLoop", "shrinkWarningLoop", "shrinkOver", "shrinkPickup", "zapperStart",
+             "zapperLoop", "zapperWarning", "zapperEnd", "levelClear", "gameOver", "zoogLaugh1", "zoogLaugh5",
+             "bonusSwap" })
+        EXPECT_NE(world->getSound(name), nullptr) << name;
+    expectNothingLogged("the play themes");
+
+    Ref<engine::SplatFactory> splats = new engine::SplatFactory;
+    ASSERT_TRUE(splats->loadDefinitions("res/splats/scoreSplats.xml"));
+    for (const char* name : { "scoreSplat", "comboBg", "comboText", "counterSplat", "zoogZapSplat", "popSplat" })
+        EXPECT_NE(splats->findDefinition(name), nullptr) << name;
+
+    Ref<engine::TransitionScreen> normal = new engine::TransitionScreen;
+    ASSERT_TRUE(normal->loadLayout("res/screenLayouts/levelStartNormal.xml"));
+    for (const char* name : { "readyText", "levelTitleText", "levelHeaderText" })
+        EXPECT_NE(dynamic_cast<engine::TextItem*>(normal->getComponent(name)), nullptr) << name;
+    Ref<engine::TransitionScreen> bonus = new engine::TransitionScreen;
+    ASSERT_TRUE(bonus->loadLayout("res/screenLayouts/levelStartNormalBonus.xml"));
+    for (const char* name : { "readyText", "levelTitleText", "timerTextStart", "timerTextEnd" })
+        EXPECT_NE(bonus->getComponent(name), nullptr) << name;
+    expectNothingLogged("the splats and start boards");
+
+    for (const char* path : { "res/levels/meadow01.xml", "res/levels/meadow02.xml", "res/levels/meadowBonus01.xml" }) {
+        Ref<game::GameScreen> screen = new game::GameScreen;
+        Ref<game::PlayController> play = new game::PlayController(screen.get());
+        play->setTheme(world.get());
+        ASSERT_TRUE(play->loadLevel(path)) << path;
+        ASSERT_NE(play->getPlayer(), nullptr) << path;
+        for (const Ref<game::GridObject>& object : std::vector<Ref<game::GridObject>>(play->getObjects()))
+            object->setLevel(play.get());
+        EXPECT_EQ(play->getWarpHoles().size(), std::string(path) == "res/levels/meadow02.xml" ? 4u : 0u) << path;
+        for (const Ref<game::GridObject>& hole : play->getWarpHoles())
+            EXPECT_FALSE(hole->isDead()) << path;
+        play->clearObjects();
+        play->setTheme(nullptr);
     }
 }
 

@@ -1,0 +1,232 @@
+// One whole frame of a busy level: the play controller's update (the walking hero, 300 objects, 60
+// followers, 15 monsters and 10 projectiles through the object updates and the collision phase) and the
+// drawing of the game screen into the 640x480 back buffer. The last line gives "ratio game_frame_budget X":
+// the 33 ms frame over the median cost of one such frame.
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/graphics/SoftRenderContext.h"
+#include "engine/platform/HeadlessApp.h"
+#include "engine/ui/Image.h"
+#include "game/creatures/Follower.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/creatures/Monster.h"
+#include "game/world/GameScreen.h"
+#include "game/world/PlayController.h"
+#include "game/world/PlayObjects.h"
+#include "game/world/PlayStates.h"
+#include "game/world/PlayerSpawner.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+// A sprite on the sort layer that drifts over the maze, standing in for a creature or pickup to come.
+template <typename Base>
+class Drifter : public Base {
+public:
+    Drifter(game::Level* owner, engine::Bitmap* picture, int32_t index)
+        : Base(owner)
+        , m_sprite(new engine::Image(picture))
+        , m_phase(static_cast<float>(index))
+    {
+        this->m_shape = new game::CircleShape(10.0f);
+    }
+
+    void attachGameView(game::GameScreen* screen) override
+    {
+        screen->addToLayer(game::GameScreen::kSortLayer, m_sprite.get());
+        game::GridObject::attachGameView(screen);
+    }
+
+    void update(engine::FrameEvent& event) override
+    {
+        m_phase += event.elapsed;
+        const engine::Vec2 at { 260.0f + 230.0f * std::sin(m_phase * 0.37f), 240.0f + 220.0f * std::cos(m_phase * 0.23f) };
+        this->m_shape->setPosition(at);
+        m_sprite->setPosition(at);
+        if (game::GameScreen* screen = this->getScreen())
+            screen->resortSprite(m_sprite.get());
+    }
+
+protected:
+    engine::Ref<engine::Image> m_sprite;
+    float m_phase;
+};
+
+class Pickup : public Drifter<game::Device> {
+public:
+    using Drifter::Drifter;
+    const game::ClassRecord& getClassRecord() const override
+    {
+        static const game::ClassRecord record { "FreezePickup", nullptr, game::KindDevice };
+        return record;
+    }
+    void onHeroTouch(game::HeroWimbit*) override { }
+};
+
+class Walker : public Drifter<game::Follower> {
+public:
+    using Drifter::Drifter;
+    const game::ClassRecord& getClassRecord() const override
+    {
+        static const game::ClassRecord record { "FollowWimbit", nullptr, game::KindFollower };
+        return record;
+    }
+    void advance(engine::FrameEvent&) override { }
+    int32_t getColor() const override { return 0; }
+    bool requestFree(float, int32_t, int32_t) override { return false; }
+    void startSpawn(game::PlayController*, game::GridObject*, float, float) override { }
+    void touchedByHero(game::HeroWimbit*) override { }
+    bool isCaged() const override { return false; }
+    void warp(game::WarpHole*, game::WarpHole*) override { }
+    bool isBeingFreed() const override { return false; }
+    bool isSpawned() const override { return true; }
+    void requestRecage() override { }
+    void blast(game::GridObject*) override { }
+};
+
+class Zoog : public Drifter<game::Monster> {
+public:
+    using Drifter::Drifter;
+    const game::ClassRecord& getClassRecord() const override
+    {
+        static const game::ClassRecord record { "SimpleZoog", nullptr, game::KindMonster };
+        return record;
+    }
+    bool canCatchFollowers() const override { return false; }
+    bool isHarmful() const override { return false; }
+    void zap() override { }
+    void blast() override { }
+    void freeze() override { }
+    void setFleeing(bool) override { }
+    void pauseMovement() override { }
+    void resumeMovement() override { }
+    void init(engine::Object*, game::PlayController*) override { }
+    void spawnAt(game::PlayController*, game::GridObject*, bool) override { }
+    bool hasSpawned() const override { return true; }
+};
+
+class Shot : public Drifter<game::Projectile> {
+public:
+    using Drifter::Drifter;
+    const game::ClassRecord& getClassRecord() const override
+    {
+        static const game::ClassRecord record { "BubbleProjectile", nullptr, game::KindProjectile };
+        return record;
+    }
+    void onHitHero(game::HeroWimbit*) override { }
+    void onHitFollower(game::Creature*) override { }
+};
+
+struct Level {
+    Level()
+    {
+        engine::seedRandom(engine::kDefaultRandomSeed);
+        target->allocate(640, 480);
+        sprite->allocate(40, 40);
+        sprite->fill(engine::Color(0.9f, 0.8f, 0.5f, 1.0f));
+        sprite->setPivotMode(1);
+        play->getMaze()->init(11, 10, 47, engine::Point { 6, 6 });
+        screen->renderMaze(nullptr);
+        engine::Ref<game::PlayerSpawner> spawner = new game::PlayerSpawner(play.get());
+        play->addObject(spawner.get());
+        spawner->setCell(engine::Point { 0, 0 });
+        add<Pickup>(300);
+        add<Walker>(60);
+        add<Zoog>(15);
+        add<Shot>(10);
+        play->setPlayState(new game::PlayingState(*play));
+        play->flow().setState(new game::HeroSpawnWaitState(*play));
+        play->getHero()->startBlink();
+        play->getHero()->setState(play->getHero()->getMoveState());
+        play->flow().setState(play->getPlayState());
+        play->pressDirection(39);
+    }
+
+    ~Level()
+    {
+        play->clearObjects();
+        play->detachHudParts();
+    }
+
+    template <typename T>
+    void add(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            engine::Ref<T> object = new T(play.get(), sprite.get(), static_cast<int32_t>(objects++));
+            play->addObject(object.get());
+        }
+    }
+
+    // The hero goes round the room: it turns whenever it stands at a wall.
+    void steer()
+    {
+        game::HeroWimbit* hero = play->getHero();
+        if (hero->getDirection() != 4)
+            return;
+        static const int32_t keys[] = { 39, 40, 37, 38 };
+        play->releaseDirection(keys[turn % 4]);
+        play->pressDirection(keys[++turn % 4]);
+    }
+
+    void frame()
+    {
+        engine::FrameEvent event;
+        event.elapsed = kFrame;
+        steer();
+        play->update(event);
+        screen->update(event);
+        context->pushState();
+        screen->draw(*context);
+        context->popState();
+    }
+
+    engine::HeadlessApp app { 640, 480 };
+    engine::Ref<engine::MemoryBitmap> target = new engine::MemoryBitmap;
+    engine::Ref<engine::MemoryBitmap> sprite = new engine::MemoryBitmap;
+    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());
+    engine::Ref<game::GameScreen> screen = new game::GameScreen();
+    engine::Ref<game::PlayController> play = new game::PlayController(screen.get());
+    size_t objects = 0;
+    size_t turn = 0;
+};
+
+std::vector<double> g_frameSeconds;
+
+void BM_GameFrame(benchmark::State& state)
+{
+    Level level;
+    for (int i = 0; i < 30; ++i)
+        level.frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        level.frame();
+        g_frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!g_frameSeconds.empty()) {
+        std::nth_element(g_frameSeconds.begin(), g_frameSeconds.begin() + g_frameSeconds.size() / 2, g_frameSeconds.end());
+        const double median = g_frameSeconds[g_frameSeconds.size() / 2];
+        if (median > 0)
+            std::printf("ratio game_frame_budget %.1f\n", (1.0 / 30.0) / median);
+    }
+    return 0;
+}

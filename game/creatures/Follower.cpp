@@ -1,0 +1,21 @@
+#include "game/creatures/Follower.h"
+
+namespace game {
+
+namespace {
+
+FollowerMaker g_maker = nullptr;
+
+} // namespace
+
+void setFollowerMaker(FollowerMaker maker)
+{
+    g_maker = maker;
+}
+
+Follower* makeFollower(Level* owner, int32_t type)
+{
+    return g_maker ? g_maker(owner, type) : nullptr;
+}
+
+} // namespace game

@@ -1,0 +1,17 @@
+#include "game/world/GridObjectReaders.h"
+
+#include "game/world/CageSpawner.h"
+#include "game/world/LevelReader.h"
+#include "game/world/PlayerSpawner.h"
+#include "game/world/WarpHole.h"
+
+namespace game {
+
+void registerGridObjectReaders()
+{
+    LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
+    LevelReader::registerElement("cageSpawner", &CageSpawner::readElement);
+    LevelReader::registerElement("warpHole", &WarpHole::readElement);
+}
+
+} // namespace game

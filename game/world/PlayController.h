@@ -1,0 +1,228 @@
+#pragma once
+// The runner of one level of the normal mode: the Level the game screen shows while the player plays. It
+// owns the maze and the level's grid objects, files them in lists by kind, keeps the hero, the player
+// state, the HUD, the splats and the level-start screens, and drives the play-flow states. The game's flow
+// states create one per game and call createHud, buildStartScreens, loadLevel, startLevel, update and the
+// input operations; the controller answers with actions sent through GameServices::onCommand.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/SplatFactory.h"
+#include "engine/ui/TextItem.h"
+#include "engine/ui/TransitionScreen.h"
+#include "game/world/GameHud.h"
+#include "game/world/GameScreen.h"
+#include "game/world/Level.h"
+#include "game/world/PlayState.h"
+#include "game/world/PlayerState.h"
+#include "game/world/PopupBanner.h"
+#include "game/world/WarpHole.h"
+
+namespace engine {
+class SoundHandle;
+}
+
+namespace game {
+
+class HeroWimbit;
+
+class PlayController : public Level, public WarpHoleList {
+public:
+    using ObjectList = std::vector<engine::Ref<GridObject>>;
+
+    explicit PlayController(GameScreen* screen);
+    ~PlayController() override;
+
+    void setTheme(Theme* theme) override;
+    void addObject(GridObject* object) override;
+    void clearObjects() override;
+    void addDeco(Deco* deco) override;
+    void removeDeco(Deco* deco) override;
+    void update(engine::FrameEvent& event) override;
+    PlayerState* getPlayerState() const override { return m_playerState.get(); }
+    int32_t getHeroDashCharges() const override;
+
+    // Loads the level file into the controller; false when the file does not load or has no player
+    // spawner. The level starts with startLevel.
+    virtual bool loadLevel(const std::string& path);
+    // Throws engine::Exception when the HUD layout does not load.
+    virtual void createHud(const std::string& layout);
+    virtual void buildStartScreens();
+    virtual void buildNormalStartScreen();
+    virtual void buildBonusStartScreen();
+    virtual void removeHud();
+    virtual void removeStartScreens();
+    // The HUD, the start screens and the bonus timer leave the screen; a retired controller calls it.
+    virtual void detachHudParts();
+    virtual void setSpeed(float factor);
+    virtual float getSpeed() const { return m_speed < 1.0f ? 1.0f : m_speed; }
+    virtual void startLevel();
+
+    virtual void onCommand(const std::string& action);
+    virtual void onKeyDown(int32_t key);
+    virtual void onKeyUp(int32_t key);
+    virtual void onLeftButtonDown();
+    virtual void onLeftButtonUp();
+    virtual void onRightButtonDown();
+
+    // Events of play.
+    virtual void onHeroMeetsFollower(GridObject* follower);
+    virtual void onHeroAtHome(GridObject* home);
+    virtual void onHeroMeetsMonster(GridObject* monster);
+    virtual void onMonsterCatchesFollower(GridObject* monster, GridObject* follower);
+    virtual void startZapper();
+    virtual void endZapper();
+    virtual void freezeMonsters();
+    virtual void startChainShrink();
+    virtual void grantExtraLife();
+    virtual float getFollowerSpacing() const { return m_chainShrink ? 6.0f : 23.0f; }
+    virtual void killHero(bool laugh);
+    virtual void killHeroByMonster(GridObject* monster);
+    virtual void onPlayerTrapped();
+    virtual bool isLevelComplete();
+    virtual int32_t getChainBonusPerFollower() const { return 200; }
+    virtual void revealSecret(const engine::Vec2& point);
+    virtual void spawnHero();
+    // A new follower for the cage (its type decides the kind), added and started; null when no follower
+    // class serves the type.
+    virtual GridObject* spawnFollower(GridObject* cage, float spawnTime);
+    // The monster of a spawner, made by the object factory from its class name, added and coming out; null
+    // (logged) when the factory has no monster of that name.
+    virtual GridObject* spawnMonster(GridObject* spawner);
+    virtual int32_t rateLevel();
+    virtual void onFrame(engine::FrameEvent&) { }
+    virtual void showBonusFailed();
+    virtual void onBonusTimeUp() { showBonusFailed(); }
+
+    WarpHole* findWarpPartner(const WarpHole& hole) override;
+    bool isOnWarpHole(const GridObject& object) const;
+    void breakChainAt(GridObject* follower);
+    void notifyFollowerLost();
+    void shakeScreen(float seconds, float amplitude);
+    void redrawMaze();
+    void refreshChainColors();
+    void updateObjects(engine::FrameEvent& event);
+    void sweepDeadObjects();
+    void updateFollowers(engine::FrameEvent& event);
+    void updateShrinkTimer(engine::FrameEvent& event);
+    void spawnBonusLetters(engine::FrameEvent& event);
+    void interruptPlay();
+    void pressDirection(int32_t key);
+    void releaseDirection(int32_t key);
+    void clearHeldDirections();
+    void restoreCursorPos();
+    void handlePauseKeys();
+    // The collision tests of one frame, in their fixed order.
+    void testCollisions();
+    void stopShrinkLoops();
+    void startShrinkLoop();
+    // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
+    void endChainShrink();
+    void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
+    // "Combo" and the run's length over a badge in the colour of the run; no points.
+    void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
+    // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given.
+    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow);
+
+    HeroWimbit* getHero() const { return m_hero.get(); }
+    GameScreen* getGameScreen() const { return m_gameScreen.get(); }
+    GameHud* getHud() const { return m_hud.get(); }
+    float getLevelTime() const { return m_levelTime; }
+    void addLevelTime(float seconds) { m_levelTime += seconds; }
+    const std::vector<int32_t>& getHeldDirections() const { return m_heldDirections; }
+    bool isDirectionHeld(int32_t direction) const;
+    PlayFlowHolder& flow() { return m_flow; }
+    PlayState* getPlayState() const { return m_playState.get(); }
+    void setPlayState(PlayState* state) { m_playState = state; }
+    engine::TransitionScreen* getStartScreen() const { return m_startScreen.get(); }
+    engine::TransitionScreen* getNormalStartScreen() const { return m_normalStartScreen.get(); }
+    engine::TransitionScreen* getBonusStartScreen() const { return m_bonusStartScreen.get(); }
+    void setStartScreen(engine::TransitionScreen* screen) { m_startScreen = screen; }
+    engine::TextItem* getCentreText() const { return m_centreText.get(); }
+    void setCentreText(engine::TextItem* text);
+    engine::TextItem* getLevelHeaderText() const { return m_levelHeaderText.get(); }
+    void setLevelHeaderText(engine::TextItem* text) { m_levelHeaderText = text; }
+    void setLevelTitleText(engine::TextItem* text) { m_levelTitleText = text; }
+    PopupBanner* getBonusTimer() const { return m_bonusTimer.get(); }
+    engine::TextItem* getBonusTimerText() const { return m_bonusTimerText.get(); }
+    engine::SplatFactory* getSplats() const { return m_splats.get(); }
+    float getBonusTime() const { return m_bonusTime; }
+    void setBonusTime(float seconds) { m_bonusTime = seconds; }
+    float getLaughTimer() const { return m_laughTimer; }
+    void addLaughTime(float seconds) { m_laughTimer += seconds; }
+    bool isChainShrinking() const { return m_chainShrink; }
+    float getShrinkTime() const { return m_shrinkTime; }
+    float getShakeTime() const { return m_shakeTime; }
+    float getShakeAmplitude() const { return m_shakeAmplitude; }
+    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
+    void setSavedCursor(const engine::Vec2& point) { m_savedCursor = point; }
+    bool isBonusLevel() const { return getType() == "bonus"; }
+
+    const ObjectList& getCageSpawners() const { return m_cageSpawners; }
+    const ObjectList& getFollowers() const { return m_followers; }
+    const ObjectList& getHomes() const { return m_homes; }
+    const ObjectList& getMonsterSpawners() const { return m_monsterSpawners; }
+    const ObjectList& getMonsters() const { return m_monsters; }
+    const ObjectList& getSpecialFollowers() const { return m_specialFollowers; }
+    const ObjectList& getDevices() const { return m_devices; }
+    const ObjectList& getProjectiles() const { return m_projectiles; }
+    const ObjectList& getWarpHoles() const { return m_warpHoles; }
+    const ObjectList& getColorChangers() const { return m_colorChangers; }
+
+    // Sends an action to the Game; nothing without one.
+    static void sendToGame(const std::string& action);
+
+private:
+    void unfileObject(GridObject* object);
+    void unlinkChain();
+    engine::Vec2 getMazeCentre() const;
+
+    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
+    engine::Ref<GameScreen> m_gameScreen;
+    float m_bonusTime = 0.0f;
+    float m_laughTimer = 0.0f;
+    float m_levelTime = 0.0f;
+    float m_letterTimer = 0.0f;
+    int32_t m_lettersSpawned = 0;
+    float m_speed = 1.0f;
+    engine::SoundHandle* m_shrinkLoop = nullptr;
+    engine::SoundHandle* m_shrinkWarningLoop = nullptr;
+    engine::Ref<HeroWimbit> m_hero;
+    engine::Ref<GameHud> m_hud;
+    engine::Ref<PlayerState> m_playerState;
+    engine::Ref<engine::TransitionScreen> m_startScreen;
+    engine::Ref<engine::TransitionScreen> m_normalStartScreen;
+    engine::Ref<engine::TransitionScreen> m_bonusStartScreen;
+    engine::Ref<engine::TextItem> m_centreText;
+    engine::Ref<engine::TextItem> m_levelHeaderText;
+    engine::Ref<engine::TextItem> m_levelTitleText;
+    engine::Ref<engine::ParticleSystem> m_themeFx;
+    engine::Ref<engine::ParticleSystem> m_underFx;
+    float m_shakeTime = 0.0f;
+    float m_shakeAmplitude = 0.0f;
+    bool m_chainShrink = false;
+    float m_shrinkTime = 0.0f;
+    engine::Ref<engine::SplatFactory> m_splats;
+    std::vector<int32_t> m_heldDirections;
+    std::array<bool, 4> m_heldFlags {};
+    ObjectList m_cageSpawners;
+    ObjectList m_followers;
+    ObjectList m_homes;
+    ObjectList m_monsterSpawners;
+    ObjectList m_monsters;
+    ObjectList m_specialFollowers;
+    ObjectList m_devices;
+    ObjectList m_projectiles;
+    ObjectList m_warpHoles;
+    ObjectList m_colorChangers;
+    engine::Ref<PopupBanner> m_bonusTimer;
+    engine::Ref<engine::TextItem> m_bonusTimerText;
+    engine::Ref<PlayState> m_playState;
+    PlayFlowHolder m_flow;
+};
+
+} // namespace game

@@ -1,0 +1,33 @@
+#include "game/world/PlayState.h"
+
+#include "game/world/PlayController.h"
+
+namespace game {
+
+void PlayState::keyDown(int32_t key)
+{
+    m_owner.pressDirection(key);
+}
+
+void PlayState::keyUp(int32_t key)
+{
+    m_owner.releaseDirection(key);
+}
+
+void PlayFlowHolder::update(engine::FrameEvent& event)
+{
+    const engine::Ref<StateType> running = currentState();
+    if (running)
+        running->update(event);
+}
+
+bool PlayFlowHolder::setStateOncePerFrame(PlayState* state)
+{
+    const engine::Ref<PlayState> keep = state;
+    if (m_changed)
+        return false;
+    m_changed = setState(state);
+    return m_changed;
+}
+
+} // namespace game

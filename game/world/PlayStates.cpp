@@ -1,0 +1,751 @@
+#include "game/world/PlayStates.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/StringUtils.h"
+#include "game/creatures/Follower.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/creatures/Monster.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/GameServices.h"
+#include "game/world/PlayController.h"
+
+namespace game {
+
+namespace {
+
+constexpr int32_t kSpace = 32;
+constexpr int32_t kEnter = 13;
+
+bool isSkipKey(int32_t key)
+{
+    return key == kSpace || key == kEnter;
+}
+
+Follower* asFollower(GridObject* object)
+{
+    return dynamic_cast<Follower*>(object);
+}
+
+bool isSpawned(GridObject* follower)
+{
+    Follower* member = asFollower(follower);
+    return !member || member->isSpawned();
+}
+
+void eachMonster(PlayController& owner, void (Monster::*operation)())
+{
+    for (const engine::Ref<GridObject>& object : owner.getMonsters())
+        if (auto* monster = dynamic_cast<Monster*>(object.get()))
+            (monster->*operation)();
+}
+
+// The follower coming out of its cage moves on (with every other one once the player skipped); once out,
+// the next cage's turn comes unless all were opened at once.
+void stepCurrentFollower(PlayController& owner, engine::Ref<GridObject>& follower, bool skip, bool allReleased,
+    size_t& cage, engine::FrameEvent& event)
+{
+    if (skip)
+        owner.updateFollowers(event);
+    else
+        follower->update(event);
+    if (isSpawned(follower.get())) {
+        follower.reset();
+        if (!allReleased)
+            ++cage;
+    }
+}
+
+int32_t cageType(GridObject* cage)
+{
+    auto* spawner = dynamic_cast<CageSpawner*>(cage);
+    return spawner ? spawner->getType() : 0;
+}
+
+int32_t levelNumber()
+{
+    GameServices* game = GameServices::instance();
+    return game ? game->getLevelNumber() : 0;
+}
+
+engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
+{
+    return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
+}
+
+// The start screen's texts and the big centred text that the countdown writes in.
+void prepareStartScreen(PlayController& owner, bool withHeader)
+{
+    engine::TransitionScreen* screen = owner.getStartScreen();
+    engine::TextItem* ready = findText(screen, "readyText");
+    engine::TextItem* title = findText(screen, "levelTitleText");
+    owner.setLevelTitleText(title);
+    if (title)
+        title->setText("");
+    engine::TextItem* header = withHeader ? findText(screen, "levelHeaderText") : nullptr;
+    owner.setLevelHeaderText(header);
+    if (header)
+        header->setText(engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() }));
+    engine::Ref<engine::TextItem> centre = new engine::TextItem();
+    if (Theme* theme = owner.getTheme())
+        if (engine::Font* font = theme->getFont("levelClearFont"))
+            centre->setFont(font);
+    centre->setXAlign(1);
+    centre->setYAlign(1);
+    centre->setText("");
+    if (ready) {
+        centre->setPosition(ready->getAbsolutePosition());
+        ready->setText("");
+    }
+    owner.setCentreText(centre.get());
+    if (GameScreen* game = owner.getGameScreen())
+        game->addToLayer(11, centre.get());
+    if (screen) {
+        screen->setVisible(true);
+        screen->resetTransition();
+        screen->show();
+    }
+}
+
+} // namespace
+
+void LevelIntroState::enter()
+{
+    m_phase = 0;
+    m_follower.reset();
+    m_skip = false;
+    m_allReleased = false;
+    m_cage = 0;
+    if (engine::TransitionScreen* bonus = m_owner.getBonusStartScreen())
+        bonus->setVisible(false);
+    m_owner.setStartScreen(m_owner.getNormalStartScreen());
+    prepareStartScreen(m_owner, true);
+    if (PopupBanner* timer = m_owner.getBonusTimer())
+        timer->setVisible(false);
+    if (GameHud* hud = m_owner.getHud())
+        hud->setTimerVisible(false);
+}
+
+void LevelIntroState::keyDown(int32_t key)
+{
+    m_owner.pressDirection(key);
+    if (isSkipKey(key))
+        m_skip = true;
+}
+
+bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
+{
+    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    if (!m_follower) {
+        if (m_cage >= cages.size())
+            return true;
+        if (m_skip) {
+            for (; m_cage < cages.size(); ++m_cage) {
+                const engine::Ref<GridObject> cage = cages[m_cage];
+                if (GridObject* follower = m_owner.spawnFollower(cage.get(), 0.05f))
+                    m_follower = follower;
+            }
+            m_allReleased = true;
+            return !m_follower;
+        }
+        m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.05f);
+        if (!m_follower)
+            ++m_cage;
+        return false;
+    }
+    stepCurrentFollower(m_owner, m_follower, m_skip, m_allReleased, m_cage, event);
+    return false;
+}
+
+namespace {
+
+// One monster spawner at a time; true once every spawner had its turn. Not skippable.
+bool spawnMonstersStep(PlayController& owner, engine::Ref<GridObject>& current, size_t& cursor,
+    engine::FrameEvent& event, bool bossRule)
+{
+    const PlayController::ObjectList& spawners = owner.getMonsterSpawners();
+    if (!current) {
+        if (cursor >= spawners.size())
+            return true;
+        current = owner.spawnMonster(spawners[cursor].get());
+        if (!current)
+            ++cursor;
+        return false;
+    }
+    current->update(event);
+    auto* monster = dynamic_cast<Monster*>(current.get());
+    if (monster && !monster->hasSpawned())
+        return false;
+    if (bossRule && current->getClassRecord().name == "GrandMasterZoog") {
+        owner.setMaxLetters(25);
+        owner.setLetterInterval(3.0f, 5.0f);
+    }
+    current.reset();
+    ++cursor;
+    return false;
+}
+
+} // namespace
+
+void LevelIntroState::update(engine::FrameEvent& event)
+{
+    if (m_phase == 0) {
+        if (spawnFollowersStep(event)) {
+            m_phase = 1;
+            m_monsterCursor = 0;
+        }
+        return;
+    }
+    if (spawnMonstersStep(m_owner, m_monster, m_monsterCursor, event, true))
+        m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+}
+
+void BonusIntroState::enter()
+{
+    if (engine::TransitionScreen* normal = m_owner.getNormalStartScreen())
+        normal->setVisible(false);
+    m_owner.setStartScreen(m_owner.getBonusStartScreen());
+    prepareStartScreen(m_owner, false);
+    if (PopupBanner* timer = m_owner.getBonusTimer()) {
+        timer->reset(false);
+        timer->setVisible(true);
+        timer->show();
+    }
+    m_wait = 1.5f;
+    m_owner.setBonusTime(static_cast<float>(m_owner.getTimeLimit()));
+    m_owner.getPlayerState()->setBonusTime(m_owner.getBonusTime());
+    if (engine::TextItem* text = m_owner.getBonusTimerText())
+        text->setText(engine::formatChecked("%d", { m_owner.getTimeLimit() }));
+}
+
+void BonusIntroState::update(engine::FrameEvent& event)
+{
+    m_wait -= event.elapsed;
+    if (m_wait <= 0.0f)
+        m_owner.flow().setState(new BonusCageState(m_owner));
+}
+
+void BonusCageState::keyDown(int32_t key)
+{
+    if (isSkipKey(key))
+        m_skip = true;
+    m_owner.pressDirection(key);
+}
+
+void BonusCageState::update(engine::FrameEvent& event)
+{
+    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    auto ordinary = [&](size_t index) {
+        const int32_t type = cageType(cages[index].get());
+        return type != 1 && type != 2;
+    };
+    if (!m_follower) {
+        while (m_cage < cages.size() && !ordinary(m_cage))
+            ++m_cage;
+        if (m_cage >= cages.size()) {
+            if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+                screen->hide();
+            if (PopupBanner* timer = m_owner.getBonusTimer())
+                timer->hide();
+            m_owner.flow().setState(new BonusSpecialState(m_owner));
+            return;
+        }
+        if (m_skip) {
+            for (; m_cage < cages.size(); ++m_cage) {
+                if (!ordinary(m_cage))
+                    continue;
+                if (GridObject* follower = m_owner.spawnFollower(cages[m_cage].get(), 0.1f))
+                    m_follower = follower;
+            }
+            m_allReleased = true;
+            return;
+        }
+        m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.05f);
+        if (!m_follower)
+            ++m_cage;
+        return;
+    }
+    stepCurrentFollower(m_owner, m_follower, m_skip, m_allReleased, m_cage, event);
+}
+
+void BonusSpecialState::update(engine::FrameEvent& event)
+{
+    PopupBanner* timer = m_owner.getBonusTimer();
+    if (timer && !timer->isDone())
+        return;
+    if (!m_bannerGone) {
+        m_bannerGone = true;
+        if (timer)
+            timer->setVisible(false);
+        if (GameHud* hud = m_owner.getHud()) {
+            hud->setTimerVisible(true);
+            hud->setBonusTime(m_owner.getTimeLimit());
+        }
+    }
+    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    if (m_follower) {
+        m_follower->update(event);
+        if (isSpawned(m_follower.get())) {
+            m_follower.reset();
+            ++m_cage;
+        }
+        return;
+    }
+    while (m_cage < cages.size()) {
+        const int32_t type = cageType(cages[m_cage].get());
+        if (type == 1 || type == 2) {
+            m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.15f);
+            if (m_follower)
+                return;
+        }
+        ++m_cage;
+    }
+    m_owner.flow().setState(new BonusMonsterState(m_owner));
+}
+
+void BonusMonsterState::update(engine::FrameEvent& event)
+{
+    if (spawnMonstersStep(m_owner, m_monster, m_cursor, event, false))
+        m_owner.flow().setState(new BonusShuffleState(m_owner));
+}
+
+void BonusSpecialState::exit()
+{
+    if (GameHud* hud = m_owner.getHud()) {
+        hud->setTimerVisible(true);
+        hud->setBonusTime(m_owner.getTimeLimit());
+    }
+}
+
+void BonusShuffleState::update(engine::FrameEvent& event)
+{
+    m_owner.updateFollowers(event);
+    const PlayController::ObjectList& followers = m_owner.getFollowers();
+    if (m_phase == 1) {
+        m_wait -= event.elapsed;
+        if (m_wait < 0.0f) {
+            for (const engine::Ref<GridObject>& object : followers)
+                if (Follower* follower = asFollower(object.get()))
+                    follower->swapWithNeighbour();
+            if (Theme* theme = m_owner.getTheme())
+                theme->playSound("bonusSwap", 1.0f, 1.0f);
+            m_phase = 0;
+        }
+        return;
+    }
+    for (const engine::Ref<GridObject>& object : followers) {
+        Follower* follower = asFollower(object.get());
+        if (follower && follower->isSwapping())
+            return;
+    }
+    --m_swapsLeft;
+    if (m_swapsLeft > 0) {
+        m_wait = 0.6f;
+        m_phase = 1;
+        return;
+    }
+    m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+}
+
+void HeroSpawnWaitState::enter()
+{
+    m_heroCreated = false;
+    m_owner.endChainShrink();
+    m_owner.clearHeldDirections();
+    if (!m_owner.getHero()) {
+        m_owner.spawnHero();
+        const PlayController::ObjectList objects = m_owner.getObjects();
+        for (const engine::Ref<GridObject>& object : objects)
+            object->setLevel(&m_owner);
+        m_heroCreated = true;
+    }
+    GridObject* spawner = m_owner.getPlayer();
+    m_owner.getHero()->spawn(&m_owner, spawner ? spawner->getCell() : engine::Point { 0, 0 });
+    m_owner.setSavedCursor(engine::Vec2 { 320.0f, 240.0f });
+    m_owner.restoreCursorPos();
+}
+
+void HeroSpawnWaitState::update(engine::FrameEvent& event)
+{
+    m_owner.updateObjects(event);
+    HeroWimbit* hero = m_owner.getHero();
+    if (m_owner.flow().hasChanged() || !hero || !hero->isSpawned())
+        return;
+    if (m_heroCreated) {
+        if (m_owner.isBonusLevel())
+            m_owner.setPlayState(new TimedPlayingState(m_owner));
+        else
+            m_owner.setPlayState(new PlayingState(m_owner));
+        m_owner.flow().setState(new CountdownState(m_owner));
+        return;
+    }
+    hero->startBlink();
+    m_owner.flow().setState(m_owner.getPlayState());
+}
+
+void CountdownState::enter()
+{
+    if (engine::TextItem* centre = m_owner.getCentreText()) {
+        centre->setColorRGB(1.0f, 0.0f, 0.0f);
+        centre->setText("READY");
+    }
+    eachMonster(m_owner, &Monster::pauseMovement);
+    if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+        screen->hide();
+    m_timeLeft = 1.5f;
+}
+
+void CountdownState::update(engine::FrameEvent& event)
+{
+    m_owner.addLevelTime(event.elapsed);
+    m_timeLeft -= event.elapsed;
+    if (engine::TextItem* centre = m_owner.getCentreText()) {
+        centre->setColorMode(2);
+        if (m_timeLeft < 0.5f) {
+            centre->setColorRGB(0.0f, 1.0f, 0.0f);
+            centre->setText("GO!");
+        } else if (m_timeLeft < 1.0f) {
+            centre->setColorRGB(1.0f, 1.0f, 0.0f);
+            centre->setText("SET");
+        } else {
+            centre->setColorRGB(1.0f, 0.0f, 0.0f);
+            centre->setText("READY");
+        }
+    }
+    if (m_timeLeft > 0.0f) {
+        m_owner.updateObjects(event);
+        return;
+    }
+    if (engine::TextItem* centre = m_owner.getCentreText())
+        centre->setText("");
+    if (HeroWimbit* hero = m_owner.getHero())
+        hero->startBlink();
+    m_owner.updateObjects(event);
+    m_owner.flow().setState(m_owner.getPlayState());
+}
+
+void PlayingState::enter()
+{
+    eachMonster(m_owner, &Monster::resumeMovement);
+    m_owner.restoreCursorPos();
+    m_buttonHeld = false;
+}
+
+void PlayingState::exit()
+{
+    m_owner.restoreCursorPos();
+}
+
+void PlayingState::update(engine::FrameEvent& event)
+{
+    playFrame(event);
+}
+
+void PlayingState::playFrame(engine::FrameEvent& event)
+{
+    m_owner.addLevelTime(event.elapsed);
+    m_owner.updateShrinkTimer(event);
+    m_owner.addLaughTime(event.elapsed);
+    m_owner.onFrame(event);
+    m_owner.spawnBonusLetters(event);
+    m_owner.updateObjects(event);
+    if (m_owner.flow().hasChanged())
+        return;
+    m_owner.testCollisions();
+    // A death in the collision phase outranks a level cleared in the same frame.
+    if (m_owner.flow().hasChanged())
+        return;
+    if (m_owner.isLevelComplete())
+        onLevelCleared();
+}
+
+void PlayingState::onLevelCleared()
+{
+    m_owner.flow().setState(new LevelClearState(m_owner));
+}
+
+void PlayingState::onCommand(const std::string& action)
+{
+    if (action == "killHero") {
+        m_owner.killHero(false);
+    } else if (action == "levelInterrupted") {
+        if (HeroWimbit* hero = m_owner.getHero())
+            hero->stop();
+    }
+}
+
+void PlayingState::dash()
+{
+    GameServices* game = GameServices::instance();
+    HeroWimbit* hero = m_owner.getHero();
+    if (game && game->isInGamePlay() && hero)
+        hero->dash();
+}
+
+void PlayingState::keyDown(int32_t key)
+{
+    m_owner.pressDirection(key);
+    if (key == kSpace)
+        dash();
+    else if (key == 27 || key == 80)
+        m_owner.handlePauseKeys();
+}
+
+void PlayingState::leftButtonDown()
+{
+    m_buttonHeld = true;
+    dash();
+}
+
+void TimedPlayingState::enter()
+{
+    if (GameHud* hud = m_owner.getHud())
+        hud->setBonusTime(static_cast<int32_t>(m_owner.getBonusTime()));
+    PlayingState::enter();
+}
+
+void TimedPlayingState::update(engine::FrameEvent& event)
+{
+    // The shrink timer advances once, inside the frame of play.
+    const float left = m_owner.getBonusTime() - event.elapsed;
+    m_owner.setBonusTime(left);
+    if (GameHud* hud = m_owner.getHud())
+        hud->setBonusTime(static_cast<int32_t>(left));
+    m_owner.getPlayerState()->setBonusTime(left);
+    if (left <= 0.0f) {
+        m_owner.onBonusTimeUp();
+        return;
+    }
+    playFrame(event);
+}
+
+void TimedPlayingState::onFollowerLost()
+{
+    m_owner.showBonusFailed();
+}
+
+void HeroLostState::enter()
+{
+    m_owner.getPlayerState()->loseLife();
+    m_owner.endChainShrink();
+}
+
+void HeroLostState::update(engine::FrameEvent& event)
+{
+    HeroWimbit* hero = m_owner.getHero();
+    if (hero && !hero->hasDied()) {
+        m_owner.updateObjects(event);
+        return;
+    }
+    if (m_laugh)
+        if (Theme* theme = m_owner.getTheme())
+            theme->playSound(engine::formatChecked("zoogLaugh%d", { engine::randomInt(1, 4) }), 1.0f, 1.0f);
+    if (m_owner.getPlayerState()->getLives() > 0)
+        m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+    else
+        m_owner.flow().setState(new GameOverState(m_owner));
+}
+
+void ChainShrinkState::enter()
+{
+    if (Theme* theme = m_owner.getTheme())
+        theme->playSound("shrinkPickup", 1.0f, 1.0f);
+    m_owner.startShrinkLoop();
+    const Maze* maze = m_owner.getMaze();
+    m_banner = m_owner.showNotice(
+        "Chain\\nShrink!", maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f }, true);
+    m_banner->show();
+    m_wait = 1.0f;
+}
+
+void ChainShrinkState::update(engine::FrameEvent& event)
+{
+    m_owner.updateFollowers(event);
+    m_wait -= event.elapsed;
+    if (m_wait < 0.0f) {
+        m_banner->hide();
+        m_owner.flow().setState(m_owner.getPlayState());
+    }
+}
+
+BannerState::~BannerState()
+{
+    if (m_banner)
+        m_banner->setOwnFlags(engine::Component::Delete);
+}
+
+void BannerState::showBanner(const std::string& text, float delay, float spacing, const engine::Vec2& point)
+{
+    m_banner = new LetterBanner();
+    Theme* theme = m_owner.getTheme();
+    Theme* creatures = m_owner.getCreatureTheme();
+    m_banner->setText(text, delay, spacing, theme ? theme->getFont("levelClearFont") : nullptr,
+        creatures ? creatures->getParticleEffectDef("freeFxYellow") : nullptr, 0.0f);
+    if (GameScreen* screen = m_owner.getGameScreen())
+        screen->addToLayer(11, m_banner.get());
+    m_banner->show(point);
+    m_left = false;
+    m_wait = 2.5f;
+}
+
+void BannerState::leave()
+{
+    if (m_left)
+        return;
+    m_banner->burst();
+    m_left = true;
+    m_wait = 2.0f;
+}
+
+void BannerState::pauseMonsters()
+{
+    eachMonster(m_owner, &Monster::pauseMovement);
+}
+
+void BannerState::onCommand(const std::string& action)
+{
+    if (action == "levelInterrupted")
+        leave();
+}
+
+void LevelClearState::enter()
+{
+    PlayerState* player = m_owner.getPlayerState();
+    player->setMedal(m_owner.rateLevel());
+    if (GameServices* game = GameServices::instance())
+        game->recordLevelResult(*player);
+    showBanner("ALL CLEAR!", 0.1f, 36.0f, engine::Vec2 { 80.0f, 200.0f });
+    pauseMonsters();
+    if (HeroWimbit* hero = m_owner.getHero())
+        hero->stop();
+    m_owner.endChainShrink();
+    if (Theme* theme = m_owner.getTheme())
+        theme->playSound("levelClear", 1.0f, 1.0f);
+    PlayController::sendToGame("levelClearPreNotify");
+}
+
+void LevelClearState::update(engine::FrameEvent& event)
+{
+    m_wait -= event.elapsed;
+    if (!m_left && m_wait < 0.0f && (m_owner.getFollowers().empty() || m_owner.isBonusLevel())) {
+        if (Theme* creatures = m_owner.getCreatureTheme())
+            for (int32_t i = 0; i < 3; ++i)
+                creatures->playSound(engine::formatChecked("wimbitFreed%d", { engine::randomInt(1, 6) }), 1.0f, 1.0f);
+        leave();
+    } else if (m_left && m_wait < 0.0f && !m_sent) {
+        m_sent = true;
+        PlayController::sendToGame("gameLevelClear");
+    }
+    m_owner.updateObjects(event);
+}
+
+void GameOverState::enter()
+{
+    PlayController::sendToGame("gameOverPreNotify");
+    if (Theme* theme = m_owner.getTheme())
+        theme->playSound("gameOver", 1.0f, 1.0f);
+    m_owner.endChainShrink();
+    showBanner("GAME OVER!", 0.1f, 36.0f, engine::Vec2 { 80.0f, 200.0f });
+    pauseMonsters();
+    if (GameServices* game = GameServices::instance())
+        game->reportEvent(game->getLevelNumber(), static_cast<int32_t>(m_owner.getLevelTime()), "GameOver",
+            m_owner.getPlayerState()->getScore(), ".");
+}
+
+void GameOverState::update(engine::FrameEvent& event)
+{
+    if (!m_left) {
+        m_wait -= event.elapsed;
+        if (m_wait < 0.0f)
+            leave();
+    } else if (m_wait > 0.0f) {
+        m_wait -= event.elapsed;
+        if (m_wait <= 0.0f && !m_sent) {
+            m_sent = true;
+            PlayController::sendToGame("gameOver");
+        }
+    }
+    m_owner.updateObjects(event);
+}
+
+void GameOverState::onCommand(const std::string& action)
+{
+    if (action != "gameContinue") {
+        BannerState::onCommand(action);
+        return;
+    }
+    PlayerState* player = m_owner.getPlayerState();
+    const int32_t score = player->getScore();
+    player->reset();
+    player->addScore(score - 5000 > 0 ? score - 5000 : 0, false);
+    GameServices* game = GameServices::instance();
+    player->beginLevel(game ? game->getCurrentLevelMedal() : 0);
+    if (GameHud* hud = m_owner.getHud())
+        hud->setScore(player->getScore());
+    if (game)
+        game->recordLevelResult(*player);
+    m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+}
+
+void BonusFailedState::enter()
+{
+    PlayController::sendToGame("gameOverPreNotify");
+    if (Theme* theme = m_owner.getTheme())
+        theme->playSound("gameOver", 1.0f, 1.0f);
+    m_owner.endChainShrink();
+    showBanner("SORRY!", 0.15f, 42.0f, engine::Vec2 { 120.0f, 200.0f });
+    pauseMonsters();
+    m_phase = 0;
+}
+
+void BonusFailedState::update(engine::FrameEvent& event)
+{
+    m_owner.updateFollowers(event);
+    if (m_owner.flow().hasChanged())
+        return;
+    m_owner.sweepDeadObjects();
+    const PlayController::ObjectList& specials = m_owner.getSpecialFollowers();
+    switch (m_phase) {
+    case 0:
+    {
+        // Each special follower goes off in turn; one that never leaves the list cannot hold the state.
+        Follower* next = nullptr;
+        for (const engine::Ref<GridObject>& special : specials) {
+            Follower* follower = asFollower(special.get());
+            if (follower && !follower->isTriggered()) {
+                next = follower;
+                break;
+            }
+        }
+        if (next) {
+            next->trigger();
+            m_phase = 1;
+            m_wait = 0.3f;
+        } else {
+            m_wait = 2.0f;
+            m_phase = 2;
+        }
+        break;
+    }
+    case 1:
+        m_wait -= event.elapsed;
+        if (m_wait < 0.0f)
+            m_phase = 0;
+        break;
+    case 2:
+        m_wait -= event.elapsed;
+        if (m_wait < 0.0f) {
+            m_phase = 3;
+            leave();
+        }
+        break;
+    default:
+        m_wait -= event.elapsed;
+        if (m_wait < 0.0f && !m_sent) {
+            m_sent = true;
+            PlayController::sendToGame("bonusLevelFailed");
+        }
+        break;
+    }
+}
+
+} // namespace game

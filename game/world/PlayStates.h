@@ -1,0 +1,244 @@
+#pragma once
+// The play-flow states of a level: the start (intro, bonus intro, hero spawn, countdown), play (normal and
+// timed), the temporary chain-shrink state, the lost life and the three ends (level clear, game over, a
+// failed bonus level) with their letter banners.
+
+#include "engine/core/Ref.h"
+#include "engine/ui/TextItem.h"
+#include "game/world/LetterBanner.h"
+#include "game/world/PlayState.h"
+#include "game/world/PopupBanner.h"
+
+namespace game {
+
+class GridObject;
+
+class PlayIdleState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "PlayIdleState"; }
+    void keyDown(int32_t) override { }
+    void keyUp(int32_t) override { }
+    bool acceptsPauseKeys() const override { return false; }
+};
+
+// Releases the followers from their cages one after another (all at once on Space, Enter or a click).
+class LevelIntroState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "LevelIntroState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+    void keyDown(int32_t key) override;
+    void leftButtonDown() override { m_skip = true; }
+
+private:
+    bool spawnFollowersStep(engine::FrameEvent& event);
+
+    int32_t m_phase = 0;
+    engine::Ref<GridObject> m_monster;
+    size_t m_monsterCursor = 0;
+    engine::Ref<GridObject> m_follower;
+    size_t m_cage = 0;
+    bool m_skip = false;
+    bool m_allReleased = false;
+};
+
+class BonusIntroState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "BonusIntroState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+    void keyDown(int32_t) override { }
+    void keyUp(int32_t) override { }
+
+private:
+    float m_wait = 0.0f;
+};
+
+class BonusCageState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "BonusCageState"; }
+    void update(engine::FrameEvent& event) override;
+    void keyDown(int32_t key) override;
+    void leftButtonDown() override { m_skip = true; }
+
+private:
+    engine::Ref<GridObject> m_follower;
+    size_t m_cage = 0;
+    bool m_skip = false;
+    bool m_allReleased = false;
+};
+
+class BonusSpecialState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "BonusSpecialState"; }
+    void update(engine::FrameEvent& event) override;
+    void exit() override;
+
+private:
+    engine::Ref<GridObject> m_follower;
+    size_t m_cage = 0;
+    bool m_bannerGone = false;
+};
+
+class BonusMonsterState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "BonusMonsterState"; }
+    void update(engine::FrameEvent& event) override;
+
+private:
+    engine::Ref<GridObject> m_monster;
+    size_t m_cursor = 0;
+};
+
+class BonusShuffleState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "BonusShuffleState"; }
+    void update(engine::FrameEvent& event) override;
+
+private:
+    int32_t m_swapsLeft = 5;
+    float m_wait = 0.5f;
+    int32_t m_phase = 1;
+};
+
+class HeroSpawnWaitState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "HeroSpawnWaitState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+
+private:
+    bool m_heroCreated = false;
+};
+
+class CountdownState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "CountdownState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+    float getTimeLeft() const { return m_timeLeft; }
+
+private:
+    float m_timeLeft = 0.0f;
+};
+
+class PlayingState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "PlayingState"; }
+    void enter() override;
+    void exit() override;
+    void update(engine::FrameEvent& event) override;
+    void onCommand(const std::string& action) override;
+    void keyDown(int32_t key) override;
+    void leftButtonDown() override;
+    void leftButtonUp() override { m_buttonHeld = false; }
+    virtual void onLevelCleared();
+
+protected:
+    // The frame of play: timers, object updates, the collision phase and the level-complete test.
+    void playFrame(engine::FrameEvent& event);
+
+private:
+    void dash();
+
+    bool m_buttonHeld = false;
+};
+
+class TimedPlayingState : public PlayingState {
+public:
+    using PlayingState::PlayingState;
+    const char* getName() const override { return "TimedPlayingState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+    void onFollowerLost() override;
+};
+
+class HeroLostState : public PlayState {
+public:
+    HeroLostState(PlayController& owner, bool laugh)
+        : PlayState(owner)
+        , m_laugh(laugh)
+    {
+    }
+    const char* getName() const override { return "HeroLostState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+
+private:
+    bool m_laugh;
+};
+
+class ChainShrinkState : public PlayState {
+public:
+    using PlayState::PlayState;
+    const char* getName() const override { return "ChainShrinkState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+
+private:
+    float m_wait = 0.0f;
+    engine::Ref<PopupBanner> m_banner;
+};
+
+// The base of the three end states: a letter banner on layer 11 that spells the message.
+class BannerState : public PlayState {
+public:
+    using PlayState::PlayState;
+    ~BannerState() override;
+    void keyDown(int32_t) override { }
+    void keyUp(int32_t) override { }
+    bool acceptsPauseKeys() const override { return false; }
+    void onCommand(const std::string& action) override;
+    bool hasLeft() const { return m_left; }
+
+protected:
+    void showBanner(const std::string& text, float delay, float spacing, const engine::Vec2& point);
+    void leave();
+    void pauseMonsters();
+
+    engine::Ref<LetterBanner> m_banner;
+    float m_wait = 2.5f;
+    bool m_left = false;
+    // The action to the Game goes once.
+    bool m_sent = false;
+};
+
+class LevelClearState : public BannerState {
+public:
+    using BannerState::BannerState;
+    const char* getName() const override { return "LevelClearState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+};
+
+class GameOverState : public BannerState {
+public:
+    using BannerState::BannerState;
+    const char* getName() const override { return "GameOverState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+    void onCommand(const std::string& action) override;
+};
+
+class BonusFailedState : public BannerState {
+public:
+    using BannerState::BannerState;
+    const char* getName() const override { return "BonusFailedState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+
+private:
+    int32_t m_phase = 0;
+};
+
+} // namespace game

@@ -1,0 +1,275 @@
+#include "game/creatures/HeroWimbit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "game/creatures/HeroStates.h"
+#include "support/PlayKit.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::HeroWimbit;
+using test::PlayKit;
+
+constexpr int32_t kLeft = 37;
+constexpr int32_t kUp = 38;
+constexpr int32_t kRight = 39;
+
+// A hero on the maze's H cell in its move state, and frames of an eighth of a cell's time at speed 1.
+class HeroWalk {
+public:
+    explicit HeroWalk(const std::vector<std::string>& maze)
+        : kit(maze)
+    {
+        kit.controller().spawnHero();
+        hero = kit.controller().getHero();
+        hero->spawn(&kit.controller(), kit.cellOf('H'));
+        hero->setState(hero->getMoveState());
+    }
+
+    // Frames of dt for the hero alone, with the controller's collision phase after each when asked.
+    void frames(int count, float dt, bool collide = false)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        for (int i = 0; i < count; ++i) {
+            hero->update(frame);
+            if (collide)
+                kit.controller().testCollisions();
+        }
+    }
+
+    // A standing hero first runs out its empty step before it picks one.
+    void settle() { frames(3, 0.125f); }
+
+    PlayKit kit;
+    HeroWimbit* hero = nullptr;
+};
+
+const std::vector<std::string> kCorridor = {
+    "+-+-+-+-+",
+    "|H . . .|",
+    "+-+-+-+-+",
+};
+
+TEST(HeroWalk, OneCellEveryThreeEighthsOfASecond)
+{
+    HeroWalk walk(kCorridor);
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    EXPECT_EQ(walk.hero->getDirection(), 1);
+    walk.frames(3, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+    walk.frames(3, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 2, 0 }));
+    EXPECT_FLOAT_EQ(walk.hero->getSecondsPerCell(), 0.375f);
+    EXPECT_LE(walk.hero->getTrailLength(), 23.0f);
+}
+
+TEST(HeroWalk, ALongFrameStopsAtTheNextCentreAndKeepsTheLeftover)
+{
+    HeroWalk walk(kCorridor);
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    walk.frames(1, 0.5f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+    EXPECT_NEAR(walk.hero->getProgress(), 0.5f / 0.375f - 1.0f, 1e-4f);
+}
+
+TEST(HeroWalk, TheNewestHeldKeyWinsWhereItLeads)
+{
+    HeroWalk walk({
+        "+-+-+-+",
+        "|. . .|",
+        "+ +-+-+",
+        "|.|. .|",
+        "+ +-+-+",
+        "|H|. .|",
+        "+-+-+-+",
+    });
+    walk.kit.controller().pressDirection(kUp);
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    walk.frames(3, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 0, 1 }));
+    walk.frames(3, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 0, 0 }));
+    EXPECT_EQ(walk.hero->getDirection(), 1);
+    walk.frames(3, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+}
+
+TEST(HeroWalk, TheOppositeKeyTurnsAroundMidCell)
+{
+    HeroWalk walk(kCorridor);
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    walk.frames(1, 0.1125f);
+    EXPECT_NEAR(walk.hero->getProgress(), 0.3f, 1e-4f);
+    const float turnX = walk.hero->getPosition().x;
+    walk.kit.controller().pressDirection(kLeft);
+    walk.frames(1, 0.0f);
+    EXPECT_NEAR(walk.hero->getProgress(), 0.7f, 1e-4f);
+    EXPECT_EQ(walk.hero->getDirection(), 3);
+    EXPECT_EQ(walk.hero->getNextCell(), (Point { 0, 0 }));
+    ASSERT_GE(walk.hero->trail().size(), 2u);
+    EXPECT_FLOAT_EQ(walk.hero->trail()[1].x, turnX);
+    walk.frames(1, 0.1125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 0, 0 }));
+}
+
+TEST(HeroWalk, ASecretWallIsRevealedAndCrossedInOneStep)
+{
+    HeroWalk walk({
+        "+-+-+-+",
+        "|Hs. .|",
+        "+-+-+-+",
+    });
+    game::Maze* maze = walk.kit.controller().getMaze();
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    EXPECT_EQ(maze->getEdgeType(Point { 0, 0 }, Point { 1, 0 }), game::EdgeType::RevealedSecret);
+    EXPECT_EQ(walk.hero->getNextCell(), (Point { 1, 0 }));
+    walk.frames(3, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+}
+
+TEST(HeroWalk, WallsAndOneWayEdgesStopTheHero)
+{
+    HeroWalk walk({
+        "+-+-+-+",
+        "|. H|.|",
+        "+-+-+-+",
+    });
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    walk.frames(6, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+    EXPECT_EQ(walk.hero->getDirection(), 4);
+}
+
+TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
+{
+    HeroWalk walk({
+        "+-+-+-+",
+        "|H . .|",
+        "+ + + +",
+        "|. . .|",
+        "+-+-+-+",
+    });
+    game::PlayController& play = walk.kit.controller();
+    Ref<game::WarpHole> in = new game::WarpHole(&play);
+    Ref<game::WarpHole> out = new game::WarpHole(&play);
+    for (game::WarpHole* hole : { in.get(), out.get() }) {
+        play.addObject(hole);
+        engine::AttributeSet params;
+        params.setInt("id", 4);
+        params.setInt("emergeDir", 3);
+        hole->readXml(params);
+    }
+    in->setCell(Point { 1, 0 });
+    out->setCell(Point { 2, 1 });
+    in->setLevel(&play);
+    out->setLevel(&play);
+    play.pressDirection(kRight);
+    walk.settle();
+    for (int i = 0; i < 12 && std::string(walk.hero->currentState()->getName()) != "HeroWarpState"; ++i)
+        walk.frames(1, 0.125f, true);
+    ASSERT_STREQ(walk.hero->currentState()->getName(), "HeroWarpState");
+    play.releaseDirection(kRight);
+    for (int i = 0; i < 40 && std::string(walk.hero->currentState()->getName()) == "HeroWarpState"; ++i)
+        walk.frames(1, 1.0f / 30.0f);
+    EXPECT_STREQ(walk.hero->currentState()->getName(), "HeroMoveState");
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 1 }));
+}
+
+TEST(HeroWalk, ADashDoublesTheSpeedForItsTime)
+{
+    HeroWalk walk(kCorridor);
+    walk.hero->dash();
+    EXPECT_FLOAT_EQ(walk.hero->getSpeedFactor(), 2.0f);
+    EXPECT_EQ(walk.hero->getDashCharges(), 4);
+    walk.frames(1, 0.1f);
+    EXPECT_FLOAT_EQ(walk.hero->getSecondsPerCell(), 0.1875f);
+    walk.frames(3, 0.1f);
+    EXPECT_FLOAT_EQ(walk.hero->getSpeedFactor(), 1.0f);
+}
+
+struct ZapperCase {
+    float speed;
+    float timeLeft;
+};
+
+class HeroZapper : public ::testing::TestWithParam<ZapperCase> { };
+
+TEST_P(HeroZapper, LastsTenSecondsOverTheSpeed)
+{
+    HeroWalk walk(kCorridor);
+    walk.kit.controller().setSpeed(GetParam().speed);
+    walk.kit.controller().startZapper();
+    auto* zapper = dynamic_cast<game::HeroZapperState*>(walk.hero->currentState());
+    ASSERT_NE(zapper, nullptr);
+    EXPECT_FLOAT_EQ(zapper->getTimeLeft(), GetParam().timeLeft);
+    EXPECT_FALSE(walk.hero->isVulnerable());
+    walk.hero->trap();
+    EXPECT_EQ(walk.hero->currentState(), zapper);
+    walk.hero->startZapper(10.0f);
+    EXPECT_FLOAT_EQ(zapper->getTimeLeft(), 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroZapper, ::testing::Values(ZapperCase { 1.0f, 10.0f }, ZapperCase { 2.0f, 5.0f }));
+
+TEST(HeroZapperWarp, ARunningZapperGoesOnAfterTheHoleWithTheTimeItHad)
+{
+    HeroWalk walk(kCorridor);
+    game::PlayController& play = walk.kit.controller();
+    Ref<test::StandInMonster> monster
+        = new test::StandInMonster(&play, walk.kit.log, "monster", engine::Vec2 { 500, 500 });
+    play.addObject(monster.get());
+    play.setSpeed(2.0f);
+    play.startZapper();
+    walk.frames(30, 0.1f);
+    Ref<game::WarpHole> in = new game::WarpHole(&play);
+    Ref<game::WarpHole> out = new game::WarpHole(&play);
+    play.addObject(in.get());
+    play.addObject(out.get());
+    in->setCell(Point { 0, 0 });
+    out->setCell(Point { 3, 0 });
+    in->setLevel(&play);
+    out->setLevel(&play);
+    walk.hero->warp(in.get(), out.get());
+    walk.frames(1, 0.0f);
+    ASSERT_STREQ(walk.hero->currentState()->getName(), "HeroWarpState");
+    for (int i = 0; i < 40 && std::string(walk.hero->currentState()->getName()) == "HeroWarpState"; ++i)
+        walk.frames(1, 0.05f);
+    auto* zapper = dynamic_cast<game::HeroZapperState*>(walk.hero->currentState());
+    ASSERT_NE(zapper, nullptr);
+    // Five seconds at speed 2, three of them used: the hole neither spends nor divides the rest.
+    EXPECT_NEAR(zapper->getTimeLeft(), 2.0f, 1e-3f);
+    EXPECT_EQ(*walk.kit.log, (std::vector<std::string> { "monster:flee" }));
+}
+
+TEST(HeroWimbit, ZapScoreDoublesUpToEightThousand)
+{
+    HeroWalk walk(kCorridor);
+    std::vector<int32_t> scores;
+    for (int i = 0; i < 6; ++i)
+        scores.push_back(walk.hero->doubleZapScore());
+    EXPECT_EQ(scores, (std::vector<int32_t> { 500, 1000, 2000, 4000, 8000, 8000 }));
+}
+
+TEST(HeroWimbit, SpawnsInvisibleThenGrowsAndSettles)
+{
+    HeroWalk walk(kCorridor);
+    walk.hero->spawn(&walk.kit.controller(), Point { 0, 0 });
+    walk.frames(15, 0.1f);
+    EXPECT_FALSE(walk.hero->isSpawned());
+    EXPECT_FALSE(walk.hero->isVulnerable());
+    walk.frames(8, 0.1f);
+    EXPECT_TRUE(walk.hero->isSpawned());
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "game/world/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/core/Exception.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/GameScreen.h"
+#include "game/world/PlayController.h"
+#include "game/world/PlayerSpawner.h"
+#include "game/world/WarpHole.h"
+#include "support/PlayKit.h"
+#include "WorldFiles.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::ObjectFactory;
+using game::WarpHole;
+
+class FactoryName : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(FactoryName, ClassesOutsideTheListFailNamingThemselves)
+{
+    try {
+        ObjectFactory::findClass(GetParam());
+        FAIL() << GetParam();
+    } catch (const engine::Exception& error) {
+        EXPECT_EQ(error.message(), std::string("Construction Error (") + GetParam() + ")");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FactoryName,
+    ::testing::Values("HeroWimbit", "PlayerSpawner", "CageSpawner", "warpHole", "autoSort", ""));
+
+TEST(ObjectFactory, CreatesAWarpHoleByItsClassName)
+{
+    EXPECT_EQ(ObjectFactory::factoryNames().size(), 18u);
+    Ref<game::GridObject> hole = ObjectFactory::create("WarpHole", nullptr);
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->getClassRecord().kind, game::KindWarpHole);
+    EXPECT_EQ(&hole->getKindRecord(), &hole->getClassRecord());
+    EXPECT_EQ(hole->getCell(), (Point { -1, -1 }));
+    EXPECT_FALSE(ObjectFactory::addClass(game::PlayerSpawner::classRecord()));
+}
+
+const std::vector<std::string> kRoom = {
+    "+-+-+-+",
+    "|. . .|",
+    "+ + + +",
+    "|. . .|",
+    "+-+-+-+",
+};
+
+WarpHole* addHole(game::PlayController& play, int32_t id, const Point& cell)
+{
+    Ref<WarpHole> hole = new WarpHole(&play);
+    play.addObject(hole.get());
+    engine::AttributeSet params;
+    params.setInt("id", id);
+    hole->readXml(params);
+    hole->setCell(cell);
+    return hole.get();
+}
+
+TEST(WarpHole, PairsByListOrderAndRemovesALoneHole)
+{
+    test::PlayKit kit(kRoom);
+    game::PlayController& play = kit.controller();
+    WarpHole* a = addHole(play, 7, Point { 0, 0 });
+    WarpHole* b = addHole(play, 7, Point { 1, 0 });
+    WarpHole* c = addHole(play, 7, Point { 2, 0 });
+    Ref<WarpHole> alone = addHole(play, 8, Point { 0, 1 });
+    for (const Ref<game::GridObject>& object : std::vector<Ref<game::GridObject>>(play.getObjects()))
+        object->setLevel(&play);
+    EXPECT_EQ(a->getPartner(), b);
+    EXPECT_EQ(b->getPartner(), a);
+    EXPECT_EQ(c->getPartner(), a);
+    EXPECT_TRUE(kit.app.logContains("Error: WarpHole found w/ no match - deleting"));
+    engine::FrameEvent frame;
+    play.updateObjects(frame);
+    EXPECT_EQ(play.getWarpHoles().size(), 3u);
+    EXPECT_EQ(play.getObjects().size(), 3u);
+}
+
+TEST(WarpHole, MovingAHoleMovesItsCellFlag)
+{
+    test::PlayKit kit(kRoom);
+    game::Maze* maze = kit.controller().getMaze();
+    WarpHole* hole = addHole(kit.controller(), 1, Point { 0, 0 });
+    EXPECT_TRUE(maze->testCellFlag(Point { 0, 0 }, WarpHole::kWarpCellFlag));
+    hole->setCell(Point { 2, 1 });
+    EXPECT_FALSE(maze->testCellFlag(Point { 0, 0 }, WarpHole::kWarpCellFlag));
+    EXPECT_TRUE(maze->testCellFlag(Point { 2, 1 }, WarpHole::kWarpCellFlag));
+}
+
+struct EmergeCase {
+    const char* value;
+    int32_t direction;
+};
+
+class EmergeDir : public ::testing::TestWithParam<EmergeCase> { };
+
+TEST_P(EmergeDir, ReadsAsADirection)
+{
+    Ref<WarpHole> hole = new WarpHole(nullptr);
+    engine::AttributeSet params;
+    if (GetParam().value)
+        params.setString("emergeDir", GetParam().value);
+    hole->readXml(params);
+    EXPECT_EQ(hole->getEmergeDir(), GetParam().direction);
+    EXPECT_EQ(hole->getId(), 0);
+}
+
+// Negative values come out as valid directions too.
+INSTANTIATE_TEST_SUITE_P(Cases, EmergeDir,
+    ::testing::Values(EmergeCase { nullptr, 0 }, EmergeCase { "2", 2 }, EmergeCase { "5", 1 },
+        EmergeCase { "-1", 3 }, EmergeCase { "x", 0 }));
+
+class LevelFiles : public test::WorldFilesTest {
+protected:
+    std::string level(const std::string& objects)
+    {
+        return writeFile("level.xml",
+            "<level name=\"t\"><maze gridSize=\"3,2\" cellSize=\"47\"/><objectList>" + objects
+                + "</objectList></level>");
+    }
+};
+
+TEST_F(LevelFiles, ASecondPlayerSpawnerReplacesTheFirst)
+{
+    Ref<game::GameScreen> screen = new game::GameScreen();
+    Ref<game::PlayController> play = new game::PlayController(screen.get());
+    ASSERT_TRUE(play->loadLevel(level("<playerSpawner cellLoc=\"0,0\"/><playerSpawner cellLoc=\"2,1\"/>"
+                                      "<warpHole cellLoc=\"1,1\" id=\"3\" emergeDir=\"6\"/><cageSpawner/>")));
+    ASSERT_NE(play->getPlayer(), nullptr);
+    EXPECT_EQ(play->getPlayer()->getCell(), (Point { 2, 1 }));
+    ASSERT_EQ(play->getObjects().size(), 3u);
+    auto* hole = dynamic_cast<WarpHole*>(play->getWarpHoles().front().get());
+    EXPECT_EQ(hole->getId(), 3);
+    EXPECT_EQ(hole->getEmergeDir(), 2);
+    auto* cage = dynamic_cast<game::CageSpawner*>(play->getCageSpawners().front().get());
+    EXPECT_EQ(cage->getColor(), 4);
+    EXPECT_EQ(cage->getType(), 0);
+    EXPECT_EQ(cage->getCell(), (Point { 0, 0 }));
+    play->clearObjects();
+}
+
+TEST_F(LevelFiles, ALevelWithoutPlayerSpawnerFailsToLoad)
+{
+    Ref<game::GameScreen> screen = new game::GameScreen();
+    Ref<game::PlayController> play = new game::PlayController(screen.get());
+    EXPECT_FALSE(play->loadLevel(level("<warpHole cellLoc=\"1,1\"/>")));
+    EXPECT_TRUE(app.logContains("has no player spawner"));
+    EXPECT_TRUE(play->getObjects().empty());
+}
+
+} // namespace
+

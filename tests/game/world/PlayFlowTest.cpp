@@ -1,0 +1,162 @@
+#include "game/world/PlayController.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "game/creatures/HeroStates.h"
+#include "support/PlayKit.h"
+
+namespace {
+
+using engine::Ref;
+using test::PlayKit;
+using test::StandInFollower;
+
+const std::vector<std::string> kRoom = {
+    "+-+-+-+",
+    "|H . .|",
+    "+ + + +",
+    "|. . .|",
+    "+-+-+-+",
+};
+
+class PlayFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kit.addPlayerSpawner(kit.cellOf('H'));
+        kit.controller().buildStartScreens();
+    }
+
+    bool isIn(const char* state) { return std::string(kit.stateName()) == state; }
+
+    // A follower that nobody frees keeps a normal level open.
+    void holdLevelOpen()
+    {
+        Ref<StandInFollower> follower
+            = new StandInFollower(&kit.controller(), kit.log, "held", engine::Vec2 { 400, 400 });
+        kit.controller().addObject(follower.get());
+    }
+
+    PlayKit kit { kRoom };
+};
+
+TEST_F(PlayFlow, NormalLevelRunsToAllClearAndTellsTheGameOnce)
+{
+    kit.controller().startLevel();
+    EXPECT_STREQ(kit.stateName(), "LevelIntroState");
+    EXPECT_GE(kit.runUntil([&] { return isIn("CountdownState"); }, 5.0f), 2.3f);
+    ASSERT_NE(kit.controller().getHero(), nullptr);
+    EXPECT_TRUE(kit.controller().getHero()->isSpawned());
+    EXPECT_EQ(kit.controller().getCentreText()->getText(), "READY");
+    kit.run(0.6f);
+    EXPECT_EQ(kit.controller().getCentreText()->getText(), "SET");
+    kit.run(0.5f);
+    EXPECT_EQ(kit.controller().getCentreText()->getText(), "GO!");
+    EXPECT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 2.0f), 0.0f);
+    EXPECT_EQ(kit.game.count("levelClearPreNotify"), 1);
+    EXPECT_EQ(kit.game.results, 1);
+    const float untilClear = kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 10.0f);
+    EXPECT_NEAR(untilClear, 4.5f, 0.1f);
+    kit.run(3.0f);
+    EXPECT_EQ(kit.game.count("gameLevelClear"), 1);
+    EXPECT_EQ(kit.controller().getPlayerState()->getMedal(), 4);
+}
+
+TEST_F(PlayFlow, ASpawnerWhoseClassTheFactoryLacksIsSkipped)
+{
+    for (const char* aiClass : { "NoSuchZoog", "WarpHole" }) {
+        Ref<test::StandInMonsterSource> spawner = new test::StandInMonsterSource(&kit.controller(), aiClass);
+        kit.controller().addObject(spawner.get());
+    }
+    kit.controller().startLevel();
+    EXPECT_GT(kit.runUntil([&] { return isIn("HeroSpawnWaitState"); }, 1.0f), 0.0f);
+    EXPECT_TRUE(kit.app.logContains("Construction Error (NoSuchZoog)"));
+    EXPECT_TRUE(kit.app.logContains("WarpHole is no monster"));
+    EXPECT_TRUE(kit.controller().getMonsters().empty());
+}
+
+TEST_F(PlayFlow, BonusLevelRunsThroughItsIntroToAllClear)
+{
+    kit.controller().setType("bonus");
+    kit.controller().setTimeLimit(30);
+    kit.controller().startLevel();
+    EXPECT_STREQ(kit.stateName(), "BonusIntroState");
+    EXPECT_FLOAT_EQ(kit.controller().getBonusTime(), 30.0f);
+    EXPECT_GT(kit.runUntil([&] { return isIn("BonusShuffleState"); }, 5.0f), 1.5f);
+    EXPECT_GT(kit.runUntil([&] { return isIn("TimedPlayingState"); }, 10.0f), 0.0f);
+    EXPECT_GT(kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 10.0f), 0.0f);
+    kit.run(2.0f);
+    EXPECT_EQ(kit.game.count("gameLevelClear"), 1);
+}
+
+TEST_F(PlayFlow, ABonusLevelWhoseTimeRunsOutFailsOnce)
+{
+    holdLevelOpen();
+    kit.controller().setType("bonus");
+    kit.controller().setTimeLimit(2);
+    kit.controller().startLevel();
+    EXPECT_GT(kit.runUntil([&] { return isIn("TimedPlayingState"); }, 15.0f), 0.0f);
+    EXPECT_GT(kit.runUntil([&] { return isIn("BonusFailedState"); }, 3.0f), 1.5f);
+    EXPECT_FLOAT_EQ(kit.controller().getPlayerState()->getBonusTime(), 0.0f);
+    EXPECT_GT(kit.runUntil([&] { return kit.game.count("bonusLevelFailed") > 0; }, 10.0f), 3.9f);
+    kit.run(2.0f);
+    EXPECT_EQ(kit.game.count("bonusLevelFailed"), 1);
+}
+
+TEST_F(PlayFlow, ThreeLostLivesEndInGameOver)
+{
+    holdLevelOpen();
+    kit.controller().startLevel();
+    ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
+    for (int life = 3; life > 1; --life) {
+        kit.controller().onCommand("killHero");
+        EXPECT_STREQ(kit.stateName(), "HeroLostState");
+        ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 5.0f), 2.0f) << life;
+        EXPECT_EQ(kit.controller().getPlayerState()->getLives(), life - 1);
+        EXPECT_STREQ(kit.controller().getHero()->currentState()->getName(), "HeroBlinkState");
+    }
+    kit.controller().onCommand("killHero");
+    ASSERT_GT(kit.runUntil([&] { return isIn("GameOverState"); }, 2.0f), 0.4f);
+    EXPECT_EQ(kit.game.count("gameOverPreNotify"), 1);
+    EXPECT_GT(kit.runUntil([&] { return kit.game.count("gameOver") > 0; }, 6.0f), 4.4f);
+    kit.run(2.0f);
+    EXPECT_EQ(kit.game.count("gameOver"), 1);
+}
+
+TEST_F(PlayFlow, ContinuingAfterGameOverCostsFiveThousandPoints)
+{
+    holdLevelOpen();
+    kit.controller().startLevel();
+    ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
+    kit.controller().getPlayerState()->addScore(12000, true);
+    kit.controller().getPlayerState()->loseLife();
+    kit.controller().getPlayerState()->loseLife();
+    kit.controller().onCommand("killHero");
+    ASSERT_GT(kit.runUntil([&] { return isIn("GameOverState"); }, 2.0f), 0.0f);
+    kit.controller().onCommand("gameContinue");
+    EXPECT_STREQ(kit.stateName(), "HeroSpawnWaitState");
+    EXPECT_EQ(kit.controller().getPlayerState()->getScore(), 7000);
+    EXPECT_EQ(kit.controller().getPlayerState()->getLives(), 3);
+}
+
+TEST_F(PlayFlow, PauseKeysAreRefusedOnceTheLevelEnds)
+{
+    std::vector<std::string> actions;
+    struct Listener : engine::SignalReceiver {
+        std::vector<std::string>* out;
+        void onAction(const std::string& action) { out->push_back(action); }
+    } listener;
+    listener.out = &actions;
+    kit.screen().actionSignal.connect(&listener, &Listener::onAction);
+    kit.controller().startLevel();
+    ASSERT_GT(kit.runUntil([&] { return isIn("CountdownState"); }, 5.0f), 0.0f);
+    kit.controller().onKeyDown(27);
+    EXPECT_EQ(actions, (std::vector<std::string> { "gamePause" }));
+    ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 5.0f), 0.0f);
+    kit.controller().onKeyDown(80);
+    EXPECT_EQ(actions.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "support/PlayKit.h"
+
+#include <algorithm>
+
+#include "game/world/PlayState.h"
+#include "game/world/PlayerSpawner.h"
+
+namespace test {
+
+namespace {
+
+// One record per stand-in class, under the class name its real counterpart files by.
+template <typename T>
+const game::ClassRecord& recordOf(const char* name, int32_t kind)
+{
+    static const game::ClassRecord record { name, nullptr, kind };
+    return record;
+}
+
+} // namespace
+
+int RecordingGame::count(const std::string& action) const
+{
+    return static_cast<int>(std::count(commands.begin(), commands.end(), action));
+}
+
+StandInFollower::StandInFollower(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
+    : Follower(owner)
+    , m_log(std::move(log))
+    , m_name(std::move(name))
+{
+    m_shape = new game::CircleShape(10.0f);
+    m_shape->setPosition(at);
+}
+
+const game::ClassRecord& StandInFollower::classRecord()
+{
+    return recordOf<StandInFollower>("FollowWimbit", game::KindFollower);
+}
+
+bool StandInFollower::requestFree(float, int32_t index, int32_t count)
+{
+    note("free " + std::to_string(index) + "/" + std::to_string(count));
+    freed = true;
+    return true;
+}
+
+StandInMonster::StandInMonster(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
+    : Monster(owner)
+    , m_log(std::move(log))
+    , m_name(std::move(name))
+{
+    m_shape = new game::CircleShape(10.0f);
+    m_shape->setPosition(at);
+}
+
+const game::ClassRecord& StandInMonster::classRecord()
+{
+    return recordOf<StandInMonster>("SimpleZoog", game::KindMonster);
+}
+
+StandInProjectile::StandInProjectile(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
+    : Projectile(owner)
+    , m_log(std::move(log))
+    , m_name(std::move(name))
+{
+    m_shape = new game::CircleShape(10.0f);
+    m_shape->setPosition(at);
+}
+
+const game::ClassRecord& StandInProjectile::classRecord()
+{
+    return recordOf<StandInProjectile>("BubbleProjectile", game::KindProjectile);
+}
+
+StandInDevice::StandInDevice(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
+    : Device(owner)
+    , m_log(std::move(log))
+    , m_name(std::move(name))
+{
+    m_shape = new game::CircleShape(10.0f);
+    m_shape->setPosition(at);
+}
+
+const game::ClassRecord& StandInDevice::classRecord()
+{
+    return recordOf<StandInDevice>("FreezePickup", game::KindDevice);
+}
+
+void StandInDevice::onHeroTouch(game::HeroWimbit*)
+{
+    m_log->push_back(m_name + ":touched");
+    if (!spawnsAnother)
+        return;
+    spawnsAnother = false;
+    auto* controller = dynamic_cast<game::PlayController*>(m_owner);
+    controller->addObject(new StandInDevice(m_owner, m_log, m_name + "+", m_shape->getPosition()));
+}
+
+StandInHome::StandInHome(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
+    : Home(owner)
+    , m_log(std::move(log))
+    , m_name(std::move(name))
+{
+    m_shape = new game::CircleShape(10.0f);
+    m_shape->setPosition(at);
+}
+
+const game::ClassRecord& StandInHome::classRecord()
+{
+    return recordOf<StandInHome>("WimbitHome", game::KindHome);
+}
+
+const game::ClassRecord& StandInMonsterSource::classRecord()
+{
+    return recordOf<StandInMonsterSource>("MonsterSpawner", game::KindMonsterSpawner);
+}
+
+PlayKit::PlayKit(const std::vector<std::string>& maze)
+    : m_rows(maze)
+{
+    m_screen = new game::GameScreen();
+    m_controller = new game::PlayController(m_screen.get());
+    const int32_t width = static_cast<int32_t>(maze.front().size() / 2);
+    const int32_t height = static_cast<int32_t>(maze.size() / 2);
+    game::Maze* grid = m_controller->getMaze();
+    grid->init(width, height, 47, engine::Point { 6, 6 });
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const engine::Point cell { x, y };
+            if (x + 1 < width) {
+                const char east = maze[static_cast<size_t>(2 * y + 1)][static_cast<size_t>(2 * x + 2)];
+                const int32_t type = east == '|' ? game::EdgeType::Wall
+                    : east == 's'                ? game::EdgeType::Secret
+                    : east == '>'                ? game::EdgeType::OneWay
+                                                 : game::EdgeType::Open;
+                grid->getVEdge(cell).setType(type);
+            }
+            if (y + 1 < height) {
+                const char south = maze[static_cast<size_t>(2 * y + 2)][static_cast<size_t>(2 * x + 1)];
+                const int32_t type = south == '-' ? game::EdgeType::Wall
+                    : south == 's'                ? game::EdgeType::Secret
+                    : south == 'v'                ? game::EdgeType::OneWay
+                                                  : game::EdgeType::Open;
+                grid->getHEdge(cell).setType(type);
+            }
+        }
+    }
+}
+
+PlayKit::~PlayKit()
+{
+    m_controller->clearObjects();
+    m_controller->detachHudParts();
+}
+
+void PlayKit::run(float seconds, float dt)
+{
+    engine::FrameEvent frame;
+    frame.elapsed = dt;
+    const int frames = static_cast<int>(seconds / dt + 0.5f);
+    for (int i = 0; i < frames; ++i)
+        frameOnce(frame);
+}
+
+void PlayKit::frameOnce(engine::FrameEvent& frame)
+{
+    m_controller->update(frame);
+    m_screen->update(frame);
+}
+
+const char* PlayKit::stateName()
+{
+    game::PlayState* state = m_controller->flow().current();
+    return state ? state->getName() : "none";
+}
+
+engine::Point PlayKit::cellOf(char mark) const
+{
+    for (size_t y = 1; y < m_rows.size(); y += 2) {
+        for (size_t x = 1; x < m_rows[y].size(); x += 2) {
+            if (m_rows[y][x] == mark)
+                return engine::Point { static_cast<int32_t>(x / 2), static_cast<int32_t>(y / 2) };
+        }
+    }
+    return engine::Point { -1, -1 };
+}
+
+engine::Vec2 PlayKit::centreOf(char mark) const
+{
+    return m_controller->getMaze()->cellToPixel(cellOf(mark));
+}
+
+void PlayKit::addPlayerSpawner(const engine::Point& cell)
+{
+    engine::Ref<game::PlayerSpawner> spawner = new game::PlayerSpawner(m_controller.get());
+    m_controller->addObject(spawner.get());
+    spawner->setCell(cell);
+}
+
+} // namespace test
