@@ -10,6 +10,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "game/world/GridObject.h"
 #include "game/world/Maze.h"
 
 namespace engine {
@@ -18,14 +19,6 @@ class AttributeSet;
 
 namespace game {
 
-// The step of a direction; None (and anything out of range) steps nowhere.
-inline engine::Point directionVector(int32_t direction)
-{
-    constexpr engine::Point kSteps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
-    if (direction < Direction::North || direction > Direction::West)
-        return { 0, 0 };
-    return kSteps[direction];
-}
 // The opposite direction; None stays None.
 int32_t reverseDirection(int32_t direction);
 // The way out of a cell counts for movers when its edge is open or one-way in the direction of travel.
