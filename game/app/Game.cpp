@@ -10,6 +10,7 @@
 #include "engine/os/DialogService.h"
 #include "engine/os/UrlOpener.h"
 #include "engine/platform/CrashHandler.h"
+#include "engine/platform/Win32App.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/TextItem.h"
@@ -81,7 +82,9 @@ void Game::init(engine::App* app)
         m_settings = new GameSettings(kProductTitle);
         m_settings->load();
     }
-    app->createDisplay(m_settings->isFullScreen());
+    // A host's window is never made full screen.
+    auto* win32 = dynamic_cast<engine::Win32App*>(app);
+    app->createDisplay(m_settings->isFullScreen() && !(win32 && win32->isEmbedded()));
     app->setUseDiskFiles(false);
     app->addArchive(kArchive);
 
