@@ -236,3 +236,23 @@ TEST_F(GameFlow, AnUnknownActionChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameFlow, InitInstallsTheGameAndTerminateTakesItOut)
+{
+    EXPECT_EQ(game::Game::instance(), nullptr);
+    EXPECT_EQ(game::GameServices::instance(), nullptr);
+    start();
+    EXPECT_EQ(game::Game::instance(), game.get());
+    EXPECT_EQ(game::GameServices::instance(), game.get());
+    EXPECT_NE(dynamic_cast<game::LoadingState*>(game->getCurrentState()), nullptr);
+    game->onCommand("options");
+    EXPECT_FALSE(isPopup()) << "the loading state takes no menu actions";
+    game->terminate();
+    started = false;
+    EXPECT_EQ(game::GameServices::instance(), nullptr);
+    EXPECT_EQ(game->getRootScene()->getChildCount(), 0u);
+}
+
+} // namespace
