@@ -43,16 +43,18 @@ public:
 
     virtual void requestState(StateType* state) { setState(state); }
 
+    // The running state is held for the call, so one that switches to another inside it is not freed
+    // before it returns.
     virtual void update(UpdateArg arg)
     {
-        if (m_current)
-            m_current->update(static_cast<UpdateArg>(arg));
+        if (Ref<StateType> running = m_current)
+            running->update(static_cast<UpdateArg>(arg));
     }
 
     virtual void handle(HandleArg arg)
     {
-        if (m_current)
-            m_current->handle(static_cast<HandleArg>(arg));
+        if (Ref<StateType> running = m_current)
+            running->handle(static_cast<HandleArg>(arg));
     }
 
     StateType* currentState() const { return m_current.get(); }

@@ -1,8 +1,9 @@
 // A host program for the embedding exports: loads a game library, lends it a window of its own, forwards
 // that window's messages, runs the frames the game asks for and ends it. Prints what went wrong and exits
-// non-zero on any failure.
+// non-zero on any failure. With --base the library is a real game that reads its data from DIR and does
+// not report to its host, so only the exports' own answers are checked.
 //
-//     kelvo_host LIBRARY [FRAMES]
+//     kelvo_host LIBRARY [FRAMES] [--base DIR]
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -60,10 +62,12 @@ T symbol(void* library, const char* name)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kelvo_host LIBRARY [FRAMES]\n");
+        std::fprintf(stderr, "usage: kelvo_host LIBRARY [FRAMES] [--base DIR]\n");
         return 2;
     }
     const int frames = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool realGame = argc > 4 && std::strcmp(argv[3], "--base") == 0;
+    const char* baseDirectory = realGame ? argv[4] : "";
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kelvo_host: SDL_Init: %s\n", SDL_GetError());
         return 1;
@@ -89,9 +93,9 @@ int main(int argc, char** argv)
     check(notify(1, 2) != 0, "a notification before begin is refused");
     check(end() != 0, "an end before begin is refused");
 
-    check(begin(window, "", &onHostCall, 42) == 0, "begin");
-    check(begin(window, "", &onHostCall, 43) != 0, "a second begin is refused");
-    check(g_started == 1 && g_userData == 42, "the game started and called its host");
+    check(begin(window, baseDirectory, &onHostCall, 42) == 0, "begin");
+    check(begin(window, baseDirectory, &onHostCall, 43) != 0, "a second begin is refused");
+    check(realGame || (g_started == 1 && g_userData == 42), "the game started and called its host");
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
@@ -112,7 +116,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 1000 && SDL_GetPerformanceCounter() < due; ++i)
             SDL_Delay(1);
     }
-    check(g_lastFrame == frames, "every update ran one frame of the game");
+    check(realGame || g_lastFrame == frames, "every update ran one frame of the game");
     check(notify(3, 4) == 0, "notify");
     check(end() == 0, "end");
     check(update(&due) != 0, "an update after end is refused");

@@ -1,0 +1,373 @@
+#include "game/app/Game.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "engine/audio/SimpleSoundDX.h"
+#include "engine/core/App.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/os/DialogService.h"
+#include "engine/os/UrlOpener.h"
+#include "engine/platform/CrashHandler.h"
+#include "engine/platform/Win32App.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Fader.h"
+#include "engine/ui/TextItem.h"
+#include "game/app/LoadingState.h"
+#include "game/app/MainMenuState.h"
+
+namespace game {
+
+namespace {
+
+Game* g_game = nullptr;
+
+constexpr const char* kCrashNoDumpText
+    = "We're sorry.  An unexpected internal error has forced the game to exit.%nThere may be a newer "
+      "version of the game which fixes the problem.%n%nPlease contact the vendor you purchased the game "
+      "from to download%nthe most recent version.  (Current Version: %2)";
+constexpr const char* kCrashDumpText
+    = "We're sorry.  An unexpected internal error has forced the game to exit.%nThere may be a newer "
+      "version of the game which fixes the problem.%n%nPlease contact the vendor you purchased the game "
+      "from to download%nthe most recent version.  (Current Version: %3)";
+constexpr float kSplashFadeSeconds = 0.5f;
+
+} // namespace
+
+void installGameFactory()
+{
+    engine::setGameFactory([]() -> engine::GameBase* { return new Game; });
+}
+
+Game* Game::instance()
+{
+    return g_game;
+}
+
+Game::Game() = default;
+
+Game::~Game()
+{
+    if (g_game == this)
+        g_game = nullptr;
+    if (GameServices::instance() == this)
+        GameServices::setInstance(nullptr);
+}
+
+void Game::getConfig(engine::AppConfig& config)
+{
+    m_settings = new GameSettings(kProductTitle);
+    m_settings->load();
+    engine::CrashHandler& crash = engine::CrashHandler::instance();
+    if (engine::App* app = engine::getApp())
+        crash.setVersionText(app->getVersion());
+    const std::string noDump = m_settings->getCrashNoDmpMsg();
+    crash.setNoDumpMessage(noDump.empty() ? kCrashNoDumpText : noDump);
+    const std::string dump = m_settings->getCrashDmpMsg();
+    crash.setDumpMessage(dump.empty() ? kCrashDumpText : dump);
+    config.title = "Ottum Dash!";
+    config.icon = 204;
+    config.framesPerSecond = 30;
+    config.width = 640;
+    config.height = 480;
+    config.fullScreen = m_settings->isFullScreen();
+}
+
+void Game::init(engine::App* app)
+{
+    g_game = this;
+    GameServices::setInstance(this);
+    if (!m_settings) {
+        m_settings = new GameSettings(kProductTitle);
+        m_settings->load();
+    }
+    // A host's window is never made full screen.
+    auto* win32 = dynamic_cast<engine::Win32App*>(app);
+    app->createDisplay(m_settings->isFullScreen() && !(win32 && win32->isEmbedded()));
+    app->setUseDiskFiles(false);
+    app->addArchive(kArchive);
+
+    m_rootScene = new engine::Scene;
+    m_rootScene->activate();
+
+    initSound();
+    setSoundEnabled(m_settings->isSoundEnabled());
+    setMusicEnabled(m_settings->isMusicEnabled());
+
+    // Player profiles, the high-score store ("WZLD") and the saved progress open here, in that order.
+
+    m_menuBackground = new engine::Container;
+    m_rootScene->addChild(m_menuBackground.get());
+    m_screenMgr = new engine::ScreenMgr;
+    m_rootScene->addChild(m_screenMgr.get());
+
+    loadSplash(app);
+    connectToApp(app);
+
+    app->setUseDiskFiles(false);
+    app->addArchive(kArchive);
+    switchState(new LoadingState(this, loadingSteps()));
+}
+
+void Game::loadSplash(engine::App* app)
+{
+    m_splashScreen = new engine::TransitionScreen;
+    engine::Ref<engine::Fader> fade = new engine::AlphaFader(kSplashFadeSeconds);
+    m_splashScreen->setTransitions(fade.get(), fade.get());
+    app->setUseDiskFiles(true);
+    if (!m_splashScreen->loadLayout(kSplashLayout))
+        app->log("Game::init - the splash screen %s did not load.\n", kSplashLayout);
+    m_splashScreen->actionSignal.connect(this, &Game::onCommand);
+
+    engine::Ref<engine::Bitmap> bar = app->getImage(kLoadBarImage);
+    if (!bar) {
+        app->log("Game::init - no load bar: %s did not load.\n", kLoadBarImage);
+        return;
+    }
+    bar->setPivotMode(1);
+    m_loadBar = new engine::Image(bar.get());
+    m_loadBarWidth = bar->getWidth();
+    m_loadBarHeight = bar->getHeight();
+    m_loadBar->setSourceRect(engine::Rect{0, 0, 0, m_loadBarHeight});
+    m_loadBar->setUseSourceRect(true);
+    if (auto* slot = dynamic_cast<engine::Container*>(m_splashScreen->getComponent("loadBar")))
+        slot->addChild(m_loadBar.get());
+    else
+        app->log("Game::init - the splash screen has no \"loadBar\" group.\n");
+}
+
+void Game::connectToApp(engine::App* app)
+{
+    app->keyDownSignal.connect(this, &Game::onKeyDown);
+    app->keyUpSignal.connect(this, &Game::onKeyUp);
+    app->leftButtonDownSignal.connect(this, &Game::onLeftButtonDown);
+    app->leftButtonUpSignal.connect(this, &Game::onLeftButtonUp);
+    app->rightButtonDownSignal.connect(this, &Game::onRightButtonDown);
+    app->maximizeCommandSignal.connect(this, &Game::onDisplayModeChanged);
+    app->minimizeCommandSignal.connect(this, &Game::onDisplayModeChanged);
+    app->activateSignal.connect(this, &Game::onActivate);
+    app->updateSignal.connect(this, &Game::update);
+}
+
+void Game::terminate()
+{
+    // The high-score store and the player profiles close here, in that order.
+    if (m_settings)
+        m_settings->save();
+    m_popupScreenMgr.reset();
+    if (m_rootScene)
+        m_rootScene->removeAllChildren();
+    releaseMembers();
+    if (GameServices::instance() == this)
+        GameServices::setInstance(nullptr);
+}
+
+void Game::releaseMembers()
+{
+    m_screenMgr.reset();
+    m_mainMenu.reset();
+    m_splashScreen.reset();
+    m_optionsMenu.reset();
+    m_continuePrompt.reset();
+    m_postOnlinePrompt.reset();
+    m_userSelect.reset();
+    m_userEntry.reset();
+    m_mapConverter.reset();
+    m_userDeleteConfirm.reset();
+    m_highScoreScreen.reset();
+    m_appQuitConfirm.reset();
+    m_gameExitConfirm.reset();
+    m_newUserEntry.reset();
+    m_levelTheme.reset();
+    m_baseTheme.reset();
+    m_creatureTheme.reset();
+    m_menuTheme.reset();
+    m_gameScreen.reset();
+    m_mapScreen.reset();
+    m_trophyMapScreen.reset();
+    m_levelLoadScreen.reset();
+    m_helpScreen.reset();
+    m_levelEndNormalScreen.reset();
+    m_levelEndBonusScreen.reset();
+    m_retroEndScreen.reset();
+    m_heroChooser.reset();
+    m_levelChooser.reset();
+    m_menuStrings.reset();
+    m_menuBackground.reset();
+}
+
+std::string Game::getString(const std::string& name)
+{
+    return m_menuStrings ? m_menuStrings->getString(name) : std::string(StringTable::kMissingString);
+}
+
+engine::Ref<GameState> Game::currentState() const
+{
+    return static_cast<GameState*>(m_states.currentState());
+}
+
+GameState* Game::getCurrentState() const
+{
+    return static_cast<GameState*>(m_states.currentState());
+}
+
+bool Game::isInGamePlay()
+{
+    engine::Ref<GameState> state = currentState();
+    return state && state->isGamePlay();
+}
+
+void Game::switchState(GameState* state)
+{
+    m_states.setState(state);
+}
+
+void Game::update(const engine::FrameEvent& event)
+{
+    if (engine::SimpleSoundDX* sound = engine::getSoundSystem())
+        sound->updateAll(static_cast<int32_t>(event.elapsed * 1000.0f));
+    if (m_musicPlayer)
+        m_musicPlayer->update(event);
+    if (m_screenMgr && !m_screenMgr->isBusy() && m_menuBackground && m_menuBackground->isVisible()) {
+        engine::TransitionScreen* current = m_screenMgr->getCurrentScreen();
+        if (current && (current == m_gameScreen.get() || current == m_mapScreen.get()
+                           || current == m_levelLoadScreen.get() || current == m_trophyMapScreen.get()))
+            m_menuBackground->setVisible(false);
+    }
+    m_states.update(event);
+}
+
+void Game::onCommand(const std::string& text)
+{
+    m_states.handle(text);
+}
+
+void Game::onActivate(bool active)
+{
+    if (active) {
+        if (m_settings)
+            setMusicEnabled(m_settings->isMusicEnabled());
+        return;
+    }
+    m_states.handle("blur");
+}
+
+void Game::onDisplayModeChanged()
+{
+    if (!m_settings || !m_optionsMenu)
+        return;
+    if (engine::App* app = engine::getApp())
+        m_settings->setFullScreen(app->isFullScreen());
+    m_optionsMenu->init(this, m_settings.get());
+}
+
+void Game::quit()
+{
+    if (engine::App* app = engine::getApp())
+        app->quit(0);
+}
+
+void Game::openUrl()
+{
+    const std::string url = m_settings ? m_settings->getVisitUrl() : std::string();
+    if (url.size() <= 6)
+        return;
+    if (os::isWebUrl(url)) {
+        if (!os::urlOpener().openUrl(url))
+            if (engine::App* app = engine::getApp())
+                app->log("Game::openUrl - the desktop did not open the link.\n");
+        return;
+    }
+    os::dialogService().showMessage("Bad URL", "Bad URL", false);
+}
+
+void Game::onKeyDown(int32_t key)
+{
+    if (engine::Ref<GameState> state = currentState())
+        state->onKeyDown(key);
+}
+
+void Game::onKeyUp(int32_t key)
+{
+    if (engine::Ref<GameState> state = currentState())
+        state->onKeyUp(key);
+}
+
+void Game::onLeftButtonDown(const engine::Point& point)
+{
+    if (engine::Ref<GameState> state = currentState())
+        state->onLeftButtonDown(point);
+}
+
+void Game::onLeftButtonUp(const engine::Point& point)
+{
+    if (engine::Ref<GameState> state = currentState())
+        state->onLeftButtonUp(point);
+}
+
+void Game::onRightButtonDown(const engine::Point& point)
+{
+    if (engine::Ref<GameState> state = currentState())
+        state->onRightButtonDown(point);
+}
+
+void Game::enterMainMenu()
+{
+    queueMenuMusic();
+    m_speedFactor = 1.0f;
+    switchState(new MainMenuState(this));
+}
+
+void Game::queueMenuMusic()
+{
+    if (m_musicPlayer && m_menuTheme)
+        m_musicPlayer->queueTrack(m_menuTheme->pickRandomMusic());
+}
+
+void Game::connectScreen(engine::TransitionScreen* screen)
+{
+    screen->actionSignal.connect(this, &Game::onCommand);
+}
+
+void Game::showLoadProgress(float progress)
+{
+    m_loadBarFill = static_cast<int32_t>(static_cast<float>(m_loadBarWidth) * progress);
+    if (m_loadBar)
+        m_loadBar->setSourceRect(engine::Rect{0, 0, m_loadBarFill, m_loadBarHeight});
+}
+
+engine::ScreenMgr* Game::getPopupScreenMgr()
+{
+    if (!m_popupScreenMgr)
+        m_popupScreenMgr = new engine::ScreenMgr;
+    return m_popupScreenMgr.get();
+}
+
+void Game::loadHeroTheme(const std::string& heroName)
+{
+    m_heroTheme = new Theme;
+    const std::string path = "res/Themes/heroTheme" + heroName + ".xml";
+    try {
+        m_heroTheme->load(path);
+    } catch (const engine::Exception& e) {
+        if (engine::App* app = engine::getApp())
+            app->log("Game::loadHeroTheme - %s: %s", path.c_str(), e.what());
+    }
+}
+
+void Game::checkMapConverterEntry(int32_t mode)
+{
+    if (!m_mapConverter)
+        return;
+    int32_t n = 0;
+    if (auto* box = dynamic_cast<engine::EditBox*>(m_mapConverter->getComponent("editBox")))
+        if (std::sscanf(box->getText().c_str(), "%d", &n) != 1)
+            n = 0;
+    m_levelManifest.load(mode == 1 ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml");
+    const int32_t index = m_levelManifest.findLevelEntry(n);
+    if (auto* info = dynamic_cast<engine::TextItem*>(m_mapConverter->getComponent("mapConvertInfo")))
+        info->setText(index < 0 ? std::string("bad entry") : m_levelManifest.getEntryPath(index));
+}
+
+} // namespace game

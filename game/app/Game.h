@@ -1,0 +1,225 @@
+#pragma once
+// The game's application object: what the application drives through the game interface. It owns the
+// settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
+// player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
+// every frame, screen action, key and mouse button to the current flow state and tears it all down.
+// World and creature code reach it through GameServices.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/audio/MusicPlayer.h"
+#include "engine/audio/SoundGameBase.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Scene.h"
+#include "engine/ui/ScreenMgr.h"
+#include "engine/ui/TransitionScreen.h"
+#include "game/app/GameSettings.h"
+#include "game/app/GameState.h"
+#include "game/app/OptionsMenuScreen.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameServices.h"
+#include "game/world/GameTheme.h"
+#include "game/world/LevelManifest.h"
+#include "game/world/StringTable.h"
+#include "game/world/Theme.h"
+
+namespace game {
+
+struct LoadingStep;
+
+class Game : public engine::SoundGameBase, public engine::SignalReceiver, public GameServices {
+public:
+    static constexpr const char* kProductTitle = "OttumDash!";
+    static constexpr const char* kArchive = "OttumDash.tva";
+    static constexpr const char* kSplashLayout = "splash/splashScreen.xml";
+    static constexpr const char* kLoadBarImage = "splash/loadBarFull.png";
+
+    Game();
+    ~Game() override;
+
+    // The application interface.
+    void getConfig(engine::AppConfig& config) override;
+    void init(engine::App* app) override;
+    void startScreenSaver(engine::App*) override { }
+    void configureScreenSaver(engine::InstanceHandle, uintptr_t) override { }
+    void terminate() override;
+
+    // Null before init and after terminate.
+    static Game* instance();
+
+    // GameServices.
+    std::string getHeroName() override { return m_heroName; }
+    int32_t getLevelNumber() override { return m_levelNumber; }
+    std::string getString(const std::string& name) override;
+    int32_t getCurrentLevelMedal() override { return 0; }
+    Theme* getBaseTheme() override { return m_baseTheme.get(); }
+    bool isInGamePlay() override;
+
+    // What the screens, the states and the application's signals call.
+    virtual void update(const engine::FrameEvent& event);
+    virtual void onCommand(const std::string& text);
+    virtual void onDisplayModeChanged();
+    virtual void onActivate(bool active);
+    virtual void quit();
+    virtual void openUrl();
+    virtual void onKeyDown(int32_t key);
+    virtual void onKeyUp(int32_t key);
+    virtual void onLeftButtonDown(const engine::Point& point);
+    virtual void onLeftButtonUp(const engine::Point& point);
+    virtual void onRightButtonDown(const engine::Point& point);
+
+    // Flow: the one way a state switch is made, and the end of the loading and of a run.
+    void switchState(GameState* state);
+    GameState* getCurrentState() const;
+    void enterMainMenu();
+    // Queues a track of the menu theme that is not the one it gave last.
+    void queueMenuMusic();
+    // Connects the screen's actions to onCommand.
+    void connectScreen(engine::TransitionScreen* screen);
+    // The load bar shows this share (0 to 1) of its picture's width.
+    void showLoadProgress(float progress);
+    int32_t getLoadBarFill() const { return m_loadBarFill; }
+    void loadHeroTheme(const std::string& heroName);
+    // Fills the map converter's info text from the manifest of the mode.
+    void checkMapConverterEntry(int32_t mode);
+
+    int32_t getMode() const { return m_mode; }
+    void setMode(int32_t mode) { m_mode = mode; }
+    int32_t getStartLevel() const { return m_startLevel; }
+    void setStartLevel(int32_t level) { m_startLevel = level; }
+    float getSpeedFactor() const { return m_speedFactor; }
+    void setSpeedFactor(float factor) { m_speedFactor = factor; }
+    void setHeroName(const std::string& name) { m_heroName = name; }
+    int32_t getHighScoreRequest() const { return m_highScoreRequest; }
+    void setHighScoreRequest(int32_t request) { m_highScoreRequest = request; }
+    int32_t getSequenceIndex() const { return m_sequenceIndex; }
+    void setSequenceIndex(int32_t index) { m_sequenceIndex = index; }
+    LevelManifest& getLevelManifest() { return m_levelManifest; }
+
+    engine::Scene* getRootScene() const { return m_rootScene.get(); }
+    engine::Container* getMenuBackground() const { return m_menuBackground.get(); }
+    engine::ScreenMgr* getScreenMgr() const { return m_screenMgr.get(); }
+    // The manager that shows popups above the dimmed screens; made by the first popup.
+    engine::ScreenMgr* getPopupScreenMgr();
+    GameSettings* getSettings() const { return m_settings.get(); }
+    engine::TransitionScreen* getSplashScreen() const { return m_splashScreen.get(); }
+    engine::Image* getLoadBar() const { return m_loadBar.get(); }
+    Theme* getMenuTheme() const { return m_menuTheme.get(); }
+    Theme* getCreatureTheme() const { return m_creatureTheme.get(); }
+    Theme* getHeroTheme() const { return m_heroTheme.get(); }
+    GameTheme* getLevelTheme() const { return m_levelTheme.get(); }
+    StringTable* getMenuStrings() const { return m_menuStrings.get(); }
+    GameScreen* getGameScreen() const { return m_gameScreen.get(); }
+    engine::MusicPlayer* getMusicPlayer() const { return m_musicPlayer.get(); }
+
+    // The screens by the names the flow states use.
+    engine::TransitionScreen* getMainMenu() const { return m_mainMenu.get(); }
+    OptionsMenuScreen* getOptionsMenu() const { return m_optionsMenu.get(); }
+    engine::TransitionScreen* getAppQuitConfirm() const { return m_appQuitConfirm.get(); }
+    engine::TransitionScreen* getRetroLockedNotice() const { return m_retroLockedNotice.get(); }
+    engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
+    engine::TransitionScreen* getNewUserEntry() const { return m_newUserEntry.get(); }
+    engine::TransitionScreen* getHeroChooser() const { return m_heroChooser.get(); }
+    engine::TransitionScreen* getEditModeChooser() const { return m_editModeChooser.get(); }
+    engine::TransitionScreen* getMapScreen() const { return m_mapScreen.get(); }
+    engine::TransitionScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
+    engine::TransitionScreen* getLevelLoadScreen() const { return m_levelLoadScreen.get(); }
+    engine::TransitionScreen* getContinuePrompt() const { return m_continuePrompt.get(); }
+    engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
+    engine::TransitionScreen* getUserSelect() const { return m_userSelect.get(); }
+    engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
+    engine::TransitionScreen* getMapConverter() const { return m_mapConverter.get(); }
+    engine::TransitionScreen* getUserDeleteConfirm() const { return m_userDeleteConfirm.get(); }
+    engine::TransitionScreen* getRestoreGamePrompt() const { return m_restoreGamePrompt.get(); }
+    engine::TransitionScreen* getPauseMenu() const { return m_pauseMenu.get(); }
+    engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
+    engine::TransitionScreen* getHeroUnlockNotice() const { return m_heroUnlockNotice.get(); }
+    engine::TransitionScreen* getRetroUnlockNotice() const { return m_retroUnlockNotice.get(); }
+    engine::TransitionScreen* getNoMoreUsersNotice() const { return m_noMoreUsersNotice.get(); }
+    engine::TransitionScreen* getStoryScreen() const { return m_storyScreen.get(); }
+    engine::TransitionScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
+    engine::TransitionScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
+    engine::TransitionScreen* getRetroEndScreen() const { return m_retroEndScreen.get(); }
+    engine::TransitionScreen* getHighScoreScreen() const { return m_highScoreScreen.get(); }
+    engine::TransitionScreen* getHighScoreResetConfirm() const { return m_highScoreResetConfirm.get(); }
+
+    // The loading state's table: what start-up did not build, in its order, with its progress values.
+    std::vector<LoadingStep> loadingSteps();
+
+private:
+    void connectToApp(engine::App* app);
+    void loadSplash(engine::App* app);
+    engine::Ref<GameState> currentState() const;
+    void releaseMembers();
+
+    engine::Ref<engine::Scene> m_rootScene;
+    engine::Ref<engine::Container> m_menuBackground;
+    engine::Ref<engine::ScreenMgr> m_screenMgr;
+    engine::Ref<GameSettings> m_settings;
+    engine::Ref<engine::TransitionScreen> m_splashScreen;
+    engine::Ref<engine::Image> m_loadBar;
+    int32_t m_loadBarWidth = 0;
+    int32_t m_loadBarHeight = 0;
+    int32_t m_loadBarFill = 0;
+
+    engine::Ref<engine::TransitionScreen> m_mainMenu;
+    engine::Ref<OptionsMenuScreen> m_optionsMenu;
+    engine::Ref<engine::TransitionScreen> m_appQuitConfirm;
+    engine::Ref<engine::TransitionScreen> m_retroLockedNotice;
+    engine::Ref<engine::TransitionScreen> m_gameExitConfirm;
+    engine::Ref<engine::TransitionScreen> m_newUserEntry;
+    engine::Ref<engine::TransitionScreen> m_heroChooser;
+    engine::Ref<engine::TransitionScreen> m_editModeChooser;
+    engine::Ref<engine::TransitionScreen> m_mapScreen;
+    engine::Ref<engine::TransitionScreen> m_trophyMapScreen;
+    engine::Ref<engine::TransitionScreen> m_levelLoadScreen;
+    engine::Ref<engine::TransitionScreen> m_helpScreen;
+    engine::Ref<engine::TransitionScreen> m_continuePrompt;
+    engine::Ref<engine::TransitionScreen> m_postOnlinePrompt;
+    engine::Ref<engine::TransitionScreen> m_userSelect;
+    engine::Ref<engine::TransitionScreen> m_userEntry;
+    engine::Ref<engine::TransitionScreen> m_mapConverter;
+    engine::Ref<engine::TransitionScreen> m_userDeleteConfirm;
+    engine::Ref<engine::TransitionScreen> m_restoreGamePrompt;
+    engine::Ref<engine::TransitionScreen> m_pauseMenu;
+    engine::Ref<engine::TransitionScreen> m_levelChooser;
+    engine::Ref<engine::TransitionScreen> m_heroUnlockNotice;
+    engine::Ref<engine::TransitionScreen> m_retroUnlockNotice;
+    engine::Ref<engine::TransitionScreen> m_noMoreUsersNotice;
+    engine::Ref<engine::TransitionScreen> m_storyScreen;
+    engine::Ref<engine::TransitionScreen> m_levelEndNormalScreen;
+    engine::Ref<engine::TransitionScreen> m_levelEndBonusScreen;
+    engine::Ref<engine::TransitionScreen> m_retroEndScreen;
+
+    engine::Ref<Theme> m_menuTheme;
+    engine::Ref<GameTheme> m_baseTheme;
+    engine::Ref<GameTheme> m_levelTheme;
+    engine::Ref<Theme> m_creatureTheme;
+    engine::Ref<StringTable> m_menuStrings;
+    engine::Ref<GameScreen> m_gameScreen;
+    engine::Ref<engine::MusicPlayer> m_musicPlayer;
+    LevelManifest m_levelManifest;
+    int32_t m_sequenceIndex = 0;
+    int32_t m_levelNumber = 0;
+    int32_t m_startLevel = 0;
+    std::string m_heroName = "Derad";
+    engine::Ref<Theme> m_heroTheme;
+    int32_t m_mode = 0;
+    float m_speedFactor = 1.0f;
+    int32_t m_highScoreRequest = 0;
+    engine::Ref<engine::TransitionScreen> m_highScoreScreen;
+    engine::Ref<engine::TransitionScreen> m_highScoreResetConfirm;
+    engine::Ref<engine::ScreenMgr> m_popupScreenMgr;
+    FlowStateHolder m_states;
+};
+
+// Makes the application create this game; the program and the embedding library call it before the
+// application starts.
+void installGameFactory();
+
+} // namespace game

@@ -1,0 +1,34 @@
+#pragma once
+// The flow state of everything outside a run: the main menu and the screens and popups reached from it.
+// It shows the menu with its texts and the web link, and turns the menu's actions into screen switches,
+// popups and the start of a run.
+
+#include <cstdint>
+
+#include "engine/ui/TransitionScreen.h"
+#include "game/app/GameState.h"
+
+namespace game {
+
+class MainMenuState : public GameState {
+public:
+    explicit MainMenuState(Game* game);
+
+    void enter() override;
+    void onCommand(const std::string& text) override;
+    virtual void refreshTexts();
+
+    int32_t getChosenMode() const { return m_chosenMode; }
+
+private:
+    void queue(engine::TransitionScreen* screen);
+    // Opens the screen as a popup that comes back to this state.
+    void popup(engine::TransitionScreen* screen);
+    void showWebLink();
+    // Both new-run commands: the mode, a normal speed, the first entry, the hero chooser.
+    void beginNewRun(int32_t mode);
+
+    int32_t m_chosenMode = 0;
+};
+
+} // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+// The game's options screen: the engine's options (sound, music, full screen, version) with the game's
+// switches for mouse steering, tips and helper arrows, each saved as soon as it is clicked, and a
+// revision line.
+
+#include "engine/ui/OptionsScreen.h"
+
+namespace game {
+
+class Game;
+class GameSettings;
+
+class OptionsMenuScreen : public engine::OptionsScreen {
+public:
+    OptionsMenuScreen() = default;
+    ~OptionsMenuScreen() override;
+
+    // Neither object is owned; both outlive the screen. Sets every box from the settings.
+    virtual void init(Game* game, GameSettings* settings);
+    void onAction(const std::string& action) override;
+
+private:
+    engine::Checkbox* findBox(const std::string& name) const;
+
+    Game* m_game = nullptr;
+    GameSettings* m_settings = nullptr;
+};
+
+} // namespace game

@@ -1,0 +1,148 @@
+#include "game/app/PopupState.h"
+
+#include "game/app/Game.h"
+#include "game/app/MainMenuState.h"
+
+namespace game {
+
+PopupState::PopupState(Game* game, engine::TransitionScreen* screen, GameState* returnState)
+    : GameState(game)
+    , m_screen(screen)
+    , m_returnState(returnState)
+{
+    game->getPopupScreenMgr();
+}
+
+PopupState::~PopupState() = default;
+
+void PopupState::enter()
+{
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+        screens->setColorRGB(-0.2f, -0.2f, -0.2f);
+        screens->setColorMode(1);
+        screens->deactivate();
+    }
+    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
+    if (engine::Scene* scene = m_game->getRootScene(); scene && !scene->hasChild(popups))
+        scene->addChild(popups);
+    popups->queueScreen(m_screen.get(), 0.0f);
+    m_screen.reset();
+    m_backToPause = false;
+}
+
+void PopupState::exit()
+{
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+        screens->setColorRGB(0.0f, 0.0f, 0.0f);
+        screens->setColorMode(0);
+    }
+}
+
+void PopupState::close()
+{
+    m_game->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
+    m_closing = true;
+}
+
+void PopupState::update(const engine::FrameEvent&)
+{
+    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
+    if (!m_closing || popups->isBusy())
+        return;
+    if (engine::Scene* scene = m_game->getRootScene(); scene && scene->hasChild(popups))
+        scene->removeChild(popups);
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
+        screens->activate();
+    m_closing = false;
+    m_game->switchState(m_returnState.get());
+}
+
+void PopupState::show(engine::TransitionScreen* screen)
+{
+    m_game->getPopupScreenMgr()->queueScreen(screen, 0.0f);
+}
+
+void PopupState::returnToFreshMainMenu()
+{
+    m_game->queueMenuMusic();
+    m_returnState = new MainMenuState(m_game);
+}
+
+void PopupState::backOrClose()
+{
+    if (m_backToPause) {
+        m_backToPause = false;
+        show(m_game->getPauseMenu());
+    } else {
+        close();
+    }
+}
+
+// The saved progress, the profiles, the score tables and the running level join these commands with
+// their classes: "appContinueYes" (the level continues), "postOnlineScoreYes" and "postOnlineScoreNo" (the
+// score is entered), "newUser" (a full list), "userEntryDone", "deleteUserConfirm" and "userSelectOk" (the
+// profiles), "highScoreResetConfirm" (the table is emptied), "gameExitYes" and "gameExitNoSave" (the
+// continue point and the level's end).
+void PopupState::onCommand(const std::string& text)
+{
+    Game& game = *m_game;
+    if (text == "done" || text == "gameExitNo") {
+        backOrClose();
+    } else if (text == "quit") {
+        show(game.getAppQuitConfirm());
+    } else if (text == "appQuitCancel" || text == "nameEntryDone" || text == "mapConvertDone"
+        || text == "retroLockedOK") {
+        close();
+    } else if (text == "appQuitFinal") {
+        game.quit();
+    } else if (text == "appContinueYes") {
+        if (engine::MusicPlayer* music = game.getMusicPlayer())
+            music->resume();
+        close();
+    } else if (text == "appContinueNo") {
+        show(game.getPostOnlinePrompt());
+    } else if (text == "postOnlineScoreYes" || text == "postOnlineScoreNo") {
+        returnToFreshMainMenu();
+        close();
+    } else if (text == "newUser") {
+        show(game.getUserEntry());
+    } else if (text == "noMoreUserOK" || text == "userEntryCancel" || text == "userEntryDone"
+        || text == "deleteUserConfirm" || text == "deleteUserCancel") {
+        show(game.getUserSelect());
+    } else if (text == "mapConvertCheckNormal") {
+        game.checkMapConverterEntry(0);
+    } else if (text == "mapConvertCheckRetro") {
+        game.checkMapConverterEntry(1);
+    } else if (text == "deleteUser") {
+        show(game.getUserDeleteConfirm());
+    } else if (text == "userSelectOk") {
+        close();
+    } else if (text == "highScoreResetConfirm" || text == "highScoreResetCancel") {
+        game.setHighScoreRequest(1);
+        close();
+    } else if (text == "gameExitYes") {
+        game.setSequenceIndex(0);
+        returnToFreshMainMenu();
+        close();
+    } else if (text == "gameExitNoSave") {
+        game.setSequenceIndex(0);
+        game.setHighScoreRequest(0);
+        returnToFreshMainMenu();
+        close();
+    } else if (text == "pauseResume") {
+        close();
+    } else if (text == "pauseSaveQuit") {
+        m_backToPause = true;
+        show(game.getGameExitConfirm());
+    } else if (text == "pauseOptions") {
+        m_backToPause = true;
+        if (OptionsMenuScreen* options = game.getOptionsMenu())
+            options->init(&game, game.getSettings());
+        show(game.getOptionsMenu());
+    } else if (text == "heroUnlockOK" || text == "retroUnlockOK") {
+        m_backToPause = false;
+        close();
+    }
+}
+
+} // namespace game

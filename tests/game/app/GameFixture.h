@@ -1,0 +1,91 @@
+#pragma once
+// A Game started on a headless application over a folder of its own: the splash layout and a 250-pixel
+// load bar on disk, no archive, a fresh registry key. Frames are fired through the application's update
+// signal, as the application does.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/platform/RegistryKey.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "game/app/Game.h"
+#include "game/data/DataTree.h"
+#include "support/FakeApp.h"
+
+namespace test {
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr int32_t kBarWidth = 250;
+
+    void SetUp() override
+    {
+        engine::ScreenLayoutLoader::install();
+        folder = std::filesystem::temp_directory_path() / "game_app";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "splash");
+        std::ofstream(folder / "splash/splashScreen.xml")
+            << "<screenLayout><group name=\"loadBar\" x=\"320\" y=\"400\"/></screenLayout>\n";
+        engine::MemoryBitmap bar;
+        bar.allocate(kBarWidth, 12);
+        writePng(folder / "splash/loadBarFull.png", bar);
+        app.setBaseDirectory(folder.string() + "/");
+        forgetSettings();
+    }
+
+    void TearDown() override
+    {
+        if (started)
+            game->terminate();
+        game = nullptr;
+        engine::ScreenLayoutLoader::install();
+    }
+
+    void forgetSettings()
+    {
+        engine::Ref<engine::RegistryKey> company = app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro");
+        ASSERT_TRUE(company);
+        company->deleteSubkey(game::Game::kProductTitle);
+    }
+
+    engine::Ref<engine::RegistryKey> settingsKey()
+    {
+        return app.openRegistryKey(engine::RegistryRoot::CurrentUser, std::string("Vantaro\\") + game::Game::kProductTitle);
+    }
+
+    void start()
+    {
+        engine::AppConfig config;
+        game->getConfig(config);
+        game->init(&app);
+        started = true;
+    }
+
+    void frame(float seconds = 0.1f)
+    {
+        engine::FrameEvent event;
+        event.elapsed = seconds;
+        app.updateSignal.fire(event);
+    }
+
+    // Runs frames until the test holds or a bound is reached; false when it never held.
+    template <typename Test>
+    bool framesUntil(Test&& holds, int32_t bound = 300)
+    {
+        for (int32_t i = 0; i < bound && !holds(); ++i)
+            frame();
+        return holds();
+    }
+
+    std::filesystem::path folder;
+    FakeApp app;
+    engine::Ref<game::Game> game = new game::Game;
+    bool started = false;
+};
+
+} // namespace test

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "engine/core/Exception.h"
+#include "engine/ui/Fader.h"
+#include "game/app/LoadingState.h"
+#include "game/app/MainMenuState.h"
+#include "game/app/PopupState.h"
+
+namespace {
+
+using game::GameState;
+using game::LoadingStep;
+using game::PopupState;
+
+// Stands in for a state outside the menus: counts its enters and records what reaches it.
+class RecordingState : public GameState {
+public:
+    using GameState::GameState;
+    void enter() override { ++enters; }
+    void onCommand(const std::string& text) override { commands.push_back(text); }
+    int32_t enters = 0;
+    std::vector<std::string> commands;
+};
+
+class GameFlow : public test::GameFixture {
+protected:
+    // The real table with its progress values, every builder replaced by one that records its run.
+    std::vector<LoadingStep> fakeSteps()
+    {
+        std::vector<LoadingStep> steps = game->loadingSteps();
+        built.assign(steps.size(), false);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i].isBuilt = [this, i] { return static_cast<bool>(built[i]); };
+            steps[i].build = [this, i] {
+                built[i] = true;
+                order.push_back(static_cast<int32_t>(i));
+            };
+        }
+        return steps;
+    }
+
+    bool isMainMenu() { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }
+    bool isPopup() { return dynamic_cast<PopupState*>(game->getCurrentState()) != nullptr; }
+    PopupState* popup() { return dynamic_cast<PopupState*>(game->getCurrentState()); }
+
+    // Started and loaded over the empty folder: every screen exists, without content.
+    void reachMainMenu()
+    {
+        start();
+        ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
+        ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+    }
+
+    void settlePopups()
+    {
+        framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); });
+    }
+
+    std::vector<bool> built;
+    std::vector<int32_t> order;
+};
+
+TEST_F(GameFlow, LoadingWaitsASecondAndAnIdleScreenManagerThenBuildsOneStepAFrame)
+{
+    start();
+    ASSERT_EQ(game->getLoadBarFill(), 0);
+    game->switchState(new game::LoadingState(game.get(), fakeSteps()));
+    const size_t steps = built.size();
+    ASSERT_GE(steps, 20u);
+    // The splash fades in for half a second, so only the delay holds the steps back.
+    for (int32_t i = 0; i < 9; ++i)
+        frame();
+    EXPECT_TRUE(order.empty()) << "a step ran before 1.0 s";
+    frame(0.2f);
+    ASSERT_EQ(order.size(), 1u);
+
+    // A busy screen manager holds the next step back.
+    engine::Ref<engine::TransitionScreen> other = new engine::TransitionScreen;
+    engine::Ref<engine::Fader> fade = new engine::AlphaFader(0.5f);
+    other->setTransitions(fade.get(), fade.get());
+    game->getScreenMgr()->queueScreen(other.get(), 0.0f);
+    const size_t before = order.size();
+    frame(0.0f);
+    EXPECT_EQ(order.size(), before);
+    ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+
+    while (order.size() < 10)
+        frame();
+    EXPECT_EQ(game->getLoadBarFill(), static_cast<int32_t>(kBarWidth * 0.4f));
+    while (order.size() < steps)
+        frame();
+    EXPECT_EQ(game->getLoadBarFill(), kBarWidth);
+    for (size_t i = 0; i < steps; ++i)
+        EXPECT_EQ(order[i], static_cast<int32_t>(i)) << "one step a frame, in table order";
+    frame();
+    EXPECT_TRUE(isMainMenu());
+    EXPECT_EQ(game->getLoadBarFill(), kBarWidth) << "the hand-over does not touch the load bar";
+}
+
+TEST_F(GameFlow, AThrowingStepIsLoggedAndTheLoadingGoesOn)
+{
+    start();
+    std::vector<LoadingStep> steps = fakeSteps();
+    steps[5].build = [] { throw engine::Exception("Error parsing string table\n"); };
+    game->switchState(new game::LoadingState(game.get(), std::move(steps)));
+    ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
+    EXPECT_TRUE(app.logContains("menu strings failed: Error parsing string table"));
+    EXPECT_EQ(order.size(), built.size() - 1);
+}
+
+TEST_F(GameFlow, TheRealTableReachesTheMainMenuWithEveryFileMissing)
+{
+    reachMainMenu();
+    EXPECT_EQ(game->getLoadBarFill(), kBarWidth);
+    EXPECT_NE(game->getOptionsMenu(), nullptr);
+    EXPECT_NE(game->getMusicPlayer(), nullptr);
+    EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getMainMenu());
+    EXPECT_EQ(game->getString("versionFormat"), game::StringTable::kMissingString);
+}
+
+TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain)
+{
+    reachMainMenu();
+    GameState* menu = game->getCurrentState();
+    game->onCommand("options");
+    ASSERT_TRUE(isPopup());
+    engine::ScreenMgr* screens = game->getScreenMgr();
+    EXPECT_EQ(screens->getColorMode(), 1);
+    EXPECT_FLOAT_EQ(screens->getColor().r, -0.2f);
+    EXPECT_TRUE(screens->getBlockFlags() & engine::Component::Input);
+    EXPECT_TRUE(game->getRootScene()->hasChild(game->getPopupScreenMgr()));
+    settlePopups();
+    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getOptionsMenu());
+
+    game->onCommand("done");
+    ASSERT_TRUE(popup()->isClosing());
+    // Until the popup has left, the menu below takes no input.
+    frame(0.0f);
+    EXPECT_TRUE(isPopup());
+    EXPECT_TRUE(screens->getBlockFlags() & engine::Component::Input);
+    ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
+    EXPECT_EQ(game->getCurrentState(), menu) << "the popup returns to the state that opened it";
+    EXPECT_FALSE(screens->getBlockFlags() & engine::Component::Input);
+    EXPECT_EQ(screens->getColorMode(), 0);
+    EXPECT_FALSE(game->getRootScene()->hasChild(game->getPopupScreenMgr()));
+}
+
+TEST_F(GameFlow, PauseMenuLeadsToOptionsAndTheExitConfirmationAndBack)
+{
+    reachMainMenu();
+    engine::Ref<RecordingState> play = new RecordingState(game.get());
+    game->switchState(play.get());
+    game->switchState(new PopupState(game.get(), game->getPauseMenu(), play.get()));
+    engine::ScreenMgr* popups = game->getPopupScreenMgr();
+    settlePopups();
+
+    const struct {
+        const char* command;
+        engine::TransitionScreen* shown;
+    } steps[] = {
+        {"pauseOptions", game->getOptionsMenu()},
+        {"done", game->getPauseMenu()},
+        {"pauseSaveQuit", game->getGameExitConfirm()},
+        {"gameExitNo", game->getPauseMenu()},
+    };
+    for (const auto& step : steps) {
+        game->onCommand(step.command);
+        settlePopups();
+        EXPECT_EQ(popups->getCurrentScreen(), step.shown) << step.command;
+        EXPECT_TRUE(isPopup()) << step.command;
+    }
+    game->onCommand("pauseResume");
+    ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
+    EXPECT_EQ(game->getCurrentState(), play.get());
+    EXPECT_EQ(play->enters, 2);
+}
+
+TEST_F(GameFlow, AnExitConfirmationOpenedDirectlyClosesOnNo)
+{
+    reachMainMenu();
+    engine::Ref<RecordingState> play = new RecordingState(game.get());
+    game->switchState(new PopupState(game.get(), game->getGameExitConfirm(), play.get()));
+    settlePopups();
+    game->onCommand("gameExitNo");
+    EXPECT_TRUE(popup()->isClosing());
+    ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
+    EXPECT_EQ(game->getCurrentState(), play.get());
+}
+
+TEST_F(GameFlow, LeavingARunFromThePopupReturnsToAFreshMainMenu)
+{
+    reachMainMenu();
+    engine::Ref<RecordingState> play = new RecordingState(game.get());
+    game->setSequenceIndex(4);
+    game->switchState(new PopupState(game.get(), game->getGameExitConfirm(), play.get()));
+    game->onCommand("gameExitYes");
+    EXPECT_EQ(game->getSequenceIndex(), 0);
+    ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
+    EXPECT_TRUE(isMainMenu());
+    EXPECT_EQ(play->enters, 0);
+}
+
+TEST_F(GameFlow, QuitAsksThenQuits)
+{
+    reachMainMenu();
+    game->onCommand("quit");
+    ASSERT_TRUE(isPopup());
+    settlePopups();
+    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getAppQuitConfirm());
+    EXPECT_TRUE(app.quitCodes.empty());
+    game->onCommand("appQuitFinal");
+    EXPECT_EQ(app.quitCodes, std::vector<int32_t>{0});
+}
+
+TEST_F(GameFlow, DeactivationSendsBlurAndActivationSendsNothing)
+{
+    reachMainMenu();
+    engine::Ref<RecordingState> state = new RecordingState(game.get());
+    game->switchState(state.get());
+    app.activateSignal.fire(true);
+    app.activateSignal.fire(false);
+    EXPECT_EQ(state->commands, std::vector<std::string>{"blur"});
+}
+
+TEST_F(GameFlow, AnUnknownActionChangesNothing)
+{
+    reachMainMenu();
+    GameState* menu = game->getCurrentState();
+    game->onCommand("noSuchAction");
+    game->onCommand("Options");
+    EXPECT_EQ(game->getCurrentState(), menu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameFlow, InitInstallsTheGameAndTerminateTakesItOut)
+{
+    EXPECT_EQ(game::Game::instance(), nullptr);
+    EXPECT_EQ(game::GameServices::instance(), nullptr);
+    start();
+    EXPECT_EQ(game::Game::instance(), game.get());
+    EXPECT_EQ(game::GameServices::instance(), game.get());
+    EXPECT_NE(dynamic_cast<game::LoadingState*>(game->getCurrentState()), nullptr);
+    game->onCommand("options");
+    EXPECT_FALSE(isPopup()) << "the loading state takes no menu actions";
+    game->terminate();
+    started = false;
+    EXPECT_EQ(game::GameServices::instance(), nullptr);
+    EXPECT_EQ(game->getRootScene()->getChildCount(), 0u);
+}
+
+} // namespace
