@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -278,6 +281,119 @@ TEST_F(OwnService, AGameWithTheWrongKeyIsRefused)
     HighScoreStore::instance()->fetchOnline(*list);
     EXPECT_EQ(settled(*list), ListState::Ready);
     EXPECT_TRUE(list->isEmpty());
+}
+
+// Sends raw bytes to the service and answers its reply ("" when it closed without one).
+std::string exchange(int port, const std::string& bytes, int waitMilliseconds = 10000)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(uint16_t(port));
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0) {
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        pollfd wait{fd, POLLIN, 0};
+        char buffer[4096];
+        while (::poll(&wait, 1, waitMilliseconds) > 0) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, size_t(n));
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+int statusOf(const std::string& reply)
+{
+    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
+}
+
+struct RawCase {
+    const char* name;
+    std::string request;
+    int status;
+};
+
+std::string submitLine(const std::string& query)
+{
+    return "GET /addglobalhs.jsp?" + query + " HTTP/1.1\r\nHost: x\r\n\r\n";
+}
+
+std::string validQuery(const std::string& name = "Ann", int32_t points = 750, const std::string& mode = "S")
+{
+    return "game=WZLD&mode=" + mode + "&name=" + name +
+           "&score=" + game::makeScoreToken("test-key", 5, "WZLD", name, 3, points) + "&s=" + std::to_string(points);
+}
+
+class ServiceRequests : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(ServiceRequests, AnswerExactlyTheTwoRequests)
+{
+    test::TempFolder folder;
+    ScoreServer server(folder.file("scores.db"), "test-key");
+    ASSERT_GT(server.port(), 0) << "scoreserver did not start";
+    const std::string reply = exchange(server.port(), GetParam().request);
+    EXPECT_EQ(statusOf(reply), GetParam().status) << reply.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServiceRequests,
+    ::testing::Values(
+        RawCase{"fetch", "GET /globalhs.jsp?game=WZLD&mode=R HTTP/1.1\r\n\r\n", 200},
+        RawCase{"submit", submitLine(validQuery()), 200},
+        RawCase{"submitOtherKey",
+                submitLine("game=WZLD&mode=S&name=Ann&score=" + game::makeScoreToken("k", 5, "WZLD", "Ann", 3, 750) +
+                           "&s=750"),
+                403},
+        RawCase{"tokenForOtherPoints",
+                submitLine("game=WZLD&mode=S&name=Ann&score=" + game::makeScoreToken("test-key", 5, "WZLD", "Ann", 3, 750) +
+                           "&s=751"),
+                403},
+        RawCase{"pointsZero", submitLine(validQuery("Ann", 0)), 400},
+        RawCase{"emptyName", submitLine(validQuery("")), 400},
+        RawCase{"nameTooLong", submitLine(validQuery(std::string(65, 'n'))), 400},
+        RawCase{"unknownMode", submitLine(validQuery("Ann", 750, "X")), 400},
+        RawCase{"missingMode", "GET /globalhs.jsp?game=WZLD HTTP/1.1\r\n\r\n", 400},
+        RawCase{"repeatedKey", "GET /globalhs.jsp?game=WZLD&mode=S&mode=R HTTP/1.1\r\n\r\n", 400},
+        RawCase{"oversizedValue", "GET /globalhs.jsp?game=WZLD&mode=S&x=" + std::string(300, 'v') + " HTTP/1.1\r\n\r\n", 400},
+        RawCase{"badPercent", "GET /globalhs.jsp?game=WZ%G1&mode=S HTTP/1.1\r\n\r\n", 400},
+        RawCase{"unknownPath", "GET /admin.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n", 404},
+        RawCase{"post", "POST /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
+        RawCase{"notHttp", "HELLO\r\n\r\n", 400},
+        RawCase{"headTooLarge", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nX: " + std::string(9000, 'h') + "\r\n\r\n",
+                431}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScoreService, AnIdleConnectionIsCut)
+{
+    test::TempFolder folder;
+    ScoreServer server(folder.file("scores.db"), "test-key");
+    ASSERT_GT(server.port(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange(server.port(), "GET /globalhs.jsp", 30000), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "never cut";
+    // Meanwhile the service answers others.
+    EXPECT_EQ(statusOf(exchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")), 200);
+}
+
+TEST(ScoreService, NamesAreEscapedInTheReply)
+{
+    test::TempFolder folder;
+    ScoreServer server(folder.file("scores.db"), "test-key");
+    ASSERT_GT(server.port(), 0);
+    const std::string name = "<a&b\xe9>";
+    const std::string query = "game=WZLD&mode=S&name=%3Ca%26b%E9%3E&score=" +
+                              game::makeScoreToken("test-key", 1, "WZLD", name, 2, 40) + "&s=40";
+    const std::string reply = exchange(server.port(), submitLine(query));
+    EXPECT_EQ(statusOf(reply), 200);
+    EXPECT_NE(reply.find("<name>&lt;a&amp;b&#233;&gt;</name><score>40</score><level>2</level><rank>1</rank>"),
+              std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find("<highlight>1</highlight>"), std::string::npos);
 }
 
 // The requests exactly as they go out, answered by the loopback server.
