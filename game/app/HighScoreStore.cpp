@@ -22,7 +22,10 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix)
 bool usableServiceUrl(const std::string& url)
 {
     const bool web = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
-    return web && url.back() == '/' && url.find_first_of(" ?#") == std::string::npos;
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '?' || c == '#' || c == 127)
+            return false;
+    return web && url.back() == '/';
 }
 
 std::string valueName(int32_t index, const std::string& key)

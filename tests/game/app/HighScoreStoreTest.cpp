@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceAddress,
                                            AddressCase{"HTTPS://scores.example/ottum/", true},
                                            AddressCase{"http://127.0.0.1:8642", false},
                                            AddressCase{"ftp://host/", false}, AddressCase{"file:///etc/", false},
-                                           AddressCase{"", false}, AddressCase{"http://host/?x=/", false}));
+                                           AddressCase{"", false}, AddressCase{"http://host/?x=/", false},
+                                           AddressCase{"http://host\r\nX: y/", false}));
 
 TEST_F(LocalTables, WithoutTheSettingTheOwnServiceIsUsed)
 {
