@@ -9,6 +9,8 @@
 
 #include "DataTree.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/graphics/SoftRenderContext.h"
 #include "engine/platform/TempFolder.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScreenLayoutLoader.h"
@@ -93,6 +95,26 @@ TEST_F(ShippedScores, ScoreScreenHasItsComponentsAndButtons)
     down->notifyRelease();
     EXPECT_EQ(screen->getScrollDirection(), 0);
     EXPECT_NE(dynamic_cast<engine::Button*>(screen->getComponent("scoreScrollUpButton")), nullptr);
+}
+
+// The normal table with a run's score highlighted, drawn into the build tree for a look by eye.
+TEST_F(ShippedScores, ScoreScreenIsDrawnWithAHighlightedRow)
+{
+    engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen);
+    ASSERT_TRUE(screen->init("res/screenLayouts/highScoreScreen.xml"));
+    screen->setUserNameSource([] { return std::optional<std::string>("Wimbit Fan"); });
+    ASSERT_TRUE(screen->addLocalScore(0, 750, 4));
+    screen->show(0, false);
+    engine::FrameEvent frame;
+    frame.elapsed = 0.02f;
+    screen->update(frame);
+    engine::Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
+    out->allocate(640, 480);
+    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
+    screen->draw(*context);
+    EXPECT_GT(screen->getTable()->getFirstVisibleRow(), 0) << "the new row is scrolled into view";
+    std::filesystem::create_directories(paths.data / "sheets");
+    test::writePng(paths.data / "sheets" / "highScores.png", *out);
 }
 
 TEST_F(ShippedScores, ResetConfirmationAnswersWithBothActions)
