@@ -113,6 +113,9 @@ TEST_F(ShippedScores, ScoreScreenIsDrawnWithAHighlightedRow)
     engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
     screen->draw(*context);
     EXPECT_GT(screen->getTable()->getFirstVisibleRow(), 0) << "the new row is scrolled into view";
+    // The display shows the back buffer without its alpha; so does the picture.
+    for (int32_t i = 0; i < 640 * 480; ++i)
+        out->pixels()[i] |= 0xFF000000u;
     std::filesystem::create_directories(paths.data / "sheets");
     test::writePng(paths.data / "sheets" / "highScores.png", *out);
 }
