@@ -61,24 +61,23 @@ uint32_t check(const std::string& key, const std::string& random, const std::str
     return finish(context);
 }
 
-// A decimal number of at most ten digits that fits 32 bits, standing alone between from and to.
-bool readUnsigned(const std::string& text, size_t from, size_t to, uint32_t& value)
+} // namespace
+
+bool readScoreDecimal(const std::string& text, uint32_t& value)
 {
-    if (to <= from || to - from > 10)
+    if (text.empty() || text.size() > 10)
         return false;
     uint64_t v = 0;
-    for (size_t i = from; i < to; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+    for (const char c : text) {
+        if (c < '0' || c > '9')
             return false;
-        v = v * 10 + uint64_t(text[i] - '0');
+        v = v * 10 + uint64_t(c - '0');
     }
     if (v > UINT32_MAX)
         return false;
     value = uint32_t(v);
     return true;
 }
-
-} // namespace
 
 std::string cleanScoreName(const std::string& name)
 {
@@ -112,8 +111,8 @@ bool readScoreToken(const std::string& key, const std::string& token, const std:
     uint32_t random = 0;
     uint32_t a = 0;
     uint32_t b = 0;
-    if (second == std::string::npos || !readUnsigned(token, 0, 3, random) || !readUnsigned(token, 4, second, a) ||
-        !readUnsigned(token, second + 1, token.size(), b))
+    if (second == std::string::npos || !readScoreDecimal(token.substr(0, 3), random) ||
+        !readScoreDecimal(token.substr(4, second - 4), a) || !readScoreDecimal(token.substr(second + 1), b))
         return false;
     const std::string r = token.substr(0, 3);
     const auto recovered = int32_t(a ^ levelMix(key, r, gameId, name));

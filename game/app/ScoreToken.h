@@ -19,6 +19,10 @@ constexpr const char* kDefaultScoreTokenKey = "OttumDash-scores-7f3a91c2";
 // The name without control bytes (below 32 and 127), cut to kScoreNameLimit bytes.
 std::string cleanScoreName(const std::string& name);
 
+// A plain decimal number of one to ten digits that fits 32 bits, as the token's fields and the points are
+// written; no sign, blank or other byte.
+bool readScoreDecimal(const std::string& text, uint32_t& value);
+
 // The token for one submission; random is taken modulo 1000.
 std::string makeScoreToken(const std::string& key, int32_t random, const std::string& gameId,
                            const std::string& name, int32_t level, int32_t points);

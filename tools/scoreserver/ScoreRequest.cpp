@@ -120,15 +120,8 @@ bool required(const std::map<std::string, std::string>& values, const char* key,
 // Decimal digits only, at least 1 and within 32 bits.
 bool readPoints(const std::string& text, int32_t& points)
 {
-    if (text.empty() || text.size() > 10)
-        return false;
-    int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > INT32_MAX)
+    uint32_t value = 0;
+    if (!game::readScoreDecimal(text, value) || value < 1 || value > uint32_t(INT32_MAX))
         return false;
     points = int32_t(value);
     return true;
