@@ -56,6 +56,9 @@ struct CurlTransfer::State {
 
     std::string body;
     size_t bodyOffset = 0;
+    int64_t received = 0;
+    int64_t maxBodyBytes = 0;
+    bool tooLarge = false;
     bool paused = false;
     bool locationSeen = false;
     bool headersFinal = false;
@@ -79,6 +82,11 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     if (state->bodyOffset >= kBufferLow) {
         state->body.erase(0, state->bodyOffset);
         state->bodyOffset = 0;
+    }
+    state->received += int64_t(bytes);
+    if (state->received > state->maxBodyBytes) {
+        state->tooLarge = true;
+        return 0;
     }
     state->body.append(data, bytes);
     state->headersFinal = true;
@@ -132,10 +140,12 @@ HttpSession* HttpSession::open(const std::string& userAgent, std::string& error)
     return new HttpSession(userAgent);
 }
 
-CurlTransfer::CurlTransfer(const HttpSession& session, const std::string& url, bool allowCache)
+CurlTransfer::CurlTransfer(const HttpSession& session, const std::string& url, bool allowCache,
+                           const TransferLimits& limits)
     : m_state(std::make_unique<State>())
 {
     State& state = *m_state;
+    state.maxBodyBytes = limits.maxBodyBytes;
     state.easy = curl_easy_init();
     state.multi = curl_multi_init();
     if (!state.easy || !state.multi)
@@ -149,6 +159,7 @@ CurlTransfer::CurlTransfer(const HttpSession& session, const std::string& url, b
     curl_easy_setopt(state.easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(state.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(state.easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+    curl_easy_setopt(state.easy, CURLOPT_TIMEOUT_MS, long(limits.totalMilliseconds));
     curl_easy_setopt(state.easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(state.easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(state.easy, CURLOPT_ERRORBUFFER, state.errorBuffer);
@@ -266,6 +277,10 @@ int32_t CurlTransfer::read(void* buffer, int32_t count)
         std::memcpy(buffer, state.body.data() + state.bodyOffset, bytes);
         state.bodyOffset += bytes;
         return int32_t(bytes);
+    }
+    if (state.tooLarge) {
+        fail(EFBIG, "Reply larger than " + std::to_string(state.maxBodyBytes) + " bytes");
+        return -1;
     }
     if (state.result != CURLE_OK) {
         long osErrno = 0;

@@ -2,7 +2,7 @@
 // HTTP GET on libcurl, read as a stream: the request goes out on open, which returns once the reply's
 // headers are in; the body is then pulled in by the reads. Proxies come from the environment (http_proxy,
 // https_proxy, no_proxy), redirects are followed, and a stalled connection times out. Every transfer can be
-// aborted from another thread, which is how shut-down ends them.
+// aborted from another thread, which is how shut-down ends them. Each transfer has a time and size limit.
 
 #include <cstdint>
 #include <memory>
@@ -24,9 +24,17 @@ private:
     std::string m_userAgent;
 };
 
+// What one transfer may take: its whole time from the request to the end of the reply, and the size of the
+// reply's body. Past either the transfer fails.
+struct TransferLimits {
+    int32_t totalMilliseconds = 20000;
+    int64_t maxBodyBytes = 1 << 20;
+};
+
 class CurlTransfer {
 public:
-    CurlTransfer(const HttpSession& session, const std::string& url, bool allowCache);
+    CurlTransfer(const HttpSession& session, const std::string& url, bool allowCache,
+                 const TransferLimits& limits = TransferLimits());
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;

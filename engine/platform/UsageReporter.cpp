@@ -1,6 +1,7 @@
 #include "engine/platform/UsageReporter.h"
 
 #include "engine/core/Ref.h"
+#include "engine/platform/HttpQuery.h"
 #include "engine/platform/Runnable.h"
 #include "engine/platform/Win32Thread.h"
 #include "engine/os/CurlTransfer.h"
@@ -8,27 +9,6 @@
 namespace engine {
 
 namespace {
-
-std::string percentEncode(const std::string& text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' ||
-                                byte == '~';
-        if (unreserved) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0xF];
-        }
-    }
-    return encoded;
-}
 
 // One send's request, with the address made before the thread starts.
 class UsageReportJob : public Object, public Runnable {

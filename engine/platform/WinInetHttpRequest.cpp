@@ -22,7 +22,10 @@ bool WinInetHttpRequest::open()
         logOpenFailure("HTTP is not available");
         return false;
     }
-    auto transfer = std::make_shared<os::CurlTransfer>(*m_session, m_url, allowsCache());
+    os::TransferLimits limits;
+    limits.totalMilliseconds = getTimeLimit();
+    limits.maxBodyBytes = getSizeLimit();
+    auto transfer = std::make_shared<os::CurlTransfer>(*m_session, m_url, allowsCache(), limits);
     if (!transfer->open()) {
         logOpenFailure(transfer->errorText().c_str());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP request of App::createHttpRequest; it runs on libcurl here (user agent, proxies, redirects and
-// timeouts as the application's session sets them). A status outside 2xx fails the open.
+// timeouts as the application's session sets them, and the request's own time and size limits). A status
+// outside 2xx fails the open.
 
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace test {
 
@@ -147,7 +148,17 @@ void LoopbackHttpServer::handle(int connection)
     }
     m_received.notify_all();
     const Reply answer = m_responder(head);
-    sendAll(connection, answer.bytes);
+    if (answer.dripMilliseconds > 0) {
+        const size_t headEnd = answer.bytes.find("\r\n\r\n");
+        const size_t whole = headEnd == std::string::npos ? 0 : headEnd + 4;
+        sendAll(connection, answer.bytes.substr(0, whole));
+        for (size_t i = whole; i < answer.bytes.size() && !stopping(); ++i) {
+            sendAll(connection, answer.bytes.substr(i, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(answer.dripMilliseconds));
+        }
+    } else {
+        sendAll(connection, answer.bytes);
+    }
     while (answer.holdOpen && !stopping()) {
         if (!waitReadable(connection, kPollMilliseconds))
             continue;

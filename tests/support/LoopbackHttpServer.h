@@ -19,6 +19,8 @@ public:
         std::string bytes;
         // Keep the connection open after the bytes, sending nothing more until the server stops.
         bool holdOpen = false;
+        // After the head, send the bytes one at a time, this long apart (0: all at once).
+        int dripMilliseconds = 0;
     };
     using Responder = std::function<Reply(const std::string& requestHead)>;
 
