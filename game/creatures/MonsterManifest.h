@@ -26,7 +26,8 @@ enum class MonsterSetUse {
     Movers,
 };
 
-// How the monster class of that name uses the sets; nothing when no monster class has the name.
+// How the monster class of that name uses the sets; nothing when no monster class has the name. An empty
+// lookup knows no class.
 using MonsterClassLookup = std::function<std::optional<MonsterSetUse>(const std::string& aiClass)>;
 
 class MonsterManifest : public virtual engine::Object {

@@ -49,6 +49,20 @@ TEST_F(ShippedMonsterManifestTest, ReadsWithoutALogLineAndHasEveryKind)
         EXPECT_EQ(classes.count(aiClass), 1u) << "no type of " << aiClass;
 }
 
+TEST_F(ShippedMonsterManifestTest, ThePackedArchiveHoldsTheSameTypes)
+{
+    test::FakeApp packed;
+    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    packed.setBaseDirectory(bin.string() + "/");
+    ASSERT_TRUE(packed.addArchive((bin / "OttumDash.tva").string()));
+    engine::Ref<MonsterManifest> fromArchive = new MonsterManifest;
+    EXPECT_TRUE(fromArchive->load(MonsterManifest::kPath, test::monsterClasses()));
+    EXPECT_TRUE(packed.logLines.empty());
+    ASSERT_EQ(fromArchive->getTypeCount(), manifest->getTypeCount());
+    for (int32_t i = 0; i < manifest->getTypeCount(); ++i)
+        EXPECT_EQ(fromArchive->getType(i)->getName(), manifest->getType(i)->getName());
+}
+
 TEST_F(ShippedMonsterManifestTest, EveryTypeGivesItsClassWhatItReads)
 {
     for (int32_t i = 0; i < manifest->getTypeCount(); ++i) {
