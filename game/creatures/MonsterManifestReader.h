@@ -1,0 +1,40 @@
+#pragma once
+// The readers of the monster manifest's elements: the root, which starts a type for every "monsterType"
+// element that no other reader takes, and one type with its parameter sets.
+
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/io/XmlHandler.h"
+
+namespace game {
+
+class MonsterManifest;
+class MonsterType;
+
+class MonsterManifestReader : public engine::XmlElementHandler {
+public:
+    MonsterManifestReader(MonsterManifest& manifest, engine::XmlHandlerStack& stack);
+
+    void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
+
+private:
+    MonsterManifest& m_manifest;
+    engine::XmlHandlerStack& m_stack;
+};
+
+class MonsterTypeReader : public engine::XmlElementHandler {
+public:
+    // Reads the element's own attributes into the type at once.
+    MonsterTypeReader(MonsterType& type, const engine::AttributeSet& attributes, engine::XmlHandlerStack& stack);
+
+    // "moveParams", "fleeParams" and "classParams" fill the type; every child's own children, and any other
+    // child, are skipped whole.
+    void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
+
+private:
+    engine::Ref<MonsterType> m_type;
+    engine::XmlHandlerStack& m_stack;
+};
+
+} // namespace game
