@@ -43,13 +43,23 @@ Ref<PathNodeStore> PathNodeStore::forMaze(const Maze& maze)
     return new PathNodeStore(&maze);
 }
 
-void PathNodeStore::beginSearch(int32_t width, int32_t height)
+void PathNodeStore::beginSearch()
 {
+    const int32_t width = m_maze->getWidth();
+    const int32_t height = m_maze->getHeight();
     if (width != m_width || height != m_height) {
         m_width = width;
         m_height = height;
-        m_nodes.assign(static_cast<size_t>(width) * static_cast<size_t>(height), PathNode());
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        m_nodes.assign(count, PathNode());
+        m_exits.assign(count, 0);
         m_stamp = 0;
+        m_exitsValid = false;
+    }
+    if (!m_exitsValid || m_exitsChangeCount != m_maze->getChangeCount()) {
+        std::fill(m_exits.begin(), m_exits.end(), uint8_t { 0 });
+        m_exitsChangeCount = m_maze->getChangeCount();
+        m_exitsValid = true;
     }
     if (++m_stamp == 0) {
         for (PathNode& node : m_nodes)
@@ -57,7 +67,82 @@ void PathNodeStore::beginSearch(int32_t width, int32_t height)
         m_stamp = 1;
     }
     m_open.clear();
-    m_closed.clear();
+}
+
+uint8_t PathNodeStore::readExits(int32_t index)
+{
+    const Point cell = cellOf(index);
+    uint8_t exits = kExitsKnown | (m_maze->testCellFlag(cell, CellFlag::WarpHole) ? kWarpBit : 0);
+    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+        if (isOpenStep(*m_maze, cell, d))
+            exits |= static_cast<uint8_t>(1u << d);
+    }
+    m_exits[static_cast<size_t>(index)] = exits;
+    return exits;
+}
+
+// The open list is a binary heap with the lowest f on top that moves its entries exactly as std::push_heap
+// and std::pop_heap do, and also tracks where each node's entry is.
+
+void PathNodeStore::placeOpen(int32_t slot, const OpenEntry& entry)
+{
+    m_open[static_cast<size_t>(slot)] = entry;
+    m_nodes[static_cast<size_t>(entry.index)].openSlot = slot;
+}
+
+void PathNodeStore::siftUp(int32_t hole, const OpenEntry& entry)
+{
+    while (hole > 0) {
+        const int32_t parent = (hole - 1) / 2;
+        const OpenEntry& above = m_open[static_cast<size_t>(parent)];
+        if (above.f <= entry.f)
+            break;
+        placeOpen(hole, above);
+        hole = parent;
+    }
+    placeOpen(hole, entry);
+}
+
+void PathNodeStore::pushOpen(int32_t index, int32_t f)
+{
+    m_open.push_back({ f, index });
+    siftUp(static_cast<int32_t>(m_open.size()) - 1, { f, index });
+}
+
+void PathNodeStore::lowerInOpen(int32_t index, int32_t f)
+{
+    const int32_t slot = m_nodes[static_cast<size_t>(index)].openSlot;
+    if (slot >= 0)
+        siftUp(slot, { f, index });
+}
+
+int32_t PathNodeStore::popOpen()
+{
+    const int32_t top = m_open.front().index;
+    const int32_t length = static_cast<int32_t>(m_open.size()) - 1;
+    if (length > 0) {
+        // The last entry drops into the hole the top leaves: the hole first sinks to a leaf along the
+        // children with the lower f (the right one on ties), then the entry rises from there.
+        const OpenEntry last = m_open.back();
+        int32_t hole = 0;
+        int32_t child = 0;
+        while (child < (length - 1) / 2) {
+            child = 2 * (child + 1);
+            if (m_open[static_cast<size_t>(child)].f > m_open[static_cast<size_t>(child - 1)].f)
+                --child;
+            placeOpen(hole, m_open[static_cast<size_t>(child)]);
+            hole = child;
+        }
+        if ((length & 1) == 0 && child == (length - 2) / 2) {
+            child = 2 * (child + 1);
+            placeOpen(hole, m_open[static_cast<size_t>(child - 1)]);
+            hole = child - 1;
+        }
+        siftUp(hole, last);
+    }
+    m_open.pop_back();
+    m_nodes[static_cast<size_t>(top)].openSlot = -1;
+    return top;
 }
 
 bool PathNodeStore::takeFirstExhaustion()
@@ -83,84 +168,33 @@ bool PathFinder::isJunction(const Point& cell) const
     return ways > 2;
 }
 
-uint8_t PathFinder::exitsOf(const Point& cell, PathNode& node) const
-{
-    if (!node.exitsKnown) {
-        uint8_t exits = m_maze->testCellFlag(cell, CellFlag::WarpHole) ? kWarpBit : 0;
-        for (int32_t d = Direction::North; d <= Direction::West; ++d) {
-            if (isOpenStep(*m_maze, cell, d))
-                exits |= static_cast<uint8_t>(1u << d);
-        }
-        node.exits = exits;
-        node.exitsKnown = true;
-    }
-    return node.exits;
-}
-
 // Where two-way edges meet, a cell with a way out to the side is a junction or a corner. Across a one-way
 // edge the way back does not count, so a cell with only two ways out can still branch: the slide stops
-// at every cell it can turn in.
-Point PathFinder::jump(const Point& from, int32_t direction, const Point& goal)
+// at every cell it can turn in. A cell's ways out never lead off the grid, so the index steps stay on it.
+int32_t PathFinder::jump(int32_t from, int32_t direction, int32_t goal, int32_t& steps)
 {
     PathNodeStore& store = *m_store;
-    const Point step = directionVector(direction);
+    const int32_t height = store.getHeight();
+    const int32_t strides[4] = { -1, height, 1, -height };
+    const int32_t stride = strides[direction];
     const uint8_t ahead = static_cast<uint8_t>(1u << direction);
     const uint8_t sides = static_cast<uint8_t>((1u << ((direction + 1) % 4)) | (1u << ((direction + 3) % 4)));
-    Point cell = from;
-    uint8_t exits = exitsOf(cell, store.node(store.indexOf(cell)));
+    int32_t cell = from;
+    uint8_t exits = store.exitsAt(cell);
+    steps = 0;
     for (;;) {
         if ((exits & ahead) == 0)
             return cell;
-        const Point next = cell + step;
-        const uint8_t nextExits = exitsOf(next, store.node(store.indexOf(next)));
-        if (nextExits & kWarpBit)
+        const int32_t next = cell + stride;
+        const uint8_t nextExits = store.exitsAt(next);
+        if (nextExits & PathNodeStore::kWarpBit)
             return cell;
         cell = next;
         exits = nextExits;
+        ++steps;
         if (++m_work > kMaxSearchWork || cell == goal || (exits & sides) != 0)
             return cell;
     }
-}
-
-namespace {
-
-// The heap keeps the lowest f on top; among equal f the heap's own order decides.
-struct OpensLater {
-    bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.f > b.f; }
-};
-constexpr OpensLater opensLater;
-
-} // namespace
-
-void PathFinder::pushOpen(int32_t index)
-{
-    PathNode& node = m_store->node(index);
-    node.inOpen = true;
-    std::vector<OpenEntry>& open = m_store->open();
-    open.push_back({ node.f, index });
-    std::push_heap(open.begin(), open.end(), opensLater);
-}
-
-int32_t PathFinder::popOpen()
-{
-    std::vector<OpenEntry>& open = m_store->open();
-    std::pop_heap(open.begin(), open.end(), opensLater);
-    const int32_t index = open.back().index;
-    open.pop_back();
-    m_store->node(index).inOpen = false;
-    return index;
-}
-
-void PathFinder::raiseInOpen(int32_t index)
-{
-    std::vector<OpenEntry>& open = m_store->open();
-    const auto place = std::find_if(
-        open.begin(), open.end(), [index](const OpenEntry& entry) { return entry.index == index; });
-    if (place == open.end())
-        return;
-    place->f = m_store->node(index).f;
-    // The heap's prefix up to the raised entry is a heap of its own: pushing that prefix sifts it up.
-    std::push_heap(open.begin(), place + 1, opensLater);
 }
 
 Ref<Path> PathFinder::findPath(const Point& start, const Point& goal)
@@ -169,54 +203,50 @@ Ref<Path> PathFinder::findPath(const Point& start, const Point& goal)
     if (!m_maze || !m_store || !m_maze->isInside(start) || !m_maze->isInside(goal))
         return nullptr;
     PathNodeStore& store = *m_store;
-    store.beginSearch(m_maze->getWidth(), m_maze->getHeight());
+    store.beginSearch();
 
     const int32_t startIndex = store.indexOf(start);
+    const int32_t goalCell = store.indexOf(goal);
     PathNode& first = store.node(startIndex);
     first.g = 0;
     first.h = manhattanDistance(start, goal);
-    first.f = first.h;
-    pushOpen(startIndex);
+    store.pushOpen(startIndex, first.h);
 
     int32_t goalIndex = -1;
     while (goalIndex < 0) {
-        if (store.open().empty())
+        if (store.isOpenEmpty())
             return nullptr;
         if (++m_work > kMaxSearchWork)
             break;
-        const int32_t qIndex = popOpen();
-        store.closed().push_back(qIndex);
-        store.node(qIndex).closed = true;
-        const Point q = store.cellOf(qIndex);
-        if (q == goal) {
+        const int32_t qIndex = store.popOpen();
+        PathNode& qNode = store.node(qIndex);
+        qNode.closed = true;
+        if (qIndex == goalCell) {
             goalIndex = qIndex;
             break;
         }
+        const Point q = store.cellOf(qIndex);
         for (int32_t d = Direction::North; d <= Direction::West; ++d) {
-            const Point c = jump(q, d, goal);
+            int32_t steps = 0;
+            const int32_t sIndex = jump(qIndex, d, goalCell, steps);
             if (m_work > kMaxSearchWork)
                 break;
-            if (c == q)
+            if (sIndex == qIndex || sIndex == qNode.parent)
                 continue;
-            const int32_t sIndex = store.indexOf(c);
-            const PathNode& parentNode = store.node(qIndex);
-            if (sIndex == parentNode.parent)
-                continue;
-            const int32_t newG = parentNode.g + manhattanDistance(c, q);
+            const int32_t newG = qNode.g + steps;
             PathNode& s = store.node(sIndex);
-            if (s.inOpen) {
+            if (s.openSlot >= 0) {
                 if (newG < s.g) {
                     s.g = newG;
                     s.parent = qIndex;
-                    s.f = newG + s.h;
-                    raiseInOpen(sIndex);
+                    store.lowerInOpen(sIndex, newG + s.h);
                 }
             } else if (!s.closed || newG < s.g) {
                 s.parent = qIndex;
                 s.g = newG;
-                s.h = manhattanDistance(c, goal);
-                s.f = s.h + newG;
-                pushOpen(sIndex);
+                const Point step = directionVector(d);
+                s.h = manhattanDistance(Point(q.x + step.x * steps, q.y + step.y * steps), goal);
+                store.pushOpen(sIndex, s.h + newG);
             }
         }
         if (m_work > kMaxSearchWork)

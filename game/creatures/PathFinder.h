@@ -20,17 +20,13 @@ namespace game {
 
 struct PathNode {
     int32_t parent = -1;
-    int32_t f = 0;
     int32_t g = 0;
     int32_t h = 0;
+    // The node's place in the open list, -1 when it is not there.
+    int32_t openSlot = -1;
     // The search that last touched the node; older values read as a fresh node.
     uint32_t stamp = 0;
-    bool inOpen = false;
     bool closed = false;
-    // Filled once per search: bit d set when the edge in direction d can be crossed, kWarpBit for a warp
-    // hole on the cell.
-    uint8_t exits = 0;
-    bool exitsKnown = false;
 };
 
 // An entry of the open list, ordered by f; the f of a node's entry is the node's f.
@@ -39,10 +35,13 @@ struct OpenEntry {
     int32_t index;
 };
 
-// The nodes of one maze's cells with the open and closed lists: scratch space that the searches on that
-// maze take in turn (main thread only).
+// The nodes of one maze's cells with the open list, and the ways out of each cell as the maze last read:
+// scratch space that the searches on that maze take in turn (main thread only).
 class PathNodeStore : public virtual engine::Object {
 public:
+    // Bits of exitsAt: bit d when the edge in direction d can be crossed, kWarpBit for a warp hole.
+    static constexpr uint8_t kWarpBit = 16;
+
     // The store of the maze, made on first use; it lives while a finder holds it.
     static engine::Ref<PathNodeStore> forMaze(const Maze& maze);
 
@@ -50,8 +49,9 @@ public:
     PathNodeStore(const PathNodeStore&) = delete;
     PathNodeStore& operator=(const PathNodeStore&) = delete;
 
-    // Starts a new search over width x height fresh nodes.
-    void beginSearch(int32_t width, int32_t height);
+    // Starts a new search over the maze's cells as fresh nodes; the ways out are read again when the
+    // maze changed since the last search.
+    void beginSearch();
     int32_t getWidth() const { return m_width; }
     int32_t getHeight() const { return m_height; }
     int32_t indexOf(const engine::Point& cell) const { return cell.x * m_height + cell.y; }
@@ -65,22 +65,41 @@ public:
         }
         return node;
     }
+    uint8_t exitsAt(int32_t index)
+    {
+        const uint8_t exits = m_exits[static_cast<size_t>(index)];
+        return (exits & kExitsKnown) != 0 ? exits : readExits(index);
+    }
 
-    std::vector<OpenEntry>& open() { return m_open; }
-    std::vector<int32_t>& closed() { return m_closed; }
+    bool isOpenEmpty() const { return m_open.empty(); }
+    // Puts a node into the open list, lowers the f of one already there (never raises it), takes out the
+    // one with the lowest f. Among equal f the order is that of the standard library's binary heap, so the
+    // same search always takes its nodes in the same order.
+    void pushOpen(int32_t index, int32_t f);
+    void lowerInOpen(int32_t index, int32_t f);
+    int32_t popOpen();
     // True the first time only: the store's searches report running out of work once.
     bool takeFirstExhaustion();
 
 private:
+    static constexpr uint8_t kExitsKnown = 32;
+
     explicit PathNodeStore(const Maze* maze);
+
+    uint8_t readExits(int32_t index);
+    void placeOpen(int32_t slot, const OpenEntry& entry);
+    void siftUp(int32_t hole, const OpenEntry& entry);
 
     const Maze* m_maze;
     int32_t m_width = 0;
     int32_t m_height = 0;
     uint32_t m_stamp = 0;
+    // The maze's change count the ways out were read at; none read yet while unset.
+    uint64_t m_exitsChangeCount = 0;
+    bool m_exitsValid = false;
     std::vector<PathNode> m_nodes;
+    std::vector<uint8_t> m_exits;
     std::vector<OpenEntry> m_open;
-    std::vector<int32_t> m_closed;
     bool m_exhausted = false;
 };
 
@@ -104,13 +123,8 @@ public:
     int64_t getLastSearchWork() const { return m_work; }
 
 private:
-    static constexpr uint8_t kWarpBit = 16;
-
-    uint8_t exitsOf(const engine::Point& cell, PathNode& node) const;
-    engine::Point jump(const engine::Point& from, int32_t direction, const engine::Point& goal);
-    void pushOpen(int32_t index);
-    int32_t popOpen();
-    void raiseInOpen(int32_t index);
+    // The cell index a slide from the cell stops at, and the cells slid over.
+    int32_t jump(int32_t from, int32_t direction, int32_t goal, int32_t& steps);
 
     const Maze* m_maze = nullptr;
     engine::Ref<PathNodeStore> m_store;

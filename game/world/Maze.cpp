@@ -68,6 +68,7 @@ void Maze::init(int32_t width, int32_t height, int32_t cellSize, const Point& gr
     if ((clampedWidth != width || clampedHeight != height) && engine::getApp())
         engine::getApp()->log(
             "Maze::init: size %d x %d cut to %d x %d\n", width, height, clampedWidth, clampedHeight);
+    ++m_changeCount;
     m_width = clampedWidth;
     m_height = clampedHeight;
     m_cellSize = cellSize;
@@ -118,6 +119,7 @@ bool Maze::isInside(const Point& cell) const
 
 MazeEdge& Maze::getHEdge(const Point& cell)
 {
+    ++m_changeCount;
     if (!isInside(cell)) {
         m_outsideEdge.setType(EdgeType::Wall);
         return m_outsideEdge;
@@ -127,6 +129,7 @@ MazeEdge& Maze::getHEdge(const Point& cell)
 
 MazeEdge& Maze::getVEdge(const Point& cell)
 {
+    ++m_changeCount;
     if (!isInside(cell)) {
         m_outsideEdge.setType(EdgeType::Wall);
         return m_outsideEdge;
@@ -164,6 +167,7 @@ void Maze::setEdgeType(const Point& from, const Point& to, int32_t type)
     const Point d = to - from;
     if (std::abs(d.x) + std::abs(d.y) != 1)
         return;
+    ++m_changeCount;
     if (d.y > 0)
         m_hEdges.at(from.x, from.y).setType(type);
     else if (d.y < 0)
@@ -237,14 +241,18 @@ bool Maze::isEnclosed(const Point& cell) const
 
 void Maze::setCellFlag(const Point& cell, uint32_t bits)
 {
-    if (isInside(cell))
+    if (isInside(cell)) {
         m_cells.at(cell.x, cell.y).setFlag(bits);
+        ++m_changeCount;
+    }
 }
 
 void Maze::clearCellFlag(const Point& cell, uint32_t bits)
 {
-    if (isInside(cell))
+    if (isInside(cell)) {
         m_cells.at(cell.x, cell.y).clearFlag(bits);
+        ++m_changeCount;
+    }
 }
 
 bool Maze::testCellFlag(const Point& cell, uint32_t bits) const
@@ -282,6 +290,7 @@ void Maze::removeCellObject(const Point& cell, GridObject* object)
 
 void Maze::resetCells()
 {
+    ++m_changeCount;
     for (int32_t y = 0; y < m_height; ++y) {
         for (int32_t x = 0; x < m_width; ++x)
             m_cells.at(x, y).reset();

@@ -112,6 +112,9 @@ public:
     // answer is a scratch element that reads as a wall and whose writes are dropped.
     MazeEdge& getHEdge(const engine::Point& cell);
     MazeEdge& getVEdge(const engine::Point& cell);
+    // Grows on every change that may alter where a creature can go (sizes, edges, cell flags), so caches
+    // of the layout know when to refill. Handing out an edge for writing counts as a change.
+    uint64_t getChangeCount() const { return m_changeCount; }
 
     // Only neighbouring cells (one step along a row or a column) have an edge between them; any other pair
     // reads as a wall and is never written.
@@ -168,6 +171,7 @@ private:
     Grid<MazeEdge> m_vEdges;
     Grid<MazeCell> m_cells;
     MazeEdge m_outsideEdge;
+    uint64_t m_changeCount = 0;
 };
 
 // The direction of the step from one cell to another: North, East, South or West for a step along a column

@@ -1,6 +1,8 @@
 #include "game/creatures/PathFinder.h"
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "MazeMap.h"
@@ -271,6 +273,92 @@ TEST(PathNodeStore, OnePerMaze)
     Ref<game::PathNodeStore> store = game::PathNodeStore::forMaze(*maze);
     EXPECT_EQ(game::PathNodeStore::forMaze(*maze), store);
     EXPECT_NE(game::PathNodeStore::forMaze(*other), store);
+}
+
+TEST(PathNodeStore, OpenListTakesNodesInTheStandardHeapOrder)
+{
+    Ref<game::Maze> maze = test::openMaze(16, 16);
+    Ref<game::PathNodeStore> store = game::PathNodeStore::forMaze(*maze);
+    const auto opensLater = [](const game::OpenEntry& a, const game::OpenEntry& b) { return a.f > b.f; };
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        engine::seedRandom(seed);
+        store->beginSearch();
+        std::vector<game::OpenEntry> heap;
+        std::vector<int32_t> f(256, -1);
+        for (int32_t step = 0; step < 400; ++step) {
+            const int32_t action = engine::randomInt(0, 9);
+            if (action < 5) {
+                const int32_t index = engine::randomInt(0, 255);
+                if (f[index] >= 0)
+                    continue;
+                f[index] = engine::randomInt(0, 6);
+                store->node(index);
+                store->pushOpen(index, f[index]);
+                heap.push_back({ f[index], index });
+                std::push_heap(heap.begin(), heap.end(), opensLater);
+            } else if (action < 7 && !heap.empty()) {
+                const size_t slot
+                    = static_cast<size_t>(engine::randomInt(0, static_cast<int32_t>(heap.size()) - 1));
+                const int32_t index = heap[slot].index;
+                f[index] = std::max(0, f[index] - engine::randomInt(0, 3));
+                store->lowerInOpen(index, f[index]);
+                heap[slot].f = f[index];
+                std::push_heap(
+                    heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(slot) + 1, opensLater);
+            } else if (!heap.empty()) {
+                std::pop_heap(heap.begin(), heap.end(), opensLater);
+                ASSERT_EQ(store->popOpen(), heap.back().index);
+                f[heap.back().index] = -1;
+                heap.pop_back();
+            }
+            ASSERT_EQ(store->isOpenEmpty(), heap.empty());
+        }
+    }
+}
+
+// The finder reads each cell's ways out once and keeps them while the maze stays the same.
+TEST(PathFinder, SeesEveryKindOfMazeChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(game::Maze&)> change;
+        int32_t length;
+    } cases[] = {
+        { "edge set", [](game::Maze& m) { m.setEdgeType(Point(2, 0), Point(3, 0), EdgeType::Wall); }, -1 },
+        { "edge written through its reference",
+            [](game::Maze& m) { m.getVEdge(Point(2, 0)).setType(EdgeType::Wall); }, -1 },
+        { "warp hole on the way", [](game::Maze& m) { m.setCellFlag(Point(3, 0), game::CellFlag::WarpHole); },
+            -1 },
+        { "one-way against",
+            [](game::Maze& m) { m.setEdgeType(Point(2, 0), Point(3, 0), EdgeType::OneWayBack); }, -1 },
+        { "wall opened", [](game::Maze& m) { m.setEdgeType(Point(0, 0), Point(0, 1), EdgeType::Open); }, 1 },
+        { "resized", [](game::Maze& m) { m.init(4, 1, test::kMapCellSize, Point(0, 0)); }, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A corridor from (0, 0) east to (5, 0), then down to (5, 1) and back west to (0, 1).
+        Ref<game::Maze> maze = test::mazeFromMap(
+            { "#############", "#. . . . . .#", "########### #", "#. . . . . .#", "#############" });
+        PathFinder finder;
+        finder.resizeToMaze(*maze);
+        Ref<Path> before = finder.findPath(Point(0, 0), Point(0, 1));
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(before->getLength(), 11);
+        c.change(*maze);
+        Ref<Path> after = finder.findPath(Point(0, 0), Point(0, 1));
+        EXPECT_EQ(after ? after->getLength() : -1, c.length);
+    }
+}
+
+TEST(PathFinder, WarpHoleClearedOpensTheWay)
+{
+    Ref<game::Maze> maze = test::mazeFromMap({ "#######", "#. W .#", "#######" });
+    PathFinder finder;
+    finder.resizeToMaze(*maze);
+    EXPECT_EQ(finder.findPath(Point(0, 0), Point(2, 0)), nullptr);
+    maze->clearCellFlag(Point(1, 0), game::CellFlag::WarpHole);
+    EXPECT_NE(finder.findPath(Point(0, 0), Point(2, 0)), nullptr);
 }
 
 // Walls on the four sides of one cell.
