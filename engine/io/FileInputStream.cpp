@@ -2,6 +2,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
+#include "engine/os/RegularFile.h"
 
 namespace engine {
 
@@ -14,10 +15,13 @@ void FileInputStream::open(const std::string& baseDirectory, const std::string& 
 {
     close();
     const std::string fullPath = baseDirectory + path;
-    m_file = std::fopen(fullPath.c_str(), "rb");
-    if (!m_file) {
-        if (App* app = getApp())
+    const os::OpenResult result = os::openRegularFile(fullPath, m_file);
+    if (result != os::OpenResult::Opened) {
+        if (App* app = getApp()) {
+            if (result == os::OpenResult::NotRegular)
+                app->logEngine("Not a regular file: %s\n", fullPath.c_str());
             app->logEngine("Failed to open file: %s\n", fullPath.c_str());
+        }
         throw Exception();
     }
 }

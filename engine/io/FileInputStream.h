@@ -17,7 +17,8 @@ public:
     FileInputStream& operator=(const FileInputStream&) = delete;
 
     // Opens base directory + path for reading bytes untranslated; logs "Failed to open file: %s\n" and
-    // throws an engine::Exception with an empty message when it cannot.
+    // throws an engine::Exception with an empty message when it cannot or when the path is no regular file
+    // (a device or a pipe could be read forever).
     void open(const std::string& baseDirectory, const std::string& path);
 
     int32_t read(void* buffer, int32_t count) override;

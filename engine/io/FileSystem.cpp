@@ -70,16 +70,36 @@ SeekableInputStream* FileSystem::openDiskFile(const std::string& name)
     return getApp()->platformOpenFile(name);
 }
 
+XmlInputSource* FileSystem::xmlSourceOver(SeekableInputStream* opened, const std::string& name, bool fromDisk)
+{
+    const Ref<SeekableInputStream> stream = opened;
+    if (!stream)
+        return nullptr;
+    // An archive entry's size is the packer's and its digest is checked as it is read in order; a disk
+    // file can be anything.
+    if (!fromDisk)
+        return new StreamXmlInputSource(stream.get());
+    const int32_t start = stream->tell();
+    if (stream->seek(0, SeekableInputStream::End)) {
+        const int32_t size = stream->tell();
+        stream->seek(start, SeekableInputStream::Start);
+        if (size - start > kMaxXmlSourceSize) {
+            getApp()->logEngine("XML file too large: %s (%d bytes, at most %d)\n", name.c_str(), size - start,
+                kMaxXmlSourceSize);
+            throw Exception("XML file too large: " + name);
+        }
+    }
+    return new StreamXmlInputSource(stream.get());
+}
+
 XmlInputSource* FileSystem::openXmlSource(const std::string& name)
 {
-    SeekableInputStream* stream = openFile(name);
-    return stream ? new StreamXmlInputSource(stream) : nullptr;
+    return xmlSourceOver(openFile(name), name, m_useDiskFiles);
 }
 
 XmlInputSource* FileSystem::openDiskXmlSource(const std::string& name)
 {
-    SeekableInputStream* stream = openDiskFile(name);
-    return stream ? new StreamXmlInputSource(stream) : nullptr;
+    return xmlSourceOver(openDiskFile(name), name, true);
 }
 
 } // namespace engine

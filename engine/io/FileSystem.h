@@ -2,6 +2,7 @@
 // Decides for every resource name whether it is read from the disk or from the mounted packed archives.
 // The application owns the one instance and forwards its file operations to it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class XmlInputSource;
 
 class FileSystem : public Object {
 public:
+    // No XML file of ours comes near this; a bigger one on disk is refused before the parser reads it.
+    static constexpr int32_t kMaxXmlSourceSize = 16 * 1024 * 1024;
+
     FileSystem();
     ~FileSystem() override;
 
@@ -30,10 +34,13 @@ public:
     SeekableInputStream* openFile(const std::string& name);
     SeekableInputStream* openArchiveFile(const std::string& name);
     SeekableInputStream* openDiskFile(const std::string& name);
+    // As openFile, for the XML parser; a disk file larger than kMaxXmlSourceSize throws after a log line.
     XmlInputSource* openXmlSource(const std::string& name);
     XmlInputSource* openDiskXmlSource(const std::string& name);
 
 private:
+    static XmlInputSource* xmlSourceOver(SeekableInputStream* opened, const std::string& name, bool fromDisk);
+
     std::vector<Ref<ArchiveLoader>> m_archives;
     bool m_useDiskFiles = false;
 };

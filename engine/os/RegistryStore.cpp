@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ struct RegistryStore::Key {
     std::string name;
     int depth = 0;
     bool deleted = false;
+    std::weak_ptr<Key> parent;
     std::map<std::string, KeyRef> children; // by folded name: the sorted order of enumeration
     std::vector<Value> values;
 
@@ -39,12 +41,101 @@ struct RegistryStore::Key {
         return nullptr;
     }
 
+    // The child of that name, created when missing.
+    static KeyRef child(const KeyRef& key, const std::string& name)
+    {
+        KeyRef& slot = key->children[fold(name)];
+        if (!slot) {
+            slot = std::make_shared<Key>();
+            slot->name = name;
+            slot->depth = key->depth + 1;
+            slot->parent = key;
+        }
+        return slot;
+    }
+
+    // The names from the root down to this key.
+    std::vector<std::string> path() const
+    {
+        std::vector<std::string> names;
+        for (const Key* key = this; key; key = key->parent.lock().get()) {
+            if (key->depth > 0)
+                names.push_back(key->name);
+        }
+        return {names.rbegin(), names.rend()};
+    }
+
+    // Makes mine hold what fresh holds, keeping the keys that both have (callers hold them open); the
+    // keys that fresh lacks are gone.
+    static void adopt(const KeyRef& mine, const KeyRef& fresh)
+    {
+        mine->values = std::move(fresh->values);
+        for (auto it = mine->children.begin(); it != mine->children.end();) {
+            if (fresh->children.count(it->first) == 0) {
+                it->second->markDeleted();
+                it = mine->children.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& [folded, child] : fresh->children) {
+            KeyRef& slot = mine->children[folded];
+            if (slot) {
+                adopt(slot, child);
+            } else {
+                slot = child;
+                slot->parent = mine;
+            }
+        }
+    }
+
+    void markDeleted()
+    {
+        deleted = true;
+        for (auto& [folded, child] : children)
+            child->markDeleted();
+    }
+
     static std::string fold(const std::string& name)
     {
         std::string folded = name;
         for (char& c : folded)
             c = static_cast<char>(engine::foldCase(static_cast<unsigned char>(c)));
         return folded;
+    }
+};
+
+// One change as it is made in memory and replayed onto the file's content before a write.
+struct RegistryStore::Change {
+    enum class Kind { CreateKey, DeleteKey, SetValue } kind;
+    std::vector<std::string> path; // of the key that is created, or that holds the value or the deleted key
+    std::string name;
+    ValueType type = ValueType::None;
+    uint32_t number = 0;
+    std::string text;
+
+    void apply(const KeyRef& root) const
+    {
+        KeyRef key = root;
+        for (const std::string& part : path)
+            key = Key::child(key, part);
+        if (kind == Kind::DeleteKey) {
+            auto it = key->children.find(Key::fold(name));
+            // A key that another writer gave subkeys in the meantime stays, as any key with subkeys does.
+            if (it != key->children.end() && it->second->children.empty()) {
+                it->second->deleted = true;
+                key->children.erase(it);
+            }
+        } else if (kind == Kind::SetValue) {
+            Key::Value* value = key->findValue(Key::fold(name));
+            if (!value) {
+                key->values.push_back(Key::Value{name, type, 0, ""});
+                value = &key->values.back();
+            }
+            value->type = type;
+            value->number = number;
+            value->text = text;
+        }
     }
 };
 
@@ -174,6 +265,46 @@ int writeAll(int fd, const std::string& data)
     return 0;
 }
 
+// An advisory lock on a folder, held while it lives; the folder stays free of lock files.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+    {
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                break;
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    int error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace
 
 RegistryStore::RegistryStore(std::string filePath)
@@ -184,33 +315,75 @@ RegistryStore::RegistryStore(std::string filePath)
 
 RegistryStore::~RegistryStore() = default;
 
+int RegistryStore::readFile(std::string& bytes) const
+{
+    bytes.clear();
+    const int fd = ::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buffer[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return error;
+}
+
 void RegistryStore::load()
 {
-    std::ifstream in(m_filePath, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    const int error = readFile(bytes);
+    if (error == ENOENT)
+        return;
+    if (error != 0) {
         // A file that exists but cannot be read is never replaced by what little this store knows.
-        struct stat info;
-        if (::stat(m_filePath.c_str(), &info) == 0 || errno != ENOENT) {
-            m_unreadable = errno != 0 ? errno : EACCES;
-            report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
-        }
+        m_unreadable = error;
+        report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
         return;
     }
-    std::string line;
+    if (parse(bytes, m_root) > 0)
+        keepCorruptCopy(bytes);
+}
+
+void RegistryStore::keepCorruptCopy(const std::string& bytes) const
+{
+    std::ofstream copy(m_filePath + ".corrupt", std::ios::binary | std::ios::trunc);
+    copy << bytes;
+}
+
+int RegistryStore::parse(const std::string& bytes, const KeyRef& root) const
+{
     int lineNumber = 0;
     int bad = 0;
     KeyRef current;
     bool headerSeen = false;
-    while (std::getline(in, line)) {
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = bytes.find('\n', start);
+        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? bytes.size() : end + 1;
         ++lineNumber;
+        if (end == std::string::npos) {
+            // A line without its end was cut while it was written: its value may be cut too.
+            ++bad;
+            report("Registry store " + m_filePath + ": line " + std::to_string(lineNumber)
+                + " unreadable, skipped.\n");
+            break;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!headerSeen) {
             headerSeen = true;
             if (line != kHeader) {
                 report("Registry store " + m_filePath + ": not a registry file, ignored.\n");
-                bad = 1;
-                break;
+                return 1;
             }
             continue;
         }
@@ -221,7 +394,7 @@ void RegistryStore::load()
         if (fields[0] == "K" && fields.size() == 2) {
             if (fields[1][0] == ':') {
                 const std::string path = fields[1].substr(1);
-                KeyRef key = m_root;
+                KeyRef key = root;
                 ok = true;
                 if (!path.empty()) {
                     for (const std::string& part : splitPath(path)) {
@@ -231,13 +404,7 @@ void RegistryStore::load()
                             ok = false;
                             break;
                         }
-                        KeyRef& child = key->children[Key::fold(name)];
-                        if (!child) {
-                            child = std::make_shared<Key>();
-                            child->name = name;
-                            child->depth = key->depth + 1;
-                        }
-                        key = child;
+                        key = Key::child(key, name);
                     }
                 }
                 current = ok ? key : nullptr;
@@ -272,22 +439,17 @@ void RegistryStore::load()
                 + " unreadable, skipped.\n");
         }
     }
-    if (bad > 0) {
-        in.close();
-        std::ifstream original(m_filePath, std::ios::binary);
-        std::ofstream copy(m_filePath + ".corrupt", std::ios::binary | std::ios::trunc);
-        copy << original.rdbuf();
-    }
+    return bad;
 }
 
-std::string RegistryStore::serialize() const
+std::string RegistryStore::serialize(const KeyRef& root)
 {
     std::string out = std::string(kHeader) + "\n";
     struct Frame {
         const Key* key;
         std::string path;
     };
-    std::vector<Frame> stack{{m_root.get(), ""}};
+    std::vector<Frame> stack{{root.get(), ""}};
     // Depth-first with an explicit stack; children pushed in reverse keep the sorted order in the file.
     while (!stack.empty()) {
         const Frame frame = stack.back();
@@ -307,21 +469,13 @@ std::string RegistryStore::serialize() const
     return out;
 }
 
-int RegistryStore::save()
+int RegistryStore::writeFile(const KeyRef& root) const
 {
-    if (m_unreadable != 0)
-        return m_unreadable;
-    const size_t slash = m_filePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : m_filePath.substr(0, slash);
-    if (slash != std::string::npos && slash > 0) {
-        if (const int error = makeFolders(folder))
-            return error;
-    }
-    const std::string temporary = m_filePath + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temporary = m_filePath + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = writeAll(fd, serialize());
+    int error = writeAll(fd, serialize(root));
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -332,12 +486,61 @@ int RegistryStore::save()
         ::unlink(temporary.c_str());
         return error;
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folderOf(m_filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return 0;
+}
+
+int RegistryStore::save()
+{
+    if (m_unreadable != 0)
+        return m_unreadable;
+    if (m_pending.empty())
+        return 0;
+    const std::string folder = folderOf(m_filePath);
+    if (const int error = makeFolders(folder))
+        return error;
+    const FolderLock lock(folder);
+    if (lock.error() != 0)
+        return lock.error();
+    std::string bytes;
+    const int error = readFile(bytes);
+    if (error != 0 && error != ENOENT)
+        return error;
+    KeyRef fresh = std::make_shared<Key>();
+    if (parse(bytes, fresh) > 0)
+        keepCorruptCopy(bytes);
+    for (const Change& change : m_pending)
+        change.apply(fresh);
+    if (const int written = writeFile(fresh))
+        return written;
+    m_pending.clear();
+    Key::adopt(m_root, fresh);
+    return 0;
+}
+
+int RegistryStore::record(Change change)
+{
+    change.apply(m_root);
+    m_pending.push_back(std::move(change));
+    return m_batchDepth > 0 ? 0 : save();
+}
+
+void RegistryStore::beginBatch()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_batchDepth;
+}
+
+int RegistryStore::commitBatch()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_batchDepth == 0)
+        return 0;
+    return --m_batchDepth > 0 ? 0 : save();
 }
 
 int RegistryStore::createKey(const KeyRef& parent, const std::string& path, bool nesting, KeyRef& result)
@@ -360,19 +563,26 @@ int RegistryStore::createKey(const KeyRef& parent, const std::string& path, bool
     if (parent->depth + static_cast<int>(parts.size()) > kMaxDepth)
         return EINVAL;
     KeyRef key = parent;
-    bool created = false;
     for (const std::string& part : parts) {
-        KeyRef& child = key->children[Key::fold(part)];
-        if (!child) {
-            child = std::make_shared<Key>();
-            child->name = part;
-            child->depth = key->depth + 1;
-            created = true;
-        }
-        key = child;
+        if (!key)
+            break;
+        auto it = key->children.find(Key::fold(part));
+        key = it == key->children.end() ? nullptr : it->second;
     }
+    if (key) {
+        result = key;
+        return 0;
+    }
+    std::vector<std::string> full = parent->path();
+    full.insert(full.end(), parts.begin(), parts.end());
+    const int error = record(Change{Change::Kind::CreateKey, full, "", ValueType::None, 0, ""});
+    // Found again from the root: the write may have found the parent deleted by another writer and made
+    // the path anew.
+    key = m_root;
+    for (const std::string& part : full)
+        key = Key::child(key, part);
     result = key;
-    return created ? save() : 0;
+    return error;
 }
 
 int RegistryStore::deleteKey(const KeyRef& parent, const std::string& name)
@@ -387,9 +597,7 @@ int RegistryStore::deleteKey(const KeyRef& parent, const std::string& name)
         return ENOENT;
     if (!it->second->children.empty())
         return ENOTEMPTY;
-    it->second->deleted = true;
-    parent->children.erase(it);
-    return save();
+    return record(Change{Change::Kind::DeleteKey, parent->path(), name, ValueType::None, 0, ""});
 }
 
 int RegistryStore::listSubkeys(const KeyRef& key, std::vector<std::string>& names)
@@ -419,15 +627,7 @@ int RegistryStore::setNumber(const KeyRef& key, const std::string& name, uint32_
         return ENOENT;
     if (!validValueName(name))
         return EINVAL;
-    Key::Value* value = key->findValue(Key::fold(name));
-    if (!value) {
-        key->values.push_back(Key::Value{name, ValueType::Number, 0, ""});
-        value = &key->values.back();
-    }
-    value->type = ValueType::Number;
-    value->number = number;
-    value->text.clear();
-    return save();
+    return record(Change{Change::Kind::SetValue, key->path(), name, ValueType::Number, number, ""});
 }
 
 int RegistryStore::setText(const KeyRef& key, const std::string& name, const std::string& text)
@@ -437,15 +637,8 @@ int RegistryStore::setText(const KeyRef& key, const std::string& name, const std
         return ENOENT;
     if (!validValueName(name))
         return EINVAL;
-    Key::Value* value = key->findValue(Key::fold(name));
-    if (!value) {
-        key->values.push_back(Key::Value{name, ValueType::Text, 0, ""});
-        value = &key->values.back();
-    }
-    value->type = ValueType::Text;
-    value->number = 0;
-    value->text = text.substr(0, text.find('\0'));
-    return save();
+    return record(
+        Change{Change::Kind::SetValue, key->path(), name, ValueType::Text, 0, text.substr(0, text.find('\0'))});
 }
 
 RegistryStore::ValueType RegistryStore::getValue(

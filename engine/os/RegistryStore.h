@@ -1,9 +1,11 @@
 #pragma once
 // The registry on Linux: one file per root, holding a tree of keys with typed values (32-bit numbers and
 // texts). Names are case-insensitive and keep the case they were created with; subkeys list in sorted
-// order, values in creation order. Every change rewrites the file atomically (temporary file, fsync,
-// rename), so a crash leaves either the old or the new content. Names are escaped in the file and never
-// become file-system paths.
+// order, values in creation order. Every change rewrites the file atomically (a temporary file of its own,
+// fsync, rename), so a crash leaves either the old or the new content. Processes sharing the file take an
+// advisory lock on its folder, read the file again and replay their changes onto it before they write, so
+// no process loses what another one stored. Names are escaped in the file and never become file-system
+// paths.
 //
 // Operations return 0 or an errno value: EINVAL for a refused name, ENOENT for a missing or deleted key,
 // ENOTEMPTY for deleting a key that has subkeys, the system's error when the file cannot be written (the
@@ -24,8 +26,8 @@ public:
     using KeyRef = std::shared_ptr<Key>;
     enum class ValueType { None, Number, Text };
 
-    // Reads the file when it exists. Lines it cannot read are skipped and logged, and the file is kept
-    // beside as "<file>.corrupt" before anything overwrites it. A file that exists but cannot be opened
+    // Reads the file when it exists. Lines it cannot read (a last line without its line end among them)
+    // are skipped and logged, and the file is kept beside as "<file>.corrupt" before anything overwrites it. A file that exists but cannot be opened
     // is never overwritten: every change then fails with the error that kept it from being read.
     explicit RegistryStore(std::string filePath);
     RegistryStore(const RegistryStore&) = delete;
@@ -46,18 +48,35 @@ public:
     int setText(const KeyRef& key, const std::string& name, const std::string& text);
     ValueType getValue(const KeyRef& key, const std::string& name, uint32_t& number, std::string& text);
 
+    // The changes between beginBatch and commitBatch are written in one locked commit; the operations
+    // inside answer 0 once the change is made in memory, commitBatch the result of the write. Batches nest.
+    void beginBatch();
+    int commitBatch();
+
     static constexpr size_t kMaxKeyName = 255;
     static constexpr size_t kMaxValueName = 16383;
     static constexpr int kMaxDepth = 128;
 
 private:
+    struct Change;
+
     void load();
+    // Makes the change in memory and writes it, or keeps it for the batch's commit.
+    int record(Change change);
+    // Under the folder's lock: reads the file again, replays the pending changes onto it, writes it and
+    // takes what it now holds. The changes stay pending when the write fails.
     int save();
-    std::string serialize() const;
+    int readFile(std::string& bytes) const;
+    int parse(const std::string& bytes, const KeyRef& root) const;
+    void keepCorruptCopy(const std::string& bytes) const;
+    int writeFile(const KeyRef& root) const;
+    static std::string serialize(const KeyRef& root);
 
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read
     KeyRef m_root;
+    std::vector<Change> m_pending;
+    int m_batchDepth = 0;
     std::mutex m_mutex;
 };
 

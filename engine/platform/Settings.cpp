@@ -29,12 +29,15 @@ void Settings::save()
 {
     if (!m_store)
         return;
+    // The six values are stored together: a reader or a crash sees all of them or none.
+    m_store->beginBatch();
     m_store->setInt("FullScreen", m_fullScreen ? 1 : 0);
     m_store->setInt("MusicEnabled", m_musicEnabled ? 1 : 0);
     m_store->setInt("SoundEnabled", m_soundEnabled ? 1 : 0);
     m_store->setInt("ShowLink", m_showLink ? 1 : 0);
     m_store->setString("VisitURL", m_visitUrl);
     m_store->setString("ILink", m_linkText);
+    m_store->commitBatch();
 }
 
 } // namespace engine

@@ -20,6 +20,10 @@ bool Win32App::createDisplay(bool fullScreen)
         logEngine("Win32App::createDisplay - there is no window to show the display in.\n");
         return false;
     }
+    if (fullScreen && m_embedded) {
+        logEngine("Win32App::createDisplay - a display in a host's window is never full screen.\n");
+        fullScreen = false;
+    }
     m_outputWindow->setClientSize(m_config.width, m_config.height);
     releaseDisplay();
     m_display = new DDrawDisplay(this, m_outputWindow->sdlWindow());
@@ -39,6 +43,10 @@ void Win32App::setFullScreen(bool fullScreen)
 {
     if (!m_display)
         return;
+    if (fullScreen && m_embedded) {
+        logEngine("Win32App::setFullScreen - a display in a host's window is never full screen.\n");
+        return;
+    }
     try {
         m_display->setFullScreen(fullScreen);
     } catch (const Exception& e) {

@@ -49,6 +49,8 @@ bool Win32RegistryKey::close()
 {
     if (!m_key)
         return false;
+    while (m_openBatches > 0)
+        commitBatch();
     m_key.reset();
     m_store.reset();
     return true;
@@ -106,6 +108,29 @@ int32_t Win32RegistryKey::getInt(const std::string& name, int32_t defaultValue)
     if (m_store->getValue(m_key, name, number, text) != os::RegistryStore::ValueType::Number)
         return defaultValue;
     return static_cast<int32_t>(number);
+}
+
+void Win32RegistryKey::beginBatch()
+{
+    if (!m_store)
+        return;
+    m_store->beginBatch();
+    ++m_openBatches;
+}
+
+bool Win32RegistryKey::commitBatch()
+{
+    if (!m_store || m_openBatches == 0)
+        return true;
+    --m_openBatches;
+    const int error = m_store->commitBatch();
+    if (error != 0) {
+        // A key closed at shut-down may commit after the application has gone.
+        if (App* app = getApp())
+            app->logEngine("Failed to store registry values.  %s\n", app->getSystemErrorText(error).c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

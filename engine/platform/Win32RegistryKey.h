@@ -26,6 +26,10 @@ public:
     std::string getString(const std::string& name, const std::string& defaultText) override;
     bool setInt(const std::string& name, int32_t value) override;
     int32_t getInt(const std::string& name, int32_t defaultValue) override;
+    // The batch is the store's: every key open on it writes into the one commit. Closing the key commits
+    // the batches it still has open.
+    void beginBatch() override;
+    bool commitBatch() override;
 
     bool isOpen() const { return m_key != nullptr; }
 
@@ -35,6 +39,7 @@ private:
 
     std::shared_ptr<os::RegistryStore> m_store;
     os::RegistryStore::KeyRef m_key;
+    int32_t m_openBatches = 0;
 };
 
 } // namespace engine

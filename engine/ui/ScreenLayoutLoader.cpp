@@ -123,9 +123,26 @@ void ScreenLayoutLoader::endDocument()
         m_stack.pop_back();
 }
 
+bool ScreenLayoutLoader::skipNesting(const std::string& name, bool start)
+{
+    const bool nests = name == "group" || name == "selector" || name == "radioGroup";
+    if (m_skippedDepth == 0 && start && nests && static_cast<int32_t>(m_stack.size()) > kMaxNestingDepth) {
+        if (App* app = getApp())
+            app->log("ScreenLayoutLoader: %s nested deeper than %d in %s; skipped with its content\n",
+                name.c_str(), kMaxNestingDepth, m_includeChain.empty() ? "" : m_includeChain.back().c_str());
+        m_skippedDepth = 1;
+        return true;
+    }
+    if (m_skippedDepth == 0)
+        return false;
+    if (nests)
+        m_skippedDepth += start ? 1 : -1;
+    return true;
+}
+
 void ScreenLayoutLoader::startElement(const std::string& name, const AttributeSet& attributes)
 {
-    if (!m_target || m_stack.empty())
+    if (!m_target || m_stack.empty() || skipNesting(name, true))
         return;
     if (name == "screen")
         readScreen(attributes);
@@ -165,6 +182,8 @@ void ScreenLayoutLoader::startElement(const std::string& name, const AttributeSe
 
 void ScreenLayoutLoader::endElement(const std::string& name)
 {
+    if (skipNesting(name, false))
+        return;
     if (name == "group" || name == "selector") {
         if (m_stack.size() < 2)
             throw Exception("Mis-matched end group");

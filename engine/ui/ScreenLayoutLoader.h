@@ -26,6 +26,9 @@ public:
     // How many included files one top-level file may pull in altogether: files that include several
     // others at every level must not multiply into an endless load.
     static constexpr int32_t kMaxIncludedFiles = 64;
+    // How deep groups, selectors and radio groups may nest in one file; a deeper one is skipped with
+    // everything inside it, so neither loading nor releasing the screen recurses without bound.
+    static constexpr int32_t kMaxNestingDepth = 64;
 
     // Makes ScreenLayout::loadLayout read its files with this loader again (it does from the start).
     static void install();
@@ -68,6 +71,8 @@ public:
 private:
     Container* currentContainer() const;
     void closeTable();
+    // True while inside a container that was nested too deep; counts its nesting elements.
+    bool skipNesting(const std::string& name, bool start);
 
     ScreenLayout* m_target = nullptr;
     std::vector<Container*> m_stack;
@@ -80,6 +85,8 @@ private:
     // Included files read so far under the top-level file; the top-level loader holds the count.
     int32_t m_includedFiles = 0;
     int32_t* m_includeCount = &m_includedFiles;
+    // Open nesting elements inside the one skipped for its depth.
+    int32_t m_skippedDepth = 0;
 };
 
 } // namespace engine

@@ -77,15 +77,12 @@ void Level::clearObjects()
 
 void Level::removeAllDecos()
 {
-    // A removeDeco that leaves its entry in place must not keep this loop going.
-    const size_t count = m_decos.size();
-    for (size_t pass = 0; pass < count && !m_decos.empty(); ++pass) {
-        const engine::Ref<Deco> first = m_decos.front();
-        const size_t before = m_decos.size();
-        removeDeco(first.get());
-        if (m_decos.size() >= before)
-            eraseDeco(first.get());
-    }
+    // The list is taken out first, so each removeDeco finds an empty list to erase from (one pass however
+    // many decos there are) and one that leaves its entry in place cannot keep the removal going.
+    std::vector<engine::Ref<Deco>> decos;
+    decos.swap(m_decos);
+    for (const engine::Ref<Deco>& deco : decos)
+        removeDeco(deco.get());
     if (!m_decos.empty()) {
         engine::getApp()->log("Level::removeAllDecos: %d decos added while removing were dropped\n",
             static_cast<int32_t>(m_decos.size()));

@@ -161,7 +161,10 @@ bool Theme::addSound(const std::string& name, const std::string& path, int32_t c
 void Theme::addMusic(
     const std::string& name, const std::string& path, float fadeInTime, float fadeOutTime, float volume)
 {
-    m_music.emplace(name, new engine::MusicTrack(path, fadeInTime, fadeOutTime, volume));
+    // The track is made only for a new name: the first entry of a name stays, and nothing is left unheld.
+    auto [entry, added] = m_music.try_emplace(name);
+    if (added)
+        entry->second = new engine::MusicTrack(path, fadeInTime, fadeOutTime, volume);
 }
 
 bool Theme::addFont(const std::string& name, const std::string& path)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/graphics/MemoryBitmap.h"
 #include "engine/io/MemoryInputStream.h"
 #include "engine/io/XmlInputSource.h"
 #include "engine/platform/HeadlessApp.h"
@@ -35,5 +36,18 @@ public:
 protected:
     void writeLog(const char*) override { }
 };
+
+// Reads every pixel of a decoded picture, so that a size that does not match its pixels shows.
+inline uint32_t touchEveryPixel(engine::MemoryBitmap& bitmap)
+{
+    uint32_t sum = 0;
+    const uint32_t* pixels = bitmap.pixels();
+    if (!pixels)
+        return 0;
+    const size_t count = size_t(bitmap.getWidth()) * size_t(bitmap.getHeight());
+    for (size_t i = 0; i < count; ++i)
+        sum += pixels[i];
+    return sum;
+}
 
 } // namespace fuzz

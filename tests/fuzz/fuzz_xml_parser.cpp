@@ -28,22 +28,27 @@ public:
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override
     {
+        // Every term is added on its own as unsigned, so the sum wraps instead of overflowing.
         for (const auto& [key, value] : attributes) {
-            m_sink += attributes.getInt(key, 0) + static_cast<int>(attributes.getFloat(key, 0.0f) != 0.0f);
-            m_sink += attributes.getFloatRange(key, {}).min != 0.0f;
-            m_sink += attributes.getIntRange(key, {}).max;
-            m_sink += attributes.getTime(key, 0.0f) > 1.0f;
-            m_sink += attributes.getVec2(key, { 0, 0 }).x > 0.0f;
-            m_sink += attributes.getPoint(key, { 0, 0 }).y;
-            m_sink += attributes.getColor(key, {}).a > 0.5f;
-            m_sink += attributes.getBool(key, false) + attributes.getChar(key, 0)
-                + static_cast<int>(value.size());
+            add(attributes.getInt(key, 0));
+            add(attributes.getFloat(key, 0.0f) != 0.0f);
+            add(attributes.getFloatRange(key, {}).min != 0.0f);
+            add(attributes.getIntRange(key, {}).max);
+            add(attributes.getTime(key, 0.0f) > 1.0f);
+            add(attributes.getVec2(key, { 0, 0 }).x > 0.0f);
+            add(attributes.getPoint(key, { 0, 0 }).y);
+            add(attributes.getColor(key, {}).a > 0.5f);
+            add(attributes.getBool(key, false));
+            add(attributes.getChar(key, 0));
+            add(static_cast<int64_t>(value.size()));
         }
         if (m_depth < 64 && !name.empty() && (name[0] & 1))
             m_stack->push(new Reader(name, m_stack, m_depth + 1));
     }
 
 private:
+    void add(int64_t term) { m_sink += static_cast<unsigned>(term); }
+
     engine::XmlHandlerStack* m_stack;
     int m_depth;
     unsigned m_sink = 0;

@@ -52,6 +52,9 @@ int main(int argc, char** argv)
     // Headless by default, however the program was started; a driver named in the environment still wins.
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Number grouping follows the user's locale, read once a process: the tests pin the C locale, whose
+    // lack of grouping gives the fallback "," and groups of three, whatever the machine's settings.
+    ::setenv("LC_ALL", "C", 1);
     TemporaryFolders folders;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ReseedRandom);

@@ -196,7 +196,8 @@ bool CounterSource::getBytes(uint32_t count, void* destination, bool loop, uint3
         out[2 * i + 1] = static_cast<int16_t>(-left(frame));
         readPosition += 4;
     }
-    return ended && !loop;
+    // As the real sources do: the end was met, also when a loop wrapped round it.
+    return ended;
 }
 
 engine::SeekableInputStream* SoundFileApp::openFile(const std::string& path)

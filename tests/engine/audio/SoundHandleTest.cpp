@@ -389,3 +389,77 @@ TEST_F(HandleFixture, TheSystemGoingFirstLeavesHandlesSafe)
 }
 
 } // namespace
+
+namespace {
+
+// Counts what a handle tells its listener.
+class CountingListener : public engine::SoundHandleListener {
+public:
+    void looped(engine::SoundHandle*) override { ++loops; }
+    void stopped(engine::SoundHandle*) override { ++stops; }
+    int32_t loops = 0;
+    int32_t stops = 0;
+};
+
+struct ListenerCase {
+    const char* title;
+    float seconds; // up to two seconds a sound is static, beyond it is streamed
+    bool loop;
+    float fadeOut;
+    // What happens after play: frames of 33 ms, then an optional stop or rewind, then more frames.
+    int32_t framesBefore;
+    enum { Nothing, Stop, Rewind, RewindTwice } action;
+    int32_t framesAfter;
+    int32_t loops;
+    int32_t stops;
+};
+
+class ListenerCalls : public HandleFixture, public ::testing::WithParamInterface<ListenerCase> { };
+
+TEST_P(ListenerCalls, ComeOnceForEachWrapAndEachStop)
+{
+    const ListenerCase& c = GetParam();
+    SoundHandleDX* handle = make(c.title, c.seconds);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->isStatic(), c.seconds <= 2.0f);
+    CountingListener listener;
+    handle->setListener(&listener);
+    handle->setLoop(c.loop);
+    handle->setFadeOutTime(c.fadeOut);
+    ASSERT_TRUE(handle->play());
+    for (int32_t i = 0; i < c.framesBefore; ++i)
+        sound.frame(33);
+    if (c.action == ListenerCase::Stop)
+        handle->stop();
+    if (c.action == ListenerCase::Rewind || c.action == ListenerCase::RewindTwice)
+        handle->rewind();
+    if (c.action == ListenerCase::RewindTwice)
+        handle->rewind();
+    for (int32_t i = 0; i < c.framesAfter; ++i)
+        sound.frame(33);
+    EXPECT_EQ(listener.loops, c.loops);
+    EXPECT_EQ(listener.stops, c.stops);
+    handle->clearListener();
+    handle->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, ListenerCalls,
+    ::testing::Values(
+        // 6.5 seconds of a 3-second tune: its data wraps at 3 and 6 seconds (read ahead by at most one
+        // second), so twice.
+        ListenerCase{"StreamedLoopWraps", 3.0f, true, 0.0f, 197, ListenerCase::Nothing, 0, 2, 0},
+        // A one-second static loop over 3.5 seconds: its cursor wraps three times.
+        ListenerCase{"StaticLoopWraps", 1.0f, true, 0.0f, 106, ListenerCase::Nothing, 0, 3, 0},
+        ListenerCase{"StreamedStop", 3.0f, true, 0.0f, 15, ListenerCase::Stop, 10, 0, 1},
+        ListenerCase{"StaticStop", 1.0f, true, 0.0f, 10, ListenerCase::Stop, 10, 0, 1},
+        // A fade-out stops once, when it ends; the rewind that follows is no second stop.
+        ListenerCase{"StreamedFadeOut", 3.0f, true, 0.2f, 15, ListenerCase::Stop, 30, 0, 1},
+        ListenerCase{"StaticFadeOut", 1.0f, true, 0.2f, 10, ListenerCase::Stop, 30, 0, 1},
+        // Rewinding a playing handle stops it; rewinding a stopped one is no stop.
+        ListenerCase{"StreamedRewind", 3.0f, true, 0.0f, 15, ListenerCase::RewindTwice, 5, 0, 1},
+        ListenerCase{"StaticRewind", 1.0f, false, 0.0f, 5, ListenerCase::RewindTwice, 5, 0, 1},
+        // A streamed one-shot that plays to its end stops once and never wraps.
+        ListenerCase{"StreamedOneShotEnds", 2.5f, false, 0.0f, 150, ListenerCase::Nothing, 0, 0, 1}),
+    [](const ::testing::TestParamInfo<ListenerCase>& info) { return std::string(info.param.title); });
+
+} // namespace

@@ -2,7 +2,6 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "engine/graphics/BlitPixel.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/SoftRenderContext.h"
 
@@ -121,7 +120,8 @@ TEST_F(RenderContextTest, FillRectWritesOpaqueOrBlendsAndHonoursTheClip)
     context->setAlpha(0.5f);
     context->setColor(Color(0, 0, 1, 1));
     context->fillRect(Rect(10, 10, 20, 20));
-    EXPECT_EQ(blendPixel(0xFFFF0000u, 0xFF0000FFu, 127), pixelAt(*target, 15, 15));
+    // Opacity 127, weight (255 * 127) >> 4 = 2024: red 255 - 127, blue (4080 * 2024) >> 16 = 126.
+    EXPECT_EQ(0xFF80007Eu, pixelAt(*target, 15, 15));
     context->setAlpha(1.0f);
     context->setClipRect(Rect(0, 0, 30, 30));
     context->fillRect(Rect(25, 25, 700, 700));
@@ -160,10 +160,9 @@ TEST_F(RenderContextTest, CirclesBlendTheirPointsInsideTheSurface)
     context->setColor(Color(1, 1, 1, 1));
     context->setAlpha(0.1f);
     context->drawCircle(Vec2(100, 100), 0);
-    uint32_t expected = 0xFF000000u;
-    for (int32_t i = 0; i < 8; ++i)
-        expected = blendPixel(expected, 0xFFFFFFFFu, 25);
-    EXPECT_EQ(expected, pixelAt(*target, 100, 100));
+    // All eight points of a circle of radius 0 blend white at opacity 25 (weight 398) onto one pixel:
+    // 0 -> 24 -> 46 -> 66 -> 84 -> 100 -> 115 -> 128 -> 140.
+    EXPECT_EQ(0xFF8C8C8Cu, pixelAt(*target, 100, 100));
     context->setAlpha(1.0f);
     context->drawCircle(Vec2(5, 5), 10);
     EXPECT_EQ(0xFFFFFFFFu, pixelAt(*target, 15, 5));
@@ -181,14 +180,64 @@ TEST_F(RenderContextTest, ImagesChooseTheirModeFromTheState)
     EXPECT_EQ(0x80FF0000u, pixelAt(*target, 0, 0));
     picture->setAlphaType(kAlphaBlend, 0);
     context->drawImageAt(picture.get(), 10, 0);
-    EXPECT_EQ(blendPixel(0xFF000000u, 0x80FF0000u, 255), pixelAt(*target, 10, 0));
+    // Weight (128 * 255) >> 4 = 2040: alpha 255 + ((-2032 * 2040) >> 16) = 191, red (4080 * 2040) >> 16 = 127.
+    EXPECT_EQ(0xBF7F0000u, pixelAt(*target, 10, 0));
     context->setColorMode(2);
     context->setColor(Color(1, 1, 1, 1));
     context->drawImageAt(picture.get(), 20, 0);
-    EXPECT_EQ(uint32_t(r255(0x80 * 255)), pixelAt(*target, 20, 0) >> 24);
+    EXPECT_EQ(128u, pixelAt(*target, 20, 0) >> 24);
     context->setColorMode(0);
     context->translate(30.7f, 0.2f);
     context->drawImageAtOrigin(picture.get());
     EXPECT_NE(0xFF000000u, pixelAt(*target, 30, 0));
     EXPECT_EQ(0xFF000000u, pixelAt(*target, 34, 0));
 }
+
+namespace {
+
+// One pixel drawn onto black in each mode, with the expected result worked out by hand from the formulas:
+// blending adds the high half of (difference * 16) times the weight (alpha * opacity) >> 4; additive and
+// multiply scale by k = alpha * context alpha / 255 (rounded), tints being the colour's channels * 255.
+struct PixelCase {
+    const char* title;
+    uint32_t colorMode;
+    Color color;
+    float alpha;
+    uint32_t source;
+    uint32_t expected;
+};
+
+class RenderedPixel : public RenderContextTest, public ::testing::WithParamInterface<PixelCase> { };
+
+TEST_P(RenderedPixel, MatchesTheFormulaWorkedByHand)
+{
+    const PixelCase& c = GetParam();
+    auto picture = solidBitmap(1, 1, c.source);
+    picture->setAlphaType(kAlphaBlend, 0);
+    context->setColorMode(c.colorMode);
+    context->setColor(c.color);
+    context->setAlpha(c.alpha);
+    context->drawImageAt(picture.get(), 3, 4);
+    EXPECT_EQ(c.expected, pixelAt(*target, 3, 4)) << std::hex << pixelAt(*target, 3, 4);
+    EXPECT_EQ(0xFF000000u, pixelAt(*target, 4, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RenderedPixel,
+    ::testing::Values(
+        // Weight 2040: alpha 255 - 64, red 127.
+        PixelCase{"HalfAlphaSource", 0, Color(1, 1, 1, 1), 1.0f, 0x80FF0000u, 0xBF7F0000u},
+        // Opacity 127, weight 2024: green 126.
+        PixelCase{"HalfOpacity", 0, Color(1, 1, 1, 1), 0.5f, 0xFF00FF00u, 0xFF007E00u},
+        // Nothing of a source of alpha 0.
+        PixelCase{"ClearSource", 0, Color(1, 1, 1, 1), 1.0f, 0x00FFFFFFu, 0xFF000000u},
+        // k = 255; each channel plus the red tint 63: red 32 + 63 = 95.
+        PixelCase{"AdditiveTint", 1, Color(0.25f, 0, 0, 1), 1.0f, 0xFF204060u, 0xFF5F4060u},
+        // k = 127: red 95 * 127 / 255 = 47, green 32, blue 48; the target's alpha stays.
+        PixelCase{"AdditiveHalf", 1, Color(0.25f, 0, 0, 1), 0.5f, 0xFF204060u, 0xFF2F2030u},
+        // k = 128 becomes the alpha; tints 255, 127, 0: red 128, green 127 * 128 / 255 = 64, blue 0.
+        PixelCase{"MultiplyTint", 2, Color(1, 0.5f, 0, 1), 1.0f, 0x80FFFFFFu, 0x80804000u},
+        // The white tint keeps the source: k = 128 of white.
+        PixelCase{"MultiplyWhite", 2, Color(1, 1, 1, 1), 1.0f, 0x80FFFFFFu, 0x80808080u}),
+    [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.title); });
+
+} // namespace

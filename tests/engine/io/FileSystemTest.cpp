@@ -1,6 +1,7 @@
 #include "engine/io/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ArchiveBuilder.h"
 #include "IoTestSupport.h"
@@ -196,6 +197,53 @@ TEST_F(FileSystemTest, ParseXmlFileInDiskMode)
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(), "Error in attribute\tprocessing");
     }
+}
+
+// Paths that are no regular file: a device that never ends, a pipe nobody writes, a folder. Opening them
+// refuses at once instead of reading or waiting forever.
+class NotARegularFile : public FileSystemTest, public testing::WithParamInterface<const char*> { };
+
+TEST_P(NotARegularFile, IsRefusedAtOnce)
+{
+    std::string path = GetParam();
+    if (path == "pipe") {
+        path = dir.path("pipe");
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else if (path == "folder") {
+        path = dir.path("folder");
+        std::filesystem::create_directories(path);
+    }
+    app.setUseDiskFiles(true);
+    EXPECT_THROW(app.openFile(path), engine::Exception);
+    Counter counter;
+    EXPECT_THROW(app.parseXmlFile(path, &counter), engine::Exception);
+    EXPECT_EQ(counter.events, 0);
+    EXPECT_TRUE(app.logContains("Not a regular file: " + path + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile, testing::Values("/dev/zero", "pipe", "folder"),
+    [](const testing::TestParamInfo<const char*>& info) {
+        return std::string(info.param[0] == '/' ? "device" : info.param);
+    });
+
+TEST_F(FileSystemTest, XmlSourcesLargerThanTheCapAreRefusedBeforeParsing)
+{
+    const size_t cap = engine::FileSystem::kMaxXmlSourceSize;
+    std::string big = "<a>" + std::string(cap - 7, ' ') + "</a>";
+    ASSERT_EQ(big.size(), cap);
+    test::writeFile(dir.path("res/cap.xml"), big);
+    app.setUseDiskFiles(true);
+    Counter counter;
+    app.parseXmlFile("res/cap.xml", &counter);
+    EXPECT_EQ(counter.events, 2);
+    test::writeFile(dir.path("res/big.xml"), big + " ");
+    Counter refused;
+    EXPECT_THROW(app.parseXmlFile("res/big.xml", &refused), engine::Exception);
+    EXPECT_EQ(refused.events, 0);
+    EXPECT_TRUE(app.logContains("XML file too large: res/big.xml"));
+    app.setUseDiskFiles(false);
+    EXPECT_THROW(app.parseDiskXmlFile("res/big.xml", &refused), engine::Exception);
+    EXPECT_EQ(refused.events, 0);
 }
 
 } // namespace

@@ -198,7 +198,7 @@ void PrintTo(const GroupCase& c, std::ostream* os)
 
 class GroupedInt : public ::testing::TestWithParam<GroupCase> {};
 
-// The tests run in the C locale, which has no grouping: the fallback is "," and groups of three.
+// The test main pins the C locale, which has no grouping: the fallback is "," and groups of three.
 TEST_P(GroupedInt, GroupsThousands)
 {
     std::string out;

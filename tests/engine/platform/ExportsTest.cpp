@@ -12,6 +12,8 @@
 #include "engine/platform/Exports.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
+#include "engine/os/NativeWindow.h"
+#include "engine/os/Video.h"
 #include "engine/os/WindowMessages.h"
 #include "support/FakeGame.h"
 
@@ -119,6 +121,32 @@ TEST_F(Exports, BeginStartsTheGameEmbeddedAndASecondBeginIsRefused)
     EXPECT_EQ(engine::getApp(), nullptr);
     EXPECT_EQ(record->count("terminate"), 1);
     EXPECT_EQ(record->deleted, 1);
+}
+
+// The host owns its window: a game that asks for full screen, at start or later, keeps it a window.
+TEST_F(Exports, AnEmbeddedDisplayIsNeverFullScreen)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string message;
+    ASSERT_EQ(os::VideoStatus::Ready, os::startVideo(message)) << message;
+    std::string error;
+    std::unique_ptr<os::NativeWindow> host = os::NativeWindow::create("host", 640, 480, error);
+    ASSERT_TRUE(host) << error;
+    engine::AppConfig config = FakeGame::standardConfig();
+    config.fullScreen = true;
+    FakeGame::install(record, config);
+    ASSERT_EQ(KelvoBegin(host->sdlWindow(), "", nullptr, 0), 0);
+    engine::Win32App* app = engine::getWin32App();
+    EXPECT_FALSE(app->isFullScreen());
+    EXPECT_TRUE(logged("Win32App::createDisplay - a display in a host's window is never full screen."));
+    app->setFullScreen(true);
+    EXPECT_FALSE(app->isFullScreen());
+    EXPECT_TRUE(logged("Win32App::setFullScreen - a display in a host's window is never full screen."));
+    app->setFullScreen(false);
+    EXPECT_FALSE(app->isFullScreen());
+    EXPECT_EQ(KelvoEnd(), 0);
+    host.reset();
+    os::stopVideo();
 }
 
 TEST_F(Exports, UpdatesReportTheNextDueTick)

@@ -27,6 +27,12 @@ using engine::RegistryKey;
 using engine::RegistryRoot;
 using Store = os::RegistryStore;
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class Registry : public ::testing::Test {
 protected:
     Ref<RegistryKey> openGameKey()
@@ -311,6 +317,115 @@ TEST_F(Registry, AnInterruptedWriteNeverLosesThePreviousContent)
             ++rewritten;
     }
     EXPECT_GT(rewritten, 0) << "no writer got as far as one save";
+}
+
+TEST_F(Registry, ALastLineWithoutItsEndIsDamagedAndTheCompleteLinesLoad)
+{
+    {
+        std::ofstream out(folder.file("user.reg"), std::ios::binary);
+        out << "OttumRegistry 1\nK :Software\nD :Good :17\nS :Cut :half a val";
+    }
+    Store store(folder.file("user.reg"));
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "Good", number, text), Store::ValueType::Number);
+    EXPECT_EQ(number, 17u);
+    EXPECT_EQ(store.getValue(key, "Cut", number, text), Store::ValueType::None);
+    EXPECT_TRUE(app.logContains("line 4 unreadable, skipped"));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("user.reg.corrupt")));
+}
+
+// Two processes write the one store file at once, each value in a save of its own, while this one reads
+// the file: no read sees it empty or cut, and every value a writer was told was saved is in the file.
+TEST_F(Registry, TwoWriterProcessesKeepEveryAcknowledgedValue)
+{
+    const std::string path = folder.file("user.reg");
+    constexpr int kWrites = 120;
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Store store(path);
+            Store::KeyRef key;
+            std::ofstream acknowledged(folder.file("ack" + std::to_string(writer)));
+            if (store.createKey(store.root(), "Software\\Writers", true, key) == 0) {
+                for (int i = 0; i < kWrites; ++i) {
+                    const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+                    if (store.setNumber(key, name, static_cast<uint32_t>(i * 7 + writer)) == 0)
+                        acknowledged << name << " " << i * 7 + writer << "\n";
+                }
+            }
+            acknowledged.close();
+            ::_exit(0);
+        }
+        writers.push_back(child);
+    }
+    int reads = 0;
+    for (int live = 2; live > 0;) {
+        live = 0;
+        for (const pid_t writer : writers)
+            live += ::waitpid(writer, nullptr, WNOHANG) == 0 ? 1 : 0;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            continue;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++reads;
+        ASSERT_FALSE(bytes.empty()) << "read " << reads;
+        ASSERT_EQ(bytes.back(), '\n') << "read " << reads;
+    }
+    for (const pid_t writer : writers)
+        ::waitpid(writer, nullptr, 0);
+    Store store(path);
+    int checked = 0;
+    for (int writer = 0; writer < 2; ++writer) {
+        Store::KeyRef key;
+        ASSERT_EQ(store.createKey(store.root(), "Software\\Writers", true, key), 0);
+        std::ifstream acknowledged(folder.file("ack" + std::to_string(writer)));
+        std::string name;
+        uint32_t expected = 0;
+        while (acknowledged >> name >> expected) {
+            uint32_t number = 0;
+            std::string text;
+            ASSERT_EQ(store.getValue(key, name, number, text), Store::ValueType::Number) << name;
+            EXPECT_EQ(number, expected) << name;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2 * kWrites);
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("user.reg.", 0) == 0, false) << entry.path();
+}
+
+// The writes between beginBatch and commitBatch reach the file together, in one commit.
+TEST_F(Registry, ABatchOfWritesIsStoredInOneCommit)
+{
+    Ref<RegistryKey> key = openGameKey();
+    ASSERT_TRUE(key);
+    const std::string path = folder.file("user.reg");
+    const auto before = std::filesystem::last_write_time(path);
+    const std::string fileBefore = readFile(path);
+    key->beginBatch();
+    EXPECT_TRUE(key->setInt("Width", 640));
+    EXPECT_TRUE(key->setString("Name", "Ann"));
+    key->beginBatch();
+    EXPECT_TRUE(key->setInt("Height", 480));
+    EXPECT_TRUE(key->commitBatch());
+    EXPECT_EQ(key->getInt("Width", 0), 640);
+    EXPECT_EQ(readFile(path), fileBefore) << "nothing is written inside the batch";
+    EXPECT_TRUE(key->commitBatch());
+    const std::string after = readFile(path);
+    for (const char* line : {"D :Width :640\n", "S :Name :Ann\n", "D :Height :480\n"})
+        EXPECT_NE(after.find(line), std::string::npos) << line;
+    EXPECT_GE(std::filesystem::last_write_time(path), before);
+    // A commit without a batch, or of a batch without writes, has nothing to do.
+    EXPECT_TRUE(key->commitBatch());
+    key->beginBatch();
+    EXPECT_TRUE(key->commitBatch());
+    EXPECT_EQ(readFile(path), after);
 }
 
 TEST_F(Registry, FreshSettingsReadTheirDefaultsAndSaveAllSix)

@@ -1,6 +1,7 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -30,10 +31,22 @@ using engine::Container;
 using engine::Ref;
 using engine::ScreenLayout;
 
+// The fixtures of the source tree this program was built in, found upward from the program's own folder
+// (the build tree lies inside the source tree). Not from __FILE__: with a shared compiler cache it is a
+// path relative to wherever the compiler ran, or another tree's, so the test passed or failed by the
+// working directory ctest gave it and by which tree's build filled the cache.
 std::string fixtureDirectory()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.find_last_of('/') + 1) + "fixtures/";
+    static const std::string found = [] {
+        const std::filesystem::path fixtures = "tests/engine/ui/fixtures";
+        std::filesystem::path at = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        for (; at.has_relative_path(); at = at.parent_path()) {
+            if (std::filesystem::exists(at / fixtures / "everyElement.xml"))
+                return (at / fixtures).string() + "/";
+        }
+        return fixtures.string() + "/";
+    }();
+    return found;
 }
 
 std::string readText(const std::string& path)
@@ -273,6 +286,38 @@ TEST_F(ScreenLayoutLoaderTest, IncludesNestDeeperThanTheLimitAreRefused)
     ASSERT_TRUE(screen->loadLayout("chain0.xml"));
     EXPECT_EQ(screen->getChildCount(), static_cast<size_t>(engine::ScreenLayoutLoader::kMaxIncludeDepth + 1));
     EXPECT_TRUE(app.logContains("includes nested deeper than"));
+}
+
+// 50,000 groups and selectors nested in one another: the loader keeps the first kMaxNestingDepth levels,
+// skips the rest with their content and a log line, reads on after them, and the screen releases.
+TEST_F(ScreenLayoutLoaderTest, NestingDeeperThanTheLimitIsSkippedWithALogLine)
+{
+    constexpr int kDeep = 50000;
+    std::string xml;
+    for (int i = 0; i < kDeep; ++i)
+        xml += i % 2 ? "<selector>" : "<group name=\"g" + std::to_string(i) + "\">";
+    xml += "<text string=\"t\" font=\"f.xml\" name=\"innermost\"/>";
+    for (int i = kDeep - 1; i >= 0; --i)
+        xml += i % 2 ? "</selector>" : "</group>";
+    xml += "<text string=\"t\" font=\"f.xml\" name=\"after\"/>";
+    ASSERT_TRUE(load(xml));
+    EXPECT_TRUE(app.logContains("nested deeper than 64 in layout.xml; skipped with its content"));
+    EXPECT_EQ(screen->getComponent("innermost"), nullptr);
+    EXPECT_NE(screen->getComponent("after"), nullptr);
+    EXPECT_EQ(screen->getChildCount(), 2u);
+    int depth = 0;
+    for (Container* at = screen.get(); at && at->getChildCount() > 0; ++depth)
+        at = dynamic_cast<Container*>(at->getChild(0));
+    EXPECT_EQ(depth, engine::ScreenLayoutLoader::kMaxNestingDepth);
+    screen = nullptr;
+}
+
+// In disk mode an include of a device that never ends is refused at once.
+TEST_F(ScreenLayoutLoaderTest, AnIncludedDeviceIsNotRead)
+{
+    ASSERT_TRUE(load("<include file=\"/dev/zero\"/><text string=\"t\" font=\"f.xml\" name=\"after\"/>"));
+    EXPECT_TRUE(app.logContains("Not a regular file: /dev/zero"));
+    EXPECT_NE(screen->getComponent("after"), nullptr);
 }
 
 TEST_F(ScreenLayoutLoaderTest, OneFileIncludesAtMostTheIncludeBudget)

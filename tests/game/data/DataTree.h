@@ -29,9 +29,11 @@ struct ThemeImage {
 struct ThemeFile {
     std::string basePath;
     std::vector<ThemeImage> images;
+    // The "sound" and "music" entries.
+    std::vector<ThemeImage> sounds;
 };
 
-// Collects the "image" entries of a theme file with their resolved paths.
+// Collects the "image", "sound" and "music" entries of a theme file with their resolved paths.
 class ThemeImages : public engine::XmlDefaultHandler {
 public:
     explicit ThemeImages(ThemeFile& theme) : m_theme(theme) {}
@@ -41,10 +43,33 @@ public:
             m_theme.basePath = a.getString("basePath", "");
         else if (name == "image")
             m_theme.images.push_back({a.getString("name", ""), m_theme.basePath + "/" + a.getString("file", "")});
+        else if (name == "sound" || name == "music")
+            m_theme.sounds.push_back({a.getString("name", ""), resolve(a)});
     }
 
 private:
+    std::string resolve(const engine::AttributeSet& a) const
+    {
+        const std::string file = a.getString("file", "");
+        return file.empty() ? a.getString("fullPath", "") : m_theme.basePath + "/" + file;
+    }
+
     ThemeFile& m_theme;
+};
+
+// Collects the sounds that the elements of a layout name ("overSound", "activeSound").
+class LayoutSounds : public engine::XmlDefaultHandler {
+public:
+    explicit LayoutSounds(std::vector<std::string>& sounds) : m_sounds(sounds) {}
+    void startElement(const std::string&, const engine::AttributeSet& a) override
+    {
+        for (const char* key : {"overSound", "activeSound"})
+            if (!a.getString(key, "").empty())
+                m_sounds.push_back(a.getString(key, ""));
+    }
+
+private:
+    std::vector<std::string>& m_sounds;
 };
 
 // The build's own folders: bin (tools, archive, test programs), data (descriptions, sheets) and the tree.

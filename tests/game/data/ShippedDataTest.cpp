@@ -1,6 +1,7 @@
 // Every file the build ships under res/ is read through the loader the game reads it with, in disk mode
 // from the data tree and once more from the packed archive; nothing may be logged while loading, and every
-// name the code looks up (layout components, strings, theme images, fonts, levels) is there. A level is
+// name the code looks up (layout components, strings, theme images, sounds and tunes, fonts, levels) is
+// there, and every sound the data names decodes. A level is
 // drawn with the shipped theme, game layout and HUD into the build tree for a look by eye.
 
 #include <gtest/gtest.h>
@@ -12,10 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <memory>
 #include <sstream>
 
 #include "DataTree.h"
+#include "engine/audio/MusicPlayer.h"
+#include "engine/audio/OggDecoder.h"
 #include "engine/audio/SimpleSoundDX.h"
+#include "engine/audio/SoundStreamAdapter.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/MemoryBitmap.h"
@@ -99,15 +104,11 @@ protected:
         app.setBaseDirectory(paths.tree.string() + "/");
         app.setUseDiskFiles(true);
         ScreenLayoutLoader::install();
-        // Theme sounds decode for real, on a mixer without a device.
-        sound = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
+        sound.reset(createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
+        ASSERT_NE(sound, nullptr);
     }
 
-    void TearDown() override
-    {
-        ScreenLayoutLoader::install();
-        delete sound;
-    }
+    void TearDown() override { ScreenLayoutLoader::install(); }
 
     // The world theme as the game loads it: the meadow theme with the base theme as its parent.
     Ref<game::GameTheme> worldTheme()
@@ -137,7 +138,8 @@ protected:
 
     const DataPaths paths;
     FakeApp app;
-    engine::SimpleSoundDX* sound = nullptr;
+    // The themes' sounds load into a sound system on the offline mixer.
+    std::unique_ptr<SimpleSoundDX> sound;
 };
 
 TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)
@@ -155,6 +157,66 @@ TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)
     EXPECT_GE(world->getDecoNameCount(), 5);
     for (const std::string& name : world->getDecoNames())
         EXPECT_NE(world->getImage(name), nullptr) << name;
+}
+
+// Every sound and tune the themes and layouts name is a shipped Ogg Vorbis file that decodes to its end and
+// is not silence.
+TEST_F(ShippedData, EverySoundTheDataNamesDecodes)
+{
+    std::set<std::string> files;
+    for (const std::string& theme : shippedFiles(paths.tree, "res/Themes", ".xml")) {
+        ThemeFile entries;
+        ThemeImages reader(entries);
+        app.parseXmlFile(theme, &reader);
+        for (const ThemeImage& entry : entries.sounds)
+            files.insert(entry.file);
+    }
+    for (const std::string& layout : shippedFiles(paths.tree, "res/screenLayouts", ".xml")) {
+        std::vector<std::string> named;
+        LayoutSounds reader(named);
+        app.parseXmlFile(layout, &reader);
+        files.insert(named.begin(), named.end());
+    }
+    ASSERT_GE(files.size(), 3u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(app.fileExists(file)) << "named but not shipped";
+        Ref<SeekableInputStream> in = app.openFile(file);
+        ASSERT_NE(in, nullptr);
+        Ref<SoundStreamAdapter> adapter = new SoundStreamAdapter(in);
+        std::unique_ptr<OggDecoder> decoder = openOggDecoder(adapter.get());
+        ASSERT_NE(decoder, nullptr) << "not Ogg Vorbis";
+        EXPECT_GT(decoder->getDecodedSize(), 0u);
+        std::vector<int16_t> samples(4096);
+        uint32_t decoded = 0;
+        int32_t peak = 0;
+        for (int32_t got = 1; got > 0 && decoded <= decoder->getDecodedSize();) {
+            got = decoder->read(samples.data(), int32_t(samples.size() * 2));
+            decoded += uint32_t(std::max(got, 0));
+            for (int32_t i = 0; i < got / 2; ++i)
+                peak = std::max(peak, std::abs(int32_t(samples[size_t(i)])));
+        }
+        EXPECT_EQ(decoded, decoder->getDecodedSize());
+        EXPECT_GT(peak, 3000) << "silent";
+    }
+    expectNothingLogged("the sounds");
+}
+
+// The sounds the code plays by name are entries of the world theme or its parent, and the world has tunes
+// enough for a random pick that never repeats.
+TEST_F(ShippedData, WorldThemeHasEverySoundTheCodePlaysAndTwoTunes)
+{
+    Ref<game::GameTheme> world = worldTheme();
+    expectNothingLogged("the themes");
+    for (const char* name : {"bonusWarningSound"})
+        EXPECT_NE(world->getSound(name), nullptr) << name;
+    engine::MusicTrack* first = world->pickRandomMusic();
+    ASSERT_NE(first, nullptr);
+    engine::MusicTrack* second = world->pickRandomMusic();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    for (engine::MusicTrack* track : {first, second})
+        EXPECT_TRUE(app.fileExists(track->getName())) << track->getName();
 }
 
 TEST_F(ShippedData, EveryLayoutLoadsWithoutALogLine)

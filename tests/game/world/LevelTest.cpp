@@ -1,6 +1,8 @@
 #include "game/world/Level.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,17 @@ public:
     int32_t removals = 0;
 };
 
+// A subclass that notes the decos in the order it is asked to remove them.
+class NotingLevel : public TestLevel {
+public:
+    void removeDeco(Deco* deco) override
+    {
+        removed.push_back(deco);
+        eraseDeco(deco);
+    }
+    std::vector<Deco*> removed;
+};
+
 FakeObject* addFake(Level& level, const AttributeSet& attributes, const std::string& element)
 {
     auto* object = new FakeObject(element);
@@ -92,10 +105,9 @@ protected:
         LevelReader::registerElement("monsterSpawner", [this](Level& into, const AttributeSet& a) {
             const std::string type = a.getString("type", "");
             auto* known = dynamic_cast<FakeMonsterManifest*>(into.getMonsterManifest());
-            if (!known || known->types.count(type) == 0) {
-                app.log("SKIPPING UNKNOWN MONSTER TYPE: %s\n", type.c_str());
+            monsterTypesRead.push_back(type);
+            if (!known || known->types.count(type) == 0)
                 return;
-            }
             addFake(into, a, "monsterSpawner");
         });
         Level::setLoadErrorReporter([this](const std::string& text, const std::string& caption) {
@@ -112,6 +124,8 @@ protected:
     }
 
     bool load(const std::string& text) { return level->loadFromFile(writeFile("level.xml", text)); }
+
+    std::vector<std::string> monsterTypesRead;
 
     std::vector<std::string> elements() const
     {
@@ -193,7 +207,7 @@ TEST_F(LevelTest, EveryStructuralElementLoadsTwiceWithTheSameCounts)
         EXPECT_EQ(level->getDecos()[1]->getName(), "lostDeco");
         EXPECT_FALSE(level->getDecos()[1]->hasImage());
         EXPECT_EQ(level->getDecos()[1]->getBitmap(), theme->getImage("DecoMissingEditor"));
-        EXPECT_EQ(app.takeLog().size(), 1u);
+        EXPECT_TRUE(app.takeLog().empty());
     }
 }
 
@@ -210,10 +224,15 @@ TEST_F(LevelTest, ObjectReadersSetKeysAndCells)
     EXPECT_EQ(fake(4).getCell(), Point(3, 2));
 }
 
-TEST_F(LevelTest, UnknownMonsterIsLoggedOnceAndTheRestLoads)
+// The monster reader reports the unknown type itself; the level hands it each element once, adds nothing
+// for the skipped one, logs nothing of its own and loads the rest.
+TEST_F(LevelTest, UnknownMonsterIsSkippedOnceAndTheRestLoads)
 {
     ASSERT_TRUE(load(kEveryElement));
-    EXPECT_EQ(app.takeLog(), std::vector<std::string> { "SKIPPING UNKNOWN MONSTER TYPE: dragon\n" });
+    EXPECT_EQ(monsterTypesRead, (std::vector<std::string> { "chaser", "dragon" }));
+    EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
+    const std::vector<std::string> read = elements();
+    EXPECT_EQ(std::count(read.begin(), read.end(), "monsterSpawner"), 1);
     EXPECT_EQ(level->getDecos().size(), 2u);
 }
 
@@ -363,6 +382,27 @@ TEST_F(LevelTest, RemoveAllDecosEndsWhenTheSubclassDoesNotErase)
     stubborn->removeAllDecos();
     EXPECT_TRUE(stubborn->getDecos().empty());
     EXPECT_EQ(stubborn->removals, 3);
+}
+
+// A level of many decos is unloaded in one pass: each deco is removed once, in list order, and released.
+TEST_F(LevelTest, RemovingManyDecosRemovesEachOnceInOrder)
+{
+    constexpr size_t kDecos = 100000;
+    Ref<NotingLevel> many = new NotingLevel;
+    std::vector<Ref<Deco>> decos;
+    decos.reserve(kDecos);
+    for (size_t i = 0; i < kDecos; ++i) {
+        decos.emplace_back(new Deco("floorDeco", nullptr, false));
+        many->addDeco(decos.back().get());
+    }
+    many->removeAllDecos();
+    EXPECT_TRUE(many->getDecos().empty());
+    ASSERT_EQ(many->removed.size(), kDecos);
+    for (size_t i = 0; i < kDecos; ++i) {
+        ASSERT_EQ(many->removed[i], decos[i].get()) << i;
+        ASSERT_EQ(decos[i]->refCount(), 1) << i;
+    }
+    EXPECT_TRUE(app.takeLog().empty());
 }
 
 TEST_F(LevelTest, ReferenceSettersTolerateTheObjectAlreadyHeld)

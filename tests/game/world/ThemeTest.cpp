@@ -78,6 +78,20 @@ private:
     std::filesystem::path m_folder;
 };
 
+// Two music entries of one name (two unnamed ones here): the first stays, the second is never held.
+TEST_F(ThemeTest, AMusicNameGivenTwiceKeepsItsFirstTrack)
+{
+    Ref<Theme> theme = new Theme;
+    theme->load(writeFile("tunes.xml",
+        R"(<theme basePath="t"><music file="first.ogg"/><music file="second.ogg"/>)"
+        R"(<music name="loop" file="loop.ogg"/><music name="loop" fullPath="other.ogg"/></theme>)"));
+    ASSERT_NE(theme->getMusic(""), nullptr);
+    EXPECT_EQ(theme->getMusic("")->getName(), "t/first.ogg");
+    ASSERT_NE(theme->getMusic("loop"), nullptr);
+    EXPECT_EQ(theme->getMusic("loop")->getName(), "t/loop.ogg");
+    EXPECT_EQ(theme->getMusic("")->refCount(), 1);
+}
+
 TEST_F(ThemeTest, EveryEntryKindFallsBackToTheParent)
 {
     app.pictures.insert("base/wallPostShort.png");
