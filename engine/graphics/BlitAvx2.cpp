@@ -80,6 +80,21 @@ __m256i lerpLanes(__m256i d16, __m256i t16, __m256i k16)
     return _mm256_sub_epi16(_mm256_add_epi16(d16, rise), fall);
 }
 
+// Each pixel's alpha byte in the four 16-bit lanes of that pixel, for the low or high pair of each half.
+__m256i alphaSpreadLow(__m256i pixels)
+{
+    const __m256i pick = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1,
+                                          3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    return _mm256_shuffle_epi8(pixels, pick);
+}
+
+__m256i alphaSpreadHigh(__m256i pixels)
+{
+    const __m256i pick = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                          -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(pixels, pick);
+}
+
 __m256i alphaLanes()
 {
     return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
@@ -250,11 +265,32 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
     // With full coverage the blend is the source plus the tint; with none the target stays.
     const bool byteTint = tint[0] >= 0 && tint[0] <= 255 && tint[1] >= 0 && tint[1] <= 255 && tint[2] >= 0 &&
                           tint[2] <= 255;
-    // Without a tint the blend moves the target towards the source, and every product fits 16-bit lanes.
-    const bool untinted = tint[0] == 0 && tint[1] == 0 && tint[2] == 0;
     const __m256i tintBytes = _mm256_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
     const __m256i opaque = _mm256_set1_epi32(255), alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t j = 0;
+    // Without a tint the blend moves the target towards the source, and every product fits 16-bit lanes;
+    // at full strength the coverage is the source's alpha itself (r255(255 a) is a).
+    if (tint[0] == 0 && tint[1] == 0 && tint[2] == 0 && alpha == 255) {
+        for (; j + 8 <= n; j += 8) {
+            const __m256i sv = load8(s + j);
+            if (_mm256_testz_si256(sv, alphaByte))
+                continue;
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaByte), alphaByte)) == -1) {
+                store8(d + j, sv);
+                continue;
+            }
+            const __m256i dv = load8(d + j);
+            const __m256i colour =
+                _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                                              alphaSpreadLow(sv)),
+                                    lerpLanes(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                                              alphaSpreadHigh(sv)));
+            const __m256i a = _mm256_and_si256(_mm256_max_epu8(dv, sv), alphaByte);
+            store8(d + j, _mm256_or_si256(_mm256_andnot_si256(alphaByte, colour), a));
+        }
+        return j;
+    }
+    const bool untinted = tint[0] == 0 && tint[1] == 0 && tint[2] == 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i sv = load8(s + j);
         const __m256i k = coverage(sv, factor);
@@ -290,17 +326,26 @@ int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 {
     const __m256i zero = _mm256_setzero_si256(), factor = _mm256_set1_epi32(alpha), tints = tintLanes(tint);
     const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    // A white tint leaves the source as it is: r255(255 v) is v for every byte.
+    // A white tint leaves the source as it is: r255(255 v) is v for every byte; so does full strength
+    // leave the source's alpha as the coverage.
     const bool white = tint[0] == 255 && tint[1] == 255 && tint[2] == 255;
+    const bool full = alpha == 255;
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i sv = load8(s + j), dv = load8(d + j);
-        const __m256i k = coverage(sv, factor);
         __m256i mlo = _mm256_unpacklo_epi8(sv, zero), mhi = _mm256_unpackhi_epi8(sv, zero);
         if (!white) {
             mlo = r255u16(_mm256_mullo_epi16(mlo, tints));
             mhi = r255u16(_mm256_mullo_epi16(mhi, tints));
         }
+        if (full) {
+            const __m256i colour =
+                _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero), mlo, alphaSpreadLow(sv)),
+                                    lerpLanes(_mm256_unpackhi_epi8(dv, zero), mhi, alphaSpreadHigh(sv)));
+            store8(d + j, _mm256_blendv_epi8(colour, sv, alphaByte));
+            continue;
+        }
+        const __m256i k = coverage(sv, factor);
         const __m256i colour =
             _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero), mlo, spreadLow(k)),
                                 lerpLanes(_mm256_unpackhi_epi8(dv, zero), mhi, spreadHigh(k)));

@@ -36,13 +36,13 @@ public:
 
 template <typename Params>
 void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRoutines<Params>& fast,
-           const Params& params)
+           const Params& params, uint32_t coverageStep = 1)
 {
     Ref<MemoryBitmap> source(new MemoryBitmap), expected(new MemoryBitmap), actual(new MemoryBitmap);
     source->allocate(kSide, kSide);
     expected->allocate(kSide, kSide);
     actual->allocate(kSide, kSide);
-    for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+    for (uint32_t coverage = 0; coverage < 256; coverage += coverageStep) {
         fillPair(*source, *expected, coverage);
         reference.unscaled(expected->lock(), source->lock(), params);
         for (bool avx2 : {true, false}) {
@@ -61,10 +61,13 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
 
 } // namespace
 
-// Additive without a tint blends in 16-bit lanes: r255 of the signed product as mulhi of either sign.
+// Additive without a tint blends in 16-bit lanes: r255 of the signed product as mulhi of either sign;
+// at full strength the coverage is the source's alpha byte.
 TEST(BlitSweep, UntintedAdditiveMatchesTheReferenceForEveryChannelAndCoverage)
 {
     sweep("additive", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 255});
+    // Below full strength the coverage is computed; every fifth source alpha reaches that path.
+    sweep("additive at 200", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 200}, 5);
 }
 
 // Multiply blends its tinted source the same way; a white tint skips the tint product.
@@ -72,6 +75,7 @@ TEST(BlitSweep, MultiplyMatchesTheReferenceForEveryChannelAndCoverage)
 {
     sweep("multiply white", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{255, 255, 255, 255});
     sweep("multiply tinted", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{128, 0, 255, 255});
+    sweep("multiply at 77", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{255, 255, 255, 77}, 5);
 }
 
 // A two-pixel-wide step of one 256th walks every column fraction along a row and every row fraction down
