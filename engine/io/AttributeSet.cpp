@@ -38,11 +38,15 @@ std::string& AttributeSet::slot(const std::string& name)
         const std::string copy = name;
         return slot(copy);
     }
-    const auto live = m_entries.begin() + static_cast<std::ptrdiff_t>(m_size);
-    auto it = std::lower_bound(m_entries.begin(), live, name, nameBefore);
-    if (it != live && it->first == name)
-        return it->second;
-    const std::ptrdiff_t at = it - m_entries.begin();
+    // A set holds a few names: one pass finds the name or the place it goes.
+    std::ptrdiff_t at = 0;
+    for (; at < static_cast<std::ptrdiff_t>(m_size); ++at) {
+        const int order = m_entries[static_cast<size_t>(at)].first.compare(name);
+        if (order == 0)
+            return m_entries[static_cast<size_t>(at)].second;
+        if (order > 0)
+            break;
+    }
     if (m_size == m_entries.size())
         m_entries.emplace_back();
     Entry& spare = m_entries[m_size];
@@ -179,6 +183,16 @@ void AttributeSet::setString(const std::string& name, const std::string& value)
         return;
     }
     slot(name) = value;
+}
+
+void AttributeSet::takeString(const std::string& name, std::string& value)
+{
+    if (holds(value)) {
+        setString(name, value);
+        return;
+    }
+    slot(name).swap(value);
+    value.clear();
 }
 
 void AttributeSet::setInt(const std::string& name, int32_t value)

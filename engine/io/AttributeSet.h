@@ -56,6 +56,9 @@ public:
     Color getColor(const std::string& name, const Color& def) const;
 
     void setString(const std::string& name, const std::string& value);
+    // setString that takes the value's storage instead of copying it; value is left empty (one of the
+    // set's own values is copied instead).
+    void takeString(const std::string& name, std::string& value);
     void setInt(const std::string& name, int32_t value);
     void setFloat(const std::string& name, float value);
     void setFloatRange(const std::string& name, const FloatRange& value);

@@ -349,8 +349,7 @@ bool Parse::step(int c)
         break;
     case State::AttrValue:
         if (c == m_quote) {
-            m_attributes.setString(m_attrName, m_text);
-            m_text.clear();
+            m_attributes.takeString(m_attrName, m_text);
             m_state = State::InTag;
         } else if (c == '&') {
             push(State::AttrValue);

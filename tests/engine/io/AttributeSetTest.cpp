@@ -177,6 +177,13 @@ TEST(AttributeSet, SettingFromItsOwnEntriesCopiesThemFirst)
     ASSERT_EQ(set.size(), 21u);
     for (const auto& [name, value] : set)
         EXPECT_EQ(value, "the value of m, longer than a short string") << name;
+    std::string own = "taken";
+    set.takeString("b", own);
+    EXPECT_EQ(own, "");
+    EXPECT_EQ(set.getString("b", ""), "taken");
+    set.takeString("c", const_cast<std::string&>(set.begin()->second));
+    EXPECT_EQ(set.getString("c", ""), "the value of m, longer than a short string");
+    EXPECT_EQ(set.begin()->second, "the value of m, longer than a short string");
 }
 
 // Builds a locale whose decimal point is a comma in a temporary folder and makes it the numeric locale.
