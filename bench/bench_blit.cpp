@@ -1,8 +1,11 @@
-// The blitters against pixman on the same pixels, in one process: opaque copy, alpha blend (pixman's OVER
-// on the same straight-alpha data premultiplied once outside the timed loop), additive (ADD), multiply
-// (MULTIPLY), scaled nearest and bilinear at 2x, rotated 30 degrees; 64x64 sprites and full 640x480
-// frames; and the opaque copy against memcpy. Each comparison ends with a line
-// "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are faster).
+// The blitters against pixman on the same pixels, in one process: opaque copy, alpha blend, additive and
+// multiply, scaled nearest and bilinear at 2x, rotated 30 degrees; 64x64 sprites and full 640x480 frames;
+// and the opaque copy against memcpy. Our additive and multiply modes blend a tinted source over the
+// target, so their peer is pixman's OVER of the same pictures (straight-alpha data premultiplied once
+// outside the timed loop); pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are
+// other operations and are timed beside them without a ratio. Each comparison ends with a line
+// "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are faster), from the medians
+// when the runs are repeated.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -94,7 +97,7 @@ int64_t spriteCount()
 
 const Rect kFrameClip(0, 0, 640, 480);
 
-enum class Op { Copy, Blend, Add, Multiply };
+enum class Op { Copy, Blend, Add, Multiply, PixmanOver, PixmanAdd, PixmanMultiply };
 
 void ours(Op op, Pixels& source, float x, float y, float scale = 1.0f, float rotation = 0.0f, uint32_t filter = 0)
 {
@@ -116,6 +119,8 @@ void ours(Op op, Pixels& source, float x, float y, float scale = 1.0f, float rot
         blitMultiply(target, kFrameClip, source.bitmap.get(), rect, x, y, scale, scale, rotation, filter,
                      TintParams::fromColor(Color(1, 1, 1), 1.0f), nullptr);
         break;
+    default:
+        break;
     }
 }
 
@@ -123,9 +128,9 @@ pixman_op_t pixmanOp(Op op)
 {
     switch (op) {
     case Op::Copy: return PIXMAN_OP_SRC;
-    case Op::Blend: return PIXMAN_OP_OVER;
-    case Op::Add: return PIXMAN_OP_ADD;
-    case Op::Multiply: return PIXMAN_OP_MULTIPLY;
+    case Op::PixmanAdd: return PIXMAN_OP_ADD;
+    case Op::PixmanMultiply: return PIXMAN_OP_MULTIPLY;
+    default: return PIXMAN_OP_OVER;
     }
     return PIXMAN_OP_SRC;
 }
@@ -329,11 +334,18 @@ int main(int argc, char** argv)
     for (const Mode& m : modes) {
         for (bool sprites : {true, false}) {
             const std::string name = std::string(m.name) + (sprites ? "_64x64" : "_640x480");
-            const Op op = m.op;
+            const Op op = m.op, peerOp = op == Op::Copy ? Op::Copy : Op::PixmanOver;
             compare(name, [op, sprites](benchmark::State& s) { BM_Ours(s, op, sprites); },
-                    [op, sprites](benchmark::State& s) { BM_Pixman(s, op, sprites); });
+                    [peerOp, sprites](benchmark::State& s) { BM_Pixman(s, peerOp, sprites); });
         }
     }
+    for (Op op : {Op::PixmanAdd, Op::PixmanMultiply})
+        for (bool sprites : {true, false}) {
+            const std::string name = std::string(op == Op::PixmanAdd ? "pixman_add" : "pixman_multiply") +
+                                     (sprites ? "_64x64" : "_640x480");
+            benchmark::RegisterBenchmark(name.c_str(), [op, sprites](benchmark::State& s) { BM_Pixman(s, op, sprites); })
+                ->Unit(benchmark::kMicrosecond);
+        }
     for (bool bilinear : {false, true})
         for (bool sprites : {true, false}) {
             const std::string name = std::string(bilinear ? "scaled_bilinear_2x" : "scaled_nearest_2x") +

@@ -1,6 +1,8 @@
 // The io module against peers on the same inputs in one process: XML parsing against expat and pugixml,
-// the digest against libcrypto's MD5, archive reading with verification against plain fread. The last
-// lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster).
+// the digest against libcrypto's MD5, archive reading with verification against plain fread and against
+// fread with libcrypto's MD5 of the same bytes (the fair peer: both read and digest every byte). The last
+// lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster), from the
+// medians when the runs are repeated.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <map>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -280,6 +283,38 @@ void BM_ArchiveReadFread(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
 
+// Every entry read as the archive stores it, each digested with MD5 as it arrives.
+void BM_ArchiveReadFreadMd5(benchmark::State& state)
+{
+    std::vector<char> buffer(64u << 10);
+    const size_t entrySize = 1u << 20;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(archivePath().c_str(), "rb");
+        std::fseek(file, 12, SEEK_SET);
+        size_t total = 0;
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        for (size_t entry = 0; entry < kBigSize / entrySize; ++entry) {
+            EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+            for (size_t done = 0; done < entrySize;) {
+                const size_t n = std::fread(buffer.data(), 1, std::min(buffer.size(), entrySize - done), file);
+                if (n == 0)
+                    break;
+                EVP_DigestUpdate(context, buffer.data(), n);
+                done += n;
+                total += n;
+            }
+            EVP_DigestFinal_ex(context, digest, &length);
+            benchmark::DoNotOptimize(digest[0]);
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(total);
+    }
+    EVP_MD_CTX_free(context);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+
 BENCHMARK(BM_XmlParseOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParseExpat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParsePugixml)->Unit(benchmark::kMillisecond);
@@ -287,19 +322,26 @@ BENCHMARK(BM_DigestOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigestMd5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadFread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveReadFreadMd5)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratio lines.
+// Keeps each benchmark's time per iteration (the median when repeated) for the ratio lines.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && !medians.count(name))
+                times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[name] = run.GetAdjustedRealTime();
+                medians.insert(name);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 } // namespace
@@ -315,6 +357,7 @@ int main(int argc, char** argv)
         { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
         { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
         { "archive_read_vs_fread", { "BM_ArchiveReadOurs", "BM_ArchiveReadFread" } },
+        { "archive_read_vs_fread_md5", { "BM_ArchiveReadOurs", "BM_ArchiveReadFreadMd5" } },
     };
     std::error_code error;
     std::filesystem::remove(std::filesystem::temp_directory_path() / "ottum_bench_io.tva", error);

@@ -67,6 +67,34 @@ __m256i addScaled(__m256i d16, __m256i diff16, __m256i k16)
     return _mm256_packs_epi32(r0, r1);
 }
 
+// d + r255((t - d) k) for channels d and t and a weight k, all bytes in 16-bit lanes. The product of the
+// difference and the weight needs 17 bits with its sign, so the two signs go separately: for y >= 0,
+// r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257), and y stays within 16 bits.
+__m256i lerpLanes(__m256i d16, __m256i t16, __m256i k16)
+{
+    const __m256i up = _mm256_mullo_epi16(_mm256_subs_epu16(t16, d16), k16);
+    const __m256i down = _mm256_mullo_epi16(_mm256_subs_epu16(d16, t16), k16);
+    const __m256i scale = _mm256_set1_epi16(257);
+    const __m256i rise = _mm256_mulhi_epu16(_mm256_add_epi16(up, _mm256_set1_epi16(128)), scale);
+    const __m256i fall = _mm256_mulhi_epu16(_mm256_add_epi16(down, _mm256_set1_epi16(127)), scale);
+    return _mm256_sub_epi16(_mm256_add_epi16(d16, rise), fall);
+}
+
+// Each pixel's alpha byte in the four 16-bit lanes of that pixel, for the low or high pair of each half.
+__m256i alphaSpreadLow(__m256i pixels)
+{
+    const __m256i pick = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1,
+                                          3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    return _mm256_shuffle_epi8(pixels, pick);
+}
+
+__m256i alphaSpreadHigh(__m256i pixels)
+{
+    const __m256i pick = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                          -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(pixels, pick);
+}
+
 __m256i alphaLanes()
 {
     return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
@@ -98,27 +126,94 @@ __m256i gather8(const uint32_t* row, const int32_t* columns)
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), index, 4);
 }
 
+// The four weights of eight pixels from their column fractions and the row fraction, in 32-bit lanes.
+struct Weights {
+    __m256i w00, w10, w01, w11;
+
+    Weights(__m256i fx, __m256i fyv, __m256i inverseFy)
+    {
+        const __m256i full = _mm256_set1_epi32(255);
+        w11 = r255s32Positive(_mm256_mullo_epi16(fx, fyv));
+        w01 = r255s32Positive(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
+        w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
+        w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
+    }
+};
+
+// An opaque neighbour's share is its weight alone: r255(255 w) is w for every byte.
+void addOpaqueNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(weight)));
+    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(weight)));
+}
+
+__m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, const Weights& w)
+{
+    __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(alpha, alphaByte), alphaByte)) == -1) {
+        addOpaqueNeighbour(p00, w.w00, sumLow, sumHigh);
+        addOpaqueNeighbour(p10, w.w10, sumLow, sumHigh);
+        addOpaqueNeighbour(p01, w.w01, sumLow, sumHigh);
+        addOpaqueNeighbour(p11, w.w11, sumLow, sumHigh);
+    } else {
+        addNeighbour(p00, w.w00, sumLow, sumHigh);
+        addNeighbour(p10, w.w10, sumLow, sumHigh);
+        addNeighbour(p01, w.w01, sumLow, sumHigh);
+        addNeighbour(p11, w.w11, sumLow, sumHigh);
+    }
+    return _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh));
+}
+
 } // namespace
 
 int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
-                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy)
+                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
+                        bool ascending)
 {
-    const __m256i full = _mm256_set1_epi32(255), fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
+    const __m256i fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
     int32_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + k));
-        const __m256i w11 = r255s32Positive(_mm256_mullo_epi16(fx, fyv));
-        const __m256i w01 = r255s32Positive(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
-        const __m256i w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
-        const __m256i w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
-        __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
-        addNeighbour(gather8(row0, first + k), w00, sumLow, sumHigh);
-        addNeighbour(gather8(row0, second + k), w10, sumLow, sumHigh);
-        addNeighbour(gather8(row1, first + k), w01, sumLow, sumHigh);
-        addNeighbour(gather8(row1, second + k), w11, sumLow, sumHigh);
-        store8(out + k, _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+        const Weights w(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + k)), fyv, inverseFy);
+        const int32_t c0 = first[k];
+        // Eight pixels of an upscale read at most nine neighbouring columns: two loads of eight from the
+        // first, permuted, stand in for the gathers.
+        if (ascending && first[k + 7] - c0 <= 7 && c0 + 8 < width) {
+            const __m256i index =
+                _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k)), _mm256_set1_epi32(c0));
+            const __m256i top = load8(row0 + c0), bottom = load8(row1 + c0);
+            const __m256i topNext = load8(row0 + c0 + 1), bottomNext = load8(row1 + c0 + 1);
+            store8(out + k, filtered(_mm256_permutevar8x32_epi32(top, index),
+                                     _mm256_permutevar8x32_epi32(topNext, index),
+                                     _mm256_permutevar8x32_epi32(bottom, index),
+                                     _mm256_permutevar8x32_epi32(bottomNext, index), w));
+            continue;
+        }
+        store8(out + k, filtered(gather8(row0, first + k), gather8(row0, second + k), gather8(row1, first + k),
+                                 gather8(row1, second + k), w));
     }
     return k;
+}
+
+void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
+{
+    for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch) {
+        int32_t j = 0;
+        for (; j + 8 <= w; j += 8)
+            store8(d + j, load8(s + j));
+        if (j < w && w >= 8) {
+            store8(d + w - 8, load8(s + w - 8));
+        } else if (w >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w - 4)));
+        } else {
+            for (; j < w; ++j)
+                d[j] = s[j];
+        }
+    }
 }
 
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold)
@@ -173,6 +268,29 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
     const __m256i tintBytes = _mm256_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
     const __m256i opaque = _mm256_set1_epi32(255), alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t j = 0;
+    // Without a tint the blend moves the target towards the source, and every product fits 16-bit lanes;
+    // at full strength the coverage is the source's alpha itself (r255(255 a) is a).
+    if (tint[0] == 0 && tint[1] == 0 && tint[2] == 0 && alpha == 255) {
+        for (; j + 8 <= n; j += 8) {
+            const __m256i sv = load8(s + j);
+            if (_mm256_testz_si256(sv, alphaByte))
+                continue;
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaByte), alphaByte)) == -1) {
+                store8(d + j, sv);
+                continue;
+            }
+            const __m256i dv = load8(d + j);
+            const __m256i colour =
+                _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                                              alphaSpreadLow(sv)),
+                                    lerpLanes(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                                              alphaSpreadHigh(sv)));
+            const __m256i a = _mm256_and_si256(_mm256_max_epu8(dv, sv), alphaByte);
+            store8(d + j, _mm256_or_si256(_mm256_andnot_si256(alphaByte, colour), a));
+        }
+        return j;
+    }
+    const bool untinted = tint[0] == 0 && tint[1] == 0 && tint[2] == 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i sv = load8(s + j);
         const __m256i k = coverage(sv, factor);
@@ -183,6 +301,15 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
             continue;
         }
         const __m256i dv = load8(d + j);
+        if (untinted) {
+            const __m256i colour = _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero),
+                                                                 _mm256_unpacklo_epi8(sv, zero), spreadLow(k)),
+                                                       lerpLanes(_mm256_unpackhi_epi8(dv, zero),
+                                                                 _mm256_unpackhi_epi8(sv, zero), spreadHigh(k)));
+            const __m256i a = _mm256_max_epi32(_mm256_srli_epi32(dv, 24), k);
+            store8(d + j, _mm256_or_si256(_mm256_andnot_si256(alphaByte, colour), _mm256_slli_epi32(a, 24)));
+            continue;
+        }
         const __m256i klo = spreadLow(k), khi = spreadHigh(k);
         const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
         const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
@@ -198,20 +325,31 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
     const __m256i zero = _mm256_setzero_si256(), factor = _mm256_set1_epi32(alpha), tints = tintLanes(tint);
-    const __m256i alphaMask = alphaLanes();
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // A white tint leaves the source as it is: r255(255 v) is v for every byte; so does full strength
+    // leave the source's alpha as the coverage.
+    const bool white = tint[0] == 255 && tint[1] == 255 && tint[2] == 255;
+    const bool full = alpha == 255;
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i sv = load8(s + j), dv = load8(d + j);
+        __m256i mlo = _mm256_unpacklo_epi8(sv, zero), mhi = _mm256_unpackhi_epi8(sv, zero);
+        if (!white) {
+            mlo = r255u16(_mm256_mullo_epi16(mlo, tints));
+            mhi = r255u16(_mm256_mullo_epi16(mhi, tints));
+        }
+        if (full) {
+            const __m256i colour =
+                _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero), mlo, alphaSpreadLow(sv)),
+                                    lerpLanes(_mm256_unpackhi_epi8(dv, zero), mhi, alphaSpreadHigh(sv)));
+            store8(d + j, _mm256_blendv_epi8(colour, sv, alphaByte));
+            continue;
+        }
         const __m256i k = coverage(sv, factor);
-        const __m256i klo = spreadLow(k), khi = spreadHigh(k);
-        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-        const __m256i mlo = r255u16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), tints));
-        const __m256i mhi = r255u16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), tints));
-        __m256i rlo = addScaled(dlo, _mm256_sub_epi16(mlo, dlo), klo);
-        __m256i rhi = addScaled(dhi, _mm256_sub_epi16(mhi, dhi), khi);
-        rlo = _mm256_blendv_epi8(rlo, klo, alphaMask);
-        rhi = _mm256_blendv_epi8(rhi, khi, alphaMask);
-        store8(d + j, _mm256_packus_epi16(rlo, rhi));
+        const __m256i colour =
+            _mm256_packus_epi16(lerpLanes(_mm256_unpacklo_epi8(dv, zero), mlo, spreadLow(k)),
+                                lerpLanes(_mm256_unpackhi_epi8(dv, zero), mhi, spreadHigh(k)));
+        store8(d + j, _mm256_or_si256(_mm256_andnot_si256(alphaByte, colour), _mm256_slli_epi32(k, 24)));
     }
     return j;
 }
@@ -226,6 +364,12 @@ int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 
 namespace engine {
 
+void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
+{
+    for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch)
+        for (int32_t j = 0; j < w; ++j)
+            d[j] = s[j];
+}
 int32_t alphaTestRowAvx2(uint32_t*, const uint32_t*, int32_t, int32_t)
 {
     return 0;
@@ -243,7 +387,7 @@ int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int
     return 0;
 }
 int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
-                        int32_t, int32_t)
+                        int32_t, int32_t, int32_t, bool)
 {
     return 0;
 }

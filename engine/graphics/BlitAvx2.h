@@ -6,16 +6,22 @@
 
 namespace engine {
 
-// Asked once; false on processors (and builds) without AVX2.
+// Asked once; false on processors (and builds) without AVX2, or after setAvx2Enabled(false).
 bool hasAvx2();
+// Tests switch the AVX2 rows off to compare the SSE2 rows with the reference.
+void setAvx2Enabled(bool enabled);
+// Copies h rows of w pixels between blocks that do not overlap; pitches in pixels.
+void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h);
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold);
 int32_t alphaBlendRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
 // The tint is blue, green, red; the caller keeps the tint within the 16-bit lanes' range.
 int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
 // Filtered samples of one output row: for pixel k the source columns first[k] and second[k] of the two
-// rows with the column fraction fraction[k] and the row fraction fy.
+// rows with the column fraction fraction[k] and the row fraction fy. The rows hold width pixels;
+// ascending says second[k] is first[k] + 1 and first never falls.
 int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
-                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy);
+                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
+                        bool ascending);
 int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
 
 } // namespace engine

@@ -3,10 +3,12 @@
 // back to the per-pixel operation for the few pixels at a row's end.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,14 +20,30 @@
 
 namespace engine {
 
-bool hasAvx2()
+namespace {
+
+bool avx2Available()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
+}
+
+std::atomic<bool> g_avx2{avx2Available()};
+
+} // namespace
+
+bool hasAvx2()
+{
+    return g_avx2.load(std::memory_order_relaxed);
+}
+
+void setAvx2Enabled(bool enabled)
+{
+    g_avx2.store(enabled && avx2Available(), std::memory_order_relaxed);
 }
 
 namespace {
@@ -88,6 +106,25 @@ inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
     const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(d16, zero), p0);
     const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(d16, zero), p1);
     return _mm_packs_epi32(r0, r1);
+}
+
+// d + r255((t - d) k) in 16-bit lanes, the two signs of the difference apart (see lerpLanes in the AVX2
+// rows): r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257) for 0 <= y <= 65025.
+inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
+{
+    const __m128i up = _mm_mullo_epi16(_mm_subs_epu16(t16, d16), k16);
+    const __m128i down = _mm_mullo_epi16(_mm_subs_epu16(d16, t16), k16);
+    const __m128i scale = _mm_set1_epi16(257);
+    const __m128i rise = _mm_mulhi_epu16(_mm_add_epi16(up, _mm_set1_epi16(128)), scale);
+    const __m128i fall = _mm_mulhi_epu16(_mm_add_epi16(down, _mm_set1_epi16(127)), scale);
+    return _mm_sub_epi16(_mm_add_epi16(d16, rise), fall);
+}
+
+// The colour bytes of one vector with the alpha bytes of 32-bit lanes that hold a byte each.
+inline __m128i withAlpha(__m128i colour, __m128i alpha32)
+{
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    return _mm_or_si128(_mm_andnot_si128(alphaByte, colour), _mm_slli_epi32(alpha32, 24));
 }
 
 inline __m128i alphaLanes()
@@ -165,10 +202,11 @@ struct FastAlphaBlend {
 
 struct FastAdditive {
     AdditiveOp op;
-    bool vector;
+    bool vector, untinted;
     explicit FastAdditive(const TintParams& p) : op(p)
     {
         vector = std::abs(p.red) <= 16000 && std::abs(p.green) <= 16000 && std::abs(p.blue) <= 16000;
+        untinted = p.red == 0 && p.green == 0 && p.blue == 0;
     }
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
@@ -186,6 +224,11 @@ struct FastAdditive {
                 const __m128i klo = spreadLow(k), khi = spreadHigh(k);
                 const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
                 const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+                if (untinted) {
+                    const __m128i colour = _mm_packus_epi16(lerpLanes(dlo, slo, klo), lerpLanes(dhi, shi, khi));
+                    storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
+                    continue;
+                }
                 __m128i rlo = addScaled(dlo, _mm_add_epi16(_mm_sub_epi16(slo, dlo), tint), klo);
                 __m128i rhi = addScaled(dhi, _mm_add_epi16(_mm_sub_epi16(shi, dhi), tint), khi);
                 rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, _mm_max_epi16(dlo, klo)));
@@ -216,19 +259,15 @@ struct FastMultiply {
             const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
             const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
                                                int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
-            const __m128i alphaMask = alphaLanes();
             for (; j + 4 <= n; j += 4) {
                 const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
                 const __m128i k = coverage(sv, factor);
-                const __m128i klo = spreadLow(k), khi = spreadHigh(k);
-                const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
                 const __m128i mlo = r255u16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint));
                 const __m128i mhi = r255u16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint));
-                __m128i rlo = addScaled(dlo, _mm_sub_epi16(mlo, dlo), klo);
-                __m128i rhi = addScaled(dhi, _mm_sub_epi16(mhi, dhi), khi);
-                rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, klo));
-                rhi = _mm_or_si128(_mm_andnot_si128(alphaMask, rhi), _mm_and_si128(alphaMask, khi));
-                storePixels(d + j, _mm_packus_epi16(rlo, rhi));
+                const __m128i colour =
+                    _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, spreadLow(k)),
+                                     lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, spreadHigh(k)));
+                storePixels(d + j, withAlpha(colour, k));
             }
         }
 #endif
@@ -247,6 +286,22 @@ void unscaled(const LockInfo& dst, const LockInfo& src, const Op& op)
         op.row(dst.row(i), src.row(i), w);
 }
 
+// Short rows are copied inline: a library call per row of a sprite costs as much as its copy. Blocks
+// that overlap (a surface drawn onto itself) keep the row-by-row memmove they always had.
+constexpr int32_t kShortRow = 256;
+
+bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
+{
+    auto span = [w, h](const LockInfo& l) {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(l.pixels);
+        const uintptr_t last = reinterpret_cast<uintptr_t>(l.row(h - 1) + w);
+        return std::pair<uintptr_t, uintptr_t>(first, last);
+    };
+    const auto [a0, a1] = span(a);
+    const auto [b0, b1] = span(b);
+    return a0 < b1 && b0 < a1;
+}
+
 void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
 {
     const int32_t w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
@@ -255,6 +310,24 @@ void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
     if (dst.pitch == w && src.pitch == w) {
         std::memmove(dst.pixels, src.pixels, size_t(w) * size_t(h) * 4);
         return;
+    }
+    if (w <= kShortRow && dst.pitch > 0 && src.pitch > 0 && !blocksOverlap(dst, src, w, h)) {
+        if (hasAvx2()) {
+            copyRowsAvx2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
+            return;
+        }
+#if defined(__SSE2__)
+        for (int32_t i = 0; i < h; ++i) {
+            uint32_t* d = dst.row(i);
+            const uint32_t* s = src.row(i);
+            int32_t j = 0;
+            for (; j + 4 <= w; j += 4)
+                storePixels(d + j, loadPixels(s + j));
+            for (; j < w; ++j)
+                d[j] = s[j];
+        }
+        return;
+#endif
     }
     for (int32_t i = 0; i < h; ++i)
         std::memmove(dst.row(i), src.row(i), size_t(w) * 4);
@@ -486,7 +559,8 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
-            int32_t k = avx2 ? filteredRowAvx2(block, row0, row1, first + start, second + start, fraction + start, n, fy)
+            int32_t k = avx2 ? filteredRowAvx2(block, row0, row1, first + start, second + start, fraction + start, n, fy,
+                                               w, !flipX)
                              : 0;
             for (; k < n; k += 4) {
                 const int32_t j = start + k;

@@ -1,60 +1,104 @@
 #include "engine/graphics/Stopwatch.h"
 
+#include <atomic>
 #include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#define ENGINE_STOPWATCH_TSC 1
+#endif
 
 namespace engine {
 
+int64_t Stopwatch::s_overhead = 0;
+
 namespace {
 
-int64_t g_frequency = 0;
-int64_t g_overhead = 0;
-
-int64_t now()
+int64_t steadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+#if defined(ENGINE_STOPWATCH_TSC)
+// The rate is measured over the interval from the first stopwatch to the first question about seconds,
+// at least this long (the first question waits out the rest), so it costs nothing at start-up.
+constexpr int64_t kCalibrationNanoseconds = 2000000;
+
+struct Anchor {
+    int64_t ticks;
+    int64_t nanoseconds;
+};
+
+const Anchor& anchor()
+{
+    static const Anchor first{static_cast<int64_t>(__rdtsc()), steadyNanoseconds()};
+    return first;
+}
+
+std::atomic<double> g_rate{0.0};
+#endif
+
 } // namespace
+
+int64_t Stopwatch::ticksNow()
+{
+#if defined(ENGINE_STOPWATCH_TSC)
+    return static_cast<int64_t>(__rdtsc());
+#else
+    return steadyNanoseconds();
+#endif
+}
+
+double Stopwatch::ticksPerSecond()
+{
+#if defined(ENGINE_STOPWATCH_TSC)
+    double rate = g_rate.load(std::memory_order_relaxed);
+    if (rate > 0.0)
+        return rate;
+    const Anchor& from = anchor();
+    int64_t nanoseconds = steadyNanoseconds() - from.nanoseconds;
+    while (nanoseconds < kCalibrationNanoseconds)
+        nanoseconds = steadyNanoseconds() - from.nanoseconds;
+    const int64_t ticks = ticksNow() - from.ticks;
+    rate = ticks > 0 ? static_cast<double>(ticks) * 1e9 / static_cast<double>(nanoseconds) : 1e9;
+    g_rate.store(rate, std::memory_order_relaxed);
+    return rate;
+#else
+    return 1e9;
+#endif
+}
 
 void Stopwatch::calibrate()
 {
-    if (g_frequency == 0) {
-        g_frequency = 1000000000;
-        g_overhead = 0;
-        m_ticks = 0;
-        start();
-        stop();
-        g_overhead = m_ticks;
-    }
+    static const int64_t overhead = [] {
+#if defined(ENGINE_STOPWATCH_TSC)
+        anchor();
+#endif
+        // The cheapest of a few start/stop pairs: an interrupted pair would overstate it.
+        int64_t best = -1;
+        for (int32_t i = 0; i < 16; ++i) {
+            const int64_t begin = ticksNow();
+            const int64_t end = ticksNow();
+            if (best < 0 || end - begin < best)
+                best = end - begin;
+        }
+        return best > 0 ? best : 0;
+    }();
+    s_overhead = overhead;
     clear();
-}
-
-void Stopwatch::start()
-{
-    m_start = now();
-    m_running = true;
-}
-
-void Stopwatch::stop()
-{
-    if (!m_running)
-        return;
-    const int64_t ticks = m_ticks + (now() - m_start) - g_overhead;
-    m_ticks = ticks > 0 ? ticks : 0;
-    m_running = false;
 }
 
 double Stopwatch::seconds() const
 {
     int64_t ticks = m_ticks;
     if (m_running) {
-        ticks += now() - m_start - g_overhead;
+        ticks += ticksNow() - m_start - s_overhead;
         if (ticks < 0)
             ticks = 0;
     }
-    return static_cast<double>(ticks) / static_cast<double>(g_frequency);
+    return ticks == 0 ? 0.0 : static_cast<double>(ticks) / ticksPerSecond();
 }
 
 } // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
-// Accumulating timers on the steady clock, with the cost of one start and stop pair taken off every
-// measurement; the blitters' statistics use one that also counts pixels.
+// Accumulating timers, with the cost of one start and stop pair taken off every measurement; the
+// blitters' statistics use one that also counts pixels. On x86 they read the processor's time-stamp
+// counter (a few nanoseconds a read, where the system clock of a virtual machine takes tens), whose rate
+// is measured once per process against the steady clock; elsewhere they read the steady clock.
 
 #include <cstdint>
 
@@ -12,13 +14,30 @@ public:
 
     // Measures the start/stop overhead once per process; clears this stopwatch.
     void calibrate();
-    void start();
-    void stop();
+    void start()
+    {
+        m_start = ticksNow();
+        m_running = true;
+    }
+    void stop()
+    {
+        if (!m_running)
+            return;
+        const int64_t ticks = m_ticks + (ticksNow() - m_start) - s_overhead;
+        m_ticks = ticks > 0 ? ticks : 0;
+        m_running = false;
+    }
     // What stop would leave, in seconds; the stopwatch keeps running.
     double seconds() const;
     void clear() { m_ticks = 0; m_running = false; }
 
+    // The counter the stopwatches read, and its ticks per second.
+    static int64_t ticksNow();
+    static double ticksPerSecond();
+
 private:
+    static int64_t s_overhead;
+
     int64_t m_ticks = 0;
     int64_t m_start = 0;
     bool m_running = false;

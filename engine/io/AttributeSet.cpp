@@ -1,13 +1,62 @@
 #include "engine/io/AttributeSet.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/io/NumberText.h"
 
 namespace engine {
 
+namespace {
+
+bool nameBefore(const AttributeSet::Entry& entry, const std::string& name)
+{
+    return entry.first < name;
+}
+
+} // namespace
+
 const std::string* AttributeSet::find(const std::string& name) const
 {
-    auto it = m_values.find(name);
-    return it == m_values.end() ? nullptr : &it->second;
+    const auto it = std::lower_bound(begin(), end(), name, nameBefore);
+    return it != end() && it->first == name ? &it->second : nullptr;
+}
+
+bool AttributeSet::holds(const std::string& text) const
+{
+    if (m_entries.empty())
+        return false;
+    const std::less<const void*> before;
+    const void* at = &text;
+    return !before(at, m_entries.data()) && before(at, m_entries.data() + m_entries.size());
+}
+
+std::string& AttributeSet::slot(const std::string& name)
+{
+    // A name that is one of this set's own strings moves when the entries do.
+    if (holds(name)) {
+        const std::string copy = name;
+        return slot(copy);
+    }
+    // A set holds a few names: one pass finds the name or the place it goes.
+    std::ptrdiff_t at = 0;
+    for (; at < static_cast<std::ptrdiff_t>(m_size); ++at) {
+        const int order = m_entries[static_cast<size_t>(at)].first.compare(name);
+        if (order == 0)
+            return m_entries[static_cast<size_t>(at)].second;
+        if (order > 0)
+            break;
+    }
+    if (m_size == m_entries.size())
+        m_entries.emplace_back();
+    Entry& spare = m_entries[m_size];
+    spare.first = name;
+    spare.second.clear();
+    const auto first = m_entries.begin() + at;
+    std::rotate(first, m_entries.begin() + static_cast<std::ptrdiff_t>(m_size),
+                m_entries.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
+    ++m_size;
+    return first->second;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const
@@ -128,27 +177,42 @@ Color AttributeSet::getColor(const std::string& name, const Color& def) const
 
 void AttributeSet::setString(const std::string& name, const std::string& value)
 {
-    m_values[name] = value;
+    if (holds(value)) {
+        const std::string copy = value;
+        slot(name) = copy;
+        return;
+    }
+    slot(name) = value;
+}
+
+void AttributeSet::takeString(const std::string& name, std::string& value)
+{
+    if (holds(value)) {
+        setString(name, value);
+        return;
+    }
+    slot(name).swap(value);
+    value.clear();
 }
 
 void AttributeSet::setInt(const std::string& name, int32_t value)
 {
-    m_values[name] = formatInt(value);
+    slot(name) = formatInt(value);
 }
 
 void AttributeSet::setFloat(const std::string& name, float value)
 {
-    m_values[name] = formatFloat(value);
+    slot(name) = formatFloat(value);
 }
 
 void AttributeSet::setFloatRange(const std::string& name, const FloatRange& value)
 {
-    m_values[name] = formatRange(formatFloat(value.min), formatFloat(value.max));
+    slot(name) = formatRange(formatFloat(value.min), formatFloat(value.max));
 }
 
 void AttributeSet::setIntRange(const std::string& name, const IntRange& value)
 {
-    m_values[name] = formatRange(formatInt(value.min), formatInt(value.max));
+    slot(name) = formatRange(formatInt(value.min), formatInt(value.max));
 }
 
 } // namespace engine

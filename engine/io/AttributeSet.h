@@ -3,9 +3,11 @@
 // grammar of attribute values) and a plain property bag for settings, profiles and scores. Numbers are
 // read and written in the C locale whatever the process locale is.
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
@@ -14,18 +16,22 @@ namespace engine {
 
 class AttributeSet : public virtual Object {
 public:
-    using Map = std::map<std::string, std::string>;
-    using const_iterator = Map::const_iterator;
+    using Entry = std::pair<std::string, std::string>;
+    using const_iterator = std::vector<Entry>::const_iterator;
 
     AttributeSet() = default;
     AttributeSet(const AttributeSet& other)
         : Object()
-        , m_values(other.m_values)
+        , m_entries(other.begin(), other.end())
+        , m_size(other.m_size)
     {
     }
     AttributeSet& operator=(const AttributeSet& other)
     {
-        m_values = other.m_values;
+        if (this != &other) {
+            m_entries.assign(other.begin(), other.end());
+            m_size = other.m_size;
+        }
         return *this;
     }
 
@@ -50,22 +56,34 @@ public:
     Color getColor(const std::string& name, const Color& def) const;
 
     void setString(const std::string& name, const std::string& value);
+    // setString that takes the value's storage instead of copying it; value is left empty (one of the
+    // set's own values is copied instead).
+    void takeString(const std::string& name, std::string& value);
     void setInt(const std::string& name, int32_t value);
     void setFloat(const std::string& name, float value);
     void setFloatRange(const std::string& name, const FloatRange& value);
     void setIntRange(const std::string& name, const IntRange& value);
 
-    bool contains(const std::string& name) const { return m_values.count(name) != 0; }
-    bool empty() const { return m_values.empty(); }
-    size_t size() const { return m_values.size(); }
-    void clear() { m_values.clear(); }
-    const_iterator begin() const { return m_values.begin(); }
-    const_iterator end() const { return m_values.end(); }
+    bool contains(const std::string& name) const { return find(name) != nullptr; }
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    // Keeps the entries' storage, so a set filled again and again (the parser's, once per element)
+    // allocates only for names and values longer than any before.
+    void clear() { m_size = 0; }
+    // In name order.
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.begin() + static_cast<std::ptrdiff_t>(m_size); }
 
 private:
     const std::string* find(const std::string& name) const;
+    // The value stored under the name, a new empty one where there was none.
+    std::string& slot(const std::string& name);
+    // Whether the string is one of the entries' own.
+    bool holds(const std::string& text) const;
 
-    Map m_values;
+    // Sorted by name; the entries past m_size are spare storage.
+    std::vector<Entry> m_entries;
+    size_t m_size = 0;
 };
 
 // An attribute set with a name: a user profile, or a command with its arguments.

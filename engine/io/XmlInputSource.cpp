@@ -31,17 +31,35 @@ int32_t StreamXmlInputSource::read(void* buffer, int32_t count)
     return buffered + std::max(direct, 0);
 }
 
-int32_t StreamXmlInputSource::refill()
+bool StreamXmlInputSource::fill()
 {
     m_next = 0;
     m_end = 0;
     if (!m_stream)
-        return -1;
+        return false;
     const int32_t delivered = m_stream->read(m_buffer, kBufferSize);
     if (delivered <= 0)
-        return -1;
+        return false;
     m_end = std::min(delivered, kBufferSize);
-    return m_buffer[m_next++];
+    return true;
+}
+
+int32_t StreamXmlInputSource::refill()
+{
+    return fill() ? m_buffer[m_next++] : -1;
+}
+
+const unsigned char* StreamXmlInputSource::buffered(int32_t& count)
+{
+    if (m_next >= m_end)
+        fill();
+    count = m_end - m_next;
+    return m_buffer + m_next;
+}
+
+void StreamXmlInputSource::consume(int32_t count)
+{
+    m_next += std::clamp(count, 0, m_end - m_next);
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
-// The character sources the XML parser reads: XmlInputSource delivers one byte at a time (-1 at the end);
-// StreamXmlInputSource reads it from any InputStream through a buffer, so a parse costs one stream read per
-// few kilobytes rather than one per byte.
+// The character sources the XML parser reads: XmlInputSource delivers one byte at a time (-1 at the end) or
+// the block of bytes it holds ahead; StreamXmlInputSource reads it from any InputStream through a buffer,
+// so a parse costs one stream read per few kilobytes rather than one per byte.
 
 #include <cstdint>
 
@@ -18,6 +18,11 @@ public:
     virtual int32_t read(void* buffer, int32_t count) = 0;
     // The next byte as 0..255, or -1 when the source has no more.
     virtual int32_t readChar() = 0;
+    // The bytes held ahead of the next one, filled first when none are; count is 0 at the end. They stay
+    // (and the pointer valid) until consumed or read otherwise.
+    virtual const unsigned char* buffered(int32_t& count) = 0;
+    // Takes count of the buffered bytes as read.
+    virtual void consume(int32_t count) = 0;
 };
 
 class StreamXmlInputSource : public XmlInputSource, public Object {
@@ -35,10 +40,14 @@ public:
         return refill();
     }
 
+    const unsigned char* buffered(int32_t& count) override;
+    void consume(int32_t count) override;
+
     InputStream* stream() const { return m_stream.get(); }
 
 private:
     int32_t refill();
+    bool fill();
 
     static constexpr int32_t kBufferSize = 4096;
 

@@ -98,8 +98,17 @@ private:
         return state;
     }
     void startElement() { m_handler->startElement(m_tagName, m_attributes); }
+    // Moves the collected text into a name, leaving the text empty with the name's old storage.
+    void takeText(std::string& name)
+    {
+        name.swap(m_text);
+        m_text.clear();
+    }
     // Returns true when the document is complete.
     bool step(int c);
+    // Takes the run of bytes from p on that the current state would only collect or skip one by one;
+    // returns where the run ends.
+    const unsigned char* scan(const unsigned char* p, const unsigned char* end);
 
     XmlContentHandler* m_handler;
     XmlInputSource* m_source;
@@ -114,28 +123,127 @@ private:
     AttributeSet m_attributes;
 };
 
+// Which bytes end a run that a state only appends (or skips) byte by byte: one bit per kind of run. A
+// carriage return ends every run, since it is read as a line feed and swallows the one after it.
+enum RunStop : uint16_t {
+    kStopText = 1,
+    kStopValue = 2,
+    kStopTagName = 4,
+    kStopAttrName = 8,
+    kStopClose = 16,
+    kStopEntity = 32,
+    kStopProlog = 64,
+    kStopSpaces = 128,
+};
+
+struct RunTable {
+    uint16_t stop[256] = {};
+
+    constexpr RunTable()
+    {
+        auto mark = [this](const char* bytes, uint16_t kind) {
+            for (; *bytes; ++bytes)
+                stop[static_cast<unsigned char>(*bytes)] |= kind;
+        };
+        for (int32_t c = 0; c < 256; ++c)
+            stop[c] |= kStopSpaces;
+        const char spaces[] = " \t\n\v\f";
+        for (const char* c = spaces; *c; ++c)
+            stop[static_cast<unsigned char>(*c)] &= static_cast<uint16_t>(~kStopSpaces);
+        mark("\r", 0xFF);
+        mark("<&", kStopText);
+        mark("\"'&\t\n", kStopValue);
+        mark("-/>E[ \t\n\v\f", kStopTagName);
+        mark("= \t\n\v\f", kStopAttrName);
+        mark(">", kStopClose);
+        mark(";", kStopEntity);
+        mark("<", kStopProlog);
+    }
+};
+
+constexpr RunTable kRuns;
+
+const unsigned char* runEnd(const unsigned char* p, const unsigned char* end, uint16_t kind)
+{
+    while (p < end && !(kRuns.stop[*p] & kind))
+        ++p;
+    return p;
+}
+
+// Tells the source how much of its block the parse used, also when a step throws.
+class Consumed {
+public:
+    Consumed(XmlInputSource* source, const unsigned char* block, const unsigned char*& at)
+        : m_source(source)
+        , m_block(block)
+        , m_at(at)
+    {
+    }
+    ~Consumed() { m_source->consume(static_cast<int32_t>(m_at - m_block)); }
+
+private:
+    XmlInputSource* m_source;
+    const unsigned char* m_block;
+    const unsigned char*& m_at;
+};
+
+const unsigned char* Parse::scan(const unsigned char* p, const unsigned char* end)
+{
+    auto append = [p, end](std::string& to, uint16_t kind) {
+        const unsigned char* q = runEnd(p, end, kind);
+        to.append(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p));
+        return q;
+    };
+    switch (m_state) {
+    case State::Text: return append(m_text, kStopText);
+    case State::AttrValue: return append(m_text, kStopValue);
+    case State::TagName: return append(m_text, kStopTagName);
+    case State::AttrName: return append(m_text, kStopAttrName);
+    case State::EndTag:
+    case State::Comment:
+    case State::CData: return append(m_text, kStopClose);
+    case State::Entity: return append(m_entity, kStopEntity);
+    case State::Skip: return runEnd(p, end, kStopClose);
+    case State::Prolog: return runEnd(p, end, kStopProlog);
+    case State::InTag: return runEnd(p, end, kStopSpaces);
+    default: return p;
+    }
+}
+
 void Parse::run()
 {
     m_handler->startDocument();
     bool afterCarriageReturn = false;
     for (;;) {
-        int c = m_source->readChar();
-        if (c < 0) {
+        int32_t count = 0;
+        const unsigned char* block = m_source->buffered(count);
+        if (count <= 0) {
             if (m_state == State::Done) {
                 m_handler->endDocument();
                 return;
             }
             throw Exception("missing end tag");
         }
-        if (c == '\n' && afterCarriageReturn) {
-            afterCarriageReturn = false;
-            continue;
+        const unsigned char* p = block;
+        const unsigned char* const end = block + count;
+        const Consumed consumed(m_source, block, p);
+        while (p < end) {
+            if (!afterCarriageReturn) {
+                p = scan(p, end);
+                if (p == end)
+                    break;
+            }
+            int c = *p++;
+            if (c == '\n' && afterCarriageReturn) {
+                afterCarriageReturn = false;
+                continue;
+            }
+            afterCarriageReturn = c == '\r';
+            if (afterCarriageReturn)
+                c = '\n';
+            if (step(c))
+                return;
         }
-        afterCarriageReturn = c == '\r';
-        if (afterCarriageReturn)
-            c = '\n';
-        if (step(c))
-            return;
     }
 }
 
@@ -184,8 +292,7 @@ bool Parse::step(int c)
         } else if (c == '/') {
             m_state = State::EmptyTagEnd;
         } else if (c == '>') {
-            m_tagName = m_text;
-            m_text.clear();
+            takeText(m_tagName);
             ++m_depth;
             startElement();
             m_tagName.clear();
@@ -198,8 +305,7 @@ bool Parse::step(int c)
             m_text.clear();
             m_state = State::CData;
         } else if (isSpace(c)) {
-            m_tagName = m_text;
-            m_text.clear();
+            takeText(m_tagName);
             m_state = State::InTag;
         } else {
             m_text += byte;
@@ -221,8 +327,7 @@ bool Parse::step(int c)
         break;
     case State::AttrName:
         if (isSpace(c) || c == '=') {
-            m_attrName = m_text;
-            m_text.clear();
+            takeText(m_attrName);
             m_state = c == '=' ? State::BeforeValue : State::AfterAttrName;
         } else {
             m_text += byte;
@@ -244,8 +349,7 @@ bool Parse::step(int c)
         break;
     case State::AttrValue:
         if (c == m_quote) {
-            m_attributes.setString(m_attrName, m_text);
-            m_text.clear();
+            m_attributes.takeString(m_attrName, m_text);
             m_state = State::InTag;
         } else if (c == '&') {
             push(State::AttrValue);
@@ -266,8 +370,7 @@ bool Parse::step(int c)
     case State::EndTag:
         if (c == '>') {
             m_state = pop();
-            m_tagName = m_text;
-            m_text.clear();
+            takeText(m_tagName);
             if (m_depth-- == 1)
                 m_state = State::Done;
             m_handler->endElement(m_tagName);

@@ -22,12 +22,6 @@ bool isPlayableFormat(const WaveFormat& f)
         && f.blockAlign == f.channels * 2 && f.avgBytesPerSec == f.samplesPerSec * f.blockAlign;
 }
 
-inline int16_t toSample(float v)
-{
-    v = std::clamp(v, -32768.0f, 32767.0f);
-    return static_cast<int16_t>(std::lrintf(v));
-}
-
 } // namespace
 
 float gainFromMillibels(int32_t millibels)
@@ -398,8 +392,7 @@ void Mixer::render(int16_t* output, uint32_t frames)
         for (SoundBuffer* buffer : m_buffers)
             buffer->mixInto(accumulator, count, m_outputRate);
         int16_t* out = output + size_t(done) * kOutputChannels;
-        for (uint32_t i = 0; i < count * kOutputChannels; ++i)
-            out[i] = toSample(accumulator[i]);
+        kernels::toSamples(accumulator, out, count * kOutputChannels);
         done += count;
     }
     m_framesRendered += frames;

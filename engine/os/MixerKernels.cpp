@@ -1,9 +1,14 @@
 #include "engine/os/MixerKernels.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace os::kernels {
@@ -184,6 +189,31 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
 #endif
 
 } // namespace
+
+int16_t toSample(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int16_t>(std::lrintf(std::clamp(value, -32768.0f, 32767.0f)));
+}
+
+void toSamples(const float* in, int16_t* out, uint32_t count)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    // Clamped before the conversion, so the saturating pack never saturates: it only narrows.
+    auto convert = [&](const float* at) {
+        const __m128 v = _mm_loadu_ps(at);
+        const __m128 clamped = _mm_and_ps(_mm_min_ps(_mm_max_ps(v, low), high), _mm_cmpord_ps(v, v));
+        return _mm_cvtps_epi32(clamped);
+    };
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(convert(in + i), convert(in + i + 4)));
+#endif
+    for (; i < count; ++i)
+        out[i] = toSample(in[i]);
+}
 
 bool vectorAvailable()
 {

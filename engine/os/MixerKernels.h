@@ -15,6 +15,12 @@ bool vectorAvailable();
 // Tests switch them off to compare with the scalar loop.
 void setVectorEnabled(bool enabled);
 
+// Each value clamped to the 16-bit range and rounded to the nearest sample, ties to even (as lrintf
+// rounds in the default mode); NaN gives 0, as lrintf's out-of-range result does once narrowed.
+int16_t toSample(float value);
+// toSample for count values, four at a time with SSE2 where there is SSE2.
+void toSamples(const float* in, int16_t* out, uint32_t count);
+
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight);
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,

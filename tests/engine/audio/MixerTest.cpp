@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/os/MixerKernels.h"
@@ -312,3 +314,30 @@ TEST(MixerKernels, VectorAndScalarLoopsAgree)
 }
 
 } // namespace
+
+// The block conversion gives the one-value conversion's sample for every value: a sweep over the
+// 16-bit range and past it in quarter steps (ties round to even), with the special values among them.
+TEST(MixerKernels, BlockConversionMatchesTheSampleFormulaForEveryValue)
+{
+    std::vector<float> values;
+    for (int32_t v = -33000 * 4; v <= 33000 * 4; ++v)
+        values.push_back(static_cast<float>(v) / 4.0f);
+    const float special[] = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, -0.0f, 1e30f, -1e30f,
+                             32767.49f, 32767.5f, -32768.5f, -32768.49f, 2147483648.0f, -2147483904.0f};
+    for (size_t start = 0; start < 8; ++start) {
+        for (float v : special)
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(start * 5), v);
+    }
+    std::vector<int16_t> block(values.size() + 3);
+    // Every alignment of the vector part and the tail.
+    for (uint32_t offset = 0; offset < 3; ++offset) {
+        kernels::toSamples(values.data() + offset, block.data(), static_cast<uint32_t>(values.size() - offset));
+        for (size_t i = offset; i < values.size(); ++i)
+            ASSERT_EQ(kernels::toSample(values[i]), block[i - offset]) << values[i];
+    }
+    const std::pair<float, int16_t> table[] = {{0.5f, 0},       {1.5f, 2},         {-0.5f, 0},     {-1.5f, -2},
+                                               {2.5f, 2},       {32767.5f, 32767}, {40000, 32767}, {-40000, -32768},
+                                               {std::nanf(""), 0}, {-INFINITY, -32768}};
+    for (const auto& [value, sample] : table)
+        EXPECT_EQ(sample, kernels::toSample(value)) << value;
+}

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/core/Ref.h"
+#include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitRoutines.h"
 #include "engine/graphics/MemoryBitmap.h"
 
@@ -116,11 +117,18 @@ void compare(const char* mode, const BlitRoutines<Params>& reference, const Blit
 TintParams randomTint(Generator& random)
 {
     TintParams p;
+    p.alpha = static_cast<uint8_t>(random.chance(30) ? 255 : random.range(0, 255));
+    // No tint and a white one have rows of their own.
+    if (random.chance(25))
+        return p;
+    if (random.chance(20)) {
+        p.red = p.green = p.blue = 255;
+        return p;
+    }
     const int32_t limit = random.chance(20) ? 600 : 255;
     p.red = random.range(random.chance(10) ? -limit : 0, limit);
     p.green = random.range(0, limit);
     p.blue = random.range(0, limit);
-    p.alpha = static_cast<uint8_t>(random.chance(30) ? 255 : random.range(0, 255));
     return p;
 }
 
@@ -129,7 +137,9 @@ TintParams randomTint(Generator& random)
 TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
 {
     Generator random(20261215);
-    for (int32_t round = 0; round < 600; ++round) {
+    for (int32_t round = 0; round < 1200; ++round) {
+        // The second half runs the SSE2 rows alone, as processors without AVX2 do.
+        setAvx2Enabled(round < 600);
         compare("opaque", referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, random, round);
         compare("alphaTest", referenceAlphaTestRoutines(), fastAlphaTestRoutines(),
                 AlphaTestParams{static_cast<uint8_t>(random.range(0, 255))}, random, round);
@@ -139,8 +149,9 @@ TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
         compare("additive", referenceAdditiveRoutines(), fastAdditiveRoutines(), randomTint(random), random, round);
         compare("multiply", referenceMultiplyRoutines(), fastMultiplyRoutines(), randomTint(random), random, round);
         if (HasFailure())
-            return;
+            break;
     }
+    setAvx2Enabled(true);
 }
 
 // Sub-pixel offsets are reached through the dispatcher only at some positions; here every offset pair runs

@@ -143,6 +143,49 @@ TEST(AttributeSet, IteratesInNameOrderAndCopies)
     EXPECT_TRUE(set.empty());
 }
 
+// The parser refills one set for every element: what a refill leaves must be exactly the new pairs.
+TEST(AttributeSet, RefilledAfterClearHoldsOnlyTheNewPairs)
+{
+    engine::AttributeSet set;
+    for (const char* name : {"zeta", "alpha", "mid", "beta"})
+        set.setString(name, std::string(40, name[0]));
+    set.clear();
+    EXPECT_FALSE(set.contains("alpha"));
+    set.setString("mid", "1");
+    set.setString("c", "");
+    set.setString("mid", "2");
+    std::string pairs;
+    for (const auto& [name, value] : set)
+        pairs += name + "=" + value + ";";
+    EXPECT_EQ(pairs, "c=;mid=2;");
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_EQ(set.getString("zeta", "gone"), "gone");
+    const engine::AttributeSet copy = set;
+    EXPECT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy.getString("c", "x"), "");
+}
+
+// A value taken from the set itself stays intact while the insertion moves the entries.
+TEST(AttributeSet, SettingFromItsOwnEntriesCopiesThemFirst)
+{
+    engine::AttributeSet set;
+    set.setString("m", "the value of m, longer than a short string");
+    for (int i = 10; i < 30; ++i) {
+        const auto last = set.end() - 1;
+        set.setString("a" + std::to_string(i), last->second);
+    }
+    ASSERT_EQ(set.size(), 21u);
+    for (const auto& [name, value] : set)
+        EXPECT_EQ(value, "the value of m, longer than a short string") << name;
+    std::string own = "taken";
+    set.takeString("b", own);
+    EXPECT_EQ(own, "");
+    EXPECT_EQ(set.getString("b", ""), "taken");
+    set.takeString("c", const_cast<std::string&>(set.begin()->second));
+    EXPECT_EQ(set.getString("c", ""), "the value of m, longer than a short string");
+    EXPECT_EQ(set.begin()->second, "the value of m, longer than a short string");
+}
+
 // Builds a locale whose decimal point is a comma in a temporary folder and makes it the numeric locale.
 class CommaLocale {
 public:

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "IoTestSupport.h"
 
 namespace {
@@ -56,6 +59,57 @@ const TraceCase kTraceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlParserTrace, testing::ValuesIn(kTraceCases));
+
+// Hands out its bytes a few at a time, so the parser's blocks end anywhere: inside names, values,
+// references, comments and between a carriage return and its line feed.
+class TrickleStream : public engine::MemoryInputStream {
+public:
+    TrickleStream(const std::string& text, int32_t piece)
+        : MemoryInputStream(text)
+        , m_piece(piece)
+    {
+    }
+    int32_t read(void* buffer, int32_t count) override
+    {
+        return MemoryInputStream::read(buffer, std::min(count, m_piece));
+    }
+
+private:
+    int32_t m_piece;
+};
+
+TEST_P(XmlParserTrace, GivesTheSameEventsFromBlocksOfAnySize)
+{
+    for (int32_t piece : {1, 2, 3, 5}) {
+        test::EventRecorder recorder;
+        engine::Ref<engine::StreamXmlInputSource> source
+            = new engine::StreamXmlInputSource(new TrickleStream(GetParam().document, piece));
+        std::string trace;
+        try {
+            engine::XmlParser::parse(&recorder, source.get());
+            trace = recorder.trace;
+        } catch (const engine::Exception& e) {
+            trace = recorder.trace + "|ERROR " + test::visible(e.what());
+        }
+        EXPECT_EQ(trace, GetParam().trace) << GetParam().what << ", pieces of " << piece;
+    }
+}
+
+// An empty root ends the parse at its ">"; an end tag ends it with the byte after it.
+TEST(XmlParser, LeavesTheBytesAfterTheRootInTheSource)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"<a/>rest", "rest"}, {"<a></a>rest", "est"}, {"<a>\r</a>\r\nrest", "\nrest"}};
+    for (const auto& [document, rest] : cases) {
+        engine::Ref<engine::StreamXmlInputSource> source
+            = new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
+        engine::XmlDefaultHandler handler;
+        engine::XmlParser::parse(&handler, source.get());
+        char left[8] = {};
+        const int32_t count = source->read(left, 8);
+        EXPECT_EQ(std::string(left, static_cast<size_t>(std::max(count, 0))), rest) << document;
+    }
+}
 
 // Counts the stream reads a parse makes.
 class CountingStream : public engine::MemoryInputStream {
