@@ -1,0 +1,38 @@
+#pragma once
+// What the level-end and map screens ask of the Game: its menu theme, the mode, the per-hero value, the
+// saved medal of the level being played and its command entry. The Game implements it; tests record it.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Component;
+}
+
+namespace game {
+
+class Theme;
+
+class LevelEndHost {
+public:
+    virtual Theme* getMenuTheme() = 0;
+    // 0 normal, 1 retro.
+    virtual int32_t getMode() = 0;
+    virtual int32_t heroScoreTarget() = 0;
+    virtual int32_t getCurrentLevelMedal() = 0;
+    virtual void onCommand(const std::string& action) = 0;
+    // Every sound of the screens, at volume 1 and pitch 1; a null theme plays nothing.
+    virtual void playSound(Theme* theme, const std::string& name);
+
+protected:
+    ~LevelEndHost() = default;
+};
+
+// "None", "Bronze", "Silver", "Gold", "Platinum"; a value outside 0-4 reads as "None".
+const char* medalName(int32_t medal);
+// "Green", "Blue", "Purple", "Yellow", "None"; a value outside 0-4 reads as "None".
+const char* colorName(int32_t color);
+// Shows or hides a component the layout may lack.
+void showIfPresent(engine::Component* component, bool shown);
+
+} // namespace game

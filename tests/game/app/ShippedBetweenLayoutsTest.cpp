@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/ui/ScreenLayout.h"
+#include "support/UiTestApp.h"
+
+namespace {
+
+// Every name the screens look up, per shipped layout, read from the build's data tree.
+TEST(ShippedBetweenLayoutsTest, EveryLayoutLoadsWithEveryNameTheScreensLookUp)
+{
+    const std::filesystem::path tree
+        = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data/tree";
+    ASSERT_TRUE(std::filesystem::exists(tree / "res/screenLayouts/levelEndNormal.xml")) << "build ottum_data first";
+    test::UiTestApp app;
+    app.setUseDiskFiles(true);
+    app.setBaseDirectory(tree.string() + "/");
+    const std::vector<std::string> map = { "headerText", "bgImgGrp", "pinGrp", "statusBarMedalGrp",
+        "statusBarNoMedalGrp", "statusMedalGrp", "statusLevelTextMedal", "statusLevelTextNoMedal", "adventureMode",
+        "retroMode" };
+    const std::pair<const char*, std::vector<std::string>> layouts[] = {
+        { "levelEndNormal.xml", { "longChainCountText", "longChainBonusText", "totalScoreText", "heroRankText",
+            "longChainImageGroup", "heroMedalGroup", "bestMedalGroup", "heroMedalHeader", "newRecordTag",
+            "perfectScoreTag", "medalImageGroup", "medalImageGroupSm", "medalPersonalBestText" } },
+        { "levelEndBonus.xml", { "timeLeftText", "timeBonusText", "heroMedalGroup", "totalScoreText",
+            "heroMedalHeader", "heroRankText", "medalImageGroup" } },
+        { "mapScreenLayout.xml", map },
+        { "mapScreenTrophyLayout.xml", map },
+        { "heroUnlockNotify.xml", { "heroUnlockText", "heroPortraitGroup" } },
+        { "retroUnlockNotify.xml", { "retroUnlockText" } },
+        { "helpScreen.xml", { "helpText", "helpImageGroup" } },
+    };
+    for (const auto& [file, names] : layouts) {
+        SCOPED_TRACE(file);
+        engine::Ref<engine::ScreenLayout> layout = new engine::ScreenLayout;
+        ASSERT_TRUE(layout->loadLayout(std::string("res/screenLayouts/") + file));
+        for (const std::string& name : names)
+            EXPECT_NE(layout->getComponent(name), nullptr) << name;
+    }
+}
+
+} // namespace
