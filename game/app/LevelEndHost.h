@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/GridObject.h"
+
 namespace engine {
 class Component;
 }
@@ -28,10 +30,6 @@ protected:
     ~LevelEndHost() = default;
 };
 
-// "None", "Bronze", "Silver", "Gold", "Platinum"; a value outside 0-4 reads as "None".
-const char* medalName(int32_t medal);
-// "Green", "Blue", "Purple", "Yellow", "None"; a value outside 0-4 reads as "None".
-const char* colorName(int32_t color);
 // Shows or hides a component the layout may lack.
 void showIfPresent(engine::Component* component, bool shown);
 
