@@ -121,3 +121,31 @@ TEST_F(ProfileFlow, ChangeUserOpensTheUserSelectOverTheMenu)
 }
 
 } // namespace
+
+namespace {
+
+class NewRunFlow : public test::GameFixture { };
+
+TEST_F(NewRunFlow, WithoutMedalsRetroIsLockedAndANewGameShowsTheHeroChooser)
+{
+    storeActiveUser("Tester");
+    start();
+    ASSERT_TRUE(framesUntil([this] {
+        return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !game->getScreenMgr()->isBusy();
+    }));
+    EXPECT_TRUE(game->isRetroLocked());
+    game->onCommand("newRetro");
+    EXPECT_NE(dynamic_cast<game::PopupState*>(game->getCurrentState()), nullptr);
+    game->onCommand("retroLockedOK");
+    ASSERT_TRUE(framesUntil([this] { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }));
+    EXPECT_EQ(game->getMode(), 0) << "the locked retro mode changes nothing";
+
+    game->onCommand("newGame");
+    ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+    EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getHeroChooser());
+    game->onCommand("heroChooseDizzy");
+    EXPECT_EQ(game->getHeroName(), "Dizzy");
+    EXPECT_FLOAT_EQ(game->getSpeedFactor(), game->heroSpeedFactor("Dizzy"));
+}
+
+} // namespace
