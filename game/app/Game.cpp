@@ -16,6 +16,8 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/LoadingState.h"
 #include "game/app/MainMenuState.h"
+#include "game/app/SaveGameScreens.h"
+#include "game/app/UserManager.h"
 
 namespace game {
 
@@ -96,6 +98,10 @@ void Game::init(engine::App* app)
     setMusicEnabled(m_settings->isMusicEnabled());
 
     // Player profiles, the high-score store ("WZLD") and the saved progress open here, in that order.
+    UserManager::instance()->open(app->loadString(500), app->loadString(501));
+    m_saveGame = new SaveGame({m_settings->getSaveGameSeed(), m_settings->getDeveloperPassText(),
+        m_settings->getAllLevelsUser()});
+    m_saveGame->attach();
 
     m_menuBackground = new engine::Container;
     m_rootScene->addChild(m_menuBackground.get());
@@ -155,6 +161,8 @@ void Game::terminate()
     // The high-score store and the player profiles close here, in that order.
     if (m_settings)
         m_settings->save();
+    m_saveGame.reset();
+    UserManager::instance()->close();
     m_popupScreenMgr.reset();
     if (m_rootScene)
         m_rootScene->removeAllChildren();
@@ -354,6 +362,21 @@ void Game::loadHeroTheme(const std::string& heroName)
         if (engine::App* app = engine::getApp())
             app->log("Game::loadHeroTheme - %s: %s", path.c_str(), e.what());
     }
+}
+
+void Game::playMenuSound(const std::string& name, float volume, float pitch)
+{
+    if (m_menuTheme)
+        m_menuTheme->playSound(name, volume, pitch);
+}
+
+void Game::showLevelChooser()
+{
+    if (!m_saveGame || !m_levelChooser || !m_menuTheme || !m_screenMgr)
+        return;
+    fillLevelChooser(*m_levelChooser, *m_saveGame, m_mode, m_settings->getAllLevelsUser(), m_levelManifest,
+        *m_menuTheme);
+    m_screenMgr->queueScreen(m_levelChooser.get(), 0.0f);
 }
 
 void Game::checkMapConverterEntry(int32_t mode)

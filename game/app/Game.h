@@ -20,7 +20,11 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/GameSettings.h"
 #include "game/app/GameState.h"
+#include "game/app/HeroChooserScreen.h"
+#include "game/app/HeroRules.h"
 #include "game/app/OptionsMenuScreen.h"
+#include "game/app/SaveGame.h"
+#include "game/app/UserListScreen.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
@@ -32,7 +36,8 @@ namespace game {
 
 struct LoadingStep;
 
-class Game : public engine::SoundGameBase, public engine::SignalReceiver, public GameServices {
+class Game : public engine::SoundGameBase, public engine::SignalReceiver, public GameServices,
+             public HeroChooserHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -56,9 +61,27 @@ public:
     std::string getHeroName() override { return m_heroName; }
     int32_t getLevelNumber() override { return m_levelNumber; }
     std::string getString(const std::string& name) override;
-    int32_t getCurrentLevelMedal() override { return 0; }
+    int32_t getCurrentLevelMedal() override
+    {
+        return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
+    }
     Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
+
+    // The hero rules over the saved progress of the active profile.
+    bool isHeroLocked(const std::string& name) override { return game::isHeroLocked(m_saveGame.get(), name); }
+    bool isRetroLocked() { return game::isRetroLocked(m_saveGame.get()); }
+    float heroSpeedFactor(const std::string& name) { return game::heroSpeedFactor(name); }
+    int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
+    int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
+    virtual void recordLevelResult(PlayerState* state)
+    {
+        game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
+    }
+    void playMenuSound(const std::string& name, float volume, float pitch) override;
+    SaveGame* getSaveGame() const { return m_saveGame.get(); }
+    // Fills the level chooser from the saved progress and queues it.
+    void showLevelChooser();
 
     // What the screens, the states and the application's signals call.
     virtual void update(const engine::FrameEvent& event);
@@ -124,14 +147,14 @@ public:
     engine::TransitionScreen* getRetroLockedNotice() const { return m_retroLockedNotice.get(); }
     engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
     engine::TransitionScreen* getNewUserEntry() const { return m_newUserEntry.get(); }
-    engine::TransitionScreen* getHeroChooser() const { return m_heroChooser.get(); }
+    HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
     engine::TransitionScreen* getEditModeChooser() const { return m_editModeChooser.get(); }
     engine::TransitionScreen* getMapScreen() const { return m_mapScreen.get(); }
     engine::TransitionScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
     engine::TransitionScreen* getLevelLoadScreen() const { return m_levelLoadScreen.get(); }
     engine::TransitionScreen* getContinuePrompt() const { return m_continuePrompt.get(); }
     engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
-    engine::TransitionScreen* getUserSelect() const { return m_userSelect.get(); }
+    UserListScreen* getUserSelect() const { return m_userSelect.get(); }
     engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
     engine::TransitionScreen* getMapConverter() const { return m_mapConverter.get(); }
     engine::TransitionScreen* getUserDeleteConfirm() const { return m_userDeleteConfirm.get(); }
@@ -173,7 +196,7 @@ private:
     engine::Ref<engine::TransitionScreen> m_retroLockedNotice;
     engine::Ref<engine::TransitionScreen> m_gameExitConfirm;
     engine::Ref<engine::TransitionScreen> m_newUserEntry;
-    engine::Ref<engine::TransitionScreen> m_heroChooser;
+    engine::Ref<HeroChooserScreen> m_heroChooser;
     engine::Ref<engine::TransitionScreen> m_editModeChooser;
     engine::Ref<engine::TransitionScreen> m_mapScreen;
     engine::Ref<engine::TransitionScreen> m_trophyMapScreen;
@@ -181,7 +204,7 @@ private:
     engine::Ref<engine::TransitionScreen> m_helpScreen;
     engine::Ref<engine::TransitionScreen> m_continuePrompt;
     engine::Ref<engine::TransitionScreen> m_postOnlinePrompt;
-    engine::Ref<engine::TransitionScreen> m_userSelect;
+    engine::Ref<UserListScreen> m_userSelect;
     engine::Ref<engine::TransitionScreen> m_userEntry;
     engine::Ref<engine::TransitionScreen> m_mapConverter;
     engine::Ref<engine::TransitionScreen> m_userDeleteConfirm;
@@ -210,6 +233,7 @@ private:
     std::string m_heroName = "Derad";
     engine::Ref<Theme> m_heroTheme;
     int32_t m_mode = 0;
+    engine::Ref<SaveGame> m_saveGame;
     float m_speedFactor = 1.0f;
     int32_t m_highScoreRequest = 0;
     engine::Ref<engine::TransitionScreen> m_highScoreScreen;

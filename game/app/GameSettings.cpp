@@ -35,6 +35,7 @@ void GameSettings::load()
         m_ownVisitUrl = defaultVisitUrl();
         m_crashNoDmpMsg.clear();
         m_crashDmpMsg.clear();
+        m_progress = ProgressSettings::builtIn();
         return;
     }
     m_mouseEnabled = key->getInt("MouseEnabled", 1) != 0;
@@ -45,6 +46,11 @@ void GameSettings::load()
     m_ownVisitUrl = key->getString("VisitURL", defaultVisitUrl());
     m_crashNoDmpMsg = key->getString("CrashNoDmpMsg", "");
     m_crashDmpMsg = key->getString("CrashDmpMsg", m_crashNoDmpMsg);
+    const ProgressSettings builtIn = ProgressSettings::builtIn();
+    m_progress.saveGameSeed = static_cast<uint32_t>(
+        key->getInt("SaveGameSeed", static_cast<int32_t>(builtIn.saveGameSeed)));
+    m_progress.developerPassText = key->getString("DeveloperPassText", builtIn.developerPassText);
+    m_progress.allLevelsUser = key->getString("AllLevelsUser", builtIn.allLevelsUser);
 }
 
 void GameSettings::save()

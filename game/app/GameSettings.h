@@ -4,9 +4,11 @@
 // and the two crash-dialog texts, which are only read. The game's copies are written last, so they are
 // what the store keeps under the shared names.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/platform/Settings.h"
+#include "game/app/SaveGame.h"
 
 namespace game {
 
@@ -34,6 +36,10 @@ public:
     std::string getVisitUrl() override { return m_ownVisitUrl; }
     std::string getCrashNoDmpMsg() const { return m_crashNoDmpMsg; }
     std::string getCrashDmpMsg() const { return m_crashDmpMsg; }
+    // Only read: "SaveGameSeed", "DeveloperPassText" and "AllLevelsUser", the built-in values when absent.
+    uint32_t getSaveGameSeed() const { return m_progress.saveGameSeed; }
+    std::string getDeveloperPassText() const { return m_progress.developerPassText; }
+    std::string getAllLevelsUser() const { return m_progress.allLevelsUser; }
 
 private:
     bool m_mouseEnabled = true;
@@ -44,6 +50,7 @@ private:
     std::string m_crashNoDmpMsg;
     std::string m_ownVisitUrl;
     std::string m_ownLinkImage;
+    ProgressSettings m_progress = ProgressSettings::builtIn();
 };
 
 } // namespace game

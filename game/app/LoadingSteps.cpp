@@ -3,9 +3,8 @@
 // share of the load bar it fills.
 //
 // Screens whose own classes are not part of the game yet are built as plain transition screens from
-// their layouts, at their place in the order: the user select (step 5), the high-score screen (15), the
-// hero chooser (16), the story screen (18), the map and trophy map screens (20), the level-end and retro
-// game-end screens (21 to 23). The monster manifest (24) joins with its class.
+// their layouts, at their place in the order: the high-score screen (15), the story screen (18), the map
+// and trophy map screens (20), the level-end and retro game-end screens (21 to 23). The monster manifest (24) joins with its class.
 
 #include "engine/core/App.h"
 #include "engine/graphics/Bitmap.h"
@@ -99,8 +98,9 @@ std::vector<LoadingStep> Game::loadingSteps()
         prepare(*this, m_postOnlinePrompt.get(), "res/screenLayouts/postOnlinePrompt.xml", slide(0.2f, kAbove));
     }, 0.225f);
     add("user screens", m_userSelect, [this] {
-        m_userSelect = new TransitionScreen;
+        m_userSelect = new UserListScreen;
         prepare(*this, m_userSelect.get(), "res/screenLayouts/userSelect.xml", slide(0.4f, {0.0f, -600.0f}));
+        m_userSelect->init();
         m_userEntry = new TransitionScreen;
         prepare(*this, m_userEntry.get(), "res/screenLayouts/userEntry.xml", fade(0.2f));
         m_userDeleteConfirm = new TransitionScreen;
@@ -168,9 +168,10 @@ std::vector<LoadingStep> Game::loadingSteps()
             slide(0.3f, kAbove), slide(0.3f, kBelow));
     }, 0.75f);
     add("hero chooser", m_heroChooser, [this] {
-        m_heroChooser = new TransitionScreen;
-        prepare(*this, m_heroChooser.get(), "res/screenLayouts/heroChooser.xml", slide(0.3f, kLeft),
-            slide(0.3f, kRight));
+        m_heroChooser = new HeroChooserScreen(this);
+        m_heroChooser->setTransitions(slide(0.3f, kLeft).get(), slide(0.3f, kRight).get());
+        m_heroChooser->loadLayoutFile("res/screenLayouts/heroChooser.xml");
+        connectScreen(m_heroChooser.get());
     }, 0.8f);
     add("pause menu", m_pauseMenu, [this] {
         m_pauseMenu = new TransitionScreen;

@@ -7,6 +7,7 @@
 
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/GameState.h"
+#include "game/app/UserManager.h"
 
 namespace game {
 
@@ -15,6 +16,8 @@ public:
     explicit MainMenuState(Game* game);
 
     void enter() override;
+    // Without an active user, opens the user select as soon as the screen manager is idle.
+    void update(const engine::FrameEvent& event) override;
     void onCommand(const std::string& text) override;
     virtual void refreshTexts();
 
@@ -27,8 +30,12 @@ private:
     void showWebLink();
     // Both new-run commands: the mode, a normal speed, the first entry, the hero chooser.
     void beginNewRun(int32_t mode);
+    void showHeroChooser();
+    void chooseHero(const std::string& name);
+    void chooseLevelSet(const std::string& text);
 
     int32_t m_chosenMode = 0;
+    UserProfile* m_activeUser = nullptr;
 };
 
 } // namespace game

@@ -1,7 +1,9 @@
 #include "game/app/PopupState.h"
 
+#include "engine/ui/EditBox.h"
 #include "game/app/Game.h"
 #include "game/app/MainMenuState.h"
+#include "game/app/UserManager.h"
 
 namespace game {
 
@@ -78,11 +80,10 @@ void PopupState::backOrClose()
     }
 }
 
-// The saved progress, the profiles, the score tables and the running level join these commands with
-// their classes: "appContinueYes" (the level continues), "postOnlineScoreYes" and "postOnlineScoreNo" (the
-// score is entered), "newUser" (a full list), "userEntryDone", "deleteUserConfirm" and "userSelectOk" (the
-// profiles), "highScoreResetConfirm" (the table is emptied), "gameExitYes" and "gameExitNoSave" (the
-// continue point and the level's end).
+// The score tables and the running level join these commands with their classes: "appContinueYes" (the
+// level continues), "postOnlineScoreYes" and "postOnlineScoreNo" (the score is entered),
+// "highScoreResetConfirm" (the table is emptied), "gameExitYes" and "gameExitNoSave" (the continue point and
+// the level's end).
 void PopupState::onCommand(const std::string& text)
 {
     Game& game = *m_game;
@@ -105,9 +106,21 @@ void PopupState::onCommand(const std::string& text)
         returnToFreshMainMenu();
         close();
     } else if (text == "newUser") {
-        show(game.getUserEntry());
-    } else if (text == "noMoreUserOK" || text == "userEntryCancel" || text == "userEntryDone"
-        || text == "deleteUserConfirm" || text == "deleteUserCancel") {
+        UserListScreen* users = game.getUserSelect();
+        show(users && users->isFull() ? game.getNoMoreUsersNotice() : game.getUserEntry());
+    } else if (text == "userEntryDone") {
+        engine::TransitionScreen* entry = game.getUserEntry();
+        auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr;
+        if (box && !box->getText().empty()) {
+            engine::Ref<UserProfile> profile = new UserProfile(box->getText());
+            UserManager::instance()->addUser(profile.get());
+        }
+        show(game.getUserSelect());
+    } else if (text == "deleteUserConfirm") {
+        if (UserListScreen* users = game.getUserSelect())
+            users->deleteSelectedUser();
+        show(game.getUserSelect());
+    } else if (text == "noMoreUserOK" || text == "userEntryCancel" || text == "deleteUserCancel") {
         show(game.getUserSelect());
     } else if (text == "mapConvertCheckNormal") {
         game.checkMapConverterEntry(0);
@@ -116,7 +129,10 @@ void PopupState::onCommand(const std::string& text)
     } else if (text == "deleteUser") {
         show(game.getUserDeleteConfirm());
     } else if (text == "userSelectOk") {
-        close();
+        if (UserListScreen* users = game.getUserSelect())
+            users->selectUser();
+        if (UserManager::instance()->getActiveUser())
+            close();
     } else if (text == "highScoreResetConfirm" || text == "highScoreResetCancel") {
         game.setHighScoreRequest(1);
         close();

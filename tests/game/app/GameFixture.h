@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/platform/RegistryKey.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/app/Game.h"
+#include "game/app/UserManager.h"
 #include "game/data/DataTree.h"
 #include "support/FakeApp.h"
 
@@ -50,12 +52,30 @@ protected:
     {
         engine::Ref<engine::RegistryKey> company = app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro");
         ASSERT_TRUE(company);
+        if (engine::Ref<engine::RegistryKey> users = app.openRegistryKey(engine::RegistryRoot::CurrentUser,
+                std::string("Vantaro\\") + game::Game::kProductTitle + "\\users")) {
+            std::vector<std::string> names;
+            users->listSubkeys(names);
+            for (const std::string& name : names)
+                users->deleteSubkey(name);
+            users->close();
+        }
         company->deleteSubkey(game::Game::kProductTitle);
     }
 
     engine::Ref<engine::RegistryKey> settingsKey()
     {
         return app.openRegistryKey(engine::RegistryRoot::CurrentUser, std::string("Vantaro\\") + game::Game::kProductTitle);
+    }
+
+    // Stores a profile and makes it the active one, as a player did on an earlier start.
+    void storeActiveUser(const std::string& name)
+    {
+        game::UserManager users;
+        ASSERT_TRUE(users.open("Vantaro", game::Game::kProductTitle));
+        engine::Ref<game::UserProfile> profile = new game::UserProfile(name);
+        ASSERT_TRUE(users.addUser(profile.get()));
+        users.close();
     }
 
     void start()

@@ -47,9 +47,10 @@ protected:
     bool isPopup() { return dynamic_cast<PopupState*>(game->getCurrentState()) != nullptr; }
     PopupState* popup() { return dynamic_cast<PopupState*>(game->getCurrentState()); }
 
-    // Started and loaded over the empty folder: every screen exists, without content.
+    // Started and loaded over the empty folder with a stored player: every screen exists, without content.
     void reachMainMenu()
     {
+        storeActiveUser("Tester");
         start();
         ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
         ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
