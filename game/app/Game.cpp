@@ -1,6 +1,7 @@
 #include "game/app/Game.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "engine/audio/SimpleSoundDX.h"
@@ -16,8 +17,10 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/LoadingState.h"
 #include "game/app/MainMenuState.h"
+#include "game/app/RunStates.h"
 #include "game/app/SaveGameScreens.h"
 #include "game/app/UserManager.h"
+#include "game/world/ObjectFactory.h"
 
 namespace game {
 
@@ -163,6 +166,8 @@ void Game::terminate()
         m_settings->save();
     m_saveGame.reset();
     UserManager::instance()->close();
+    retirePlayController();
+    m_retiredController.reset();
     m_popupScreenMgr.reset();
     if (m_rootScene)
         m_rootScene->removeAllChildren();
@@ -233,6 +238,7 @@ void Game::switchState(GameState* state)
 
 void Game::update(const engine::FrameEvent& event)
 {
+    m_retiredController.reset();
     if (engine::SimpleSoundDX* sound = engine::getSoundSystem())
         sound->updateAll(static_cast<int32_t>(event.elapsed * 1000.0f));
     if (m_musicPlayer)
@@ -391,6 +397,85 @@ void Game::checkMapConverterEntry(int32_t mode)
     const int32_t index = m_levelManifest.findLevelEntry(n);
     if (auto* info = dynamic_cast<engine::TextItem*>(m_mapConverter->getComponent("mapConvertInfo")))
         info->setText(index < 0 ? std::string("bad entry") : m_levelManifest.getEntryPath(index));
+}
+
+// The run
+
+namespace {
+
+// What each monster class the object factory serves reads from its type's movement sets.
+std::optional<MonsterSetUse> monsterClassUse(const std::string& aiClass)
+{
+    if (!ObjectFactory::isKnown(aiClass))
+        return std::nullopt;
+    if (aiClass == "BombShooterZoog")
+        return MonsterSetUse::None;
+    if (aiClass == "GuardZoog")
+        return MonsterSetUse::FirstSet;
+    return MonsterSetUse::Movers;
+}
+
+} // namespace
+
+PlayController* Game::makeController(int32_t)
+{
+    return new PlayController(m_gameScreen.get());
+}
+
+void Game::retirePlayController()
+{
+    if (!m_playController)
+        return;
+    m_playController->removeHud();
+    m_playController->detachHudParts();
+    const int32_t references = m_playController->refCount();
+    if (references > 1)
+        if (engine::App* app = engine::getApp())
+            app->log("leak detected: (%d references)\n", references);
+    m_retiredController = m_playController;
+    m_playController.reset();
+}
+
+MonsterManifest* Game::reloadMonsterManifest()
+{
+    engine::Ref<MonsterManifest> manifest = new MonsterManifest;
+    if (manifest->load(MonsterManifest::kPath, monsterClassUse) || !m_monsterManifest)
+        m_monsterManifest = manifest;
+    return m_monsterManifest.get();
+}
+
+void Game::advanceLevelSequence()
+{
+    ++m_sequenceIndex;
+    if (m_sequenceIndex < m_levelManifest.getEntryCount()) {
+        switchState(new LevelLoadState(this));
+        return;
+    }
+    // The end of the run. The local score table takes the run's score here once it is part of the game.
+    m_sequenceIndex = 0;
+    if (m_saveGame)
+        m_saveGame->clearLastGame(m_mode);
+    enterMainMenu();
+}
+
+void Game::restartPreviousLevel()
+{
+    const int32_t target = m_levelNumber - 1;
+    if (target >= 1) {
+        m_levelNumber = target - 1;
+        m_sequenceIndex = m_levelManifest.findLevelEntry(target);
+    } else {
+        m_levelNumber = 0;
+        m_sequenceIndex = 0;
+    }
+    switchState(new LevelLoadState(this));
+}
+
+// Level end
+
+void Game::enterLevelEnd()
+{
+    advanceLevelSequence();
 }
 
 } // namespace game

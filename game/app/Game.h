@@ -25,10 +25,12 @@
 #include "game/app/OptionsMenuScreen.h"
 #include "game/app/SaveGame.h"
 #include "game/app/UserListScreen.h"
+#include "game/creatures/MonsterManifest.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
 #include "game/world/LevelManifest.h"
+#include "game/world/PlayController.h"
 #include "game/world/StringTable.h"
 #include "game/world/Theme.h"
 
@@ -110,6 +112,28 @@ public:
     void loadHeroTheme(const std::string& heroName);
     // Fills the map converter's info text from the manifest of the mode.
     void checkMapConverterEntry(int32_t mode);
+
+    // The run: the controller of the mode, the position in the level manifest and the steps between levels.
+    // The one place a play controller is made (mode 0 normal, 1 retro).
+    virtual PlayController* makeController(int32_t mode);
+    PlayController* getPlayController() const { return m_playController.get(); }
+    void setPlayController(PlayController* controller) { m_playController = controller; }
+    // Takes the controller of an earlier run off the screen and keeps it until the next frame.
+    void retirePlayController();
+    // Reloads the monster types from the monster manifest; they are kept when the file does not load.
+    MonsterManifest* reloadMonsterManifest();
+    MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
+    // Next manifest entry; past the last one the run ends at the main menu.
+    void advanceLevelSequence();
+    // Plays the level before the current one again (from the first entry on level 1).
+    void restartPreviousLevel();
+    // A cleared level hands over to the level-end flow.
+    void enterLevelEnd();
+    void setLevelNumber(int32_t number) { m_levelNumber = number; }
+    void setLevelTheme(GameTheme* theme) { m_levelTheme = theme; }
+    // GameServices: the mode and level results as play code asks for them.
+    int32_t getMode() override { return m_mode; }
+    void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
 
     int32_t getMode() const { return m_mode; }
     void setMode(int32_t mode) { m_mode = mode; }
@@ -240,6 +264,9 @@ private:
     engine::Ref<engine::TransitionScreen> m_highScoreResetConfirm;
     engine::Ref<engine::ScreenMgr> m_popupScreenMgr;
     FlowStateHolder m_states;
+    engine::Ref<PlayController> m_playController;
+    engine::Ref<PlayController> m_retiredController;
+    engine::Ref<MonsterManifest> m_monsterManifest;
 };
 
 // Makes the application create this game; the program and the embedding library call it before the

@@ -7,6 +7,7 @@
 #include "engine/ui/ImageButton.h"
 #include "game/app/Game.h"
 #include "game/app/PopupState.h"
+#include "game/app/RunStates.h"
 #include "game/app/SaveGameScreens.h"
 
 namespace game {
@@ -22,11 +23,11 @@ MainMenuState::MainMenuState(Game* game)
 {
 }
 
-// The play controller is emptied here once it is part of the game.
 void MainMenuState::enter()
 {
     if (engine::Container* background = m_game->getMenuBackground())
         background->setVisible(true);
+    emptyPlayController();
     m_activeUser = UserManager::instance()->getActiveUser();
     engine::ScreenMgr* screens = m_game->getScreenMgr();
     if (m_game->getHighScoreRequest() != 0 && m_game->getHighScoreScreen()) {
@@ -144,6 +145,8 @@ void MainMenuState::chooseHero(const std::string& name)
     SaveGame* save = m_game->getSaveGame();
     if (m_game->getMode() == 0 && save && save->getMaxLevel(0) > 10)
         m_game->showLevelChooser();
+    else
+        startRun(false);
 }
 
 // Set 1 and unreadable numbers start at the first entry; a set beyond the reached level is ignored.
@@ -154,17 +157,34 @@ void MainMenuState::chooseLevelSet(const std::string& text)
         n = 1;
     if (n == 1) {
         m_game->setStartLevel(0);
+        startRun(false);
         return;
     }
     SaveGame* save = m_game->getSaveGame();
     if (!save || n > save->getMaxLevel(m_game->getMode()) || m_game->getLevelManifest().findLevelEntry(n) < 1)
         return;
     m_game->setStartLevel(n);
+    startRun(false);
 }
 
-// The new-game state, the maps, the story screen, the score screen and the editor add their commands here
-// with their classes: "saveGameContinue", "edit", the map and trophy map commands, the story controls,
-// "scores" and the score-table switches; the hero and level-set choices then start the run.
+// The run
+
+void MainMenuState::startRun(bool restore)
+{
+    m_game->switchState(new NewGameState(m_game, m_chosenMode, restore));
+}
+
+// The level of the last run leaves the controller; the controller stays until the next run replaces it.
+void MainMenuState::emptyPlayController()
+{
+    if (PlayController* controller = m_game->getPlayController()) {
+        controller->clearObjects();
+        controller->removeAllDecos();
+    }
+}
+
+// The maps, the story screen, the score screen and the editor add their commands here with their classes:
+// "edit", the map and trophy map commands, the story controls, "scores" and the score-table switches.
 void MainMenuState::onCommand(const std::string& text)
 {
     SaveGame* save = m_game->getSaveGame();
@@ -176,6 +196,8 @@ void MainMenuState::onCommand(const std::string& text)
             popup(m_game->getRetroLockedNotice());
         else
             beginNewRun(1);
+    } else if (text == "saveGameContinue") {
+        startRun(true);
     } else if (text == "saveGameNoContinue") {
         if (save)
             save->clearLastGame(m_game->getMode());

@@ -33,6 +33,9 @@ private:
     void showHeroChooser();
     void chooseHero(const std::string& name);
     void chooseLevelSet(const std::string& text);
+    // Switches to the new-game state of the chosen mode.
+    void startRun(bool restore);
+    void emptyPlayController();
 
     int32_t m_chosenMode = 0;
     UserProfile* m_activeUser = nullptr;

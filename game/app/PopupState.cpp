@@ -80,10 +80,8 @@ void PopupState::backOrClose()
     }
 }
 
-// The score tables and the running level join these commands with their classes: "appContinueYes" (the
-// level continues), "postOnlineScoreYes" and "postOnlineScoreNo" (the score is entered),
-// "highScoreResetConfirm" (the table is emptied), "gameExitYes" and "gameExitNoSave" (the continue point and
-// the level's end).
+// The score tables join these commands with their classes: "postOnlineScoreYes" and "postOnlineScoreNo"
+// (the score is entered), "highScoreResetConfirm" (the table is emptied).
 void PopupState::onCommand(const std::string& text)
 {
     Game& game = *m_game;
@@ -97,6 +95,8 @@ void PopupState::onCommand(const std::string& text)
     } else if (text == "appQuitFinal") {
         game.quit();
     } else if (text == "appContinueYes") {
+        if (PlayController* controller = game.getPlayController())
+            controller->onCommand("gameContinue");
         if (engine::MusicPlayer* music = game.getMusicPlayer())
             music->resume();
         close();
@@ -137,15 +137,33 @@ void PopupState::onCommand(const std::string& text)
         game.setHighScoreRequest(1);
         close();
     } else if (text == "gameExitYes") {
+        PlayController* controller = game.getPlayController();
+        if (controller)
+            game.recordLevelResult(controller->getPlayerState());
         game.setSequenceIndex(0);
+        if (controller)
+            controller->onCommand("levelInterrupted");
         returnToFreshMainMenu();
         close();
     } else if (text == "gameExitNoSave") {
+        if (SaveGame* save = game.getSaveGame())
+            save->clearLastGame(game.getMode());
         game.setSequenceIndex(0);
-        game.setHighScoreRequest(0);
-        returnToFreshMainMenu();
-        close();
+        PlayController* controller = game.getPlayController();
+        if (controller)
+            controller->onCommand("levelInterrupted");
+        if (controller && controller->getPlayerState()->getScore() > 0) {
+            show(game.getPostOnlinePrompt());
+        } else {
+            game.setHighScoreRequest(0);
+            returnToFreshMainMenu();
+            close();
+        }
     } else if (text == "pauseResume") {
+        if (PlayController* controller = game.getPlayController()) {
+            controller->clearHeldDirections();
+            controller->restoreCursorPos();
+        }
         close();
     } else if (text == "pauseSaveQuit") {
         m_backToPause = true;

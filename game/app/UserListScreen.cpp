@@ -35,10 +35,16 @@ void UserListScreen::selectActiveRow()
         m_list->setSelectedIndex(m_users->getActiveUser() ? m_users->getActiveIndex() : -1);
 }
 
+// A user just added is already active without being stored: the confirmed choice is stored either way,
+// so that the next start begins with it.
 void UserListScreen::selectUser()
 {
-    if (m_list)
-        m_users->setActiveUser(m_list->getSelectedIndex());
+    if (!m_list)
+        return;
+    const int32_t index = m_list->getSelectedIndex();
+    if (index == m_users->getActiveIndex())
+        m_users->storeActiveUser();
+    m_users->setActiveUser(index);
 }
 
 void UserListScreen::deleteSelectedUser()

@@ -106,6 +106,13 @@ void UserManager::setActiveUser(int32_t index)
     changeSignal.fire();
 }
 
+void UserManager::storeActiveUser()
+{
+    UserProfile* active = getActiveUser();
+    if (m_store && active && m_store->getString(kActiveUserValue, "") != active->getName())
+        m_store->setString(kActiveUserValue, active->getName());
+}
+
 bool UserManager::addUser(UserProfile* profile)
 {
     // An empty key name would be the users key itself.

@@ -42,6 +42,8 @@ public:
     int32_t getActiveIndex() const { return m_activeIndex; }
     // Makes the user active and stores its name as "activeUser"; nothing for the active or a missing index.
     void setActiveUser(int32_t index);
+    // Stores the active user's name as "activeUser" when another name is stored; no change signal.
+    void storeActiveUser();
     // False for an empty name, a name equal to another ignoring case, and a profile the registry refuses
     // (a name that cannot be a key name); the new profile becomes the active user.
     bool addUser(UserProfile* profile);

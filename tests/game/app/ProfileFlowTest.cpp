@@ -145,7 +145,11 @@ TEST_F(NewRunFlow, WithoutMedalsRetroIsLockedAndANewGameShowsTheHeroChooser)
     EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getHeroChooser());
     game->onCommand("heroChooseDizzy");
     EXPECT_EQ(game->getHeroName(), "Dizzy");
-    EXPECT_FLOAT_EQ(game->getSpeedFactor(), game->heroSpeedFactor("Dizzy"));
+    // The choice starts the run with the hero's speed; without a level manifest in the folder the run
+    // ends at once at the main menu, which sets the menu's speed again.
+    ASSERT_NE(game->getPlayController(), nullptr);
+    EXPECT_FLOAT_EQ(game->getPlayController()->getSpeed(), game->heroSpeedFactor("Dizzy"));
+    EXPECT_NE(dynamic_cast<game::MainMenuState*>(game->getCurrentState()), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,285 @@
+// A run through the Game with the shipped data and archive, driven as the application drives it: frames on
+// the update signal, keys on the key signals and the screens' actions on the Game's action road. The
+// meadow levels have no cages, so each is clear as soon as play starts; a stand-in follower that nobody
+// frees holds a level open where the hero has to walk.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "GameFixture.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ImageButton.h"
+#include "engine/ui/Selector.h"
+#include "game/app/MainMenuState.h"
+#include "game/app/PopupState.h"
+#include "game/app/RunStates.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/data/DataTree.h"
+#include "support/PlayKit.h"
+
+namespace {
+
+using engine::Ref;
+using game::GamePlayState;
+using game::LevelLoadState;
+using game::PlayController;
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr int32_t kUpKey = 38;
+
+class RunFlow : public test::GameFixture {
+protected:
+    void SetUp() override
+    {
+        test::GameFixture::SetUp();
+        ASSERT_TRUE(std::filesystem::exists(paths.bin / game::Game::kArchive)) << "the archive is built with the tests";
+        app.setBaseDirectory(paths.bin.string() + "/");
+    }
+
+    template <typename State>
+    bool isIn()
+    {
+        return dynamic_cast<State*>(game->getCurrentState()) != nullptr;
+    }
+
+    bool shows(engine::TransitionScreen* screen)
+    {
+        engine::ScreenMgr* screens = game->getScreenMgr();
+        return !screens->isBusy() && screens->getCurrentScreen() == screen;
+    }
+
+    bool playFrames(float seconds, const std::function<bool()>& until, float frame = kFrame)
+    {
+        for (float t = 0.0f; t < seconds; t += frame) {
+            if (until())
+                return true;
+            this->frame(frame);
+        }
+        return until();
+    }
+
+    void reachMainMenu(const std::string& user = "Runner")
+    {
+        storeActiveUser(user);
+        start();
+        ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
+        ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
+    }
+
+    // New Game, then the hero's button, up to the first frame of play.
+    void reachPlay(const std::string& hero)
+    {
+        reachMainMenu();
+        game->onCommand("newGame");
+        ASSERT_TRUE(framesUntil([this] { return shows(game->getHeroChooser()); }));
+        game->onCommand("heroChoose" + hero);
+        ASSERT_TRUE(isIn<LevelLoadState>());
+        ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    }
+
+    std::string stateName()
+    {
+        PlayController* controller = game->getPlayController();
+        game::PlayState* state = controller ? controller->flow().current() : nullptr;
+        return state ? state->getName() : "none";
+    }
+
+    PlayController& controller() { return *game->getPlayController(); }
+
+    const test::DataPaths paths;
+};
+
+TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
+{
+    reachPlay("Dizzy");
+    EXPECT_EQ(game->getHeroName(), "Dizzy");
+    EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
+    EXPECT_EQ(game->getLevelNumber(), 1);
+    EXPECT_EQ(game->getMode(), 0);
+    EXPECT_EQ(game->getSequenceIndex(), 1) << "the theme entry came first";
+    ASSERT_NE(controller().getTheme(), nullptr);
+    EXPECT_NE(controller().getTheme()->getImage("filledTile"), nullptr);
+    ASSERT_NE(controller().getHud(), nullptr) << "the HUD layout loaded";
+    // The start of every level records the continue point.
+    ASSERT_TRUE(game->getSaveGame()->hasLastGame(0));
+    EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1);
+
+    // A follower nobody frees keeps the level open; the hero walks north while the key is held.
+    Ref<test::StandInFollower> held = new test::StandInFollower(&controller(), std::make_shared<std::vector<std::string>>(),
+        "held", engine::Vec2 { 600, 600 });
+    controller().addObject(held.get());
+    ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
+    ASSERT_NE(controller().getHero(), nullptr);
+    const engine::Vec2 start = controller().getHero()->getPosition();
+    app.keyDownSignal.fire(kUpKey);
+    playFrames(1.0f, [] { return false; });
+    app.keyUpSignal.fire(kUpKey);
+    EXPECT_LT(controller().getHero()->getPosition().y, start.y - 20.0f);
+    EXPECT_FLOAT_EQ(controller().getHero()->getPosition().x, start.x);
+
+    // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the menu.
+    held->freed = true;
+    held->setDead();
+    ASSERT_TRUE(playFrames(12.0f, [this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); }));
+    EXPECT_EQ(game->getSequenceIndex(), 2);
+    ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == 3 && isIn<GamePlayState>(); }));
+    EXPECT_TRUE(controller().isBonusLevel());
+    EXPECT_EQ(game->getLevelNumber(), 2) << "a bonus level keeps the level number";
+    ASSERT_TRUE(playFrames(40.0f, [this] { return isIn<game::MainMenuState>(); }));
+    EXPECT_FALSE(game->getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
+    EXPECT_EQ(game->getSaveGame()->getMaxLevel(0), 2);
+    ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
+    EXPECT_TRUE(controller().getObjects().empty()) << "the menu empties the last level";
+}
+
+TEST_F(RunFlow, ContinueStartsAtTheSavedLevelWithTheSavedHeroScoreAndLives)
+{
+    reachMainMenu();
+    game::SaveGame& save = *game->getSaveGame();
+    save.setLastLevel(0, 2);
+    save.setLastScore(0, 1234);
+    save.setLastLifeCount(0, 2);
+    save.setLastSpeed(0, game::heroSpeedFactor("Bozz"));
+    save.raiseMaxLevel(0, 2);
+    ASSERT_TRUE(save.save());
+    game->onCommand("newGame");
+    ASSERT_TRUE(framesUntil([this] { return shows(game->getRestoreGamePrompt()); }));
+    game->onCommand("saveGameContinue");
+    ASSERT_TRUE(isIn<LevelLoadState>());
+    EXPECT_EQ(game->getHeroName(), "Bozz");
+    EXPECT_EQ(game->getSequenceIndex(), 2) << "meadow02's own entry, the entries before it passed over";
+    EXPECT_EQ(game->getLevelNumber(), 1);
+    ASSERT_NE(controller().getTheme(), nullptr) << "the theme of the level comes from its theme entry";
+    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    EXPECT_EQ(game->getLevelNumber(), 2);
+    EXPECT_EQ(controller().getPlayerState()->getScore(), 1234);
+    EXPECT_EQ(controller().getPlayerState()->getLives(), 2);
+    EXPECT_FLOAT_EQ(controller().getSpeed(), 1.4f);
+}
+
+TEST_F(RunFlow, PreviousLevelReplaysTheLevelBeforeWithoutItsThemeEntry)
+{
+    reachPlay("Derad");
+    game->onCommand("gameNextLevel");
+    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    ASSERT_EQ(game->getLevelNumber(), 2);
+    game->onCommand("gamePrevLevel");
+    ASSERT_TRUE(isIn<LevelLoadState>());
+    EXPECT_EQ(game->getSequenceIndex(), 1);
+    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    EXPECT_EQ(game->getLevelNumber(), 1);
+    game->onCommand("gamePrevLevel");
+    EXPECT_EQ(game->getSequenceIndex(), 0) << "on level 1 the run starts over";
+    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    EXPECT_EQ(game->getLevelNumber(), 1);
+}
+
+TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
+{
+    reachPlay("Derad");
+    game->onCommand("gameLevelClear");
+    game->onCommand("gameLevelClear");
+    EXPECT_EQ(game->getSequenceIndex(), 2);
+    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    game->onCommand("bonusLevelFailed");
+    game->onCommand("bonusLevelFailed");
+    EXPECT_EQ(game->getSequenceIndex(), 3);
+}
+
+TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
+{
+    const struct {
+        int32_t mode;
+        int32_t score;
+        const char* offered;
+    } cases[] = {
+        { 0, 5000, "continue" },
+        { 0, 4999, "postOnline" },
+        { 1, 90000, "postOnline" },
+        { 0, 0, "menu" },
+    };
+    reachPlay("Derad");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.score));
+        Ref<GamePlayState> play = new GamePlayState(game.get());
+        game->switchState(play.get());
+        game->setMode(c.mode);
+        game::PlayerState& player = *controller().getPlayerState();
+        player.reset();
+        player.addScore(c.score, false);
+        ASSERT_TRUE(game->getSaveGame()->save());
+        game->onCommand("gameOver");
+        const std::string offered(c.offered);
+        if (offered == "menu") {
+            EXPECT_TRUE(isIn<game::MainMenuState>());
+            EXPECT_FALSE(game->getSaveGame()->hasLastGame(c.mode));
+            continue;
+        }
+        ASSERT_TRUE(isIn<game::PopupState>());
+        ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
+        EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(),
+            offered == "continue" ? game->getContinuePrompt() : game->getPostOnlinePrompt());
+        game->onCommand("appContinueYes");
+        ASSERT_TRUE(framesUntil([this] { return !isIn<game::PopupState>(); }));
+    }
+}
+
+TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
+{
+    storeActiveUser("Chooser");
+    start();
+    ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
+    game->getSaveGame()->raiseMaxLevel(0, 12);
+    game->onCommand("newGame");
+    game->onCommand("heroChooseDerad");
+    ASSERT_TRUE(framesUntil([this] { return shows(game->getLevelChooser()); }));
+    game::Theme& menu = *game->getMenuTheme();
+    auto* first = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet1"));
+    auto* eleventh = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet11"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(eleventh, nullptr);
+    ASSERT_NE(menu.getImage("levelSet1"), nullptr);
+    ASSERT_NE(menu.getImage("levelSetLocked"), nullptr);
+    auto shown = [](engine::ImageButton* button) -> engine::Bitmap* {
+        auto* up = dynamic_cast<engine::Image*>(button->getSelector()->getSelected());
+        return up ? up->getBitmap() : nullptr;
+    };
+    EXPECT_EQ(shown(first), menu.getImage("levelSet1"));
+    EXPECT_EQ(shown(eleventh), menu.getImage("levelSetLocked")) << "the manifest has no level 11";
+    game->onCommand("chooseLevelSet11");
+    EXPECT_TRUE(isIn<game::MainMenuState>()) << "a set without a level entry is ignored";
+    game->onCommand("chooseLevelSet1");
+    ASSERT_TRUE(isIn<LevelLoadState>());
+    EXPECT_EQ(game->getSequenceIndex(), 0);
+    EXPECT_EQ(game->getLevelNumber(), 0);
+}
+
+// The player picked in the user select is the one the next start begins with, a new one included.
+TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
+{
+    reachMainMenu("Tester");
+    game->onCommand("changeUser");
+    game->onCommand("newUser");
+    auto* box = dynamic_cast<engine::EditBox*>(game->getUserEntry()->getComponent("nameEntry"));
+    ASSERT_NE(box, nullptr);
+    for (char c : std::string("Abe"))
+        box->onChar(c);
+    game->onCommand("userEntryDone");
+    ASSERT_TRUE(framesUntil([this] { return game->getPopupScreenMgr()->getCurrentScreen() == game->getUserSelect()
+                                          && !game->getPopupScreenMgr()->isBusy(); }));
+    game->onCommand("userSelectOk");
+    ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }));
+    EXPECT_EQ(game->getSaveGame()->getUserName(), "Abe");
+    game->terminate();
+    started = false;
+    game = new game::Game;
+    start();
+    ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
+    ASSERT_NE(game::UserManager::instance()->getActiveUser(), nullptr);
+    EXPECT_EQ(game::UserManager::instance()->getActiveUser()->getName(), "Abe");
+}
+
+} // namespace
