@@ -14,6 +14,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/HighScoreStore.h"
 #include "game/app/LoadingState.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/SaveGameScreens.h"
@@ -99,6 +100,8 @@ void Game::init(engine::App* app)
 
     // Player profiles, the high-score store ("WZLD") and the saved progress open here, in that order.
     UserManager::instance()->open(app->loadString(500), app->loadString(501));
+    HighScoreStore::instance()->open(app->loadString(500), app->loadString(501));
+    HighScoreStore::instance()->setGameId("WZLD");
     m_saveGame = new SaveGame({m_settings->getSaveGameSeed(), m_settings->getDeveloperPassText(),
         m_settings->getAllLevelsUser()});
     m_saveGame->attach();
@@ -162,6 +165,7 @@ void Game::terminate()
     if (m_settings)
         m_settings->save();
     m_saveGame.reset();
+    HighScoreStore::instance()->close();
     UserManager::instance()->close();
     m_popupScreenMgr.reset();
     if (m_rootScene)

@@ -33,6 +33,10 @@ private:
     void showHeroChooser();
     void chooseHero(const std::string& name);
     void chooseLevelSet(const std::string& text);
+    int32_t loadMapManifest(int32_t mode);
+    void showTrophyMap(int32_t mode, bool queued);
+    void showMapEditor(int32_t mode);
+    bool handleScreenCommand(const std::string& text);
 
     int32_t m_chosenMode = 0;
     UserProfile* m_activeUser = nullptr;
