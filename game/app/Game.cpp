@@ -15,6 +15,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/HighScoreStore.h"
 #include "game/app/LoadingState.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/RunStates.h"
@@ -102,6 +103,8 @@ void Game::init(engine::App* app)
 
     // Player profiles, the high-score store ("WZLD") and the saved progress open here, in that order.
     UserManager::instance()->open(app->loadString(500), app->loadString(501));
+    HighScoreStore::instance()->open(app->loadString(500), app->loadString(501));
+    HighScoreStore::instance()->setGameId("WZLD");
     m_saveGame = new SaveGame({m_settings->getSaveGameSeed(), m_settings->getDeveloperPassText(),
         m_settings->getAllLevelsUser()});
     m_saveGame->attach();
@@ -165,6 +168,7 @@ void Game::terminate()
     if (m_settings)
         m_settings->save();
     m_saveGame.reset();
+    HighScoreStore::instance()->close();
     UserManager::instance()->close();
     retirePlayController();
     m_retiredController.reset();
@@ -469,13 +473,6 @@ void Game::restartPreviousLevel()
         m_sequenceIndex = 0;
     }
     switchState(new LevelLoadState(this));
-}
-
-// Level end
-
-void Game::enterLevelEnd()
-{
-    advanceLevelSequence();
 }
 
 } // namespace game

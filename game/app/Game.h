@@ -18,17 +18,25 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/GameLinks.h"
 #include "game/app/GameSettings.h"
 #include "game/app/GameState.h"
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/HeroRules.h"
+#include "game/app/HighScoreScreen.h"
+#include "game/app/LevelEndBonusScreen.h"
+#include "game/app/LevelEndNormalScreen.h"
+#include "game/app/MapScreen.h"
 #include "game/app/OptionsMenuScreen.h"
 #include "game/app/SaveGame.h"
+#include "game/app/StoryScreen.h"
+#include "game/app/TrophyMapScreen.h"
 #include "game/app/UserListScreen.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
+#include "game/world/Level.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/PlayController.h"
 #include "game/world/StringTable.h"
@@ -37,6 +45,7 @@
 namespace game {
 
 struct LoadingStep;
+class PlayController;
 
 class Game : public engine::SoundGameBase, public engine::SignalReceiver, public GameServices,
              public HeroChooserHost {
@@ -127,8 +136,6 @@ public:
     void advanceLevelSequence();
     // Plays the level before the current one again (from the first entry on level 1).
     void restartPreviousLevel();
-    // A cleared level hands over to the level-end flow.
-    void enterLevelEnd();
     void setLevelNumber(int32_t number) { m_levelNumber = number; }
     void setLevelTheme(GameTheme* theme) { m_levelTheme = theme; }
     // GameServices: the mode and level results as play code asks for them.
@@ -173,8 +180,8 @@ public:
     engine::TransitionScreen* getNewUserEntry() const { return m_newUserEntry.get(); }
     HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
     engine::TransitionScreen* getEditModeChooser() const { return m_editModeChooser.get(); }
-    engine::TransitionScreen* getMapScreen() const { return m_mapScreen.get(); }
-    engine::TransitionScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
+    MapScreen* getMapScreen() const { return m_mapScreen.get(); }
+    TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
     engine::TransitionScreen* getLevelLoadScreen() const { return m_levelLoadScreen.get(); }
     engine::TransitionScreen* getContinuePrompt() const { return m_continuePrompt.get(); }
     engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
@@ -188,15 +195,29 @@ public:
     engine::TransitionScreen* getHeroUnlockNotice() const { return m_heroUnlockNotice.get(); }
     engine::TransitionScreen* getRetroUnlockNotice() const { return m_retroUnlockNotice.get(); }
     engine::TransitionScreen* getNoMoreUsersNotice() const { return m_noMoreUsersNotice.get(); }
-    engine::TransitionScreen* getStoryScreen() const { return m_storyScreen.get(); }
-    engine::TransitionScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
-    engine::TransitionScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
+    StoryScreen* getStoryScreen() const { return m_storyScreen.get(); }
+    LevelEndNormalScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
+    LevelEndBonusScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
     engine::TransitionScreen* getRetroEndScreen() const { return m_retroEndScreen.get(); }
-    engine::TransitionScreen* getHighScoreScreen() const { return m_highScoreScreen.get(); }
+    HighScoreScreen* getHighScoreScreen() const { return m_highScoreScreen.get(); }
     engine::TransitionScreen* getHighScoreResetConfirm() const { return m_highScoreResetConfirm.get(); }
 
     // The loading state's table: what start-up did not build, in its order, with its progress values.
     std::vector<LoadingStep> loadingSteps();
+
+    // Between levels, story and scores.
+    // After a cleared level: the level-end state with the screen of the level's kind.
+    void enterLevelEnd();
+    // The story scene that the story screen was given for the current manifest entry.
+    void enterStory();
+    // The running level's total score into the local table of the mode; true when it entered it.
+    bool submitLocalScore(int32_t mode);
+    // The running level's total score to the score service (only with an active player).
+    void submitOnlineScore(int32_t mode);
+    // The story, map and level-end screens' way back to the Game.
+    GameLinks& getLinks() { return m_links; }
+    // The next manifest entry (after the level-end screens).
+    void loadNextLevel();
 
 private:
     void connectToApp(engine::App* app);
@@ -222,8 +243,8 @@ private:
     engine::Ref<engine::TransitionScreen> m_newUserEntry;
     engine::Ref<HeroChooserScreen> m_heroChooser;
     engine::Ref<engine::TransitionScreen> m_editModeChooser;
-    engine::Ref<engine::TransitionScreen> m_mapScreen;
-    engine::Ref<engine::TransitionScreen> m_trophyMapScreen;
+    engine::Ref<MapScreen> m_mapScreen;
+    engine::Ref<TrophyMapScreen> m_trophyMapScreen;
     engine::Ref<engine::TransitionScreen> m_levelLoadScreen;
     engine::Ref<engine::TransitionScreen> m_helpScreen;
     engine::Ref<engine::TransitionScreen> m_continuePrompt;
@@ -238,9 +259,9 @@ private:
     engine::Ref<engine::TransitionScreen> m_heroUnlockNotice;
     engine::Ref<engine::TransitionScreen> m_retroUnlockNotice;
     engine::Ref<engine::TransitionScreen> m_noMoreUsersNotice;
-    engine::Ref<engine::TransitionScreen> m_storyScreen;
-    engine::Ref<engine::TransitionScreen> m_levelEndNormalScreen;
-    engine::Ref<engine::TransitionScreen> m_levelEndBonusScreen;
+    engine::Ref<StoryScreen> m_storyScreen;
+    engine::Ref<LevelEndNormalScreen> m_levelEndNormalScreen;
+    engine::Ref<LevelEndBonusScreen> m_levelEndBonusScreen;
     engine::Ref<engine::TransitionScreen> m_retroEndScreen;
 
     engine::Ref<Theme> m_menuTheme;
@@ -260,13 +281,14 @@ private:
     engine::Ref<SaveGame> m_saveGame;
     float m_speedFactor = 1.0f;
     int32_t m_highScoreRequest = 0;
-    engine::Ref<engine::TransitionScreen> m_highScoreScreen;
+    engine::Ref<HighScoreScreen> m_highScoreScreen;
     engine::Ref<engine::TransitionScreen> m_highScoreResetConfirm;
     engine::Ref<engine::ScreenMgr> m_popupScreenMgr;
     FlowStateHolder m_states;
     engine::Ref<PlayController> m_playController;
     engine::Ref<PlayController> m_retiredController;
     engine::Ref<MonsterManifest> m_monsterManifest;
+    GameLinks m_links { *this };
 };
 
 // Makes the application create this game; the program and the embedding library call it before the

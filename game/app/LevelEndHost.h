@@ -8,6 +8,7 @@
 #include "game/world/GridObject.h"
 
 namespace engine {
+class Bitmap;
 class Component;
 }
 
@@ -25,6 +26,9 @@ public:
     virtual void onCommand(const std::string& action) = 0;
     // Every sound of the screens, at volume 1 and pitch 1; a null theme plays nothing.
     virtual void playSound(Theme* theme, const std::string& name);
+    // A picture loaded by path through the application's cache; a missing or broken file is logged and
+    // answers null, so a screen goes on without it.
+    static engine::Bitmap* loadPicture(const std::string& path);
 
 protected:
     ~LevelEndHost() = default;

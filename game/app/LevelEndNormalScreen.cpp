@@ -108,8 +108,7 @@ void ChainCountStep::update(float dt)
     const int32_t bestChain = player ? player->getBestChain() : 0;
     if (bestChain < 1) {
         setNumber(screen->m_chainCountText, 1);
-        engine::App* app = engine::getApp();
-        engine::Bitmap* head = app ? app->getImage(kNoChainHead) : nullptr;
+        engine::Bitmap* head = LevelEndHost::loadPicture(kNoChainHead);
         if (head && screen->m_chainIconGroup) {
             auto* image = new engine::Image(head);
             image->setSmoothType(1);

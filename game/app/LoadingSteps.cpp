@@ -3,8 +3,8 @@
 // share of the load bar it fills.
 //
 // Screens whose own classes are not part of the game yet are built as plain transition screens from
-// their layouts, at their place in the order: the high-score screen (15), the story screen (18), the map
-// and trophy map screens (20), the level-end and retro game-end screens (21 to 23). The monster manifest (24) joins with its class.
+// their layouts, at their place in the order: the retro game-end screen (22). The monster manifest (24)
+// joins with its class.
 
 #include "engine/core/App.h"
 #include "engine/graphics/Bitmap.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/SlideFader.h"
 #include "game/app/Game.h"
 #include "game/app/LoadingState.h"
+#include "game/app/UserManager.h"
 
 namespace game {
 
@@ -50,6 +51,13 @@ void prepare(Game& game, TransitionScreen* screen, const char* layout, const Ref
     screen->loadLayout(layout);
     if (actions == Actions::Connected)
         game.connectScreen(screen);
+}
+
+// For a screen whose own init reads its layout: one effect for show and hide, its actions to the Game.
+void withEffects(Game& game, TransitionScreen* screen, const Ref<engine::Fader>& effect)
+{
+    screen->setTransitions(effect.get(), effect.get());
+    game.connectScreen(screen);
 }
 
 // Built into the root scene above the screen manager, hidden, inactive and without updates until the
@@ -161,8 +169,14 @@ std::vector<LoadingStep> Game::loadingSteps()
         prepare(*this, m_gameScreen.get(), "res/screenLayouts/normalGameLayout.xml", fade(0.3f));
     }, 0.7f);
     add("high-score screens", m_highScoreScreen, [this] {
-        m_highScoreScreen = new TransitionScreen;
-        prepare(*this, m_highScoreScreen.get(), "res/screenLayouts/highScoreScreen.xml", fade(0.3f));
+        m_highScoreScreen = new HighScoreScreen;
+        m_highScoreScreen->setUserNameSource([]() -> std::optional<std::string> {
+            if (UserProfile* user = UserManager::instance()->getActiveUser())
+                return user->getName();
+            return std::nullopt;
+        });
+        m_highScoreScreen->init("res/screenLayouts/highScoreScreen.xml");
+        withEffects(*this, m_highScoreScreen.get(), fade(0.3f));
         m_highScoreResetConfirm = new TransitionScreen;
         prepare(*this, m_highScoreResetConfirm.get(), "res/screenLayouts/highScoreResetConfirm.xml",
             slide(0.3f, kAbove), slide(0.3f, kBelow));
@@ -178,8 +192,9 @@ std::vector<LoadingStep> Game::loadingSteps()
         prepare(*this, m_pauseMenu.get(), "res/screenLayouts/pauseMenu.xml", fade(0.4f));
     }, 0.85f);
     add("story screen", m_storyScreen, [this] {
-        m_storyScreen = new TransitionScreen;
+        m_storyScreen = new StoryScreen(&m_links);
         prepare(*this, m_storyScreen.get(), "res/screenLayouts/storyScreen.xml", fade(0.4f));
+        m_storyScreen->init();
     }, 0.9f);
     add("edit mode chooser", m_editModeChooser, [this] {
         m_editModeChooser = new TransitionScreen;
@@ -187,17 +202,20 @@ std::vector<LoadingStep> Game::loadingSteps()
             slide(0.3f, kAbove));
     }, 0.95f);
     add("map screens", m_mapScreen, [this] {
-        m_mapScreen = new TransitionScreen;
-        prepare(*this, m_mapScreen.get(), "res/screenLayouts/mapScreenLayout.xml", fade(0.2f));
+        m_mapScreen = new MapScreen(m_links);
+        m_mapScreen->init("res/screenLayouts/mapScreenLayout.xml");
+        withEffects(*this, m_mapScreen.get(), fade(0.2f));
         m_levelLoadScreen = new TransitionScreen;
         prepare(*this, m_levelLoadScreen.get(), "res/screenLayouts/levelLoadScreen.xml", fade(0.25f), nullptr,
             Actions::Unconnected);
-        m_trophyMapScreen = new TransitionScreen;
-        prepare(*this, m_trophyMapScreen.get(), "res/screenLayouts/mapScreenTrophyLayout.xml", fade(0.25f));
+        m_trophyMapScreen = new TrophyMapScreen(m_links);
+        m_trophyMapScreen->init("res/screenLayouts/mapScreenTrophyLayout.xml");
+        withEffects(*this, m_trophyMapScreen.get(), fade(0.25f));
     }, 0.95f);
     add("level-end normal screen", m_levelEndNormalScreen, [this] {
-        m_levelEndNormalScreen = new TransitionScreen;
-        prepare(*this, m_levelEndNormalScreen.get(), "res/screenLayouts/levelEndNormal.xml", fade(0.2f));
+        m_levelEndNormalScreen = new LevelEndNormalScreen(m_links);
+        m_levelEndNormalScreen->init("res/screenLayouts/levelEndNormal.xml");
+        withEffects(*this, m_levelEndNormalScreen.get(), fade(0.2f));
         parkInRootScene(*this, m_levelEndNormalScreen.get());
     }, 1.0f);
     add("retro game-end screen", m_retroEndScreen, [this] {
@@ -205,8 +223,9 @@ std::vector<LoadingStep> Game::loadingSteps()
         prepare(*this, m_retroEndScreen.get(), "res/screenLayouts/gameEndRetro.xml", fade(0.4f));
     }, 1.0f);
     add("level-end bonus screen", m_levelEndBonusScreen, [this] {
-        m_levelEndBonusScreen = new TransitionScreen;
-        prepare(*this, m_levelEndBonusScreen.get(), "res/screenLayouts/levelEndBonus.xml", fade(0.2f));
+        m_levelEndBonusScreen = new LevelEndBonusScreen(m_links);
+        m_levelEndBonusScreen->init("res/screenLayouts/levelEndBonus.xml");
+        withEffects(*this, m_levelEndBonusScreen.get(), fade(0.2f));
         parkInRootScene(*this, m_levelEndBonusScreen.get());
     }, 1.0f);
     add("level theme", m_levelTheme, [this] { m_levelTheme = new GameTheme; }, 1.0f);

@@ -31,6 +31,7 @@ void MainMenuState::enter()
     m_activeUser = UserManager::instance()->getActiveUser();
     engine::ScreenMgr* screens = m_game->getScreenMgr();
     if (m_game->getHighScoreRequest() != 0 && m_game->getHighScoreScreen()) {
+        m_game->getHighScoreScreen()->show(m_game->getMode(), m_game->getHighScoreRequest() == 2);
         if (screens)
             screens->queueScreen(m_game->getHighScoreScreen(), 0.0f);
         m_game->setHighScoreRequest(0);
@@ -183,8 +184,6 @@ void MainMenuState::emptyPlayController()
     }
 }
 
-// The maps, the story screen, the score screen and the editor add their commands here with their classes:
-// "edit", the map and trophy map commands, the story controls, "scores" and the score-table switches.
 void MainMenuState::onCommand(const std::string& text)
 {
     SaveGame* save = m_game->getSaveGame();
@@ -228,11 +227,85 @@ void MainMenuState::onCommand(const std::string& text)
         m_game->openUrl();
     } else if (text == "changeUser") {
         popup(m_game->getUserSelect());
+    } else if (handleScreenCommand(text)) {
     } else if (text.find("heroChoose") != std::string::npos) {
         chooseHero(text.size() > 10 ? text.substr(10) : std::string());
     } else if (text.find("chooseLevelSet") != std::string::npos) {
         chooseLevelSet(text);
     }
+}
+
+// The saved last level of the mode, at least 1, with the mode's manifest in the Game.
+int32_t MainMenuState::loadMapManifest(int32_t mode)
+{
+    SaveGame* save = m_game->getSaveGame();
+    const int32_t last = save ? save->getLastLevel(mode) : 0;
+    m_game->getLevelManifest().load(mode == 1 ? "res/levels/levelManifestRetro.xml"
+                                              : "res/levels/levelManifestNormal.xml");
+    return last < 1 ? 1 : last;
+}
+
+void MainMenuState::showTrophyMap(int32_t mode, bool queued)
+{
+    TrophyMapScreen* trophies = m_game->getTrophyMapScreen();
+    if (!trophies)
+        return;
+    const int32_t level = loadMapManifest(mode);
+    trophies->show(level, &m_game->getLevelManifest());
+    if (queued)
+        queue(trophies);
+}
+
+void MainMenuState::showMapEditor(int32_t mode)
+{
+    MapScreen* map = m_game->getMapScreen();
+    if (!map)
+        return;
+    const int32_t level = loadMapManifest(mode);
+    map->show(level, &m_game->getLevelManifest());
+    map->enterEditMode(false);
+    queue(map);
+}
+
+// The maps, the story screen's controls and the score screen; false for any other text.
+bool MainMenuState::handleScreenCommand(const std::string& text)
+{
+    StoryScreen* story = m_game->getStoryScreen();
+    HighScoreScreen* scores = m_game->getHighScoreScreen();
+    if (text == "displayTrophyMap") {
+        showTrophyMap(0, true);
+    } else if (text == "levelMapAdventure") {
+        showTrophyMap(0, false);
+    } else if (text == "levelMapRetro") {
+        showTrophyMap(1, false);
+    } else if (text == "mapEdit") {
+        showMapEditor(0);
+    } else if (text == "mapEditRetro") {
+        showMapEditor(1);
+    } else if (text == "storyScrTransIn") {
+        if (story)
+            story->beginIntro();
+    } else if (text == "storyScrTransOut") {
+        if (story)
+            story->beginOutro();
+    } else if (text == "storyScrPlayStory") {
+        if (story)
+            story->startStory();
+    } else if (text == "scores") {
+        if (scores) {
+            scores->show(m_game->getMode(), false);
+            queue(scores);
+        }
+    } else if (text == "highScoreRetro" || text == "highScoreNormal") {
+        if (scores)
+            scores->setMode(text == "highScoreRetro" ? 1 : 0);
+    } else if (text == "highScoreLocal" || text == "highScoreGlobal") {
+        if (scores)
+            scores->setGlobal(text == "highScoreGlobal");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace game

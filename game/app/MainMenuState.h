@@ -36,6 +36,10 @@ private:
     // Switches to the new-game state of the chosen mode.
     void startRun(bool restore);
     void emptyPlayController();
+    int32_t loadMapManifest(int32_t mode);
+    void showTrophyMap(int32_t mode, bool queued);
+    void showMapEditor(int32_t mode);
+    bool handleScreenCommand(const std::string& text);
 
     int32_t m_chosenMode = 0;
     UserProfile* m_activeUser = nullptr;

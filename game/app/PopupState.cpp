@@ -80,8 +80,6 @@ void PopupState::backOrClose()
     }
 }
 
-// The score tables join these commands with their classes: "postOnlineScoreYes" and "postOnlineScoreNo"
-// (the score is entered), "highScoreResetConfirm" (the table is emptied).
 void PopupState::onCommand(const std::string& text)
 {
     Game& game = *m_game;
@@ -103,6 +101,15 @@ void PopupState::onCommand(const std::string& text)
     } else if (text == "appContinueNo") {
         show(game.getPostOnlinePrompt());
     } else if (text == "postOnlineScoreYes" || text == "postOnlineScoreNo") {
+        // The local table is saved before the online request goes out.
+        if (game.submitLocalScore(game.getMode()))
+            game.setHighScoreRequest(1);
+        if (text == "postOnlineScoreYes") {
+            game.submitOnlineScore(game.getMode());
+            game.setHighScoreRequest(2);
+        }
+        if (SaveGame* save = game.getSaveGame())
+            save->clearLastGame(game.getMode());
         returnToFreshMainMenu();
         close();
     } else if (text == "newUser") {
@@ -134,6 +141,9 @@ void PopupState::onCommand(const std::string& text)
         if (UserManager::instance()->getActiveUser())
             close();
     } else if (text == "highScoreResetConfirm" || text == "highScoreResetCancel") {
+        if (text == "highScoreResetConfirm")
+            if (HighScoreScreen* scores = game.getHighScoreScreen())
+                scores->reset();
         game.setHighScoreRequest(1);
         close();
     } else if (text == "gameExitYes") {

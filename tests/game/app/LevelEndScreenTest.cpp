@@ -12,6 +12,7 @@
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
+#include "PlayedLevel.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -41,14 +42,7 @@ const char* const kBonusLayout = R"(<layout>
   <group name="heroMedalHeader"/>
 </layout>)";
 
-class TestController : public game::Level {
-public:
-    void addDeco(game::Deco*) override { }
-    void removeDeco(game::Deco*) override { }
-    game::PlayerState* getPlayerState() const override { return player.get(); }
-
-    Ref<game::PlayerState> player = new game::PlayerState;
-};
+using TestController = test::PlayedLevel;
 
 // The Game as the screens see it: every sound and command is written down, sounds by the theme they came
 // from ("menu:", "creature:", "level:").

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/Selector.h"
+#include "game/app/BetweenStates.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/PopupState.h"
 #include "game/app/RunStates.h"
@@ -80,6 +81,19 @@ protected:
         ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
     }
 
+    // The manifest entry of a level number (the theme, story and help entries come before it).
+    int32_t entryOf(int32_t level) { return game->getLevelManifest().findLevelEntry(level); }
+
+    // Wraps a condition so that a level-end screen on the way is closed as its button closes it.
+    std::function<bool()> pastLevelEnds(std::function<bool()> until)
+    {
+        return [this, until] {
+            if (isIn<game::LevelEndState>())
+                game->onCommand("levelEndScrDone");
+            return until();
+        };
+    }
+
     std::string stateName()
     {
         PlayController* controller = game->getPlayController();
@@ -99,7 +113,7 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
     EXPECT_EQ(game->getLevelNumber(), 1);
     EXPECT_EQ(game->getMode(), 0);
-    EXPECT_EQ(game->getSequenceIndex(), 1) << "the theme entry came first";
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(1)) << "the theme, story and help entries came first";
     ASSERT_NE(controller().getTheme(), nullptr);
     EXPECT_NE(controller().getTheme()->getImage("filledTile"), nullptr);
     ASSERT_NE(controller().getHud(), nullptr) << "the HUD layout loaded";
@@ -123,12 +137,19 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the menu.
     held->freed = true;
     held->setDead();
-    ASSERT_TRUE(playFrames(12.0f, [this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); }));
-    EXPECT_EQ(game->getSequenceIndex(), 2);
-    ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == 3 && isIn<GamePlayState>(); }));
+    ASSERT_TRUE(playFrames(12.0f, pastLevelEnds([this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); })));
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
+    // A level end after the last level ends the run, so the bonus round that follows it is reached by
+    // the skip command.
+    game->onCommand("gameNextLevel");
+    ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == entryOf(2) + 1 && isIn<GamePlayState>(); }));
     EXPECT_TRUE(controller().isBonusLevel());
     EXPECT_EQ(game->getLevelNumber(), 2) << "a bonus level keeps the level number";
-    ASSERT_TRUE(playFrames(40.0f, [this] { return isIn<game::MainMenuState>(); }));
+    ASSERT_TRUE(playFrames(40.0f, pastLevelEnds([this] {
+        if (isIn<game::PopupState>() && game->getPopupScreenMgr()->getCurrentScreen() == game->getPostOnlinePrompt())
+            game->onCommand("postOnlineScoreNo");
+        return isIn<game::MainMenuState>();
+    })));
     EXPECT_FALSE(game->getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
     EXPECT_EQ(game->getSaveGame()->getMaxLevel(0), 2);
     ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
@@ -150,7 +171,7 @@ TEST_F(RunFlow, ContinueStartsAtTheSavedLevelWithTheSavedHeroScoreAndLives)
     game->onCommand("saveGameContinue");
     ASSERT_TRUE(isIn<LevelLoadState>());
     EXPECT_EQ(game->getHeroName(), "Bozz");
-    EXPECT_EQ(game->getSequenceIndex(), 2) << "meadow02's own entry, the entries before it passed over";
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(2)) << "meadow02's own entry, the entries before it passed over";
     EXPECT_EQ(game->getLevelNumber(), 1);
     ASSERT_NE(controller().getTheme(), nullptr) << "the theme of the level comes from its theme entry";
     ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
@@ -168,7 +189,7 @@ TEST_F(RunFlow, PreviousLevelReplaysTheLevelBeforeWithoutItsThemeEntry)
     ASSERT_EQ(game->getLevelNumber(), 2);
     game->onCommand("gamePrevLevel");
     ASSERT_TRUE(isIn<LevelLoadState>());
-    EXPECT_EQ(game->getSequenceIndex(), 1);
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(1));
     ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
     EXPECT_EQ(game->getLevelNumber(), 1);
     game->onCommand("gamePrevLevel");
@@ -182,11 +203,13 @@ TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
     reachPlay("Derad");
     game->onCommand("gameLevelClear");
     game->onCommand("gameLevelClear");
-    EXPECT_EQ(game->getSequenceIndex(), 2);
+    ASSERT_TRUE(isIn<game::LevelEndState>());
+    game->onCommand("levelEndScrDone");
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
     ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
     game->onCommand("bonusLevelFailed");
     game->onCommand("bonusLevelFailed");
-    EXPECT_EQ(game->getSequenceIndex(), 3);
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(2) + 1);
 }
 
 TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)

@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Checkbox.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/ImageButton.h"
 #include "engine/ui/ScreenLayout.h"
+#include "engine/ui/TextItem.h"
+#include "game/data/DataTree.h"
+#include "support/FakeApp.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -29,7 +35,7 @@ TEST(ShippedBetweenLayoutsTest, EveryLayoutLoadsWithEveryNameTheScreensLookUp)
             "heroMedalHeader", "heroRankText", "medalImageGroup" } },
         { "mapScreenLayout.xml", map },
         { "mapScreenTrophyLayout.xml", map },
-        { "heroUnlockNotify.xml", { "heroUnlockText", "heroPortraitGroup" } },
+        { "heroUnlockNotify.xml", { "congratsText", "heroPortraitGrp" } },
         { "retroUnlockNotify.xml", { "retroUnlockText" } },
         { "helpScreen.xml", { "helpText", "helpImageGroup" } },
     };
@@ -40,6 +46,27 @@ TEST(ShippedBetweenLayoutsTest, EveryLayoutLoadsWithEveryNameTheScreensLookUp)
         for (const std::string& name : names)
             EXPECT_NE(layout->getComponent(name), nullptr) << name;
     }
+}
+
+// What the level-end state, the help state and the main menu's map entry find, with the real pictures, so
+// that a box or button whose picture is missing fails here.
+TEST(ShippedBetweenLayoutsTest, TheNoticeTipsBoxAndTrophyButtonLoadWithTheirPictures)
+{
+    const test::DataPaths paths;
+    test::FakeApp app;
+    app.setUseDiskFiles(true);
+    app.setBaseDirectory(paths.tree.string() + "/");
+    auto load = [](const char* file) {
+        engine::Ref<engine::ScreenLayout> layout = new engine::ScreenLayout;
+        EXPECT_TRUE(layout->loadLayout(std::string("res/screenLayouts/") + file)) << file;
+        return layout;
+    };
+    engine::Ref<engine::ScreenLayout> notice = load("heroUnlockNotify.xml");
+    EXPECT_NE(dynamic_cast<engine::TextItem*>(notice->getComponent("congratsText")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::Container*>(notice->getComponent("heroPortraitGrp")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::Checkbox*>(load("helpScreen.xml")->getComponent("tipsEnabledCheck")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::ImageButton*>(load("mainMenu.xml")->getComponent("trophyMapBtn")), nullptr);
+    EXPECT_TRUE(app.takeLog().empty());
 }
 
 } // namespace

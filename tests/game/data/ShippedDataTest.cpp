@@ -338,6 +338,12 @@ TEST_F(ShippedData, ManifestListsTheThemeAndEveryShippedLevel)
     std::set<std::string> listed;
     for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
         const std::string path = manifest->getEntryPath(i);
+        // A story entry names a script that every hero with scenes has in its own folder.
+        if (manifest->getEntryType(i) == game::ManifestEntryType::Story) {
+            for (const char* hero : {"Derad", "Dizzy", "Rizzo", "Bozz"})
+                EXPECT_TRUE(app.fileExists(std::string("res/story/") + hero + "/" + path)) << hero << " " << path;
+            continue;
+        }
         EXPECT_TRUE(app.fileExists(path)) << path;
         if (manifest->getEntryType(i) == game::ManifestEntryType::Level ||
             manifest->getEntryType(i) == game::ManifestEntryType::Bonus)
