@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundHandleDX.h"
 #include "engine/audio/SoundStreamAdapter.h"
@@ -143,37 +143,16 @@ void BM_OggStreamRefill(benchmark::State& state)
 }
 BENCHMARK(BM_OggStreamRefill)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's CPU time per iteration, in seconds, for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    // 32 stereo voices for the named figure; mono voices, as most effects are, beside it.
-    const auto mono = reporter.seconds.find("BM_Mix32Voices/1");
-    if (mono != reporter.seconds.end() && mono->second > 0)
-        std::printf("ratio mix32_mono_vs_realtime %.1f\n", 1.0 / mono->second);
-    const auto mix = reporter.seconds.find("BM_Mix32Voices/2");
-    if (mix != reporter.seconds.end() && mix->second > 0)
-        std::printf("ratio mix32_vs_realtime %.1f\n", 1.0 / mix->second);
-    const auto refill = reporter.seconds.find("BM_OggStreamRefill");
-    if (refill != reporter.seconds.end() && refill->second > 0)
-        std::printf("ratio ogg_stream_refill_vs_frame %.2f\n", (1.0 / 30.0) / refill->second);
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    bench::runBenchmarks(argc, argv, reporter);
+    // 32 stereo voices for the named figure; mono voices, as most effects are, beside it. A render is a
+    // second of sound.
+    reporter.printBudget("mix32_mono_vs_realtime", reporter.seconds("BM_Mix32Voices/1"), 1.0, 1);
+    reporter.printBudget("mix32_vs_realtime", reporter.seconds("BM_Mix32Voices/2"), 1.0, 1);
+    reporter.printBudget("ogg_stream_refill_vs_frame", reporter.seconds("BM_OggStreamRefill"), 1.0 / 30.0, 2);
     return 0;
 }

@@ -13,11 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Ref.h"
 #include "engine/graphics/Blitters.h"
 #include "engine/graphics/MemoryBitmap.h"
@@ -284,25 +283,6 @@ void BM_OursCopyFrame(benchmark::State& state)
     BM_Ours(state, Op::Copy, false);
 }
 
-// Collects the time of every run (the median when repeated) so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(run.run_name.str()))
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-                medians.insert(run.run_name.str());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
-
 struct Comparison {
     std::string name, ours, peer;
 };
@@ -359,14 +339,9 @@ int main(int argc, char** argv)
                 [sprites](benchmark::State& s) { BM_PixmanRotated(s, sprites); });
     compare("blit_opaque_vs_memcpy", BM_OursCopyFrame, BM_Memcpy);
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const Comparison& c : comparisons()) {
-        auto ours = reporter.times.find(c.ours), peer = reporter.times.find(c.peer);
-        if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0.0)
-            std::printf("ratio %s %.3f\n", c.name.c_str(), peer->second / ours->second);
-    }
+    bench::RatioReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
+    for (const Comparison& c : comparisons())
+        reporter.printComparison(c.name.c_str(), c.ours, c.peer);
     return 0;
 }

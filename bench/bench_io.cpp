@@ -9,13 +9,12 @@
 #include <expat.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/App.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
@@ -324,34 +323,12 @@ BENCHMARK(BM_ArchiveReadOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadFread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadFreadMd5)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration (the median when repeated) for the ratio lines.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Iteration && !medians.count(name))
-                times[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime();
-                medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::RatioReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
         { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },
         { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
@@ -361,11 +338,7 @@ int main(int argc, char** argv)
     };
     std::error_code error;
     std::filesystem::remove(std::filesystem::temp_directory_path() / "ottum_bench_io.tva", error);
-    for (const auto& [name, pair] : comparisons) {
-        auto ours = reporter.times.find(pair.first);
-        auto peer = reporter.times.find(pair.second);
-        if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0.0)
-            std::printf("ratio %s %.3f\n", name, peer->second / ours->second);
-    }
+    for (const auto& [name, pair] : comparisons)
+        reporter.printComparison(name, pair.first, pair.second);
     return 0;
 }

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/App.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/core/Random.h"
@@ -115,36 +115,17 @@ void BM_ParticlesFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ParticlesFrame)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration (in seconds) for the summary lines.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::RatioReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     const char* names[] = { "BM_ParticlesUpdate", "BM_ParticlesDraw", "BM_ParticlesFrame" };
     for (const char* name : names) {
-        auto it = reporter.times.find(name);
-        if (it != reporter.times.end())
-            std::printf("%s %.1f ns per particle\n", name, it->second * 1e9 / kLive);
+        if (const auto seconds = reporter.seconds(name))
+            std::printf("%s %.1f ns per particle\n", name, *seconds * 1e9 / kLive);
     }
-    auto frame = reporter.times.find("BM_ParticlesFrame");
-    if (frame != reporter.times.end() && frame->second > 0.0)
-        std::printf("ratio particles_frame_budget %.3f\n", (1.0 / 30.0) / frame->second);
+    reporter.printBudget("particles_frame_budget", reporter.seconds("BM_ParticlesFrame"), 1.0 / 30.0);
     return 0;
 }

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "game/creatures/Mover.h"
@@ -206,45 +208,17 @@ void BM_ColourPop30(benchmark::State& state)
 }
 BENCHMARK(BM_ColourPop30)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's CPU time per iteration, in seconds, for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()]
-                    = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // The slowest run whose name starts with the prefix; 0 when none ran.
-    double slowest(const std::string& prefix) const
-    {
-        double worst = 0.0;
-        for (const auto& [name, time] : seconds) {
-            if (name.compare(0, prefix.size(), prefix) == 0)
-                worst = std::max(worst, time);
-        }
-        return worst;
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    bench::runBenchmarks(argc, argv, reporter);
     constexpr double kFrame = 1.0 / 30.0;
-    const double worst64 = reporter.slowest("BM_FindPath/64/");
-    if (worst64 > 0)
-        std::printf("ratio chase20_64x64_vs_frame %.1f\n", kFrame / (20.0 * worst64));
-    const double worst1024 = reporter.slowest("BM_FindPath/1024/");
-    if (worst1024 > 0)
-        std::printf("ratio search1024_vs_frame %.1f\n", kFrame / worst1024);
+    // Twenty chases a frame on the small maze, one long search on the big one.
+    const auto worst64 = reporter.slowest("BM_FindPath/64/");
+    reporter.printBudget("chase20_64x64_vs_frame", worst64 ? std::optional<double>(20.0 * *worst64) : std::nullopt,
+                         kFrame, 1);
+    reporter.printBudget("search1024_vs_frame", reporter.slowest("BM_FindPath/1024/"), kFrame, 1);
     return 0;
 }

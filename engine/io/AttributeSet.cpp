@@ -14,6 +14,14 @@ bool nameBefore(const AttributeSet::Entry& entry, const std::string& name)
     return entry.first < name;
 }
 
+// The order std::string::compare gives, without a call for names that differ in their first byte.
+int compareNames(std::string_view a, std::string_view b)
+{
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    return a.compare(b);
+}
+
 } // namespace
 
 const std::string* AttributeSet::find(const std::string& name) const
@@ -38,10 +46,15 @@ std::string& AttributeSet::slot(const std::string& name)
         const std::string copy = name;
         return slot(copy);
     }
+    return place(name);
+}
+
+std::string& AttributeSet::place(std::string_view name)
+{
     // A set holds a few names: one pass finds the name or the place it goes.
     std::ptrdiff_t at = 0;
     for (; at < static_cast<std::ptrdiff_t>(m_size); ++at) {
-        const int order = m_entries[static_cast<size_t>(at)].first.compare(name);
+        const int order = compareNames(m_entries[static_cast<size_t>(at)].first, name);
         if (order == 0)
             return m_entries[static_cast<size_t>(at)].second;
         if (order > 0)
@@ -50,13 +63,49 @@ std::string& AttributeSet::slot(const std::string& name)
     if (m_size == m_entries.size())
         m_entries.emplace_back();
     Entry& spare = m_entries[m_size];
-    spare.first = name;
+    spare.first.assign(name.data(), name.size());
     spare.second.clear();
     const auto first = m_entries.begin() + at;
     std::rotate(first, m_entries.begin() + static_cast<std::ptrdiff_t>(m_size),
                 m_entries.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
     ++m_size;
     return first->second;
+}
+
+void AttributeSet::assign(const TextPair* pairs, size_t count)
+{
+    // The pairs' order by name, found on indexes: strings are assigned once each and never moved.
+    constexpr size_t kInline = 32;
+    uint32_t inlineOrder[kInline];
+    std::vector<uint32_t> heapOrder;
+    uint32_t* order = inlineOrder;
+    if (count > kInline) {
+        heapOrder.resize(count);
+        order = heapOrder.data();
+    }
+    size_t distinct = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = pairs[i].first;
+        size_t at = distinct;
+        int sign = 1;
+        while (at > 0 && (sign = compareNames(name, pairs[order[at - 1]].first)) < 0)
+            --at;
+        if (at > 0 && sign == 0) {
+            order[at - 1] = static_cast<uint32_t>(i);
+            continue;
+        }
+        std::copy_backward(order + at, order + distinct, order + distinct + 1);
+        order[at] = static_cast<uint32_t>(i);
+        ++distinct;
+    }
+    if (m_entries.size() < distinct)
+        m_entries.resize(distinct);
+    for (size_t i = 0; i < distinct; ++i) {
+        const TextPair& pair = pairs[order[i]];
+        m_entries[i].first.assign(pair.first.data(), pair.first.size());
+        m_entries[i].second.assign(pair.second.data(), pair.second.size());
+    }
+    m_size = distinct;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const

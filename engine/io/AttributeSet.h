@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     // setString that takes the value's storage instead of copying it; value is left empty (one of the
     // set's own values is copied instead).
     void takeString(const std::string& name, std::string& value);
+    // Replaces the entries with the pairs, which need not be in order; a name given twice keeps its
+    // last value. The texts must not be the set's own.
+    using TextPair = std::pair<std::string_view, std::string_view>;
+    void assign(const TextPair* pairs, size_t count);
     void setInt(const std::string& name, int32_t value);
     void setFloat(const std::string& name, float value);
     void setFloatRange(const std::string& name, const FloatRange& value);
@@ -78,6 +83,8 @@ private:
     const std::string* find(const std::string& name) const;
     // The value stored under the name, a new empty one where there was none.
     std::string& slot(const std::string& name);
+    // slot for a name that is none of the set's own strings.
+    std::string& place(std::string_view name);
     // Whether the string is one of the entries' own.
     bool holds(const std::string& text) const;
 

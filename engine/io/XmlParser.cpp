@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Exception.h"
@@ -42,7 +43,7 @@ bool endsWith(const std::string& text, const char* tail)
 }
 
 // atoi's reading of a decimal reference, clamped instead of overflowing; only the low 8 bits are used.
-int32_t decimalReference(const std::string& digits)
+int32_t decimalReference(std::string_view digits)
 {
     size_t i = 0;
     while (i < digits.size() && isSpace(static_cast<unsigned char>(digits[i])))
@@ -59,7 +60,8 @@ int32_t decimalReference(const std::string& digits)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-void decodeEntity(const std::string& name, std::string& out)
+// Appends the character a reference names; false for a name that is none.
+bool appendEntity(std::string_view name, std::string& out)
 {
     if (name == "lt")
         out += '<';
@@ -74,6 +76,13 @@ void decodeEntity(const std::string& name, std::string& out)
     else if (!name.empty() && name[0] == '#')
         out += static_cast<char>(static_cast<uint32_t>(decimalReference(name.substr(1))) & 0xFF);
     else
+        return false;
+    return true;
+}
+
+void decodeEntity(const std::string& name, std::string& out)
+{
+    if (!appendEntity(name, out))
         throw Exception("Unknown entity: &" + name + ";");
 }
 
@@ -106,6 +115,17 @@ private:
     }
     // Returns true when the document is complete.
     bool step(int c);
+    enum class Tag { Partial, Read, Last };
+    // Reads the tag whose "<" is at p, from the text or the prolog, when the block holds all of it and
+    // it is a plain start, empty or end tag: the events the byte steps give for it, with after just past
+    // it; Last when it completes the document. Anything else is Partial, and the byte steps take the tag
+    // from its "<" as if this had not looked at it.
+    Tag wholeTag(const unsigned char* p, const unsigned char* end, const unsigned char*& after);
+    Tag partial()
+    {
+        m_text.clear();
+        return Tag::Partial;
+    }
     // Takes the run of bytes from p on that the current state would only collect or skip one by one;
     // returns where the run ends.
     const unsigned char* scan(const unsigned char* p, const unsigned char* end);
@@ -121,6 +141,10 @@ private:
     int m_quote = 0;
     int64_t m_depth = 0;
     AttributeSet m_attributes;
+    // A whole tag's attributes as they stand in the block, and the values that needed decoding.
+    std::vector<AttributeSet::TextPair> m_pairs;
+    std::vector<std::string> m_decoded;
+    std::vector<size_t> m_decodedPairs;
 };
 
 // Which bytes end a run that a state only appends (or skips) byte by byte: one bit per kind of run. A
@@ -134,6 +158,7 @@ enum RunStop : uint16_t {
     kStopEntity = 32,
     kStopProlog = 64,
     kStopSpaces = 128,
+    kStopName = 256,
 };
 
 struct RunTable {
@@ -150,7 +175,7 @@ struct RunTable {
         const char spaces[] = " \t\n\v\f";
         for (const char* c = spaces; *c; ++c)
             stop[static_cast<unsigned char>(*c)] &= static_cast<uint16_t>(~kStopSpaces);
-        mark("\r", 0xFF);
+        mark("\r", 0xFFFF);
         mark("<&", kStopText);
         mark("\"'&\t\n", kStopValue);
         mark("-/>E[ \t\n\v\f", kStopTagName);
@@ -158,6 +183,7 @@ struct RunTable {
         mark(">", kStopClose);
         mark(";", kStopEntity);
         mark("<", kStopProlog);
+        mark("/> \t\n\v\f", kStopName);
     }
 };
 
@@ -232,6 +258,15 @@ void Parse::run()
                 p = scan(p, end);
                 if (p == end)
                     break;
+                if (*p == '<' && (m_state == State::Text || (m_state == State::Prolog && m_text.empty()))) {
+                    const unsigned char* after = p;
+                    const Tag tag = wholeTag(p, end, after);
+                    p = after;
+                    if (tag == Tag::Last)
+                        return;
+                    if (tag == Tag::Read)
+                        continue;
+                }
             }
             int c = *p++;
             if (c == '\n' && afterCarriageReturn) {
@@ -244,6 +279,125 @@ void Parse::run()
             if (step(c))
                 return;
         }
+    }
+}
+
+Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, const unsigned char*& after)
+{
+    if (m_state == State::Text && !m_text.empty()) {
+        m_handler->characters(m_text);
+        m_text.clear();
+    }
+    const unsigned char* q = p + 1;
+    if (q == end)
+        return partial();
+    if (*q == '/') {
+        const unsigned char* close = runEnd(q + 1, end, kStopClose);
+        if (close == end || *close != '>')
+            return partial();
+        m_tagName.assign(reinterpret_cast<const char*>(q + 1), static_cast<size_t>(close - q - 1));
+        m_state = m_depth-- == 1 ? State::Done : State::Text;
+        after = close + 1;
+        m_handler->endElement(m_tagName);
+        return Tag::Read;
+    }
+    // Markup declarations, instructions and names that begin oddly go byte by byte.
+    if (*q == '!' || *q == '?' || (kRuns.stop[*q] & kStopName))
+        return partial();
+    const unsigned char* r = runEnd(q + 1, end, kStopName);
+    if (r == end || *r == '\r')
+        return partial();
+    m_tagName.assign(reinterpret_cast<const char*>(q), static_cast<size_t>(r - q));
+    m_pairs.clear();
+    m_decodedPairs.clear();
+    for (;;) {
+        if (r == end || *r == '\r')
+            return partial();
+        if (*r == '>' || *r == '/') {
+            const bool empty = *r == '/';
+            if (empty && (r + 1 == end || r[1] != '>'))
+                return partial();
+            // Decoded values are in place only now: the list of them may have moved while it grew.
+            for (size_t k = 0; k < m_decodedPairs.size(); ++k)
+                m_pairs[m_decodedPairs[k]].second = m_decoded[k];
+            m_attributes.assign(m_pairs.data(), m_pairs.size());
+            startElement();
+            m_attributes.clear();
+            if (!empty) {
+                ++m_depth;
+                m_tagName.clear();
+                m_state = State::Text;
+                after = r + 1;
+                return Tag::Read;
+            }
+            m_handler->endElement(m_tagName);
+            after = r + 2;
+            if (m_depth == 0) {
+                m_handler->endDocument();
+                return Tag::Last;
+            }
+            m_tagName.clear();
+            m_state = State::Text;
+            return Tag::Read;
+        }
+        if (!(kRuns.stop[*r] & kStopSpaces)) {
+            r = runEnd(r, end, kStopSpaces);
+            if (r == end || *r == '\r')
+                return partial();
+            continue;
+        }
+        // An attribute: its name takes the first byte whatever it is, then runs to "=" or a blank.
+        const unsigned char* e = runEnd(r + 1, end, kStopAttrName);
+        if (e == end || *e == '\r')
+            return partial();
+        const std::string_view name(reinterpret_cast<const char*>(r), static_cast<size_t>(e - r));
+        if (*e != '=') {
+            e = runEnd(e, end, kStopSpaces);
+            if (e == end || *e != '=')
+                return partial();
+        }
+        e = runEnd(e + 1, end, kStopSpaces);
+        if (e == end || (*e != '"' && *e != '\''))
+            return partial();
+        const unsigned char quote = *e;
+        const unsigned char* v = e + 1;
+        const unsigned char* stop = runEnd(v, end, kStopValue);
+        if (stop == end)
+            return partial();
+        if (*stop == quote) {
+            // The common value: one run of the block.
+            m_pairs.emplace_back(name, std::string_view(reinterpret_cast<const char*>(v), static_cast<size_t>(stop - v)));
+            r = stop + 1;
+            continue;
+        }
+        if (m_decodedPairs.size() == m_decoded.size())
+            m_decoded.emplace_back();
+        std::string& value = m_decoded[m_decodedPairs.size()];
+        m_decodedPairs.push_back(m_pairs.size());
+        value.clear();
+        for (;; stop = runEnd(v, end, kStopValue)) {
+            value.append(reinterpret_cast<const char*>(v), static_cast<size_t>(stop - v));
+            if (stop == end || *stop == '\r')
+                return partial();
+            if (*stop == quote)
+                break;
+            if (*stop == '&') {
+                const unsigned char* semicolon = runEnd(stop + 1, end, kStopEntity);
+                if (semicolon == end || *semicolon == '\r'
+                    || !appendEntity(std::string_view(reinterpret_cast<const char*>(stop + 1),
+                                                      static_cast<size_t>(semicolon - stop - 1)),
+                                     value))
+                    return partial();
+                v = semicolon + 1;
+                continue;
+            }
+            // The other quote is a character of the value; tabs and line feeds are dropped.
+            if (*stop != '\t' && *stop != '\n')
+                value += static_cast<char>(*stop);
+            v = stop + 1;
+        }
+        m_pairs.emplace_back(name, std::string_view());
+        r = stop + 1;
     }
 }
 

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "IoTestSupport.h"
 
@@ -232,6 +235,45 @@ TEST(AttributeSet, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(with("2.25").getFloat("v", 0.0f), 2.25f);
     EXPECT_EQ(with("(1.5, 3.5)").getFloatRange("v", {}), engine::FloatRange(1.5f, 3.5f));
     EXPECT_EQ(with("1:30.5").getTime("v", 0.0f), 90.5f);
+}
+
+// A whole list of pairs replaces the entries: put in name order, the last of a repeated name kept,
+// spare entries from a longer set before left out, lists longer than any inline index included.
+TEST(AttributeSet, AssignedPairsStandInNameOrderWithTheLastOfARepeatedName)
+{
+    using Pairs = std::vector<engine::AttributeSet::TextPair>;
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back("n" + std::to_string((i * 7) % 40));
+    Pairs manyPairs;
+    for (const std::string& name : many)
+        manyPairs.emplace_back(name, name);
+    manyPairs.emplace_back("n3", "last");
+    const std::pair<Pairs, std::string> cases[] = {
+        {{}, ""},
+        {{{"type", "cage"}, {"colour", "Green"}, {"cellLoc", "1,2"}, {"range", "(1, 2)"}, {"label", "A"}},
+         "cellLoc=1,2 colour=Green label=A range=(1, 2) type=cage"},
+        {{{"x", "1"}, {"y", "2"}, {"x", "3"}, {"x", ""}}, "x= y=2"},
+        {{{"b", "1"}, {"", "empty"}, {"ab", "2"}, {"a", "3"}, {"\xff", "4"}}, "=empty a=3 ab=2 b=1 \xff=4"},
+        {manyPairs, ""},
+    };
+    engine::AttributeSet set;
+    set.setString("left", "over");
+    for (const auto& [pairs, expected] : cases) {
+        set.assign(pairs.data(), pairs.size());
+        std::string text;
+        for (const auto& [key, value] : set)
+            text += (text.empty() ? "" : " ") + key + "=" + value;
+        if (&pairs == &cases[4].first) {
+            ASSERT_EQ(set.size(), 40u);
+            EXPECT_EQ(set.getString("n3", ""), "last");
+            EXPECT_EQ(set.getString("n39", ""), "n39");
+            EXPECT_TRUE(std::is_sorted(set.begin(), set.end()));
+            continue;
+        }
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(set.contains("left"), false);
+    }
 }
 
 TEST(NamedAttributeSet, HoldsANameAndPairs)

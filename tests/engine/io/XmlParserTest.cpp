@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <utility>
 
 #include "IoTestSupport.h"
@@ -92,6 +94,52 @@ TEST_P(XmlParserTrace, GivesTheSameEventsFromBlocksOfAnySize)
             trace = recorder.trace + "|ERROR " + test::visible(e.what());
         }
         EXPECT_EQ(trace, GetParam().trace) << GetParam().what << ", pieces of " << piece;
+    }
+}
+
+// The events, or the error, of a parse from blocks of the given size, and the bytes it left in the source.
+std::string traceInPieces(const std::string& document, int32_t piece)
+{
+    test::EventRecorder recorder;
+    engine::Ref<engine::StreamXmlInputSource> source
+        = new engine::StreamXmlInputSource(new TrickleStream(document, piece));
+    try {
+        engine::XmlParser::parse(&recorder, source.get());
+    } catch (const engine::Exception& e) {
+        return recorder.trace + "|ERROR " + test::visible(e.what());
+    }
+    std::string left;
+    char bytes[64];
+    for (int32_t count; (count = source->read(bytes, static_cast<int32_t>(sizeof bytes))) > 0;)
+        left.append(bytes, static_cast<size_t>(count));
+    return recorder.trace + "|LEFT " + test::visible(left);
+}
+
+// Random documents of markup pieces, well and badly formed: read from whole blocks, where a tag the
+// block holds is read at once, and from blocks that end inside tags, they give the events, the error
+// and the leftover bytes that reading byte by byte gives.
+TEST(XmlParser, BlocksAndSingleBytesAgreeOnRandomDocuments)
+{
+    std::string manyAttributes;
+    for (int i = 40; i > 0; --i)
+        manyAttributes += " n" + std::to_string(i % 23) + (i % 3 ? "='v'" : "='&amp;'");
+    const char* const pieces[] = {
+        "<a", "<b", "</a>", "</b>", "</a >", ">", "/>", "/", " ", "\n", "\r", "\r\n", "\t", "x", "=", "\"", "'",
+        "&amp;", "&lt;", "&#65;", "&bad;", "&", ";", "<!-- c -->", "<?p?>", "<![CDATA[t]]>", "<!DOCTYPE a>",
+        " k=\"v\"", " k='v'", " y = 'w'", " k=\"a&quot;b\"", " k=\"a\tb\nc\"", " k=\"a\r\nb\"", " k=\"&nope;\"",
+        " k=\"'\"", "<c k=\"1\" l='2'>", "</c>", "<d/>", "<e f=\"&#10;\"/>", "<e f g=\"1\"/>", "<e f=1/>",
+        "<e / >", "<e\r\nf='1'>", "E", "-", "[", "!", "?", "<", "text", "\xff"};
+    std::mt19937 random(5);
+    for (int n = 0; n < 2000; ++n) {
+        std::string document = n % 2 ? "<r>" : (n % 5 ? "<?xml version=\"1.0\"?>\n" : "");
+        const uint32_t count = 1 + random() % 20;
+        for (uint32_t i = 0; i < count; ++i)
+            document += pieces[random() % std::size(pieces)];
+        if (n % 3)
+            document += "</r>rest";
+        const std::string bytewise = traceInPieces(document, 1);
+        for (int32_t piece : {7, 4096})
+            ASSERT_EQ(traceInPieces(document, piece), bytewise) << test::visible(document) << ", pieces of " << piece;
     }
 }
 

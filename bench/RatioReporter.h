@@ -1,0 +1,98 @@
+#pragma once
+// The console table every benchmark program prints, and the "ratio NAME X" lines after it. The reporter
+// keeps each run's time per iteration in seconds (the median when the runs are repeated), so that a
+// program compares ours with a peer's (peer time over ours: above 1 we are faster) or with a budget.
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    enum class Clock { Real, Cpu };
+
+    explicit RatioReporter(Clock clock = Clock::Real)
+        : m_clock(clock)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            const double time = m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            const double seconds = time / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_medians.count(name))
+                m_seconds[name] = seconds;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_seconds[name] = seconds;
+                m_medians.insert(name);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The benchmark's time per iteration, when it ran.
+    std::optional<double> seconds(const std::string& benchmark) const
+    {
+        const auto it = m_seconds.find(benchmark);
+        if (it == m_seconds.end() || !(it->second > 0.0))
+            return std::nullopt;
+        return it->second;
+    }
+
+    // The slowest run whose name starts with the prefix (every argument of one benchmark, say).
+    std::optional<double> slowest(const std::string& prefix) const
+    {
+        std::optional<double> worst;
+        for (const auto& [name, time] : m_seconds) {
+            if (name.compare(0, prefix.size(), prefix) == 0 && time > 0.0 && (!worst || time > *worst))
+                worst = time;
+        }
+        return worst;
+    }
+
+    // "ratio NAME X" with X the peer's time over ours; nothing when either did not run.
+    void printComparison(const char* name, const std::string& ours, const std::string& peer) const
+    {
+        const auto o = seconds(ours), p = seconds(peer);
+        if (o && p)
+            printRatio(name, *p / *o);
+    }
+
+    // "ratio NAME X" with X the budget over our time per iteration; nothing when it did not run.
+    void printBudget(const char* name, const std::optional<double>& ours, double budgetSeconds,
+                     int precision = 3) const
+    {
+        if (ours && *ours > 0.0)
+            printRatio(name, budgetSeconds / *ours, precision);
+    }
+
+    static void printRatio(const char* name, double value, int precision = 3)
+    {
+        std::printf("ratio %s %.*f\n", name, precision, value);
+    }
+
+private:
+    Clock m_clock;
+    std::map<std::string, double> m_seconds;
+    std::set<std::string> m_medians;
+};
+
+// Runs the benchmarks the command line selects through the reporter.
+inline void runBenchmarks(int& argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
+} // namespace bench
