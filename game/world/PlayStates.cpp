@@ -72,7 +72,8 @@ engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
     return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
 }
 
-// The start screen's texts and the big centred text that the countdown writes in.
+} // namespace
+
 void prepareStartScreen(PlayController& owner, bool withHeader)
 {
     engine::TransitionScreen* screen = owner.getStartScreen();
@@ -106,8 +107,6 @@ void prepareStartScreen(PlayController& owner, bool withHeader)
     }
 }
 
-} // namespace
-
 void LevelIntroState::enter()
 {
     m_phase = 0;
@@ -132,28 +131,34 @@ void LevelIntroState::keyDown(int32_t key)
         m_skip = true;
 }
 
-bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
+bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
+    bool& allAtOnce, float spawnTime, engine::FrameEvent& event)
 {
-    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
-    if (!m_follower) {
-        if (m_cage >= cages.size())
+    const PlayController::ObjectList& cages = owner.getCageSpawners();
+    if (!follower) {
+        if (cage >= cages.size())
             return true;
-        if (m_skip) {
-            for (; m_cage < cages.size(); ++m_cage) {
-                const engine::Ref<GridObject> cage = cages[m_cage];
-                if (GridObject* follower = m_owner.spawnFollower(cage.get(), 0.05f))
-                    m_follower = follower;
+        if (fast) {
+            for (; cage < cages.size(); ++cage) {
+                const engine::Ref<GridObject> held = cages[cage];
+                if (GridObject* made = owner.spawnFollower(held.get(), spawnTime))
+                    follower = made;
             }
-            m_allReleased = true;
-            return !m_follower;
+            allAtOnce = true;
+            return !follower;
         }
-        m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.05f);
-        if (!m_follower)
-            ++m_cage;
+        follower = owner.spawnFollower(cages[cage].get(), spawnTime);
+        if (!follower)
+            ++cage;
         return false;
     }
-    stepCurrentFollower(m_owner, m_follower, m_skip, m_allReleased, m_cage, event);
+    stepCurrentFollower(owner, follower, fast, allAtOnce, cage, event);
     return false;
+}
+
+bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
+{
+    return releaseCagesStep(m_owner, m_follower, m_cage, m_skip, m_allReleased, 0.05f, event);
 }
 
 namespace {
