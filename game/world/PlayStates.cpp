@@ -72,8 +72,7 @@ engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
     return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
 }
 
-} // namespace
-
+// The start screen's texts and the big centred text that the countdown writes in.
 void prepareStartScreen(PlayController& owner, bool withHeader)
 {
     engine::TransitionScreen* screen = owner.getStartScreen();
@@ -107,6 +106,20 @@ void prepareStartScreen(PlayController& owner, bool withHeader)
     }
 }
 
+} // namespace
+
+void showNormalStartScreen(PlayController& owner)
+{
+    if (engine::TransitionScreen* bonus = owner.getBonusStartScreen())
+        bonus->setVisible(false);
+    owner.setStartScreen(owner.getNormalStartScreen());
+    prepareStartScreen(owner, true);
+    if (PopupBanner* timer = owner.getBonusTimer())
+        timer->setVisible(false);
+    if (GameHud* hud = owner.getHud())
+        hud->setTimerVisible(false);
+}
+
 void LevelIntroState::enter()
 {
     m_phase = 0;
@@ -114,14 +127,7 @@ void LevelIntroState::enter()
     m_skip = false;
     m_allReleased = false;
     m_cage = 0;
-    if (engine::TransitionScreen* bonus = m_owner.getBonusStartScreen())
-        bonus->setVisible(false);
-    m_owner.setStartScreen(m_owner.getNormalStartScreen());
-    prepareStartScreen(m_owner, true);
-    if (PopupBanner* timer = m_owner.getBonusTimer())
-        timer->setVisible(false);
-    if (GameHud* hud = m_owner.getHud())
-        hud->setTimerVisible(false);
+    showNormalStartScreen(m_owner);
 }
 
 void LevelIntroState::keyDown(int32_t key)

@@ -143,20 +143,12 @@ RetroStartState::RetroStartState(RetroController& owner)
 
 void RetroStartState::enter()
 {
-    if (engine::TransitionScreen* bonus = m_owner.getBonusStartScreen())
-        bonus->setVisible(false);
-    m_owner.setStartScreen(m_owner.getNormalStartScreen());
-    prepareStartScreen(m_owner, true);
-    if (PopupBanner* timer = m_owner.getBonusTimer())
-        timer->setVisible(false);
-    GameHud* hud = m_owner.getHud();
-    if (hud)
-        hud->setTimerVisible(false);
+    showNormalStartScreen(m_owner);
     if (m_owner.isBonusLevel()) {
         // The timed play of a bonus level counts down from the level's limit.
         m_owner.setBonusTime(static_cast<float>(m_owner.getTimeLimit()));
         m_owner.getPlayerState()->setBonusTime(m_owner.getBonusTime());
-        if (hud) {
+        if (GameHud* hud = m_owner.getHud()) {
             hud->setTimerVisible(true);
             hud->setBonusTime(m_owner.getTimeLimit());
         }
