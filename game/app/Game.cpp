@@ -22,6 +22,7 @@
 #include "game/app/SaveGameScreens.h"
 #include "game/app/UserManager.h"
 #include "game/world/ObjectFactory.h"
+#include "game/world/RetroController.h"
 
 namespace game {
 
@@ -421,8 +422,10 @@ std::optional<MonsterSetUse> monsterClassUse(const std::string& aiClass)
 
 } // namespace
 
-PlayController* Game::makeController(int32_t)
+PlayController* Game::makeController(int32_t mode)
 {
+    if (mode == 1)
+        return new RetroController(m_gameScreen.get());
     return new PlayController(m_gameScreen.get());
 }
 

@@ -85,6 +85,7 @@ public:
     float heroSpeedFactor(const std::string& name) { return game::heroSpeedFactor(name); }
     int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
     int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
+    int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
     virtual void recordLevelResult(PlayerState* state)
     {
         game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);

@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "game/app/Game.h"
 #include "game/app/PopupState.h"
+#include "game/app/RetroEndState.h"
 #include "game/world/PlayController.h"
 
 namespace game {
@@ -152,11 +153,9 @@ void GameLinks::loadNextLevel()
     m_game.loadNextLevel();
 }
 
-// The retro game-end state takes over here once it is part of the game; until then a retro run ends at
-// the post-online prompt, where the retro game-end screen leads as well.
 void GameLinks::endRetroRun()
 {
-    openPopup(m_game.getPostOnlinePrompt(), m_game.getCurrentState());
+    m_game.switchState(new RetroEndState(&m_game, m_game.getPlayController()));
 }
 
 void GameLinks::openPopup(engine::TransitionScreen* screen, GameState* returnState)

@@ -12,6 +12,7 @@
 #include "engine/ui/SlideFader.h"
 #include "game/app/Game.h"
 #include "game/app/LoadingState.h"
+#include "game/app/RetroEndScreen.h"
 #include "game/app/UserManager.h"
 
 namespace game {
@@ -219,8 +220,12 @@ std::vector<LoadingStep> Game::loadingSteps()
         parkInRootScene(*this, m_levelEndNormalScreen.get());
     }, 1.0f);
     add("retro game-end screen", m_retroEndScreen, [this] {
-        m_retroEndScreen = new TransitionScreen;
-        prepare(*this, m_retroEndScreen.get(), "res/screenLayouts/gameEndRetro.xml", fade(0.4f));
+        Ref<RetroEndScreen> screen = new RetroEndScreen(m_links);
+        m_retroEndScreen = screen.get();
+        const Ref<engine::Fader> effect = fade(0.4f);
+        screen->setTransitions(effect.get(), effect.get());
+        screen->init(RetroEndScreen::kLayout);
+        connectScreen(screen.get());
     }, 1.0f);
     add("level-end bonus screen", m_levelEndBonusScreen, [this] {
         m_levelEndBonusScreen = new LevelEndBonusScreen(m_links);

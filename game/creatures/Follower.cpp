@@ -13,6 +13,11 @@ void setFollowerMaker(FollowerMaker maker)
     g_maker = maker;
 }
 
+FollowerMaker getFollowerMaker()
+{
+    return g_maker;
+}
+
 Follower* makeFollower(Level* owner, int32_t type)
 {
     return g_maker ? g_maker(owner, type) : nullptr;

@@ -15,6 +15,7 @@ class WarpHole;
 // install theirs. Null when none is installed or the type has no follower.
 using FollowerMaker = Follower* (*)(Level* owner, int32_t type);
 void setFollowerMaker(FollowerMaker maker);
+FollowerMaker getFollowerMaker();
 Follower* makeFollower(Level* owner, int32_t type);
 
 class Follower : public Creature {
@@ -39,6 +40,9 @@ public:
     // The bomb's fuse, the extra life's release; ordinary followers have none.
     virtual void trigger() { }
     virtual bool isTriggered() const { return false; }
+    // Retro mode frees a caged follower at once when the hero touches it; runValue is the length the run
+    // reaches with it. False when the follower is not in its cage (it stays as it is).
+    virtual bool retroFree(int32_t /*runValue*/) { return false; }
 };
 
 } // namespace game

@@ -29,6 +29,8 @@ public:
     virtual void recordLevelResult(PlayerState&) { }
     // 0 normal, 1 retro.
     virtual int32_t getMode() { return 0; }
+    // The character bonus of the hero playing, which ends a retro game.
+    virtual int32_t getHeroRetroBonus() { return 0; }
     // A usage event: level number, whole seconds played, reason, a value (score or lives) and a detail.
     virtual void reportEvent(int32_t, int32_t, const std::string&, int32_t, const std::string&) { }
     // Moves the system cursor to a client point of the game window.

@@ -433,13 +433,18 @@ void PlayController::startLevel()
         if (!m_shrinkLoop && (m_shrinkLoop = theme->getSound("shrinkLoop")))
             m_shrinkLoop->setLoop(true);
     }
-    m_lettersSpawned = 0;
-    m_letterTimer = getLetterInterval().random();
+    restartLetterTimer();
     clearHeldDirections();
     if (isBonusLevel())
         m_flow.setState(new BonusIntroState(*this));
     else
         m_flow.setState(new LevelIntroState(*this));
+}
+
+void PlayController::restartLetterTimer()
+{
+    m_lettersSpawned = 0;
+    m_letterTimer = getLetterInterval().random();
 }
 
 void PlayController::update(engine::FrameEvent& event)
@@ -1058,6 +1063,11 @@ int32_t PlayController::rateLevel()
     for (const engine::Ref<GridObject>& device : m_devices)
         if (device->getClassRecord().name == "ChainCounter")
             target += 500;
+    return rateAgainst(target);
+}
+
+int32_t PlayController::rateAgainst(int32_t target)
+{
     // The single-precision factors, multiplied without rounding back to float: 1000 gives silver 649.
     const int32_t gold = static_cast<int32_t>(static_cast<double>(0.8f) * target);
     const int32_t silver = static_cast<int32_t>(static_cast<double>(0.65f) * target);
@@ -1108,14 +1118,20 @@ bool PlayController::isOnWarpHole(const GridObject& object) const
 void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
 {
     m_playerState->addScore(points, colorIndex != 4);
+    if (engine::Splat* splat = createScoreSplat("scoreSplat", points, point))
+        splat->setDestination(570.0f, 130.0f);
+}
+
+engine::Splat* PlayController::createScoreSplat(
+    const std::string& definition, int32_t points, const engine::Vec2& point)
+{
     if (!m_splats)
-        return;
-    engine::Splat* splat = m_splats->createSplat("scoreSplat", point.x, point.y, &SplatAward::arrive,
-        new SplatAward(points, m_hud.get()));
-    if (!splat)
-        return;
-    splat->setText(engine::formatChecked("%d", { points }));
-    splat->setDestination(570.0f, 130.0f);
+        return nullptr;
+    engine::Splat* splat = m_splats->createSplat(
+        definition, point.x, point.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
+    if (splat)
+        splat->setText(engine::formatChecked("%d", { points }));
+    return splat;
 }
 
 void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)

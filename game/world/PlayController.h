@@ -122,7 +122,8 @@ public:
     void startShrinkLoop();
     // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
     void endChainShrink();
-    void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
+    // The points go to the player state at once and to the HUD's score when the splat has flown there.
+    virtual void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
     // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given.
@@ -161,6 +162,10 @@ public:
     const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
     void setSavedCursor(const engine::Vec2& point) { m_savedCursor = point; }
     bool isBonusLevel() const { return getType() == "bonus"; }
+    // No bonus letter out yet, the first one due after a time drawn from the letter interval.
+    void restartLetterTimer();
+    float getLetterTimer() const { return m_letterTimer; }
+    int32_t getLettersSpawned() const { return m_lettersSpawned; }
 
     const ObjectList& getCageSpawners() const { return m_cageSpawners; }
     const ObjectList& getFollowers() const { return m_followers; }
@@ -175,6 +180,14 @@ public:
 
     // Sends an action to the Game; nothing without one.
     static void sendToGame(const std::string& action);
+
+protected:
+    // Sets the medal thresholds for a level worth the target (4 at it, 3 and 2 at 0.8 and 0.65 of it, 1 at
+    // 0), logs the level score against them and gives the medal it earns.
+    int32_t rateAgainst(int32_t target);
+    // A splat of the definition showing the points, which go to the HUD's score when it ends; none
+    // without a splat factory or definition.
+    engine::Splat* createScoreSplat(const std::string& definition, int32_t points, const engine::Vec2& point);
 
 private:
     void unfileObject(GridObject* object);

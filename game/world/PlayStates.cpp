@@ -108,6 +108,18 @@ void prepareStartScreen(PlayController& owner, bool withHeader)
 
 } // namespace
 
+void showNormalStartScreen(PlayController& owner)
+{
+    if (engine::TransitionScreen* bonus = owner.getBonusStartScreen())
+        bonus->setVisible(false);
+    owner.setStartScreen(owner.getNormalStartScreen());
+    prepareStartScreen(owner, true);
+    if (PopupBanner* timer = owner.getBonusTimer())
+        timer->setVisible(false);
+    if (GameHud* hud = owner.getHud())
+        hud->setTimerVisible(false);
+}
+
 void LevelIntroState::enter()
 {
     m_phase = 0;
@@ -115,14 +127,7 @@ void LevelIntroState::enter()
     m_skip = false;
     m_allReleased = false;
     m_cage = 0;
-    if (engine::TransitionScreen* bonus = m_owner.getBonusStartScreen())
-        bonus->setVisible(false);
-    m_owner.setStartScreen(m_owner.getNormalStartScreen());
-    prepareStartScreen(m_owner, true);
-    if (PopupBanner* timer = m_owner.getBonusTimer())
-        timer->setVisible(false);
-    if (GameHud* hud = m_owner.getHud())
-        hud->setTimerVisible(false);
+    showNormalStartScreen(m_owner);
 }
 
 void LevelIntroState::keyDown(int32_t key)
@@ -132,28 +137,34 @@ void LevelIntroState::keyDown(int32_t key)
         m_skip = true;
 }
 
-bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
+bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
+    bool& allAtOnce, float spawnTime, engine::FrameEvent& event)
 {
-    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
-    if (!m_follower) {
-        if (m_cage >= cages.size())
+    const PlayController::ObjectList& cages = owner.getCageSpawners();
+    if (!follower) {
+        if (cage >= cages.size())
             return true;
-        if (m_skip) {
-            for (; m_cage < cages.size(); ++m_cage) {
-                const engine::Ref<GridObject> cage = cages[m_cage];
-                if (GridObject* follower = m_owner.spawnFollower(cage.get(), 0.05f))
-                    m_follower = follower;
+        if (fast) {
+            for (; cage < cages.size(); ++cage) {
+                const engine::Ref<GridObject> held = cages[cage];
+                if (GridObject* made = owner.spawnFollower(held.get(), spawnTime))
+                    follower = made;
             }
-            m_allReleased = true;
-            return !m_follower;
+            allAtOnce = true;
+            return !follower;
         }
-        m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.05f);
-        if (!m_follower)
-            ++m_cage;
+        follower = owner.spawnFollower(cages[cage].get(), spawnTime);
+        if (!follower)
+            ++cage;
         return false;
     }
-    stepCurrentFollower(m_owner, m_follower, m_skip, m_allReleased, m_cage, event);
+    stepCurrentFollower(owner, follower, fast, allAtOnce, cage, event);
     return false;
+}
+
+bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
+{
+    return releaseCagesStep(m_owner, m_follower, m_cage, m_skip, m_allReleased, 0.05f, event);
 }
 
 namespace {

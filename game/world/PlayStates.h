@@ -12,6 +12,17 @@
 namespace game {
 
 class GridObject;
+class PlayController;
+
+// Shows the normal level-start screen with its texts cleared and the level header filled in, puts the big
+// centred text, which the countdown writes in, where its "readyText" was, and hides the bonus screen, the
+// bonus timer banner and the HUD's timer.
+void showNormalStartScreen(PlayController& owner);
+// One frame of bringing the cages' followers out in list order: the follower coming out moves on (with every
+// other one once they came out at once); when none is, the next cage's follower comes, or with fast the
+// follower of every remaining cage at once. True once every cage had its turn.
+bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
+    bool& allAtOnce, float spawnTime, engine::FrameEvent& event);
 
 class PlayIdleState : public PlayState {
 public:

@@ -116,11 +116,11 @@ const game::ClassRecord& StandInMonsterSource::classRecord()
     return recordOf<StandInMonsterSource>("MonsterSpawner", game::KindMonsterSpawner);
 }
 
-PlayKit::PlayKit(const std::vector<std::string>& maze)
+PlayKit::PlayKit(const std::vector<std::string>& maze, ControllerMaker make)
     : m_rows(maze)
 {
     m_screen = new game::GameScreen();
-    m_controller = new game::PlayController(m_screen.get());
+    m_controller = make ? make(m_screen.get()) : new game::PlayController(m_screen.get());
     const int32_t width = static_cast<int32_t>(maze.front().size() / 2);
     const int32_t height = static_cast<int32_t>(maze.size() / 2);
     game::Maze* grid = m_controller->getMaze();

@@ -27,7 +27,7 @@ public:
     ~RecordingGame() override { setInstance(nullptr); }
 
     std::string getHeroName() override { return heroName; }
-    int32_t getLevelNumber() override { return 3; }
+    int32_t getLevelNumber() override { return levelNumber; }
     std::string getString(const std::string&) override { return "!!!MISSING STRING RESOURCE!!!"; }
     int32_t getCurrentLevelMedal() override { return 0; }
     game::Theme* getBaseTheme() override { return nullptr; }
@@ -42,6 +42,7 @@ public:
     int count(const std::string& action) const;
 
     std::string heroName = "Derad";
+    int32_t levelNumber = 3;
     std::vector<std::string> commands;
     std::vector<std::string> events;
     int results = 0;
@@ -170,7 +171,10 @@ private:
 
 class PlayKit {
 public:
-    explicit PlayKit(const std::vector<std::string>& maze);
+    // Makes the controller the kit plays with; a plain PlayController without one.
+    using ControllerMaker = game::PlayController* (*)(game::GameScreen* screen);
+
+    explicit PlayKit(const std::vector<std::string>& maze, ControllerMaker make = nullptr);
     ~PlayKit();
 
     game::PlayController& controller() { return *m_controller; }

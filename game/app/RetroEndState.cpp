@@ -1,0 +1,40 @@
+#include "game/app/RetroEndState.h"
+
+#include "game/app/Game.h"
+#include "game/app/PopupState.h"
+#include "game/app/RetroEndScreen.h"
+
+namespace game {
+
+RetroEndState::RetroEndState(Game* game, Level* playController)
+    : GameState(game)
+    , m_playController(playController)
+{
+}
+
+void RetroEndState::enter()
+{
+    engine::TransitionScreen* screen = m_game->getRetroEndScreen();
+    if (auto* end = dynamic_cast<RetroEndScreen*>(screen))
+        end->start(m_playController.get());
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr(); screens && screen)
+        screens->queueScreen(screen, 0.0f);
+    Theme* menu = m_game->getMenuTheme();
+    if (engine::MusicPlayer* music = m_game->getMusicPlayer(); music && menu)
+        if (engine::MusicTrack* track = menu->getMusic("musicLoop1"))
+            music->queueTrack(track);
+}
+
+void RetroEndState::exit()
+{
+    if (engine::MusicPlayer* music = m_game->getMusicPlayer())
+        music->stop();
+}
+
+void RetroEndState::onCommand(const std::string& text)
+{
+    if (text == "retroEndDone")
+        m_game->switchState(new PopupState(m_game, m_game->getPostOnlinePrompt(), this));
+}
+
+} // namespace game

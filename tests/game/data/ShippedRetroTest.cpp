@@ -1,0 +1,146 @@
+// The shipped retro game: its manifest, every level as the retro controller loads it, the end screen's
+// layout and the retro splat.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "DataTree.h"
+#include "engine/io/AttributeSet.h"
+#include "engine/io/XmlContentHandler.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "engine/ui/SplatFactory.h"
+#include "engine/ui/TextItem.h"
+#include "game/app/RetroEndScreen.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameTheme.h"
+#include "game/world/LevelManifest.h"
+#include "game/world/RetroController.h"
+#include "support/FakeApp.h"
+
+namespace {
+
+using engine::Ref;
+
+// The actions of the buttons of a layout file, and how many elements of a name a level file holds.
+class ElementCounter : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string& name, const engine::AttributeSet& attributes) override
+    {
+        ++counts[name];
+        if (name.find("utton") != std::string::npos)
+            actions.insert(attributes.getString("action", ""));
+    }
+
+    std::map<std::string, int> counts;
+    std::set<std::string> actions;
+};
+
+class ShippedRetro : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/levels/levelManifestRetro.xml"))
+            << "the data tree is built with the tests";
+        app.setBaseDirectory(paths.tree.string() + "/");
+        app.setUseDiskFiles(true);
+        engine::ScreenLayoutLoader::install();
+    }
+
+    void TearDown() override { engine::ScreenLayoutLoader::install(); }
+
+    ElementCounter count(const std::string& file)
+    {
+        ElementCounter counter;
+        app.parseXmlFile(file, &counter);
+        return counter;
+    }
+
+    const test::DataPaths paths;
+    test::FakeApp app;
+};
+
+TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
+{
+    Ref<game::LevelManifest> manifest = new game::LevelManifest;
+    ASSERT_TRUE(manifest->load("res/levels/levelManifestRetro.xml"));
+    ASSERT_GT(manifest->getEntryCount(), 0);
+    EXPECT_EQ(manifest->getEntryType(0), game::ManifestEntryType::Theme);
+    EXPECT_TRUE(app.fileExists(manifest->getEntryPath(0)));
+
+    Ref<game::Theme> base = new game::Theme;
+    base->load("res/Themes/baseTheme.xml");
+    Ref<game::GameTheme> world = new game::GameTheme;
+    world->load(manifest->getEntryPath(0));
+    world->setParent(base.get());
+    Ref<game::Theme> creatures = new game::Theme;
+    creatures->load("res/Themes/wimbitTheme.xml");
+
+    int32_t levels = 0;
+    int previousMonsters = 0;
+    for (int32_t n = 1; manifest->findLevelEntry(n) >= 0 && n < 100; ++n) {
+        const std::string path = manifest->getEntryPath(manifest->findLevelEntry(n));
+        SCOPED_TRACE(path);
+        ++levels;
+        Ref<game::GameScreen> screen = new game::GameScreen;
+        Ref<game::RetroController> play = new game::RetroController(screen.get());
+        play->setTheme(world.get());
+        play->setCreatureTheme(creatures.get());
+        ASSERT_TRUE(play->loadLevel(path));
+        EXPECT_EQ(play->getType(), "normal");
+        EXPECT_TRUE(play->getHomes().empty());
+        std::array<int, 4> perColour {};
+        for (const Ref<game::GridObject>& object : play->getCageSpawners()) {
+            auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
+            ASSERT_NE(cage, nullptr);
+            ASSERT_GE(cage->getColor(), 0);
+            ASSERT_LT(cage->getColor(), 4);
+            ++perColour[static_cast<size_t>(cage->getColor())];
+            EXPECT_EQ(cage->getType(), 0) << "retro frees plain followers only";
+        }
+        for (int colour : perColour)
+            EXPECT_GE(colour, 2);
+        // Of the devices only freeze and zapper pickups: a colour pop's followers could never be freed here.
+        for (const Ref<game::GridObject>& device : play->getDevices()) {
+            const std::string name = device->getClassRecord().name;
+            EXPECT_TRUE(name == "FreezePickup" || name == "ZoogZapper") << name;
+        }
+        const ElementCounter elements = count(path);
+        for (const char* forbidden : { "wimbitHome", "wimbitPop", "autoSort", "colorChanger", "chainCounter", "fallIn" })
+            EXPECT_EQ(elements.counts.count(forbidden), 0u) << forbidden;
+        const int monsters = elements.counts.count("monsterSpawner") ? elements.counts.at("monsterSpawner") : 0;
+        EXPECT_GE(monsters, std::max(previousMonsters, 1)) << "monsters rise level by level";
+        previousMonsters = monsters;
+        play->clearObjects();
+        play->setTheme(nullptr);
+    }
+    EXPECT_GE(levels, 15);
+}
+
+TEST_F(ShippedRetro, TheEndLayoutHasItsNamesAndTheLeavingButton)
+{
+    Ref<game::RetroEndScreen> screen = new game::RetroEndScreen(game::runningGameHost());
+    screen->init(game::RetroEndScreen::kLayout);
+    EXPECT_NE(dynamic_cast<engine::Container*>(screen->getComponent("heroPortraitGrp")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("charBonusText")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("totalScoreText")), nullptr);
+    EXPECT_EQ(count(game::RetroEndScreen::kLayout).actions.count("retroEndDone"), 1u);
+    EXPECT_TRUE(app.takeLog().empty());
+}
+
+TEST_F(ShippedRetro, TheRetroSplatIsDefined)
+{
+    Ref<engine::SplatFactory> splats = new engine::SplatFactory;
+    ASSERT_TRUE(splats->loadDefinitions("res/splats/scoreSplats.xml"));
+    const engine::SplatDef* retro = splats->findDefinition("retroScoreSplat");
+    ASSERT_NE(retro, nullptr);
+    EXPECT_FALSE(retro->fontPath.empty());
+    EXPECT_TRUE(app.fileExists(retro->fontPath));
+}
+
+} // namespace
