@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -280,6 +282,67 @@ TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
     ASSERT_NE(game::UserManager::instance()->getActiveUser(), nullptr);
     EXPECT_EQ(game::UserManager::instance()->getActiveUser()->getName(), "Abe");
+}
+
+// The level files and the manifest are outside input: here they come from a folder of loose files beside
+// the shipped tree, read once the Game is running.
+class RunFlowFromFiles : public RunFlow {
+protected:
+    void useFolder(const std::string& manifest, const std::string& brokenLevel)
+    {
+        namespace fs = std::filesystem;
+        loose = paths.scratch("run_flow_files_");
+        fs::remove_all(loose);
+        fs::create_directories(loose / "res/levels");
+        for (const fs::directory_entry& entry : fs::directory_iterator(paths.tree / "res"))
+            if (entry.path().filename() != "levels")
+                fs::create_directory_symlink(entry.path(), loose / "res" / entry.path().filename());
+        fs::copy_file(paths.tree / "res/levels/meadow01.xml", loose / "res/levels/meadow01.xml");
+        std::ofstream(loose / "res/levels/levelManifestNormal.xml") << manifest;
+        std::ofstream(loose / "res/levels/broken.xml") << brokenLevel;
+        app.setUseDiskFiles(true);
+        app.setBaseDirectory(loose.string() + "/");
+    }
+
+    void TearDown() override
+    {
+        RunFlow::TearDown();
+        std::filesystem::remove_all(loose);
+    }
+
+    std::filesystem::path loose;
+};
+
+TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRunAtTheMenu)
+{
+    const struct {
+        const char* why;
+        const char* level;
+    } cases[] = {
+        { "no player spawner", "<level name=\"Empty\" type=\"normal\"><maze gridSize=\"11,10\" cellSize=\"47\" "
+                               "gridOffset=\"6,6\"/><objectList/></level>\n" },
+        { "not a level file", "<level><maze gridSize=\"11," },
+    };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        useFolder("<levelManifest><theme path=\"res/Themes/noSuchTheme.xml\"/>"
+                  "<level path=\"res/levels/meadow01.xml\"/><level path=\"res/levels/broken.xml\"/>"
+                  "<level path=\"res/levels/meadow01.xml\"/></levelManifest>\n",
+            c.level);
+        app.takeLog();
+        game->onCommand("newGame");
+        game->onCommand("heroChooseDerad");
+        ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); })) << "the first level plays";
+        EXPECT_TRUE(app.logContains("noSuchTheme.xml"));
+        EXPECT_FALSE(app.logContains("leak detected")) << "the last run's controller had no other holder";
+        game->onCommand("gameLevelClear");
+        ASSERT_TRUE(playFrames(10.0f, [this] { return !isIn<LevelLoadState>(); }));
+        EXPECT_TRUE(isIn<game::MainMenuState>());
+        EXPECT_EQ(game->getLevelNumber(), 2);
+        EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1) << "the continue point stays at the last level played";
+        game->getSaveGame()->clearLastGame(0);
+    }
 }
 
 } // namespace
