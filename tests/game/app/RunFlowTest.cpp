@@ -345,4 +345,33 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
     }
 }
 
+TEST_F(RunFlowFromFiles, TheMapComesBeforeALevelWhoseWayIsOnlyThemesAndStoriesNotShown)
+{
+    const struct {
+        const char* hero;
+        const char* entries;
+        int32_t index;
+        bool map;
+    } cases[] = {
+        { "Derad", "<theme path=\"t\"/><level path=\"l\"/>", 0, true },
+        { "Derad", "<level path=\"l\"/>", 0, true },
+        { "Derad", "<bonus path=\"b\"/><level path=\"l\"/>", 0, false },
+        { "Derad", "<helpScreen path=\"h\"/><level path=\"l\"/>", 0, false },
+        { "Derad", "<story path=\"chapter2.xml\"/><level path=\"l\"/>", 0, false },
+        { "Derad", "<theme path=\"t\"/><story path=\"noSuchStory.xml\"/><level path=\"l\"/>", 0, true },
+        { "Doc", "<story path=\"chapter2.xml\"/><level path=\"l\"/>", 0, true },
+        { "Derad", "<theme path=\"t\"/><theme path=\"u\"/>", 0, false },
+        { "Derad", "<level path=\"l\"/>", 1, false },
+        { "Derad", "<level path=\"l\"/>", -1, false },
+    };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hero) + " " + c.entries + " at " + std::to_string(c.index));
+        useFolder(std::string("<levelManifest>") + c.entries + "</levelManifest>\n", "");
+        ASSERT_TRUE(game->getLevelManifest().load("res/levels/levelManifestNormal.xml"));
+        game->setHeroName(c.hero);
+        EXPECT_EQ(LevelLoadState::showsMap(*game, c.index), c.map);
+    }
+}
+
 } // namespace
