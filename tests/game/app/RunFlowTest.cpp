@@ -3,11 +3,10 @@
 // meadow levels have no cages, so each is clear as soon as play starts; a stand-in follower that nobody
 // frees holds a level open where the hero has to walk.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "GameFixture.h"
@@ -37,15 +36,12 @@ protected:
     void SetUp() override
     {
         test::GameFixture::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(paths.bin / game::Game::kArchive)) << "the archive is built with the tests";
+        ASSERT_TRUE(std::filesystem::exists(paths.bin / game::Game::kArchive))
+            << "the archive is built with the tests";
         app.setBaseDirectory(paths.bin.string() + "/");
     }
 
-    template <typename State>
-    bool isIn()
-    {
-        return dynamic_cast<State*>(game->getCurrentState()) != nullptr;
-    }
+    template <typename State> bool isIn() { return dynamic_cast<State*>(game->getCurrentState()) != nullptr; }
 
     bool shows(engine::TransitionScreen* screen)
     {
@@ -110,8 +106,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1);
 
     // A follower nobody frees keeps the level open; the hero walks north while the key is held.
-    Ref<test::StandInFollower> held = new test::StandInFollower(&controller(), std::make_shared<std::vector<std::string>>(),
-        "held", engine::Vec2 { 600, 600 });
+    Ref<test::StandInFollower> held = new test::StandInFollower(
+        &controller(), std::make_shared<std::vector<std::string>>(), "held", engine::Vec2 { 600, 600 });
     controller().addObject(held.get());
     ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
     ASSERT_NE(controller().getHero(), nullptr);
@@ -122,7 +118,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     EXPECT_LT(controller().getHero()->getPosition().y, start.y - 20.0f);
     EXPECT_FLOAT_EQ(controller().getHero()->getPosition().x, start.x);
 
-    // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the menu.
+    // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the
+    // menu.
     held->freed = true;
     held->setDead();
     ASSERT_TRUE(playFrames(12.0f, [this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); }));
@@ -270,8 +267,10 @@ TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
     for (char c : std::string("Abe"))
         box->onChar(c);
     game->onCommand("userEntryDone");
-    ASSERT_TRUE(framesUntil([this] { return game->getPopupScreenMgr()->getCurrentScreen() == game->getUserSelect()
-                                          && !game->getPopupScreenMgr()->isBusy(); }));
+    ASSERT_TRUE(framesUntil([this] {
+        return game->getPopupScreenMgr()->getCurrentScreen() == game->getUserSelect()
+            && !game->getPopupScreenMgr()->isBusy();
+    }));
     game->onCommand("userSelectOk");
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }));
     EXPECT_EQ(game->getSaveGame()->getUserName(), "Abe");
@@ -291,7 +290,9 @@ protected:
     void useFolder(const std::string& manifest, const std::string& brokenLevel)
     {
         namespace fs = std::filesystem;
-        loose = paths.scratch("run_flow_files_");
+        // One folder per test: the tests of this program may run side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        loose = paths.scratch("run_flow_" + test + "_");
         fs::remove_all(loose);
         fs::create_directories(loose / "res/levels");
         for (const fs::directory_entry& entry : fs::directory_iterator(paths.tree / "res"))
@@ -319,8 +320,9 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
         const char* why;
         const char* level;
     } cases[] = {
-        { "no player spawner", "<level name=\"Empty\" type=\"normal\"><maze gridSize=\"11,10\" cellSize=\"47\" "
-                               "gridOffset=\"6,6\"/><objectList/></level>\n" },
+        { "no player spawner",
+            "<level name=\"Empty\" type=\"normal\"><maze gridSize=\"11,10\" cellSize=\"47\" "
+            "gridOffset=\"6,6\"/><objectList/></level>\n" },
         { "not a level file", "<level><maze gridSize=\"11," },
     };
     reachMainMenu();
@@ -340,7 +342,8 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
         ASSERT_TRUE(playFrames(10.0f, [this] { return !isIn<LevelLoadState>(); }));
         EXPECT_TRUE(isIn<game::MainMenuState>());
         EXPECT_EQ(game->getLevelNumber(), 2);
-        EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1) << "the continue point stays at the last level played";
+        EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1)
+            << "the continue point stays at the last level played";
         game->getSaveGame()->clearLastGame(0);
     }
 }
