@@ -17,8 +17,7 @@ constexpr const char* kRetroManifest = "res/levels/levelManifestRetro.xml";
 constexpr const char* kHudLayout = "res/screenLayouts/normalGameHUD.xml";
 constexpr int32_t kContinueScore = 5000;
 
-template <typename... Args>
-void log(const char* format, Args... args)
+template <typename... Args> void log(const char* format, Args... args)
 {
     if (engine::App* app = engine::getApp())
         app->log(format, args...);
@@ -133,7 +132,8 @@ void LevelLoadState::enter()
         if (map)
             map->show(m_game->getLevelNumber() + 1, &m_game->getLevelManifest());
         if (screens)
-            screens->queueScreen(map ? static_cast<engine::TransitionScreen*>(map) : m_game->getLevelLoadScreen(), 0.0f);
+            screens->queueScreen(
+                map ? static_cast<engine::TransitionScreen*>(map) : m_game->getLevelLoadScreen(), 0.0f);
     } else {
         m_delay = 0.0f;
         if (screens)

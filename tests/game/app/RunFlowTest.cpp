@@ -3,9 +3,10 @@
 // meadow levels have no cages, so each is clear as soon as play starts; a stand-in follower that nobody
 // frees holds a level open where the hero has to walk.
 
-#include <gtest/gtest.h>
-
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "GameFixture.h"
@@ -36,15 +37,12 @@ protected:
     void SetUp() override
     {
         test::GameFixture::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(paths.bin / game::Game::kArchive)) << "the archive is built with the tests";
+        ASSERT_TRUE(std::filesystem::exists(paths.bin / game::Game::kArchive))
+            << "the archive is built with the tests";
         app.setBaseDirectory(paths.bin.string() + "/");
     }
 
-    template <typename State>
-    bool isIn()
-    {
-        return dynamic_cast<State*>(game->getCurrentState()) != nullptr;
-    }
+    template <typename State> bool isIn() { return dynamic_cast<State*>(game->getCurrentState()) != nullptr; }
 
     bool shows(engine::TransitionScreen* screen)
     {
@@ -122,8 +120,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1);
 
     // A follower nobody frees keeps the level open; the hero walks north while the key is held.
-    Ref<test::StandInFollower> held = new test::StandInFollower(&controller(), std::make_shared<std::vector<std::string>>(),
-        "held", engine::Vec2 { 600, 600 });
+    Ref<test::StandInFollower> held = new test::StandInFollower(
+        &controller(), std::make_shared<std::vector<std::string>>(), "held", engine::Vec2 { 600, 600 });
     controller().addObject(held.get());
     ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
     ASSERT_NE(controller().getHero(), nullptr);
@@ -134,7 +132,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     EXPECT_LT(controller().getHero()->getPosition().y, start.y - 20.0f);
     EXPECT_FLOAT_EQ(controller().getHero()->getPosition().x, start.x);
 
-    // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the menu.
+    // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the
+    // menu.
     held->freed = true;
     held->setDead();
     ASSERT_TRUE(playFrames(12.0f, pastLevelEnds([this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); })));
@@ -291,8 +290,10 @@ TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
     for (char c : std::string("Abe"))
         box->onChar(c);
     game->onCommand("userEntryDone");
-    ASSERT_TRUE(framesUntil([this] { return game->getPopupScreenMgr()->getCurrentScreen() == game->getUserSelect()
-                                          && !game->getPopupScreenMgr()->isBusy(); }));
+    ASSERT_TRUE(framesUntil([this] {
+        return game->getPopupScreenMgr()->getCurrentScreen() == game->getUserSelect()
+            && !game->getPopupScreenMgr()->isBusy();
+    }));
     game->onCommand("userSelectOk");
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }));
     EXPECT_EQ(game->getSaveGame()->getUserName(), "Abe");
@@ -303,6 +304,100 @@ TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
     ASSERT_NE(game::UserManager::instance()->getActiveUser(), nullptr);
     EXPECT_EQ(game::UserManager::instance()->getActiveUser()->getName(), "Abe");
+}
+
+// The level files and the manifest are outside input: here they come from a folder of loose files beside
+// the shipped tree, read once the Game is running.
+class RunFlowFromFiles : public RunFlow {
+protected:
+    void useFolder(const std::string& manifest, const std::string& brokenLevel)
+    {
+        namespace fs = std::filesystem;
+        // One folder per test: the tests of this program may run side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        loose = paths.scratch("run_flow_" + test + "_");
+        fs::remove_all(loose);
+        fs::create_directories(loose / "res/levels");
+        for (const fs::directory_entry& entry : fs::directory_iterator(paths.tree / "res"))
+            if (entry.path().filename() != "levels")
+                fs::create_directory_symlink(entry.path(), loose / "res" / entry.path().filename());
+        fs::copy_file(paths.tree / "res/levels/meadow01.xml", loose / "res/levels/meadow01.xml");
+        std::ofstream(loose / "res/levels/levelManifestNormal.xml") << manifest;
+        std::ofstream(loose / "res/levels/broken.xml") << brokenLevel;
+        app.setUseDiskFiles(true);
+        app.setBaseDirectory(loose.string() + "/");
+    }
+
+    void TearDown() override
+    {
+        RunFlow::TearDown();
+        std::filesystem::remove_all(loose);
+    }
+
+    std::filesystem::path loose;
+};
+
+TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRunAtTheMenu)
+{
+    const struct {
+        const char* why;
+        const char* level;
+    } cases[] = {
+        { "no player spawner",
+            "<level name=\"Empty\" type=\"normal\"><maze gridSize=\"11,10\" cellSize=\"47\" "
+            "gridOffset=\"6,6\"/><objectList/></level>\n" },
+        { "not a level file", "<level><maze gridSize=\"11," },
+    };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        useFolder("<levelManifest><theme path=\"res/Themes/noSuchTheme.xml\"/>"
+                  "<level path=\"res/levels/meadow01.xml\"/><level path=\"res/levels/broken.xml\"/>"
+                  "<level path=\"res/levels/meadow01.xml\"/></levelManifest>\n",
+            c.level);
+        app.takeLog();
+        game->onCommand("newGame");
+        game->onCommand("heroChooseDerad");
+        ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); })) << "the first level plays";
+        EXPECT_TRUE(app.logContains("noSuchTheme.xml"));
+        EXPECT_FALSE(app.logContains("leak detected")) << "the last run's controller had no other holder";
+        game->onCommand("gameLevelClear");
+        ASSERT_TRUE(playFrames(10.0f, [this] { return !isIn<LevelLoadState>(); }));
+        EXPECT_TRUE(isIn<game::MainMenuState>());
+        EXPECT_EQ(game->getLevelNumber(), 2);
+        EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1)
+            << "the continue point stays at the last level played";
+        game->getSaveGame()->clearLastGame(0);
+    }
+}
+
+TEST_F(RunFlowFromFiles, TheMapComesBeforeALevelWhoseWayIsOnlyThemesAndStoriesNotShown)
+{
+    const struct {
+        const char* hero;
+        const char* entries;
+        int32_t index;
+        bool map;
+    } cases[] = {
+        { "Derad", "<theme path=\"t\"/><level path=\"l\"/>", 0, true },
+        { "Derad", "<level path=\"l\"/>", 0, true },
+        { "Derad", "<bonus path=\"b\"/><level path=\"l\"/>", 0, false },
+        { "Derad", "<helpScreen path=\"h\"/><level path=\"l\"/>", 0, false },
+        { "Derad", "<story path=\"chapter2.xml\"/><level path=\"l\"/>", 0, false },
+        { "Derad", "<theme path=\"t\"/><story path=\"noSuchStory.xml\"/><level path=\"l\"/>", 0, true },
+        { "Doc", "<story path=\"chapter2.xml\"/><level path=\"l\"/>", 0, true },
+        { "Derad", "<theme path=\"t\"/><theme path=\"u\"/>", 0, false },
+        { "Derad", "<level path=\"l\"/>", 1, false },
+        { "Derad", "<level path=\"l\"/>", -1, false },
+    };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hero) + " " + c.entries + " at " + std::to_string(c.index));
+        useFolder(std::string("<levelManifest>") + c.entries + "</levelManifest>\n", "");
+        ASSERT_TRUE(game->getLevelManifest().load("res/levels/levelManifestNormal.xml"));
+        game->setHeroName(c.hero);
+        EXPECT_EQ(LevelLoadState::showsMap(*game, c.index), c.map);
+    }
 }
 
 } // namespace
