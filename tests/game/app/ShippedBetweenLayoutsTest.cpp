@@ -29,17 +29,19 @@ TEST(ShippedBetweenLayoutsTest, EveryLayoutLoadsWithEveryNameTheScreensLookUp)
     const std::vector<std::string> map = { "headerText", "bgImgGrp", "pinGrp", "statusBarMedalGrp",
         "statusBarNoMedalGrp", "statusMedalGrp", "statusLevelTextMedal", "statusLevelTextNoMedal", "adventureMode",
         "retroMode" };
+    std::vector<std::string> trophyMap = map;
+    trophyMap.insert(trophyMap.end(), { "mapPrevChaptButton", "mapTrophyDoneButton", "mapNextChaptButton" });
     const std::pair<const char*, std::vector<std::string>> layouts[] = {
         { "levelEndNormal.xml", { "longChainCountText", "longChainBonusText", "totalScoreText", "heroRankText",
             "longChainImageGroup", "heroMedalGroup", "bestMedalGroup", "heroMedalHeader", "newRecordTag",
-            "perfectScoreTag", "medalImageGroup", "medalImageGroupSm", "medalPersonalBestText" } },
+            "perfectScoreTag", "medalImageGroup", "medalImageGroupSm", "medalPersonalBestText", "levelEndDoneButton" } },
         { "levelEndBonus.xml", { "timeLeftText", "timeBonusText", "heroMedalGroup", "totalScoreText",
-            "heroMedalHeader", "heroRankText", "medalImageGroup" } },
+            "heroMedalHeader", "heroRankText", "medalImageGroup", "levelEndDoneButton" } },
         { "mapScreenLayout.xml", map },
-        { "mapScreenTrophyLayout.xml", map },
-        { "heroUnlockNotify.xml", { "congratsText", "heroPortraitGrp" } },
-        { "retroUnlockNotify.xml", { "retroUnlockText" } },
-        { "helpScreen.xml", { "helpText", "helpImageGroup" } },
+        { "mapScreenTrophyLayout.xml", trophyMap },
+        { "heroUnlockNotify.xml", { "congratsText", "heroPortraitGrp", "heroUnlockOKButton" } },
+        { "retroUnlockNotify.xml", { "retroUnlockText", "retroUnlockOKButton" } },
+        { "helpScreen.xml", { "helpText", "helpImageGroup", "helpScreenDoneButton" } },
     };
     for (const auto& [file, names] : layouts) {
         SCOPED_TRACE(file);
