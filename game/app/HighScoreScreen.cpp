@@ -67,6 +67,8 @@ void HighScoreScreen::fillWithDefaults(HighScoreList& list, const std::string& n
 {
     for (int32_t i = 1; i <= kDefaultRows; ++i)
         list.addEntry(new HighScoreEntry(name, i * kDefaultPointsStep, kDefaultLevel));
+    // The default rows are nobody's run: only a score just entered is highlighted.
+    list.clearHighlight();
 }
 
 void HighScoreScreen::fillDefaults()

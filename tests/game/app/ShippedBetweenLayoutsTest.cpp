@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/StringUtils.h"
 #include "engine/ui/Checkbox.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ScreenLayout.h"
 #include "engine/ui/TextItem.h"
 #include "game/data/DataTree.h"
+#include "game/world/Theme.h"
 #include "support/FakeApp.h"
 #include "support/UiTestApp.h"
 
@@ -27,17 +29,19 @@ TEST(ShippedBetweenLayoutsTest, EveryLayoutLoadsWithEveryNameTheScreensLookUp)
     const std::vector<std::string> map = { "headerText", "bgImgGrp", "pinGrp", "statusBarMedalGrp",
         "statusBarNoMedalGrp", "statusMedalGrp", "statusLevelTextMedal", "statusLevelTextNoMedal", "adventureMode",
         "retroMode" };
+    std::vector<std::string> trophyMap = map;
+    trophyMap.insert(trophyMap.end(), { "mapPrevChaptButton", "mapTrophyDoneButton", "mapNextChaptButton" });
     const std::pair<const char*, std::vector<std::string>> layouts[] = {
         { "levelEndNormal.xml", { "longChainCountText", "longChainBonusText", "totalScoreText", "heroRankText",
             "longChainImageGroup", "heroMedalGroup", "bestMedalGroup", "heroMedalHeader", "newRecordTag",
-            "perfectScoreTag", "medalImageGroup", "medalImageGroupSm", "medalPersonalBestText" } },
+            "perfectScoreTag", "medalImageGroup", "medalImageGroupSm", "medalPersonalBestText", "levelEndDoneButton" } },
         { "levelEndBonus.xml", { "timeLeftText", "timeBonusText", "heroMedalGroup", "totalScoreText",
-            "heroMedalHeader", "heroRankText", "medalImageGroup" } },
+            "heroMedalHeader", "heroRankText", "medalImageGroup", "levelEndDoneButton" } },
         { "mapScreenLayout.xml", map },
-        { "mapScreenTrophyLayout.xml", map },
-        { "heroUnlockNotify.xml", { "congratsText", "heroPortraitGrp" } },
-        { "retroUnlockNotify.xml", { "retroUnlockText" } },
-        { "helpScreen.xml", { "helpText", "helpImageGroup" } },
+        { "mapScreenTrophyLayout.xml", trophyMap },
+        { "heroUnlockNotify.xml", { "congratsText", "heroPortraitGrp", "heroUnlockOKButton" } },
+        { "retroUnlockNotify.xml", { "retroUnlockText", "retroUnlockOKButton" } },
+        { "helpScreen.xml", { "helpText", "helpImageGroup", "helpScreenDoneButton" } },
     };
     for (const auto& [file, names] : layouts) {
         SCOPED_TRACE(file);
@@ -67,6 +71,36 @@ TEST(ShippedBetweenLayoutsTest, TheNoticeTipsBoxAndTrophyButtonLoadWithTheirPict
     EXPECT_NE(dynamic_cast<engine::Checkbox*>(load("helpScreen.xml")->getComponent("tipsEnabledCheck")), nullptr);
     EXPECT_NE(dynamic_cast<engine::ImageButton*>(load("mainMenu.xml")->getComponent("trophyMapBtn")), nullptr);
     EXPECT_TRUE(app.takeLog().empty());
+}
+
+// Every picture the level-end, map and trophy screens take from a theme, in the theme they take it from.
+TEST(ShippedBetweenLayoutsTest, TheThemesHoldTheMedalPinAndChainPictures)
+{
+    const test::DataPaths paths;
+    test::FakeApp app;
+    app.setUseDiskFiles(true);
+    app.setBaseDirectory(paths.tree.string() + "/");
+    std::vector<std::string> menuNames = { "menuWindowMedTrans" };
+    for (const char* medal : { "Bronze", "Silver", "Gold", "Platinum" })
+        for (const char* kind : { "medal%s", "medal%sSm", "dotPin%s" })
+            menuNames.push_back(engine::formatChecked(kind, { medal }));
+    std::vector<std::string> creatureNames;
+    for (const char* colour : { "Green", "Blue", "Purple", "Yellow", "None" })
+        creatureNames.push_back(std::string("follow") + colour + "S");
+    const std::pair<const char*, std::vector<std::string>> themes[] = {
+        { "res/Themes/menuTheme.xml", menuNames },
+        { "res/Themes/baseTheme.xml", { "mapPin", "mapPinChecked" } },
+        { "res/Themes/wimbitTheme.xml", creatureNames },
+    };
+    for (const auto& [file, names] : themes) {
+        SCOPED_TRACE(file);
+        engine::Ref<game::Theme> theme = new game::Theme;
+        theme->load(file);
+        for (const std::string& name : names)
+            EXPECT_NE(theme->getImage(name), nullptr) << name;
+    }
+    for (int32_t frame = 0; frame < 4; ++frame)
+        EXPECT_NE(app.getImage("res/maps/dotPinCurrent" + std::to_string(frame) + ".jpg"), nullptr) << frame;
 }
 
 } // namespace
