@@ -200,8 +200,13 @@ bool FollowWimbit::retroFree(int32_t value)
 void FollowWimbit::setSpawnSource(CageSpawner* spawner)
 {
     m_spawnSource = spawner;
-    m_color = spawner ? spawner->getColor() : 4;
+    const int32_t color = spawner ? spawner->getColor() : 4;
+    const bool repaint = color != m_color && m_image && getScreen();
+    m_color = color;
     buildStates();
+    // A follower added to the screen before its spawner was known shows the spawner's colour.
+    if (repaint)
+        attachGameView(getScreen());
 }
 
 void FollowWimbit::buildStates()

@@ -256,6 +256,23 @@ TEST(FollowerFree, APairFreedTogetherChimesOnceAsACombo)
     EXPECT_EQ(second->sounds[0].name, "wimbitFreeChime");
 }
 
+TEST(FollowerFree, RetroModeFreesACagedFollowerAtOnceEvenWithoutItsEffect)
+{
+    ChainKit chain(kLongCorridor);
+    FollowWimbit* caged = chain.cage(chain.cellAt('A'));
+    FollowWimbit* spawning = chain.cage(chain.cellAt('B'));
+    chain.run(0.2f);
+    EXPECT_TRUE(caged->retroFree(7));
+    EXPECT_STREQ(stateOf(caged), "retro free state");
+    EXPECT_TRUE(caged->isBeingFreed());
+    EXPECT_EQ(caged->getSelectedMode(), -1);
+    chain.run(kFrame);
+    EXPECT_TRUE(caged->isDead());
+    spawning->setState(spawning->getSpawnState());
+    EXPECT_FALSE(spawning->retroFree(7));
+    EXPECT_STREQ(stateOf(spawning), "spawn state");
+}
+
 TEST(FollowerBlast, ABlastedFollowerLeavesTheChainLandsAndWanders)
 {
     ThreeInChain three;
