@@ -4,6 +4,7 @@
 #include "game/world/LevelReader.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/WarpHole.h"
+#include "game/world/WimbitHome.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void registerGridObjectReaders()
     LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
     LevelReader::registerElement("cageSpawner", &CageSpawner::readElement);
     LevelReader::registerElement("warpHole", &WarpHole::readElement);
+    LevelReader::registerElement("wimbitHome", &WimbitHome::readElement);
 }
 
 } // namespace game
