@@ -12,6 +12,8 @@
 #include "engine/ui/SineWobble.h"
 #include "engine/ui/SlideFader.h"
 #include "game/creatures/Follower.h"
+#include "game/creatures/GenericZoog.h"
+#include "game/creatures/MonsterClasses.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/world/CageSpawner.h"
@@ -84,6 +86,7 @@ PlayController::PlayController(GameScreen* screen)
     : m_gameScreen(screen)
 {
     registerGridObjectReaders();
+    registerMonsterClasses();
     setMaze(new Maze());
     if (m_gameScreen) {
         m_gameScreen->setMaze(getMaze());
@@ -815,6 +818,34 @@ void PlayController::onMonsterCatchesFollower(GridObject*, GridObject* follower)
         m_laughTimer = 0.0f;
     }
     breakChainAt(member);
+}
+
+void PlayController::onMonsterZapped(GridObject* monster)
+{
+    if (!m_hero || !monster)
+        return;
+    const int32_t points = m_hero->getZapScore();
+    m_hero->doubleZapScore();
+    if (auto* zoog = dynamic_cast<GenericZoog*>(monster))
+        showZapSplat(points, zoog->getPosition());
+}
+
+void PlayController::onMonsterBombed(GridObject* monster)
+{
+    if (auto* zoog = dynamic_cast<GenericZoog*>(monster))
+        showZapSplat(500, zoog->getPosition());
+}
+
+void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
+{
+    m_playerState->addScore(points, true);
+    if (!m_splats)
+        return;
+    engine::Splat* splat = m_splats->createSplat("zoogZapSplat", point.x, point.y, &SplatAward::arrive,
+        new SplatAward(points, m_hud.get()));
+    if (!splat)
+        return;
+    splat->setText(engine::formatChecked("%d", { points }));
 }
 
 void PlayController::breakChainAt(GridObject* follower)

@@ -74,6 +74,10 @@ public:
     virtual void onHeroAtHome(GridObject* home);
     virtual void onHeroMeetsMonster(GridObject* monster);
     virtual void onMonsterCatchesFollower(GridObject* monster, GridObject* follower);
+    // The hero's zap score (which the hero then doubles) in a splat at the monster.
+    virtual void onMonsterZapped(GridObject* monster);
+    // 500 points in a splat at the monster.
+    virtual void onMonsterBombed(GridObject* monster);
     virtual void startZapper();
     virtual void endZapper();
     virtual void freezeMonsters();
@@ -123,6 +127,8 @@ public:
     // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
     void endChainShrink();
     void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
+    // The points at once; the HUD counts them up when the "zoogZapSplat" has faded.
+    void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
     // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given.

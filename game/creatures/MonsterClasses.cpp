@@ -1,0 +1,48 @@
+#include "game/creatures/MonsterClasses.h"
+
+#include <array>
+
+#include "game/creatures/GenericZoog.h"
+#include "game/creatures/SimpleZoog.h"
+#include "game/world/ObjectFactory.h"
+
+namespace game {
+
+namespace {
+
+struct MonsterClass {
+    const ClassRecord& (*record)();
+    MonsterSetUse use;
+};
+
+const std::array<MonsterClass, 5>& monsterClasses()
+{
+    static const std::array<MonsterClass, 5> classes { {
+        { &GenericZoog::classRecord, MonsterSetUse::Movers },
+        { &SimpleZoog::classRecord, MonsterSetUse::Movers },
+        { &ArmorZoog::classRecord, MonsterSetUse::Movers },
+        { &CloakZoog::classRecord, MonsterSetUse::Movers },
+        { &FireZoog::classRecord, MonsterSetUse::Movers },
+    } };
+    return classes;
+}
+
+} // namespace
+
+void registerMonsterClasses()
+{
+    for (const MonsterClass& kind : monsterClasses())
+        ObjectFactory::addClass(kind.record());
+}
+
+MonsterClassLookup monsterClassLookup()
+{
+    return [](const std::string& aiClass) -> std::optional<MonsterSetUse> {
+        for (const MonsterClass& kind : monsterClasses())
+            if (kind.record().name == aiClass)
+                return kind.use;
+        return std::nullopt;
+    };
+}
+
+} // namespace game
