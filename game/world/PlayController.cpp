@@ -828,6 +828,9 @@ void PlayController::onMonsterZapped(GridObject* monster)
     m_hero->doubleZapScore();
     if (auto* zoog = dynamic_cast<GenericZoog*>(monster))
         showZapSplat(points, zoog->getPosition());
+    if (Theme* theme = getTheme())
+        theme->playSound(engine::formatChecked("zoogZapped%d", { engine::randomInt(1, 3) }), 0.8f,
+            engine::randomFloat(0.8f, 1.2f));
 }
 
 void PlayController::onMonsterBombed(GridObject* monster)
@@ -838,7 +841,7 @@ void PlayController::onMonsterBombed(GridObject* monster)
 
 void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
 {
-    m_playerState->addScore(points, true);
+    m_playerState->addScore(points, false);
     if (!m_splats)
         return;
     engine::Splat* splat = m_splats->createSplat("zoogZapSplat", point.x, point.y, &SplatAward::arrive,

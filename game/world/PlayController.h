@@ -127,7 +127,7 @@ public:
     // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
     void endChainShrink();
     void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
-    // The points at once; the HUD counts them up when the "zoogZapSplat" has faded.
+    // The points at once, not for the level; the HUD counts them up when the "zoogZapSplat" has faded.
     void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
