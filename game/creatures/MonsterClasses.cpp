@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/creatures/BombShooterZoog.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/SimpleZoog.h"
 #include "game/world/ObjectFactory.h"
@@ -15,14 +16,15 @@ struct MonsterClass {
     MonsterSetUse use;
 };
 
-const std::array<MonsterClass, 5>& monsterClasses()
+const std::array<MonsterClass, 6>& monsterClasses()
 {
-    static const std::array<MonsterClass, 5> classes { {
+    static const std::array<MonsterClass, 6> classes { {
         { &GenericZoog::classRecord, MonsterSetUse::Movers },
         { &SimpleZoog::classRecord, MonsterSetUse::Movers },
         { &ArmorZoog::classRecord, MonsterSetUse::Movers },
         { &CloakZoog::classRecord, MonsterSetUse::Movers },
         { &FireZoog::classRecord, MonsterSetUse::Movers },
+        { &BombShooterZoog::classRecord, MonsterSetUse::None },
     } };
     return classes;
 }

@@ -839,6 +839,27 @@ void PlayController::onMonsterBombed(GridObject* monster)
         showZapSplat(500, zoog->getPosition());
 }
 
+void PlayController::explodeBomb(GridObject* bomb)
+{
+    shakeScreen(0.5f, 2.0f);
+    const CollisionShape* shape = bomb ? bomb->getShape() : nullptr;
+    if (!shape)
+        return;
+    const engine::Vec2 p = shape->getPosition();
+    const auto near = [&p](const GridObject& object) {
+        const CollisionShape* other = object.getShape();
+        return other && distance(other->getPosition(), p) < 75.0f;
+    };
+    if (m_hero && m_hero->isVulnerable() && near(*m_hero))
+        killHero(false);
+    for (const engine::Ref<GridObject>& object : ObjectList(m_followers))
+        if (auto* follower = as<Follower>(object); follower && near(*follower))
+            follower->blast(bomb);
+    for (const engine::Ref<GridObject>& object : ObjectList(m_monsters))
+        if (auto* monster = as<Monster>(object); monster && near(*monster))
+            monster->blast();
+}
+
 void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
 {
     m_playerState->addScore(points, false);

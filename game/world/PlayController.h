@@ -78,6 +78,8 @@ public:
     virtual void onMonsterZapped(GridObject* monster);
     // 500 points in a splat at the monster.
     virtual void onMonsterBombed(GridObject* monster);
+    // Shakes the screen; within 75 pixels of the bomb the hero dies and followers and monsters are blasted.
+    virtual void explodeBomb(GridObject* bomb);
     virtual void startZapper();
     virtual void endZapper();
     virtual void freezeMonsters();

@@ -56,7 +56,8 @@ protected:
 
 TEST_F(ShippedMonsters, EveryPlayedTypeCreatesItsKindWithEveryNameItLooksUp)
 {
-    const std::vector<std::string> kinds { "GenericZoog", "SimpleZoog", "ArmorZoog", "CloakZoog", "FireZoog" };
+    const std::vector<std::string> kinds { "GenericZoog", "SimpleZoog", "ArmorZoog", "CloakZoog", "FireZoog",
+        "BombShooterZoog" };
     std::vector<std::string> seen;
     Ref<game::GameScreen> screen = new game::GameScreen;
     Ref<game::PlayController> play = new game::PlayController(screen.get());
@@ -72,7 +73,8 @@ TEST_F(ShippedMonsters, EveryPlayedTypeCreatesItsKindWithEveryNameItLooksUp)
         EXPECT_NE(world->getImage(type->getEditorImage()), nullptr) << type->getEditorImage();
         zoog->init(type, play.get());
         play->addObject(zoog);
-        EXPECT_NE(zoog->getSpawnFx(), nullptr);
+        // The bomb shooter alone comes out without the spawner's swirl.
+        EXPECT_EQ(zoog->getSpawnFx() != nullptr, type->getAiClass() != "BombShooterZoog");
         // Every image of the picture has its bitmap.
         std::vector<engine::Component*> open { zoog->data().root.get() };
         int32_t images = 0;
@@ -91,13 +93,13 @@ TEST_F(ShippedMonsters, EveryPlayedTypeCreatesItsKindWithEveryNameItLooksUp)
     }
     for (const std::string& kind : kinds)
         EXPECT_NE(std::find(seen.begin(), seen.end(), kind), seen.end()) << kind << " has no shipped type";
-    for (const char* name : { "iceCube", "genericZoogScaredEyesFwd" })
+    for (const char* name : { "iceCube", "genericZoogScaredEyesFwd", "zoogBomb", "bombShooterIceOver" })
         EXPECT_NE(world->getImage(name), nullptr) << name;
     for (const char* name : { "zoogSpawn", "zoogBombed", "zoogUnfreeze", "armorZoogZapped", "zoogNyaNya",
-             "zoogZapped1", "zoogZapped3", "zapperStart", "zoogLaugh1", "zoogLaugh5" })
+             "zoogZapped1", "zoogZapped3", "bombShooterOpen", "bombShoot", "bombExplode", "zapperStart", "zoogLaugh1", "zoogLaugh5" })
         EXPECT_NE(world->getSound(name), nullptr) << name;
     for (const char* name : { "monsterSpawnFx", "monsterSpawnBurstFx", "genericZoogBlobTrail", "fireZoogBlobTrail",
-             "genericZoogZappedFx", "frozenZoogBreakFreeFx" })
+             "genericZoogZappedFx", "frozenZoogBreakFreeFx", "zoogBombShoot", "bombFuse", "zoogBombExplode" })
         EXPECT_NE(Ref<engine::ParticleSystem>(world->createParticleEffect(name)), nullptr) << name;
     play->clearObjects();
     EXPECT_TRUE(app.takeLog().empty());
@@ -105,7 +107,8 @@ TEST_F(ShippedMonsters, EveryPlayedTypeCreatesItsKindWithEveryNameItLooksUp)
 
 TEST_F(ShippedMonsters, TheEffectsTheStatesWaitForEndOnTheirOwn)
 {
-    for (const char* name : { "genericZoogZappedFx", "frozenZoogBreakFreeFx", "monsterSpawnBurstFx" }) {
+    for (const char* name : { "genericZoogZappedFx", "frozenZoogBreakFreeFx", "monsterSpawnBurstFx", "zoogBombShoot",
+             "zoogBombExplode" }) {
         SCOPED_TRACE(name);
         Ref<engine::ParticleSystem> effect = world->createParticleEffect(name);
         ASSERT_NE(effect, nullptr);
