@@ -29,6 +29,10 @@ const std::array<MonsterClass, 6>& monsterClasses()
     return classes;
 }
 
+// The Game checks its manifest against the factory before it makes its first level runner: the kinds are
+// known from the program's start.
+const bool kRegisteredAtStart = (registerMonsterClasses(), true);
+
 } // namespace
 
 void registerMonsterClasses()
