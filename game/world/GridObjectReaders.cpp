@@ -2,6 +2,7 @@
 
 #include "game/world/CageSpawner.h"
 #include "game/world/LevelReader.h"
+#include "game/world/MonsterSpawner.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/WarpHole.h"
 #include "game/world/WimbitHome.h"
@@ -14,6 +15,7 @@ void registerGridObjectReaders()
     LevelReader::registerElement("cageSpawner", &CageSpawner::readElement);
     LevelReader::registerElement("warpHole", &WarpHole::readElement);
     LevelReader::registerElement("wimbitHome", &WimbitHome::readElement);
+    LevelReader::registerElement("monsterSpawner", &MonsterSpawner::readElement);
 }
 
 } // namespace game

@@ -13,6 +13,8 @@
 #include "engine/ui/SlideFader.h"
 #include "game/creatures/FollowWimbit.h"
 #include "game/creatures/Follower.h"
+#include "game/creatures/GenericZoog.h"
+#include "game/creatures/MonsterClasses.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/world/CageSpawner.h"
@@ -86,6 +88,7 @@ PlayController::PlayController(GameScreen* screen)
 {
     registerGridObjectReaders();
     FollowWimbit::registerClasses();
+    registerMonsterClasses();
     setMaze(new Maze());
     if (m_gameScreen) {
         m_gameScreen->setMaze(getMaze());
@@ -822,6 +825,58 @@ void PlayController::onMonsterCatchesFollower(GridObject*, GridObject* follower)
         m_laughTimer = 0.0f;
     }
     breakChainAt(member);
+}
+
+void PlayController::onMonsterZapped(GridObject* monster)
+{
+    if (!m_hero || !monster)
+        return;
+    const int32_t points = m_hero->getZapScore();
+    m_hero->doubleZapScore();
+    if (auto* zoog = dynamic_cast<GenericZoog*>(monster))
+        showZapSplat(points, zoog->getPosition());
+    if (Theme* theme = getTheme())
+        theme->playSound(engine::formatChecked("zoogZapped%d", { engine::randomInt(1, 3) }), 0.8f,
+            engine::randomFloat(0.8f, 1.2f));
+}
+
+void PlayController::onMonsterBombed(GridObject* monster)
+{
+    if (auto* zoog = dynamic_cast<GenericZoog*>(monster))
+        showZapSplat(500, zoog->getPosition());
+}
+
+void PlayController::explodeBomb(GridObject* bomb)
+{
+    shakeScreen(0.5f, 2.0f);
+    const CollisionShape* shape = bomb ? bomb->getShape() : nullptr;
+    if (!shape)
+        return;
+    const engine::Vec2 p = shape->getPosition();
+    const auto near = [&p](const GridObject& object) {
+        const CollisionShape* other = object.getShape();
+        return other && distance(other->getPosition(), p) < 75.0f;
+    };
+    if (m_hero && m_hero->isVulnerable() && near(*m_hero))
+        killHero(false);
+    for (const engine::Ref<GridObject>& object : ObjectList(m_followers))
+        if (auto* follower = as<Follower>(object); follower && near(*follower))
+            follower->blast(bomb);
+    for (const engine::Ref<GridObject>& object : ObjectList(m_monsters))
+        if (auto* monster = as<Monster>(object); monster && near(*monster))
+            monster->blast();
+}
+
+void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
+{
+    m_playerState->addScore(points, false);
+    if (!m_splats)
+        return;
+    engine::Splat* splat = m_splats->createSplat("zoogZapSplat", point.x, point.y, &SplatAward::arrive,
+        new SplatAward(points, m_hud.get()));
+    if (!splat)
+        return;
+    splat->setText(engine::formatChecked("%d", { points }));
 }
 
 void PlayController::breakChainAt(GridObject* follower)

@@ -74,6 +74,12 @@ public:
     virtual void onHeroAtHome(GridObject* home);
     virtual void onHeroMeetsMonster(GridObject* monster);
     virtual void onMonsterCatchesFollower(GridObject* monster, GridObject* follower);
+    // The hero's zap score (which the hero then doubles) in a splat at the monster.
+    virtual void onMonsterZapped(GridObject* monster);
+    // 500 points in a splat at the monster.
+    virtual void onMonsterBombed(GridObject* monster);
+    // Shakes the screen; within 75 pixels of the bomb the hero dies and followers and monsters are blasted.
+    virtual void explodeBomb(GridObject* bomb);
     virtual void startZapper();
     virtual void endZapper();
     virtual void freezeMonsters();
@@ -124,6 +130,8 @@ public:
     void endChainShrink();
     // The points go to the player state at once and to the HUD's score when the splat has flown there.
     virtual void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
+    // The points at once, not for the level; the HUD counts them up when the "zoogZapSplat" has faded.
+    void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
     // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given.

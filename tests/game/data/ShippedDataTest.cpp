@@ -33,6 +33,7 @@
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/creatures/MonsterClasses.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
@@ -106,6 +107,9 @@ protected:
         ScreenLayoutLoader::install();
         sound.reset(createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
         ASSERT_NE(sound, nullptr);
+        // The levels name their monsters' types; the kinds the game does not play yet are left out.
+        monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
+        app.takeLog();
     }
 
     void TearDown() override { ScreenLayoutLoader::install(); }
@@ -125,6 +129,7 @@ protected:
     {
         Ref<ShippedLevel> out = new ShippedLevel;
         out->setTheme(theme);
+        out->setMonsterManifest(monsters.get());
         EXPECT_TRUE(out->loadFromFile(path)) << path;
         return out;
     }
@@ -140,6 +145,7 @@ protected:
     FakeApp app;
     // The themes' sounds load into a sound system on the offline mixer.
     std::unique_ptr<SimpleSoundDX> sound;
+    Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
 };
 
 TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)

@@ -1,0 +1,54 @@
+#include "game/creatures/MonsterClasses.h"
+
+#include <array>
+
+#include "game/creatures/BombShooterZoog.h"
+#include "game/creatures/GenericZoog.h"
+#include "game/creatures/SimpleZoog.h"
+#include "game/world/ObjectFactory.h"
+
+namespace game {
+
+namespace {
+
+struct MonsterClass {
+    const ClassRecord& (*record)();
+    MonsterSetUse use;
+};
+
+const std::array<MonsterClass, 6>& monsterClasses()
+{
+    static const std::array<MonsterClass, 6> classes { {
+        { &GenericZoog::classRecord, MonsterSetUse::Movers },
+        { &SimpleZoog::classRecord, MonsterSetUse::Movers },
+        { &ArmorZoog::classRecord, MonsterSetUse::Movers },
+        { &CloakZoog::classRecord, MonsterSetUse::Movers },
+        { &FireZoog::classRecord, MonsterSetUse::Movers },
+        { &BombShooterZoog::classRecord, MonsterSetUse::None },
+    } };
+    return classes;
+}
+
+// The Game checks its manifest against the factory before it makes its first level runner: the kinds are
+// known from the program's start.
+const bool kRegisteredAtStart = (registerMonsterClasses(), true);
+
+} // namespace
+
+void registerMonsterClasses()
+{
+    for (const MonsterClass& kind : monsterClasses())
+        ObjectFactory::addClass(kind.record());
+}
+
+MonsterClassLookup monsterClassLookup()
+{
+    return [](const std::string& aiClass) -> std::optional<MonsterSetUse> {
+        for (const MonsterClass& kind : monsterClasses())
+            if (kind.record().name == aiClass)
+                return kind.use;
+        return std::nullopt;
+    };
+}
+
+} // namespace game

@@ -1,0 +1,136 @@
+// The monster spawner of level files, and the level start that makes each spawner's monster by its
+// type's class.
+
+#include "game/world/MonsterSpawner.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/io/XmlWriter.h"
+#include "game/creatures/GenericZoog.h"
+#include "game/creatures/MonsterManifest.h"
+#include "game/world/PlayController.h"
+#include "support/PlayKit.h"
+#include "WorldFiles.h"
+
+namespace {
+
+using engine::Ref;
+using game::MonsterSpawner;
+using game::MonsterType;
+
+const std::vector<std::string> kRoom = {
+    "+-+-+-+-+-+",
+    "|A . . . B|",
+    "+ + + + + +",
+    "|. . . . .|",
+    "+ + + + + +",
+    "|. . H . .|",
+    "+-+-+-+-+-+",
+};
+
+Ref<MonsterType> typeOf(const std::string& name, const std::string& aiClass)
+{
+    Ref<MonsterType> type = new MonsterType;
+    type->setName(name);
+    type->setAiClass(aiClass);
+    engine::AttributeSet wander;
+    wander.setString("type", "Wander");
+    wander.setString("rate", "0.5");
+    type->addMoveParams(new game::MonsterParamSet(wander));
+    return type;
+}
+
+class MonsterSpawnerTest : public test::WorldFilesTest {
+protected:
+    void SetUp() override
+    {
+        WorldFilesTest::SetUp();
+        manifest->addType(typeOf("Plain", "SimpleZoog").get());
+        manifest->addType(typeOf("Hot", "FireZoog").get());
+        kit.controller().setMonsterManifest(manifest.get());
+    }
+
+    MonsterSpawner* read(std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        engine::AttributeSet attributes;
+        for (const auto& [name, value] : pairs)
+            attributes.setString(name, value);
+        const size_t before = kit.controller().getMonsterSpawners().size();
+        MonsterSpawner::readElement(kit.controller(), attributes);
+        if (kit.controller().getMonsterSpawners().size() == before)
+            return nullptr;
+        return dynamic_cast<MonsterSpawner*>(kit.controller().getMonsterSpawners().back().get());
+    }
+
+    test::PlayKit kit { kRoom };
+    Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
+};
+
+TEST_F(MonsterSpawnerTest, ReadsItsTypeCellAndParametersAndWritesThemBack)
+{
+    MonsterSpawner* spawner = read({ { "cellLoc", "4,0" }, { "type", "Hot" }, { "spawnParams", "N2 p1.5" } });
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->getMonsterType(), manifest->findType("Hot"));
+    EXPECT_EQ(spawner->getAiClass(), "FireZoog");
+    EXPECT_EQ(spawner->getCell(), kit.cellOf('B'));
+    EXPECT_EQ(spawner->getSpawnParams(), "N2 p1.5");
+    EXPECT_EQ(spawner->getShape(), nullptr) << "spawners never collide";
+    EXPECT_EQ(spawner->getParams()->getString("spawnParams", "?"), "N2 p1.5");
+    engine::AttributeSet edited;
+    edited.setString("spawnParams", "E1");
+    spawner->readXml(edited);
+    spawner->readXml(engine::AttributeSet());
+    EXPECT_EQ(spawner->getSpawnParams(), "E1") << "a set without the key keeps the text";
+    {
+        engine::XmlWriter writer(pathOf("spawner.xml"));
+        spawner->writeXml(writer);
+    }
+    const std::string written = readFile("spawner.xml");
+    const size_t cell = written.find("cellLoc=\"4,0\"");
+    const size_t type = written.find("type=\"Hot\"");
+    const size_t params = written.find("spawnParams=\"E1\"");
+    EXPECT_NE(written.find("<monsterSpawner"), std::string::npos) << written;
+    ASSERT_NE(params, std::string::npos) << written;
+    EXPECT_LT(cell, type) << written;
+    EXPECT_LT(type, params) << written;
+}
+
+TEST_F(MonsterSpawnerTest, UnknownTypesAreLoggedAndSkipped)
+{
+    for (const char* name : { "NoSuchType", "plain", "" }) {
+        SCOPED_TRACE(name);
+        kit.app.takeLog();
+        EXPECT_EQ(read({ { "cellLoc", "1,1" }, { "type", name } }), nullptr);
+        EXPECT_TRUE(kit.app.logContains(std::string("SKIPPING UNKNOWN MONSTER TYPE: ") + name));
+    }
+    kit.controller().setMonsterManifest(nullptr);
+    EXPECT_EQ(read({ { "type", "Plain" } }), nullptr) << "a level without a manifest knows no type";
+}
+
+TEST_F(MonsterSpawnerTest, LevelStartMakesEachMonsterByItsClassOneAfterAnother)
+{
+    kit.addPlayerSpawner(kit.cellOf('H'));
+    kit.controller().buildStartScreens();
+    // A follower that nobody frees keeps the level open.
+    Ref<test::StandInFollower> held = new test::StandInFollower(&kit.controller(), kit.log, "held", { 400, 400 });
+    kit.controller().addObject(held.get());
+    ASSERT_NE(read({ { "cellLoc", "0,0" }, { "type", "Plain" } }), nullptr);
+    ASSERT_NE(read({ { "cellLoc", "4,0" }, { "type", "Hot" } }), nullptr);
+    kit.controller().startLevel();
+    const auto monsters = [&] { return kit.controller().getMonsters().size(); };
+    EXPECT_GT(kit.runUntil([&] { return monsters() == 1; }, 3.0f), 0.0f);
+    auto* first = dynamic_cast<game::GenericZoog*>(kit.controller().getMonsters().front().get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getClassRecord().name, "SimpleZoog");
+    EXPECT_FALSE(first->isSpawned()) << "the next spawner waits for this one";
+    EXPECT_GT(kit.runUntil([&] { return monsters() == 2; }, 2.0f), 0.5f);
+    EXPECT_TRUE(first->isSpawned());
+    EXPECT_EQ(kit.controller().getMonsters().back()->getClassRecord().name, "FireZoog");
+    EXPECT_GT(kit.runUntil([&] { return std::string(kit.stateName()) == "PlayingState"; }, 15.0f), 0.0f);
+    kit.run(3.0f);
+    EXPECT_NE(first->getCell(), kit.cellOf('A')) << "the level start's pause ends with play";
+}
+
+} // namespace
