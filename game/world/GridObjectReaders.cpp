@@ -1,8 +1,11 @@
 #include "game/world/GridObjectReaders.h"
 
 #include "game/world/CageSpawner.h"
+#include "game/world/ChainCounter.h"
+#include "game/world/ColorChanger.h"
 #include "game/world/LevelReader.h"
 #include "game/world/PlayerSpawner.h"
+#include "game/world/PowerUps.h"
 #include "game/world/WarpHole.h"
 
 namespace game {
@@ -12,6 +15,11 @@ void registerGridObjectReaders()
     LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
     LevelReader::registerElement("cageSpawner", &CageSpawner::readElement);
     LevelReader::registerElement("warpHole", &WarpHole::readElement);
+    LevelReader::registerElement("chainCounter", &ChainCounter::readElement);
+    LevelReader::registerElement("colorChanger", &ColorChanger::readElement);
+    LevelReader::registerElement("fallIn", &FallIn::readElement);
+    LevelReader::registerElement("freezePickup", &FreezePickup::readElement);
+    LevelReader::registerElement("zoogZapper", &ZoogZapper::readElement);
 }
 
 } // namespace game

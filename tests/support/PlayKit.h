@@ -38,10 +38,14 @@ public:
     {
         events.push_back(reason);
     }
+    bool isMouseEnabled() override { return mouseEnabled; }
+    bool isHelperArrowsEnabled() override { return helperArrows; }
 
     int count(const std::string& action) const;
 
     std::string heroName = "Derad";
+    bool mouseEnabled = true;
+    bool helperArrows = true;
     std::vector<std::string> commands;
     std::vector<std::string> events;
     int results = 0;
