@@ -7,6 +7,7 @@
 #include "game/world/PlayerSpawner.h"
 #include "game/world/PowerUps.h"
 #include "game/world/WarpHole.h"
+#include "game/world/WimbitHome.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ void registerGridObjectReaders()
     LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
     LevelReader::registerElement("cageSpawner", &CageSpawner::readElement);
     LevelReader::registerElement("warpHole", &WarpHole::readElement);
+    LevelReader::registerElement("wimbitHome", &WimbitHome::readElement);
     LevelReader::registerElement("chainCounter", &ChainCounter::readElement);
     LevelReader::registerElement("colorChanger", &ColorChanger::readElement);
     LevelReader::registerElement("fallIn", &FallIn::readElement);

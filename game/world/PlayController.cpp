@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/SineWobble.h"
 #include "engine/ui/SlideFader.h"
+#include "game/creatures/FollowWimbit.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
@@ -84,6 +85,7 @@ PlayController::PlayController(GameScreen* screen)
     : m_gameScreen(screen)
 {
     registerGridObjectReaders();
+    FollowWimbit::registerClasses();
     setMaze(new Maze());
     if (m_gameScreen) {
         m_gameScreen->setMaze(getMaze());

@@ -1,0 +1,551 @@
+#include "game/creatures/FollowWimbit.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "game/creatures/BombWimbit.h"
+#include "game/creatures/FollowStates.h"
+#include "game/creatures/OneUpWimbit.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/WarpHole.h"
+#include "support/PlayKit.h"
+
+namespace {
+
+using engine::Point;
+using engine::Vec2;
+using game::CageSpawner;
+using game::Creature;
+using game::FollowWimbit;
+using game::HeroWimbit;
+using test::PlayKit;
+
+constexpr int32_t kRight = 39;
+constexpr float kFrame = 1.0f / 30.0f;
+
+struct Sound {
+    std::string name;
+    float volume;
+    float pitch;
+};
+
+class RecordingFollower : public FollowWimbit {
+public:
+    using FollowWimbit::FollowWimbit;
+    void playSound(const std::string& name, float volume, float pitch) override
+    {
+        sounds.push_back({ name, volume, pitch });
+    }
+    std::vector<Sound> sounds;
+};
+
+const char* stateOf(const FollowWimbit* follower)
+{
+    return follower->currentState() ? follower->currentState()->getName() : "none";
+}
+
+// The trail distance from the follower to its leader: to the leader's oldest trail point, then along it.
+float gapTo(const FollowWimbit& follower, const Creature& leader)
+{
+    return Creature::segmentLength(follower.getPosition(), leader.getTrailEnd()) + leader.getTrailLength();
+}
+
+// A hero on the H cell in its move state and cages made by the play controller, run by the playing
+// update's two steps: every object's update, then the collision tests.
+class ChainKit {
+public:
+    explicit ChainKit(const std::vector<std::string>& maze)
+        : kit(maze)
+    {
+        kit.controller().spawnHero();
+        hero = kit.controller().getHero();
+        hero->spawn(&kit.controller(), kit.cellOf('H'));
+        hero->setState(hero->getMoveState());
+    }
+
+    CageSpawner* spawner(const Point& cell, int32_t color, int32_t type = 0)
+    {
+        engine::Ref<CageSpawner> made = new CageSpawner(&kit.controller());
+        made->setColorAndType(color, type);
+        kit.controller().addObject(made.get());
+        made->setCell(cell);
+        return made.get();
+    }
+
+    FollowWimbit* cage(const Point& cell, int32_t color = 0, int32_t type = 0)
+    {
+        game::GridObject* made = kit.controller().spawnFollower(spawner(cell, color, type), 0.05f);
+        kept.emplace_back(made);
+        return dynamic_cast<FollowWimbit*>(made);
+    }
+
+    // A follower of the test's own class on a new spawner, added and started like the controller's.
+    RecordingFollower* recordingCage(const Point& cell, int32_t color = 0)
+    {
+        engine::Ref<RecordingFollower> made = new RecordingFollower(&kit.controller());
+        kit.controller().addObject(made.get());
+        made->startSpawn(&kit.controller(), spawner(cell, color), 1.0f, 0.05f);
+        kept.emplace_back(made.get());
+        return made.get();
+    }
+
+    void run(float seconds)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = kFrame;
+        const int count = static_cast<int>(seconds / kFrame + 0.5f);
+        for (int i = 0; i < count; ++i) {
+            kit.controller().updateObjects(frame);
+            kit.controller().testCollisions();
+            kit.screen().update(frame);
+        }
+    }
+
+    Point cellAt(char mark) const { return kit.cellOf(mark); }
+
+    PlayKit kit;
+    HeroWimbit* hero = nullptr;
+    // The followers stay readable after the controller has swept them.
+    std::vector<engine::Ref<game::GridObject>> kept;
+};
+
+const std::vector<std::string> kLongCorridor = {
+    "+-+-+-+-+-+-+-+-+-+-+",
+    "|H . A B C . . . . .|",
+    "+-+-+-+-+-+-+-+-+-+-+",
+};
+
+// The hero walks right to the corridor's end through the cages A, B and C, which join in that order.
+struct ThreeInChain {
+    ThreeInChain()
+        : chain(kLongCorridor)
+    {
+        a = chain.cage(chain.cellAt('A'), 0);
+        b = chain.cage(chain.cellAt('B'), 1);
+        c = chain.cage(chain.cellAt('C'), 2);
+        chain.run(0.2f);
+        chain.kit.controller().pressDirection(kRight);
+        chain.run(4.5f);
+    }
+
+    ChainKit chain;
+    FollowWimbit* a = nullptr;
+    FollowWimbit* b = nullptr;
+    FollowWimbit* c = nullptr;
+};
+
+TEST(FollowerChain, TouchedCagesJoinInOrderAndKeepTheSpacing)
+{
+    ThreeInChain three;
+    HeroWimbit* hero = three.chain.hero;
+    ASSERT_EQ(hero->getFollower(), three.a);
+    ASSERT_EQ(three.a->getFollower(), three.b);
+    ASSERT_EQ(three.b->getFollower(), three.c);
+    for (FollowWimbit* member : { three.a, three.b, three.c }) {
+        EXPECT_STREQ(stateOf(member), "follow state");
+        EXPECT_FALSE(member->isCaged());
+    }
+    EXPECT_NEAR(gapTo(*three.a, *hero), 23.0f, 0.5f);
+    EXPECT_NEAR(gapTo(*three.b, *three.a), 23.0f, 0.5f);
+    EXPECT_NEAR(gapTo(*three.c, *three.b), 23.0f, 0.5f);
+    EXPECT_TRUE(hero->hasColorInChain(2));
+}
+
+TEST(FollowerChain, WhileTheChainShrinksOnlyTheMembersBehindTheFirstCloseUp)
+{
+    ThreeInChain three;
+    three.chain.kit.controller().startChainShrink();
+    three.chain.run(1.0f);
+    EXPECT_NEAR(gapTo(*three.a, *three.chain.hero), 23.0f, 0.5f);
+    EXPECT_NEAR(gapTo(*three.b, *three.a), 6.0f, 0.5f);
+    EXPECT_NEAR(gapTo(*three.c, *three.b), 6.0f, 0.5f);
+}
+
+TEST(FollowerChain, AFarFollowerMovesNoFasterThanItsSpeed)
+{
+    ThreeInChain three;
+    FollowWimbit* a = three.a;
+    a->setPosition(Vec2 { a->getPosition().x - 150.0f, a->getPosition().y });
+    const float before = gapTo(*a, *three.chain.hero);
+    ASSERT_GT(before, 2.0f * 23.0f);
+    engine::FrameEvent frame;
+    frame.elapsed = kFrame;
+    a->followTrail(frame, three.chain.hero, 250.0f, false);
+    EXPECT_NEAR(before - gapTo(*a, *three.chain.hero), 250.0f * kFrame, 0.01f);
+}
+
+TEST(FollowerChain, FreeingTheMiddleLinksItsNeighboursAndTheThirdWalksOn)
+{
+    ThreeInChain three;
+    ASSERT_TRUE(three.b->requestFree(0.0f, 0, 1));
+    EXPECT_STREQ(stateOf(three.b), "free state");
+    EXPECT_TRUE(three.b->isBeingFreed());
+    EXPECT_EQ(three.a->getFollower(), three.c);
+    EXPECT_EQ(three.c->getLeader(), three.a);
+    EXPECT_EQ(three.b->getLeader(), nullptr);
+    EXPECT_EQ(three.b->getFollower(), nullptr);
+    three.chain.run(1.0f);
+    EXPECT_TRUE(three.b->isDead());
+    EXPECT_STREQ(stateOf(three.c), "follow state");
+    EXPECT_NEAR(gapTo(*three.c, *three.a), 23.0f, 0.5f);
+    EXPECT_FALSE(three.chain.hero->hasColorInChain(1));
+}
+
+TEST(FollowerChain, AFollowerFreedWithoutALeaderOnlyChangesState)
+{
+    ChainKit chain(kLongCorridor);
+    FollowWimbit* loose = chain.cage(chain.cellAt('C'));
+    chain.run(0.2f);
+    EXPECT_TRUE(loose->beginFree(0.0f, 0, 1));
+    EXPECT_STREQ(stateOf(loose), "free state");
+    chain.run(1.0f);
+    EXPECT_TRUE(loose->isDead());
+}
+
+TEST(FollowerCage, ACageSpawnedUnderTheHeroOpensOnlyAfterTheHeroWasAway)
+{
+    ChainKit chain({
+        "+-+-+-+-+-+",
+        "|H . . . .|",
+        "+-+-+-+-+-+",
+    });
+    FollowWimbit* follower = chain.cage(chain.cellAt('H'));
+    chain.run(0.3f);
+    EXPECT_STREQ(stateOf(follower), "cage state");
+    EXPECT_FALSE(follower->isCageTouched());
+    follower->touchedByHero(chain.hero);
+    EXPECT_STREQ(stateOf(follower), "cage state");
+    chain.kit.controller().pressDirection(kRight);
+    chain.run(0.5f);
+    EXPECT_TRUE(follower->isCageTouched());
+    EXPECT_EQ(chain.hero->getFollower(), nullptr);
+    follower->touchedByHero(chain.hero);
+    EXPECT_STREQ(stateOf(follower), "breakfree state");
+    EXPECT_EQ(chain.hero->getFollower(), follower);
+}
+
+TEST(FollowerFree, APairFreedTogetherChimesOnceAsACombo)
+{
+    ChainKit chain(kLongCorridor);
+    RecordingFollower* first = chain.recordingCage(chain.cellAt('A'));
+    RecordingFollower* second = chain.recordingCage(chain.cellAt('B'));
+    chain.run(0.2f);
+    chain.kit.controller().pressDirection(kRight);
+    chain.run(3.0f);
+    ASSERT_EQ(second->getLeader(), first);
+    first->sounds.clear();
+    second->sounds.clear();
+    ASSERT_TRUE(first->requestFree(0.0f, 0, 2));
+    ASSERT_TRUE(second->requestFree(0.0f, 1, 2));
+    chain.run(kFrame);
+    ASSERT_EQ(first->sounds.size(), 3u);
+    EXPECT_EQ(first->sounds[0].name, "wimbitFreeChime");
+    EXPECT_FLOAT_EQ(first->sounds[0].volume, 0.5f);
+    EXPECT_FLOAT_EQ(first->sounds[0].pitch, 1.5f);
+    EXPECT_EQ(first->sounds[1].name, "comboChime");
+    EXPECT_FLOAT_EQ(first->sounds[1].volume, 1.2f);
+    EXPECT_NEAR(first->sounds[1].pitch, 1.0f, 1e-6f);
+    EXPECT_EQ(first->sounds[2].name.rfind("wimbitFreed", 0), 0u);
+    EXPECT_GE(first->sounds[2].pitch, 1.0f);
+    EXPECT_LE(first->sounds[2].pitch, 1.3f);
+    ASSERT_EQ(second->sounds.size(), 1u);
+    EXPECT_EQ(second->sounds[0].name, "wimbitFreeChime");
+}
+
+TEST(FollowerFree, RetroModeFreesACagedFollowerAtOnceEvenWithoutItsEffect)
+{
+    ChainKit chain(kLongCorridor);
+    FollowWimbit* caged = chain.cage(chain.cellAt('A'));
+    FollowWimbit* spawning = chain.cage(chain.cellAt('B'));
+    chain.run(0.2f);
+    EXPECT_TRUE(caged->retroFree(7));
+    EXPECT_STREQ(stateOf(caged), "retro free state");
+    EXPECT_TRUE(caged->isBeingFreed());
+    EXPECT_EQ(caged->getSelectedMode(), -1);
+    chain.run(kFrame);
+    EXPECT_TRUE(caged->isDead());
+    spawning->setState(spawning->getSpawnState());
+    EXPECT_FALSE(spawning->retroFree(7));
+    EXPECT_STREQ(stateOf(spawning), "spawn state");
+}
+
+TEST(FollowerBlast, ABlastedFollowerLeavesTheChainLandsAndWanders)
+{
+    ThreeInChain three;
+    three.b->blast(nullptr);
+    EXPECT_STREQ(stateOf(three.b), "BombBlasted state");
+    EXPECT_EQ(three.a->getFollower(), nullptr);
+    EXPECT_EQ(three.b->getLeader(), nullptr);
+    EXPECT_EQ(three.c->getLeader(), nullptr);
+    three.chain.run(1.1f);
+    EXPECT_STREQ(stateOf(three.b), "wander state");
+    EXPECT_FALSE(three.b->isRoaming());
+}
+
+TEST(FollowerBlast, WithNoFreeCellTheFollowerLandsOnItsOwnCell)
+{
+    ThreeInChain three;
+    game::Maze* maze = three.chain.kit.controller().getMaze();
+    for (int32_t x = 0; x < maze->getWidth(); ++x)
+        maze->setCellFlag(Point { x, 0 }, 4);
+    ASSERT_EQ(maze->getRandomFreeCell(), game::Maze::kNoCell);
+    const Point before = maze->pixelToCell(three.c->getPosition());
+    three.c->blast(nullptr);
+    three.chain.run(1.1f);
+    EXPECT_EQ(three.c->getCell(), before);
+    EXPECT_TRUE(std::isfinite(three.c->getPosition().x));
+}
+
+TEST(FollowerBlast, ABlastWhileBreakingFreeMakesAWandererOnceThePopEnds)
+{
+    ChainKit chain(kLongCorridor);
+    FollowWimbit* follower = chain.cage(chain.cellAt('A'));
+    chain.run(0.2f);
+    follower->touchedByHero(chain.hero);
+    ASSERT_STREQ(stateOf(follower), "breakfree state");
+    ASSERT_EQ(chain.hero->getFollower(), follower);
+    follower->blast(nullptr);
+    chain.run(0.5f);
+    EXPECT_STREQ(stateOf(follower), "wander state");
+    EXPECT_EQ(chain.hero->getFollower(), nullptr);
+}
+
+TEST(FollowerChase, AReleasedFollowerChasesTheTailOrWandersWithoutAWay)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> maze;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        { "open way", { "+-+-+-+-+-+-+", "|H . . . . C|", "+-+-+-+-+-+-+" }, "follow state" },
+        { "walled off", { "+-+-+-+-+-+-+", "|H . . .|. C|", "+-+-+-+-+-+-+" }, "wander state" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ChainKit chain(test.maze);
+        FollowWimbit* follower = chain.cage(chain.cellAt('C'));
+        chain.run(0.2f);
+        follower->releaseFromCage(chain.hero);
+        EXPECT_TRUE(follower->isRoaming());
+        chain.run(3.0f);
+        EXPECT_STREQ(stateOf(follower), test.expected);
+        const bool joined = std::string(test.expected) == "follow state";
+        EXPECT_EQ(chain.hero->getFollower() == follower, joined);
+    }
+}
+
+TEST(FollowerWander, AWandererOnAForbiddenCellGoesBackToItsCage)
+{
+    ChainKit chain({
+        "+-+-+-+",
+        "|H . C|",
+        "+-+-+-+",
+    });
+    FollowWimbit* follower = chain.cage(chain.cellAt('C'));
+    chain.run(0.2f);
+    chain.kit.controller().getMaze()->setFloorTile(Point { 1, 0 }, 6);
+    follower->setCell(Point { 1, 0 });
+    follower->setState(new game::FollowerWanderState(*follower));
+    chain.run(kFrame);
+    EXPECT_EQ(follower->getCell(), chain.cellAt('C'));
+    EXPECT_EQ(follower->getPosition(), chain.kit.centreOf('C'));
+}
+
+TEST(FollowerSwap, ACagedFollowerSwapsWithACagedNeighbourBehindAnOpenEdgeUniformly)
+{
+    const std::vector<std::string> maze = {
+        "+-+-+-+",
+        "|. N .|",
+        "+ + + +",
+        "|W X E|",
+        "+ + + +",
+        "|. S .|",
+        "+-+-+-+",
+    };
+    std::map<char, int> picks;
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        engine::seedRandom(seed);
+        ChainKit chain(maze);
+        FollowWimbit* centre = chain.cage(chain.cellAt('X'));
+        std::map<char, FollowWimbit*> around;
+        for (char mark : { 'N', 'E', 'S', 'W' })
+            around[mark] = chain.cage(chain.cellAt(mark));
+        chain.run(0.2f);
+        centre->swapWithNeighbour();
+        ASSERT_TRUE(centre->isSwapping());
+        int swapping = 0;
+        for (const auto& [mark, follower] : around) {
+            if (follower->isSwapping()) {
+                ++picks[mark];
+                ++swapping;
+            }
+        }
+        ASSERT_EQ(swapping, 1);
+        chain.run(0.5f);
+        EXPECT_FALSE(centre->isSwapping());
+        EXPECT_STREQ(stateOf(centre), "cage state");
+        EXPECT_NE(centre->getCell(), chain.cellAt('X'));
+    }
+    for (char mark : { 'N', 'E', 'S', 'W' })
+        EXPECT_GE(picks[mark], 8) << mark;
+}
+
+TEST(FollowerSwap, WallsOneWayEdgesAndBonusFollowersBlockTheSwap)
+{
+    ChainKit chain({
+        "+-+-+-+-+",
+        "|A|B>C D|",
+        "+-+-+-+-+",
+    });
+    FollowWimbit* b = chain.cage(chain.cellAt('B'));
+    chain.cage(chain.cellAt('A'));
+    chain.cage(chain.cellAt('C'));
+    FollowWimbit* d = chain.cage(chain.cellAt('D'), 0, 2);
+    chain.run(0.2f);
+    b->swapWithNeighbour();
+    EXPECT_FALSE(b->isSwapping());
+    ASSERT_NE(d, nullptr);
+    chain.run(2.5f);
+    FollowWimbit* c = nullptr;
+    for (const engine::Ref<game::GridObject>& object : chain.kit.controller().getFollowers())
+        if (object->getCell() == chain.cellAt('C'))
+            c = dynamic_cast<FollowWimbit*>(object.get());
+    ASSERT_NE(c, nullptr);
+    c->swapWithNeighbour();
+    EXPECT_FALSE(c->isSwapping());
+}
+
+TEST(OneUpFollower, OneLifePerFollowerHoweverTouchedAndNoneOnExpiry)
+{
+    ChainKit chain(kLongCorridor);
+    auto* collected = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, 2));
+    auto* expired = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
+    ASSERT_NE(collected, nullptr);
+    ASSERT_NE(expired, nullptr);
+    game::PlayerState* player = chain.kit.controller().getPlayerState();
+    const int32_t lives = player->getLives();
+    collected->touchedByHero(chain.hero);
+    collected->releaseFromCage(chain.hero);
+    collected->touchedByHero(chain.hero);
+    collected->trigger();
+    EXPECT_TRUE(collected->isDead());
+    EXPECT_EQ(player->getLives(), lives + 1);
+    expired->trigger();
+    EXPECT_TRUE(expired->isTriggered());
+    chain.run(1.6f);
+    EXPECT_TRUE(expired->isDead());
+    EXPECT_EQ(player->getLives(), lives + 1);
+    EXPECT_EQ(chain.hero->getFollower(), nullptr);
+}
+
+TEST(BombFollower, TheCountdownNeverRestartsAndTheExplosionLosesAFollower)
+{
+    struct Case {
+        const char* name;
+        bool touch;
+        float warning;
+    };
+    for (const Case& test : { Case { "touched", true, 0.9f }, Case { "released", false, 1.5f } }) {
+        SCOPED_TRACE(test.name);
+        ChainKit chain(kLongCorridor);
+        auto* bomb = dynamic_cast<game::BombWimbit*>(chain.cage(chain.cellAt('C'), 1, 1));
+        ASSERT_NE(bomb, nullptr);
+        chain.run(2.5f);
+        ASSERT_TRUE(bomb->isSpawned());
+        if (test.touch)
+            bomb->touchedByHero(chain.hero);
+        else
+            bomb->releaseFromCage(chain.hero);
+        ASSERT_TRUE(bomb->isBreakingFree());
+        auto* warning = dynamic_cast<game::BombBreakFreeState*>(bomb->currentState());
+        ASSERT_NE(warning, nullptr);
+        EXPECT_NEAR(warning->getCountdown(), test.warning, 1e-5f);
+        chain.run(0.3f);
+        bomb->touchedByHero(chain.hero);
+        bomb->releaseFromCage(chain.hero);
+        bomb->trigger();
+        EXPECT_NEAR(warning->getCountdown(), test.warning - 0.3f, 1e-3f);
+        chain.run(test.warning - 0.3f + 2.0f * kFrame);
+        EXPECT_TRUE(warning->hasExploded());
+        EXPECT_TRUE(bomb->isDead());
+        EXPECT_NEAR(chain.kit.controller().getShakeAmplitude(), 2.0f, 1e-6f);
+        EXPECT_FALSE(chain.hero->hasDied());
+    }
+}
+
+} // namespace
+
+namespace {
+
+using engine::Point;
+using engine::Vec2;
+
+// A chain head whose trail the test writes.
+class TrailLeader : public game::Creature {
+public:
+    explicit TrailLeader(game::Level* owner)
+        : Creature(owner)
+    {
+        m_shape = new game::CircleShape(1.0f);
+    }
+    void advance(engine::FrameEvent&) override { }
+    int32_t getColor() const override { return 4; }
+    bool requestFree(float, int32_t, int32_t) override { return false; }
+};
+
+game::WarpHole* addHole(game::PlayController& play, const Point& cell, int32_t emergeDir)
+{
+    engine::Ref<game::WarpHole> hole = new game::WarpHole(&play);
+    play.addObject(hole.get());
+    engine::AttributeSet params;
+    params.setInt("id", 1);
+    params.setInt("emergeDir", emergeDir);
+    hole->readXml(params);
+    hole->setCell(cell);
+    return hole.get();
+}
+
+TEST(FollowerWarp, TheFollowerWaitsAtTheExitUntilItsLeaderHasMovedOnFarEnough)
+{
+    ChainKit chain({
+        "+-+-+-+-+-+-+-+-+",
+        "|. A . . . X . .|",
+        "+-+-+-+-+-+-+-+-+",
+    });
+    game::PlayController& play = chain.kit.controller();
+    FollowWimbit* follower = chain.cage(chain.cellAt('A'));
+    chain.run(0.2f);
+    game::WarpHole* entry = addHole(play, chain.cellAt('A'), 1);
+    game::WarpHole* exit = addHole(play, chain.cellAt('X'), 1);
+    const Vec2 exitCentre = chain.kit.centreOf('X');
+    engine::Ref<TrailLeader> leader = new TrailLeader(&play);
+    leader->appendFollower(follower);
+    follower->setState(new game::FollowerFollowState(*follower, false));
+    const Vec2 start = follower->getPosition();
+    leader->trail() = { Vec2 { exitCentre.x + 20.0f, exitCentre.y }, Vec2 { start.x + 10.0f, start.y } };
+    follower->warp(entry, exit);
+    ASSERT_STREQ(stateOf(follower), "warp state");
+    engine::FrameEvent frame;
+    frame.elapsed = kFrame;
+    for (int i = 0; i < 30; ++i)
+        follower->update(frame);
+    // 20 pixels of trail beyond the exit: not yet more than 1.2 x 23.
+    EXPECT_STREQ(stateOf(follower), "warp state");
+    EXPECT_NE(follower->getPosition(), exitCentre);
+    leader->trail().push_front(Vec2 { exitCentre.x + 40.0f, exitCentre.y });
+    leader->trail().push_front(Vec2 { exitCentre.x + 80.0f, exitCentre.y });
+    follower->update(frame);
+    EXPECT_EQ(follower->getPosition(), exitCentre);
+    EXPECT_EQ(follower->getCell(), chain.cellAt('X'));
+    for (int i = 0; i < 30; ++i)
+        follower->update(frame);
+    EXPECT_STREQ(stateOf(follower), "follow state");
+    leader->detachChain();
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "game/world/WimbitHome.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/io/XmlWriter.h"
+#include "game/world/GameScreen.h"
+#include "game/world/PlayController.h"
+#include "WorldFiles.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::WimbitHome;
+
+class HomeFiles : public test::WorldFilesTest {
+protected:
+    void SetUp() override
+    {
+        test::WorldFilesTest::SetUp();
+        screen = new game::GameScreen();
+        play = new game::PlayController(screen.get());
+    }
+
+    void TearDown() override
+    {
+        play->clearObjects();
+        test::WorldFilesTest::TearDown();
+    }
+
+    std::string level(const std::string& objects)
+    {
+        return writeFile("level.xml",
+            "<level name=\"t\"><maze gridSize=\"4,3\" cellSize=\"47\"/><objectList>"
+            "<playerSpawner cellLoc=\"0,0\"/>"
+                + objects + "</objectList></level>");
+    }
+
+    WimbitHome* onlyHome()
+    {
+        if (play->getHomes().size() != 1)
+            return nullptr;
+        return dynamic_cast<WimbitHome*>(play->getHomes().front().get());
+    }
+
+    Ref<game::GameScreen> screen;
+    Ref<game::PlayController> play;
+};
+
+TEST_F(HomeFiles, AHomeWithoutAttributesHasNoColourAndNoMinimumAtTheOrigin)
+{
+    ASSERT_TRUE(play->loadLevel(level("<wimbitHome/>")));
+    WimbitHome* home = onlyHome();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->getColor(), 4);
+    EXPECT_EQ(home->getMinCount(), 0);
+    EXPECT_EQ(home->getCell(), (Point { 0, 0 }));
+    EXPECT_EQ(home->getClassRecord().name, "WimbitHome");
+    EXPECT_TRUE(play->getMaze()->testCellFlag(Point { 0, 0 }, WimbitHome::kNoSpawnFlag));
+    EXPECT_FALSE(play->getMaze()->isSpawnCell(Point { 0, 0 }));
+}
+
+TEST_F(HomeFiles, ColourNamesReadInEitherCaseAndAnythingElseReadsAsNone)
+{
+    const std::pair<const char*, int32_t> cases[] = { { "blue", 1 }, { "Blue", 1 }, { "Yellow", 3 },
+        { "purple", 2 }, { "GREEN", 4 }, { "red", 4 }, { "", 4 } };
+    for (const auto& [text, color] : cases) {
+        SCOPED_TRACE(text);
+        play->clearObjects();
+        ASSERT_TRUE(play->loadLevel(level(std::string("<wimbitHome color=\"") + text + "\"/>")));
+        ASSERT_NE(onlyHome(), nullptr);
+        EXPECT_EQ(onlyHome()->getColor(), color);
+    }
+}
+
+TEST_F(HomeFiles, AWrittenHomeReadsBackWithCellColourAndMinimum)
+{
+    Ref<WimbitHome> home = new WimbitHome(play.get());
+    home->setColor(2);
+    home->setMinCount(1234);
+    home->setCell(Point { 3, 2 });
+    {
+        engine::XmlWriter writer(pathOf("home.xml"));
+        home->writeXml(writer);
+        writer.close();
+    }
+    std::string element = readFile("home.xml");
+    if (element.rfind("<?xml", 0) == 0)
+        element = element.substr(element.find("?>") + 2);
+    ASSERT_TRUE(play->loadLevel(level(element)));
+    ASSERT_NE(onlyHome(), nullptr);
+    EXPECT_EQ(onlyHome()->getColor(), 2);
+    EXPECT_EQ(onlyHome()->getMinCount(), 1234);
+    EXPECT_EQ(onlyHome()->getCell(), (Point { 3, 2 }));
+    auto params = onlyHome()->getParams();
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->getInt("minCount", -1), 1234);
+}
+
+TEST_F(HomeFiles, TheCountShowsInTheEditorAlwaysAndInPlayOnlyWhenSet)
+{
+    struct Case {
+        bool editor;
+        int32_t count;
+        const char* text;
+    };
+    const Case cases[] = { { false, 0, "" }, { true, 0, "0" }, { false, 1234, "1,234" }, { true, 1234, "1,234" } };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        Ref<WimbitHome> home = new WimbitHome(play.get());
+        engine::AttributeSet params;
+        params.setInt("minCount", test.count);
+        home->readXml(params);
+        if (test.editor)
+            home->attachEditorView(screen.get());
+        else
+            home->attachGameView(screen.get());
+        ASSERT_NE(home->getCountText(), nullptr);
+        EXPECT_EQ(home->getCountText()->getText(), test.text);
+        EXPECT_EQ(home->isEditorView(), test.editor);
+        home->detachGameView();
+        EXPECT_EQ(home->getView(), nullptr);
+    }
+}
+
+TEST_F(HomeFiles, ActiveFollowsTheFlagOnlyWhereAnActivePictureExists)
+{
+    Ref<WimbitHome> home = new WimbitHome(play.get());
+    home->setActive(true);
+    EXPECT_TRUE(home->isActive());
+    home->attachEditorView(screen.get());
+    home->setActive(true);
+    EXPECT_EQ(home->getSelector()->getSelectedIndex(), 0);
+    home->attachGameView(screen.get());
+    EXPECT_EQ(home->getSelector()->getSelectedIndex(), 0);
+    home->setActive(true);
+    EXPECT_EQ(home->getSelector()->getSelectedIndex(), 1);
+    home->setActive(false);
+    EXPECT_EQ(home->getSelector()->getSelectedIndex(), 0);
+    EXPECT_FALSE(home->isActive());
+    home->detachGameView();
+}
+
+} // namespace
