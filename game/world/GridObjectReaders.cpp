@@ -1,8 +1,10 @@
 #include "game/world/GridObjectReaders.h"
 
+#include "game/world/AutoSort.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
+#include "game/world/ColorPop.h"
 #include "game/world/LevelReader.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/PowerUps.h"
@@ -22,6 +24,8 @@ void registerGridObjectReaders()
     LevelReader::registerElement("fallIn", &FallIn::readElement);
     LevelReader::registerElement("freezePickup", &FreezePickup::readElement);
     LevelReader::registerElement("zoogZapper", &ZoogZapper::readElement);
+    LevelReader::registerElement("autoSort", &AutoSort::readElement);
+    LevelReader::registerElement("wimbitPop", &WimbitPop::readElement);
 }
 
 } // namespace game

@@ -5,8 +5,10 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/StringUtils.h"
+#include "game/world/AutoSort.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
+#include "game/world/ColorPop.h"
 #include "game/world/PowerUps.h"
 #include "game/world/WarpHole.h"
 
@@ -52,7 +54,8 @@ void ObjectFactory::registerClasses()
     reg.registered = true;
     addClass(WarpHole::classRecord());
     for (const ClassRecord* record : { &ChainCounter::classRecord(), &ColorChanger::classRecord(),
-             &FallIn::classRecord(), &FreezePickup::classRecord(), &ZoogZapper::classRecord() })
+             &FallIn::classRecord(), &FreezePickup::classRecord(), &ZoogZapper::classRecord(),
+             &AutoSort::classRecord(), &WimbitPop::classRecord() })
         addClass(*record);
 }
 

@@ -100,6 +100,9 @@ public:
     virtual void onBonusTimeUp() { showBonusFailed(); }
 
     // Devices and pickups.
+    virtual void startAutoSort(GridObject* sorter);
+    // The colour pop of a follower colour: its caged followers burst out one after another.
+    virtual void onBubblePop(int32_t color);
     virtual void onColorChangerTouched(int32_t) { }
     virtual void onJewelPickup(int32_t points, const engine::Vec2& point);
     // The letter of a collected bonus-letter pickup; the whole word gives an extra life.

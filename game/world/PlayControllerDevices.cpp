@@ -1,10 +1,12 @@
 // The play controller's side of the devices and pickups: the bonus letters it places, what collected
-// letters and jewels pay, and the chain counter's splats and bonus.
+// letters and jewels pay, the chain counter's splats and bonus, and the sorter's and colour pop's play states.
 
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
+#include "game/world/AutoSort.h"
 #include "game/world/BonusLetter.h"
+#include "game/world/DevicePlayStates.h"
 #include "game/world/PlayController.h"
 
 namespace game {
@@ -43,6 +45,16 @@ void PlayController::spawnBonusLetters(engine::FrameEvent& event)
     letter->setLevel(this);
     letter->spawnAt(cell);
     letter->setPosition(maze->cellToPixel(cell));
+}
+
+void PlayController::startAutoSort(GridObject* sorter)
+{
+    m_flow.setStateOncePerFrame(new AutoSortState(*this, dynamic_cast<AutoSort*>(sorter)));
+}
+
+void PlayController::onBubblePop(int32_t color)
+{
+    m_flow.setStateOncePerFrame(new BubblePopState(*this, color));
 }
 
 void PlayController::onLetterPickup(GridObject* pickup)
