@@ -117,6 +117,11 @@ public:
     virtual void quit(int32_t exitCode) = 0;
     virtual void setSoundSystem(SimpleSoundDX* soundSystem);
     virtual Point getMousePosition() = 0;
+    // Puts the mouse cursor at a client point of the game's picture; getMousePosition answers it at once.
+    // Nothing without a window.
+    virtual void setCursorPosition(const Point&) { }
+    // Shows or hides the system's mouse cursor over the window; showing a shown cursor changes nothing.
+    virtual void showSystemCursor(bool) { }
     virtual int32_t callHost(int32_t a, int32_t b) = 0;
 
     virtual ~App();

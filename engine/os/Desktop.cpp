@@ -1,6 +1,8 @@
 #include "engine/os/Desktop.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/os/CodePage.h"
 #include "engine/os/NativeWindow.h"
@@ -34,6 +36,29 @@ void warpMouse(NativeWindow* window, int32_t x, int32_t y)
 {
     if (window)
         SDL_WarpMouseInWindow(window->sdlWindow(), x, y);
+}
+
+WindowPoint logicalToWindow(int32_t x, int32_t y, int32_t logicalWidth, int32_t logicalHeight,
+    int32_t windowWidth, int32_t windowHeight)
+{
+    if (logicalWidth <= 0 || logicalHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
+        return { x, y };
+    const double scale = std::min(
+        static_cast<double>(windowWidth) / logicalWidth, static_cast<double>(windowHeight) / logicalHeight);
+    const double left = (windowWidth - logicalWidth * scale) / 2.0;
+    const double top = (windowHeight - logicalHeight * scale) / 2.0;
+    // The centre of the logical pixel, so that the point maps back to the same logical pixel.
+    return { static_cast<int32_t>(std::floor(left + (x + 0.5) * scale)),
+        static_cast<int32_t>(std::floor(top + (y + 0.5) * scale)) };
+}
+
+void warpMouseLogical(NativeWindow* window, int32_t x, int32_t y, int32_t logicalWidth, int32_t logicalHeight)
+{
+    if (!window)
+        return;
+    const WindowPoint point
+        = logicalToWindow(x, y, logicalWidth, logicalHeight, window->clientWidth(), window->clientHeight());
+    warpMouse(window, point.x, point.y);
 }
 
 } // namespace os

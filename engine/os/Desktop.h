@@ -17,4 +17,16 @@ void showCursor(bool show);
 // Moves the pointer to a point of the window's client area.
 void warpMouse(NativeWindow* window, int32_t x, int32_t y);
 
+// Where a point of the game's logical picture (logicalWidth x logicalHeight) lies in a window of
+// windowWidth x windowHeight pixels that shows the picture scaled to fit, centred, letterboxed.
+struct WindowPoint {
+    int32_t x;
+    int32_t y;
+};
+WindowPoint logicalToWindow(int32_t x, int32_t y, int32_t logicalWidth, int32_t logicalHeight,
+    int32_t windowWidth, int32_t windowHeight);
+// Moves the pointer to a point of the logical picture, wherever the window shows it.
+void warpMouseLogical(
+    NativeWindow* window, int32_t x, int32_t y, int32_t logicalWidth, int32_t logicalHeight);
+
 } // namespace os

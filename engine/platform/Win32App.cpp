@@ -1,5 +1,6 @@
 #include "engine/platform/Win32App.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "engine/platform/Thread.h"
 #include "engine/platform/Window.h"
 #include "engine/os/Clock.h"
+#include "engine/os/Desktop.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/NativeWindow.h"
 #include "engine/os/Video.h"
@@ -302,6 +304,20 @@ void Win32App::releaseCapture(uint32_t button)
     m_captureMask &= ~button;
     if (m_captureMask == 0 && m_outputWindow)
         m_outputWindow->setMouseCapture(false);
+}
+
+void Win32App::setCursorPosition(const Point& point)
+{
+    const int32_t width = getWidth();
+    const int32_t height = getHeight();
+    m_mousePosition = Point(
+        std::clamp(point.x, 0, std::max(width - 1, 0)), std::clamp(point.y, 0, std::max(height - 1, 0)));
+    os::warpMouseLogical(m_outputWindow, m_mousePosition.x, m_mousePosition.y, width, height);
+}
+
+void Win32App::showSystemCursor(bool show)
+{
+    os::showCursor(show);
 }
 
 Point Win32App::clampPoint(intptr_t lParam)

@@ -54,6 +54,8 @@ public:
     int64_t getBlitRate() override;
     void quit(int32_t exitCode) override;
     Point getMousePosition() override { return m_mousePosition; }
+    void setCursorPosition(const Point& point) override;
+    void showSystemCursor(bool show) override;
     int32_t callHost(int32_t a, int32_t b) override;
 
     // Embedding: the host's window (kept by the host), its callback, and the game's start and end.

@@ -78,6 +78,8 @@ public:
     }
     Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
+    bool isMouseEnabled() override { return !m_settings || m_settings->isMouseEnabled(); }
+    bool isHelperArrowsEnabled() override { return !m_settings || m_settings->isHelperArrowsEnabled(); }
 
     // The hero rules over the saved progress of the active profile.
     bool isHeroLocked(const std::string& name) override { return game::isHeroLocked(m_saveGame.get(), name); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/SoundHandle.h"
+#include "game/world/HeroBubble.h"
 #include "game/world/PlayController.h"
 #include "game/world/WarpHole.h"
 
@@ -374,8 +375,17 @@ void HeroDieState::update(engine::FrameEvent& event)
 
 void HeroTrappedState::enter()
 {
-    if (PlayController* controller = m_hero.getController())
+    if (PlayController* controller = m_hero.getController()) {
         controller->onPlayerTrapped();
+        // The bubble that gives the life back waits where the hero was caught.
+        const engine::Ref<TrappedPlayerPickup> bubble = new TrappedPlayerPickup(controller);
+        controller->addObject(bubble.get());
+        bubble->setLevel(controller);
+        const engine::Vec2 at = m_hero.getPosition();
+        if (const Maze* maze = controller->getMaze())
+            bubble->spawnAt(maze->pixelToCell(at));
+        bubble->setPosition(at);
+    }
     m_timer = 0.5f;
     m_hero.setDeadFlag(false);
     playCreatureSound(m_hero, "heroDie");

@@ -1,8 +1,8 @@
 #pragma once
 // What play code asks of the Game: the hero, the level number, strings, the saved medal, the base theme,
 // whether play is under way, and what it tells the Game: the actions of play ("gameLevelClear", "gameOver"
-// ...), level results, usage events and where the mouse cursor goes. The Game implements it and installs
-// itself; without one, callers skip what needs it.
+// ...), level results, usage events; and the options that mouse steering reads. The Game implements it and
+// installs itself; without one, callers skip what needs it.
 
 #include <cstdint>
 #include <string>
@@ -33,8 +33,9 @@ public:
     virtual int32_t getHeroRetroBonus() { return 0; }
     // A usage event: level number, whole seconds played, reason, a value (score or lives) and a detail.
     virtual void reportEvent(int32_t, int32_t, const std::string&, int32_t, const std::string&) { }
-    // Moves the system cursor to a client point of the game window.
-    virtual void setCursorPosition(const engine::Vec2&) { }
+    // The options' mouse steering and its helper arrows; both on without a Game.
+    virtual bool isMouseEnabled() { return true; }
+    virtual bool isHelperArrowsEnabled() { return true; }
 
     // The installed Game, or none. Main thread only.
     static GameServices* instance();

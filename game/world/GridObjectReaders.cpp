@@ -1,9 +1,14 @@
 #include "game/world/GridObjectReaders.h"
 
+#include "game/world/AutoSort.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/ChainCounter.h"
+#include "game/world/ColorChanger.h"
+#include "game/world/ColorPop.h"
 #include "game/world/LevelReader.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/PlayerSpawner.h"
+#include "game/world/PowerUps.h"
 #include "game/world/WarpHole.h"
 #include "game/world/WimbitHome.h"
 
@@ -16,6 +21,13 @@ void registerGridObjectReaders()
     LevelReader::registerElement("warpHole", &WarpHole::readElement);
     LevelReader::registerElement("wimbitHome", &WimbitHome::readElement);
     LevelReader::registerElement("monsterSpawner", &MonsterSpawner::readElement);
+    LevelReader::registerElement("chainCounter", &ChainCounter::readElement);
+    LevelReader::registerElement("colorChanger", &ColorChanger::readElement);
+    LevelReader::registerElement("fallIn", &FallIn::readElement);
+    LevelReader::registerElement("freezePickup", &FreezePickup::readElement);
+    LevelReader::registerElement("zoogZapper", &ZoogZapper::readElement);
+    LevelReader::registerElement("autoSort", &AutoSort::readElement);
+    LevelReader::registerElement("wimbitPop", &WimbitPop::readElement);
 }
 
 } // namespace game

@@ -5,6 +5,11 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/StringUtils.h"
+#include "game/world/AutoSort.h"
+#include "game/world/ChainCounter.h"
+#include "game/world/ColorChanger.h"
+#include "game/world/ColorPop.h"
+#include "game/world/PowerUps.h"
 #include "game/world/WarpHole.h"
 
 namespace game {
@@ -48,6 +53,10 @@ void ObjectFactory::registerClasses()
         return;
     reg.registered = true;
     addClass(WarpHole::classRecord());
+    for (const ClassRecord* record : { &ChainCounter::classRecord(), &ColorChanger::classRecord(),
+             &FallIn::classRecord(), &FreezePickup::classRecord(), &ZoogZapper::classRecord(),
+             &AutoSort::classRecord(), &WimbitPop::classRecord() })
+        addClass(*record);
 }
 
 const ClassRecord& ObjectFactory::findClass(const std::string& name)

@@ -110,6 +110,7 @@ PlayController::~PlayController()
     markForRemoval(m_underFx.get());
     markForRemoval(m_bonusTimer.get());
     markForRemoval(m_splats.get());
+    markForRemoval(m_steerCursor.get());
 }
 
 void PlayController::setTheme(Theme* theme)
@@ -463,6 +464,9 @@ void PlayController::update(engine::FrameEvent& event)
         }
     }
     m_shakeTime -= event.elapsed;
+    // The steering arrows surround the hero.
+    if (m_steerCursor && m_hero)
+        m_steerCursor->setPosition(m_hero->getPosition());
     m_flow.clearChanged();
     m_flow.update(event);
 }
@@ -613,12 +617,6 @@ bool PlayController::isDirectionHeld(int32_t direction) const
     return direction >= 0 && direction < 4 && m_heldFlags[static_cast<size_t>(direction)];
 }
 
-void PlayController::restoreCursorPos()
-{
-    if (GameServices* game = GameServices::instance())
-        game->setCursorPosition(m_savedCursor);
-}
-
 void PlayController::sendToGame(const std::string& action)
 {
     if (GameServices* game = GameServices::instance())
@@ -668,18 +666,6 @@ void PlayController::updateShrinkTimer(engine::FrameEvent& event)
         stopShrinkLoops();
         m_chainShrink = false;
     }
-}
-
-void PlayController::spawnBonusLetters(engine::FrameEvent& event)
-{
-    if (isBonusLevel() || m_lettersSpawned >= getMaxLetters())
-        return;
-    m_letterTimer -= event.elapsed;
-    if (m_letterTimer >= 0.0f)
-        return;
-    // The letter pickups come with their own class; until then the timer only counts the letters due.
-    ++m_lettersSpawned;
-    m_letterTimer = getLetterInterval().random();
 }
 
 void PlayController::testCollisions()

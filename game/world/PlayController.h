@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
@@ -103,6 +104,32 @@ public:
     virtual void onFrame(engine::FrameEvent&) { }
     virtual void showBonusFailed();
     virtual void onBonusTimeUp() { showBonusFailed(); }
+
+    // Devices and pickups.
+    virtual void startAutoSort(GridObject* sorter);
+    // The colour pop of a follower colour: its caged followers burst out one after another.
+    virtual void onBubblePop(int32_t color);
+    virtual void onColorChangerTouched(int32_t) { }
+    virtual void onJewelPickup(int32_t points, const engine::Vec2& point);
+    // The letter of a collected bonus-letter pickup; the whole word gives an extra life.
+    virtual void onLetterPickup(GridObject* letter);
+    // "CHAIN BONUS!" and 500 points for the level, at a point or a cell's centre.
+    void awardChainBonus(const engine::Vec2& point);
+    void awardChainBonusAtCell(const engine::Point& cell);
+    // "done/needed" over a chain counter.
+    void showCounterSplat(int32_t done, int32_t needed, const engine::Vec2& point);
+
+    // Mouse steering. False builds the four arrows (hidden, on layer 11) and hides the system cursor; true
+    // takes the arrows away and shows the system's arrow cursor again.
+    void setSystemCursor(bool useSystemCursor);
+    // Puts the mouse cursor at a client point of the game's picture.
+    void putCursor(const engine::Point& point);
+    engine::Container* getSteerCursor() const { return m_steerCursor.get(); }
+    // 0 north, 1 south, 2 east, 3 west; null without the steering cursor.
+    engine::Image* getSteerArrow(int32_t index) const;
+    // The mouse's directions replace the held list (most recent last) while no arrow key is down.
+    void setHeldDirections(std::vector<int32_t> directions) { m_heldDirections = std::move(directions); }
+    bool isAnyDirectionHeld() const;
 
     WarpHole* findWarpPartner(const WarpHole& hole) override;
     bool isOnWarpHole(const GridObject& object) const;
@@ -242,6 +269,8 @@ private:
     ObjectList m_colorChangers;
     engine::Ref<PopupBanner> m_bonusTimer;
     engine::Ref<engine::TextItem> m_bonusTimerText;
+    engine::Ref<engine::Container> m_steerCursor;
+    std::array<engine::Ref<engine::Image>, 4> m_steerArrows;
     engine::Ref<PlayState> m_playState;
     PlayFlowHolder m_flow;
 };

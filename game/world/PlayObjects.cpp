@@ -1,6 +1,9 @@
 #include "game/world/PlayObjects.h"
 
+#include "game/world/GameScreen.h"
 #include "game/world/Level.h"
+#include "game/world/LevelReader.h"
+#include "game/world/PlayController.h"
 
 namespace game {
 
@@ -23,6 +26,27 @@ void Device::placeAtCell(const engine::Point& cell)
         m_view->setPosition(centre);
     if (m_shape)
         m_shape->setPosition(centre);
+}
+
+void Device::placeAtCellSorted(const engine::Point& cell)
+{
+    placeAtCell(cell);
+    if (m_view && m_screen)
+        m_screen->resortSprite(m_view.get());
+}
+
+void readDevice(Device* device, Level& level, const engine::AttributeSet& attributes)
+{
+    engine::Ref<Device> keep = device;
+    const engine::Point cell = LevelReader::readCell(attributes);
+    level.addObject(device);
+    device->readXml(attributes);
+    device->setCell(cell);
+}
+
+PlayController* Device::getController() const
+{
+    return dynamic_cast<PlayController*>(m_level);
 }
 
 } // namespace game

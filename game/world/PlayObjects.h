@@ -13,6 +13,7 @@ namespace game {
 
 class Creature;
 class HeroWimbit;
+class PlayController;
 
 class Device : public GridObject {
 public:
@@ -31,9 +32,17 @@ protected:
     void detachView();
     // Stores the cell and puts the view and the shape on its pixel centre.
     void placeAtCell(const engine::Point& cell);
+    // placeAtCell for a view on the game screen's y-sorted layer, which is sorted again.
+    void placeAtCellSorted(const engine::Point& cell);
+    // The running play controller; null before the object is started or outside play.
+    PlayController* getController() const;
 
     engine::Ref<engine::Component> m_view;
 };
+
+// The level-file reader's pattern for a device: the new device (no reference taken yet) is added to the
+// level, given the element's attributes and placed at its "cellLoc".
+void readDevice(Device* device, Level& level, const engine::AttributeSet& attributes);
 
 class Home : public GridObject {
 public:

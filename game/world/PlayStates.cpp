@@ -458,6 +458,7 @@ void PlayingState::playFrame(engine::FrameEvent& event)
     m_owner.addLaughTime(event.elapsed);
     m_owner.onFrame(event);
     m_owner.spawnBonusLetters(event);
+    steerWithMouse(event);
     m_owner.updateObjects(event);
     if (m_owner.flow().hasChanged())
         return;

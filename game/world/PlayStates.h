@@ -154,6 +154,8 @@ public:
     void leftButtonDown() override;
     void leftButtonUp() override { m_buttonHeld = false; }
     virtual void onLevelCleared();
+    // The mouse as a joystick around the anchor: held directions, helper arrows and the pull-back.
+    void steerWithMouse(engine::FrameEvent& event);
 
 protected:
     // The frame of play: timers, object updates, the collision phase and the level-complete test.

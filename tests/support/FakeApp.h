@@ -27,6 +27,12 @@ public:
     int64_t getBlitRate() override { return 0; }
     void quit(int32_t exitCode) override { quitCodes.push_back(exitCode); }
     engine::Point getMousePosition() override { return mouse; }
+    void setCursorPosition(const engine::Point& point) override
+    {
+        mouse = point;
+        cursorMoves.push_back(point);
+    }
+    void showSystemCursor(bool show) override { cursorShown = show; }
     int32_t callHost(int32_t, int32_t) override { return 0; }
 
     // Every line logged since the last call, then forgets them.
@@ -35,6 +41,9 @@ public:
 
     uint64_t ticks = 0;
     engine::Point mouse{0, 0};
+    // Every point the cursor was put at, and whether the system cursor shows.
+    std::vector<engine::Point> cursorMoves;
+    bool cursorShown = true;
     std::vector<int32_t> quitCodes;
     std::vector<std::string> logLines;
     bool echoLog = false;

@@ -38,11 +38,15 @@ public:
     {
         events.push_back(reason);
     }
+    bool isMouseEnabled() override { return mouseEnabled; }
+    bool isHelperArrowsEnabled() override { return helperArrows; }
 
     int count(const std::string& action) const;
 
     std::string heroName = "Derad";
     int32_t levelNumber = 3;
+    bool mouseEnabled = true;
+    bool helperArrows = true;
     std::vector<std::string> commands;
     std::vector<std::string> events;
     int results = 0;

@@ -1,0 +1,144 @@
+#include "game/world/DevicePlayStates.h"
+
+#include "game/creatures/FollowWimbit.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/creatures/Mover.h"
+#include "game/world/AutoSort.h"
+#include "game/world/PlayController.h"
+
+namespace game {
+
+namespace {
+
+engine::Vec2 mazeCentre(const PlayController& owner)
+{
+    const Maze* maze = owner.getMaze();
+    return maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f };
+}
+
+void chime(PlayController& owner)
+{
+    if (Theme* creatures = owner.getCreatureTheme())
+        creatures->playSound("wimbitFreeChime", 1.0f, 1.0f);
+}
+
+} // namespace
+
+AutoSortState::AutoSortState(PlayController& owner, AutoSort* sorter)
+    : PlayState(owner)
+    , m_sorter(sorter)
+{
+}
+
+void AutoSortState::enter()
+{
+    chime(m_owner);
+    m_banner = m_owner.showNotice("Auto\\nSort!", mazeCentre(m_owner), true);
+    m_banner->show();
+}
+
+void AutoSortState::update(engine::FrameEvent& event)
+{
+    m_owner.updateFollowers(event);
+    auto* sorter = dynamic_cast<AutoSort*>(m_sorter.get());
+    if (sorter)
+        sorter->update(event);
+    if (sorter && !sorter->isDone())
+        return;
+    m_banner->hide();
+    m_owner.flow().setState(m_owner.getPlayState());
+}
+
+BubblePopState::BubblePopState(PlayController& owner, int32_t color)
+    : PlayState(owner)
+    , m_color(color)
+{
+}
+
+void BubblePopState::enter()
+{
+    m_wait = 0.2f;
+    chime(m_owner);
+    m_banner = m_owner.showNotice("Ottum\\nDash!", mazeCentre(m_owner), false);
+    m_banner->show();
+    for (size_t i = 0; i < m_banner->getChildCount(); ++i) {
+        if (engine::Component* text = m_banner->getChild(i)) {
+            text->setColorMode(2);
+            text->setColor(colorValue(m_color));
+        }
+    }
+}
+
+GridObject* BubblePopState::pickFollower() const
+{
+    HeroWimbit* hero = m_owner.getHero();
+    const engine::Point from = hero ? hero->getCell() : engine::Point { 0, 0 };
+    FollowWimbit* chosen = nullptr;
+    int32_t farthest = -1;
+    for (const engine::Ref<GridObject>& object : m_owner.getFollowers()) {
+        auto* follower = dynamic_cast<FollowWimbit*>(object.get());
+        if (!follower || follower->getColor() != m_color || !follower->isCaged()
+            || !follower->canReachChainTail())
+            continue;
+        const int32_t distance = manhattanDistance(from, follower->getCell());
+        // The later one wins a tie.
+        if (distance >= farthest) {
+            farthest = distance;
+            chosen = follower;
+        }
+    }
+    return chosen;
+}
+
+void BubblePopState::release(GridObject* object)
+{
+    auto* follower = dynamic_cast<FollowWimbit*>(object);
+    if (!follower)
+        return;
+    const engine::Vec2 at = follower->getPosition();
+    if (Theme* creatures = m_owner.getCreatureTheme()) {
+        if (engine::Ref<engine::ParticleSystem> pop = creatures->createParticleEffect("bubblePop")) {
+            pop->setPosition(at);
+            pop->setDeleteWhenDone(true);
+            if (GameScreen* screen = m_owner.getGameScreen())
+                screen->addToLayer(8, pop.get());
+            pop->start();
+        }
+        creatures->playSound("bubblePop", 1.0f, 1.0f);
+    }
+    if (engine::SplatFactory* splats = m_owner.getSplats())
+        splats->createSplat("popSplat", at.x, at.y, nullptr, nullptr);
+    follower->releaseFromCage(m_owner.getHero());
+}
+
+bool BubblePopState::isFinished() const
+{
+    for (const engine::Ref<GridObject>& object : m_owner.getFollowers()) {
+        auto* follower = dynamic_cast<FollowWimbit*>(object.get());
+        if (!follower || follower->getColor() != m_color)
+            continue;
+        if (follower->isRoaming() || (follower->isCaged() && follower->canReachChainTail()))
+            return false;
+    }
+    return true;
+}
+
+void BubblePopState::update(engine::FrameEvent& event)
+{
+    m_owner.sweepDeadObjects();
+    if (m_wait < 0.0f) {
+        if (GridObject* follower = pickFollower()) {
+            release(follower);
+            m_wait = 0.2f;
+        }
+    }
+    m_owner.updateFollowers(event);
+    const bool finished = isFinished();
+    m_wait -= event.elapsed;
+    if (finished) {
+        m_banner->hide();
+        m_owner.flow().setState(m_owner.getPlayState());
+    }
+}
+
+} // namespace game

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "DeviceKit.h"
+#include "game/creatures/FollowWimbit.h"
+#include "game/world/AutoSort.h"
+#include "game/world/ColorPop.h"
+#include "game/world/PlayStates.h"
+
+namespace {
+
+using engine::Ref;
+using test::PlayKit;
+
+const std::vector<std::string> kRoom = {
+    "+-+-+-+-+",
+    "|H . . .|",
+    "+ + + + +",
+    "|. . . .|",
+    "+-+-+-+-+",
+};
+
+class ChainDevices : public ::testing::Test {
+protected:
+    ChainDevices()
+        : kit(kRoom)
+    {
+        hero = test::standingHero(kit, kit.cellOf('H'));
+        kit.controller().setPlayState(new game::PlayingState(kit.controller()));
+        kit.controller().flow().setState(kit.controller().getPlayState());
+    }
+
+    game::FollowWimbit* join(int32_t color)
+    {
+        Ref<game::FollowWimbit> follower = new game::FollowWimbit(&kit.controller());
+        follower->setColor(color);
+        hero->appendFollower(follower.get());
+        chain.push_back(follower);
+        return follower.get();
+    }
+
+    std::vector<int32_t> colors() const
+    {
+        std::vector<int32_t> found;
+        for (const Ref<game::FollowWimbit>& follower : chain)
+            found.push_back(follower->getColor());
+        return found;
+    }
+
+    void step(game::GridObject& object, float dt)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        object.update(frame);
+    }
+
+    PlayKit kit;
+    game::HeroWimbit* hero = nullptr;
+    std::vector<Ref<game::FollowWimbit>> chain;
+};
+
+TEST_F(ChainDevices, TheSorterRecoloursTheChainOneFollowerEveryStep)
+{
+    for (int32_t color : { 0, 2, 0, 1 })
+        join(color);
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    EXPECT_STREQ(sorter->getStateName(), "AutoSortIdleState");
+    sorter->onHeroTouch(hero);
+    EXPECT_STREQ(kit.stateName(), "AutoSortState");
+    EXPECT_STREQ(sorter->getStateName(), "AutoSortSortingState");
+    // A second touch while sorting changes nothing.
+    sorter->onHeroTouch(hero);
+    const std::vector<std::vector<int32_t>> expected
+        = { { 2, 2, 0, 1 }, { 2, 1, 0, 1 }, { 2, 1, 0, 1 }, { 2, 1, 0, 0 } };
+    for (const std::vector<int32_t>& after : expected) {
+        step(*sorter, 0.15f);
+        EXPECT_EQ(colors(), after);
+        EXPECT_FALSE(sorter->isDone());
+    }
+    step(*sorter, 0.15f);
+    EXPECT_TRUE(sorter->isDone());
+    EXPECT_TRUE(sorter->isDead());
+    // The play flow waits for the sorter and then returns to play.
+    kit.run(1 / 30.0f);
+    EXPECT_STREQ(kit.stateName(), "PlayingState");
+}
+
+TEST_F(ChainDevices, ASorterWithoutFollowersIsDoneAtOnce)
+{
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    sorter->onHeroTouch(hero);
+    step(*sorter, 1 / 30.0f);
+    EXPECT_TRUE(sorter->isDone());
+    EXPECT_TRUE(sorter->isDead());
+}
+
+TEST_F(ChainDevices, AFollowerJoiningMidSortEndsTheSortWithoutAColour)
+{
+    for (int32_t color : { 3, 0 })
+        join(color);
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    sorter->onHeroTouch(hero);
+    step(*sorter, 0.15f);
+    join(1);
+    for (int i = 0; i < 4; ++i)
+        step(*sorter, 0.15f);
+    EXPECT_EQ(colors(), (std::vector<int32_t> { 3, 0, 1 }));
+    EXPECT_TRUE(sorter->isDone());
+}
+
+TEST_F(ChainDevices, AColourPopReadsItsColourAndStartsThePopState)
+{
+    const struct {
+        const char* color;
+        int32_t number;
+        const char* written;
+    } cases[] = { { nullptr, 0, "Green" }, { "Yellow", 3, "Yellow" }, { "Orange", 4, "None" } };
+    for (const auto& c : cases) {
+        engine::AttributeSet attributes;
+        if (c.color)
+            attributes.setString("color", c.color);
+        Ref<game::WimbitPop> pop = new game::WimbitPop(&kit.controller());
+        kit.controller().addObject(pop.get());
+        pop->readXml(attributes);
+        pop->setCell(engine::Point { 2, 1 });
+        EXPECT_EQ(pop->getColor(), c.number);
+        EXPECT_EQ(pop->getView()->getChildCount(), 1u);
+        EXPECT_EQ(
+            test::writtenXml(*pop), std::string("<wimbitPop color=\"") + c.written + "\" cellLoc=\"2,1\" />");
+    }
+    game::WimbitPop* pop = test::placeDevice<game::WimbitPop>(kit, kit.cellOf('H'));
+    pop->setColor(1);
+    kit.controller().testCollisions();
+    EXPECT_TRUE(pop->isDead());
+    EXPECT_STREQ(kit.stateName(), "BubblePopState");
+    // No caged follower of that colour: the pop ends in its first frame.
+    kit.run(1 / 30.0f);
+    EXPECT_STREQ(kit.stateName(), "PlayingState");
+}
+
+} // namespace

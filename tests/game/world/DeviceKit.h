@@ -1,0 +1,48 @@
+#pragma once
+// Helpers of the device and pickup tests: a hero standing in its move state on a cell, a device placed and
+// started in the play controller, and the element a grid object writes into a level file.
+
+#include <cctype>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/io/XmlWriter.h"
+#include "support/PlayKit.h"
+
+namespace test {
+
+inline game::HeroWimbit* standingHero(PlayKit& kit, const engine::Point& cell)
+{
+    kit.controller().spawnHero();
+    game::HeroWimbit* hero = kit.controller().getHero();
+    hero->spawn(&kit.controller(), cell);
+    hero->setState(hero->getMoveState());
+    return hero;
+}
+
+template <typename T> T* placeDevice(PlayKit& kit, const engine::Point& cell)
+{
+    engine::Ref<T> device = new T(&kit.controller());
+    kit.controller().addObject(device.get());
+    device->setCell(cell);
+    device->setLevel(&kit.controller());
+    return device.get();
+}
+
+inline std::string writtenXml(game::GridObject& object)
+{
+    const std::string path = ::testing::TempDir() + "device.xml";
+    {
+        engine::XmlWriter writer(path);
+        object.writeXml(writer);
+        writer.close();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
+}
+
+} // namespace test

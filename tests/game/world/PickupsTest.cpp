@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "DeviceKit.h"
+#include "game/world/BonusLetter.h"
+#include "game/world/GameScreen.h"
+#include "game/world/HeroBubble.h"
+#include "game/world/Jewel.h"
+
+namespace {
+
+using engine::Ref;
+using test::PlayKit;
+
+const std::vector<std::string> kRoom = {
+    "+-+-+-+-+",
+    "|H . . .|",
+    "+ + + + +",
+    "|. . . J|",
+    "+-+-+-+-+",
+};
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+class Pickups : public ::testing::Test {
+protected:
+    Pickups()
+        : kit(kRoom)
+    {
+        test::standingHero(kit, kit.cellOf('H'));
+    }
+
+    game::PlayController& play() { return kit.controller(); }
+    game::HeroWimbit* hero() { return play().getHero(); }
+
+    // Updates the object for the given seconds in frames; the seconds it took to die, or -1.
+    float runUntilDead(game::GridObject& object, float seconds, float dt = kFrame)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        float t = 0.0f;
+        for (; t < seconds && !object.isDead(); t += dt)
+            object.update(frame);
+        return object.isDead() ? t : -1.0f;
+    }
+
+    void step(game::GridObject& object, float dt)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        object.update(frame);
+    }
+
+    game::JewelPickup* newJewel()
+    {
+        Ref<game::JewelPickup> jewel = new game::JewelPickup(&play());
+        play().addObject(jewel.get());
+        jewel->setLevel(&play());
+        return jewel.get();
+    }
+
+    PlayKit kit;
+};
+
+TEST_F(Pickups, AJewelFliesIdlesBlinksAndDies)
+{
+    game::JewelPickup* jewel = newJewel();
+    EXPECT_FALSE(jewel->getView()->isVisible());
+    const engine::Vec2 from = kit.centreOf('H');
+    const engine::Vec2 to = kit.centreOf('J');
+    jewel->launch(kit.cellOf('H'), kit.cellOf('J'));
+    EXPECT_TRUE(jewel->getView()->isVisible());
+    const float flight
+        = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y)) * 0.0025f;
+    step(*jewel, flight / 2.0f);
+    EXPECT_NEAR(jewel->getView()->getScale().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(jewel->getShape()->getPosition().x, (from.x + to.x) / 2.0f, 1e-3f);
+    // In flight the hero cannot take it.
+    jewel->onHeroTouch(hero());
+    EXPECT_EQ(play().getPlayerState()->getScore(), 0);
+    step(*jewel, flight / 2.0f);
+    EXPECT_STREQ(jewel->getStateName(), "JewelIdleState");
+    EXPECT_EQ(jewel->getShape()->getPosition(), to);
+
+    // The default lifetime of 12 s: 16.6 s of bobbing, then 5 s of blinking.
+    float t = 0.0f;
+    while (std::string(jewel->getStateName()) == "JewelIdleState" && t < 30.0f) {
+        step(*jewel, 0.01f);
+        t += 0.01f;
+    }
+    EXPECT_NEAR(t, 16.6f, 0.02f);
+    EXPECT_STREQ(jewel->getStateName(), "JewelBlinkState");
+    EXPECT_NEAR(runUntilDead(*jewel, 10.0f, 0.01f), 5.0f, 0.02f);
+}
+
+TEST_F(Pickups, AJewelLaunchedOntoItsOwnCellGoesIdleThere)
+{
+    game::JewelPickup* jewel = newJewel();
+    jewel->launch(kit.cellOf('J'), kit.cellOf('J'));
+    step(*jewel, kFrame);
+    EXPECT_STREQ(jewel->getStateName(), "JewelIdleState");
+    const engine::Vec2 at = jewel->getShape()->getPosition();
+    EXPECT_EQ(at, kit.centreOf('J'));
+}
+
+TEST_F(Pickups, ACollectedJewelPaysOnceAndFliesOffTheTop)
+{
+    game::JewelPickup* jewel = newJewel();
+    jewel->setPoints(400);
+    jewel->launch(kit.cellOf('J'), kit.cellOf('J'));
+    step(*jewel, kFrame);
+    jewel->onHeroTouch(hero());
+    jewel->onHeroTouch(hero());
+    EXPECT_EQ(play().getPlayerState()->getScore(), 400);
+    // Jewel points do not count for the level's medal.
+    EXPECT_EQ(play().getPlayerState()->getLevelScore(), 0);
+    EXPECT_STREQ(jewel->getStateName(), "JewelCollectState");
+    const float y0 = jewel->getShape()->getPosition().y;
+    step(*jewel, 0.5f);
+    EXPECT_LT(jewel->getShape()->getPosition().y, y0);
+    EXPECT_GT(runUntilDead(*jewel, 10.0f), 0.0f);
+    EXPECT_LT(jewel->getShape()->getPosition().y, -100.0f);
+    EXPECT_FALSE(jewel->getView()->isVisible());
+}
+
+game::LetterPickup* spawnLetter(PlayKit& kit, char letter)
+{
+    Ref<game::LetterPickup> pickup = new game::LetterPickup(&kit.controller());
+    pickup->setLetter(letter);
+    kit.controller().addObject(pickup.get());
+    pickup->setLevel(&kit.controller());
+    EXPECT_FALSE(pickup->getView()->isVisible());
+    pickup->spawnAt(kit.cellOf('J'));
+    pickup->setPosition(kit.centreOf('J'));
+    return pickup.get();
+}
+
+TEST_F(Pickups, ALetterCanBeCollectedOnlyWhileItFloats)
+{
+    game::LetterPickup* letter = spawnLetter(kit, 'U');
+    EXPECT_TRUE(letter->getView()->isVisible());
+    EXPECT_STREQ(letter->getStateName(), "LetterAppearState");
+    letter->onHeroTouch(hero());
+    EXPECT_FALSE(play().getPlayerState()->hasLetter(3));
+    for (int i = 0; i < 13; ++i)
+        step(*letter, kFrame);
+    EXPECT_STREQ(letter->getStateName(), "LetterFloatState");
+    letter->onHeroTouch(hero());
+    EXPECT_TRUE(play().getPlayerState()->hasLetter(3));
+    EXPECT_STREQ(letter->getStateName(), "LetterCollectState");
+    play().getPlayerState()->clearLetters();
+    letter->onHeroTouch(hero());
+    EXPECT_FALSE(play().getPlayerState()->hasLetter(3));
+
+    // Only the letter flies, from the sorted layer to layer 11, where it is drawn once.
+    EXPECT_FALSE(letter->getBubbleImage()->isVisible());
+    EXPECT_EQ(letter->getView()->getParent(), kit.screen().getLayer(11));
+    engine::FrameEvent still;
+    kit.screen().update(still);
+    EXPECT_FALSE(kit.screen().getSortLayer()->hasChild(letter->getView()));
+    EXPECT_NEAR(runUntilDead(*letter, 2.0f), 1.0f, 2 * kFrame);
+    EXPECT_EQ(letter->getShape()->getPosition(), engine::Vec2(600.0f, 310.0f));
+}
+
+TEST_F(Pickups, ALetterLeftAloneBlinksAndGoesAfterFourteenPointFourSeconds)
+{
+    game::LetterPickup* letter = spawnLetter(kit, 'O');
+    int32_t toggles = 0;
+    int32_t mode = letter->getView()->getColorMode();
+    engine::FrameEvent frame;
+    frame.elapsed = 0.01f;
+    float t = 0.0f;
+    for (; t < 20.0f && !letter->isDead(); t += 0.01f) {
+        letter->update(frame);
+        if (letter->getView()->getColorMode() != mode) {
+            mode = letter->getView()->getColorMode();
+            EXPECT_GT(t, 14.4f - 3.0f - 0.02f);
+            ++toggles;
+        }
+    }
+    EXPECT_NEAR(t, 14.4f, 0.03f);
+    // A toggle every 0.15 s (at the first frame past it) over the last 3 s.
+    EXPECT_GE(toggles, 18);
+    EXPECT_LE(toggles, 20);
+    // It drifted through the maze meanwhile.
+    EXPECT_NE(letter->getShape()->getPosition(), kit.centreOf('J'));
+}
+
+TEST_F(Pickups, TheFifthLetterGivesALifeAndClearsTheWord)
+{
+    game::PlayerState& player = *play().getPlayerState();
+    for (char c : { 'O', 'T', 'T', 'U' })
+        player.addLetter(c);
+    const int32_t lives = player.getLives();
+    game::LetterPickup* letter = spawnLetter(kit, 'M');
+    for (int i = 0; i < 13; ++i)
+        step(*letter, kFrame);
+    letter->onHeroTouch(hero());
+    EXPECT_EQ(player.getLives(), lives + 1);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_FALSE(player.hasLetter(i));
+}
+
+TEST_F(Pickups, TheBonusLetterSpawnerPlacesMissingLettersUpToTheMaximum)
+{
+    play().setMaxLetters(2);
+    play().setLetterInterval(1.0f, 1.0f);
+    for (char c : { 'O', 'T', 'U', 'M' })
+        play().getPlayerState()->addLetter(c);
+    engine::FrameEvent frame;
+    frame.elapsed = 0.6f;
+    for (int i = 0; i < 10; ++i)
+        play().spawnBonusLetters(frame);
+    std::vector<char> letters;
+    for (const Ref<game::GridObject>& object : play().getDevices())
+        if (auto* letter = dynamic_cast<game::LetterPickup*>(object.get()))
+            letters.push_back(letter->getLetter());
+    // Only the second T is missing; two letters at most.
+    EXPECT_EQ(letters, (std::vector<char> { 'T', 'T' }));
+
+    play().setType("bonus");
+    for (int i = 0; i < 10; ++i)
+        play().spawnBonusLetters(frame);
+    EXPECT_EQ(play().getDevices().size(), 2u);
+}
+
+TEST_F(Pickups, TheTrappedHerosBubbleWaitsForEverAndPaysOneLife)
+{
+    Ref<game::TrappedPlayerPickup> bubble = new game::TrappedPlayerPickup(&play());
+    play().addObject(bubble.get());
+    bubble->setLevel(&play());
+    EXPECT_FALSE(bubble->getView()->isVisible());
+    bubble->spawnAt(kit.cellOf('J'));
+    bubble->setPosition(kit.centreOf('J'));
+    EXPECT_TRUE(bubble->getView()->isVisible());
+    EXPECT_EQ(runUntilDead(*bubble, 120.0f, 0.5f), -1.0f);
+    EXPECT_STREQ(bubble->getStateName(), "TrappedWaitState");
+    const int32_t lives = play().getPlayerState()->getLives();
+    bubble->onHeroTouch(hero());
+    bubble->onHeroTouch(hero());
+    EXPECT_EQ(play().getPlayerState()->getLives(), lives + 1);
+    EXPECT_FALSE(bubble->getBubbleImage()->isVisible());
+    EXPECT_NEAR(runUntilDead(*bubble, 3.0f), 1.0f, 2 * kFrame);
+    EXPECT_EQ(play().getPlayerState()->getLives(), lives + 1);
+}
+
+TEST_F(Pickups, ATrappedHeroLeavesItsBubbleWhereItWasCaught)
+{
+    hero()->trap();
+    const game::PlayController::ObjectList& devices = play().getDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    auto* bubble = dynamic_cast<game::TrappedPlayerPickup*>(devices.front().get());
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getCell(), kit.cellOf('H'));
+    EXPECT_EQ(bubble->getShape()->getPosition(), hero()->getPosition());
+    EXPECT_STREQ(bubble->getStateName(), "TrappedWaitState");
+    EXPECT_EQ(bubble->getView()->getParent(), kit.screen().getLayer(7));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "game/world/PowerUps.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "DeviceKit.h"
+#include "game/world/ChainCounter.h"
+#include "game/world/ColorChanger.h"
+#include "game/world/LevelReader.h"
+#include "game/world/ObjectFactory.h"
+#include "game/world/PlayStates.h"
+
+namespace {
+
+using engine::Ref;
+using test::PlayKit;
+
+const std::vector<std::string> kRoom = {
+    "+-+-+-+-+",
+    "|H . . .|",
+    "+ + + + +",
+    "|. . . .|",
+    "+-+-+-+-+",
+};
+
+TEST(PowerUps, OneTouchStartsThePowerUpOnceAndTheDeviceLeaves)
+{
+    PlayKit kit(kRoom);
+    game::HeroWimbit* hero = test::standingHero(kit, kit.cellOf('H'));
+    game::PlayController& play = kit.controller();
+    Ref<test::StandInMonster> monster
+        = new test::StandInMonster(&play, kit.log, "monster", engine::Vec2 { 500, 500 });
+    play.addObject(monster.get());
+    game::FreezePickup* freeze = test::placeDevice<game::FreezePickup>(kit, kit.cellOf('H'));
+    game::FallIn* fallIn = test::placeDevice<game::FallIn>(kit, kit.cellOf('H'));
+
+    // Both devices under the hero fire in the same frame.
+    play.testCollisions();
+    EXPECT_EQ(*kit.log, std::vector<std::string> { "monster:frozen" });
+    EXPECT_TRUE(play.isChainShrinking());
+    EXPECT_TRUE(freeze->isDead());
+    EXPECT_TRUE(fallIn->isDead());
+    // Dead devices are touched no more and leave with the sweep.
+    play.testCollisions();
+    EXPECT_EQ(kit.log->size(), 1u);
+    play.sweepDeadObjects();
+    EXPECT_TRUE(play.getDevices().empty());
+
+    game::ZoogZapper* zapper = test::placeDevice<game::ZoogZapper>(kit, kit.cellOf('H'));
+    hero->setState(hero->getMoveState());
+    play.testCollisions();
+    EXPECT_TRUE(zapper->isDead());
+    EXPECT_TRUE(hero->isZapperActive());
+    EXPECT_EQ(kit.log->back(), "monster:flee");
+}
+
+TEST(PowerUps, TheFallInIsTouchedFromFartherAway)
+{
+    PlayKit kit(kRoom);
+    test::standingHero(kit, kit.cellOf('H'));
+    game::PlayController& play = kit.controller();
+    game::FallIn* fallIn = test::placeDevice<game::FallIn>(kit, kit.cellOf('H'));
+    game::ZoogZapper* zapper = test::placeDevice<game::ZoogZapper>(kit, kit.cellOf('H'));
+    // The hero's circle (12) and the fall-in's (14) still meet 25 px apart; the zapper's (10) does not.
+    const engine::Vec2 at = play.getHero()->getPosition();
+    fallIn->getShape()->setPosition(engine::Vec2 { at.x + 25.0f, at.y });
+    zapper->getShape()->setPosition(engine::Vec2 { at.x + 25.0f, at.y });
+    play.testCollisions();
+    EXPECT_TRUE(fallIn->isDead());
+    EXPECT_FALSE(zapper->isDead());
+}
+
+TEST(PowerUps, TheFamilyWritesItsElementsAndTheFactoryMakesThem)
+{
+    PlayKit kit(kRoom);
+    const struct {
+        const char* className;
+        const char* element;
+    } cases[]
+        = { { "FallIn", "fallIn" }, { "FreezePickup", "freezePickup" }, { "ZoogZapper", "zoogZapper" } };
+    for (const auto& c : cases) {
+        Ref<game::GridObject> device = game::ObjectFactory::create(c.className, &kit.controller());
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->getKindRecord().kind, game::KindDevice);
+        EXPECT_EQ(device->getParams(), nullptr);
+        device->setCell(engine::Point { 2, 1 });
+        EXPECT_EQ(test::writtenXml(*device), std::string("<") + c.element + " cellLoc=\"2,1\" />");
+        EXPECT_TRUE(game::LevelReader::isElementRegistered(c.element));
+    }
+}
+
+TEST(ColorDevices, ColourNamesReadAndWriteBack)
+{
+    PlayKit kit(kRoom);
+    const struct {
+        const char* color; // null: no "color" attribute
+        int32_t number;
+        const char* written;
+    } cases[] = {
+        { nullptr, 0, "Green" },
+        { "Blue", 1, "Blue" },
+        { "purple", 2, "Purple" },
+        { "Yellow", 3, "Yellow" },
+        { "Red", 4, "None" },
+        { "", 4, "None" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.color ? c.color : "(none)");
+        engine::AttributeSet attributes;
+        attributes.setString("cellLoc", "1,0");
+        if (c.color)
+            attributes.setString("color", c.color);
+        Ref<game::ColorChanger> changer = new game::ColorChanger(&kit.controller());
+        kit.controller().addObject(changer.get());
+        changer->readXml(attributes);
+        changer->setCell(engine::Point { 1, 0 });
+        EXPECT_EQ(changer->getColor(), c.number);
+        EXPECT_EQ(changer->getView()->getColorMode(), 1);
+        EXPECT_FLOAT_EQ(changer->getView()->getColor().r, game::colorValue(c.number).r);
+        EXPECT_FLOAT_EQ(changer->getView()->getColor().b, game::colorValue(c.number).b);
+        EXPECT_EQ(test::writtenXml(*changer),
+            std::string("<colorChanger color=\"") + c.written + "\" cellLoc=\"1,0\" />");
+        EXPECT_EQ(changer->getParams()->getString("color", "?"), c.written);
+    }
+}
+
+TEST(ColorDevices, TouchingAColourChangerChangesNothing)
+{
+    PlayKit kit(kRoom);
+    test::standingHero(kit, kit.cellOf('H'));
+    game::ColorChanger* changer = test::placeDevice<game::ColorChanger>(kit, kit.cellOf('H'));
+    kit.controller().testCollisions();
+    EXPECT_FALSE(changer->isDead());
+    EXPECT_EQ(kit.controller().getColorChangers().size(), 1u);
+    EXPECT_EQ(kit.controller().getDevices().size(), 1u);
+}
+
+} // namespace
