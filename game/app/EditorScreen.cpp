@@ -210,9 +210,9 @@ void EditorScreen::showChoices()
     }
     setText(layout, "editorMonsterBtn", "Monster: " + monster);
     const int32_t device = m_editor->getDevice();
+    // Device names are long: the panel shows them without a prefix.
     setText(layout, "editorDeviceBtn",
-        std::string("Device: ")
-            + (device >= 0 && device < LevelEditor::kDeviceCount ? LevelEditor::kDeviceTypeNames[device] : "?"));
+        device >= 0 && device < LevelEditor::kDeviceCount ? LevelEditor::kDeviceTypeNames[device] : "?");
     setText(layout, "editorWallTypeBtn", std::string("Wall: ") + nameAt(kWallTypeNames, m_editor->getWallType()));
     setText(layout, "editorFloorBtn", "Floor tile: " + std::to_string(m_editor->getFloorTile()));
     setText(layout, "editorLevelNameText", m_editor->getName());
