@@ -11,6 +11,8 @@ public:
     virtual ~DialogService() = default;
     // Title and text are Windows-1252; returns when the box is closed.
     virtual void showMessage(const std::string& title, const std::string& text, bool isError) = 0;
+    // An OK/Cancel question; true only for OK. Without a display nobody can answer: logged, false.
+    virtual bool askOkCancel(const std::string& title, const std::string& text);
 };
 
 DialogService& dialogService();

@@ -14,6 +14,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
+#include "engine/os/AtomicFile.h"
 
 namespace os {
 
@@ -476,22 +477,13 @@ int RegistryStore::writeFile(const KeyRef& root) const
     if (fd < 0)
         return errno;
     int error = writeAll(fd, serialize(root));
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
     if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), m_filePath.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         return error;
     }
-    const int dir = ::open(folderOf(m_filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
+    return commitFile(temporary, m_filePath);
 }
 
 int RegistryStore::save()

@@ -103,6 +103,21 @@ void EditBox::textChanged()
 {
     if (m_textItem)
         m_textItem->setText(m_text);
+    textSignal.fire(m_text);
+}
+
+void EditBox::setText(const std::string& text)
+{
+    m_text.clear();
+    for (char c : text) {
+        if (static_cast<int32_t>(m_text.size()) >= m_maxLength)
+            break;
+        if (isPrintable(static_cast<unsigned char>(c)))
+            m_text += c;
+    }
+    m_cursorIndex = static_cast<int32_t>(m_text.size());
+    textChanged();
+    placeCursor();
 }
 
 void EditBox::onChar(int32_t character)

@@ -45,6 +45,8 @@ public:
     void setTextOffset(const Vec2& offset);
     void setCursorOffset(const Vec2& offset);
     const std::string& getText() const { return m_text; }
+    // Replaces the text (printable characters only, cut at the maximum length), cursor at its end.
+    void setText(const std::string& text);
     int32_t getCursorIndex() const { return m_cursorIndex; }
     Component* getCursor() const { return m_cursor.get(); }
     TextItem* getTextItem() const { return m_textItem.get(); }
@@ -54,6 +56,9 @@ public:
     void onChar(int32_t character);
 
     static bool isPrintable(int32_t character) { return character >= 0x20 && character <= 0x7E; }
+
+    // Fired with the new text after every change, typed, pasted or set.
+    Signal<const std::string&> textSignal;
 
 private:
     void paste();

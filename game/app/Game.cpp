@@ -91,6 +91,8 @@ void Game::init(engine::App* app)
     }
     // A host's window is never made full screen.
     auto* win32 = dynamic_cast<engine::Win32App*>(app);
+    if (win32 && win32->commandLine().hasOption("editor"))
+        m_editorEnabled = true;
     app->createDisplay(m_settings->isFullScreen() && !(win32 && win32->isEmbedded()));
     app->setUseDiskFiles(false);
     app->addArchive(kArchive);
@@ -183,6 +185,7 @@ void Game::terminate()
 
 void Game::releaseMembers()
 {
+    releaseEditor();
     m_screenMgr.reset();
     m_mainMenu.reset();
     m_splashScreen.reset();

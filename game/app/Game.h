@@ -18,12 +18,14 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/EditorScreen.h"
 #include "game/app/GameLinks.h"
 #include "game/app/GameSettings.h"
 #include "game/app/GameState.h"
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/HeroRules.h"
 #include "game/app/HighScoreScreen.h"
+#include "game/app/LevelEditor.h"
 #include "game/app/LevelEndBonusScreen.h"
 #include "game/app/LevelEndNormalScreen.h"
 #include "game/app/MapScreen.h"
@@ -90,6 +92,8 @@ public:
     int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
     virtual void recordLevelResult(PlayerState* state)
     {
+        if (m_playTesting)
+            return;
         game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
     }
     void playMenuSound(const std::string& name, float volume, float pitch) override;
@@ -221,6 +225,23 @@ public:
     GameLinks& getLinks() { return m_links; }
     // The next manifest entry (after the level-end screens).
     void loadNextLevel();
+    // The level editor, offered only when the game starts with -editor; the first "edit" builds it and
+    // its screen. A play-test of its level records, saves and submits nothing.
+    bool isEditorEnabled() const { return m_editorEnabled; }
+    void setEditorEnabled(bool enabled) { m_editorEnabled = enabled; }
+    void openEditor();
+    // The map converter as a popup that returns to the current state.
+    void openMapConverter();
+    LevelEditor* getLevelEditor() const { return m_levelEditor.get(); }
+    EditorScreen* getEditorScreen() const { return m_editorScreen.get(); }
+    // A world theme over the base theme for an edited level; the editor's own theme for an empty path or
+    // one that fails to load.
+    engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path);
+    // The monster manifest read again, as the editor and its play-test see it.
+    engine::Object* reloadEditorMonsterManifest();
+    void releaseEditor();
+    bool isPlayTesting() const { return m_playTesting; }
+    void setPlayTesting(bool testing) { m_playTesting = testing; }
 
 private:
     void connectToApp(engine::App* app);
@@ -292,6 +313,12 @@ private:
     engine::Ref<PlayController> m_retiredController;
     engine::Ref<MonsterManifest> m_monsterManifest;
     GameLinks m_links { *this };
+
+    engine::Ref<LevelEditor> m_levelEditor;
+    engine::Ref<EditorScreen> m_editorScreen;
+    engine::Ref<engine::Object> m_editorManifest;
+    bool m_editorEnabled = false;
+    bool m_playTesting = false;
 };
 
 // Makes the application create this game; the program and the embedding library call it before the

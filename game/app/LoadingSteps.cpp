@@ -95,7 +95,9 @@ std::vector<LoadingStep> Game::loadingSteps()
     add("main menu", m_mainMenu, [this] {
         m_mainMenu = new TransitionScreen;
         prepare(*this, m_mainMenu.get(), "res/screenLayouts/mainMenu.xml", fade(0.5f));
-        if (engine::Component* editGroup = m_mainMenu->getComponent("editGroup"))
+        // The editor's entry stays only for a game started with -editor.
+        engine::Component* editGroup = m_mainMenu->getComponent("editGroup");
+        if (editGroup && !isEditorEnabled())
             editGroup->setOwnFlags(engine::Component::Delete);
     }, 0.15f);
     add("continue prompt", m_continuePrompt, [this] {

@@ -104,7 +104,11 @@ bool Level::loadFromFile(const std::string& path)
     engine::Ref<engine::XmlHandlerStack> stack = new engine::XmlHandlerStack;
     stack->push(new LevelReader(*this, *stack));
     try {
-        app->parseXmlFile(path, stack.get());
+        // An absolute path names a file of the user's own (the editor's levels), never one of the archive.
+        if (!path.empty() && path[0] == '/')
+            app->parseDiskXmlFile(path, stack.get());
+        else
+            app->parseXmlFile(path, stack.get());
     } catch (const std::exception& error) {
         app->log("Level::loadFromFile: %s: %s\n", path.c_str(), error.what());
         if (loadErrorReporter())

@@ -9,6 +9,7 @@
 #include "engine/io/AttributeSet.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/os/AtomicFile.h"
 
 namespace game {
 
@@ -134,7 +135,7 @@ bool LevelManifest::save()
     try {
         requireWritable(target);
         writeEntries(temporary);
-        if (std::rename(temporary.c_str(), target.c_str()) != 0)
+        if (os::commitFile(temporary, target) != 0)
             throw engine::Exception("Unable to replace file");
     } catch (const std::exception& error) {
         std::remove(temporary.c_str());

@@ -199,6 +199,12 @@ bool LevelReader::isElementRegistered(const std::string& name)
     return elementReaders().count(name) != 0;
 }
 
+LevelReader::ElementReader LevelReader::findElement(const std::string& name)
+{
+    auto it = elementReaders().find(name);
+    return it == elementReaders().end() ? ElementReader() : it->second;
+}
+
 int32_t LevelReader::readDirection(const AttributeSet& attributes, const std::string& name, int32_t def)
 {
     const int32_t value = attributes.getInt(name, def) % 4;

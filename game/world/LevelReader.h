@@ -34,6 +34,8 @@ public:
     static void unregisterElement(const std::string& name);
     static void clearElements();
     static bool isElementRegistered(const std::string& name);
+    // The reader registered for the name; empty when there is none.
+    static ElementReader findElement(const std::string& name);
 
     // A Direction attribute (0 North to 3 West) taken modulo 4, never negative.
     static int32_t readDirection(

@@ -208,3 +208,39 @@ TEST_F(EditBoxTest, ThePartsAreBackgroundTextAndCursorInThatOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Setting the text filters and cuts it as typing does, puts the cursor after it, and is reported like any
+// other change.
+TEST_F(EditBoxTest, SetTextFiltersCutsAndReportsTheChange)
+{
+    struct Case {
+        std::string given, shown;
+    };
+    const Case cases[] = {
+        { "short", "short" },
+        { "a much longer text than fits", "a much longe" },
+        { std::string("t\ta\x01" "b\xe9", 5), "tab" },
+        { "", "" },
+    };
+    std::vector<std::string> reported;
+    struct Listener : engine::SignalReceiver {
+        std::vector<std::string>* out;
+        void heard(const std::string& text) { out->push_back(text); }
+    } listener;
+    listener.out = &reported;
+    box->textSignal.connect(&listener, &Listener::heard);
+    for (const Case& c : cases) {
+        box->setText(c.given);
+        EXPECT_EQ(box->getText(), c.shown);
+        EXPECT_EQ(box->getTextItem()->getText(), c.shown);
+        EXPECT_EQ(box->getCursorIndex(), static_cast<int32_t>(c.shown.size()));
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.back(), c.shown);
+    }
+    type("xy");
+    EXPECT_EQ(reported.back(), "xy");
+}
+
+} // namespace

@@ -41,7 +41,7 @@ const std::set<std::string> kKnownActions = {"newGame", "newRetro", "scores", "o
     "highScoreResetConfirm", "highScoreResetCancel", "userEntryDone", "userEntryCancel", "nameEntryDone",
     "mapConvertCheckNormal", "mapConvertCheckRetro", "mapConvertDone", "pauseResume", "pauseOptions",
     "pauseSaveQuit", "gameExitYes", "gameExitNoSave", "gameExitNo", "mapEdit", "mapEditRetro", "mapEditClose",
-    "levelChooseCancel", "displayTrophyMap"};
+    "levelChooseCancel", "displayTrophyMap", "editTryModeNormal", "editTryModeRetro", "editTryCancel"};
 
 // The actions, sounds and fonts a layout file names.
 class LayoutNames : public engine::XmlDefaultHandler {

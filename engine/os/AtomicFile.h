@@ -1,0 +1,13 @@
+#pragma once
+// Puts a finished file in place of another so that a crash leaves either the old or the new file, never a
+// part of one. Runs on POSIX fsync and rename here.
+
+#include <string>
+
+namespace os {
+
+// Flushes the temporary file to disk, renames it over the target and flushes the target's folder. 0, or the
+// errno of the step that failed; on failure the temporary file is removed and the target is untouched.
+int commitFile(const std::string& temporary, const std::string& target);
+
+} // namespace os

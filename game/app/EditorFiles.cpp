@@ -1,0 +1,83 @@
+#include "game/app/EditorFiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/App.h"
+
+namespace game {
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// A word of the program's own resources as one folder name.
+std::string folderWord(std::string word, const char* fallback)
+{
+    if (word.empty())
+        word = fallback;
+    for (char& c : word) {
+        if (c == '/' || c == '\0')
+            c = '_';
+    }
+    return word == "." || word == ".." ? std::string("_") : word;
+}
+
+} // namespace
+
+std::string EditorFiles::levelFolder()
+{
+    const std::string override = environment(kFolderVariable);
+    if (!override.empty())
+        return override;
+    std::string base = environment("XDG_DATA_HOME");
+    if (base.empty() || base[0] != '/') {
+        const std::string home = environment("HOME");
+        base = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
+    }
+    engine::App* app = engine::getApp();
+    const std::string company = folderWord(app ? app->loadString(500) : std::string(), "Vantaro");
+    const std::string product = folderWord(app ? app->loadString(501) : std::string(), "OttumDash!");
+    return base + "/" + company + "/" + product + "/levels";
+}
+
+bool EditorFiles::isValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxNameLength)
+        return false;
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '-' && c != '_')
+            return false;
+    }
+    return true;
+}
+
+std::string EditorFiles::levelPath(const std::string& name)
+{
+    if (!isValidName(name))
+        return std::string();
+    return levelFolder() + "/" + name + ".xml";
+}
+
+bool EditorFiles::ensureFolder()
+{
+    std::error_code error;
+    const std::string folder = levelFolder();
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        if (engine::App* app = engine::getApp())
+            app->log("EditorFiles: cannot make the level folder %s: %s\n", folder.c_str(),
+                error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

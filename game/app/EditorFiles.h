@@ -1,0 +1,23 @@
+#pragma once
+// Where the level editor keeps its levels: one folder of the user's data, files named by the player.
+// Names are letters, digits, "-" and "_" only, so no typed name can leave the folder.
+
+#include <string>
+
+namespace game {
+
+class EditorFiles {
+public:
+    static constexpr const char* kFolderVariable = "OTTUM_LEVEL_DIR";
+    static constexpr size_t kMaxNameLength = 64;
+
+    // $OTTUM_LEVEL_DIR when set, else $XDG_DATA_HOME (or ~/.local/share)/<company>/<product>/levels.
+    static std::string levelFolder();
+    static bool isValidName(const std::string& name);
+    // The file of a valid name inside the folder; empty for any other name.
+    static std::string levelPath(const std::string& name);
+    // Makes the folder when it is missing; false (logged) when it cannot be made.
+    static bool ensureFolder();
+};
+
+} // namespace game

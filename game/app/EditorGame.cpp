@@ -1,0 +1,100 @@
+// The Game's share of the level editor: building the editor and its screen on the first "edit", the world
+// themes and monster manifest its levels are edited and tried with, and the map converter popup.
+
+#include <exception>
+
+#include "engine/core/App.h"
+#include "engine/ui/Fader.h"
+#include "game/app/EditorState.h"
+#include "game/app/Game.h"
+#include "game/app/PopupState.h"
+#include "game/creatures/MonsterManifest.h"
+#include "game/world/GridObjectReaders.h"
+#include "game/world/ObjectFactory.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kEditorTheme = "res/Themes/editorTheme.xml";
+
+} // namespace
+
+void Game::openEditor()
+{
+    if (!m_levelEditor) {
+        registerGridObjectReaders();
+        m_levelEditor = new LevelEditor;
+        m_levelEditor->setTheme(loadEditorWorldTheme("").get());
+        m_levelEditor->setCreatureTheme(m_creatureTheme.get());
+        m_levelEditor->setMonsterManifest(reloadEditorMonsterManifest());
+        m_levelEditor->setDialogHost(m_rootScene.get());
+    }
+    if (!m_editorScreen) {
+        m_editorScreen = new EditorScreen(m_levelEditor.get());
+        engine::Ref<engine::Fader> fade = new engine::AlphaFader(0.3f);
+        m_editorScreen->setTransitions(fade.get(), fade.get());
+        m_editorScreen->setTheme(m_levelEditor->getTheme());
+        m_editorScreen->setMaze(m_levelEditor->getMaze());
+        m_editorScreen->loadLayout(EditorScreen::kLayout);
+        connectScreen(m_editorScreen.get());
+        m_levelEditor->setEditorScreen(m_editorScreen.get());
+    }
+    switchState(new EditorState(this));
+}
+
+void Game::releaseEditor()
+{
+    if (m_levelEditor) {
+        m_levelEditor->setEditorScreen(nullptr);
+        m_levelEditor->clearObjects();
+    }
+    m_editorScreen.reset();
+    m_levelEditor.reset();
+    m_editorManifest.reset();
+}
+
+engine::Ref<GameTheme> Game::loadEditorWorldTheme(const std::string& path)
+{
+    engine::App* app = engine::getApp();
+    const std::string wanted = path.empty() ? std::string(kEditorTheme) : path;
+    for (const std::string& file : { wanted, std::string(kEditorTheme) }) {
+        engine::Ref<GameTheme> theme = new GameTheme;
+        try {
+            theme->load(file);
+            theme->setParent(m_baseTheme.get());
+            return theme;
+        } catch (const std::exception& error) {
+            if (app)
+                app->log("Game: the world theme %s failed (%s); the editor's theme is used\n", file.c_str(),
+                    error.what());
+        }
+        if (file == kEditorTheme) {
+            theme->setParent(m_baseTheme.get());
+            return theme;
+        }
+    }
+    return nullptr;
+}
+
+engine::Object* Game::reloadEditorMonsterManifest()
+{
+    engine::Ref<MonsterManifest> manifest = new MonsterManifest;
+    // The editor places every type whose class the game can make; how the class moves is play's business.
+    manifest->load(MonsterManifest::kPath, [](const std::string& aiClass) -> std::optional<MonsterSetUse> {
+        if (!ObjectFactory::isKnown(aiClass))
+            return std::nullopt;
+        return MonsterSetUse::None;
+    });
+    m_editorManifest = manifest.get();
+    return m_editorManifest.get();
+}
+
+void Game::openMapConverter()
+{
+    if (!m_mapConverter)
+        return;
+    switchState(new PopupState(this, m_mapConverter.get(), getCurrentState()));
+}
+
+} // namespace game

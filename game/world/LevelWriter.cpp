@@ -1,0 +1,103 @@
+#include "game/world/LevelWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "engine/core/App.h"
+#include "engine/core/Exception.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/os/AtomicFile.h"
+#include "game/world/Level.h"
+
+namespace game {
+
+namespace {
+
+void writeEdge(engine::XmlWriter& writer, char dir, int32_t x, int32_t y, int32_t type)
+{
+    if (type == EdgeType::Open)
+        return;
+    writer.startElement("edge");
+    writer.writeChar("dir", dir);
+    writer.writePoint("edgeIndex", engine::Point { x, y });
+    writer.writeInt("edgeType", type);
+    writer.endElement();
+}
+
+void writeMaze(Maze& maze, engine::XmlWriter& writer)
+{
+    writer.startElement("maze");
+    writer.writePoint("gridSize", engine::Point { maze.getWidth(), maze.getHeight() });
+    writer.writeInt("cellSize", maze.getCellSize());
+    writer.writePoint("gridOffset", maze.getGridOffset());
+    for (int32_t y = 0; y < maze.getHeight(); ++y) {
+        for (int32_t x = 0; x < maze.getWidth(); ++x) {
+            const engine::Point cell { x, y };
+            writeEdge(writer, 'h', x, y, maze.getHEdge(cell).getType());
+            writeEdge(writer, 'v', x, y, maze.getVEdge(cell).getType());
+        }
+    }
+    for (int32_t y = 0; y < maze.getHeight(); ++y) {
+        for (int32_t x = 0; x < maze.getWidth(); ++x) {
+            const int32_t tile = maze.getFloorTile(engine::Point { x, y });
+            if (tile == 0)
+                continue;
+            writer.startElement("floor");
+            writer.writePoint("cell", engine::Point { x, y });
+            writer.writeInt("tile", tile);
+            writer.endElement();
+        }
+    }
+    writer.endElement();
+}
+
+} // namespace
+
+void LevelWriter::write(const Level& level, engine::XmlWriter& writer)
+{
+    writer.startElement("level");
+    writer.writeString("name", level.getName());
+    writer.writeString("type", level.getType());
+    writer.writeInt("time", level.getTimeLimit());
+    if (!level.getEditorTheme().empty())
+        writer.writeString("editorTheme", level.getEditorTheme());
+    if (!level.getMusicOverload().empty())
+        writer.writeString("musicOverload", level.getMusicOverload());
+    if (Maze* maze = level.getMaze())
+        writeMaze(*maze, writer);
+    writer.startElement("objectList");
+    for (const engine::Ref<GridObject>& object : level.getObjects())
+        object->writeXml(writer);
+    writer.endElement();
+    writer.startElement("decoList");
+    for (const engine::Ref<Deco>& deco : level.getDecos())
+        deco->writeXml(writer);
+    writer.endElement();
+    writer.endElement();
+}
+
+bool LevelWriter::save(const Level& level, const std::string& path)
+{
+    const std::string temporary = path + ".saving";
+    engine::App* app = engine::getApp();
+    try {
+        engine::Ref<engine::XmlWriter> writer = new engine::XmlWriter(temporary);
+        write(level, *writer);
+        if (writer->close() != 0)
+            throw engine::Exception("Unable to write file");
+    } catch (const std::exception& error) {
+        std::remove(temporary.c_str());
+        if (app)
+            app->log("LevelWriter::save: %s: %s\n", path.c_str(), error.what());
+        return false;
+    }
+    if (const int error = os::commitFile(temporary, path); error != 0) {
+        if (app)
+            app->log("LevelWriter::save: %s: %s\n", path.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,589 @@
+// The level editor on the shipped editor theme and layouts: the placement rules, the parameter dialog,
+// the editor screen's highlights and overlays, and saving and opening in the user's level folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/io/XmlWriter.h"
+#include "engine/os/DialogService.h"
+#include "engine/ui/Checkbox.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/ListBox.h"
+#include "engine/ui/RadioGroup.h"
+#include "engine/ui/TextButton.h"
+#include "engine/ui/TextItem.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "game/app/EditorFiles.h"
+#include "game/app/EditorScreen.h"
+#include "game/app/LevelEditor.h"
+#include "game/app/ParamDialog.h"
+#include "game/data/DataTree.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/GameTheme.h"
+#include "game/world/GridObjectReaders.h"
+#include "game/world/LevelReader.h"
+#include "game/world/PlayerSpawner.h"
+#include "game/world/WarpHole.h"
+#include "support/FakeApp.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::EditorScreen;
+using game::LevelEditor;
+using game::ParamDialog;
+
+// Remembers the boxes the editor shows and answers its questions as told.
+class RecordingDialogs : public os::DialogService {
+public:
+    void showMessage(const std::string& title, const std::string& text, bool) override
+    {
+        messages.push_back(title + ": " + text);
+    }
+    bool askOkCancel(const std::string& title, const std::string& text) override
+    {
+        questions.push_back(title + ": " + text);
+        return answer;
+    }
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answer = false;
+};
+
+// Stands in for the follower home: its colour and the minimum count the dialog edits.
+class FakeHome : public game::GridObject {
+public:
+    explicit FakeHome(game::Level* owner)
+        : GridObject(owner)
+    {
+    }
+    static const game::ClassRecord& classRecord()
+    {
+        static const game::ClassRecord record { "WimbitHome", nullptr, game::KindHome };
+        return record;
+    }
+    const game::ClassRecord& getClassRecord() const override { return classRecord(); }
+    std::unique_ptr<engine::AttributeSet> getParams() const override
+    {
+        auto params = std::make_unique<engine::AttributeSet>();
+        params->setInt("minCount", minCount);
+        params->setString("note", note);
+        return params;
+    }
+    void readXml(const engine::AttributeSet& attributes) override
+    {
+        color = game::colorFromName(attributes.getString("color", game::colorName(color)));
+        minCount = attributes.getInt("minCount", minCount);
+        note = attributes.getString("note", note);
+    }
+    void writeXml(engine::XmlWriter& writer) override
+    {
+        writer.startElement("wimbitHome");
+        writer.writePoint("cellLoc", m_cell);
+        writer.writeString("color", game::colorName(color));
+        writer.writeInt("minCount", minCount);
+        writer.endElement();
+    }
+    static void readElement(game::Level& level, const engine::AttributeSet& attributes)
+    {
+        Ref<FakeHome> home = new FakeHome(&level);
+        home->readXml(attributes);
+        level.addObject(home.get());
+        home->setCell(game::LevelReader::readCell(attributes));
+    }
+    int32_t color = 4;
+    int32_t minCount = 0;
+    std::string note = "plain";
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/Themes/editorTheme.xml"))
+            << "the data tree is built with the tests";
+        app.setBaseDirectory(paths.tree.string() + "/");
+        app.setUseDiskFiles(true);
+        engine::ScreenLayoutLoader::install();
+        folder = paths.scratch("editor_levels");
+        std::filesystem::remove_all(folder);
+        ::setenv(game::EditorFiles::kFolderVariable, folder.string().c_str(), 1);
+        os::setDialogService(&dialogs);
+        LevelEditor::setControlKeyReader([this] { return ctrl; });
+        game::registerGridObjectReaders();
+        game::LevelReader::registerElement("wimbitHome", &FakeHome::readElement);
+
+        baseTheme = new game::GameTheme;
+        baseTheme->Theme::load("res/Themes/baseTheme.xml");
+        theme = new game::GameTheme;
+        theme->load("res/Themes/editorTheme.xml");
+        theme->setParent(baseTheme.get());
+        editor = new LevelEditor;
+        editor->setTheme(theme.get());
+        editor->setDialogHost(&host);
+        screen = new EditorScreen(editor.get());
+        screen->setTheme(theme.get());
+        screen->setMaze(editor->getMaze());
+        ASSERT_TRUE(screen->loadLayout(EditorScreen::kLayout));
+        editor->setEditorScreen(screen.get());
+        editor->newLevel();
+    }
+
+    void TearDown() override
+    {
+        if (editor) {
+            editor->setEditorScreen(nullptr);
+            editor->clearObjects();
+        }
+        screen = nullptr;
+        editor = nullptr;
+        game::LevelReader::unregisterElement("wimbitHome");
+        LevelEditor::setControlKeyReader(nullptr);
+        os::setDialogService(nullptr);
+        ::unsetenv(game::EditorFiles::kFolderVariable);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::vector<std::string> objectsAt(const Point& cell)
+    {
+        std::vector<std::string> names;
+        for (const Ref<game::GridObject>& object : editor->getObjects())
+            if (object->getCell() == cell)
+                names.push_back(object->getClassRecord().name);
+        return names;
+    }
+
+    FakeHome* homeAt(const Point& cell)
+    {
+        for (const Ref<game::GridObject>& object : editor->getObjects())
+            if (object->getCell() == cell)
+                if (auto* home = dynamic_cast<FakeHome*>(object.get()))
+                    return home;
+        return nullptr;
+    }
+
+    template <typename T> std::vector<T*> highlights(engine::Container* layer)
+    {
+        std::vector<T*> list;
+        for (size_t i = 0; i < layer->getChildCount(); ++i)
+            if (auto* highlight = dynamic_cast<T*>(layer->getChild(i)))
+                list.push_back(highlight);
+        return list;
+    }
+
+    game::WallHighlight* wallAt(const Point& cell, int32_t orientation)
+    {
+        for (game::WallHighlight* wall : highlights<game::WallHighlight>(screen->getWallLayer()))
+            if (wall->getCell() == cell && wall->getOrientation() == orientation)
+                return wall;
+        return nullptr;
+    }
+
+    game::CellHighlight* cellAt(const Point& cell)
+    {
+        for (game::CellHighlight* highlight : highlights<game::CellHighlight>(screen->getCellLayer()))
+            if (highlight->getCell() == cell)
+                return highlight;
+        return nullptr;
+    }
+
+    const test::DataPaths paths;
+    test::FakeApp app;
+    RecordingDialogs dialogs;
+    std::filesystem::path folder;
+    bool ctrl = false;
+    engine::Container host;
+    Ref<game::GameTheme> baseTheme;
+    Ref<game::GameTheme> theme;
+    Ref<LevelEditor> editor;
+    Ref<EditorScreen> screen;
+};
+
+TEST_F(EditorTest, ANewLevelIsAnOpenElevenByTenGridWithAHighlightOnEveryCellAndEdge)
+{
+    editor->setEditMode("editModePlayerSpawn");
+    editor->onCellClick(Point { 1, 1 });
+    ASSERT_TRUE(editor->isUnsaved());
+    editor->newLevel();
+    game::Maze& maze = *editor->getMaze();
+    EXPECT_EQ(maze.getWidth(), 11);
+    EXPECT_EQ(maze.getHeight(), 10);
+    EXPECT_EQ(maze.getCellSize(), 47);
+    EXPECT_EQ(maze.getGridOffset(), (Point { 6, 6 }));
+    for (int32_t x = 0; x < 11; ++x)
+        for (int32_t y = 0; y < 10; ++y) {
+            EXPECT_EQ(maze.getHEdge(Point { x, y }).getType(), game::EdgeType::Open);
+            EXPECT_EQ(maze.getVEdge(Point { x, y }).getType(), game::EdgeType::Open);
+        }
+    EXPECT_TRUE(editor->getObjects().empty());
+    EXPECT_EQ(editor->getPlayer(), nullptr);
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_TRUE(editor->hasLevel());
+    EXPECT_EQ(highlights<game::CellHighlight>(screen->getCellLayer()).size(), 110u);
+    EXPECT_EQ(highlights<game::WallHighlight>(screen->getWallLayer()).size(), 220u);
+    EXPECT_EQ(screen->getEditMode(), "editModePlayerSpawn");
+}
+
+TEST_F(EditorTest, APlacementClearsTheCellAndMarksTheLevelUnsaved)
+{
+    const Point cell { 4, 3 };
+    editor->setEditMode("editModeCageSpawn");
+    editor->onCellClick(cell);
+    editor->setEditMode("editModePowerup");
+    editor->setDevice(1);
+    editor->placeDevice(Point { 9, 9 }, "WarpHole");
+    // A second object on the same cell, as a level file may put it there.
+    Ref<game::WarpHole> hole = new game::WarpHole(editor.get());
+    editor->addObject(hole.get());
+    hole->setCell(cell);
+    ASSERT_EQ(objectsAt(cell), (std::vector<std::string> { "CageSpawner", "WarpHole" }));
+    editor->setUnsaved(false);
+
+    editor->setEditMode("editModeWimbitHome");
+    editor->setColor(1);
+    editor->onCellClick(cell);
+    EXPECT_EQ(objectsAt(cell), (std::vector<std::string> { "WimbitHome" }));
+    ASSERT_NE(homeAt(cell), nullptr);
+    EXPECT_EQ(homeAt(cell)->color, 1);
+    EXPECT_EQ(objectsAt(Point { 9, 9 }), (std::vector<std::string> { "WarpHole" }));
+    EXPECT_TRUE(editor->isUnsaved());
+}
+
+TEST_F(EditorTest, ThePlayerSpawnerReferenceFollowsPlacingAndRemoving)
+{
+    editor->setEditMode("editModePlayerSpawn");
+    editor->onCellClick(Point { 2, 2 });
+    game::GridObject* first = editor->getPlayer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getCell(), (Point { 2, 2 }));
+    editor->onCellClick(Point { 7, 5 });
+    ASSERT_NE(editor->getPlayer(), nullptr);
+    EXPECT_EQ(editor->getPlayer()->getCell(), (Point { 7, 5 }));
+    EXPECT_TRUE(objectsAt(Point { 2, 2 }).empty()) << "a level has one player spawner";
+    EXPECT_EQ(editor->getObjects().size(), 1u);
+    // The start mark goes with the spawner: the cell can take spawns again.
+    editor->removeObjectsAt(Point { 7, 5 });
+    EXPECT_EQ(editor->getPlayer(), nullptr);
+    EXPECT_TRUE(editor->getObjects().empty());
+    EXPECT_TRUE(editor->getMaze()->isSpawnCell(Point { 7, 5 }));
+}
+
+TEST_F(EditorTest, ClicksThatCannotPlaceLeaveTheLevelAsItWas)
+{
+    const Point cell { 3, 3 };
+    editor->placeCageSpawner(cell);
+    editor->setUnsaved(false);
+    // No device of that name, no monster manifest, a monster index outside it, no edit mode, Ctrl on an
+    // empty cell: each is logged or told, and nothing is placed or removed.
+    editor->placeDevice(cell, "NoSuchDevice");
+    editor->setEditMode("editModeMonster");
+    editor->onCellClick(cell);
+    editor->setEditMode("");
+    editor->onCellClick(cell);
+    ctrl = true;
+    editor->onCellClick(Point { 8, 8 });
+    EXPECT_EQ(objectsAt(cell), (std::vector<std::string> { "CageSpawner" }));
+    EXPECT_TRUE(objectsAt(Point { 8, 8 }).empty());
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_FALSE(editor->isDialogOpen());
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string> { "Ooops: No parameters to edit" }));
+    EXPECT_TRUE(app.logContains("NoSuchDevice"));
+}
+
+TEST_F(EditorTest, PaintingFloorNeverAsksAboutUnsavedChanges)
+{
+    editor->setEditMode("editModeFloor");
+    editor->setFloorTile(6);
+    editor->placeCageSpawner(Point { 5, 5 });
+    editor->setUnsaved(false);
+    editor->onCellClick(Point { 5, 5 });
+    EXPECT_EQ(editor->getMaze()->getFloorTile(Point { 5, 5 }), 6);
+    EXPECT_EQ(objectsAt(Point { 5, 5 }), (std::vector<std::string> { "CageSpawner" }));
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_TRUE(editor->confirmDiscard());
+    EXPECT_TRUE(dialogs.questions.empty());
+
+    editor->setUnsaved(true);
+    dialogs.answer = false;
+    EXPECT_FALSE(editor->confirmDiscard());
+    dialogs.answer = true;
+    EXPECT_TRUE(editor->confirmDiscard());
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_EQ(dialogs.questions[0], std::string("Are you sure?: ") + LevelEditor::kDiscardText);
+}
+
+TEST_F(EditorTest, WallClicksPaintOpenAndTurnEdges)
+{
+    struct Click {
+        const char* what;
+        int32_t wallType;
+        int32_t before;
+        bool right;
+        int32_t after;
+    };
+    const Click clicks[] = {
+        { "one-way on a wall", 2, 0, false, 2 },
+        { "one-way on one-way turns it", 2, 2, false, 3 },
+        { "and back", 2, 3, false, 2 },
+        { "one-way on an open edge", 2, 1, false, 2 },
+        { "a wall", 0, 1, false, 0 },
+        { "a secret wall", 4, 0, false, 4 },
+        { "right click opens", 0, 4, true, 1 },
+    };
+    screen->applyEditMode("editModeWall");
+    EXPECT_TRUE(screen->getWallLayer()->isVisible());
+    EXPECT_FALSE(screen->getCellLayer()->isVisible());
+    game::WallHighlight* wall = wallAt(Point { 3, 2 }, 1);
+    ASSERT_NE(wall, nullptr);
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.what);
+        editor->setWallType(click.wallType);
+        editor->getMaze()->getVEdge(Point { 3, 2 }).setType(click.before);
+        editor->setUnsaved(false);
+        if (click.right)
+            wall->onRightButtonDown();
+        else
+            wall->onLeftButtonDown();
+        EXPECT_EQ(editor->getMaze()->getVEdge(Point { 3, 2 }).getType(), click.after);
+        EXPECT_TRUE(editor->isUnsaved());
+    }
+    // A cell's right click removes its objects and leaves the unsaved flag alone.
+    editor->placeCageSpawner(Point { 1, 1 });
+    editor->setUnsaved(false);
+    cellAt(Point { 1, 1 })->onRightButtonDown();
+    EXPECT_TRUE(objectsAt(Point { 1, 1 }).empty());
+    EXPECT_FALSE(editor->isUnsaved());
+}
+
+TEST_F(EditorTest, AWallHighlightShowsOnlyAnOpenEdgeUnderThePointer)
+{
+    game::WallHighlight* wall = wallAt(Point { 0, 0 }, 0);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FALSE(wall->isVisible());
+    wall->onMouseEnter();
+    EXPECT_TRUE(wall->isVisible());
+    EXPECT_FLOAT_EQ(wall->getAlpha(), 0.8f);
+    wall->onMouseLeave();
+    EXPECT_FALSE(wall->isVisible());
+    editor->getMaze()->getHEdge(Point { 0, 0 }).setType(game::EdgeType::Wall);
+    wall->refreshLook();
+    EXPECT_TRUE(wall->isVisible());
+    EXPECT_FLOAT_EQ(wall->getAlpha(), 0.0f);
+    EXPECT_EQ(wall->getPosition(), (engine::Vec2 { 23.0f, 47.0f }));
+    EXPECT_EQ(wallAt(Point { 0, 0 }, 1)->getPosition(), (engine::Vec2 { 47.0f, 23.0f }));
+    EXPECT_EQ(cellAt(Point { 2, 1 })->getPosition(), (engine::Vec2 { 117.0f, 70.0f }));
+}
+
+TEST_F(EditorTest, VoidOverlaysAndSecretMarkersSitWhereTheMazeSays)
+{
+    editor->getMaze()->setFloorTile(Point { 4, 4 }, 6);
+    editor->getMaze()->getVEdge(Point { 3, 2 }).setType(game::EdgeType::Secret);
+    screen->refresh();
+    const engine::Vec2 voidCentre { 6.0f + 4 * 47 + 23, 6.0f + 4 * 47 + 23 };
+    engine::Container* voids = screen->getLayer(EditorScreen::kVoidLayer);
+    ASSERT_EQ(voids->getChildCount(), 1u);
+    EXPECT_EQ(voids->getChild(0)->getPosition(), voidCentre);
+    engine::Container* markers = screen->getLayer(EditorScreen::kSecretLayer);
+    ASSERT_EQ(markers->getChildCount(), 1u);
+    EXPECT_EQ(markers->getChild(0)->getPosition(), (engine::Vec2 { 194.0f, 123.5f }));
+}
+
+TEST_F(EditorTest, TheDialogHandsTypedValuesToTheObjectOnlyOnOk)
+{
+    const Point cell { 6, 6 };
+    editor->placeHome(cell);
+    editor->setUnsaved(false);
+    ctrl = true;
+    editor->onCellClick(cell);
+    ParamDialog* dialog = editor->getDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isOpen());
+    EXPECT_EQ(dialog->getNames(), (std::vector<std::string> { "minCount", "note" }));
+    EXPECT_EQ(dialog->getSelectedIndex(), 0);
+    EXPECT_EQ(dialog->getEditText(), "0");
+    EXPECT_NE(dialog->getPanel(), nullptr);
+    EXPECT_EQ(dialog->getPanel()->getParent(), &host);
+    // The editor takes no clicks meanwhile.
+    editor->setEditMode("editModeCageSpawn");
+    ctrl = false;
+    editor->onCellClick(cell);
+    EXPECT_EQ(objectsAt(cell), (std::vector<std::string> { "WimbitHome" }));
+
+    dialog->setEditText("3");
+    dialog->selectName(1);
+    EXPECT_EQ(dialog->getEditText(), "plain");
+    dialog->setEditText("changed");
+    dialog->selectName(0);
+    EXPECT_EQ(dialog->getEditText(), "3") << "a value typed for one name stays when another is chosen";
+    EXPECT_EQ(homeAt(cell)->minCount, 0) << "nothing reaches the object before OK";
+    dialog->ok();
+    EXPECT_EQ(homeAt(cell)->minCount, 3);
+    EXPECT_EQ(homeAt(cell)->note, "changed");
+    EXPECT_FALSE(editor->isDialogOpen());
+    EXPECT_EQ(host.getChildCount(), 0u);
+    EXPECT_FALSE(editor->isUnsaved());
+}
+
+TEST_F(EditorTest, CancelAndEscapeChangeNothing)
+{
+    const Point cell { 2, 8 };
+    editor->placeHome(cell);
+    for (const char* how : { "cancel", "escape" }) {
+        SCOPED_TRACE(how);
+        ctrl = true;
+        editor->onCellClick(cell);
+        ParamDialog* dialog = editor->getDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setEditText("9");
+        if (std::string(how) == "cancel")
+            dialog->cancel();
+        else
+            dialog->getPanel()->handleKey(27);
+        EXPECT_FALSE(editor->isDialogOpen());
+        EXPECT_EQ(homeAt(cell)->minCount, 0);
+    }
+    // Enter is OK.
+    editor->onCellClick(cell);
+    editor->getDialog()->setEditText("5");
+    editor->getDialog()->getPanel()->handleKey(13);
+    EXPECT_EQ(homeAt(cell)->minCount, 5);
+}
+
+TEST_F(EditorTest, ALongValueIsCutTo127Bytes)
+{
+    Ref<ParamDialog> dialog = new ParamDialog;
+    engine::AttributeSet params;
+    params.setString("spawnParams", "x");
+    dialog->setParams(params);
+    ASSERT_TRUE(dialog->run(nullptr, nullptr));
+    const Ref<ParamDialog> second = new ParamDialog;
+    EXPECT_FALSE(second->run(nullptr, nullptr)) << "one dialog at a time";
+    dialog->setEditText(std::string(200, 'a'));
+    EXPECT_EQ(dialog->getString("spawnParams", ""), std::string(127, 'a'));
+    dialog->cancel();
+    EXPECT_EQ(ParamDialog::current(), nullptr);
+}
+
+TEST_F(EditorTest, HostileLevelNamesNeverReachTheDisk)
+{
+    const char* const refused[] = { "", "../escape", "a/b", "..", ".", "level.xml", "na me", "semi;colon",
+        "back\\slash", "tab\tname", "\xe9t\xe9" };
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(game::EditorFiles::isValidName(name));
+        EXPECT_EQ(game::EditorFiles::levelPath(name), "");
+        dialogs.messages.clear();
+        editor->setUnsaved(true);
+        EXPECT_FALSE(editor->saveAs(name));
+        EXPECT_TRUE(editor->isUnsaved());
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+    }
+    EXPECT_FALSE(game::EditorFiles::isValidName(std::string(65, 'a')));
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.xml"));
+    for (const char* name : { "a", "Level-01_b", "ZZ9" }) {
+        EXPECT_TRUE(game::EditorFiles::isValidName(name)) << name;
+        EXPECT_EQ(game::EditorFiles::levelPath(name), folder.string() + "/" + name + ".xml");
+    }
+}
+
+TEST_F(EditorTest, ALevelIsSavedAndOpenedAgainFromTheUserFolder)
+{
+    editor->placePlayerSpawner(Point { 5, 5 });
+    editor->placeCageSpawner(Point { 1, 1 });
+    editor->placeHome(Point { 9, 1 });
+    editor->getMaze()->getHEdge(Point { 2, 2 }).setType(game::EdgeType::OneWay);
+    editor->getMaze()->setFloorTile(Point { 0, 0 }, 3);
+    editor->setName("My level");
+    ASSERT_TRUE(editor->saveAs("mine"));
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_EQ(editor->getFileName(), "mine");
+    EXPECT_EQ(editor->getFilePath(), (folder / "mine.xml").string());
+    ASSERT_TRUE(std::filesystem::exists(folder / "mine.xml"));
+
+    editor->newLevel();
+    ASSERT_TRUE(editor->open("mine"));
+    EXPECT_EQ(editor->getName(), "My level");
+    EXPECT_EQ(editor->getObjects().size(), 3u);
+    ASSERT_NE(editor->getPlayer(), nullptr);
+    EXPECT_EQ(editor->getPlayer()->getCell(), (Point { 5, 5 }));
+    EXPECT_EQ(editor->getMaze()->getHEdge(Point { 2, 2 }).getType(), game::EdgeType::OneWay);
+    EXPECT_EQ(editor->getMaze()->getFloorTile(Point { 0, 0 }), 3);
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_EQ(highlights<game::CellHighlight>(screen->getCellLayer()).size(), 110u);
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
+{
+    ASSERT_TRUE(editor->saveAs("kept"));
+    const std::string before = [&] {
+        std::ifstream in(folder / "kept.xml", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    editor->placeCageSpawner(Point { 1, 1 });
+    std::filesystem::create_directory(folder / "kept.xml.saving");
+    std::filesystem::create_directory(folder / "kept.xml.saving" / "busy");
+    dialogs.messages.clear();
+    EXPECT_FALSE(editor->saveAs("kept"));
+    EXPECT_TRUE(editor->isUnsaved());
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    std::ifstream in(folder / "kept.xml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+}
+
+TEST_F(EditorTest, AFailedOpenStartsANewUnnamedLevel)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "broken.xml") << "<level name=\"Half\"><maze gridSize=\"11,10\" cellSize=\"47\">"
+                                            "<edge dir=\"h\" edgeIndex=\"1,1\" edgeType=\"0\"/><edge";
+    ASSERT_TRUE(editor->saveAs("other"));
+    editor->placeCageSpawner(Point { 1, 1 });
+    EXPECT_FALSE(editor->open("broken"));
+    EXPECT_EQ(editor->getFileName(), "") << "a save must not write the half-read level over the file";
+    EXPECT_TRUE(editor->getObjects().empty());
+    EXPECT_EQ(editor->getMaze()->getHEdge(Point { 1, 1 }).getType(), game::EdgeType::Open);
+    EXPECT_EQ(editor->getName(), "Untitled");
+    // A name with no file leaves the level being edited alone.
+    editor->placeCageSpawner(Point { 2, 2 });
+    EXPECT_FALSE(editor->open("missing"));
+    EXPECT_EQ(objectsAt(Point { 2, 2 }), (std::vector<std::string> { "CageSpawner" }));
+}
+
+TEST_F(EditorTest, TheShippedDataHoldsEveryNameTheEditorLooksUp)
+{
+    engine::TransitionScreen* layout = screen->getLayout();
+    auto* modes = dynamic_cast<engine::RadioGroup*>(layout->getComponent("mainSelection"));
+    ASSERT_NE(modes, nullptr);
+    for (const char* mode : { "editModePlayerSpawn", "editModeCageSpawn", "editModeWimbitHome", "editModeMonster",
+             "editModePowerup", "editModeFloor", "editModeWall" }) {
+        EXPECT_NE(dynamic_cast<engine::Checkbox*>(layout->getComponent(mode)), nullptr) << mode;
+        modes->setSelection(mode);
+        EXPECT_EQ(screen->getEditMode(), mode);
+    }
+    for (const char* name : { "editorColorBtn", "editorCageTypeBtn", "editorMonsterBtn", "editorDeviceBtn",
+             "editorWallTypeBtn", "editorFloorBtn", "editorLevelTypeBtn", "editorTimeBtn", "editorThemeBtn",
+             "editorNamesBtn", "editorNewBtn", "editorOpenBtn", "editorSaveBtn", "editorPlayBtn", "editorExitBtn" })
+        EXPECT_NE(dynamic_cast<engine::TextButton*>(layout->getComponent(name)), nullptr) << name;
+    for (const char* name : { "editorLevelNameText", "editorFileText" })
+        EXPECT_NE(dynamic_cast<engine::TextItem*>(layout->getComponent(name)), nullptr) << name;
+    for (const char* image : { "cellHighlight", "hWallSegment", "vWallSegment", "hWallSecret", "vWallSecret",
+             "playerSpawner", "DecoMissingEditor" })
+        EXPECT_NE(theme->getImage(image), nullptr) << image;
+    EXPECT_NE(theme->getFont("editorFont"), nullptr);
+    EXPECT_GT(theme->getFloorTileCount(), 6);
+    EXPECT_NE(app.getImage(EditorScreen::kVoidOverlay), nullptr);
+
+    Ref<engine::TransitionScreen> panel = new engine::TransitionScreen;
+    ASSERT_TRUE(panel->loadLayout(ParamDialog::kLayout));
+    EXPECT_NE(dynamic_cast<engine::ListBox*>(panel->getComponent("paramNameList")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::EditBox*>(panel->getComponent("paramValueBox")), nullptr);
+    EXPECT_EQ(panel->getDefaultAction(), ParamDialog::kOkAction);
+    EXPECT_EQ(panel->getCancelAction(), ParamDialog::kCancelAction);
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// Levels written by the level writer read back as the same level: the shipped levels, and a table of
+// levels that use every kind of edge (inside the grid and on its border), floor tiles, the objects the
+// world can file, decos and the level's own values. A failing save keeps the file it would replace.
+
+#include "game/world/LevelWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WorldFiles.h"
+#include "engine/io/AttributeSet.h"
+#include "game/data/DataTree.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/GridObjectReaders.h"
+#include "game/world/Level.h"
+#include "game/world/PlayerSpawner.h"
+#include "game/world/WarpHole.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::Level;
+using game::Maze;
+
+class TestLevel : public Level {
+public:
+    TestLevel() { setMaze(new Maze); }
+    void addDeco(game::Deco* deco) override { appendDeco(deco); }
+    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
+};
+
+// Everything a level file holds, in a form two levels can be compared by.
+struct LevelPicture {
+    std::string name, type, theme, music;
+    int32_t time = 0;
+    int32_t width = 0, height = 0, cellSize = 0;
+    Point offset { 0, 0 };
+    std::vector<int32_t> hEdges, vEdges, floors;
+    std::vector<std::string> objects;
+    std::vector<std::string> decos;
+
+    bool operator==(const LevelPicture&) const = default;
+};
+
+std::string describe(game::GridObject& object)
+{
+    std::string text = object.getClassRecord().name + "@" + std::to_string(object.getCell().x) + ","
+        + std::to_string(object.getCell().y);
+    if (auto* cage = dynamic_cast<game::CageSpawner*>(&object))
+        text += " colour " + std::to_string(cage->getColor()) + " type " + std::to_string(cage->getType());
+    if (std::unique_ptr<engine::AttributeSet> params = object.getParams()) {
+        for (const auto& [key, value] : *params)
+            text += " " + key + "=" + value;
+    }
+    return text;
+}
+
+LevelPicture picture(Level& level)
+{
+    LevelPicture p;
+    p.name = level.getName();
+    p.type = level.getType();
+    p.theme = level.getEditorTheme();
+    p.music = level.getMusicOverload();
+    p.time = level.getTimeLimit();
+    Maze& maze = *level.getMaze();
+    p.width = maze.getWidth();
+    p.height = maze.getHeight();
+    p.cellSize = maze.getCellSize();
+    p.offset = maze.getGridOffset();
+    for (int32_t x = 0; x < p.width; ++x) {
+        for (int32_t y = 0; y < p.height; ++y) {
+            p.hEdges.push_back(maze.getHEdge(Point { x, y }).getType());
+            p.vEdges.push_back(maze.getVEdge(Point { x, y }).getType());
+            p.floors.push_back(maze.getFloorTile(Point { x, y }));
+        }
+    }
+    for (const Ref<game::GridObject>& object : level.getObjects())
+        p.objects.push_back(describe(*object));
+    for (const Ref<game::Deco>& deco : level.getDecos())
+        p.decos.push_back(deco->getName() + "@" + std::to_string(deco->getPosition().x) + ","
+            + std::to_string(deco->getPosition().y));
+    return p;
+}
+
+class LevelWriterTest : public test::WorldFilesTest {
+protected:
+    void SetUp() override
+    {
+        WorldFilesTest::SetUp();
+        game::registerGridObjectReaders();
+    }
+
+    // Saves the level, reads the file into a fresh level and hands both files' pictures back.
+    LevelPicture roundTrip(Level& level, const std::string& file)
+    {
+        EXPECT_TRUE(game::LevelWriter::save(level, pathOf(file)));
+        TestLevel again;
+        EXPECT_TRUE(again.loadFromFile(pathOf(file)));
+        // Writing what was read gives the same bytes: nothing drifts from one save to the next.
+        EXPECT_TRUE(game::LevelWriter::save(again, pathOf(file + ".again")));
+        EXPECT_EQ(readFile(file), readFile(file + ".again")) << file;
+        return picture(again);
+    }
+};
+
+TEST_F(LevelWriterTest, EveryShippedLevelReadsBackAsTheSameLevel)
+{
+    const test::DataPaths paths;
+    const std::filesystem::path folder = paths.tree / "res/levels";
+    ASSERT_TRUE(std::filesystem::exists(folder)) << "the data tree is built with the tests";
+    int32_t levels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("anifest") != std::string::npos || entry.path().extension() != ".xml")
+            continue;
+        SCOPED_TRACE(name);
+        TestLevel shipped;
+        ASSERT_TRUE(shipped.loadFromFile(entry.path().string()));
+        ASSERT_GT(shipped.getMaze()->getWidth(), 0);
+        EXPECT_EQ(roundTrip(shipped, name), picture(shipped));
+        ++levels;
+    }
+    EXPECT_GE(levels, 3);
+}
+
+struct EdgeCase {
+    char dir;
+    Point cell;
+    int32_t type;
+};
+
+struct LevelCase {
+    const char* what;
+    std::function<void(Level&)> build;
+};
+
+void edges(Level& level, const std::vector<EdgeCase>& list)
+{
+    for (const EdgeCase& edge : list) {
+        Maze& maze = *level.getMaze();
+        (edge.dir == 'h' ? maze.getHEdge(edge.cell) : maze.getVEdge(edge.cell)).setType(edge.type);
+    }
+}
+
+template <typename T> T* place(Level& level, T* object, const Point& cell)
+{
+    Ref<T> keep = object;
+    level.addObject(object);
+    object->setCell(cell);
+    return object;
+}
+
+TEST_F(LevelWriterTest, LevelsOfEveryKindReadBackEqual)
+{
+    const LevelCase cases[] = {
+        { "an empty maze of another size", [](Level& level) { level.getMaze()->init(5, 3, 30, Point { 20, 12 }); } },
+        { "every edge type inside the grid",
+            [](Level& level) {
+                edges(level, { { 'h', { 1, 1 }, 0 }, { 'v', { 2, 1 }, 2 }, { 'h', { 3, 3 }, 3 }, { 'v', { 4, 4 }, 4 },
+                                 { 'h', { 5, 5 }, 5 }, { 'v', { 6, 6 }, 6 } });
+            } },
+        { "one-way and secret edges on the border",
+            [](Level& level) {
+                edges(level, { { 'h', { 0, 9 }, 2 }, { 'h', { 10, 9 }, 4 }, { 'v', { 10, 0 }, 3 }, { 'v', { 10, 9 }, 4 },
+                                 { 'v', { 10, 5 }, 0 } });
+            } },
+        { "floor tiles, see-through ones too",
+            [](Level& level) {
+                level.getMaze()->setFloorTile(Point { 0, 0 }, 1);
+                level.getMaze()->setFloorTile(Point { 10, 9 }, 6);
+                level.getMaze()->setFloorTile(Point { 4, 7 }, 12);
+            } },
+        { "spawners and warp holes",
+            [](Level& level) {
+                place(level, new game::PlayerSpawner(&level), Point { 5, 5 });
+                place(level, new game::CageSpawner(&level), Point { 1, 2 })->setColorAndType(1, 0);
+                place(level, new game::CageSpawner(&level), Point { 2, 2 })->setColorAndType(3, 1);
+                place(level, new game::CageSpawner(&level), Point { 3, 2 })->setColorAndType(4, 2);
+                engine::AttributeSet hole;
+                hole.setInt("id", 7);
+                hole.setInt("emergeDir", 2);
+                place(level, new game::WarpHole(&level), Point { 0, 9 })->readXml(hole);
+                place(level, new game::WarpHole(&level), Point { 10, 0 })->readXml(hole);
+            } },
+        { "decos",
+            [](Level& level) {
+                Ref<game::Deco> bush = new game::Deco("decoBush", nullptr, true);
+                bush->setPosition(engine::Vec2 { 100.5f, 42.0f });
+                level.addDeco(bush.get());
+                Ref<game::Deco> ivy = new game::Deco("wallDecoIvy", nullptr, true);
+                ivy->setPosition(engine::Vec2 { 6.0f, 300.25f });
+                level.addDeco(ivy.get());
+            } },
+        { "a timed bonus level with a theme, music and a name to escape",
+            [](Level& level) {
+                level.setType("bonus");
+                level.setTimeLimit(75);
+                level.setName("Fish & \"Chips\" <3>");
+                level.setEditorTheme("res/Themes/meadowTheme.xml");
+                level.setMusicOverload("bonusLoop");
+            } },
+    };
+    for (const LevelCase& levelCase : cases) {
+        SCOPED_TRACE(levelCase.what);
+        TestLevel level;
+        level.getMaze()->init(11, 10, 47, Point { 6, 6 });
+        levelCase.build(level);
+        EXPECT_EQ(roundTrip(level, "case.xml"), picture(level));
+    }
+}
+
+TEST_F(LevelWriterTest, AFailingSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    TestLevel level;
+    level.getMaze()->init(11, 10, 47, Point { 6, 6 });
+    level.setName("New");
+    const std::string old = "<level name=\"Old\"/>\n";
+    writeFile("kept.xml", old);
+    // A folder where the temporary file has to go makes the write fail before anything is replaced.
+    std::filesystem::create_directory(pathOf("kept.xml.saving"));
+    EXPECT_FALSE(game::LevelWriter::save(level, pathOf("kept.xml")));
+    EXPECT_EQ(readFile("kept.xml"), old);
+    EXPECT_FALSE(game::LevelWriter::save(level, pathOf("no/such/folder/level.xml")));
+    EXPECT_FALSE(std::filesystem::exists(pathOf("no/such/folder/level.xml.saving")));
+}
+
+TEST_F(LevelWriterTest, ASaveReplacesTheWholeOldFile)
+{
+    writeFile("level.xml", std::string(5000, 'x'));
+    TestLevel level;
+    level.getMaze()->init(2, 2, 47, Point { 6, 6 });
+    ASSERT_TRUE(game::LevelWriter::save(level, pathOf("level.xml")));
+    EXPECT_EQ(readFile("level.xml").find('x'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(pathOf("level.xml.saving")));
+    TestLevel again;
+    EXPECT_TRUE(again.loadFromFile(pathOf("level.xml")));
+    EXPECT_EQ(again.getMaze()->getWidth(), 2);
+}
+
+} // namespace
