@@ -111,7 +111,7 @@ void MapScreen::showBackground(int32_t level)
     const size_t cut = path.find("Theme.xml");
     if (cut == std::string::npos)
         return;
-    if (engine::Bitmap* picture = app->getImage(path.substr(0, cut) + "/themeMap.jpg"))
+    if (engine::Bitmap* picture = LevelEndHost::loadPicture(path.substr(0, cut) + "/themeMap.jpg"))
         m_backgroundGroup->addChild(new engine::Image(picture));
 }
 

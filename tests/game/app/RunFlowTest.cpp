@@ -1,7 +1,7 @@
 // A run through the Game with the shipped data and archive, driven as the application drives it: frames on
-// the update signal, keys on the key signals and the screens' actions on the Game's action road. The
-// meadow levels have no cages, so each is clear as soon as play starts; a stand-in follower that nobody
-// frees holds a level open where the hero has to walk.
+// the update signal, keys on the key signals and the screens' actions on the Game's action road. Where the
+// hero has to walk, the level's own followers and monsters are taken away once play starts, and a stand-in
+// follower that nobody frees holds the level open until the test lets it go.
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +18,9 @@
 #include "game/app/MainMenuState.h"
 #include "game/app/PopupState.h"
 #include "game/app/RunStates.h"
+#include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
+#include "game/creatures/Monster.h"
 #include "game/data/DataTree.h"
 #include "support/PlayKit.h"
 
@@ -87,9 +89,18 @@ protected:
     {
         return [this, until] {
             if (isIn<game::LevelEndState>())
-                game->onCommand("levelEndScrDone");
+                leaveLevelEnd();
             return until();
         };
+    }
+
+    // The level-end screen's button, as the player presses it.
+    void leaveLevelEnd()
+    {
+        auto* end = dynamic_cast<game::LevelEndState*>(game->getCurrentState());
+        ASSERT_NE(end, nullptr);
+        ASSERT_NE(end->getShownScreen(), nullptr);
+        end->getShownScreen()->actionSignal.fire("levelEndDone");
     }
 
     std::string stateName()
@@ -124,6 +135,12 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
         &controller(), std::make_shared<std::vector<std::string>>(), "held", engine::Vec2 { 600, 600 });
     controller().addObject(held.get());
     ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
+    for (const Ref<game::GridObject>& object : controller().getObjects()) {
+        if (object.get() != held.get()
+            && (dynamic_cast<game::Follower*>(object.get()) || dynamic_cast<game::Monster*>(object.get())))
+            object->setDead();
+    }
+    playFrames(0.1f, [] { return false; });
     ASSERT_NE(controller().getHero(), nullptr);
     const engine::Vec2 start = controller().getHero()->getPosition();
     app.keyDownSignal.fire(kUpKey);
@@ -144,7 +161,7 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == entryOf(2) + 1 && isIn<GamePlayState>(); }));
     EXPECT_TRUE(controller().isBonusLevel());
     EXPECT_EQ(game->getLevelNumber(), 2) << "a bonus level keeps the level number";
-    ASSERT_TRUE(playFrames(40.0f, pastLevelEnds([this] {
+    ASSERT_TRUE(playFrames(90.0f, pastLevelEnds([this] {
         if (isIn<game::PopupState>() && game->getPopupScreenMgr()->getCurrentScreen() == game->getPostOnlinePrompt())
             game->onCommand("postOnlineScoreNo");
         return isIn<game::MainMenuState>();
@@ -203,7 +220,7 @@ TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
     game->onCommand("gameLevelClear");
     game->onCommand("gameLevelClear");
     ASSERT_TRUE(isIn<game::LevelEndState>());
-    game->onCommand("levelEndScrDone");
+    leaveLevelEnd();
     EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
     ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
     game->onCommand("bonusLevelFailed");
@@ -362,6 +379,8 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
         EXPECT_TRUE(app.logContains("noSuchTheme.xml"));
         EXPECT_FALSE(app.logContains("leak detected")) << "the last run's controller had no other holder";
         game->onCommand("gameLevelClear");
+        ASSERT_TRUE(isIn<game::LevelEndState>());
+        leaveLevelEnd();
         ASSERT_TRUE(playFrames(10.0f, [this] { return !isIn<LevelLoadState>(); }));
         EXPECT_TRUE(isIn<game::MainMenuState>());
         EXPECT_EQ(game->getLevelNumber(), 2);

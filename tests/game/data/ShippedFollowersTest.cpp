@@ -22,6 +22,8 @@
 #include "game/creatures/FollowStates.h"
 #include "game/creatures/FollowWimbit.h"
 #include "game/creatures/HeroWimbit.h"
+#include "game/creatures/MonsterClasses.h"
+#include "game/creatures/MonsterManifest.h"
 #include "game/creatures/PathFinder.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
@@ -64,6 +66,9 @@ protected:
         world->load("res/Themes/meadowTheme.xml");
         world->setParent(base.get());
         creatures->load("res/Themes/wimbitTheme.xml");
+        // The levels name their monsters' types as well.
+        monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
+        app.takeLog();
         game::GameServices::setInstance(&game);
     }
 
@@ -78,6 +83,7 @@ protected:
         Ref<game::PlayController> play = new game::PlayController(screen);
         play->setTheme(world.get());
         play->setCreatureTheme(creatures.get());
+        play->setMonsterManifest(monsters.get());
         EXPECT_TRUE(play->loadLevel(path)) << path;
         return play;
     }
@@ -98,6 +104,7 @@ protected:
     Ref<game::Theme> base = new game::Theme;
     Ref<game::GameTheme> world = new game::GameTheme;
     Ref<game::Theme> creatures = new game::Theme;
+    Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
 };
 
 TEST_F(ShippedFollowers, EveryNameTheFollowersAndHomesLookUpIsThere)
