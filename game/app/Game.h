@@ -203,6 +203,8 @@ public:
     engine::TransitionScreen* getRetroUnlockNotice() const { return m_retroUnlockNotice.get(); }
     engine::TransitionScreen* getNoMoreUsersNotice() const { return m_noMoreUsersNotice.get(); }
     StoryScreen* getStoryScreen() const { return m_storyScreen.get(); }
+    // The help screen built for the manifest's current help entry.
+    void setHelpScreen(engine::TransitionScreen* screen) { m_helpScreen = screen; }
     LevelEndNormalScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
     LevelEndBonusScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
     engine::TransitionScreen* getRetroEndScreen() const { return m_retroEndScreen.get(); }

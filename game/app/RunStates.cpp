@@ -4,6 +4,8 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
+#include "engine/ui/Fader.h"
+#include "game/app/BetweenStates.h"
 #include "game/app/Game.h"
 #include "game/app/MapScreen.h"
 #include "game/app/PopupState.h"
@@ -38,6 +40,30 @@ void loadLevelTheme(Game& game, const std::string& path)
     game.setLevelTheme(theme.get());
     if (PlayController* controller = game.getPlayController())
         controller->setTheme(theme.get());
+}
+
+// A help entry with tips on: the entry's layout as the Game's help screen, faded in and out, its actions
+// on the Game's road; the controller gets this frame and the help state takes over. False when tips are
+// off or the layout does not load.
+bool openHelpScreen(Game& game, const std::string& path, const engine::FrameEvent& event)
+{
+    GameSettings* settings = game.getSettings();
+    if (!settings || !settings->isTipsEnabled())
+        return false;
+    engine::Ref<engine::TransitionScreen> screen = new engine::TransitionScreen;
+    if (!screen->loadLayout(path)) {
+        log("LevelLoadState - the help screen %s did not load.\n", path.c_str());
+        return false;
+    }
+    screen->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
+    game.connectScreen(screen.get());
+    game.setHelpScreen(screen.get());
+    if (PlayController* controller = game.getPlayController()) {
+        engine::FrameEvent frame = event;
+        controller->update(frame);
+    }
+    game.switchState(new HelpScreenState(&game, screen.get()));
+    return true;
 }
 
 } // namespace
@@ -189,10 +215,10 @@ void LevelLoadState::update(const engine::FrameEvent& event)
         m_game->switchState(new GamePlayState(m_game));
         return;
     }
-    processEntry();
+    processEntry(event);
 }
 
-void LevelLoadState::processEntry()
+void LevelLoadState::processEntry(const engine::FrameEvent& event)
 {
     Game& game = *m_game;
     m_processed = true;
@@ -222,8 +248,19 @@ void LevelLoadState::processEntry()
         }
         m_levelLoaded = true;
         return;
+    case ManifestEntryType::Story:
+        if (game.getHeroName() != "Doc" && game.getStoryScreen() && game.getStoryScreen()->setStory(path)) {
+            game.enterStory();
+            return;
+        }
+        game.setSequenceIndex(index + 1);
+        break;
+    case ManifestEntryType::HelpScreen:
+        if (openHelpScreen(game, path, event))
+            return;
+        game.setSequenceIndex(index + 1);
+        break;
     default:
-        // Story scenes and help screens are passed over until their states are part of the game.
         game.setSequenceIndex(index + 1);
         break;
     }

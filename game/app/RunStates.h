@@ -53,7 +53,7 @@ public:
 
 private:
     // Handles the entry at the sequence index.
-    void processEntry();
+    void processEntry(const engine::FrameEvent& event);
 
     bool m_processed = false;
     bool m_levelLoaded = false;

@@ -78,7 +78,7 @@ protected:
         ASSERT_TRUE(framesUntil([this] { return shows(game->getHeroChooser()); }));
         game->onCommand("heroChoose" + hero);
         ASSERT_TRUE(isIn<LevelLoadState>());
-        ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+        ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
     }
 
     // The manifest entry of a level number (the theme, story and help entries come before it).
@@ -90,6 +90,23 @@ protected:
         return [this, until] {
             if (isIn<game::LevelEndState>())
                 leaveLevelEnd();
+            return until();
+        };
+    }
+
+    // Wraps a condition so that the manifest's story scene and help page on the way are left as their
+    // screens leave them.
+    std::function<bool()> pastStoryAndHelp(std::function<bool()> until)
+    {
+        return [this, until] {
+            if (auto* story = dynamic_cast<game::StorySceneState*>(game->getCurrentState())) {
+                sawStory = true;
+                if (story->getStory()->isStarted())
+                    game->onCommand("storyDone");
+            } else if (isIn<game::HelpScreenState>()) {
+                sawHelp = true;
+                game->onCommand("helpScreenDone");
+            }
             return until();
         };
     }
@@ -113,11 +130,15 @@ protected:
     PlayController& controller() { return *game->getPlayController(); }
 
     const test::DataPaths paths;
+    bool sawStory = false;
+    bool sawHelp = false;
 };
 
 TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
 {
     reachPlay("Dizzy");
+    EXPECT_TRUE(sawStory) << "the manifest's intro story played first";
+    EXPECT_TRUE(sawHelp) << "and its help page";
     EXPECT_EQ(game->getHeroName(), "Dizzy");
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
     EXPECT_EQ(game->getLevelNumber(), 1);
@@ -212,7 +233,7 @@ TEST_F(RunFlow, PreviousLevelReplaysTheLevelBeforeWithoutItsThemeEntry)
     EXPECT_EQ(game->getLevelNumber(), 1);
     game->onCommand("gamePrevLevel");
     EXPECT_EQ(game->getSequenceIndex(), 0) << "on level 1 the run starts over";
-    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
     EXPECT_EQ(game->getLevelNumber(), 1);
 }
 
