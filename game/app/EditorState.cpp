@@ -208,7 +208,7 @@ void EditorTestState::enter()
         m_leaving = true;
         return;
     }
-    m_controller = new PlayController(gameScreen);
+    m_controller = m_game->makeController(m_mode);
     m_theme = m_game->loadEditorWorldTheme(level->getThemeName());
     m_controller->setTheme(m_theme.get());
     m_controller->setCreatureTheme(m_game->getCreatureTheme());

@@ -74,6 +74,8 @@ protected:
     void reachPlay(const std::string& hero)
     {
         reachMainMenu();
+        // Another test of this program may have switched the tips off in the shared store.
+        game->getSettings()->setTipsEnabled(true);
         game->onCommand("newGame");
         ASSERT_TRUE(framesUntil([this] { return shows(game->getHeroChooser()); }));
         game->onCommand("heroChoose" + hero);
