@@ -25,6 +25,7 @@ bool TextButton::setFonts(const std::string& up, const std::string& over, const 
     m_upColor.setRGB(0.0f, 0.0f, 0.0f);
     m_overColor.setRGB(0.0f, 0.0f, 0.0f);
     m_activeColor.setRGB(0.0f, 0.0f, 0.0f);
+    showState();
     return true;
 }
 
@@ -33,6 +34,9 @@ void TextButton::setAddColors(const Color& up, const Color& over, const Color& a
     m_upColor = up;
     m_overColor = over;
     m_activeColor = active;
+    // The label shows the colour of the state it is in from the start, not only after the first change:
+    // left at the component's white, the additive tint would paint the whole label white.
+    showState();
 }
 
 void TextButton::showState()

@@ -259,10 +259,17 @@ TEST_F(ButtonTest, ATextButtonsAddColoursTintTheLabelAdditively)
     EXPECT_FALSE(text->setFonts("up.xml", "", "active.xml"));
     ASSERT_TRUE(text->setFonts("up.xml", "wide.xml", ""));
     text->setText("Play");
-    text->setAddColors(engine::Color(0, 0, 0), engine::Color(0.5f, 0.25f, 0, 1), engine::Color(1, 0, 0, 1));
+    text->setAddColors(engine::Color(0.25f, 0, 0), engine::Color(0.5f, 0.25f, 0, 1), engine::Color(1, 0, 0, 1));
     text->setPositionXY(0, 300);
     scene->addChild(text);
     tick(0.0f);
+
+    // Untouched, the label already has the up colour (left white, the additive tint paints it all white).
+    test::RecordingRenderContext untouched;
+    scene->draw(untouched);
+    ASSERT_EQ(untouched.callsOf("text").size(), 1u);
+    EXPECT_FLOAT_EQ(untouched.callsOf("text")[0].color.r, 0.25f);
+    EXPECT_FLOAT_EQ(untouched.callsOf("text")[0].color.g, 0.0f);
 
     test::RecordingRenderContext context;
     move(5, 305);
