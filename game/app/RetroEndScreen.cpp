@@ -8,7 +8,6 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/Game.h"
 #include "game/world/GameServices.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
@@ -46,42 +45,7 @@ void showPortrait(engine::Container* group, const std::string& hero)
     group->addChild(new engine::Image(portrait));
 }
 
-class RunningGameHost : public LevelEndHost {
-public:
-    Theme* getMenuTheme() override
-    {
-        Game* game = Game::instance();
-        return game ? game->getMenuTheme() : nullptr;
-    }
-    int32_t getMode() override
-    {
-        Game* game = Game::instance();
-        return game ? game->getMode() : 0;
-    }
-    int32_t heroScoreTarget() override
-    {
-        Game* game = Game::instance();
-        return game ? game->heroScoreTarget() : 0;
-    }
-    int32_t getCurrentLevelMedal() override
-    {
-        Game* game = Game::instance();
-        return game ? game->getCurrentLevelMedal() : 0;
-    }
-    void onCommand(const std::string& action) override
-    {
-        if (Game* game = Game::instance())
-            game->onCommand(action);
-    }
-};
-
 } // namespace
-
-LevelEndHost& runningGameHost()
-{
-    static RunningGameHost host;
-    return host;
-}
 
 RetroEndScreen::RetroEndScreen(LevelEndHost& host)
     : LevelEndScreen(host)

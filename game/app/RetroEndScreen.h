@@ -75,8 +75,4 @@ private:
     int32_t m_shown = 0;
 };
 
-// The running Game as the host of a screen built by the loading state: its menu theme, mode and commands;
-// without a Game, no theme and no commands.
-LevelEndHost& runningGameHost();
-
 } // namespace game

@@ -122,9 +122,20 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
     EXPECT_GE(levels, 15);
 }
 
+// The end screen on its own, with no game behind it: no theme, no medal, commands dropped.
+class NoGameHost : public game::LevelEndHost {
+public:
+    game::Theme* getMenuTheme() override { return nullptr; }
+    int32_t getMode() override { return 1; }
+    int32_t heroScoreTarget() override { return 0; }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    void onCommand(const std::string&) override {}
+};
+
 TEST_F(ShippedRetro, TheEndLayoutHasItsNamesAndTheLeavingButton)
 {
-    Ref<game::RetroEndScreen> screen = new game::RetroEndScreen(game::runningGameHost());
+    NoGameHost host;
+    Ref<game::RetroEndScreen> screen = new game::RetroEndScreen(host);
     screen->init(game::RetroEndScreen::kLayout);
     EXPECT_NE(dynamic_cast<engine::Container*>(screen->getComponent("heroPortraitGrp")), nullptr);
     EXPECT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("charBonusText")), nullptr);
