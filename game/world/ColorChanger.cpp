@@ -1,8 +1,7 @@
 #include "game/world/ColorChanger.h"
 
-#include "engine/io/XmlWriter.h"
+#include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
-#include "game/world/GameScreen.h"
 #include "game/world/Level.h"
 #include "game/world/PlayController.h"
 
@@ -18,7 +17,7 @@ GridObject* createChanger(Level* owner)
 } // namespace
 
 ColorChanger::ColorChanger(Level* owner)
-    : Device(owner)
+    : ColorDevice(owner, "colorChanger")
 {
     m_shape = new CircleShape(10.0f);
 }
@@ -40,60 +39,14 @@ void ColorChanger::onHeroTouch(HeroWimbit*)
         controller->onColorChangerTouched(m_color);
 }
 
-void ColorChanger::buildView(GameScreen* screen)
+void ColorChanger::showColor(engine::Container& view)
 {
-    engine::Ref<engine::Container> view = new engine::Container();
-    Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
-    view->addChild(new engine::Image(theme ? theme->getImage("colorChangerBase") : nullptr));
-    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
-        view->setPosition(maze->cellToPixel(m_cell));
-    if (screen)
-        screen->addToLayer(4, view.get());
-    m_view = view;
-    setColor(m_color);
-}
-
-void ColorChanger::attachGameView(GameScreen* screen)
-{
-    detachGameView();
-    buildView(screen);
-    GridObject::attachGameView(screen);
-}
-
-void ColorChanger::attachEditorView(GameScreen* screen)
-{
-    detachEditorView();
-    buildView(screen);
-    GridObject::attachEditorView(screen);
-}
-
-void ColorChanger::setColor(int32_t color)
-{
-    m_color = color >= 0 && color <= 4 ? color : 4;
-    if (m_view) {
-        m_view->setColorMode(1);
-        m_view->setColor(colorValue(m_color));
+    if (view.getChildCount() == 0) {
+        Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
+        view.addChild(new engine::Image(theme ? theme->getImage("colorChangerBase") : nullptr));
     }
-}
-
-std::unique_ptr<engine::AttributeSet> ColorChanger::getParams() const
-{
-    auto params = std::make_unique<engine::AttributeSet>();
-    params->setString("color", colorName(m_color));
-    return params;
-}
-
-void ColorChanger::readXml(const engine::AttributeSet& attributes)
-{
-    setColor(colorFromName(attributes.getString("color", colorName(m_color))));
-}
-
-void ColorChanger::writeXml(engine::XmlWriter& writer)
-{
-    writer.startElement("colorChanger");
-    writer.writeString("color", colorName(m_color));
-    writer.writePoint("cellLoc", m_cell);
-    writer.endElement();
+    view.setColorMode(1);
+    view.setColor(colorValue(m_color));
 }
 
 } // namespace game

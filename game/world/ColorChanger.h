@@ -3,11 +3,11 @@
 // both as a device and as a colour changer, and reports its colour to the running level when the hero
 // touches it.
 
-#include "game/world/PlayObjects.h"
+#include "game/world/ColorDevice.h"
 
 namespace game {
 
-class ColorChanger : public Device {
+class ColorChanger : public ColorDevice {
 public:
     explicit ColorChanger(Level* owner);
 
@@ -15,24 +15,12 @@ public:
     static void readElement(Level& level, const engine::AttributeSet& attributes);
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void onHeroTouch(HeroWimbit* hero) override;
-    void setCell(const engine::Point& cell) override { placeAtCell(cell); }
-    void attachGameView(GameScreen* screen) override;
-    void attachEditorView(GameScreen* screen) override;
-    std::unique_ptr<engine::AttributeSet> getParams() const override;
-    // "color" as a colour name; a name that is no colour reads as none (4).
-    void readXml(const engine::AttributeSet& attributes) override;
-    void writeXml(engine::XmlWriter& writer) override;
 
-    virtual void setColor(int32_t color);
-    virtual int32_t getColor() const { return m_color; }
     virtual void remove() { setDead(); }
 
-    engine::Component* getView() const { return m_view.get(); }
-
-private:
-    void buildView(GameScreen* screen);
-
-    int32_t m_color = 0;
+protected:
+    // The white "colorChangerBase", tinted additively in the colour.
+    void showColor(engine::Container& view) override;
 };
 
 } // namespace game
