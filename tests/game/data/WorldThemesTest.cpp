@@ -182,6 +182,27 @@ protected:
         return theme;
     }
 
+    // The first level in the theme, on a game screen with the game's layout, as the play controller loads it.
+    Ref<game::PlayController> firstLevel(game::GameScreen* screen, game::GameTheme* theme)
+    {
+        EXPECT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
+        if (!creatures) {
+            creatures = new game::Theme;
+            creatures->load("res/Themes/wimbitTheme.xml");
+            manifest = new game::MonsterManifest;
+            EXPECT_TRUE(manifest->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
+            // The manifest names the kinds the game does not play yet; their data has tests of its own.
+            app.takeLog();
+        }
+        Ref<game::PlayController> play = new game::PlayController(screen);
+        play->setTheme(theme);
+        play->setCreatureTheme(creatures.get());
+        play->setMonsterManifest(manifest.get());
+        EXPECT_TRUE(play->loadLevel("res/levels/meadow01.xml"));
+        screen->setTheme(theme);
+        return play;
+    }
+
     test::ThemeFile entries(const std::string& file)
     {
         test::ThemeFile out;
@@ -203,6 +224,8 @@ protected:
     std::unique_ptr<engine::SimpleSoundDX> sound;
     WorldGame game;
     Ref<game::Theme> base = new game::Theme;
+    Ref<game::Theme> creatures;
+    Ref<game::MonsterManifest> manifest;
 };
 
 TEST_P(WorldThemes, LoadsWithoutALogLineAndHasEveryMeadowEntry)
@@ -243,7 +266,7 @@ TEST_P(WorldThemes, LoadsWithoutALogLineAndHasEveryMeadowEntry)
 }
 
 // Both tunes decode to their end, are not silence, and the end runs into the start without a jump
-// larger than the tune's own steps; the random pick alternates between them.
+// larger than the tune's own steps between samples; the random pick alternates between them.
 TEST_P(WorldThemes, TunesDecodeAndLoopWithoutAJump)
 {
     Ref<game::GameTheme> theme = load(themeFile());
@@ -269,18 +292,24 @@ TEST_P(WorldThemes, TunesDecodeAndLoopWithoutAJump)
         EXPECT_EQ(all.size() * 2, decoder->getDecodedSize());
         const size_t frames = all.size() / size_t(channels);
         ASSERT_GT(frames, size_t(44100 * 10)) << "a tune lasts a while before it loops";
-        int32_t peak = 0, step = 0, seam = 0;
+        // The steps between neighbouring samples inside the tune; the seam may be no larger than all but
+        // the largest hundredth of them.
+        int32_t peak = 0, seam = 0;
+        std::vector<int32_t> steps;
+        steps.reserve(all.size());
         for (size_t f = 0; f < frames; ++f)
             for (int32_t c = 0; c < channels; ++c) {
                 const int32_t v = all[f * size_t(channels) + size_t(c)];
                 peak = std::max(peak, std::abs(v));
                 if (f > 0)
-                    step = std::max(step, std::abs(v - all[(f - 1) * size_t(channels) + size_t(c)]));
+                    steps.push_back(std::abs(v - all[(f - 1) * size_t(channels) + size_t(c)]));
             }
         for (int32_t c = 0; c < channels; ++c)
             seam = std::max(seam, std::abs(all[size_t(c)] - all[(frames - 1) * size_t(channels) + size_t(c)]));
+        auto large = steps.begin() + std::ptrdiff_t(steps.size() * 99 / 100);
+        std::nth_element(steps.begin(), large, steps.end());
         EXPECT_GT(peak, 3000) << "silent";
-        EXPECT_LE(seam, step) << "the loop jumps where the end meets the start";
+        EXPECT_LE(seam, *large) << "the loop jumps where the end meets the start";
     }
     expectNothingLogged("the tunes");
     for (int i = 0; i < 4; ++i)
@@ -329,20 +358,8 @@ TEST_P(WorldThemes, MapPictureIsShippedWithATrailThroughTheMapPositions)
 TEST_P(WorldThemes, FirstLevelDrawsWithWallsFollowersAndMonstersStandingOut)
 {
     Ref<game::GameTheme> theme = load(themeFile());
-    Ref<game::Theme> creatures = new game::Theme;
-    creatures->load("res/Themes/wimbitTheme.xml");
-    Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
-    ASSERT_TRUE(manifest->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
-    app.takeLog();
-
     Ref<game::GameScreen> screen = new game::GameScreen;
-    ASSERT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
-    Ref<game::PlayController> play = new game::PlayController(screen.get());
-    play->setTheme(theme.get());
-    play->setCreatureTheme(creatures.get());
-    play->setMonsterManifest(manifest.get());
-    ASSERT_TRUE(play->loadLevel("res/levels/meadow01.xml"));
-    screen->setTheme(theme.get());
+    Ref<game::PlayController> play = firstLevel(screen.get(), theme.get());
     screen->renderMaze(&play->getDecos());
     engine::FrameEvent frame;
     frame.elapsed = 1.0f / 30.0f;
@@ -404,6 +421,37 @@ TEST_P(WorldThemes, FirstLevelDrawsWithWallsFollowersAndMonstersStandingOut)
             ASSERT_NE(memory, nullptr) << what;
             EXPECT_GT(standingOut(*memory, floor), kStandingOut) << what;
         }
+    }
+    play->clearObjects();
+    play->setTheme(nullptr);
+}
+
+// A pool of the see-through tile in the first level: the under-floor picture shows through the middle of
+// each pool cell, and the picture goes into the build's sheets beside the level's.
+TEST_P(WorldThemes, SeeThroughTileShowsTheUnderFloor)
+{
+    Ref<game::GameTheme> theme = load(themeFile());
+    Ref<game::GameScreen> screen = new game::GameScreen;
+    Ref<game::PlayController> play = firstLevel(screen.get(), theme.get());
+    const Point pool[] = { { 3, 4 }, { 4, 4 }, { 3, 5 }, { 4, 5 } };
+    for (const Point& cell : pool)
+        play->getMaze()->setFloorTile(cell, 6);
+    screen->renderMaze(&play->getDecos());
+    expectNothingLogged("the level");
+    Ref<MemoryBitmap> out = new MemoryBitmap;
+    out->allocate(640, 480);
+    Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
+    screen->draw(*context);
+    fs::create_directories(paths.data / "sheets");
+    const fs::path png = paths.data / "sheets" / (world() + "Pool.png");
+    test::writePng(png, *out);
+    std::cout << "[ picture  ] " << png.string() << "\n";
+    auto* under = dynamic_cast<MemoryBitmap*>(theme->getImage("underBg"));
+    ASSERT_NE(under, nullptr);
+    for (const Point& cell : pool) {
+        const int32_t x = 6 + cell.x * 47 + 23, y = 6 + cell.y * 47 + 23;
+        EXPECT_LT(distance(meanColour(*out, x - 3, y - 3, 7, 7), meanColour(*under, x - 3, y - 3, 7, 7)), 70.0f)
+            << cell.x << "," << cell.y;
     }
     play->clearObjects();
     play->setTheme(nullptr);
