@@ -165,6 +165,15 @@ protected:
         return out;
     }
 
+    // Writes a picture into the build's sheets, to be looked at by eye.
+    void writeSheet(MemoryBitmap& bitmap, const std::string& name)
+    {
+        fs::create_directories(paths.data / "sheets");
+        const fs::path png = paths.data / "sheets" / name;
+        writePng(png, bitmap);
+        std::cout << "[ picture  ] " << png.string() << "\n";
+    }
+
     Ref<MemoryBitmap> bitmapOf(Bitmap* bitmap)
     {
         return Ref<MemoryBitmap>(dynamic_cast<MemoryBitmap*>(bitmap));
@@ -309,6 +318,15 @@ TEST_P(WorldThemes, MapPictureIsPackedWithTheTrailThroughTheMapPositions)
         }
     }
     EXPECT_TRUE(packed.logLines.empty());
+
+    // The map as the map screen shows it, with the base theme's pins on the positions.
+    Bitmap* pin = base->getImage("mapPin");
+    ASSERT_NE(pin, nullptr);
+    pin->setPivotMode(1);
+    Ref<SoftRenderContext> context = new SoftRenderContext(map.get());
+    for (const Point at : kMapPositions)
+        context->drawImageAt(pin, float(at.x), float(at.y));
+    writeSheet(*map, std::string(GetParam().name) + "Map.png");
 }
 
 // The first level drawn as the game screen draws it in this world, the level's decos standing in for the
@@ -351,19 +369,11 @@ protected:
         return out;
     }
 
-    void writeSheet(MemoryBitmap& bitmap, const std::string& name)
-    {
-        fs::create_directories(paths.data / "sheets");
-        const fs::path png = paths.data / "sheets" / name;
-        writePng(png, bitmap);
-        std::cout << "[ picture  ] " << png.string() << "\n";
-    }
-
     ShippedGame game;
     Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
 };
 
-TEST_P(WorldThemeSheets, FirstLevelShowsWallsReadableAgainstTheFloor)
+TEST_P(WorldThemeSheets, FirstLevelShowsWallsAndMarksReadableAgainstTheFloor)
 {
     Ref<game::GameTheme> theme = world();
     Ref<ShippedLevel> level = new ShippedLevel;
@@ -393,7 +403,8 @@ TEST_P(WorldThemeSheets, FirstLevelShowsWallsReadableAgainstTheFloor)
 
     // A wall reads by its top face against the floor behind it and by its front face against the floor in
     // front of it: the wall south of (5,3) between plain floor and loose ground, the wall east of (7,1) in the
-    // paving, the wall south of (2,6) behind the flowers.
+    // paving, the wall south of (2,6) behind the flowers. The pixel of the wall and the floor's pixel beside it
+    // differ clearly.
     const auto cx = [](int32_t x) { return kOffset + x * kCell + kCell / 2; };
     const auto edge = [](int32_t n) { return kOffset + n * kCell; };
     const struct {
@@ -404,6 +415,8 @@ TEST_P(WorldThemeSheets, FirstLevelShowsWallsReadableAgainstTheFloor)
         {"front face over loose ground", {cx(5), edge(4) + 2}, {cx(5) - 10, edge(4) + 14}},
         {"top face in the paving", {edge(8), cx(1)}, {edge(8) - 14, cx(1)}},
         {"top face over the flowers", {cx(2), edge(7) - 6}, {cx(2) - 10, edge(7) - 20}},
+        // The one-way gate east of (8,8) is a mark on the floor, and as plain to see.
+        {"one-way arrow", {edge(9) - 4, cx(8)}, {edge(9) - 4, cx(8) - 16}},
     };
     for (const auto& c : cases) {
         const uint32_t wall = pixelAt(*out, c.wall.x, c.wall.y), floor = pixelAt(*out, c.floor.x, c.floor.y);
