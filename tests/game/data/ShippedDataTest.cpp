@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "DataTree.h"
+#include "ShippedLevel.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/OggDecoder.h"
 #include "engine/audio/SimpleSoundDX.h"
@@ -52,31 +53,6 @@ namespace {
 
 constexpr int32_t kCell = 47;
 constexpr int32_t kOffset = 6;
-
-class ShippedLevel : public game::Level {
-public:
-    ShippedLevel() { setMaze(new game::Maze); }
-    void addDeco(game::Deco* deco) override { appendDeco(deco); }
-    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
-    game::PlayerState* getPlayerState() const override { return playerState.get(); }
-    int32_t getHeroDashCharges() const override { return dashCharges; }
-
-    Ref<game::PlayerState> playerState = new game::PlayerState;
-    int32_t dashCharges = 0;
-};
-
-// The Game as the HUD asks it, with the shipped string table.
-class ShippedGame : public game::GameServices {
-public:
-    std::string getHeroName() override { return "hero"; }
-    int32_t getLevelNumber() override { return 1; }
-    std::string getString(const std::string& name) override { return strings->getString(name); }
-    int32_t getCurrentLevelMedal() override { return 0; }
-    game::Theme* getBaseTheme() override { return nullptr; }
-    bool isInGamePlay() override { return true; }
-
-    Ref<game::StringTable> strings = new game::StringTable;
-};
 
 // The shipped files of one folder of the tree, as resource names, sorted.
 std::vector<std::string> shippedFiles(const fs::path& tree, const std::string& folder, const std::string& extension)
