@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "HandMadeLevel.h"
+#include "MonsterRoom.h"
 #include "engine/core/Random.h"
 #include "game/creatures/GuardZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/ZoogStates.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "support/PlayKit.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ using game::GuardZoog;
 using game::PatrolStep;
 using game::ZoogState;
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kFrame = test::MonsterRoom::kFrame;
 
 // A 5 by 4 room with a wall after the fourth column of the top row; L is where loops start, R where the
 // there-and-back paths start, B one cell west of the wall.
@@ -52,23 +52,12 @@ PatrolStep pause(float seconds)
     return PatrolStep { PatrolStep::Pause, Direction::None, seconds };
 }
 
-class GuardTest : public ::testing::Test {
+class GuardTest : public test::MonsterRoom {
 protected:
-    void SetUp() override
+    GuardTest()
+        : MonsterRoom(kRoom, 3)
     {
-        const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        const std::filesystem::path tree = bin.parent_path() / "data" / "tree";
-        ASSERT_TRUE(std::filesystem::exists(tree / "res/Themes/baseTheme.xml")) << "the data tree is built with the tests";
-        kit.app.setBaseDirectory(tree.string() + "/");
-        kit.app.setUseDiskFiles(true);
-        theme->load("res/Themes/baseTheme.xml");
-        play().setTheme(theme.get());
-        engine::seedRandom(3);
     }
-
-    void TearDown() override { play().clearObjects(); }
-
-    game::PlayController& play() { return kit.controller(); }
 
     // A guard on its spawner, out of the spawn state and patrolling.
     GuardZoog* make(const Point& at, const std::string& path, const char* rate = "0.3")
@@ -80,44 +69,10 @@ protected:
         move.setString("type", "Slide");
         move.setString("rate", rate);
         type->addMoveParams(new game::MonsterParamSet(move));
-        spawner = new game::MonsterSpawner(&play());
-        play().addObject(spawner.get());
-        spawner->setCell(at);
-        spawner->setMonsterType(type.get());
-        spawner->setSpawnParams(path);
-        Ref<game::GridObject> made = game::ObjectFactory::create("GuardZoog", &play());
-        guard = dynamic_cast<GuardZoog*>(made.get());
+        guard = dynamic_cast<GuardZoog*>(spawnKind(type.get(), at, path));
         EXPECT_NE(guard, nullptr);
-        guard->init(type.get(), &play());
-        play().addObject(guard.get());
-        guard->spawn(&play(), spawner.get(), false);
         EXPECT_GE(runUntil([&] { return in(data().moveState.get()); }, 2.0f), 0.0f);
         return guard.get();
-    }
-
-    void frameOnce(float dt = kFrame)
-    {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        play().updateObjects(frame);
-        kit.screen().update(frame);
-    }
-
-    void run(float seconds)
-    {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kFrame)
-            frameOnce();
-    }
-
-    template <typename Condition>
-    float runUntil(Condition condition, float limit, float dt = kFrame)
-    {
-        for (float t = 0.0f; t < limit; t += dt) {
-            if (condition())
-                return t;
-            frameOnce(dt);
-        }
-        return -1.0f;
     }
 
     // The cells the guard stands still on (between steps), in order, over the time.
@@ -140,9 +95,6 @@ protected:
     game::ZoogData& data() const { return guard->data(); }
     GuardPatrolState& patrol() const { return *static_cast<GuardPatrolState*>(data().moveState.get()); }
 
-    test::PlayKit kit { kRoom };
-    Ref<game::Theme> theme = new game::Theme;
-    Ref<game::MonsterSpawner> spawner;
     Ref<game::MonsterType> type;
     Ref<GuardZoog> guard;
 };

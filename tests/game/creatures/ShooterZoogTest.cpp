@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HandMadeLevel.h"
+#include "MonsterRoom.h"
 #include "engine/core/Random.h"
 #include "game/creatures/BubbleProjectile.h"
 #include "game/creatures/MonsterClasses.h"
@@ -17,7 +18,6 @@
 #include "game/creatures/ZoogStates.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "support/PlayKit.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ namespace Direction = game::Direction;
 using game::ShooterZoog;
 using game::ZoogState;
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kFrame = test::MonsterRoom::kFrame;
 
 // S is the shooter's cell, H the hero's, F a follower's.
 const std::vector<std::string> kRoom = {
@@ -66,42 +66,18 @@ Ref<game::MonsterType> shooterType(const char* moveType = "Slide")
     return type;
 }
 
-class ShooterTest : public ::testing::Test {
+class ShooterTest : public test::MonsterRoom {
 protected:
     explicit ShooterTest(const std::vector<std::string>& maze = kRoom)
-        : kit(maze)
+        : MonsterRoom(maze, 5)
     {
     }
-
-    void SetUp() override
-    {
-        const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        const std::filesystem::path tree = bin.parent_path() / "data" / "tree";
-        ASSERT_TRUE(std::filesystem::exists(tree / "res/Themes/baseTheme.xml")) << "the data tree is built with the tests";
-        kit.app.setBaseDirectory(tree.string() + "/");
-        kit.app.setUseDiskFiles(true);
-        theme->load("res/Themes/baseTheme.xml");
-        play().setTheme(theme.get());
-        engine::seedRandom(5);
-    }
-
-    void TearDown() override { play().clearObjects(); }
-
-    game::PlayController& play() { return kit.controller(); }
 
     ShooterZoog* make(const Point& at, const char* moveType = "Slide")
     {
         type = shooterType(moveType);
-        spawner = new game::MonsterSpawner(&play());
-        play().addObject(spawner.get());
-        spawner->setCell(at);
-        spawner->setMonsterType(type.get());
-        Ref<game::GridObject> made = game::ObjectFactory::create("ShooterZoog", &play());
-        shooter = dynamic_cast<ShooterZoog*>(made.get());
+        shooter = dynamic_cast<ShooterZoog*>(spawnKind(type.get(), at));
         EXPECT_NE(shooter, nullptr);
-        shooter->init(type.get(), &play());
-        play().addObject(shooter.get());
-        shooter->spawn(&play(), spawner.get(), false);
         return shooter.get();
     }
 
@@ -112,27 +88,6 @@ protected:
         hero->spawn(&play(), cell);
         hero->setState(hero->getMoveState());
         return hero;
-    }
-
-    // One playing frame: every object's update, then the collision tests.
-    void frameOnce(float dt = kFrame)
-    {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        play().updateObjects(frame);
-        play().testCollisions();
-        kit.screen().update(frame);
-    }
-
-    template <typename Condition>
-    float runUntil(Condition condition, float limit, float dt = kFrame)
-    {
-        for (float t = 0.0f; t < limit; t += dt) {
-            if (condition())
-                return t;
-            frameOnce(dt);
-        }
-        return -1.0f;
     }
 
     bool in(ZoogState* state) const { return state && shooter->currentState() == state; }
@@ -156,9 +111,6 @@ protected:
         return made.get();
     }
 
-    test::PlayKit kit;
-    Ref<game::Theme> theme = new game::Theme;
-    Ref<game::MonsterSpawner> spawner;
     Ref<game::MonsterType> type;
     Ref<ShooterZoog> shooter;
 };
@@ -402,12 +354,31 @@ TEST_F(ShooterTest, AScareWhileTurningFleesAtOnce)
     EXPECT_TRUE(in(data().moveState.get()));
 }
 
-TEST_F(ShooterTest, AShooterWhoseSetIsNoSlideNeverStopsToShoot)
+TEST_F(ShooterTest, AShooterWhoseFirstSetIsNoSlideNeverStopsToShoot)
 {
-    make(kit.cellOf('S'), "Wander");
-    untilMoving();
-    EXPECT_LT(runUntil([&] { return !in(data().moveState.get()); }, 6.0f), 0.0f);
-    EXPECT_EQ(bubble(), nullptr);
+    const struct {
+        const char* moveType;
+        bool walks;
+    } cases[] = { { "Wander", true }, { "Bogus", false } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.moveType);
+        make(kit.cellOf('S'), test.moveType);
+        kit.app.takeLog();
+        untilMoving();
+        std::vector<Point> cells;
+        EXPECT_LT(runUntil([&] {
+            cells.push_back(shooter->getCell());
+            return !in(data().moveState.get());
+        }, 6.0f), 0.0f);
+        EXPECT_EQ(bubble(), nullptr);
+        EXPECT_EQ(std::count(cells.begin(), cells.end(), kit.cellOf('S')) < static_cast<long>(cells.size()), test.walks);
+        // A set that names no mover is logged once, and the shooter stands where it came out.
+        const std::vector<std::string> log = kit.app.takeLog();
+        const auto noMover = std::count_if(log.begin(), log.end(),
+            [](const std::string& line) { return line.find("Undefined movement type") != std::string::npos; });
+        EXPECT_EQ(noMover, test.walks ? 0 : 1);
+        play().clearObjects();
+    }
 }
 
 TEST(ShooterData, TheShippedTypeValidatesAndCreatesAShooterWithEveryNameItLooksUp)
