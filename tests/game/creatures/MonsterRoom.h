@@ -1,0 +1,102 @@
+#pragma once
+// A play controller over a maze drawn in ASCII (see PlayKit) with the shipped base theme, for monster kinds
+// played one frame at a time: the monster comes out of a spawner of its own, every frame updates the
+// objects and runs the collision tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "game/creatures/GenericZoog.h"
+#include "game/world/MonsterSpawner.h"
+#include "game/world/ObjectFactory.h"
+#include "support/PlayKit.h"
+
+namespace test {
+
+class MonsterRoom : public ::testing::Test {
+public:
+    static constexpr float kFrame = 1.0f / 30.0f;
+
+protected:
+    MonsterRoom(const std::vector<std::string>& maze, uint32_t seed)
+        : kit(maze)
+        , m_seed(seed)
+    {
+    }
+
+    void SetUp() override
+    {
+        const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        const std::filesystem::path tree = bin.parent_path() / "data" / "tree";
+        ASSERT_TRUE(std::filesystem::exists(tree / "res/Themes/baseTheme.xml")) << "the data tree is built with the tests";
+        kit.app.setBaseDirectory(tree.string() + "/");
+        kit.app.setUseDiskFiles(true);
+        theme->load("res/Themes/baseTheme.xml");
+        play().setTheme(theme.get());
+        engine::seedRandom(m_seed);
+    }
+
+    void TearDown() override { play().clearObjects(); }
+
+    game::PlayController& play() { return kit.controller(); }
+
+    // The kind of the type made by the factory on a new spawner at the cell, and spawned.
+    game::GenericZoog* spawnKind(game::MonsterType* type, const engine::Point& at, const std::string& params = "")
+    {
+        spawner = new game::MonsterSpawner(&play());
+        play().addObject(spawner.get());
+        spawner->setCell(at);
+        spawner->setMonsterType(type);
+        spawner->setSpawnParams(params);
+        engine::Ref<game::GridObject> made = game::ObjectFactory::create(type->getAiClass(), &play());
+        auto* zoog = dynamic_cast<game::GenericZoog*>(made.get());
+        EXPECT_NE(zoog, nullptr) << type->getAiClass();
+        if (!zoog)
+            return nullptr;
+        zoog->init(type, &play());
+        play().addObject(zoog);
+        zoog->spawn(&play(), spawner.get(), false);
+        return zoog;
+    }
+
+    // One playing frame: every object's update, then the collision tests.
+    void frameOnce(float dt = kFrame)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        play().updateObjects(frame);
+        play().testCollisions();
+        kit.screen().update(frame);
+    }
+
+    void run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kFrame)
+            frameOnce();
+    }
+
+    // Seconds until the condition holds, or -1 when it does not within the limit.
+    template <typename Condition>
+    float runUntil(Condition condition, float limit, float dt = kFrame)
+    {
+        for (float t = 0.0f; t < limit; t += dt) {
+            if (condition())
+                return t;
+            frameOnce(dt);
+        }
+        return -1.0f;
+    }
+
+    PlayKit kit;
+    engine::Ref<game::Theme> theme = new game::Theme;
+    engine::Ref<game::MonsterSpawner> spawner;
+
+private:
+    uint32_t m_seed;
+};
+
+} // namespace test
