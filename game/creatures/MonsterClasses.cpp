@@ -4,7 +4,9 @@
 
 #include "game/creatures/BombShooterZoog.h"
 #include "game/creatures/GenericZoog.h"
+#include "game/creatures/GrandMasterZoog.h"
 #include "game/creatures/SimpleZoog.h"
+#include "game/creatures/TunnelZoog.h"
 #include "game/world/ObjectFactory.h"
 
 namespace game {
@@ -16,15 +18,17 @@ struct MonsterClass {
     MonsterSetUse use;
 };
 
-const std::array<MonsterClass, 6>& monsterClasses()
+const std::array<MonsterClass, 8>& monsterClasses()
 {
-    static const std::array<MonsterClass, 6> classes { {
+    static const std::array<MonsterClass, 8> classes { {
         { &GenericZoog::classRecord, MonsterSetUse::Movers },
         { &SimpleZoog::classRecord, MonsterSetUse::Movers },
         { &ArmorZoog::classRecord, MonsterSetUse::Movers },
         { &CloakZoog::classRecord, MonsterSetUse::Movers },
         { &FireZoog::classRecord, MonsterSetUse::Movers },
         { &BombShooterZoog::classRecord, MonsterSetUse::None },
+        { &GrandMasterZoog::classRecord, MonsterSetUse::Movers },
+        { &TunnelZoog::classRecord, MonsterSetUse::Movers },
     } };
     return classes;
 }
