@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "ShippedLevel.h"
 #include "ZoogKit.h"
 #include "game/creatures/GrandMasterZoog.h"
 #include "game/world/MonsterSpawner.h"
@@ -221,6 +222,50 @@ TEST(GrandMasterZoogLevel, TheLevelIsClearOnceTheDefeatedBossIsFinished)
     EXPECT_NEAR(cleared, 5.3f, 0.2f);
     EXPECT_TRUE(boss->isDead());
     EXPECT_EQ(kit.game.count("levelClearPreNotify"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BossLairLevel, LoadsWithTheBossAndItsShootersAllWithinReachAndIsDrawn)
+{
+    test::ShippedLevel level;
+    ASSERT_TRUE(level.load("bossLair"));
+    game::PlayController& play = *level.play;
+    EXPECT_EQ(play.getMusicOverload(), "bossBattle");
+    EXPECT_EQ(play.getMaze()->getWidth(), 11);
+    EXPECT_EQ(play.getMaze()->getHeight(), 10);
+    EXPECT_TRUE(play.getCageSpawners().empty()) << "the boss alone holds the level open";
+    int32_t bosses = 0;
+    int32_t shooters = 0;
+    const auto walkable = level.walkable();
+    for (const engine::Ref<game::GridObject>& monster : play.getMonsters()) {
+        const std::string& kind = monster->getClassRecord().name;
+        bosses += kind == "GrandMasterZoog";
+        shooters += kind == "BombShooterZoog";
+        EXPECT_TRUE(walkable.count({ monster->getCell().x, monster->getCell().y })) << kind;
+    }
+    EXPECT_EQ(bosses, 1);
+    EXPECT_GE(shooters, 2);
+    EXPECT_EQ(walkable.size(), 110u);
+    EXPECT_FALSE(play.isLevelComplete());
+    EXPECT_TRUE(level.app.takeLog().empty());
+    engine::Ref<engine::MemoryBitmap> out = level.draw("bossLair");
+    auto* boss = dynamic_cast<GrandMasterZoog*>(play.getMonsters().front().get());
+    for (const engine::Ref<game::GridObject>& monster : play.getMonsters())
+        if (auto* found = dynamic_cast<GrandMasterZoog*>(monster.get()))
+            boss = found;
+    ASSERT_NE(boss, nullptr);
+    const engine::Vec2 at = boss->getPosition();
+    // The boss's gold crown is drawn above its cell's centre.
+    int32_t gold = 0;
+    for (int32_t y = static_cast<int32_t>(at.y) - 34; y < static_cast<int32_t>(at.y) - 10; ++y)
+        for (int32_t x = static_cast<int32_t>(at.x) - 10; x < static_cast<int32_t>(at.x) + 10; ++x) {
+            const uint32_t p = test::pixelAt(*out, x, y);
+            gold += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) < 0x70;
+        }
+    EXPECT_GT(gold, 20);
 }
 
 } // namespace

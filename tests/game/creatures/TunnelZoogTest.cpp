@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "ShippedLevel.h"
 #include "ZoogKit.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/creatures/TunnelZoog.h"
+#include "game/world/WarpHole.h"
 
 namespace {
 
@@ -263,6 +265,44 @@ TEST_F(TunnelZoogTest, TheShippedTypeValidatesAndCreatesItsKind)
     }
     for (const std::string& line : app.takeLog())
         EXPECT_EQ(line.find("Tunnel"), std::string::npos) << line;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Glacier03Level, PlaysItsDrillsWithEveryCageAndHomeWithinReach)
+{
+    test::ShippedLevel level;
+    ASSERT_TRUE(level.load("glacier03"));
+    game::PlayController& play = *level.play;
+    const auto walkable = level.walkable();
+    const auto reachable = [&](const game::GridObject& object) {
+        return walkable.count({ object.getCell().x, object.getCell().y }) == 1;
+    };
+    EXPECT_GE(play.getCageSpawners().size(), 8u);
+    for (const engine::Ref<game::GridObject>& cage : play.getCageSpawners())
+        EXPECT_TRUE(reachable(*cage)) << cage->getCell().x << "," << cage->getCell().y;
+    EXPECT_GE(play.getHomes().size(), 3u);
+    for (const engine::Ref<game::GridObject>& home : play.getHomes())
+        EXPECT_TRUE(reachable(*home)) << home->getCell().x << "," << home->getCell().y;
+    const engine::Point steps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+    for (const engine::Ref<game::GridObject>& object : play.getWarpHoles()) {
+        auto* hole = dynamic_cast<game::WarpHole*>(object.get());
+        ASSERT_NE(hole, nullptr);
+        const engine::Point at = hole->getCell();
+        const engine::Point step = steps[hole->getEmergeDir() & 3];
+        EXPECT_TRUE(reachable(*hole));
+        EXPECT_TRUE(play.getMaze()->isPassable(at, engine::Point { at.x + step.x, at.y + step.y }))
+            << "the hero comes out of " << at.x << "," << at.y << " into a wall";
+    }
+    int32_t drills = 0;
+    for (const engine::Ref<game::GridObject>& monster : play.getMonsters())
+        drills += monster->getClassRecord().name == "TunnelZoog";
+    EXPECT_GE(drills, 2);
+    EXPECT_GE(play.getMonsters().size(), 4u);
+    EXPECT_TRUE(level.app.takeLog().empty());
+    level.draw("glacier03");
 }
 
 } // namespace
