@@ -475,8 +475,10 @@ void PlayingState::playFrame(engine::FrameEvent& event)
 
 void PlayingState::onLevelCleared()
 {
+    // A boss that is not dying (the level was cleared by its followers) would never finish.
     for (const engine::Ref<GridObject>& object : m_owner.getMonsters()) {
-        if (object->getClassRecord().name == "GrandMasterZoog") {
+        auto* boss = dynamic_cast<Monster*>(object.get());
+        if (boss && boss->isDying() && object->getClassRecord().name == "GrandMasterZoog") {
             m_owner.flow().setState(new BossDefeatedState(m_owner, object.get()));
             return;
         }

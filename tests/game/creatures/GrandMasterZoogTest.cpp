@@ -178,9 +178,31 @@ TEST_F(GrandMasterZoogTest, ItsPartsFaceWhereItGoes)
 }
 
 // The boss level's flow: the bombed boss holds the level through its death, then it is clear.
-TEST(GrandMasterZoogLevel, TheLevelIsClearOnceTheDefeatedBossIsFinished)
-{
-    test::PlayKit kit({
+struct BossLevelKit {
+    BossLevelKit()
+    {
+        kit.addPlayerSpawner(kit.cellOf('H'));
+        kit.controller().buildStartScreens();
+        type->setName("boss");
+        type->setAiClass("GrandMasterZoog");
+        engine::AttributeSet slow;
+        slow.setString("type", "Wander");
+        slow.setString("rate", "6.0");
+        type->addMoveParams(new game::MonsterParamSet(slow));
+        spawner->setMonsterType(type.get());
+        kit.controller().addObject(spawner.get());
+        spawner->setCell(kit.cellOf('B'));
+    }
+
+    bool isIn(const char* state) { return std::string(kit.stateName()) == state; }
+
+    GrandMasterZoog* boss()
+    {
+        const auto& monsters = kit.controller().getMonsters();
+        return monsters.empty() ? nullptr : dynamic_cast<GrandMasterZoog*>(monsters.front().get());
+    }
+
+    test::PlayKit kit { {
         "+-+-+-+-+-+-+-+",
         "|H . . . . . .|",
         "+ + + + + + + +",
@@ -188,40 +210,48 @@ TEST(GrandMasterZoogLevel, TheLevelIsClearOnceTheDefeatedBossIsFinished)
         "+ + + + + + + +",
         "|. . . . . . B|",
         "+-+-+-+-+-+-+-+",
-    });
-    kit.addPlayerSpawner(kit.cellOf('H'));
-    kit.controller().buildStartScreens();
+    } };
     Ref<game::MonsterType> type = new game::MonsterType;
-    type->setName("boss");
-    type->setAiClass("GrandMasterZoog");
-    engine::AttributeSet slow;
-    slow.setString("type", "Wander");
-    slow.setString("rate", "6.0");
-    type->addMoveParams(new game::MonsterParamSet(slow));
     Ref<game::MonsterSpawner> spawner = new game::MonsterSpawner(&kit.controller());
-    spawner->setMonsterType(type.get());
-    kit.controller().addObject(spawner.get());
-    spawner->setCell(kit.cellOf('B'));
-    const auto isIn = [&](const char* state) { return std::string(kit.stateName()) == state; };
+};
+
+TEST(GrandMasterZoogLevel, TheLevelIsClearOnceTheDefeatedBossIsFinished)
+{
+    BossLevelKit level;
+    test::PlayKit& kit = level.kit;
     kit.controller().startLevel();
-    ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 8.0f), 0.0f);
-    ASSERT_EQ(kit.controller().getMonsters().size(), 1u);
-    auto* boss = dynamic_cast<GrandMasterZoog*>(kit.controller().getMonsters().front().get());
+    ASSERT_GT(kit.runUntil([&] { return level.isIn("PlayingState"); }, 8.0f), 0.0f);
+    GrandMasterZoog* boss = level.boss();
     ASSERT_NE(boss, nullptr);
     for (int32_t hit = 0; hit < GrandMasterZoog::kHitsToKill; ++hit) {
         SCOPED_TRACE(hit);
         kit.run(0.1f);
-        EXPECT_TRUE(isIn("PlayingState"));
+        EXPECT_TRUE(level.isIn("PlayingState"));
         boss->blast();
         ASSERT_GE(kit.runUntil([&] { return boss->getHits() == hit + 1; }, 3.0f), 0.0f);
     }
     kit.run(0.05f);
-    EXPECT_TRUE(isIn("BossDefeatedState"));
+    EXPECT_TRUE(level.isIn("BossDefeatedState"));
     EXPECT_EQ(kit.game.count("levelClearPreNotify"), 0);
-    const float cleared = kit.runUntil([&] { return isIn("LevelClearState"); }, 8.0f);
+    const float cleared = kit.runUntil([&] { return level.isIn("LevelClearState"); }, 8.0f);
     EXPECT_NEAR(cleared, 5.3f, 0.2f);
     EXPECT_TRUE(boss->isDead());
     EXPECT_EQ(kit.game.count("levelClearPreNotify"), 1);
+}
+
+TEST(GrandMasterZoogLevel, FollowersThatClearTheLevelPassALivingBossBy)
+{
+    BossLevelKit level;
+    test::PlayKit& kit = level.kit;
+    Ref<test::StandInFollower> follower
+        = new test::StandInFollower(&kit.controller(), kit.log, "freed", engine::Vec2 { 200, 200 });
+    follower->freed = true;
+    kit.controller().addObject(follower.get());
+    kit.controller().startLevel();
+    ASSERT_GT(kit.runUntil([&] { return level.isIn("PlayingState") || level.isIn("LevelClearState"); }, 8.0f), 0.0f);
+    EXPECT_GE(kit.runUntil([&] { return level.isIn("LevelClearState"); }, 1.0f), 0.0f);
+    ASSERT_NE(level.boss(), nullptr);
+    EXPECT_FALSE(level.boss()->isDying());
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "ShippedLevel.h"
 #include "ZoogKit.h"
+#include "engine/graphics/SoftRenderContext.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/creatures/TunnelZoog.h"
 #include "game/world/WarpHole.h"
@@ -247,6 +250,51 @@ TEST_F(TunnelZoogTest, TheSpinShowsOneOfTheFourDrillsEveryFrame)
         last = shown;
     }
     EXPECT_GE(changes, 15) << "a quarter turn every 0.05 s";
+}
+
+TEST_F(TunnelZoogTest, TheClipCutsTheDrillAtTheFloor)
+{
+    Ref<game::DrillView> view = new game::DrillView;
+    view->init(theme.get());
+    view->setPositionXY(50.0f, 50.0f);
+    ASSERT_EQ(view->getSelector()->getCount(), 4);
+    for (int32_t direction = 0; direction < 4; ++direction) {
+        auto* drill = dynamic_cast<engine::AnimImage*>(view->getSelector()->getChild(static_cast<size_t>(direction)));
+        ASSERT_NE(drill, nullptr);
+        EXPECT_GE(drill->getFrameCount(), 2) << direction;
+    }
+    const auto drawnRows = [&]() {
+        Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
+        out->allocate(100, 100);
+        std::fill(out->pixels(), out->pixels() + 100 * 100, 0u);
+        Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
+        context->pushState();
+        view->applyRenderState(*context);
+        view->draw(*context);
+        context->popState();
+        int32_t top = 100;
+        int32_t bottom = -1;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                if (test::pixelAt(*out, x, y) & 0xFFFFFF) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair { top, bottom };
+    };
+    const auto whole = drawnRows();
+    ASSERT_GT(whole.first, 20);
+    ASSERT_GT(whole.second, 60) << "the drill reaches below its centre";
+    view->setClip(engine::Rect { 20, 20, 80, 60 });
+    const auto clipped = drawnRows();
+    EXPECT_EQ(clipped.first, whole.first);
+    EXPECT_EQ(clipped.second, 59);
+    view->setOffset(engine::Vec2 { 0.0f, 25.0f });
+    const auto sunk = drawnRows();
+    EXPECT_EQ(sunk.second, 59);
+    EXPECT_GE(sunk.first, 50) << "sunk, only its tip shows";
+    view->clearClip();
+    EXPECT_GT(drawnRows().second, 90);
 }
 
 TEST_F(TunnelZoogTest, TheShippedTypeValidatesAndCreatesItsKind)
