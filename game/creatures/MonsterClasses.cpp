@@ -6,7 +6,9 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/GuardZoog.h"
 #include "game/creatures/ShooterZoog.h"
+#include "game/creatures/GrandMasterZoog.h"
 #include "game/creatures/SimpleZoog.h"
+#include "game/creatures/TunnelZoog.h"
 #include "game/world/ObjectFactory.h"
 
 namespace game {
@@ -18,9 +20,9 @@ struct MonsterClass {
     MonsterSetUse use;
 };
 
-const std::array<MonsterClass, 8>& monsterClasses()
+const std::array<MonsterClass, 10>& monsterClasses()
 {
-    static const std::array<MonsterClass, 8> classes { {
+    static const std::array<MonsterClass, 10> classes { {
         { &GenericZoog::classRecord, MonsterSetUse::Movers },
         { &SimpleZoog::classRecord, MonsterSetUse::Movers },
         { &ArmorZoog::classRecord, MonsterSetUse::Movers },
@@ -29,6 +31,8 @@ const std::array<MonsterClass, 8>& monsterClasses()
         { &BombShooterZoog::classRecord, MonsterSetUse::None },
         { &ShooterZoog::classRecord, MonsterSetUse::Movers },
         { &GuardZoog::classRecord, MonsterSetUse::FirstSet },
+        { &GrandMasterZoog::classRecord, MonsterSetUse::Movers },
+        { &TunnelZoog::classRecord, MonsterSetUse::Movers },
     } };
     return classes;
 }

@@ -475,6 +475,14 @@ void PlayingState::playFrame(engine::FrameEvent& event)
 
 void PlayingState::onLevelCleared()
 {
+    // A boss that is not dying (the level was cleared by its followers) would never finish.
+    for (const engine::Ref<GridObject>& object : m_owner.getMonsters()) {
+        auto* boss = dynamic_cast<Monster*>(object.get());
+        if (boss && boss->isDying() && object->getClassRecord().name == "GrandMasterZoog") {
+            m_owner.flow().setState(new BossDefeatedState(m_owner, object.get()));
+            return;
+        }
+    }
     m_owner.flow().setState(new LevelClearState(m_owner));
 }
 
@@ -761,6 +769,30 @@ void BonusFailedState::update(engine::FrameEvent& event)
         }
         break;
     }
+}
+
+void BossDefeatedState::enter()
+{
+    m_owner.shakeScreen(3.0f, 5.0f);
+    for (const engine::Ref<GridObject>& object : PlayController::ObjectList(m_owner.getMonsters())) {
+        auto* monster = dynamic_cast<Monster*>(object.get());
+        if (!monster || object == m_boss)
+            continue;
+        monster->blast();
+        monster->pauseMovement();
+    }
+    if (HeroWimbit* hero = m_owner.getHero())
+        hero->stop();
+}
+
+void BossDefeatedState::update(engine::FrameEvent& event)
+{
+    for (const engine::Ref<GridObject>& object : PlayController::ObjectList(m_owner.getMonsters()))
+        object->update(event);
+    for (const engine::Ref<GridObject>& object : PlayController::ObjectList(m_owner.getProjectiles()))
+        object->update(event);
+    if (m_boss->isDead())
+        m_owner.flow().setState(new LevelClearState(m_owner));
 }
 
 } // namespace game

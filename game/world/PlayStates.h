@@ -254,4 +254,21 @@ private:
     int32_t m_phase = 0;
 };
 
+// The boss is beaten: the other monsters are blown away while the boss plays its death; the level is
+// clear once the boss is finished.
+class BossDefeatedState : public PlayState {
+public:
+    BossDefeatedState(PlayController& owner, GridObject* boss)
+        : PlayState(owner)
+        , m_boss(boss)
+    {
+    }
+    const char* getName() const override { return "BossDefeatedState"; }
+    void enter() override;
+    void update(engine::FrameEvent& event) override;
+
+private:
+    engine::Ref<GridObject> m_boss;
+};
+
 } // namespace game
