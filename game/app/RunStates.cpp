@@ -282,12 +282,21 @@ void GamePlayState::enter()
         controller->setSpeed(m_game->getSpeedFactor());
     if (engine::ScreenMgr* screens = m_game->getScreenMgr())
         screens->queueScreen(m_game->getGameScreen(), 0.0f);
-    if (m_started || !controller)
+    if (!controller)
         return;
-    queueLevelMusic();
-    controller->startLevel();
-    m_game->recordLevelResult(controller->getPlayerState());
-    m_started = true;
+    if (!m_started) {
+        queueLevelMusic();
+        controller->startLevel();
+        m_game->recordLevelResult(controller->getPlayerState());
+        m_started = true;
+    }
+    controller->setSystemCursor(false);
+}
+
+void GamePlayState::exit()
+{
+    if (PlayController* controller = m_game->getPlayController())
+        controller->setSystemCursor(true);
 }
 
 void GamePlayState::queueLevelMusic()

@@ -65,7 +65,9 @@ class GamePlayState : public GameState {
 public:
     explicit GamePlayState(Game* game);
 
+    // The mouse steers while a level is played: the system cursor is hidden on enter and back on exit.
     void enter() override;
+    void exit() override;
     void update(const engine::FrameEvent& event) override;
     void onCommand(const std::string& text) override;
     bool isGamePlay() override { return true; }

@@ -69,7 +69,7 @@ public:
     void stopEffect();
     void stop();
     int32_t getDashCharges() const { return m_charges ? m_charges->getCount() : 0; }
-    void dash();
+    virtual void dash();
     int32_t getZapScore() const { return m_zapScore; }
     int32_t doubleZapScore();
     void recordCreaturePosition(Creature* creature);
@@ -106,6 +106,10 @@ public:
     HeroState* getSpawnState() const;
     HeroState* getMoveState() const;
     std::deque<engine::Vec2>& pickups() { return m_pickups; }
+
+protected:
+    // For variants that build their own picture: the container that moves with the hero.
+    void setPicture(engine::Container* picture) { m_image = picture; }
 
 private:
     void writeDetours(const engine::Vec2& between, bool leadingPoint);

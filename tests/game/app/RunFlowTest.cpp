@@ -291,6 +291,28 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
     }
 }
 
+TEST_F(RunFlow, PlayHidesTheSystemCursorAndEveryWayOutOfPlayShowsItAgain)
+{
+    reachPlay("Derad");
+    EXPECT_FALSE(app.cursorShown) << "the mouse steers in play";
+    ASSERT_NE(controller().getSteerCursor(), nullptr);
+    EXPECT_EQ(controller().getSteerCursor()->getParent(), controller().getGameScreen()->getLayer(11));
+
+    game->onCommand("gamePause");
+    ASSERT_TRUE(isIn<game::PopupState>());
+    EXPECT_TRUE(app.cursorShown) << "the pause menu is clicked with the cursor";
+    EXPECT_EQ(controller().getSteerCursor(), nullptr);
+    ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
+    game->onCommand("pauseResume");
+    ASSERT_TRUE(framesUntil([this] { return isIn<GamePlayState>(); }));
+    EXPECT_FALSE(app.cursorShown) << "back in play";
+    EXPECT_NE(controller().getSteerCursor(), nullptr);
+
+    game->onCommand("gameLevelClear");
+    ASSERT_TRUE(isIn<game::LevelEndState>());
+    EXPECT_TRUE(app.cursorShown) << "the level-end screen's button";
+}
+
 TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
 {
     storeActiveUser("Chooser");

@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/MemoryBitmap.h"
+#include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
+#include "engine/ui/Component.h"
 
 namespace test {
 
@@ -151,6 +154,26 @@ inline void writePng(const std::filesystem::path& path, engine::MemoryBitmap& bi
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
+}
+
+// Draws the component on a 640 x 480 picture, over the background colour when one is given, and writes it
+// into the build's sheets for a look by eye; the picture is returned for checks.
+inline engine::Ref<engine::MemoryBitmap> drawSheet(const DataPaths& paths, engine::Component& component,
+    const std::string& picture, const engine::Color* background = nullptr)
+{
+    engine::Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
+    out->allocate(640, 480);
+    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
+    if (background) {
+        context->setColor(*background);
+        context->fillRect(engine::Rect(0, 0, 640, 480));
+    }
+    component.draw(*context);
+    std::filesystem::create_directories(paths.data / "sheets");
+    const std::filesystem::path png = paths.data / "sheets" / picture;
+    writePng(png, *out);
+    std::cout << "[ picture  ] " << png.string() << "\n";
+    return out;
 }
 
 } // namespace test

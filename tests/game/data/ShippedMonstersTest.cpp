@@ -148,14 +148,7 @@ TEST_F(ShippedMonsters, MeadowLevelsDrawWithTheirMonstersOut)
         }
         screen->update(frame);
         EXPECT_TRUE(app.takeLog().empty());
-        Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
-        out->allocate(640, 480);
-        Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
-        screen->draw(*context);
-        std::filesystem::create_directories(paths.data / "sheets");
-        const std::filesystem::path png = paths.data / "sheets" / (std::string(level) + "Monsters.png");
-        test::writePng(png, *out);
-        std::cout << "[ picture  ] " << png.string() << "\n";
+        Ref<engine::MemoryBitmap> out = test::drawSheet(paths, *screen, std::string(level) + "Monsters.png");
         // A monster at its spawner's cell is drawn over the floor there.
         const engine::Vec2 centre = play->getMaze()->cellToPixel(spawners.front()->getCell());
         const uint32_t pixel = test::pixelAt(*out, static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));

@@ -1,0 +1,202 @@
+#include "game/creatures/ColorMatchHeroWimbit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/MemoryBitmap.h"
+#include "game/world/Theme.h"
+#include "support/PlayKit.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::ColorMatchHeroWimbit;
+using test::PlayKit;
+
+constexpr int32_t kRight = 39;
+
+const std::vector<std::string> kCorridor = {
+    "+-+-+-+-+",
+    "|H . . .|",
+    "+-+-+-+-+",
+};
+
+uint8_t channel(uint32_t pixel, int shift) { return static_cast<uint8_t>(pixel >> shift); }
+uint8_t alphaOf(uint32_t p) { return channel(p, 24); }
+uint8_t redOf(uint32_t p) { return channel(p, 16); }
+uint8_t greenOf(uint32_t p) { return channel(p, 8); }
+uint8_t blueOf(uint32_t p) { return channel(p, 0); }
+
+// A colour hero on the corridor's H cell. The creature theme's "heroSouth0" is a 4 x 4 picture, opaque red
+// with one transparent pixel at (3, 3), centred, drawn elsewhere with an alpha test at 128.
+class ColorHero {
+public:
+    explicit ColorHero(bool withPicture = true, bool withTheme = true)
+        : kit(kCorridor)
+    {
+        source = static_cast<engine::MemoryBitmap*>(kit.app.createImage(4, 4));
+        for (int32_t i = 0; i < 16; ++i)
+            source->pixels()[i] = i == 15 ? 0x00000000u : 0xFFFF0000u;
+        source->setAlphaType(engine::kAlphaTest, 128);
+        kit.app.addImage(source.get(), "heroSouthShared");
+        if (withPicture)
+            creatures->addImage(ColorMatchHeroWimbit::kSourcePicture, "heroSouthShared", 1);
+        if (withTheme)
+            kit.controller().setCreatureTheme(creatures.get());
+        hero = new ColorMatchHeroWimbit(&kit.controller());
+        hero->spawn(&kit.controller(), kit.cellOf('H'));
+        hero->setState(hero->getMoveState());
+        kit.app.takeLog();
+    }
+
+    void frames(int count, float dt)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        for (int i = 0; i < count; ++i)
+            hero->update(frame);
+    }
+
+    // The picture shown for the selected colour.
+    engine::MemoryBitmap* shown() const
+    {
+        auto* image = dynamic_cast<engine::Image*>(hero->getColorImages()->getSelected());
+        return image ? dynamic_cast<engine::MemoryBitmap*>(image->getBitmap()) : nullptr;
+    }
+
+    PlayKit kit;
+    Ref<game::Theme> creatures = new game::Theme;
+    Ref<engine::MemoryBitmap> source;
+    Ref<ColorMatchHeroWimbit> hero;
+};
+
+TEST(ColorMatchHero, IsAHeroKnownByItsOwnRecord)
+{
+    const game::ClassRecord& record = ColorMatchHeroWimbit::classRecord();
+    EXPECT_EQ(record.name, "ColorMatchHeroWimbit");
+    EXPECT_EQ(record.kind, game::KindHero);
+    ColorHero play;
+    Ref<game::GridObject> made = record.create(&play.kit.controller());
+    auto* hero = dynamic_cast<ColorMatchHeroWimbit*>(made.get());
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(&made->getClassRecord(), &record);
+    EXPECT_EQ(hero->getColor(), 0) << "a new colour hero carries green";
+}
+
+TEST(ColorMatchHero, EachColourShowsItsOwnRecolouredPicture)
+{
+    const struct {
+        int32_t color;
+        const char* name;
+        std::function<bool(uint32_t)> looks;
+    } cases[] = {
+        { 0, "Green", [](uint32_t p) { return greenOf(p) > 200 && redOf(p) < 80 && blueOf(p) < 80; } },
+        { 1, "Blue", [](uint32_t p) { return blueOf(p) > 200 && redOf(p) < 80 && greenOf(p) < 80; } },
+        { 2, "Purple", [](uint32_t p) { return redOf(p) > 120 && blueOf(p) > 200 && greenOf(p) < 80; } },
+        { 3, "Yellow", [](uint32_t p) { return redOf(p) > 200 && greenOf(p) > 200 && blueOf(p) < 80; } },
+    };
+    ColorHero play;
+    play.hero->attachGameView(&play.kit.screen());
+    ASSERT_EQ(play.hero->getColorImages()->getCount(), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        play.hero->setColor(c.color);
+        EXPECT_EQ(play.hero->getColor(), c.color);
+        EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), c.color) << "shown at once";
+        engine::MemoryBitmap* picture = play.shown();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->getWidth(), 4);
+        EXPECT_EQ(picture->getPivot(), (Point { 2, 2 }));
+        EXPECT_EQ(picture->getAlphaType(), engine::kAlphaBlend);
+        const uint32_t body = picture->pixels()[0];
+        EXPECT_EQ(alphaOf(body), 255);
+        EXPECT_TRUE(c.looks(body)) << std::hex << body;
+        EXPECT_EQ(alphaOf(picture->pixels()[15]), 0) << "the source's transparency is copied as it is";
+    }
+    EXPECT_TRUE(play.kit.app.takeLog().empty());
+}
+
+TEST(ColorMatchHero, TheSharedSourceKeepsItsAlphaAndTheHeroDrawsOnLayerFive)
+{
+    ColorHero play;
+    play.hero->setColor(2);
+    play.hero->attachGameView(&play.kit.screen());
+    EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 2) << "a colour set before the picture is kept";
+    EXPECT_EQ(play.source->getAlphaType(), engine::kAlphaTest);
+    EXPECT_EQ(play.source->getAlphaThreshold(), 128);
+    engine::Container* layer = play.kit.screen().getLayer(ColorMatchHeroWimbit::kLayer);
+    ASSERT_NE(play.hero->getImage(), nullptr);
+    EXPECT_EQ(play.hero->getImage()->getParent(), layer);
+    EXPECT_NE(play.hero->getImage()->getParent(), play.kit.screen().getLayer(game::GameScreen::kSortLayer));
+
+    // A second attach replaces the picture instead of adding one.
+    engine::Container* first = play.hero->getImage();
+    play.hero->attachGameView(&play.kit.screen());
+    EXPECT_NE(play.hero->getImage(), first);
+    EXPECT_EQ(play.hero->getColorImages()->getCount(), 4);
+    play.hero->detachGameView();
+    EXPECT_EQ(play.hero->getColorImages(), nullptr);
+    EXPECT_EQ(play.hero->getImage(), nullptr);
+}
+
+TEST(ColorMatchHero, WalkingKeepsTheColourPictureAndMovesIt)
+{
+    ColorHero play;
+    play.hero->attachGameView(&play.kit.screen());
+    play.hero->setColor(3);
+    play.kit.controller().pressDirection(kRight);
+    play.frames(12, 0.125f);
+    EXPECT_GE(play.hero->getCell().x, 2) << "the hero walks like the plain hero";
+    EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 3) << "the facing picks no direction picture";
+    EXPECT_FLOAT_EQ(play.hero->getImage()->getPosition().x, play.hero->getPosition().x);
+}
+
+TEST(ColorMatchHero, CannotDashButKeepsItsCharges)
+{
+    ColorHero play;
+    EXPECT_EQ(play.hero->getDashCharges(), 5) << "the charge controller is built and reset";
+    play.hero->dash();
+    EXPECT_FLOAT_EQ(play.hero->getSpeedFactor(), 1.0f);
+    EXPECT_EQ(play.hero->getDashCharges(), 5);
+    play.frames(1, 0.1f);
+    EXPECT_FLOAT_EQ(play.hero->getSecondsPerCell(), game::HeroWimbit::kSecondsPerCell);
+
+    // Through the plain hero's interface too.
+    game::HeroWimbit& plain = *play.hero;
+    plain.dash();
+    EXPECT_EQ(plain.getDashCharges(), 5);
+}
+
+TEST(ColorMatchHero, WithoutTheSourcePictureTheSelectorStaysEmptyAndSaysSo)
+{
+    const struct {
+        const char* what;
+        bool picture;
+        bool theme;
+    } cases[] = {
+        { "a creature theme without heroSouth0", false, true },
+        { "no creature theme", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorHero play(c.picture, c.theme);
+        play.hero->attachGameView(&play.kit.screen());
+        ASSERT_NE(play.hero->getColorImages(), nullptr);
+        EXPECT_EQ(play.hero->getColorImages()->getCount(), 0);
+        const std::vector<std::string> log = play.kit.app.takeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("heroSouth0"), std::string::npos) << log[0];
+        play.hero->setColor(1);
+        EXPECT_EQ(play.hero->getColor(), 1);
+        EXPECT_EQ(play.hero->getColorImages()->getSelected(), nullptr);
+        play.kit.controller().pressDirection(kRight);
+        play.frames(6, 0.125f);
+        EXPECT_EQ(play.hero->getCell().x, 1) << "it plays on without a picture";
+    }
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The devices with the shipped data: the pond level holds one of every device, each drawn from the shipped
+// themes into the build's sheets for a look by eye, the colour changer showing its own colour; and the
+// colour-carrying hero recolours the creature theme's picture into the four follower colours.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DataTree.h"
+#include "engine/audio/SimpleSoundDX.h"
+#include "engine/os/SoundDevice.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "game/creatures/ColorMatchHeroWimbit.h"
+#include "game/creatures/MonsterClasses.h"
+#include "game/world/ColorChanger.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameTheme.h"
+#include "game/world/PlayController.h"
+#include "support/FakeApp.h"
+
+namespace {
+
+using engine::Ref;
+
+class ShippedDevices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/levels/meadow02.xml")) << "the data tree is built with the tests";
+        app.setBaseDirectory(paths.tree.string() + "/");
+        app.setUseDiskFiles(true);
+        engine::ScreenLayoutLoader::install();
+        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
+        base->load("res/Themes/baseTheme.xml");
+        world->load("res/Themes/meadowTheme.xml");
+        world->setParent(base.get());
+        creatures->load("res/Themes/wimbitTheme.xml");
+        ASSERT_TRUE(manifest->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
+        ASSERT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
+        play->setTheme(world.get());
+        play->setCreatureTheme(creatures.get());
+        play->setMonsterManifest(manifest.get());
+        app.takeLog();
+    }
+
+    void TearDown() override
+    {
+        play->clearObjects();
+        play->setTheme(nullptr);
+        engine::ScreenLayoutLoader::install();
+    }
+
+    test::DataPaths paths;
+    test::FakeApp app;
+    std::unique_ptr<engine::SimpleSoundDX> sound;
+    Ref<game::Theme> base = new game::Theme;
+    Ref<game::GameTheme> world = new game::GameTheme;
+    Ref<game::Theme> creatures = new game::Theme;
+    Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
+    Ref<game::GameScreen> screen = new game::GameScreen;
+    Ref<game::PlayController> play = new game::PlayController(screen.get());
+};
+
+TEST_F(ShippedDevices, ThePondLevelDrawsEveryDeviceAndTheColourChangerInItsColour)
+{
+    ASSERT_TRUE(play->loadLevel("res/levels/meadow02.xml"));
+    std::map<std::string, game::GridObject*> devices;
+    for (const Ref<game::GridObject>& object : play->getObjects())
+        devices[object->getClassRecord().name] = object.get();
+    for (const char* name : { "AutoSort", "ChainCounter", "ColorChanger", "FallIn", "FreezePickup", "ZoogZapper",
+             "WimbitPop" })
+        EXPECT_EQ(devices.count(name), 1u) << name;
+    engine::FrameEvent frame;
+    frame.elapsed = 1.0f / 30.0f;
+    screen->update(frame);
+    EXPECT_TRUE(app.takeLog().empty());
+
+    Ref<engine::MemoryBitmap> out = test::drawSheet(paths, *screen, "meadow02Devices.png");
+
+    // The changer's body beside its diamond shows the tint it adds, not white.
+    auto* changer = dynamic_cast<game::ColorChanger*>(devices["ColorChanger"]);
+    ASSERT_NE(changer, nullptr);
+    ASSERT_LT(changer->getColor(), 4) << "the level's changer has a follower colour";
+    const engine::Vec2 centre = play->getMaze()->cellToPixel(changer->getCell());
+    const uint32_t body = test::pixelAt(*out, static_cast<int32_t>(centre.x) - 9, static_cast<int32_t>(centre.y) - 6);
+    const engine::Color tint = game::colorValue(changer->getColor());
+    const int32_t expected[] = { int32_t(tint.r * 255), int32_t(tint.g * 255), int32_t(tint.b * 255) };
+    const int32_t drawn[] = { test::red(body), test::green(body), test::blue(body) };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(drawn[i], expected[i], 50) << "channel " << i << " of " << std::hex << (body & 0xFFFFFF);
+}
+
+TEST_F(ShippedDevices, TheColourHeroTurnsTheShippedPictureIntoTheFourColours)
+{
+    ASSERT_TRUE(play->loadLevel("res/levels/meadow02.xml"));
+    engine::Bitmap* source = creatures->getImage(game::ColorMatchHeroWimbit::kSourcePicture);
+    ASSERT_NE(source, nullptr);
+    const int32_t alphaType = source->getAlphaType();
+    Ref<game::ColorMatchHeroWimbit> hero = new game::ColorMatchHeroWimbit(play.get());
+    hero->attachGameView(screen.get());
+    EXPECT_TRUE(app.takeLog().empty());
+    ASSERT_EQ(hero->getColorImages()->getCount(), 4);
+    EXPECT_EQ(source->getAlphaType(), alphaType) << "the HUD portrait shares the picture";
+    const struct {
+        const char* colour;
+        std::function<bool(int64_t r, int64_t g, int64_t b)> dominant;
+    } cases[] = {
+        { "Green", [](int64_t r, int64_t g, int64_t b) { return g > r && g > b; } },
+        { "Blue", [](int64_t r, int64_t g, int64_t b) { return b > r && b > g; } },
+        { "Purple", [](int64_t r, int64_t g, int64_t b) { return b > g && r > g; } },
+        { "Yellow", [](int64_t r, int64_t g, int64_t b) { return r > b && g > b; } },
+    };
+    for (int32_t colour = 0; colour < 4; ++colour) {
+        SCOPED_TRACE(cases[colour].colour);
+        auto* image = dynamic_cast<engine::Image*>(hero->getColorImages()->getChild(size_t(colour)));
+        ASSERT_NE(image, nullptr);
+        auto* picture = dynamic_cast<engine::MemoryBitmap*>(image->getBitmap());
+        ASSERT_NE(picture, nullptr);
+        // The body's colour: the sums of the opaque pixels.
+        int64_t r = 0, g = 0, b = 0;
+        for (int32_t i = 0; i < picture->getWidth() * picture->getHeight(); ++i) {
+            const uint32_t p = picture->pixels()[i];
+            if ((p >> 24) < 200)
+                continue;
+            r += test::red(p);
+            g += test::green(p);
+            b += test::blue(p);
+        }
+        EXPECT_TRUE(cases[colour].dominant(r, g, b))
+            << r << " " << g << " " << b;
+    }
+}
+
+} // namespace
