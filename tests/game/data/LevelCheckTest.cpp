@@ -15,6 +15,7 @@
 
 #include "DataTree.h"
 #include "LevelGenerator.h"
+#include "LevelPlan.h"
 #include "LevelRoutes.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
@@ -25,6 +26,7 @@
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Level.h"
 #include "game/world/LevelManifest.h"
+#include "game/world/LevelWriter.h"
 #include "game/world/Maze.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/PlayerSpawner.h"
@@ -450,6 +452,102 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
     }
     if (!missing.empty())
         GTEST_SKIP() << missing.size() << " levels not shipped yet: their topics were not looked at";
+}
+
+// The generator's levels are shipped as it writes them: the same plan gives the same bytes.
+TEST_F(LevelCheck, GeneratedLevelsAreWhatTheGeneratorWrites)
+{
+    levelgen::LevelGenerator generator(monsters.get());
+    const std::filesystem::path scratch = paths.scratch("levelgen_");
+    std::filesystem::create_directories(scratch);
+    const std::vector<levelgen::LevelPlan> plans = levelgen::levelPlans();
+    EXPECT_GE(plans.size(), 60u);
+    for (const levelgen::LevelPlan& plan : plans) {
+        SCOPED_TRACE(plan.file);
+        Ref<game::Level> level = generator.make(plan);
+        ASSERT_NE(level, nullptr) << generator.error();
+        const std::filesystem::path written = scratch / (plan.file + ".xml");
+        ASSERT_TRUE(game::LevelWriter::save(*level, written.string()));
+        const std::filesystem::path shipped = paths.tree / "res/levels" / (plan.file + ".xml");
+        EXPECT_EQ(test::readAll(written), test::readAll(shipped)) << "run levelgen again and ship its output";
+        level->clearObjects();
+        level->removeAllDecos();
+    }
+    std::filesystem::remove_all(scratch);
+    EXPECT_TRUE(app.takeLog().empty());
+}
+
+// Over the shipped levels every device, follower and monster kind and every kind of edge is met, the
+// tutorial has no monsters, and the chapters grow harder: more monsters and more cages per level.
+TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
+{
+    std::set<std::string> elements;
+    std::set<std::string> kinds;
+    std::set<int32_t> cageTypes;
+    std::set<int32_t> edgeTypes;
+    std::vector<std::string> missing;
+    // Monsters and cages per chapter of the normal game (ten levels each).
+    std::vector<double> monstersPer(5), cagesPer(5), levelsPer(5);
+    int32_t levelNumber = 0;
+    for (const ShippedEntry& entry : entries()) {
+        const bool counted = !entry.retro && !entry.bonus;
+        if (counted)
+            ++levelNumber;
+        if (!app.fileExists(entry.path)) {
+            missing.push_back(entry.path);
+            continue;
+        }
+        Ref<game::Level> level = load(entry.path);
+        const FileFacts file = facts(entry.path);
+        elements.insert(file.elements.begin(), file.elements.end());
+        int32_t monstersHere = 0, cagesHere = 0;
+        for (const Ref<game::GridObject>& object : level->getObjects()) {
+            if (auto* spawner = dynamic_cast<game::MonsterSpawner*>(object.get())) {
+                ++monstersHere;
+                kinds.insert(dynamic_cast<game::MonsterType*>(spawner->getMonsterType())->getName());
+            }
+            if (auto* cage = dynamic_cast<game::CageSpawner*>(object.get())) {
+                ++cagesHere;
+                cageTypes.insert(cage->getType());
+            }
+        }
+        const game::Maze& maze = *level->getMaze();
+        for (int32_t x = 0; x < maze.getWidth(); ++x)
+            for (int32_t y = 0; y < maze.getHeight(); ++y)
+                for (const Point& to : { Point { x + 1, y }, Point { x, y + 1 } })
+                    if (maze.isInside(to))
+                        edgeTypes.insert(maze.getEdgeType({ x, y }, to));
+        if (counted && levelNumber == 1)
+            EXPECT_EQ(monstersHere, 0) << "the tutorial has no monsters";
+        if (counted && levelNumber < 50) {
+            monstersPer[size_t((levelNumber - 1) / 10)] += monstersHere;
+            cagesPer[size_t((levelNumber - 1) / 10)] += cagesHere;
+            levelsPer[size_t((levelNumber - 1) / 10)] += 1;
+        }
+        level->clearObjects();
+        level->removeAllDecos();
+    }
+    app.takeLog();
+    for (const char* element : { "playerSpawner", "cageSpawner", "wimbitHome", "monsterSpawner", "chainCounter",
+             "wimbitPop", "zoogZapper", "warpHole", "colorChanger", "freezePickup", "fallIn", "autoSort" })
+        EXPECT_EQ(elements.count(element), 1u) << element;
+    for (const int32_t type : { 0, 1, 2 })
+        EXPECT_EQ(cageTypes.count(type), 1u) << "cage type " << type;
+    for (const int32_t type : { game::EdgeType::Wall, game::EdgeType::Open, game::EdgeType::OneWay,
+             game::EdgeType::OneWayBack, game::EdgeType::Secret, game::EdgeType::Invisible })
+        EXPECT_EQ(edgeTypes.count(type), 1u) << "edge type " << type;
+    // The kinds of the hand-made levels are met once those levels are shipped.
+    const std::set<std::string> handMadeKinds = { "ShooterZoog", "GuardZoog", "TunnelZoog", "GrandMasterZoog" };
+    for (int32_t i = 0; i < monsters->getTypeCount(); ++i) {
+        const std::string name = monsters->getType(i)->getName();
+        if (missing.empty() || !handMadeKinds.count(name))
+            EXPECT_EQ(kinds.count(name), 1u) << name << " is in no level";
+    }
+    for (size_t c = 1; c < 5; ++c) {
+        ASSERT_GT(levelsPer[c], 0.0);
+        EXPECT_GT(monstersPer[c] / levelsPer[c], monstersPer[c - 1] / levelsPer[c - 1]) << "chapter " << c + 1;
+        EXPECT_GE(cagesPer[c] / levelsPer[c], cagesPer[c - 1] / levelsPer[c - 1]) << "chapter " << c + 1;
+    }
 }
 
 } // namespace
