@@ -86,14 +86,15 @@ protected:
     // The manifest entry of a level number (the theme, story and help entries come before it).
     int32_t entryOf(int32_t level) { return game->getLevelManifest().findLevelEntry(level); }
 
-    // Wraps a condition so that a level-end screen on the way is closed as its button closes it.
+    // Wraps a condition so that a level-end screen on the way is closed as its button closes it, and the
+    // story scenes and help pages between the levels are left too.
     std::function<bool()> pastLevelEnds(std::function<bool()> until)
     {
-        return [this, until] {
+        return pastStoryAndHelp([this, until] {
             if (isIn<game::LevelEndState>())
                 leaveLevelEnd();
             return until();
-        };
+        });
     }
 
     // Wraps a condition so that the manifest's story scene and help page on the way are left as their
@@ -136,7 +137,7 @@ protected:
     bool sawHelp = false;
 };
 
-TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
+TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
 {
     reachPlay("Dizzy");
     EXPECT_TRUE(sawStory) << "the manifest's intro story played first";
@@ -174,27 +175,26 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowRunFromTheMenuBackToTheMenu)
     EXPECT_LT(controller().getHero()->getPosition().y, start.y - 20.0f);
     EXPECT_FLOAT_EQ(controller().getHero()->getPosition().x, start.x);
 
-    // Freed and gone, the follower lets the level end; the second level and the bonus level follow, then the
-    // menu.
+    // Freed and gone, the follower lets the level end; the second level follows, past the help pages before
+    // it.
     held->freed = true;
     held->setDead();
     ASSERT_TRUE(playFrames(12.0f, pastLevelEnds([this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); })));
     EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
-    // A level end after the last level ends the run, so the bonus round that follows it is reached by
-    // the skip command.
-    game->onCommand("gameNextLevel");
-    ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == entryOf(2) + 1 && isIn<GamePlayState>(); }));
-    EXPECT_TRUE(controller().isBonusLevel());
-    EXPECT_EQ(game->getLevelNumber(), 2) << "a bonus level keeps the level number";
-    ASSERT_TRUE(playFrames(90.0f, pastLevelEnds([this] {
-        if (isIn<game::PopupState>() && game->getPopupScreenMgr()->getCurrentScreen() == game->getPostOnlinePrompt())
-            game->onCommand("postOnlineScoreNo");
-        return isIn<game::MainMenuState>();
-    })));
-    EXPECT_FALSE(game->getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
-    EXPECT_EQ(game->getSaveGame()->getMaxLevel(0), 2);
-    ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
-    EXPECT_TRUE(controller().getObjects().empty()) << "the menu empties the last level";
+    // The skip command walks on level by level to the chapter's bonus round, which keeps the level number;
+    // after it the next chapter begins.
+    for (int32_t skips = 0; skips < 12 && !controller().isBonusLevel(); ++skips) {
+        const int32_t from = game->getSequenceIndex();
+        game->onCommand("gameNextLevel");
+        ASSERT_TRUE(playFrames(20.0f, pastStoryAndHelp([this, from] {
+            return game->getSequenceIndex() > from && isIn<GamePlayState>();
+        })));
+    }
+    ASSERT_TRUE(controller().isBonusLevel());
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(10) + 1) << "the bonus round closes the chapter";
+    EXPECT_EQ(game->getLevelNumber(), 10) << "a bonus level keeps the level number";
+    ASSERT_TRUE(playFrames(120.0f, pastLevelEnds([this] { return game->getLevelNumber() == 11 && isIn<GamePlayState>(); })));
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(11));
 }
 
 TEST_F(RunFlow, ContinueStartsAtTheSavedLevelWithTheSavedHeroScoreAndLives)
@@ -226,7 +226,7 @@ TEST_F(RunFlow, PreviousLevelReplaysTheLevelBeforeWithoutItsThemeEntry)
 {
     reachPlay("Derad");
     game->onCommand("gameNextLevel");
-    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
+    ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
     ASSERT_EQ(game->getLevelNumber(), 2);
     game->onCommand("gamePrevLevel");
     ASSERT_TRUE(isIn<LevelLoadState>());
@@ -246,8 +246,9 @@ TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
     game->onCommand("gameLevelClear");
     ASSERT_TRUE(isIn<game::LevelEndState>());
     leaveLevelEnd();
+    EXPECT_EQ(game->getSequenceIndex(), entryOf(1) + 1) << "once: the entry after level 1's";
+    ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
     EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
-    ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
     game->onCommand("bonusLevelFailed");
     game->onCommand("bonusLevelFailed");
     EXPECT_EQ(game->getSequenceIndex(), entryOf(2) + 1);
@@ -318,15 +319,17 @@ TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
     storeActiveUser("Chooser");
     start();
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
-    game->getSaveGame()->raiseMaxLevel(0, 12);
+    game->getSaveGame()->raiseMaxLevel(0, 55);
     game->onCommand("newGame");
     game->onCommand("heroChooseDerad");
     ASSERT_TRUE(framesUntil([this] { return shows(game->getLevelChooser()); }));
     game::Theme& menu = *game->getMenuTheme();
     auto* first = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet1"));
     auto* eleventh = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet11"));
+    auto* beyond = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet51"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(eleventh, nullptr);
+    ASSERT_NE(beyond, nullptr);
     ASSERT_NE(menu.getImage("levelSet1"), nullptr);
     ASSERT_NE(menu.getImage("levelSetLocked"), nullptr);
     auto shown = [](engine::ImageButton* button) -> engine::Bitmap* {
@@ -334,8 +337,9 @@ TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
         return up ? up->getBitmap() : nullptr;
     };
     EXPECT_EQ(shown(first), menu.getImage("levelSet1"));
-    EXPECT_EQ(shown(eleventh), menu.getImage("levelSetLocked")) << "the manifest has no level 11";
-    game->onCommand("chooseLevelSet11");
+    EXPECT_EQ(shown(eleventh), menu.getImage("levelSet11")) << "level 11 is reached";
+    EXPECT_EQ(shown(beyond), menu.getImage("levelSetLocked")) << "the manifest has no level 51";
+    game->onCommand("chooseLevelSet51");
     EXPECT_TRUE(isIn<game::MainMenuState>()) << "a set without a level entry is ignored";
     game->onCommand("chooseLevelSet1");
     ASSERT_TRUE(isIn<LevelLoadState>());
@@ -385,7 +389,8 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(paths.tree / "res"))
             if (entry.path().filename() != "levels")
                 fs::create_directory_symlink(entry.path(), loose / "res" / entry.path().filename());
-        fs::copy_file(paths.tree / "res/levels/meadow01.xml", loose / "res/levels/meadow01.xml");
+        for (const char* level : { "meadow01.xml", "meadowBonus01.xml" })
+            fs::copy_file(paths.tree / "res/levels" / level, loose / "res/levels" / level);
         std::ofstream(loose / "res/levels/levelManifestNormal.xml") << manifest;
         std::ofstream(loose / "res/levels/broken.xml") << brokenLevel;
         app.setUseDiskFiles(true);
@@ -435,6 +440,33 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
             << "the continue point stays at the last level played";
         game->getSaveGame()->clearLastGame(0);
     }
+}
+
+TEST_F(RunFlowFromFiles, TheBonusRoundAfterTheLastLevelEndsTheRunAtTheMenu)
+{
+    reachMainMenu();
+    useFolder("<levelManifest><theme path=\"res/Themes/meadowTheme.xml\" strParam=\"Meadow\"/>"
+              "<level path=\"res/levels/meadow01.xml\"/><bonus path=\"res/levels/meadowBonus01.xml\"/>"
+              "</levelManifest>\n",
+        "");
+    game->onCommand("newGame");
+    game->onCommand("heroChooseDerad");
+    ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
+    // A level end after the last level ends the run, so the bonus round that follows it is reached by the
+    // skip command.
+    game->onCommand("gameNextLevel");
+    ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == entryOf(1) + 1 && isIn<GamePlayState>(); }));
+    EXPECT_TRUE(controller().isBonusLevel());
+    EXPECT_EQ(game->getLevelNumber(), 1) << "a bonus level keeps the level number";
+    ASSERT_TRUE(playFrames(90.0f, pastLevelEnds([this] {
+        if (isIn<game::PopupState>() && game->getPopupScreenMgr()->getCurrentScreen() == game->getPostOnlinePrompt())
+            game->onCommand("postOnlineScoreNo");
+        return isIn<game::MainMenuState>();
+    })));
+    EXPECT_FALSE(game->getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
+    EXPECT_EQ(game->getSaveGame()->getMaxLevel(0), 1);
+    ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
+    EXPECT_TRUE(controller().getObjects().empty()) << "the menu empties the last level";
 }
 
 TEST_F(RunFlowFromFiles, TheMapComesBeforeALevelWhoseWayIsOnlyThemesAndStoriesNotShown)

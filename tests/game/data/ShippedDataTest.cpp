@@ -331,11 +331,12 @@ TEST_F(ShippedData, ManifestListsTheThemeAndEveryShippedLevel)
             manifest->getEntryType(i) == game::ManifestEntryType::Bonus)
             listed.insert(path);
     }
-    // The retro game plays levels of its own.
+    // The retro game plays levels and bonus rounds of its own.
     Ref<game::LevelManifest> retro = new game::LevelManifest;
     ASSERT_TRUE(retro->load("res/levels/levelManifestRetro.xml"));
     for (int32_t i = 0; i < retro->getEntryCount(); ++i)
-        if (retro->getEntryType(i) == game::ManifestEntryType::Level)
+        if (retro->getEntryType(i) == game::ManifestEntryType::Level
+            || retro->getEntryType(i) == game::ManifestEntryType::Bonus)
             listed.insert(retro->getEntryPath(i));
     for (const std::string& file : shippedFiles(paths.tree, "res/levels", ".xml"))
         if (file.find("levelManifest") == std::string::npos) {

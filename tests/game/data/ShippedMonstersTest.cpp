@@ -125,7 +125,7 @@ TEST_F(ShippedMonsters, TheEffectsTheStatesWaitForEndOnTheirOwn)
 
 TEST_F(ShippedMonsters, MeadowLevelsDrawWithTheirMonstersOut)
 {
-    for (const char* level : { "meadow01", "meadow02" }) {
+    for (const char* level : { "meadow02", "meadow08" }) {
         SCOPED_TRACE(level);
         Ref<game::GameScreen> screen = new game::GameScreen;
         ASSERT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
