@@ -78,25 +78,6 @@ public:
     Ref<game::StringTable> strings = new game::StringTable;
 };
 
-// The shipped files of one folder of the tree, as resource names, sorted.
-std::vector<std::string> shippedFiles(const fs::path& tree, const std::string& folder, const std::string& extension)
-{
-    std::vector<std::string> out;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree / folder))
-        if (e.is_regular_file() && e.path().extension() == extension)
-            out.push_back(fs::relative(e.path(), tree).generic_string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines)
-        out += line;
-    return out;
-}
-
 class ShippedData : public ::testing::Test {
 protected:
     void SetUp() override
