@@ -95,7 +95,14 @@ void Game::init(engine::App* app)
         m_editorEnabled = true;
     app->createDisplay(m_settings->isFullScreen() && !(win32 && win32->isEmbedded()));
     app->setUseDiskFiles(false);
-    app->addArchive(kArchive);
+    // Without its archive the game has nothing to show: a damaged one ends the start here, with the reason.
+    if (!app->addArchive(kArchive) && app->platformFileExists(kArchive)) {
+        const std::string text = std::string("The game's data file ") + kArchive
+            + " is damaged and cannot be read. Please install the game again.";
+        app->log("Game::init - %s\n", text.c_str());
+        os::dialogService().showMessage(kProductTitle, text, true);
+        throw engine::Exception(text);
+    }
 
     m_rootScene = new engine::Scene;
     m_rootScene->activate();

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,27 @@ inline std::map<std::string, std::string> filesBelow(const std::filesystem::path
     for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(root))
         if (e.is_regular_file())
             out[std::filesystem::relative(e.path(), root).generic_string()] = readAll(e.path());
+    return out;
+}
+
+// The shipped files of one folder of the tree, as resource names, sorted.
+inline std::vector<std::string> shippedFiles(
+    const std::filesystem::path& tree, const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> out;
+    for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(tree / folder))
+        if (e.is_regular_file() && e.path().extension() == extension)
+            out.push_back(std::filesystem::relative(e.path(), tree).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Log lines as one text.
+inline std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
     return out;
 }
 

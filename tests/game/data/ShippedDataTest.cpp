@@ -72,6 +72,30 @@ std::string joined(const std::vector<std::string>& lines)
         out += line;
     return out;
 }
+class ShippedLevel : public game::Level {
+public:
+    ShippedLevel() { setMaze(new game::Maze); }
+    void addDeco(game::Deco* deco) override { appendDeco(deco); }
+    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
+    game::PlayerState* getPlayerState() const override { return playerState.get(); }
+    int32_t getHeroDashCharges() const override { return dashCharges; }
+
+    Ref<game::PlayerState> playerState = new game::PlayerState;
+    int32_t dashCharges = 0;
+};
+
+// The Game as the HUD asks it, with the shipped string table.
+class ShippedGame : public game::GameServices {
+public:
+    std::string getHeroName() override { return "hero"; }
+    int32_t getLevelNumber() override { return 1; }
+    std::string getString(const std::string& name) override { return strings->getString(name); }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Theme* getBaseTheme() override { return nullptr; }
+    bool isInGamePlay() override { return true; }
+
+    Ref<game::StringTable> strings = new game::StringTable;
+};
 
 class ShippedData : public ::testing::Test {
 protected:

@@ -1,0 +1,239 @@
+// The game's own budgets, measured on the real Game over the shipped archive: one whole frame (the flow,
+// the play controller's update with every creature of the busiest shipped level, the scene drawn with
+// the game screen and the HUD into the 640x480 back buffer) against the 33 ms of a frame at 30 per second,
+// and each step of the loading table against the 100 ms that keep the load bar moving.
+//
+//     ratio frame_budget_vs_busiest_level X   (33 ms over our frame)
+//     ratio load_budget_vs_slowest_step X     (100 ms over our slowest loading step)
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/graphics/SoftRenderContext.h"
+#include "engine/io/AttributeSet.h"
+#include "engine/io/XmlContentHandler.h"
+#include "engine/platform/HeadlessApp.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "game/app/BetweenStates.h"
+#include "game/app/Game.h"
+#include "game/app/LoadingState.h"
+#include "game/app/MainMenuState.h"
+#include "game/app/RunStates.h"
+#include "game/app/UserManager.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/world/LevelManifest.h"
+#include "game/world/PlayController.h"
+#include "game/world/PlayState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr double kFrameBudget = 1.0 / 30.0;
+constexpr double kStepBudget = 0.1;
+constexpr const char* kNormalManifest = "res/levels/levelManifestNormal.xml";
+
+// The objects of a level file's object list.
+class ObjectCount : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string& name, const engine::AttributeSet&) override
+    {
+        if (name == "objectList")
+            m_inList = true;
+        else if (m_inList)
+            ++count;
+    }
+    void endElement(const std::string& name) override
+    {
+        if (name == "objectList")
+            m_inList = false;
+    }
+    int32_t count = 0;
+
+private:
+    bool m_inList = false;
+};
+
+// The Game started on a headless application over the archive beside this program, with a profile of its
+// own in a registry folder of its own.
+class BenchGame {
+public:
+    BenchGame()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("OTTUM_REGISTRY_DIR", m_registry.c_str(), 1);
+        fs::create_directories(m_registry);
+        engine::seedRandom(engine::kDefaultRandomSeed);
+        app.setBaseDirectory(fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
+        engine::ScreenLayoutLoader::install();
+        game::UserManager users;
+        if (users.open(app.loadString(500), app.loadString(501))) {
+            engine::Ref<game::UserProfile> profile = new game::UserProfile("Bench");
+            users.addUser(profile.get());
+            users.close();
+        }
+        engine::AppConfig config;
+        game->getConfig(config);
+        game->init(&app);
+        target->allocate(640, 480);
+    }
+
+    ~BenchGame()
+    {
+        game->terminate();
+        game = nullptr;
+        fs::remove_all(m_registry);
+    }
+
+    void frame()
+    {
+        engine::FrameEvent event;
+        event.elapsed = kFrame;
+        app.updateSignal.fire(event);
+        context->pushState();
+        app.renderSignal.fire(*context);
+        context->popState();
+    }
+
+    template <typename Holds> bool framesUntil(Holds&& holds, int32_t bound)
+    {
+        for (int32_t i = 0; i < bound && !holds(); ++i)
+            frame();
+        return holds();
+    }
+
+    template <typename State> bool isIn() const { return dynamic_cast<State*>(game->getCurrentState()) != nullptr; }
+
+    std::string playStateName() const
+    {
+        game::PlayController* controller = game->getPlayController();
+        game::PlayState* state = controller ? controller->flow().current() : nullptr;
+        return state ? state->getName() : "";
+    }
+
+    // The normal level with the most objects in its file.
+    int32_t busiestLevel()
+    {
+        game::LevelManifest manifest;
+        manifest.load(kNormalManifest);
+        int32_t best = 1, most = -1;
+        for (int32_t n = 1; n < 1000 && manifest.findLevelEntry(n) >= 0; ++n) {
+            ObjectCount objects;
+            app.parseXmlFile(manifest.getEntryPath(manifest.findLevelEntry(n)), &objects);
+            if (objects.count > most) {
+                most = objects.count;
+                best = n;
+            }
+        }
+        return best;
+    }
+
+    // From the main menu into the play of the level, past its story and help pages.
+    bool play(int32_t level)
+    {
+        if (!framesUntil([&] { return isIn<game::MainMenuState>(); }, 3000))
+            return false;
+        game->onCommand("newGame");
+        game->setStartLevel(level);
+        game->onCommand("heroChooseDerad");
+        return framesUntil(
+            [&] {
+                if (auto* story = dynamic_cast<game::StorySceneState*>(game->getCurrentState())) {
+                    if (story->getStory()->isStarted())
+                        game->onCommand("storyDone");
+                } else if (isIn<game::HelpScreenState>()) {
+                    game->onCommand("helpScreenDone");
+                }
+                return isIn<game::GamePlayState>() && playStateName() == "PlayingState";
+            },
+            3000);
+    }
+
+    // The hero goes round the maze: it turns whenever it stands at a wall.
+    void steer()
+    {
+        game::PlayController* controller = game->getPlayController();
+        game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
+        if (!hero || hero->getDirection() != 4)
+            return;
+        static const int32_t keys[] = { 39, 40, 37, 38 };
+        controller->onKeyUp(keys[m_turn % 4]);
+        controller->onKeyDown(keys[++m_turn % 4]);
+    }
+
+    engine::HeadlessApp app { 640, 480 };
+    engine::Ref<game::Game> game = new game::Game;
+    engine::Ref<engine::MemoryBitmap> target = new engine::MemoryBitmap;
+    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());
+
+private:
+    fs::path m_registry = fs::temp_directory_path() / ("ottum_bench_frame_" + std::to_string(getpid()));
+    size_t m_turn = 0;
+};
+
+BenchGame* g_game = nullptr;
+
+void BM_LoadingStep(benchmark::State& state, size_t index)
+{
+    std::vector<game::LoadingStep> steps = g_game->game->loadingSteps();
+    for (auto _ : state)
+        steps[index].build();
+}
+
+void BM_BusiestLevelFrame(benchmark::State& state)
+{
+    // The benchmark library calls this more than once; the run starts on the first call only.
+    static const int32_t level = g_game->busiestLevel();
+    static const bool playing = g_game->play(level);
+    if (!playing) {
+        game::GameState* at = g_game->game->getCurrentState();
+        std::fprintf(stderr, "the run stopped in %s, play state %s\n", at ? typeid(*at).name() : "no state",
+            g_game->playStateName().c_str());
+        state.SkipWithError("the busiest level did not reach its play");
+        return;
+    }
+    state.SetLabel("level " + std::to_string(level));
+    for (auto _ : state) {
+        g_game->steer();
+        g_game->frame();
+        if (!g_game->isIn<game::GamePlayState>()) {
+            state.SkipWithError("the level left play");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    game::installGameFactory();
+    BenchGame bench;
+    g_game = &bench;
+    // The loading table in its order: each step builds on those before it.
+    const std::vector<game::LoadingStep> steps = bench.game->loadingSteps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        benchmark::RegisterBenchmark(("BM_LoadingStep/" + steps[i].name).c_str(), BM_LoadingStep, i)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_BusiestLevelFrame", BM_BusiestLevelFrame)->Unit(benchmark::kMillisecond)
+        ->Iterations(300);
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    bench::runBenchmarks(argc, argv, reporter);
+    reporter.printBudget("frame_budget_vs_busiest_level", reporter.slowest("BM_BusiestLevelFrame"), kFrameBudget);
+    reporter.printBudget("load_budget_vs_slowest_step", reporter.slowest("BM_LoadingStep/"), kStepBudget);
+    g_game = nullptr;
+    return 0;
+}
