@@ -2,7 +2,7 @@
 // the digest against libcrypto's MD5, archive reading with verification against plain fread and against
 // fread with libcrypto's MD5 of the same bytes (the fair peer: both read and digest every byte). The last
 // lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster), from the
-// medians when the runs are repeated.
+// medians when the runs are repeated, on processor time.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -327,7 +327,9 @@ BENCHMARK(BM_ArchiveReadFreadMd5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    bench::RatioReporter reporter;
+    // Every benchmark here runs on one thread, so its processor time is its time; on a shared machine
+    // that is much steadier than the wall clock, which counts the time other programs held the cores.
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
         { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },

@@ -1,6 +1,7 @@
 #include "engine/io/AttributeSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "engine/io/NumberText.h"
@@ -8,11 +9,6 @@
 namespace engine {
 
 namespace {
-
-bool nameBefore(const AttributeSet::Entry& entry, const std::string& name)
-{
-    return entry.first < name;
-}
 
 // The order std::string::compare gives, without a call for names that differ in their first byte.
 int compareNames(std::string_view a, std::string_view b)
@@ -22,12 +18,82 @@ int compareNames(std::string_view a, std::string_view b)
     return a.compare(b);
 }
 
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
+// memcpy without the call for the short texts attributes mostly are.
+void copyText(char* out, std::string_view text)
+{
+    const size_t n = text.size();
+    const char* in = text.data();
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 16) {
+        std::memcpy(out, in, n);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+    }
+}
+
 } // namespace
 
-const std::string* AttributeSet::find(const std::string& name) const
+bool AttributeSet::find(std::string_view name, std::string_view& value) const
 {
-    const auto it = std::lower_bound(begin(), end(), name, nameBefore);
-    return it != end() && it->first == name ? &it->second : nullptr;
+    if (m_packed) {
+        for (size_t i = 0; i < m_size; ++i) {
+            if (sameName(packedName(m_order[i]), name)) {
+                value = packedValue(m_order[i]);
+                return true;
+            }
+        }
+        return false;
+    }
+    const auto last = m_entries.begin() + static_cast<std::ptrdiff_t>(m_size);
+    const auto it = std::lower_bound(m_entries.begin(), last, name,
+                                     [](const Entry& entry, std::string_view n) { return entry.first < n; });
+    if (it == last || it->first != name)
+        return false;
+    value = it->second;
+    return true;
+}
+
+void AttributeSet::makeEntries() const
+{
+    if (m_entries.size() < m_size)
+        m_entries.resize(m_size);
+    // The walk is in name order: the pairs' places sorted by name (the names are distinct).
+    constexpr size_t kInline = 32;
+    uint32_t inlineOrder[kInline];
+    std::vector<uint32_t> heapOrder;
+    uint32_t* sorted = inlineOrder;
+    if (m_size > kInline) {
+        heapOrder.resize(m_size);
+        sorted = heapOrder.data();
+    }
+    for (uint32_t i = 0; i < m_size; ++i)
+        sorted[i] = i;
+    std::sort(sorted, sorted + m_size, [this](uint32_t a, uint32_t b) {
+        return compareNames(packedName(m_order[a]), packedName(m_order[b])) < 0;
+    });
+    for (size_t i = 0; i < m_size; ++i) {
+        const Packed& p = m_order[sorted[i]];
+        m_entries[i].first.assign(packedName(p));
+        m_entries[i].second.assign(packedValue(p));
+    }
+    m_unpacked = true;
 }
 
 bool AttributeSet::holds(const std::string& text) const
@@ -41,6 +107,7 @@ bool AttributeSet::holds(const std::string& text) const
 
 std::string& AttributeSet::slot(const std::string& name)
 {
+    own();
     // A name that is one of this set's own strings moves when the entries do.
     if (holds(name)) {
         const std::string copy = name;
@@ -74,76 +141,73 @@ std::string& AttributeSet::place(std::string_view name)
 
 void AttributeSet::assign(const TextPair* pairs, size_t count)
 {
-    // The pairs' order by name, found on indexes: strings are assigned once each and never moved.
-    constexpr size_t kInline = 32;
-    uint32_t inlineOrder[kInline];
-    std::vector<uint32_t> heapOrder;
-    uint32_t* order = inlineOrder;
-    if (count > kInline) {
-        heapOrder.resize(count);
-        order = heapOrder.data();
-    }
+    // Every text once into the one buffer, in the pairs' order; a name seen before takes the new value
+    // where it stands. The order by name is made only for a walk.
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += pairs[i].first.size() + pairs[i].second.size();
+    m_text.resize(total);
+    char* out = m_text.data();
+    if (m_order.size() < count)
+        m_order.resize(count);
+    Packed* order = m_order.data();
+    uint32_t at = 0;
     size_t distinct = 0;
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view name = pairs[i].first;
-        size_t at = distinct;
-        int sign = 1;
-        while (at > 0 && (sign = compareNames(name, pairs[order[at - 1]].first)) < 0)
-            --at;
-        if (at > 0 && sign == 0) {
-            order[at - 1] = static_cast<uint32_t>(i);
-            continue;
-        }
-        std::copy_backward(order + at, order + distinct, order + distinct + 1);
-        order[at] = static_cast<uint32_t>(i);
-        ++distinct;
-    }
-    if (m_entries.size() < distinct)
-        m_entries.resize(distinct);
-    for (size_t i = 0; i < distinct; ++i) {
-        const TextPair& pair = pairs[order[i]];
-        m_entries[i].first.assign(pair.first.data(), pair.first.size());
-        m_entries[i].second.assign(pair.second.data(), pair.second.size());
+        const std::string_view name = pairs[i].first, value = pairs[i].second;
+        Packed packed { at, static_cast<uint32_t>(name.size()), 0, static_cast<uint32_t>(value.size()) };
+        copyText(out + at, name);
+        at += packed.nameSize;
+        packed.value = at;
+        copyText(out + at, value);
+        at += packed.valueSize;
+        size_t same = 0;
+        while (same < distinct && !sameName(packedName(order[same]), name))
+            ++same;
+        order[same] = packed;
+        distinct += same == distinct;
     }
     m_size = distinct;
+    m_packed = true;
+    m_unpacked = false;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const
 {
-    const std::string* value = find(name);
-    return value ? *value : def;
+    std::string_view value;
+    return find(name, value) ? std::string(value) : def;
 }
 
 char AttributeSet::getChar(const std::string& name, char def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
-    return value->empty() ? '\0' : (*value)[0];
+    return value.empty() ? '\0' : value[0];
 }
 
 int32_t AttributeSet::getInt(const std::string& name, int32_t def) const
 {
-    const std::string* value = find(name);
-    return value ? textToInt(*value) : def;
+    std::string_view value;
+    return find(name, value) ? textToInt(value) : def;
 }
 
 float AttributeSet::getFloat(const std::string& name, float def) const
 {
-    const std::string* value = find(name);
-    return value ? static_cast<float>(textToDouble(*value)) : def;
+    std::string_view value;
+    return find(name, value) ? static_cast<float>(textToDouble(value)) : def;
 }
 
 FloatRange AttributeSet::getFloatRange(const std::string& name, const FloatRange& def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
     FloatRange range = def;
-    if (!value->empty() && (*value)[0] == '(') {
-        scanText(*value, "( %f , %f )", { &range.min, &range.max });
+    if (!value.empty() && value[0] == '(') {
+        scanText(value, "( %f , %f )", { &range.min, &range.max });
     } else {
-        scanText(*value, "%f", { &range.min });
+        scanText(value, "%f", { &range.min });
         range.max = range.min;
     }
     return range;
@@ -151,14 +215,14 @@ FloatRange AttributeSet::getFloatRange(const std::string& name, const FloatRange
 
 IntRange AttributeSet::getIntRange(const std::string& name, const IntRange& def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
     IntRange range = def;
-    if (!value->empty() && (*value)[0] == '(') {
-        scanText(*value, "( %d , %d )", { &range.min, &range.max });
+    if (!value.empty() && value[0] == '(') {
+        scanText(value, "( %d , %d )", { &range.min, &range.max });
     } else {
-        scanText(*value, "%d", { &range.min });
+        scanText(value, "%d", { &range.min });
         range.max = range.min;
     }
     return range;
@@ -166,57 +230,57 @@ IntRange AttributeSet::getIntRange(const std::string& name, const IntRange& def)
 
 float AttributeSet::getTime(const std::string& name, float def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
     int32_t minutes = 0;
     float seconds = 0.0f;
-    if (scanText(*value, "%d:%f", { &minutes, &seconds }) == 2)
+    if (scanText(value, "%d:%f", { &minutes, &seconds }) == 2)
         return static_cast<float>(minutes) * 60.0f + seconds;
     float plain = def;
-    scanText(*value, "%f", { &plain });
+    scanText(value, "%f", { &plain });
     return plain;
 }
 
 bool AttributeSet::getBool(const std::string& name, bool def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
-    if (*value == "true")
+    if (value == "true")
         return true;
-    if (*value == "false")
+    if (value == "false")
         return false;
     return def;
 }
 
 Vec2 AttributeSet::getVec2(const std::string& name, const Vec2& def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
     Vec2 result = def;
-    scanText(*value, " %f , %f ", { &result.x, &result.y });
+    scanText(value, " %f , %f ", { &result.x, &result.y });
     return result;
 }
 
 Point AttributeSet::getPoint(const std::string& name, const Point& def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
     Point result = def;
-    scanText(*value, " %d , %d ", { &result.x, &result.y });
+    scanText(value, " %d , %d ", { &result.x, &result.y });
     return result;
 }
 
 Color AttributeSet::getColor(const std::string& name, const Color& def) const
 {
-    const std::string* value = find(name);
-    if (!value)
+    std::string_view value;
+    if (!find(name, value))
         return def;
     Color color = def;
-    const int count = scanText(*value, " %f , %f , %f , %f ", { &color.r, &color.g, &color.b, &color.a });
+    const int count = scanText(value, " %f , %f , %f , %f ", { &color.r, &color.g, &color.b, &color.a });
     if (count == 4)
         return color;
     if (count == 3)

@@ -30,8 +30,10 @@ public:
     AttributeSet& operator=(const AttributeSet& other)
     {
         if (this != &other) {
-            m_entries.assign(other.begin(), other.end());
+            const_iterator from = other.begin(), to = other.end();
+            m_entries.assign(from, to);
             m_size = other.m_size;
+            m_packed = false;
         }
         return *this;
     }
@@ -61,7 +63,8 @@ public:
     // set's own values is copied instead).
     void takeString(const std::string& name, std::string& value);
     // Replaces the entries with the pairs, which need not be in order; a name given twice keeps its
-    // last value. The texts must not be the set's own.
+    // last value. The texts must not be the set's own. The set copies them into one buffer it keeps
+    // from fill to fill, so refilling it (the parser's, once per element) costs no allocation.
     using TextPair = std::pair<std::string_view, std::string_view>;
     void assign(const TextPair* pairs, size_t count);
     void setInt(const std::string& name, int32_t value);
@@ -69,18 +72,58 @@ public:
     void setFloatRange(const std::string& name, const FloatRange& value);
     void setIntRange(const std::string& name, const IntRange& value);
 
-    bool contains(const std::string& name) const { return find(name) != nullptr; }
+    bool contains(const std::string& name) const
+    {
+        std::string_view value;
+        return find(name, value);
+    }
     bool empty() const { return m_size == 0; }
     size_t size() const { return m_size; }
     // Keeps the entries' storage, so a set filled again and again (the parser's, once per element)
     // allocates only for names and values longer than any before.
-    void clear() { m_size = 0; }
-    // In name order.
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.begin() + static_cast<std::ptrdiff_t>(m_size); }
+    void clear()
+    {
+        m_size = 0;
+        m_packed = false;
+    }
+    // In name order. A set filled by assign makes its entries here, on the first walk after the fill.
+    const_iterator begin() const
+    {
+        unpack();
+        return m_entries.begin();
+    }
+    const_iterator end() const
+    {
+        unpack();
+        return m_entries.begin() + static_cast<std::ptrdiff_t>(m_size);
+    }
 
 private:
-    const std::string* find(const std::string& name) const;
+    // Where a name and its value lie in the packed buffer.
+    struct Packed {
+        uint32_t name, nameSize, value, valueSize;
+    };
+
+    // The value stored under the name, or false.
+    bool find(std::string_view name, std::string_view& value) const;
+    std::string_view packedName(const Packed& p) const { return std::string_view(m_text.data() + p.name, p.nameSize); }
+    std::string_view packedValue(const Packed& p) const
+    {
+        return std::string_view(m_text.data() + p.value, p.valueSize);
+    }
+    // Makes the entries of a packed set, once per fill.
+    void unpack() const
+    {
+        if (m_packed && !m_unpacked)
+            makeEntries();
+    }
+    void makeEntries() const;
+    // Turns a packed set into plain entries before a change.
+    void own()
+    {
+        unpack();
+        m_packed = false;
+    }
     // The value stored under the name, a new empty one where there was none.
     std::string& slot(const std::string& name);
     // slot for a name that is none of the set's own strings.
@@ -88,9 +131,16 @@ private:
     // Whether the string is one of the entries' own.
     bool holds(const std::string& text) const;
 
-    // Sorted by name; the entries past m_size are spare storage.
-    std::vector<Entry> m_entries;
+    // Sorted by name; the entries past m_size are spare storage. A packed set makes them only when
+    // walked or changed.
+    mutable std::vector<Entry> m_entries;
     size_t m_size = 0;
+    // A set filled by assign: the names and values in one buffer, their places in m_order (the first
+    // m_size, one per name, in the order the names first came).
+    bool m_packed = false;
+    mutable bool m_unpacked = false;
+    std::string m_text;
+    std::vector<Packed> m_order;
 };
 
 // An attribute set with a name: a user profile, or a command with its arguments.

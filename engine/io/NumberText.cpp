@@ -79,21 +79,21 @@ float toFloat(double value)
 
 } // namespace
 
-int32_t textToInt(const std::string& text)
+int32_t textToInt(std::string_view text)
 {
     const char* p = text.data();
     int32_t value = 0;
     return readInt(p, p + text.size(), value) ? value : 0;
 }
 
-double textToDouble(const std::string& text)
+double textToDouble(std::string_view text)
 {
     const char* p = text.data();
     double value = 0.0;
     return readDouble(p, p + text.size(), value) ? value : 0.0;
 }
 
-int scanText(const std::string& text, const char* format, std::initializer_list<ScanTarget> targets)
+int scanText(std::string_view text, const char* format, std::initializer_list<ScanTarget> targets)
 {
     const char* p = text.data();
     const char* end = p + text.size();

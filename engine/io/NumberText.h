@@ -5,20 +5,21 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
 
 // atoi: leading whitespace, optional sign, digits; 0 without digits; clamped to the 32-bit range.
-int32_t textToInt(const std::string& text);
+int32_t textToInt(std::string_view text);
 // atof: 0 when the text does not start with a number.
-double textToDouble(const std::string& text);
+double textToDouble(std::string_view text);
 
 // Reads text with a scanf-style format of "%d", "%f", blanks (any whitespace, or none) and literal
 // characters; stops at the first mismatch. Only successful conversions write their target. Returns the
 // number of conversions made.
 using ScanTarget = std::variant<int32_t*, float*>;
-int scanText(const std::string& text, const char* format, std::initializer_list<ScanTarget> targets);
+int scanText(std::string_view text, const char* format, std::initializer_list<ScanTarget> targets);
 
 // "%d" and "%f" (six decimals).
 std::string formatInt(int32_t value);

@@ -49,7 +49,7 @@ private:
     int32_t refill();
     bool fill();
 
-    static constexpr int32_t kBufferSize = 4096;
+    static constexpr int32_t kBufferSize = 32768;
 
     Ref<InputStream> m_stream;
     int32_t m_next = 0;

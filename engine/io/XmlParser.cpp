@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Exception.h"
 #include "engine/io/AttributeSet.h"
 
@@ -189,8 +193,50 @@ struct RunTable {
 
 constexpr RunTable kRuns;
 
-const unsigned char* runEnd(const unsigned char* p, const unsigned char* end, uint16_t kind)
+#if defined(__SSE2__)
+// The bytes of sixteen that may end a run of the kind, one bit each: every byte that does is among
+// them; the table has the last word.
+template <uint16_t kind>
+int candidates(__m128i v)
 {
+    auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // Bytes up to the limit: the blanks, the controls and, for values, the quotes and "&".
+    auto upTo = [v](char limit) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(limit)), v); };
+    __m128i m;
+    if constexpr (kind == kStopText)
+        m = _mm_or_si128(_mm_or_si128(is('<'), is('&')), is('\r'));
+    else if constexpr (kind == kStopValue)
+        m = upTo('\'');
+    else if constexpr (kind == kStopTagName)
+        m = _mm_or_si128(_mm_or_si128(upTo(' '), is('-')),
+                         _mm_or_si128(_mm_or_si128(is('/'), is('>')), _mm_or_si128(is('E'), is('['))));
+    else if constexpr (kind == kStopAttrName)
+        m = _mm_or_si128(upTo(' '), is('='));
+    else if constexpr (kind == kStopClose)
+        m = _mm_or_si128(is('>'), is('\r'));
+    else if constexpr (kind == kStopEntity)
+        m = _mm_or_si128(is(';'), is('\r'));
+    else if constexpr (kind == kStopProlog)
+        m = _mm_or_si128(is('<'), is('\r'));
+    else
+        m = _mm_or_si128(upTo(' '), _mm_or_si128(is('/'), is('>')));
+    return _mm_movemask_epi8(m);
+}
+#endif
+
+template <uint16_t kind>
+const unsigned char* runEnd(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while the block holds them; runs of blanks are short.
+    for (; kind != kStopSpaces && end - p >= 16; p += 16) {
+        for (int m = candidates<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); m != 0; m &= m - 1) {
+            const int i = __builtin_ctz(static_cast<unsigned>(m));
+            if (kRuns.stop[p[i]] & kind)
+                return p + i;
+        }
+    }
+#endif
     while (p < end && !(kRuns.stop[*p] & kind))
         ++p;
     return p;
@@ -215,23 +261,23 @@ private:
 
 const unsigned char* Parse::scan(const unsigned char* p, const unsigned char* end)
 {
-    auto append = [p, end](std::string& to, uint16_t kind) {
-        const unsigned char* q = runEnd(p, end, kind);
+    auto append = [p, end]<uint16_t kind>(std::string& to) {
+        const unsigned char* q = runEnd<kind>(p, end);
         to.append(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p));
         return q;
     };
     switch (m_state) {
-    case State::Text: return append(m_text, kStopText);
-    case State::AttrValue: return append(m_text, kStopValue);
-    case State::TagName: return append(m_text, kStopTagName);
-    case State::AttrName: return append(m_text, kStopAttrName);
+    case State::Text: return append.template operator()<kStopText>(m_text);
+    case State::AttrValue: return append.template operator()<kStopValue>(m_text);
+    case State::TagName: return append.template operator()<kStopTagName>(m_text);
+    case State::AttrName: return append.template operator()<kStopAttrName>(m_text);
     case State::EndTag:
     case State::Comment:
-    case State::CData: return append(m_text, kStopClose);
-    case State::Entity: return append(m_entity, kStopEntity);
-    case State::Skip: return runEnd(p, end, kStopClose);
-    case State::Prolog: return runEnd(p, end, kStopProlog);
-    case State::InTag: return runEnd(p, end, kStopSpaces);
+    case State::CData: return append.template operator()<kStopClose>(m_text);
+    case State::Entity: return append.template operator()<kStopEntity>(m_entity);
+    case State::Skip: return runEnd<kStopClose>(p, end);
+    case State::Prolog: return runEnd<kStopProlog>(p, end);
+    case State::InTag: return runEnd<kStopSpaces>(p, end);
     default: return p;
     }
 }
@@ -292,7 +338,7 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
     if (q == end)
         return partial();
     if (*q == '/') {
-        const unsigned char* close = runEnd(q + 1, end, kStopClose);
+        const unsigned char* close = runEnd<kStopClose>(q + 1, end);
         if (close == end || *close != '>')
             return partial();
         m_tagName.assign(reinterpret_cast<const char*>(q + 1), static_cast<size_t>(close - q - 1));
@@ -304,7 +350,7 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
     // Markup declarations, instructions and names that begin oddly go byte by byte.
     if (*q == '!' || *q == '?' || (kRuns.stop[*q] & kStopName))
         return partial();
-    const unsigned char* r = runEnd(q + 1, end, kStopName);
+    const unsigned char* r = runEnd<kStopName>(q + 1, end);
     if (r == end || *r == '\r')
         return partial();
     m_tagName.assign(reinterpret_cast<const char*>(q), static_cast<size_t>(r - q));
@@ -341,27 +387,27 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             return Tag::Read;
         }
         if (!(kRuns.stop[*r] & kStopSpaces)) {
-            r = runEnd(r, end, kStopSpaces);
+            r = runEnd<kStopSpaces>(r, end);
             if (r == end || *r == '\r')
                 return partial();
             continue;
         }
         // An attribute: its name takes the first byte whatever it is, then runs to "=" or a blank.
-        const unsigned char* e = runEnd(r + 1, end, kStopAttrName);
+        const unsigned char* e = runEnd<kStopAttrName>(r + 1, end);
         if (e == end || *e == '\r')
             return partial();
         const std::string_view name(reinterpret_cast<const char*>(r), static_cast<size_t>(e - r));
         if (*e != '=') {
-            e = runEnd(e, end, kStopSpaces);
+            e = runEnd<kStopSpaces>(e, end);
             if (e == end || *e != '=')
                 return partial();
         }
-        e = runEnd(e + 1, end, kStopSpaces);
+        e = runEnd<kStopSpaces>(e + 1, end);
         if (e == end || (*e != '"' && *e != '\''))
             return partial();
         const unsigned char quote = *e;
         const unsigned char* v = e + 1;
-        const unsigned char* stop = runEnd(v, end, kStopValue);
+        const unsigned char* stop = runEnd<kStopValue>(v, end);
         if (stop == end)
             return partial();
         if (*stop == quote) {
@@ -375,14 +421,14 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
         std::string& value = m_decoded[m_decodedPairs.size()];
         m_decodedPairs.push_back(m_pairs.size());
         value.clear();
-        for (;; stop = runEnd(v, end, kStopValue)) {
+        for (;; stop = runEnd<kStopValue>(v, end)) {
             value.append(reinterpret_cast<const char*>(v), static_cast<size_t>(stop - v));
             if (stop == end || *stop == '\r')
                 return partial();
             if (*stop == quote)
                 break;
             if (*stop == '&') {
-                const unsigned char* semicolon = runEnd(stop + 1, end, kStopEntity);
+                const unsigned char* semicolon = runEnd<kStopEntity>(stop + 1, end);
                 if (semicolon == end || *semicolon == '\r'
                     || !appendEntity(std::string_view(reinterpret_cast<const char*>(stop + 1),
                                                       static_cast<size_t>(semicolon - stop - 1)),

@@ -276,6 +276,50 @@ TEST(AttributeSet, AssignedPairsStandInNameOrderWithTheLastOfARepeatedName)
     }
 }
 
+// A set filled from pairs is read before it is ever walked, then changed, copied and walked: each
+// keeps what the pairs said, and a change after a fill keeps every other pair.
+TEST(AttributeSet, AFilledSetReadsChangesAndCopiesLikeOneBuiltBySetters)
+{
+    const std::string texts[] = {"time", "2:30", "pos", "3, -4", "color", "1,0.5,0.25", "time", "90", "on", "true"};
+    std::vector<engine::AttributeSet::TextPair> pairs;
+    for (size_t i = 0; i < std::size(texts); i += 2)
+        pairs.emplace_back(texts[i], texts[i + 1]);
+    engine::AttributeSet set;
+    set.assign(pairs.data(), pairs.size());
+    EXPECT_EQ(set.size(), 4u);
+    EXPECT_FLOAT_EQ(set.getTime("time", 0), 90.0f);
+    EXPECT_EQ(set.getPoint("pos", engine::Point(0, 0)), engine::Point(3, -4));
+    EXPECT_FLOAT_EQ(set.getColor("color", engine::Color()).g, 0.5f);
+    EXPECT_TRUE(set.getBool("on", false));
+    EXPECT_TRUE(set.contains("pos"));
+    EXPECT_FALSE(set.contains("po"));
+    EXPECT_EQ(set.getChar("absent", 'z'), 'z');
+
+    const engine::AttributeSet copy = set;
+    engine::AttributeSet assigned;
+    assigned.setString("stale", "x");
+    assigned = set;
+    set.setInt("pos", 7);
+    set.setString("alpha", "first");
+    for (const engine::AttributeSet* s : {&copy, static_cast<const engine::AttributeSet*>(&assigned)}) {
+        std::string text;
+        for (const auto& [name, value] : *s)
+            text += name + "=" + value + ";";
+        EXPECT_EQ(text, "color=1,0.5,0.25;on=true;pos=3, -4;time=90;");
+    }
+    std::string text;
+    for (const auto& [name, value] : set)
+        text += name + "=" + value + ";";
+    EXPECT_EQ(text, "alpha=first;color=1,0.5,0.25;on=true;pos=7;time=90;");
+
+    // Filled again after a walk: the walk shows the new pairs only.
+    set.assign(pairs.data(), 1);
+    text.clear();
+    for (const auto& [name, value] : set)
+        text += name + "=" + value + ";";
+    EXPECT_EQ(text, "time=2:30;");
+}
+
 TEST(NamedAttributeSet, HoldsANameAndPairs)
 {
     engine::NamedAttributeSet named;

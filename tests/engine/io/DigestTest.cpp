@@ -59,6 +59,16 @@ TEST(Digest, SeedZeroIsRfc1321Md5)
         EXPECT_EQ(digest(v.input, 0), v.md5) << v.input.size() << " bytes";
 }
 
+// Many blocks of varied words in one feed: a slip in the order the words enter the rounds shows here.
+TEST(Digest, LongVariedInputMatchesMd5)
+{
+    std::string data(100000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 131 + 7 * (i >> 8)) & 255);
+    EXPECT_EQ(digest(data, 0), "3ceacbbd8c80054dffaa049f54b71afe");
+    EXPECT_EQ(digest(data, 0, 4096 + 3), "3ceacbbd8c80054dffaa049f54b71afe");
+}
+
 TEST(Digest, SplitFeedsGiveTheSameDigest)
 {
     for (const Vector& v : kVectors) {

@@ -143,6 +143,35 @@ TEST(XmlParser, BlocksAndSingleBytesAgreeOnRandomDocuments)
     }
 }
 
+// Texts, names and values longer than sixteen bytes, with the byte that ends them at every place: the
+// reader scans long runs sixteen bytes at a time and must stop where the byte steps stop.
+TEST(XmlParser, LongRunsEndWhereTheByteStepsEndThem)
+{
+    const char* const stops[] = {"&amp;", "&lt;", "\r", "\r\n", "\t", "\n", "'", "\"", " ", "-", "/", ">", "=",
+                                 "E", "[", ";", "<", "\xc3\xa9", "!", "&#66;", "]]"};
+    std::mt19937 random(11);
+    auto run = [&](size_t length) {
+        std::string text;
+        while (text.size() < length)
+            text += random() % 4 ? std::string(1, static_cast<char>('a' + random() % 26)) : stops[random() % std::size(stops)];
+        return text;
+    };
+    for (int n = 0; n < 600; ++n) {
+        const size_t length = 14 + random() % 40;
+        std::string document = "<root>";
+        switch (n % 5) {
+        case 0: document += run(length) + "</root>"; break;
+        case 1: document += "<e k=\"" + run(length) + "\"/></root>"; break;
+        case 2: document += "<e k='" + run(length) + "' q=\"" + run(length) + "\"></e></root>"; break;
+        case 3: document += "<" + run(length) + " v='1'/></root>"; break;
+        default: document += "<e " + run(length) + "='x'/><!--" + run(length) + "-->" + run(length) + "</root>"; break;
+        }
+        const std::string bytewise = traceInPieces(document, 1);
+        for (int32_t piece : {5, 17, 4096})
+            ASSERT_EQ(traceInPieces(document, piece), bytewise) << test::visible(document) << ", pieces of " << piece;
+    }
+}
+
 // An empty root ends the parse at its ">"; an end tag ends it with the byte after it.
 TEST(XmlParser, LeavesTheBytesAfterTheRootInTheSource)
 {
