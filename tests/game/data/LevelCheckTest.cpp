@@ -23,6 +23,8 @@
 #include "game/creatures/MonsterManifest.h"
 #include "game/creatures/MonsterType.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/Deco.h"
+#include "game/world/GameTheme.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Level.h"
 #include "game/world/LevelManifest.h"
@@ -548,6 +550,55 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
         EXPECT_GT(monstersPer[c] / levelsPer[c], monstersPer[c - 1] / levelsPer[c - 1]) << "chapter " << c + 1;
         EXPECT_GE(cagesPer[c] / levelsPer[c], cagesPer[c - 1] / levelsPer[c - 1]) << "chapter " << c + 1;
     }
+}
+
+// Each level's decos are pictures of the theme its chapter plays it with.
+TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
+{
+    Ref<game::Theme> base = new game::Theme;
+    base->load("res/Themes/baseTheme.xml");
+    std::vector<std::string> absent;
+    for (const char* path : { "res/levels/levelManifestNormal.xml", "res/levels/levelManifestRetro.xml" }) {
+        Ref<game::LevelManifest> manifest = new game::LevelManifest;
+        ASSERT_TRUE(manifest->load(path));
+        Ref<game::GameTheme> theme;
+        for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
+            const std::string entry = manifest->getEntryPath(i);
+            if (manifest->getEntryType(i) == game::ManifestEntryType::Theme) {
+                theme = nullptr;
+                if (!app.fileExists(entry)) {
+                    absent.push_back(entry);
+                    continue;
+                }
+                theme = new game::GameTheme;
+                theme->load(entry);
+                theme->setParent(base.get());
+                continue;
+            }
+            const int32_t type = manifest->getEntryType(i);
+            if ((type != game::ManifestEntryType::Level && type != game::ManifestEntryType::Bonus) || !theme)
+                continue;
+            if (!app.fileExists(entry)) {
+                absent.push_back(entry);
+                continue;
+            }
+            SCOPED_TRACE(entry);
+            Ref<game::Level> level = levelgen::newDraftLevel();
+            level->setTheme(theme.get());
+            level->setMonsterManifest(monsters.get());
+            ASSERT_TRUE(level->loadFromFile(entry));
+            EXPECT_FALSE(level->getDecos().empty());
+            for (const Ref<game::Deco>& deco : level->getDecos())
+                EXPECT_TRUE(deco->hasImage()) << deco->getName();
+            level->clearObjects();
+            level->removeAllDecos();
+            level->setTheme(nullptr);
+        }
+    }
+    // Without a sound system the themes report their sounds; the pictures are what counts here.
+    app.takeLog();
+    if (!absent.empty())
+        GTEST_SKIP() << absent.size() << " themes or levels not shipped yet";
 }
 
 } // namespace
