@@ -112,6 +112,9 @@ void ShooterMoveState::update(engine::FrameEvent& frame)
 
 void ShooterTurnState::enter()
 {
+    // The count of quarter turns needs a turret that faces one of the four ways.
+    if (m_shooter.getTurretDirection() == Direction::None)
+        m_shooter.setTurretDirection(Direction::South);
     const int32_t turret = m_shooter.getTurretDirection();
     const Maze* maze = m_data.controller ? m_data.controller->getMaze() : nullptr;
     DirectionWeights weights;

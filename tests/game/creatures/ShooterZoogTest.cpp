@@ -269,6 +269,16 @@ TEST_F(ShooterDeadEndTest, InADeadEndTheTurretAlwaysTurnsToTheOpenWay)
     }
 }
 
+TEST_F(ShooterDeadEndTest, ATurretThatNeverFacedAWayCountsItsTurnsFromSouth)
+{
+    make(kit.cellOf('X'));
+    ASSERT_EQ(shooter->getTurretDirection(), Direction::None);
+    data().states.setState(shooter->getTurnState());
+    EXPECT_EQ(static_cast<game::ShooterTurnState*>(shooter->getTurnState())->getTurnsToDo(), 2);
+    ASSERT_GE(runUntil([&] { return in(shooter->getShootState()); }, 2.0f), 0.0f);
+    EXPECT_EQ(shooter->getTurretDirection(), Direction::North);
+}
+
 TEST_F(ShooterDeadEndTest, ABubbleIntoAWallBurstsWhileStillGrowing)
 {
     heroAt(kit.cellOf('N'));
