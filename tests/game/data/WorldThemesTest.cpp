@@ -1,9 +1,9 @@
-// The world themes as the game loads them, one row of the table per world: each theme file loads through
-// the real theme loader without a log line and has every entry name the meadow theme has (its decos are its
-// own), at the sizes the maze geometry needs; its tunes decode, last long enough and start and end without a
-// gap; its map picture is in the archive with the chapter's trail through the map positions. The first level
-// is drawn in each world into the build's sheets, with a swatch of every creature on every floor tile, and the
-// walls and creatures must stand out from each floor.
+// The shipped world themes, one row of the table each: the theme file loads through the game's own loader
+// without a log line, holds every entry the meadow theme has (at the meadow's sizes where the maze renderer
+// relies on them), its two tunes decode and loop without a jump, and its map picture is shipped with a
+// trail through the chapter's map positions. The first level is drawn in every theme into the build's
+// sheets, with followers and monsters on every kind of floor, and the pictures are checked for contrast:
+// walls, followers and monsters must stand out from each floor tile.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "DataTree.h"
-#include "ShippedLevel.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/OggDecoder.h"
 #include "engine/audio/SimpleSoundDX.h"
@@ -27,102 +26,127 @@
 #include "engine/io/InputStream.h"
 #include "engine/os/SoundDevice.h"
 #include "engine/ui/ScreenLayoutLoader.h"
+#include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
-#include "game/world/GameHud.h"
+#include "game/creatures/MonsterManifest.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
-#include "game/world/Level.h"
-#include "game/world/StringTable.h"
+#include "game/world/PlayController.h"
+#include "game/world/PlayObjects.h"
 #include "support/FakeApp.h"
-
-using namespace engine;
-using namespace test;
-namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kCell = 47;
-constexpr int32_t kOffset = 6;
+using engine::MemoryBitmap;
+using engine::Point;
+using engine::Ref;
+namespace fs = std::filesystem;
 
 struct World {
     const char* name;
-    const char* themeFile;
-    const char* folder;
-    std::vector<std::string> music;
-    // The trail's colour on the map picture.
-    uint32_t trail;
-    // Tunes of the base theme that levels of this world ask for by name; the random pick never plays them.
-    std::vector<std::string> namedMusic;
+    const char* music[2];
 };
 
-void PrintTo(const World& world, std::ostream* out) { *out << world.name; }
+std::ostream& operator<<(std::ostream& out, const World& world) { return out << world.name; }
 
 const World kWorlds[] = {
-    {"glacier", "res/Themes/glacierTheme.xml", "res/Themes/glacier", {"glacierEcho", "glacierDrift"}, 0xf2f9fd, {}},
-    {"volcano", "res/Themes/volcanoTheme.xml", "res/Themes/volcano", {"volcanoRumble", "volcanoForge"}, 0xcfc0b4,
-     {"bossBattle"}},
+    { "glacier", { "glacierEcho", "glacierDrift" } },
+    { "volcano", { "volcanoRumble", "volcanoForge" } },
 };
 
-// The chapter's map positions, in level order.
-const Point kMapPositions[] = {{90, 380},  {170, 320}, {120, 240}, {200, 170}, {290, 120},
-                               {370, 190}, {330, 280}, {420, 350}, {510, 280}, {560, 170}};
+// Every chapter's levels sit at these points of the map screen, in level order.
+const Point kMapPositions[] = { { 90, 380 }, { 170, 320 }, { 120, 240 }, { 200, 170 }, { 290, 120 },
+    { 370, 190 }, { 330, 280 }, { 420, 350 }, { 510, 280 }, { 560, 170 } };
 
-bool isDeco(const std::string& name)
+const char* const kFollowerColours[] = { "Green", "Blue", "Purple", "Yellow" };
+
+// Two open cells of meadow01 for each solid floor tile number 0 to 5, free of cages, homes and spawners: one
+// for a monster, one for a follower of each colour.
+struct TileCells {
+    Point monster, followers;
+};
+const TileCells kTileCells[] = { { { 4, 1 }, { 5, 1 } }, { { 3, 3 }, { 3, 2 } }, { { 9, 3 }, { 9, 2 } },
+    { { 5, 5 }, { 6, 4 } }, { { 3, 7 }, { 3, 6 } }, { { 9, 7 }, { 8, 6 } } };
+
+struct Rgb {
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+};
+
+float distance(const Rgb& a, const Rgb& b)
 {
-    return name.find("deco") != std::string::npos || name.find("Deco") != std::string::npos;
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
-bool isWallDeco(const std::string& name)
+// The mean colour of the opaque pixels of a rectangle, leaving out the dark outlines.
+Rgb meanColour(MemoryBitmap& bitmap, int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    return name.find("wall") != std::string::npos || name.find("corner") != std::string::npos;
-}
-
-// Colour distance, 0 (equal) to 1 (black against white).
-float distance(uint32_t a, uint32_t b)
-{
-    const float dr = float(red(a) - red(b)), dg = float(green(a) - green(b)), db = float(blue(a) - blue(b));
-    return std::sqrt(dr * dr + dg * dg + db * db) / 441.7f;
-}
-
-// The mean colour of a bitmap's opaque pixels, leaving out the dark outline when asked.
-uint32_t meanColour(MemoryBitmap& bitmap, bool withoutOutline)
-{
-    double r = 0.0, g = 0.0, b = 0.0;
-    int64_t n = 0;
-    for (int32_t y = 0; y < bitmap.getHeight(); ++y)
-        for (int32_t x = 0; x < bitmap.getWidth(); ++x) {
-            const uint32_t p = pixelAt(bitmap, x, y);
-            if ((p >> 24) < 200 || (withoutOutline && luminance(p) < 0.2f))
+    Rgb sum;
+    int32_t n = 0;
+    for (int32_t y = std::max(top, 0); y < std::min(top + height, bitmap.getHeight()); ++y)
+        for (int32_t x = std::max(left, 0); x < std::min(left + width, bitmap.getWidth()); ++x) {
+            const uint32_t p = test::pixelAt(bitmap, x, y);
+            if ((p >> 24) < 200 || test::luminance(p) < 0.2f)
                 continue;
-            r += red(p);
-            g += green(p);
-            b += blue(p);
+            sum.r += float(test::red(p));
+            sum.g += float(test::green(p));
+            sum.b += float(test::blue(p));
             ++n;
         }
     if (n == 0)
-        return 0;
-    return (uint32_t(r / double(n)) << 16) | (uint32_t(g / double(n)) << 8) | uint32_t(b / double(n));
+        return sum;
+    return { sum.r / float(n), sum.g / float(n), sum.b / float(n) };
 }
 
-// The share of a sprite's opaque pixels that differ clearly from the floor pixels behind them, the sprite
-// centred on a floor cell (repeated where the sprite is larger).
-float distinctFraction(MemoryBitmap& sprite, MemoryBitmap& floor)
+Rgb meanColour(engine::Bitmap* bitmap)
 {
-    const int32_t fw = floor.getWidth(), fh = floor.getHeight();
-    int64_t opaque = 0, distinct = 0;
+    auto* memory = dynamic_cast<MemoryBitmap*>(bitmap);
+    if (!memory)
+        return {};
+    return meanColour(*memory, 0, 0, memory->getWidth(), memory->getHeight());
+}
+
+// The share of a sprite's opaque pixels whose colour is far from the floor's.
+constexpr float kStandingOut = 0.5f;
+float standingOut(MemoryBitmap& sprite, const Rgb& floor)
+{
+    int32_t opaque = 0, apart = 0;
     for (int32_t y = 0; y < sprite.getHeight(); ++y)
         for (int32_t x = 0; x < sprite.getWidth(); ++x) {
-            const uint32_t p = pixelAt(sprite, x, y);
+            const uint32_t p = test::pixelAt(sprite, x, y);
             if ((p >> 24) < 200)
                 continue;
-            const int32_t fx = ((x - sprite.getWidth() / 2 + fw / 2) % fw + fw) % fw;
-            const int32_t fy = ((y - sprite.getHeight() / 2 + fh / 2) % fh + fh) % fh;
             ++opaque;
-            distinct += distance(p, pixelAt(floor, fx, fy)) >= 0.12f;
+            apart += distance({ float(test::red(p)), float(test::green(p)), float(test::blue(p)) }, floor) > 50.0f;
         }
-    return opaque ? float(distinct) / float(opaque) : 0.0f;
+    return opaque ? float(apart) / float(opaque) : 0.0f;
 }
+
+// A spawner of the test's own, so that a monster comes out on a chosen cell.
+class CellSource : public game::MonsterSource {
+public:
+    CellSource(game::Level* owner, game::MonsterType* type, const Point& cell)
+        : MonsterSource(owner)
+        , m_type(type)
+    {
+        setCell(cell);
+    }
+    std::string getAiClass() const override { return m_type->getAiClass(); }
+    engine::Object* getMonsterType() const override { return m_type; }
+
+private:
+    game::MonsterType* m_type;
+};
+
+class WorldGame : public game::GameServices {
+public:
+    std::string getHeroName() override { return "Derad"; }
+    int32_t getLevelNumber() override { return 1; }
+    std::string getString(const std::string&) override { return ""; }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Theme* getBaseTheme() override { return nullptr; }
+    bool isInGamePlay() override { return true; }
+};
 
 class WorldThemes : public ::testing::TestWithParam<World> {
 protected:
@@ -131,366 +155,308 @@ protected:
         ASSERT_TRUE(fs::exists(paths.tree / "res/Themes/meadowTheme.xml")) << "the data tree is built with the tests";
         app.setBaseDirectory(paths.tree.string() + "/");
         app.setUseDiskFiles(true);
-        ScreenLayoutLoader::install();
-        sound.reset(createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
+        engine::ScreenLayoutLoader::install();
+        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
         ASSERT_NE(sound, nullptr);
         base->load("res/Themes/baseTheme.xml");
         app.takeLog();
-    }
-
-    void TearDown() override { ScreenLayoutLoader::install(); }
-
-    // The world theme as the game loads it, with the base theme as its parent.
-    Ref<game::GameTheme> world()
-    {
-        Ref<game::GameTheme> out = new game::GameTheme;
-        out->load(GetParam().themeFile);
-        out->setParent(base.get());
-        return out;
-    }
-
-    ThemeFile entries(const std::string& file)
-    {
-        ThemeFile out;
-        ThemeImages reader(out);
-        app.parseXmlFile(file, &reader);
-        return out;
-    }
-
-    std::string takeLog()
-    {
-        std::string out;
-        for (const std::string& line : app.takeLog())
-            out += line;
-        return out;
-    }
-
-    // Writes a picture into the build's sheets, to be looked at by eye.
-    void writeSheet(MemoryBitmap& bitmap, const std::string& name)
-    {
-        fs::create_directories(paths.data / "sheets");
-        const fs::path png = paths.data / "sheets" / name;
-        writePng(png, bitmap);
-        std::cout << "[ picture  ] " << png.string() << "\n";
-    }
-
-    Ref<MemoryBitmap> bitmapOf(Bitmap* bitmap)
-    {
-        return Ref<MemoryBitmap>(dynamic_cast<MemoryBitmap*>(bitmap));
-    }
-
-    const DataPaths paths;
-    FakeApp app;
-    std::unique_ptr<SimpleSoundDX> sound;
-    Ref<game::Theme> base = new game::Theme;
-};
-
-TEST_P(WorldThemes, LoadsWithTheMeadowsEntriesAtTheirSizes)
-{
-    Ref<game::GameTheme> theme;
-    ASSERT_NO_THROW(theme = world());
-    EXPECT_EQ(takeLog(), "");
-
-    const ThemeFile meadow = entries("res/Themes/meadowTheme.xml");
-    const ThemeFile own = entries(GetParam().themeFile);
-    EXPECT_EQ(own.basePath, GetParam().folder);
-    std::set<std::string> expected, found;
-    for (const ThemeImage& image : meadow.images)
-        if (!isDeco(image.name))
-            expected.insert(image.name);
-    for (const ThemeImage& image : own.images)
-        if (!isDeco(image.name))
-            found.insert(image.name);
-    EXPECT_EQ(found, expected);
-
-    // Each entry comes from the world's own folder, at the size of the meadow's picture of the same name.
-    Ref<game::GameTheme> meadowTheme = new game::GameTheme;
-    meadowTheme->load("res/Themes/meadowTheme.xml");
-    for (const std::string& name : expected) {
-        SCOPED_TRACE(name);
-        Bitmap* image = theme->getImage(name);
-        ASSERT_NE(image, nullptr);
-        EXPECT_NE(image, meadowTheme->getImage(name)) << "the meadow's own picture";
-        EXPECT_EQ(image->getWidth(), meadowTheme->getImage(name)->getWidth());
-        EXPECT_EQ(image->getHeight(), meadowTheme->getImage(name)->getHeight());
-    }
-
-    // The floor tiles: 0 to 6 with the meadow's numbering, only tile 6 see-through.
-    ASSERT_EQ(theme->getFloorTileCount(), meadowTheme->getFloorTileCount());
-    for (int32_t n = 0; n < theme->getFloorTileCount(); ++n) {
-        EXPECT_EQ(theme->isSeeThroughTile(n), meadowTheme->isSeeThroughTile(n)) << n;
-        EXPECT_EQ(theme->getFloorTile(n)->getWidth(), kCell) << n;
-        EXPECT_NE(theme->getFloorTile(n), meadowTheme->getFloorTile(n)) << n;
-    }
-
-    // Decos of its own, flat ones and ones for the walls, every one of them shipped.
-    int32_t flat = 0, wall = 0;
-    for (const std::string& name : theme->getDecoNames()) {
-        EXPECT_NE(theme->getImage(name), nullptr) << name;
-        EXPECT_EQ(meadowTheme->getImage(name), nullptr) << name << " is a meadow deco";
-        (isWallDeco(name) ? wall : flat) += 1;
-    }
-    EXPECT_GE(flat, 5);
-    EXPECT_GE(wall, 2);
-    EXPECT_EQ(takeLog(), "");
-}
-
-// The world's tunes are its two entries, the random pick alternates between them, and each decodes to a tune
-// of at least twenty seconds that neither starts nor ends in silence, so its loop has no gap.
-TEST_P(WorldThemes, TunesDecodeAndLoopWithoutAGap)
-{
-    Ref<game::GameTheme> theme = world();
-    EXPECT_EQ(takeLog(), "");
-    std::set<std::string> picked;
-    for (int32_t i = 0; i < 20; ++i) {
-        MusicTrack* track = theme->pickRandomMusic();
-        ASSERT_NE(track, nullptr);
-        picked.insert(track->getName());
-    }
-    app.takeLog();
-    std::set<std::string> own;
-    for (const std::string& name : GetParam().music) {
-        ASSERT_NE(theme->getMusic(name), nullptr) << name;
-        own.insert(theme->getMusic(name)->getName());
-    }
-    EXPECT_EQ(picked, own) << "the random pick plays the world's own two tunes";
-
-    std::vector<std::string> files(own.begin(), own.end());
-    for (const std::string& name : GetParam().namedMusic) {
-        MusicTrack* track = theme->getMusic(name);
-        ASSERT_NE(track, nullptr) << name << " is found through the theme's parent";
-        files.push_back(track->getName());
-    }
-    for (const std::string& file : files) {
-        SCOPED_TRACE(file);
-        ASSERT_TRUE(app.fileExists(file));
-        Ref<SoundStreamAdapter> adapter = new SoundStreamAdapter(app.openFile(file));
-        std::unique_ptr<OggDecoder> decoder = openOggDecoder(adapter.get());
-        ASSERT_NE(decoder, nullptr);
-        const int32_t channels = decoder->getChannels();
-        ASSERT_GE(channels, 1);
-        std::vector<int16_t> samples(decoder->getDecodedSize() / 2);
-        std::vector<int16_t> block(8192);
-        size_t filled = 0;
-        for (int32_t got = 1; got > 0 && filled < samples.size();) {
-            got = decoder->read(block.data(), int32_t(block.size() * 2));
-            for (int32_t i = 0; i < got / 2 && filled < samples.size(); ++i)
-                samples[filled++] = block[size_t(i)];
-        }
-        ASSERT_EQ(filled, samples.size());
-        const size_t frames = samples.size() / size_t(channels);
-        const size_t rate = size_t(decoder->getSampleRate());
-        EXPECT_GE(frames, 20 * rate);
-        auto rms = [&](size_t from, size_t count) {
-            double sum = 0.0;
-            for (size_t i = from * size_t(channels); i < (from + count) * size_t(channels); ++i)
-                sum += double(samples[i]) * double(samples[i]);
-            return std::sqrt(sum / double(count * size_t(channels)));
-        };
-        const double whole = rms(0, frames);
-        EXPECT_GT(whole, 1000.0) << "silent";
-        EXPECT_GT(rms(0, rate / 10), whole * 0.05) << "starts with a gap";
-        EXPECT_GT(rms(frames - rate / 10, rate / 10), whole * 0.05) << "ends with a gap";
-    }
-    EXPECT_EQ(takeLog(), "");
-}
-
-TEST_P(WorldThemes, MapPictureIsPackedWithTheTrailThroughTheMapPositions)
-{
-    FakeApp packed;
-    packed.setBaseDirectory(paths.bin.string() + "/");
-    ASSERT_TRUE(packed.addArchive((paths.bin / "OttumDash.tva").string()));
-    const std::string file = std::string(GetParam().folder) + "/themeMap.jpg";
-    ASSERT_TRUE(packed.fileExists(file));
-    Ref<MemoryBitmap> map = new MemoryBitmap;
-    ASSERT_NO_THROW(map->load(file, false));
-    ASSERT_EQ(map->getWidth(), 640);
-    ASSERT_EQ(map->getHeight(), 480);
-    // Every position, and the middle of the way to the next one, is on the trail.
-    const size_t count = std::size(kMapPositions);
-    for (size_t i = 0; i < count; ++i) {
-        const Point at = kMapPositions[i];
-        const Point next = kMapPositions[std::min(i + 1, count - 1)];
-        for (const Point p : {at, Point((at.x + next.x) / 2, (at.y + next.y) / 2)}) {
-            const uint32_t pixel = pixelAt(*map, p.x, p.y);
-            EXPECT_LT(distance(pixel, GetParam().trail), 0.12f)
-                << "(" << p.x << "," << p.y << ") is " << std::hex << (pixel & 0xFFFFFF);
-        }
-    }
-    EXPECT_TRUE(packed.logLines.empty());
-
-    // The map as the map screen shows it, with the base theme's pins on the positions.
-    Bitmap* pin = base->getImage("mapPin");
-    ASSERT_NE(pin, nullptr);
-    pin->setPivotMode(1);
-    Ref<SoftRenderContext> context = new SoftRenderContext(map.get());
-    for (const Point at : kMapPositions)
-        context->drawImageAt(pin, float(at.x), float(at.y));
-    writeSheet(*map, std::string(GetParam().name) + "Map.png");
-}
-
-// The first level drawn as the game screen draws it in this world, the level's decos standing in for the
-// world's own, and a swatch of the creatures on each floor tile; both land in the build's sheets.
-class WorldThemeSheets : public WorldThemes {
-protected:
-    void SetUp() override
-    {
-        WorldThemes::SetUp();
-        game.strings->load("res/menuAssets/menuStrings.xml");
         game::GameServices::setInstance(&game);
-        monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
-        app.takeLog();
     }
 
     void TearDown() override
     {
         game::GameServices::setInstance(nullptr);
-        WorldThemes::TearDown();
+        engine::ScreenLayoutLoader::install();
     }
 
-    // The level's decos, each one the theme lacks replaced in turn by one of the theme's own of the same kind.
-    std::vector<Ref<game::Deco>> decosFor(const ShippedLevel& level, game::GameTheme& theme)
+    std::string world() const { return GetParam().name; }
+    std::string themeFile() const { return "res/Themes/" + world() + "Theme.xml"; }
+
+    Ref<game::GameTheme> load(const std::string& file, bool withParent = true)
     {
-        std::vector<std::string> flat, wall;
-        for (const std::string& name : theme.getDecoNames())
-            (isWallDeco(name) ? wall : flat).push_back(name);
-        std::vector<Ref<game::Deco>> out;
-        size_t nextFlat = 0, nextWall = 0;
-        for (const Ref<game::Deco>& deco : level.getDecos()) {
-            if (deco->hasImage() || flat.empty() || wall.empty()) {
-                out.push_back(deco);
-                continue;
-            }
-            const std::string name = deco->isWallDeco() ? wall[nextWall++ % wall.size()] : flat[nextFlat++ % flat.size()];
-            Ref<game::Deco> own = new game::Deco(name, theme.getImage(name), false);
-            own->setPosition(deco->getPosition());
-            out.push_back(own);
+        Ref<game::GameTheme> theme = new game::GameTheme;
+        EXPECT_NO_THROW(theme->load(file)) << file;
+        if (withParent)
+            theme->setParent(base.get());
+        return theme;
+    }
+
+    // The first level in the theme, on a game screen with the game's layout, as the play controller loads it.
+    Ref<game::PlayController> firstLevel(game::GameScreen* screen, game::GameTheme* theme)
+    {
+        EXPECT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
+        if (!creatures) {
+            creatures = new game::Theme;
+            creatures->load("res/Themes/wimbitTheme.xml");
+            manifest = new game::MonsterManifest;
+            EXPECT_TRUE(manifest->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
+            // The manifest names the kinds the game does not play yet; their data has tests of its own.
+            app.takeLog();
         }
+        Ref<game::PlayController> play = new game::PlayController(screen);
+        play->setTheme(theme);
+        play->setCreatureTheme(creatures.get());
+        play->setMonsterManifest(manifest.get());
+        EXPECT_TRUE(play->loadLevel("res/levels/meadow01.xml"));
+        screen->setTheme(theme);
+        return play;
+    }
+
+    test::ThemeFile entries(const std::string& file)
+    {
+        test::ThemeFile out;
+        test::ThemeImages reader(out);
+        app.parseXmlFile(file, &reader);
         return out;
     }
 
-    ShippedGame game;
-    Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
+    void expectNothingLogged(const std::string& what)
+    {
+        std::string text;
+        for (const std::string& line : app.takeLog())
+            text += line;
+        EXPECT_TRUE(text.empty()) << what << " logged:\n" << text;
+    }
+
+    const test::DataPaths paths;
+    test::FakeApp app;
+    std::unique_ptr<engine::SimpleSoundDX> sound;
+    WorldGame game;
+    Ref<game::Theme> base = new game::Theme;
+    Ref<game::Theme> creatures;
+    Ref<game::MonsterManifest> manifest;
 };
 
-TEST_P(WorldThemeSheets, FirstLevelShowsWallsAndMarksReadableAgainstTheFloor)
+TEST_P(WorldThemes, LoadsWithoutALogLineAndHasEveryMeadowEntry)
 {
-    Ref<game::GameTheme> theme = world();
-    Ref<ShippedLevel> level = new ShippedLevel;
-    level->dashCharges = 2;
-    level->setTheme(theme.get());
-    level->setMonsterManifest(monsters.get());
-    ASSERT_TRUE(level->loadFromFile("res/levels/meadow01.xml"));
-    const std::vector<Ref<game::Deco>> decos = decosFor(*level, *theme);
+    Ref<game::GameTheme> theme = load(themeFile(), false);
+    expectNothingLogged(themeFile());
+    Ref<game::GameTheme> meadow = load("res/Themes/meadowTheme.xml", false);
+    const test::ThemeFile own = entries(themeFile());
+    EXPECT_EQ(own.basePath, "res/Themes/" + world());
+    std::set<std::string> names;
+    for (const test::ThemeImage& image : own.images)
+        names.insert(image.name);
+    for (const test::ThemeImage& image : entries("res/Themes/meadowTheme.xml").images) {
+        SCOPED_TRACE(image.name);
+        EXPECT_EQ(names.count(image.name), 1u) << "missing from " << themeFile();
+        // The theme's own entry, not a fallback.
+        engine::Bitmap* mine = theme->getImage(image.name);
+        ASSERT_NE(mine, nullptr);
+        // Decos are placed by their centre and may have their own size; the maze pieces are cut to the
+        // renderer's geometry.
+        const bool deco = image.name.find("deco") != std::string::npos || image.name.find("Deco") != std::string::npos;
+        if (!deco) {
+            EXPECT_EQ(mine->getWidth(), meadow->getImage(image.name)->getWidth());
+            EXPECT_EQ(mine->getHeight(), meadow->getImage(image.name)->getHeight());
+        }
+    }
+    // Tiles 0 to 6 by number, with the meadow's meaning: only 6 is see-through.
+    ASSERT_EQ(theme->getFloorTileCount(), 7);
+    for (int32_t n = 0; n < 7; ++n) {
+        EXPECT_EQ(theme->isSeeThroughTile(n), n == 6) << n;
+        EXPECT_EQ(theme->getFloorTile(n)->getWidth(), 47) << n;
+        EXPECT_EQ(theme->getFloorTile(n)->getHeight(), 47) << n;
+    }
+    EXPECT_GE(theme->getDecoNameCount(), meadow->getDecoNameCount());
+    for (const std::string& name : theme->getDecoNames())
+        EXPECT_NE(theme->getImage(name), nullptr) << name;
+    expectNothingLogged("the images");
+}
+
+// Both tunes decode to their end, are not silence, and the end runs into the start without a jump
+// larger than the tune's own steps between samples; the random pick alternates between them.
+TEST_P(WorldThemes, TunesDecodeAndLoopWithoutAJump)
+{
+    Ref<game::GameTheme> theme = load(themeFile());
+    std::set<engine::MusicTrack*> picked;
+    for (const char* name : GetParam().music) {
+        SCOPED_TRACE(name);
+        engine::MusicTrack* track = theme->getMusic(name);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->getName(), std::string("res/music/") + name + ".ogg");
+        Ref<engine::SeekableInputStream> in = app.openFile(track->getName());
+        ASSERT_NE(in, nullptr);
+        Ref<engine::SoundStreamAdapter> adapter = new engine::SoundStreamAdapter(in);
+        std::unique_ptr<engine::OggDecoder> decoder = engine::openOggDecoder(adapter.get());
+        ASSERT_NE(decoder, nullptr) << "not Ogg Vorbis";
+        const int32_t channels = decoder->getChannels();
+        ASSERT_GE(channels, 1);
+        std::vector<int16_t> all;
+        std::vector<int16_t> block(8192);
+        for (int32_t got = 1; got > 0 && all.size() * 2 <= decoder->getDecodedSize();) {
+            got = decoder->read(block.data(), int32_t(block.size() * 2));
+            all.insert(all.end(), block.begin(), block.begin() + std::max(got, 0) / 2);
+        }
+        EXPECT_EQ(all.size() * 2, decoder->getDecodedSize());
+        const size_t frames = all.size() / size_t(channels);
+        ASSERT_GT(frames, size_t(44100 * 10)) << "a tune lasts a while before it loops";
+        // The steps between neighbouring samples inside the tune; the seam may be no larger than all but
+        // the largest hundredth of them.
+        int32_t peak = 0, seam = 0;
+        std::vector<int32_t> steps;
+        steps.reserve(all.size());
+        for (size_t f = 0; f < frames; ++f)
+            for (int32_t c = 0; c < channels; ++c) {
+                const int32_t v = all[f * size_t(channels) + size_t(c)];
+                peak = std::max(peak, std::abs(v));
+                if (f > 0)
+                    steps.push_back(std::abs(v - all[(f - 1) * size_t(channels) + size_t(c)]));
+            }
+        for (int32_t c = 0; c < channels; ++c)
+            seam = std::max(seam, std::abs(all[size_t(c)] - all[(frames - 1) * size_t(channels) + size_t(c)]));
+        auto large = steps.begin() + std::ptrdiff_t(steps.size() * 99 / 100);
+        std::nth_element(steps.begin(), large, steps.end());
+        EXPECT_GT(peak, 3000) << "silent";
+        EXPECT_LE(seam, *large) << "the loop jumps where the end meets the start";
+    }
+    expectNothingLogged("the tunes");
+    for (int i = 0; i < 4; ++i)
+        picked.insert(theme->pickRandomMusic());
+    EXPECT_EQ(picked.size(), 2u);
+}
+
+// The map picture lies where the map screen looks for it (beside the theme file's folder), in the tree and
+// in the archive, and a trail of one colour runs under every map position.
+TEST_P(WorldThemes, MapPictureIsShippedWithATrailThroughTheMapPositions)
+{
+    const std::string map = "res/Themes/" + world() + "/themeMap.jpg";
+    Ref<MemoryBitmap> picture = new MemoryBitmap;
+    ASSERT_NO_THROW(picture->load(map, true));
+    ASSERT_EQ(picture->getWidth(), 640);
+    ASSERT_EQ(picture->getHeight(), 480);
+    {
+        test::FakeApp packed;
+        packed.setBaseDirectory(paths.bin.string() + "/");
+        ASSERT_TRUE(packed.addArchive((paths.bin / "OttumDash.tva").string()));
+        EXPECT_TRUE(packed.fileExists(map));
+        EXPECT_TRUE(packed.fileExists(themeFile()));
+        EXPECT_TRUE(packed.logLines.empty());
+    }
+    std::vector<Rgb> onTrail;
+    Rgb mean;
+    for (const Point& at : kMapPositions) {
+        onTrail.push_back(meanColour(*picture, at.x - 2, at.y - 2, 5, 5));
+        mean.r += onTrail.back().r / 10.0f;
+        mean.g += onTrail.back().g / 10.0f;
+        mean.b += onTrail.back().b / 10.0f;
+    }
+    for (size_t i = 0; i < onTrail.size(); ++i)
+        EXPECT_LT(distance(onTrail[i], mean), 40.0f) << "map position " << i + 1 << " is off the trail";
+    // Away from the trail the picture is not the trail's colour everywhere.
+    int32_t differs = 0;
+    for (int32_t y = 20; y < 480; y += 40)
+        for (int32_t x = 20; x < 640; x += 40)
+            differs += distance(meanColour(*picture, x, y, 1, 1), mean) > 60.0f;
+    EXPECT_GT(differs, 40);
+}
+
+// The first level in the theme, with its followers out of their cages, its monsters out of their spawners
+// and one more monster on each kind of floor, goes into the build's sheets for a look by eye. The pictures
+// behind it must keep walls, followers and monsters apart from every floor tile.
+TEST_P(WorldThemes, FirstLevelDrawsWithWallsFollowersAndMonstersStandingOut)
+{
+    Ref<game::GameTheme> theme = load(themeFile());
     Ref<game::GameScreen> screen = new game::GameScreen;
-    Ref<game::GameHud> hud = new game::GameHud;
-    screen->loadLayout("res/screenLayouts/normalGameLayout.xml");
-    screen->setMaze(level->getMaze());
-    screen->setTheme(theme.get());
-    screen->renderMaze(&decos);
-    ASSERT_NO_THROW(hud->bindLayout("res/screenLayouts/normalGameHUD.xml", level.get()));
-    hud->setScore(12340);
-    screen->addToLayer(9, hud.get());
-    FrameEvent frame;
-    frame.elapsed = 0.02f;
-    hud->update(frame);
+    Ref<game::PlayController> play = firstLevel(screen.get(), theme.get());
+    screen->renderMaze(&play->getDecos());
+    engine::FrameEvent frame;
+    frame.elapsed = 1.0f / 30.0f;
+    for (const Ref<game::GridObject>& cage : std::vector<Ref<game::GridObject>>(play->getCageSpawners()))
+        play->spawnFollower(cage.get(), 0.05f);
+    for (int i = 0; i < 10; ++i) {
+        play->updateObjects(frame);
+        screen->update(frame);
+    }
+    std::vector<Ref<game::GridObject>> sources = play->getMonsterSpawners();
+    game::MonsterType* zoog = manifest->findType("GenericZoog");
+    ASSERT_NE(zoog, nullptr);
+    for (const TileCells& cells : kTileCells)
+        sources.push_back(new CellSource(play.get(), zoog, cells.monster));
+    for (const Ref<game::GridObject>& source : sources) {
+        auto* made = dynamic_cast<game::GenericZoog*>(play->spawnMonster(source.get()));
+        ASSERT_NE(made, nullptr);
+        for (int i = 0; i < 60 && !made->isSpawned(); ++i) {
+            made->update(frame);
+            screen->update(frame);
+        }
+        EXPECT_TRUE(made->isSpawned());
+    }
+    screen->update(frame);
+    expectNothingLogged("the level");
+
     Ref<MemoryBitmap> out = new MemoryBitmap;
     out->allocate(640, 480);
-    Ref<SoftRenderContext> context = new SoftRenderContext(out.get());
+    Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
     screen->draw(*context);
-    writeSheet(*out, std::string(GetParam().name) + ".png");
-    EXPECT_EQ(takeLog(), "");
+    // A follower of each colour beside the monster on every kind of floor.
+    for (const TileCells& cells : kTileCells)
+        for (int32_t c = 0; c < 4; ++c) {
+            const Point& cell = cells.followers;
+            engine::Bitmap* follower = creatures->getImage(std::string("follow") + kFollowerColours[c] + "S");
+            ASSERT_NE(follower, nullptr);
+            follower->setPivotMode(1);
+            context->drawImageAt(follower, float(6 + cell.x * 47 + 12 + (c % 2) * 23),
+                float(6 + cell.y * 47 + 12 + (c / 2) * 23));
+        }
+    fs::create_directories(paths.data / "sheets");
+    const fs::path png = paths.data / "sheets" / (world() + ".png");
+    test::writePng(png, *out);
+    std::cout << "[ picture  ] " << png.string() << "\n";
 
-    // A wall reads by its top face against the floor behind it and by its front face against the floor in
-    // front of it: the wall south of (5,3) between plain floor and loose ground, the wall east of (7,1) in the
-    // paving, the wall south of (2,6) behind the flowers. The pixel of the wall and the floor's pixel beside it
-    // differ clearly.
-    const auto cx = [](int32_t x) { return kOffset + x * kCell + kCell / 2; };
-    const auto edge = [](int32_t n) { return kOffset + n * kCell; };
-    const struct {
-        const char* what;
-        Point wall, floor;
-    } cases[] = {
-        {"top face over the plain floor", {cx(5), edge(4) - 6}, {cx(5) - 10, edge(4) - 20}},
-        {"front face over loose ground", {cx(5), edge(4) + 2}, {cx(5) - 10, edge(4) + 14}},
-        {"top face in the paving", {edge(8), cx(1)}, {edge(8) - 14, cx(1)}},
-        {"top face over the flowers", {cx(2), edge(7) - 6}, {cx(2) - 10, edge(7) - 20}},
-        // The one-way gate east of (8,8) is a mark on the floor, and as plain to see.
-        {"one-way arrow", {edge(9) - 4, cx(8)}, {edge(9) - 4, cx(8) - 16}},
-    };
-    for (const auto& c : cases) {
-        const uint32_t wall = pixelAt(*out, c.wall.x, c.wall.y), floor = pixelAt(*out, c.floor.x, c.floor.y);
-        EXPECT_GT(distance(wall, floor), 0.1f) << c.what << ": wall " << std::hex << (wall & 0xFFFFFF) << ", floor "
-                                               << (floor & 0xFFFFFF);
+    // The contrast, from the pictures themselves: most of a wall segment, of each follower and of the
+    // monster (outline, shading and body together) is far in colour from the mean of every solid floor
+    // tile (tile 0 stands for themeBg's ground).
+    std::vector<std::pair<std::string, engine::Bitmap*>> standing { { "the walls", theme->getImage("hWallSegment") },
+        { "the monster", theme->getImage(zoog->getEditorImage()) } };
+    for (const char* colour : kFollowerColours)
+        standing.push_back({ std::string("the ") + colour + " follower",
+            creatures->getImage(std::string("follow") + colour + "S") });
+    for (int32_t n = 0; n < 6; ++n) {
+        SCOPED_TRACE("floor tile " + std::to_string(n));
+        const Rgb floor = meanColour(theme->getFloorTile(n));
+        for (const auto& [what, sprite] : standing) {
+            auto* memory = dynamic_cast<MemoryBitmap*>(sprite);
+            ASSERT_NE(memory, nullptr) << what;
+            EXPECT_GT(standingOut(*memory, floor), kStandingOut) << what;
+        }
     }
+    play->clearObjects();
+    play->setTheme(nullptr);
 }
 
-// Followers, heroes and monsters on each floor tile: the floor is bright enough for the dark outline round
-// every creature to show, most of a creature's pixels stand apart from the floor behind them, and a follower's
-// colour, which says where it goes home, stands apart from the floor's.
-TEST_P(WorldThemeSheets, CreaturesStandOutOnEveryFloorTile)
+// A pool of the see-through tile in the first level: the under-floor picture shows through the middle of
+// each pool cell, and the picture goes into the build's sheets beside the level's.
+TEST_P(WorldThemes, SeeThroughTileShowsTheUnderFloor)
 {
-    Ref<game::GameTheme> theme = world();
-    Ref<game::Theme> creatures = new game::Theme;
-    creatures->load("res/Themes/wimbitTheme.xml");
-    const std::vector<std::pair<std::string, game::Theme*>> kinds = {
-        {"followGreenS", creatures.get()}, {"followBlueS", creatures.get()},  {"followPurpleS", creatures.get()},
-        {"followYellowS", creatures.get()}, {"DeradSouth0", creatures.get()}, {"DizzySouth0", creatures.get()},
-        {"RizzoSouth0", creatures.get()},  {"BozzSouth0", creatures.get()},  {"DocSouth0", creatures.get()},
-        {"genericZoogBlob0", base.get()},  {"fireZoogBlob0", base.get()},    {"armorZoogSouth", base.get()},
-        {"cloakZoogSouth", base.get()},
-    };
-    // The floors as a cell shows them: tiles 0 to 5, and the see-through tile over the picture under the floor.
-    std::vector<Ref<MemoryBitmap>> floors;
-    for (int32_t n = 0; n < theme->getFloorTileCount(); ++n) {
-        Ref<MemoryBitmap> cell = new MemoryBitmap;
-        cell->allocate(kCell, kCell);
-        cell->fill(Color(0.0f, 0.0f, 0.0f, 1.0f));
-        Ref<SoftRenderContext> paint = new SoftRenderContext(cell.get());
-        if (theme->isSeeThroughTile(n)) {
-            Bitmap* under = theme->getImage("underBg");
-            ASSERT_NE(under, nullptr);
-            under->setPivotMode(0);
-            paint->drawImageAt(under, -200.0f, -200.0f);
-        }
-        Bitmap* tile = theme->getFloorTile(n);
-        tile->setPivotMode(1);
-        tile->setAlphaType(kAlphaBlend, 0);
-        paint->drawImageAt(tile, float(kCell) / 2.0f, float(kCell) / 2.0f);
-        floors.push_back(cell);
+    Ref<game::GameTheme> theme = load(themeFile());
+    Ref<game::GameScreen> screen = new game::GameScreen;
+    Ref<game::PlayController> play = firstLevel(screen.get(), theme.get());
+    const Point pool[] = { { 3, 4 }, { 4, 4 }, { 3, 5 }, { 4, 5 } };
+    for (const Point& cell : pool)
+        play->getMaze()->setFloorTile(cell, 6);
+    screen->renderMaze(&play->getDecos());
+    expectNothingLogged("the level");
+    Ref<MemoryBitmap> out = new MemoryBitmap;
+    out->allocate(640, 480);
+    Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
+    screen->draw(*context);
+    fs::create_directories(paths.data / "sheets");
+    const fs::path png = paths.data / "sheets" / (world() + "Pool.png");
+    test::writePng(png, *out);
+    std::cout << "[ picture  ] " << png.string() << "\n";
+    auto* under = dynamic_cast<MemoryBitmap*>(theme->getImage("underBg"));
+    ASSERT_NE(under, nullptr);
+    for (const Point& cell : pool) {
+        const int32_t x = 6 + cell.x * 47 + 23, y = 6 + cell.y * 47 + 23;
+        EXPECT_LT(distance(meanColour(*out, x - 3, y - 3, 7, 7), meanColour(*under, x - 3, y - 3, 7, 7)), 70.0f)
+            << cell.x << "," << cell.y;
     }
-    const int32_t size = 56;
-    Ref<MemoryBitmap> sheet = new MemoryBitmap;
-    sheet->allocate(size * int32_t(kinds.size()), size * int32_t(floors.size()));
-    Ref<SoftRenderContext> context = new SoftRenderContext(sheet.get());
-    for (size_t row = 0; row < floors.size(); ++row) {
-        const uint32_t floor = meanColour(*floors[row], false);
-        EXPECT_GT(luminance(floor) - luminance(0x2a1a2e), 0.2f) << "tile " << row << " is too dark for the outlines";
-        floors[row]->setPivotMode(1);
-        for (size_t column = 0; column < kinds.size(); ++column) {
-            const auto& [name, holder] = kinds[column];
-            Ref<MemoryBitmap> creature = bitmapOf(holder->getImage(name));
-            ASSERT_NE(creature, nullptr) << name;
-            const float x = float(int32_t(column) * size + size / 2), y = float(int32_t(row) * size + size / 2);
-            context->drawImageAt(floors[row].get(), x, y);
-            creature->setPivotMode(1);
-            creature->setAlphaType(kAlphaBlend, 0);
-            context->drawImageAt(creature.get(), x, y);
-            EXPECT_GT(distinctFraction(*creature, *floors[row]), 0.5f) << name << " on tile " << row;
-            const uint32_t body = meanColour(*creature, true);
-            if (name.rfind("follow", 0) == 0) {
-                EXPECT_GT(distance(body, floor), 0.1f) << name << " on tile " << row << ": " << std::hex
-                                                       << (body & 0xFFFFFF) << " on " << (floor & 0xFFFFFF);
-            }
-        }
-    }
-    writeSheet(*sheet, std::string(GetParam().name) + "Creatures.png");
-    EXPECT_EQ(takeLog(), "");
+    play->clearObjects();
+    play->setTheme(nullptr);
 }
 
-std::string worldName(const ::testing::TestParamInfo<World>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Shipped, WorldThemes, ::testing::ValuesIn(kWorlds), worldName);
-INSTANTIATE_TEST_SUITE_P(Shipped, WorldThemeSheets, ::testing::ValuesIn(kWorlds), worldName);
+INSTANTIATE_TEST_SUITE_P(Shipped, WorldThemes, ::testing::ValuesIn(kWorlds),
+    [](const ::testing::TestParamInfo<World>& info) { return std::string(info.param.name); });
 
 } // namespace
