@@ -54,6 +54,8 @@ const World kWorlds[] = {
     { "meadow", { "meadowMorning", "meadowDusk" } },
     { "woods", { "woodsDawn", "woodsNight" } },
     { "dunes", { "dunesNoon", "dunesWind" } },
+    { "glacier", { "glacierEcho", "glacierDrift" } },
+    { "volcano", { "volcanoRumble", "volcanoForge" } },
 };
 
 // Every chapter's levels sit at these points of the map screen, in level order.
