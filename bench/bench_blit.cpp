@@ -5,7 +5,7 @@
 // outside the timed loop); pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are
 // other operations and are timed beside them without a ratio. Each comparison ends with a line
 // "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are faster), from the medians
-// when the runs are repeated.
+// when the runs are repeated, on processor time.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -339,7 +339,9 @@ int main(int argc, char** argv)
                 [sprites](benchmark::State& s) { BM_PixmanRotated(s, sprites); });
     compare("blit_opaque_vs_memcpy", BM_OursCopyFrame, BM_Memcpy);
 
-    bench::RatioReporter reporter;
+    // Ours and pixman both run on this one thread: processor time is their time, and on a shared
+    // machine it is much steadier than the wall clock.
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     for (const Comparison& c : comparisons())
         reporter.printComparison(c.name.c_str(), c.ours, c.peer);

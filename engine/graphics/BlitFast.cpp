@@ -551,6 +551,15 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
     const bool avx2 = hasAvx2();
+    // An opaque copy writes its whole groups of four straight into the target, unless the target is
+    // the source itself; the last few pixels of a chunk go through the block.
+    auto span = [](const LockInfo& l, int32_t width, int32_t height) {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(l.pixels);
+        return std::pair<uintptr_t, uintptr_t>(first, reinterpret_cast<uintptr_t>(l.row(height - 1) + width));
+    };
+    const auto [d0, d1] = span(dst, W, H);
+    const auto [s0, s1] = span(src, w, h);
+    const bool direct = std::is_same_v<Op, FastOpaque> && dst.pitch > 0 && src.pitch > 0 && (d1 <= s0 || s1 <= d0);
     for (int32_t i = 0; i < H; ++i) {
         const int32_t posY = i * stepY, fy = posY & 255;
         const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
@@ -559,10 +568,13 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
-            int32_t k = avx2 ? filteredRowAvx2(block, row0, row1, first + start, second + start, fraction + start, n, fy,
-                                               w, !flipX)
+            uint32_t* const out = direct ? dst.row(i) + start : block;
+            const int32_t whole = direct ? n & ~3 : n;
+            int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
+                                               fy, w, !flipX)
                              : 0;
             for (; k < n; k += 4) {
+                uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
                 const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
                 const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
@@ -574,10 +586,12 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                 addNeighbour(gather(row0, second + j), w10, sumLow, sumHigh);
                 addNeighbour(gather(row1, first + j), w01, sumLow, sumHigh);
                 addNeighbour(gather(row1, second + j), w11, sumLow, sumHigh);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k),
-                                _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
             }
-            op.row(dst.row(i) + start, block, n);
+            if (!direct)
+                op.row(dst.row(i) + start, block, n);
+            else if (whole < n)
+                op.row(out + whole, block + whole, n - whole);
         }
     }
 }
