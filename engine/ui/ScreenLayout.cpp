@@ -54,6 +54,12 @@ bool ScreenLayout::loadLayout(const std::string& file)
         app->log("ScreenLayout::loadLayout: no layout reader for %s\n", file.c_str());
         return false;
     }
+    // The archive's file system answers a missing file with a log line and no source, which would parse
+    // nothing and pass for a loaded, empty layout.
+    if (!app->fileExists(file)) {
+        app->log("ScreenLayout::loadLayout: no layout file %s\n", file.c_str());
+        return false;
+    }
     try {
         app->parseXmlFile(file, reader.get());
     } catch (const std::exception& e) {

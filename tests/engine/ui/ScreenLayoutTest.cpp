@@ -197,6 +197,13 @@ TEST_F(ScreenLayoutTest, AFailedLoadReturnsFalseLogsTheReasonAndKeepsWhatWasBuil
     const std::string broken = writeLayout("broken.xml", "<screen><box name=\"c\"></screen>");
     EXPECT_FALSE(screen->loadLayout(broken));
     EXPECT_TRUE(app.logContains("ScreenLayout::loadLayout: unable to load " + broken));
+
+    // A file that is not there fails in either mode, though the archive's lookup throws nothing.
+    for (const bool disk : { true, false }) {
+        app.setUseDiskFiles(disk);
+        EXPECT_FALSE(screen->loadLayout("res/screenLayouts/missing.xml")) << disk;
+    }
+    EXPECT_TRUE(app.logContains("ScreenLayout::loadLayout: no layout file res/screenLayouts/missing.xml"));
 }
 
 TEST_F(ScreenLayoutTest, WithoutALayoutReaderLoadingFailsWithALogLine)
