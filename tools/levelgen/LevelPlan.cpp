@@ -40,10 +40,10 @@ const char* const kNormalNames[] = {
     // The Sunken Dunes, 21 to 30 without 23.
     "Shifting Sands", "Cactus Corner", "Mirage Walk", "Scarab Steps", "Oasis Loop", "Dune Sea",
     "Buried Temple", "Sandstorm", "Sun Gate",
-    // The Glacier Caves, 31 to 40 without 33.
+    // The Frosty Peaks, 31 to 40 without 33.
     "Frost Bite", "Icicle Hall", "Snowdrift", "Crystal Maze", "Frozen Falls", "Polar Path", "Hailstone Hop",
     "Blue Silence", "Ice Throne",
-    // The Ember Peaks, 41 to 49.
+    // The Ember Wastes, 41 to 49.
     "Ash Fields", "Cinder Steps", "Lava Run", "Smoke Stack", "Obsidian Way", "Magma Moat", "Ember Spiral",
     "Fire Walk", "Dragon's Door",
 };

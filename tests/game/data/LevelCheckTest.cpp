@@ -260,8 +260,14 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
                 << "the warp at " << at(hole->getCell()) << " lets the hero out";
         }
 
-    // Cages and homes on the routes; each colour's chain can be led from its cages to its home.
-    EXPECT_FALSE(cages.empty());
+    // Cages and homes on the routes; each colour's chain can be led from its cages to its home. The boss
+    // level is won by defeating its boss and may hold no cage.
+    const bool bossLevel = std::any_of(level->getObjects().begin(), level->getObjects().end(), [](const auto& object) {
+        auto* spawner = dynamic_cast<game::MonsterSpawner*>(object.get());
+        auto* type = spawner ? dynamic_cast<game::MonsterType*>(spawner->getMonsterType()) : nullptr;
+        return type && type->getAiClass() == "GrandMasterZoog";
+    });
+    EXPECT_TRUE(bossLevel || !cages.empty()) << "a level without a boss has cages";
     for (game::CageSpawner* cage : cages) {
         const Point cell = cage->getCell();
         EXPECT_TRUE(routes.reaches(start, cell)) << "cage at " << at(cell);

@@ -24,7 +24,7 @@ struct Chapter {
 };
 
 const Chapter kNormal[] = { { "meadow", "The Meadow" }, { "woods", "The Whispering Woods" },
-    { "dunes", "The Sunken Dunes" }, { "glacier", "The Glacier Caves" }, { "volcano", "The Ember Peaks" } };
+    { "dunes", "The Sunken Dunes" }, { "glacier", "The Frosty Peaks" }, { "volcano", "The Ember Wastes" } };
 const Chapter kRetro[] = { { "meadow", "Retro Meadow" }, { "woods", "Retro Woods" }, { "dunes", "Retro Dunes" } };
 
 const Vec2 kMapPositions[10] = { { 90, 380 }, { 170, 320 }, { 120, 240 }, { 200, 170 }, { 290, 120 }, { 370, 190 },

@@ -83,16 +83,6 @@ public:
     std::set<std::string> actions;
 };
 
-// The monster types the manifest names whose kinds the game does not play yet are skipped with a line of
-// their own; every other line is a fault of the data.
-std::vector<std::string> faults(std::vector<std::string> lines)
-{
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                    [](const std::string& line) { return line.find("is no monster class") != std::string::npos; }),
-        lines.end());
-    return lines;
-}
-
 enum class Source { Tree, Archive };
 
 class NameTable : public ::testing::TestWithParam<Source> {
@@ -112,14 +102,14 @@ protected:
         sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
         ASSERT_NE(sound, nullptr);
         monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
-        EXPECT_TRUE(faults(app.takeLog()).empty());
+        EXPECT_TRUE(app.takeLog().empty());
     }
 
     void TearDown() override { engine::ScreenLayoutLoader::install(); }
 
     void expectNothingLogged(const std::string& what)
     {
-        const std::vector<std::string> lines = faults(app.takeLog());
+        const std::vector<std::string> lines = app.takeLog();
         EXPECT_TRUE(lines.empty()) << what << " logged:\n" << test::joined(lines);
     }
 
@@ -210,7 +200,7 @@ private:
 
 TEST_P(NameTable, EveryRowOfTheTableIsInTheData)
 {
-    const std::vector<NameRow> rows = readTable(fs::path(__FILE__).parent_path() / "names.tsv");
+    const std::vector<NameRow> rows = readTable(fs::path(OTTUM_TEST_SOURCE_DIR) / "names.tsv");
     ASSERT_FALSE(rows.empty()) << "names.tsv lies beside this source";
     ASSERT_GE(rows.size(), 250u);
     std::set<std::string> kinds;

@@ -1,13 +1,18 @@
-// The devices with the shipped data: the pond level holds one of every device, each drawn from the shipped
-// themes into the build's sheets for a look by eye, the colour changer showing its own colour; and the
+// The devices with the shipped data: every device plays in some shipped level, the level with the most of
+// them and the first colour changer's level are drawn from the shipped themes into the build's sheets for a
+// look by eye, the colour changer showing its own colour; and the
 // colour-carrying hero recolours the creature theme's picture into the four follower colours.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "DataTree.h"
 #include "engine/audio/SimpleSoundDX.h"
@@ -65,21 +70,56 @@ protected:
     Ref<game::PlayController> play = new game::PlayController(screen.get());
 };
 
-TEST_F(ShippedDevices, ThePondLevelDrawsEveryDeviceAndTheColourChangerInItsColour)
+TEST_F(ShippedDevices, EveryDevicePlaysInAShippedLevelAndTheColourChangerShowsItsColour)
 {
-    ASSERT_TRUE(play->loadLevel("res/levels/meadow02.xml"));
+    const char* const kinds[] = { "AutoSort", "ChainCounter", "ColorChanger", "FallIn", "FreezePickup", "ZoogZapper",
+        "WimbitPop" };
+    const std::set<std::string> deviceKinds(std::begin(kinds), std::end(kinds));
+    // Each device's first level, and the level that holds the most kinds of them.
+    std::map<std::string, std::string> firstLevel;
+    std::string busiest;
+    size_t most = 0;
+    std::vector<std::string> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(paths.tree / "res/levels"))
+        if (entry.path().extension() == ".xml" && entry.path().stem().string().rfind("levelManifest", 0) != 0)
+            levels.push_back("res/levels/" + entry.path().filename().string());
+    std::sort(levels.begin(), levels.end());
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(play->loadLevel(level));
+        std::set<std::string> here;
+        for (const Ref<game::GridObject>& object : play->getObjects())
+            if (deviceKinds.count(object->getClassRecord().name))
+                here.insert(object->getClassRecord().name);
+        for (const std::string& kind : here)
+            firstLevel.emplace(kind, level);
+        if (here.size() > most) {
+            most = here.size();
+            busiest = level;
+        }
+        play->clearObjects();
+    }
+    for (const char* kind : kinds)
+        EXPECT_EQ(firstLevel.count(kind), 1u) << kind << " plays in no shipped level";
+    EXPECT_TRUE(app.takeLog().empty());
+    ASSERT_FALSE(busiest.empty());
+
+    engine::FrameEvent frame;
+    frame.elapsed = 1.0f / 30.0f;
+    ASSERT_TRUE(play->loadLevel(busiest));
+    screen->update(frame);
+    test::drawSheet(paths, *screen, "devices.png");
+    play->clearObjects();
+
+    ASSERT_EQ(firstLevel.count("ColorChanger"), 1u);
+    ASSERT_TRUE(play->loadLevel(firstLevel["ColorChanger"]));
     std::map<std::string, game::GridObject*> devices;
     for (const Ref<game::GridObject>& object : play->getObjects())
         devices[object->getClassRecord().name] = object.get();
-    for (const char* name : { "AutoSort", "ChainCounter", "ColorChanger", "FallIn", "FreezePickup", "ZoogZapper",
-             "WimbitPop" })
-        EXPECT_EQ(devices.count(name), 1u) << name;
-    engine::FrameEvent frame;
-    frame.elapsed = 1.0f / 30.0f;
     screen->update(frame);
     EXPECT_TRUE(app.takeLog().empty());
 
-    Ref<engine::MemoryBitmap> out = test::drawSheet(paths, *screen, "meadow02Devices.png");
+    Ref<engine::MemoryBitmap> out = test::drawSheet(paths, *screen, "colorChanger.png");
 
     // The changer's body beside its diamond shows the tint it adds, not white.
     auto* changer = dynamic_cast<game::ColorChanger*>(devices["ColorChanger"]);
