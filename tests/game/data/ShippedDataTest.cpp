@@ -54,48 +54,10 @@ namespace {
 constexpr int32_t kCell = 47;
 constexpr int32_t kOffset = 6;
 
-// The shipped files of one folder of the tree, as resource names, sorted.
-std::vector<std::string> shippedFiles(const fs::path& tree, const std::string& folder, const std::string& extension)
-{
-    std::vector<std::string> out;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree / folder))
-        if (e.is_regular_file() && e.path().extension() == extension)
-            out.push_back(fs::relative(e.path(), tree).generic_string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines)
-        out += line;
-    return out;
-}
-class ShippedLevel : public game::Level {
-public:
-    ShippedLevel() { setMaze(new game::Maze); }
-    void addDeco(game::Deco* deco) override { appendDeco(deco); }
-    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
-    game::PlayerState* getPlayerState() const override { return playerState.get(); }
-    int32_t getHeroDashCharges() const override { return dashCharges; }
-
-    Ref<game::PlayerState> playerState = new game::PlayerState;
-    int32_t dashCharges = 0;
-};
-
-// The Game as the HUD asks it, with the shipped string table.
-class ShippedGame : public game::GameServices {
-public:
-    std::string getHeroName() override { return "hero"; }
-    int32_t getLevelNumber() override { return 1; }
-    std::string getString(const std::string& name) override { return strings->getString(name); }
-    int32_t getCurrentLevelMedal() override { return 0; }
-    game::Theme* getBaseTheme() override { return nullptr; }
-    bool isInGamePlay() override { return true; }
-
-    Ref<game::StringTable> strings = new game::StringTable;
-};
+using test::joined;
+using test::shippedFiles;
+using test::ShippedGame;
+using test::ShippedLevel;
 
 class ShippedData : public ::testing::Test {
 protected:
@@ -107,7 +69,7 @@ protected:
         ScreenLayoutLoader::install();
         sound.reset(createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
         ASSERT_NE(sound, nullptr);
-        // The levels name their monsters' types; the kinds the game does not play yet are left out.
+        // The levels name their monsters' types.
         monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
         app.takeLog();
     }
