@@ -70,7 +70,7 @@ void WarpHole::setCell(const engine::Point& cell)
     m_cellFlagged = true;
 }
 
-void WarpHole::buildView(GameScreen* screen)
+void WarpHole::buildView(GameScreen*)
 {
     detachEditorView();
     m_view = new engine::Container();

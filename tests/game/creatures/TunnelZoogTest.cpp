@@ -141,8 +141,9 @@ TEST_F(TunnelZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
         game::ZoogData& d = data();
         if (expected == "same") {
             EXPECT_EQ(zoog->currentState(), before);
-            if (row.act == Act::Zap && before != d.zappedState.get())
+            if (row.act == Act::Zap && before != d.zappedState.get()) {
                 EXPECT_EQ(play->getPlayerState()->getScore(), score) << "no zap score";
+            }
         } else if (expected == "zapped") {
             EXPECT_EQ(zoog->currentState(), d.zappedState.get());
             EXPECT_FALSE(tunnel()->getDrillView()->isClipOn()) << "the drill is drawn whole";

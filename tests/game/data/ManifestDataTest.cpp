@@ -88,8 +88,9 @@ protected:
             const int32_t bonus = bonuses[size_t(c)];
             EXPECT_EQ(manifest.getEntryPath(bonus), bonusFile(c));
             EXPECT_GT(bonus, manifest.findLevelEntry(c * 10 + 9));
-            if (c + 1 < count)
+            if (c + 1 < count) {
                 EXPECT_GT(bonus, manifest.findLevelEntry(c * 10 + 10));
+            }
             EXPECT_LT(bonus, c + 1 < count ? themes[size_t(c) + 1] : manifest.getEntryCount());
         }
     }
