@@ -331,11 +331,12 @@ int main(int argc, char** argv)
     // that is much steadier than the wall clock, which counts the time other programs held the cores.
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
+    // Our archive read checks every entry's digest, so its peer is fread plus MD5 of the same bytes; the
+    // plain fread row stays as a timing of the disk cache alone.
     const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
         { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },
         { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
         { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
-        { "archive_read_vs_fread", { "BM_ArchiveReadOurs", "BM_ArchiveReadFread" } },
         { "archive_read_vs_fread_md5", { "BM_ArchiveReadOurs", "BM_ArchiveReadFreadMd5" } },
     };
     std::error_code error;
