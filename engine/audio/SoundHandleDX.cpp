@@ -73,15 +73,23 @@ std::unique_ptr<os::SoundBuffer> SoundHandleDX::createBuffer(
     return m_system->device()->createSoundBuffer(desc);
 }
 
-bool SoundHandleDX::open(const std::string& name, bool software)
+SoundDataSource* SoundHandleDX::claimSource(const std::string& name)
 {
     if (m_buffer || !m_system)
-        return false;
+        return nullptr;
     SoundDataSource* source = m_system->findSource(name);
     if (!source)
-        return false;
+        return nullptr;
     source->rewind();
     if (source->addHandle(this) < 0)
+        return nullptr;
+    return source;
+}
+
+bool SoundHandleDX::open(const std::string& name, bool software)
+{
+    SoundDataSource* source = claimSource(name);
+    if (!source)
         return false;
     const os::WaveFormat format = source->getFormat();
     const uint64_t size = uint64_t(format.avgBytesPerSec) * 2;
@@ -403,13 +411,8 @@ int64_t SoundHandleDX::getFadeOutStart() const
 
 bool StaticSoundHandleDX::open(const std::string& name, bool software)
 {
-    if (m_buffer || !m_system)
-        return false;
-    SoundDataSource* source = m_system->findSource(name);
+    SoundDataSource* source = claimSource(name);
     if (!source)
-        return false;
-    source->rewind();
-    if (source->addHandle(this) < 0)
         return false;
     const os::WaveFormat format = source->getFormat();
     m_buffer = createBuffer(kStaticFlags | (software ? os::kCapsLocSoftware : 0), source->getSize(), format);

@@ -82,6 +82,9 @@ protected:
     void startFadeIn();
     std::unique_ptr<os::SoundBuffer> createBuffer(
         uint32_t flags, uint32_t size, const os::WaveFormat& format);
+    // The named source, rewound and holding this handle; null when this handle is open already, has no
+    // system, or the source is unknown or refuses another handle.
+    SoundDataSource* claimSource(const std::string& name);
     void destroy();
 
     SimpleSoundDX* m_system = nullptr;
