@@ -178,6 +178,15 @@ inline void writePng(const std::filesystem::path& path, engine::MemoryBitmap& bi
     std::fclose(file);
 }
 
+// Writes the picture into the build's sheets, to be looked at by eye.
+inline void writeSheet(const DataPaths& paths, engine::MemoryBitmap& bitmap, const std::string& name)
+{
+    std::filesystem::create_directories(paths.data / "sheets");
+    const std::filesystem::path png = paths.data / "sheets" / name;
+    writePng(png, bitmap);
+    std::cout << "[ picture  ] " << png.string() << "\n";
+}
+
 // Draws the component on a 640 x 480 picture, over the background colour when one is given, and writes it
 // into the build's sheets for a look by eye; the picture is returned for checks.
 inline engine::Ref<engine::MemoryBitmap> drawSheet(const DataPaths& paths, engine::Component& component,
@@ -191,10 +200,7 @@ inline engine::Ref<engine::MemoryBitmap> drawSheet(const DataPaths& paths, engin
         context->fillRect(engine::Rect(0, 0, 640, 480));
     }
     component.draw(*context);
-    std::filesystem::create_directories(paths.data / "sheets");
-    const std::filesystem::path png = paths.data / "sheets" / picture;
-    writePng(png, *out);
-    std::cout << "[ picture  ] " << png.string() << "\n";
+    writeSheet(paths, *out, picture);
     return out;
 }
 

@@ -283,8 +283,9 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
             [&](const Point& home) { return routes.reaches(cell, home); });
         EXPECT_TRUE(led) << "the cage at " << at(cell) << " has a way to its home";
     }
-    if (entry.retro)
+    if (entry.retro) {
         EXPECT_TRUE(homes.empty()) << "retro frees followers by touch";
+    }
     for (const auto& [colour, cells] : homes) {
         EXPECT_NE(colour, kNoColour);
         for (const Point& cell : cells)
@@ -306,8 +307,9 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
             EXPECT_FALSE(spawner->getSpawnParams().empty()) << "the guard at " << at(cell) << " has a patrol";
         else
             EXPECT_EQ(spawner->getSpawnParams(), "") << type->getName() << " at " << at(cell);
-        if (entry.retro)
+        if (entry.retro) {
             EXPECT_NE(type->getAiClass(), "GrandMasterZoog") << "the boss stays in the normal game";
+        }
     }
 
     if (entry.bonus) {
@@ -525,8 +527,9 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
                 for (const Point& to : { Point { x + 1, y }, Point { x, y + 1 } })
                     if (maze.isInside(to))
                         edgeTypes.insert(maze.getEdgeType({ x, y }, to));
-        if (counted && levelNumber == 1)
+        if (counted && levelNumber == 1) {
             EXPECT_EQ(monstersHere, 0) << "the tutorial has no monsters";
+        }
         if (counted && levelNumber < 50) {
             monstersPer[size_t((levelNumber - 1) / 10)] += monstersHere;
             cagesPer[size_t((levelNumber - 1) / 10)] += cagesHere;
@@ -548,8 +551,9 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
     const std::set<std::string> handMadeKinds = { "ShooterZoog", "GuardZoog", "TunnelZoog", "GrandMasterZoog" };
     for (int32_t i = 0; i < monsters->getTypeCount(); ++i) {
         const std::string name = monsters->getType(i)->getName();
-        if (missing.empty() || !handMadeKinds.count(name))
+        if (missing.empty() || !handMadeKinds.count(name)) {
             EXPECT_EQ(kinds.count(name), 1u) << name << " is in no level";
+        }
     }
     for (size_t c = 1; c < 5; ++c) {
         ASSERT_GT(levelsPer[c], 0.0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DataTree.h"
+#include "ShippedTree.h"
 #include "engine/audio/OggDecoder.h"
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundStreamAdapter.h"
@@ -85,33 +86,25 @@ public:
 
 enum class Source { Tree, Archive };
 
-class NameTable : public ::testing::TestWithParam<Source> {
+class NameTable : public ::testing::TestWithParam<Source>, protected test::ShippedTree {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(paths.tree / kBaseTheme)) << "the data tree is built with the tests";
         if (GetParam() == Source::Tree) {
-            app.setBaseDirectory(paths.tree.string() + "/");
-            app.setUseDiskFiles(true);
+            ASSERT_NO_FATAL_FAILURE(openTree(kBaseTheme));
         } else {
             app.setBaseDirectory(paths.bin.string() + "/");
             ASSERT_TRUE(app.addArchive((paths.bin / "OttumDash.tva").string()));
             app.setUseDiskFiles(false);
+            engine::ScreenLayoutLoader::install();
+            ASSERT_NO_FATAL_FAILURE(openSound());
         }
-        engine::ScreenLayoutLoader::install();
-        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        ASSERT_NE(sound, nullptr);
         monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
         EXPECT_TRUE(app.takeLog().empty());
     }
 
-    void TearDown() override { engine::ScreenLayoutLoader::install(); }
-
-    void expectNothingLogged(const std::string& what)
-    {
-        const std::vector<std::string> lines = app.takeLog();
-        EXPECT_TRUE(lines.empty()) << what << " logged:\n" << test::joined(lines);
-    }
+    void TearDown() override { closeTree(); }
 
     bool isWorldTheme(const std::string& file) const
     {
@@ -187,9 +180,6 @@ protected:
         return false;
     }
 
-    const test::DataPaths paths;
-    test::FakeApp app;
-    std::unique_ptr<engine::SimpleSoundDX> sound;
     Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
 
 private:

@@ -18,6 +18,7 @@
 
 #include "DataTree.h"
 #include "ShippedLevel.h"
+#include "ShippedTree.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/OggDecoder.h"
 #include "engine/audio/SimpleSoundDX.h"
@@ -59,22 +60,17 @@ using test::shippedFiles;
 using test::ShippedGame;
 using test::ShippedLevel;
 
-class ShippedData : public ::testing::Test {
+class ShippedData : public ::testing::Test, protected test::ShippedTree {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(paths.tree / "res/Themes/meadowTheme.xml")) << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        ScreenLayoutLoader::install();
-        sound.reset(createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        ASSERT_NE(sound, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openTree("res/Themes/meadowTheme.xml"));
         // The levels name their monsters' types.
         monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
         app.takeLog();
     }
 
-    void TearDown() override { ScreenLayoutLoader::install(); }
+    void TearDown() override { closeTree(); }
 
     // The world theme as the game loads it: the meadow theme with the base theme as its parent.
     Ref<game::GameTheme> worldTheme()
@@ -96,17 +92,6 @@ protected:
         return out;
     }
 
-    // Fails the test with the lines logged since the last call.
-    void expectNothingLogged(const std::string& what)
-    {
-        const std::vector<std::string> lines = app.takeLog();
-        EXPECT_TRUE(lines.empty()) << what << " logged:\n" << joined(lines);
-    }
-
-    const DataPaths paths;
-    FakeApp app;
-    // The themes' sounds load into a sound system on the offline mixer.
-    std::unique_ptr<SimpleSoundDX> sound;
     Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
 };
 
@@ -437,10 +422,7 @@ protected:
         out->allocate(640, 480);
         Ref<SoftRenderContext> context = new SoftRenderContext(out.get());
         screen->draw(*context);
-        fs::create_directories(paths.data / "sheets");
-        const fs::path png = paths.data / "sheets" / picture;
-        writePng(png, *out);
-        std::cout << "[ picture  ] " << png.string() << "\n";
+        writeSheet(paths, *out, picture);
         return out;
     }
 

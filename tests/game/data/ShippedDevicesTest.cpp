@@ -15,36 +15,24 @@
 #include <vector>
 
 #include "DataTree.h"
-#include "engine/audio/SimpleSoundDX.h"
-#include "engine/os/SoundDevice.h"
+#include "ShippedTree.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/ColorMatchHeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/world/ColorChanger.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/PlayController.h"
-#include "support/FakeApp.h"
 
 namespace {
 
 using engine::Ref;
 
-class ShippedDevices : public ::testing::Test {
+class ShippedDevices : public ::testing::Test, protected test::ShippedWorld {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/levels/meadow02.xml")) << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        base->load("res/Themes/baseTheme.xml");
-        world->load("res/Themes/meadowTheme.xml");
-        world->setParent(base.get());
-        creatures->load("res/Themes/wimbitTheme.xml");
-        ASSERT_TRUE(manifest->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
+        ASSERT_NO_FATAL_FAILURE(openWorld("res/levels/meadow02.xml"));
         ASSERT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
         play->setTheme(world.get());
         play->setCreatureTheme(creatures.get());
@@ -56,16 +44,9 @@ protected:
     {
         play->clearObjects();
         play->setTheme(nullptr);
-        engine::ScreenLayoutLoader::install();
+        closeTree();
     }
 
-    test::DataPaths paths;
-    test::FakeApp app;
-    std::unique_ptr<engine::SimpleSoundDX> sound;
-    Ref<game::Theme> base = new game::Theme;
-    Ref<game::GameTheme> world = new game::GameTheme;
-    Ref<game::Theme> creatures = new game::Theme;
-    Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
     Ref<game::GameScreen> screen = new game::GameScreen;
     Ref<game::PlayController> play = new game::PlayController(screen.get());
 };

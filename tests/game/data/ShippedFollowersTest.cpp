@@ -12,13 +12,12 @@
 #include <string>
 
 #include "DataTree.h"
-#include "engine/audio/SimpleSoundDX.h"
+#include "ShippedLevel.h"
+#include "ShippedTree.h"
 #include "engine/core/StringUtils.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
-#include "engine/os/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
-#include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/FollowStates.h"
 #include "game/creatures/FollowWimbit.h"
 #include "game/creatures/HeroWimbit.h"
@@ -31,7 +30,6 @@
 #include "game/world/GameTheme.h"
 #include "game/world/PlayController.h"
 #include "game/world/WimbitHome.h"
-#include "support/FakeApp.h"
 
 namespace {
 
@@ -42,40 +40,19 @@ namespace fs = std::filesystem;
 const char* const kColours[] = { "Green", "Blue", "Purple", "Yellow", "None" };
 const char* const kLevels[] = { "res/levels/meadow01.xml", "res/levels/meadow02.xml", "res/levels/meadowBonus01.xml" };
 
-class FollowerGame : public game::GameServices {
-public:
-    std::string getHeroName() override { return "Derad"; }
-    int32_t getLevelNumber() override { return 1; }
-    std::string getString(const std::string&) override { return ""; }
-    int32_t getCurrentLevelMedal() override { return 0; }
-    game::Theme* getBaseTheme() override { return nullptr; }
-    bool isInGamePlay() override { return true; }
-};
-
-class ShippedFollowers : public ::testing::Test {
+class ShippedFollowers : public ::testing::Test, protected test::ShippedWorld {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(paths.tree / "res/Themes/wimbitTheme.xml")) << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        ASSERT_NE(sound, nullptr);
-        base->load("res/Themes/baseTheme.xml");
-        world->load("res/Themes/meadowTheme.xml");
-        world->setParent(base.get());
-        creatures->load("res/Themes/wimbitTheme.xml");
-        // The levels name their monsters' types as well.
-        monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup());
-        app.takeLog();
+        ASSERT_NO_FATAL_FAILURE(openWorld("res/Themes/wimbitTheme.xml"));
+        game.heroName = "Derad";
         game::GameServices::setInstance(&game);
     }
 
     void TearDown() override
     {
         game::GameServices::setInstance(nullptr);
-        engine::ScreenLayoutLoader::install();
+        closeTree();
     }
 
     Ref<game::PlayController> load(const std::string& path, game::GameScreen* screen)
@@ -83,28 +60,12 @@ protected:
         Ref<game::PlayController> play = new game::PlayController(screen);
         play->setTheme(world.get());
         play->setCreatureTheme(creatures.get());
-        play->setMonsterManifest(monsters.get());
+        play->setMonsterManifest(manifest.get());
         EXPECT_TRUE(play->loadLevel(path)) << path;
         return play;
     }
 
-    void expectNothingLogged(const std::string& what)
-    {
-        const std::vector<std::string> lines = app.takeLog();
-        std::string text;
-        for (const std::string& line : lines)
-            text += line;
-        EXPECT_TRUE(lines.empty()) << what << " logged:\n" << text;
-    }
-
-    const test::DataPaths paths;
-    test::FakeApp app;
-    std::unique_ptr<engine::SimpleSoundDX> sound;
-    FollowerGame game;
-    Ref<game::Theme> base = new game::Theme;
-    Ref<game::GameTheme> world = new game::GameTheme;
-    Ref<game::Theme> creatures = new game::Theme;
-    Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
+    test::ShippedGame game;
 };
 
 TEST_F(ShippedFollowers, EveryNameTheFollowersAndHomesLookUpIsThere)

@@ -25,13 +25,14 @@ public:
 // The Game as the HUD asks it, with the shipped string table.
 class ShippedGame : public game::GameServices {
 public:
-    std::string getHeroName() override { return "hero"; }
+    std::string getHeroName() override { return heroName; }
     int32_t getLevelNumber() override { return 1; }
     std::string getString(const std::string& name) override { return strings->getString(name); }
     int32_t getCurrentLevelMedal() override { return 0; }
     game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
 
+    std::string heroName = "hero";
     engine::Ref<game::StringTable> strings = new game::StringTable;
 };
 

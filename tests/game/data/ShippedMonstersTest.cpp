@@ -10,48 +10,28 @@
 #include <vector>
 
 #include "DataTree.h"
-#include "engine/audio/SimpleSoundDX.h"
+#include "ShippedTree.h"
 #include "engine/graphics/SoftRenderContext.h"
-#include "engine/os/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
-#include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/ObjectFactory.h"
 #include "game/world/PlayController.h"
-#include "support/FakeApp.h"
 
 namespace {
 
 using engine::Ref;
 
-class ShippedMonsters : public ::testing::Test {
+class ShippedMonsters : public ::testing::Test, protected test::ShippedWorld {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(paths.tree / game::MonsterManifest::kPath))
-            << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        base->load("res/Themes/baseTheme.xml");
-        world->load("res/Themes/meadowTheme.xml");
-        world->setParent(base.get());
-        ASSERT_TRUE(manifest->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
-        app.takeLog();
+        ASSERT_NO_FATAL_FAILURE(openWorld(game::MonsterManifest::kPath));
     }
 
-    void TearDown() override { engine::ScreenLayoutLoader::install(); }
-
-    test::DataPaths paths;
-    test::FakeApp app;
-    std::unique_ptr<engine::SimpleSoundDX> sound;
-    Ref<game::Theme> base = new game::Theme;
-    Ref<game::GameTheme> world = new game::GameTheme;
-    Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
+    void TearDown() override { closeTree(); }
 };
 
 TEST_F(ShippedMonsters, EveryPlayedTypeCreatesItsKindWithEveryNameItLooksUp)

@@ -17,15 +17,13 @@
 
 #include "DataTree.h"
 #include "ShippedLevel.h"
+#include "ShippedTree.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/OggDecoder.h"
-#include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/InputStream.h"
-#include "engine/os/SoundDevice.h"
-#include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
@@ -33,7 +31,6 @@
 #include "game/world/GameTheme.h"
 #include "game/world/Level.h"
 #include "game/world/StringTable.h"
-#include "support/FakeApp.h"
 
 using namespace engine;
 using namespace test;
@@ -112,21 +109,16 @@ float distinctFraction(MemoryBitmap& sprite, MemoryBitmap& floor)
     return opaque ? float(distinct) / float(opaque) : 0.0f;
 }
 
-class WorldLooks : public ::testing::TestWithParam<World> {
+class WorldLooks : public ::testing::TestWithParam<World>, protected test::ShippedTree {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(paths.tree / "res/Themes/meadowTheme.xml")) << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        ScreenLayoutLoader::install();
-        sound.reset(createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        ASSERT_NE(sound, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openTree("res/Themes/meadowTheme.xml"));
         base->load("res/Themes/baseTheme.xml");
         app.takeLog();
     }
 
-    void TearDown() override { ScreenLayoutLoader::install(); }
+    void TearDown() override { closeTree(); }
 
     // The world theme as the game loads it, with the base theme as its parent.
     Ref<game::GameTheme> world()
@@ -153,23 +145,13 @@ protected:
         return out;
     }
 
-    // Writes a picture into the build's sheets, to be looked at by eye.
-    void writeSheet(MemoryBitmap& bitmap, const std::string& name)
-    {
-        fs::create_directories(paths.data / "sheets");
-        const fs::path png = paths.data / "sheets" / name;
-        writePng(png, bitmap);
-        std::cout << "[ picture  ] " << png.string() << "\n";
-    }
+    void writeSheet(MemoryBitmap& bitmap, const std::string& name) { test::writeSheet(paths, bitmap, name); }
 
     Ref<MemoryBitmap> bitmapOf(Bitmap* bitmap)
     {
         return Ref<MemoryBitmap>(dynamic_cast<MemoryBitmap*>(bitmap));
     }
 
-    const DataPaths paths;
-    FakeApp app;
-    std::unique_ptr<SimpleSoundDX> sound;
     Ref<game::Theme> base = new game::Theme;
 };
 

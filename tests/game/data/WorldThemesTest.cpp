@@ -17,15 +17,14 @@
 #include <vector>
 
 #include "DataTree.h"
+#include "ShippedLevel.h"
+#include "ShippedTree.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/OggDecoder.h"
-#include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/InputStream.h"
-#include "engine/os/SoundDevice.h"
-#include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
@@ -34,7 +33,6 @@
 #include "game/world/GameTheme.h"
 #include "game/world/PlayController.h"
 #include "game/world/PlayObjects.h"
-#include "support/FakeApp.h"
 
 namespace {
 
@@ -141,26 +139,12 @@ private:
     game::MonsterType* m_type;
 };
 
-class WorldGame : public game::GameServices {
-public:
-    std::string getHeroName() override { return "Derad"; }
-    int32_t getLevelNumber() override { return 1; }
-    std::string getString(const std::string&) override { return ""; }
-    int32_t getCurrentLevelMedal() override { return 0; }
-    game::Theme* getBaseTheme() override { return nullptr; }
-    bool isInGamePlay() override { return true; }
-};
-
-class WorldThemes : public ::testing::TestWithParam<World> {
+class WorldThemes : public ::testing::TestWithParam<World>, protected test::ShippedTree {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(paths.tree / "res/Themes/meadowTheme.xml")) << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-        sound.reset(engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline()));
-        ASSERT_NE(sound, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openTree("res/Themes/meadowTheme.xml"));
+        game.heroName = "Derad";
         base->load("res/Themes/baseTheme.xml");
         app.takeLog();
         game::GameServices::setInstance(&game);
@@ -169,7 +153,7 @@ protected:
     void TearDown() override
     {
         game::GameServices::setInstance(nullptr);
-        engine::ScreenLayoutLoader::install();
+        closeTree();
     }
 
     std::string world() const { return GetParam().name; }
@@ -213,18 +197,7 @@ protected:
         return out;
     }
 
-    void expectNothingLogged(const std::string& what)
-    {
-        std::string text;
-        for (const std::string& line : app.takeLog())
-            text += line;
-        EXPECT_TRUE(text.empty()) << what << " logged:\n" << text;
-    }
-
-    const test::DataPaths paths;
-    test::FakeApp app;
-    std::unique_ptr<engine::SimpleSoundDX> sound;
-    WorldGame game;
+    test::ShippedGame game;
     Ref<game::Theme> base = new game::Theme;
     Ref<game::Theme> creatures;
     Ref<game::MonsterManifest> manifest;
@@ -402,10 +375,7 @@ TEST_P(WorldThemes, FirstLevelDrawsWithWallsFollowersAndMonstersStandingOut)
             context->drawImageAt(follower, float(6 + cell.x * 47 + 12 + (c % 2) * 23),
                 float(6 + cell.y * 47 + 12 + (c / 2) * 23));
         }
-    fs::create_directories(paths.data / "sheets");
-    const fs::path png = paths.data / "sheets" / (world() + ".png");
-    test::writePng(png, *out);
-    std::cout << "[ picture  ] " << png.string() << "\n";
+    test::writeSheet(paths, *out, world() + ".png");
 
     // The contrast, from the pictures themselves: most of a wall segment, of each follower and of the
     // monster (outline, shading and body together) is far in colour from the mean of every solid floor
@@ -444,10 +414,7 @@ TEST_P(WorldThemes, SeeThroughTileShowsTheUnderFloor)
     out->allocate(640, 480);
     Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
     screen->draw(*context);
-    fs::create_directories(paths.data / "sheets");
-    const fs::path png = paths.data / "sheets" / (world() + "Pool.png");
-    test::writePng(png, *out);
-    std::cout << "[ picture  ] " << png.string() << "\n";
+    test::writeSheet(paths, *out, world() + "Pool.png");
     auto* under = dynamic_cast<MemoryBitmap*>(theme->getImage("underBg"));
     ASSERT_NE(under, nullptr);
     for (const Point& cell : pool) {
