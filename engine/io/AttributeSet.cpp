@@ -141,30 +141,45 @@ std::string& AttributeSet::place(std::string_view name)
 
 void AttributeSet::assign(const TextPair* pairs, size_t count)
 {
-    // Every text once into the one buffer, in the pairs' order; a name seen before takes the new value
-    // where it stands. The order by name is made only for a walk.
+    // Every text once into the one buffer, in the pairs' order; the order by name is made only for a
+    // walk. The buffer is sized before any view of it is taken.
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)
         total += pairs[i].first.size() + pairs[i].second.size();
-    m_text.resize(total);
+    if (m_text.size() < total)
+        m_text.resize(total);
+    if (m_copies.size() < count)
+        m_copies.resize(count);
     char* out = m_text.data();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = pairs[i].first, value = pairs[i].second;
+        copyText(out, name);
+        m_copies[i].first = std::string_view(out, name.size());
+        out += name.size();
+        copyText(out, value);
+        m_copies[i].second = std::string_view(out, value.size());
+        out += value.size();
+    }
+    fill(m_copies.data(), count);
+}
+
+void AttributeSet::view(const TextPair* pairs, size_t count)
+{
+    fill(pairs, count);
+}
+
+void AttributeSet::fill(const TextPair* pairs, size_t count)
+{
     if (m_order.size() < count)
         m_order.resize(count);
     Packed* order = m_order.data();
-    uint32_t at = 0;
     size_t distinct = 0;
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view name = pairs[i].first, value = pairs[i].second;
-        Packed packed { at, static_cast<uint32_t>(name.size()), 0, static_cast<uint32_t>(value.size()) };
-        copyText(out + at, name);
-        at += packed.nameSize;
-        packed.value = at;
-        copyText(out + at, value);
-        at += packed.valueSize;
+        const std::string_view name = pairs[i].first;
         size_t same = 0;
-        while (same < distinct && !sameName(packedName(order[same]), name))
+        while (same < distinct && !sameName(order[same].name, name))
             ++same;
-        order[same] = packed;
+        order[same] = Packed { name, pairs[i].second };
         distinct += same == distinct;
     }
     m_size = distinct;

@@ -242,6 +242,29 @@ const unsigned char* runEnd(const unsigned char* p, const unsigned char* end)
     return p;
 }
 
+// Where a quoted value's plain run from p ends: at its quote, a "&", a tab, a line feed or a carriage
+// return (the other quote is a character of the value).
+const unsigned char* valueEnd(const unsigned char* p, const unsigned char* end, unsigned char quote)
+{
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8(static_cast<char>(quote));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), is('&')),
+                                       _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), is('\r')));
+        if (const int bits = _mm_movemask_epi8(m))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    for (; p < end; ++p) {
+        const unsigned char c = *p;
+        if (c == quote || ((kRuns.stop[c] & kStopValue) && c != '"' && c != '\''))
+            return p;
+    }
+    return p;
+}
+
 // Tells the source how much of its block the parse used, also when a step throws.
 class Consumed {
 public:
@@ -366,7 +389,7 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             // Decoded values are in place only now: the list of them may have moved while it grew.
             for (size_t k = 0; k < m_decodedPairs.size(); ++k)
                 m_pairs[m_decodedPairs[k]].second = m_decoded[k];
-            m_attributes.assign(m_pairs.data(), m_pairs.size());
+            m_attributes.view(m_pairs.data(), m_pairs.size());
             startElement();
             m_attributes.clear();
             if (!empty) {
@@ -407,7 +430,7 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             return partial();
         const unsigned char quote = *e;
         const unsigned char* v = e + 1;
-        const unsigned char* stop = runEnd<kStopValue>(v, end);
+        const unsigned char* stop = valueEnd(v, end, quote);
         if (stop == end)
             return partial();
         if (*stop == quote) {
@@ -421,7 +444,7 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
         std::string& value = m_decoded[m_decodedPairs.size()];
         m_decodedPairs.push_back(m_pairs.size());
         value.clear();
-        for (;; stop = runEnd<kStopValue>(v, end)) {
+        for (;; stop = valueEnd(v, end, quote)) {
             value.append(reinterpret_cast<const char*>(v), static_cast<size_t>(stop - v));
             if (stop == end || *stop == '\r')
                 return partial();
@@ -437,9 +460,7 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
                 v = semicolon + 1;
                 continue;
             }
-            // The other quote is a character of the value; tabs and line feeds are dropped.
-            if (*stop != '\t' && *stop != '\n')
-                value += static_cast<char>(*stop);
+            // Tabs and line feeds are dropped.
             v = stop + 1;
         }
         m_pairs.emplace_back(name, std::string_view());
