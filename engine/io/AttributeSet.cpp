@@ -174,11 +174,20 @@ void AttributeSet::fill(const TextPair* pairs, size_t count)
         m_order.resize(count);
     Packed* order = m_order.data();
     size_t distinct = 0;
+    // One bit per length and first byte seen: a name whose bit is clear is none of those before, and
+    // the search for it is skipped (the names of a tag are mostly distinct).
+    uint64_t seen = 0;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view name = pairs[i].first;
-        size_t same = 0;
-        while (same < distinct && !sameName(order[same].name, name))
-            ++same;
+        const uint64_t bit = uint64_t(1)
+            << ((name.size() + (name.empty() ? 0u : static_cast<unsigned char>(name[0]) * 5u)) & 63u);
+        size_t same = distinct;
+        if (seen & bit) {
+            same = 0;
+            while (same < distinct && !sameName(order[same].name, name))
+                ++same;
+        }
+        seen |= bit;
         order[same] = Packed { name, pairs[i].second };
         distinct += same == distinct;
     }

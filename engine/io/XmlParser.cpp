@@ -1,6 +1,7 @@
 #include "engine/io/XmlParser.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,21 +65,21 @@ int32_t decimalReference(std::string_view digits)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-// Appends the character a reference names; false for a name that is none.
-bool appendEntity(std::string_view name, std::string& out)
+// The character a reference names; false for a name that is none.
+bool entityChar(std::string_view name, char& out)
 {
     if (name == "lt")
-        out += '<';
+        out = '<';
     else if (name == "gt")
-        out += '>';
+        out = '>';
     else if (name == "amp")
-        out += '&';
+        out = '&';
     else if (name == "quot")
-        out += '"';
+        out = '"';
     else if (name == "apos")
-        out += '\'';
+        out = '\'';
     else if (!name.empty() && name[0] == '#')
-        out += static_cast<char>(static_cast<uint32_t>(decimalReference(name.substr(1))) & 0xFF);
+        out = static_cast<char>(static_cast<uint32_t>(decimalReference(name.substr(1))) & 0xFF);
     else
         return false;
     return true;
@@ -86,8 +87,10 @@ bool appendEntity(std::string_view name, std::string& out)
 
 void decodeEntity(const std::string& name, std::string& out)
 {
-    if (!appendEntity(name, out))
+    char c = 0;
+    if (!entityChar(name, c))
         throw Exception("Unknown entity: &" + name + ";");
+    out += c;
 }
 
 class Parse {
@@ -147,8 +150,9 @@ private:
     AttributeSet m_attributes;
     // A whole tag's attributes as they stand in the block, and the values that needed decoding.
     std::vector<AttributeSet::TextPair> m_pairs;
-    std::vector<std::string> m_decoded;
-    std::vector<size_t> m_decodedPairs;
+    // Where a tag's decoded values go: as long as the block, so that a tag's values, never longer
+    // than the tag, fit without the buffer moving under the views of them.
+    std::vector<char> m_decoded;
 };
 
 // Which bytes end a run that a state only appends (or skips) byte by byte: one bit per kind of run. A
@@ -244,7 +248,7 @@ const unsigned char* runEnd(const unsigned char* p, const unsigned char* end)
 
 // Where a quoted value's plain run from p ends: at its quote, a "&", a tab, a line feed or a carriage
 // return (the other quote is a character of the value).
-const unsigned char* valueEnd(const unsigned char* p, const unsigned char* end, unsigned char quote)
+inline __attribute__((always_inline)) const unsigned char* valueEnd(const unsigned char* p, const unsigned char* end, unsigned char quote)
 {
 #if defined(__SSE2__)
     const __m128i quotes = _mm_set1_epi8(static_cast<char>(quote));
@@ -378,7 +382,9 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
         return partial();
     m_tagName.assign(reinterpret_cast<const char*>(q), static_cast<size_t>(r - q));
     m_pairs.clear();
-    m_decodedPairs.clear();
+    if (m_decoded.size() < static_cast<size_t>(end - p))
+        m_decoded.resize(static_cast<size_t>(end - p));
+    char* decoded = m_decoded.data();
     for (;;) {
         if (r == end || *r == '\r')
             return partial();
@@ -386,9 +392,6 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             const bool empty = *r == '/';
             if (empty && (r + 1 == end || r[1] != '>'))
                 return partial();
-            // Decoded values are in place only now: the list of them may have moved while it grew.
-            for (size_t k = 0; k < m_decodedPairs.size(); ++k)
-                m_pairs[m_decodedPairs[k]].second = m_decoded[k];
             m_attributes.view(m_pairs.data(), m_pairs.size());
             startElement();
             m_attributes.clear();
@@ -439,13 +442,10 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             r = stop + 1;
             continue;
         }
-        if (m_decodedPairs.size() == m_decoded.size())
-            m_decoded.emplace_back();
-        std::string& value = m_decoded[m_decodedPairs.size()];
-        m_decodedPairs.push_back(m_pairs.size());
-        value.clear();
+        char* const value = decoded;
         for (;; stop = valueEnd(v, end, quote)) {
-            value.append(reinterpret_cast<const char*>(v), static_cast<size_t>(stop - v));
+            std::memcpy(decoded, v, static_cast<size_t>(stop - v));
+            decoded += stop - v;
             if (stop == end || *stop == '\r')
                 return partial();
             if (*stop == quote)
@@ -453,17 +453,18 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             if (*stop == '&') {
                 const unsigned char* semicolon = runEnd<kStopEntity>(stop + 1, end);
                 if (semicolon == end || *semicolon == '\r'
-                    || !appendEntity(std::string_view(reinterpret_cast<const char*>(stop + 1),
-                                                      static_cast<size_t>(semicolon - stop - 1)),
-                                     value))
+                    || !entityChar(std::string_view(reinterpret_cast<const char*>(stop + 1),
+                                                    static_cast<size_t>(semicolon - stop - 1)),
+                                   *decoded))
                     return partial();
+                ++decoded;
                 v = semicolon + 1;
                 continue;
             }
             // Tabs and line feeds are dropped.
             v = stop + 1;
         }
-        m_pairs.emplace_back(name, std::string_view());
+        m_pairs.emplace_back(name, std::string_view(value, static_cast<size_t>(decoded - value)));
         r = stop + 1;
     }
 }
