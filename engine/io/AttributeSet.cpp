@@ -54,8 +54,8 @@ bool AttributeSet::find(std::string_view name, std::string_view& value) const
 {
     if (m_packed) {
         for (size_t i = 0; i < m_size; ++i) {
-            if (sameName(packedName(m_order[i]), name)) {
-                value = packedValue(m_order[i]);
+            if (sameName(packedName(m_list[i]), name)) {
+                value = packedValue(m_list[i]);
                 return true;
             }
         }
@@ -86,10 +86,10 @@ void AttributeSet::makeEntries() const
     for (uint32_t i = 0; i < m_size; ++i)
         sorted[i] = i;
     std::sort(sorted, sorted + m_size, [this](uint32_t a, uint32_t b) {
-        return compareNames(packedName(m_order[a]), packedName(m_order[b])) < 0;
+        return compareNames(packedName(m_list[a]), packedName(m_list[b])) < 0;
     });
     for (size_t i = 0; i < m_size; ++i) {
-        const Packed& p = m_order[sorted[i]];
+        const Packed& p = m_list[sorted[i]];
         m_entries[i].first.assign(packedName(p));
         m_entries[i].second.assign(packedValue(p));
     }
@@ -163,37 +163,44 @@ void AttributeSet::assign(const TextPair* pairs, size_t count)
     fill(m_copies.data(), count);
 }
 
-void AttributeSet::view(const TextPair* pairs, size_t count)
-{
-    fill(pairs, count);
-}
-
 void AttributeSet::fill(const TextPair* pairs, size_t count)
 {
+    // The pairs are the list as they stand up to the first name that may repeat.
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i < count; ++i) {
+        const uint64_t bit = nameBit(pairs[i].first);
+        if (seen & bit)
+            break;
+        seen |= bit;
+    }
+    m_packed = true;
+    m_unpacked = false;
+    m_size = count;
+    m_list = pairs;
+    if (i == count)
+        return;
+    // A name may repeat: the new value takes the place of the old one.
     if (m_order.size() < count)
         m_order.resize(count);
     Packed* order = m_order.data();
-    size_t distinct = 0;
-    // One bit per length and first byte seen: a name whose bit is clear is none of those before, and
-    // the search for it is skipped (the names of a tag are mostly distinct).
-    uint64_t seen = 0;
-    for (size_t i = 0; i < count; ++i) {
+    std::copy(pairs, pairs + i, order);
+    size_t distinct = i;
+    for (; i < count; ++i) {
         const std::string_view name = pairs[i].first;
-        const uint64_t bit = uint64_t(1)
-            << ((name.size() + (name.empty() ? 0u : static_cast<unsigned char>(name[0]) * 5u)) & 63u);
+        const uint64_t bit = nameBit(name);
         size_t same = distinct;
         if (seen & bit) {
             same = 0;
-            while (same < distinct && !sameName(order[same].name, name))
+            while (same < distinct && !sameName(order[same].first, name))
                 ++same;
         }
         seen |= bit;
-        order[same] = Packed { name, pairs[i].second };
+        order[same] = pairs[i];
         distinct += same == distinct;
     }
     m_size = distinct;
-    m_packed = true;
-    m_unpacked = false;
+    m_list = order;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const
