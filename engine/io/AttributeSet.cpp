@@ -54,8 +54,8 @@ bool AttributeSet::find(std::string_view name, std::string_view& value) const
 {
     if (m_packed) {
         for (size_t i = 0; i < m_size; ++i) {
-            if (sameName(packedName(m_order[i]), name)) {
-                value = packedValue(m_order[i]);
+            if (sameName(packedName(m_list[i]), name)) {
+                value = packedValue(m_list[i]);
                 return true;
             }
         }
@@ -86,10 +86,10 @@ void AttributeSet::makeEntries() const
     for (uint32_t i = 0; i < m_size; ++i)
         sorted[i] = i;
     std::sort(sorted, sorted + m_size, [this](uint32_t a, uint32_t b) {
-        return compareNames(packedName(m_order[a]), packedName(m_order[b])) < 0;
+        return compareNames(packedName(m_list[a]), packedName(m_list[b])) < 0;
     });
     for (size_t i = 0; i < m_size; ++i) {
-        const Packed& p = m_order[sorted[i]];
+        const Packed& p = m_list[sorted[i]];
         m_entries[i].first.assign(packedName(p));
         m_entries[i].second.assign(packedValue(p));
     }
@@ -141,35 +141,66 @@ std::string& AttributeSet::place(std::string_view name)
 
 void AttributeSet::assign(const TextPair* pairs, size_t count)
 {
-    // Every text once into the one buffer, in the pairs' order; a name seen before takes the new value
-    // where it stands. The order by name is made only for a walk.
+    // Every text once into the one buffer, in the pairs' order; the order by name is made only for a
+    // walk. The buffer is sized before any view of it is taken.
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)
         total += pairs[i].first.size() + pairs[i].second.size();
-    m_text.resize(total);
+    if (m_text.size() < total)
+        m_text.resize(total);
+    if (m_copies.size() < count)
+        m_copies.resize(count);
     char* out = m_text.data();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = pairs[i].first, value = pairs[i].second;
+        copyText(out, name);
+        m_copies[i].first = std::string_view(out, name.size());
+        out += name.size();
+        copyText(out, value);
+        m_copies[i].second = std::string_view(out, value.size());
+        out += value.size();
+    }
+    fill(m_copies.data(), count);
+}
+
+void AttributeSet::fill(const TextPair* pairs, size_t count)
+{
+    // The pairs are the list as they stand up to the first name that may repeat.
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i < count; ++i) {
+        const uint64_t bit = nameBit(pairs[i].first);
+        if (seen & bit)
+            break;
+        seen |= bit;
+    }
+    m_packed = true;
+    m_unpacked = false;
+    m_size = count;
+    m_list = pairs;
+    if (i == count)
+        return;
+    // A name may repeat: the new value takes the place of the old one.
     if (m_order.size() < count)
         m_order.resize(count);
     Packed* order = m_order.data();
-    uint32_t at = 0;
-    size_t distinct = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view name = pairs[i].first, value = pairs[i].second;
-        Packed packed { at, static_cast<uint32_t>(name.size()), 0, static_cast<uint32_t>(value.size()) };
-        copyText(out + at, name);
-        at += packed.nameSize;
-        packed.value = at;
-        copyText(out + at, value);
-        at += packed.valueSize;
-        size_t same = 0;
-        while (same < distinct && !sameName(packedName(order[same]), name))
-            ++same;
-        order[same] = packed;
+    std::copy(pairs, pairs + i, order);
+    size_t distinct = i;
+    for (; i < count; ++i) {
+        const std::string_view name = pairs[i].first;
+        const uint64_t bit = nameBit(name);
+        size_t same = distinct;
+        if (seen & bit) {
+            same = 0;
+            while (same < distinct && !sameName(order[same].first, name))
+                ++same;
+        }
+        seen |= bit;
+        order[same] = pairs[i];
         distinct += same == distinct;
     }
     m_size = distinct;
-    m_packed = true;
-    m_unpacked = false;
+    m_list = order;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const

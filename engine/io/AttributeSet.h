@@ -67,6 +67,26 @@ public:
     // from fill to fill, so refilling it (the parser's, once per element) costs no allocation.
     using TextPair = std::pair<std::string_view, std::string_view>;
     void assign(const TextPair* pairs, size_t count);
+    // assign that keeps views of the texts instead of copies: they, and the pairs themselves, must stay
+    // as they are until the set is filled, changed or cleared again (the parser's, for the one handler
+    // call that sees it).
+    void view(const TextPair* pairs, size_t count)
+    {
+        // The names of a tag are mostly distinct, and then the pairs are the list as they stand.
+        uint64_t seen = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint64_t bit = nameBit(pairs[i].first);
+            if (seen & bit) {
+                fill(pairs, count);
+                return;
+            }
+            seen |= bit;
+        }
+        m_size = count;
+        m_list = pairs;
+        m_packed = true;
+        m_unpacked = false;
+    }
     void setInt(const std::string& name, int32_t value);
     void setFloat(const std::string& name, float value);
     void setFloatRange(const std::string& name, const FloatRange& value);
@@ -99,18 +119,22 @@ public:
     }
 
 private:
-    // Where a name and its value lie in the packed buffer.
-    struct Packed {
-        uint32_t name, nameSize, value, valueSize;
-    };
+    // A name and its value: in the packed buffer, or the caller's texts for a set filled by view.
+    using Packed = TextPair;
 
     // The value stored under the name, or false.
     bool find(std::string_view name, std::string_view& value) const;
-    std::string_view packedName(const Packed& p) const { return std::string_view(m_text.data() + p.name, p.nameSize); }
-    std::string_view packedValue(const Packed& p) const
+    static std::string_view packedName(const Packed& p) { return p.first; }
+    static std::string_view packedValue(const Packed& p) { return p.second; }
+    // One bit per length and first byte: a name whose bit is clear in a mask of those before is none
+    // of them.
+    static uint64_t nameBit(std::string_view name)
     {
-        return std::string_view(m_text.data() + p.value, p.valueSize);
+        return uint64_t(1) << ((name.size() + (name.empty() ? 0u : static_cast<unsigned char>(name[0]) * 5u)) & 63u);
     }
+    // The fill both assign and view end with: the pairs' texts as given, a repeated name taking the
+    // new value where it stands.
+    void fill(const TextPair* pairs, size_t count);
     // Makes the entries of a packed set, once per fill.
     void unpack() const
     {
@@ -135,12 +159,16 @@ private:
     // walked or changed.
     mutable std::vector<Entry> m_entries;
     size_t m_size = 0;
-    // A set filled by assign: the names and values in one buffer, their places in m_order (the first
-    // m_size, one per name, in the order the names first came).
+    // A set filled by assign or view: the names and values (in one buffer for assign), their places in
+    // m_list (the first m_size, one per name, in the order the names first came): the pairs as given
+    // when no name repeats, else m_order.
     bool m_packed = false;
     mutable bool m_unpacked = false;
     std::string m_text;
+    // assign's pairs as views of m_text.
+    std::vector<TextPair> m_copies;
     std::vector<Packed> m_order;
+    const Packed* m_list = nullptr;
 };
 
 // An attribute set with a name: a user profile, or a command with its arguments.

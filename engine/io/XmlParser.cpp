@@ -1,6 +1,7 @@
 #include "engine/io/XmlParser.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,30 +65,42 @@ int32_t decimalReference(std::string_view digits)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-// Appends the character a reference names; false for a name that is none.
-bool appendEntity(std::string_view name, std::string& out)
+// The character a reference names; false for a name that is none.
+inline bool entityChar(std::string_view name, char& out)
 {
-    if (name == "lt")
-        out += '<';
-    else if (name == "gt")
-        out += '>';
-    else if (name == "amp")
-        out += '&';
-    else if (name == "quot")
-        out += '"';
-    else if (name == "apos")
-        out += '\'';
-    else if (!name.empty() && name[0] == '#')
-        out += static_cast<char>(static_cast<uint32_t>(decimalReference(name.substr(1))) & 0xFF);
-    else
+    switch (name.size()) {
+    case 2:
+        if (name[1] == 't' && (name[0] == 'l' || name[0] == 'g')) {
+            out = name[0] == 'l' ? '<' : '>';
+            return true;
+        }
+        break;
+    case 3:
+        if (name == "amp") {
+            out = '&';
+            return true;
+        }
+        break;
+    case 4:
+        if (name == "quot" || name == "apos") {
+            out = name[0] == 'q' ? '"' : '\'';
+            return true;
+        }
+        break;
+    default: break;
+    }
+    if (name.empty() || name[0] != '#')
         return false;
+    out = static_cast<char>(static_cast<uint32_t>(decimalReference(name.substr(1))) & 0xFF);
     return true;
 }
 
 void decodeEntity(const std::string& name, std::string& out)
 {
-    if (!appendEntity(name, out))
+    char c = 0;
+    if (!entityChar(name, c))
         throw Exception("Unknown entity: &" + name + ";");
+    out += c;
 }
 
 class Parse {
@@ -130,6 +143,12 @@ private:
         m_text.clear();
         return Tag::Partial;
     }
+#if defined(__SSE2__)
+    // Reads the attribute whose name begins at r when the 32 bytes from r hold all of it as
+    // name="value" or name='value', the value plain (no reference, tab, line feed or carriage
+    // return): adds its pair and returns where it ends; nullptr for any other.
+    const unsigned char* plainAttribute(const unsigned char* r);
+#endif
     // Takes the run of bytes from p on that the current state would only collect or skip one by one;
     // returns where the run ends.
     const unsigned char* scan(const unsigned char* p, const unsigned char* end);
@@ -147,8 +166,9 @@ private:
     AttributeSet m_attributes;
     // A whole tag's attributes as they stand in the block, and the values that needed decoding.
     std::vector<AttributeSet::TextPair> m_pairs;
-    std::vector<std::string> m_decoded;
-    std::vector<size_t> m_decodedPairs;
+    // Where a tag's decoded values go: as long as the block and sixteen bytes, so that a tag's values,
+    // never longer than the tag, fit without the buffer moving under the views of them.
+    std::vector<char> m_decoded;
 };
 
 // Which bytes end a run that a state only appends (or skips) byte by byte: one bit per kind of run. A
@@ -194,32 +214,35 @@ struct RunTable {
 constexpr RunTable kRuns;
 
 #if defined(__SSE2__)
-// The bytes of sixteen that may end a run of the kind, one bit each: every byte that does is among
-// them; the table has the last word.
+// The bytes of sixteen that end a run of the kind, one bit each, as the table says.
 template <uint16_t kind>
-int candidates(__m128i v)
+int stops(__m128i v)
 {
     auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    // Bytes up to the limit: the blanks, the controls and, for values, the quotes and "&".
-    auto upTo = [v](char limit) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(limit)), v); };
+    // The blanks but the space: tab, line feed, vertical tab, form feed and carriage return.
+    auto controlBlank = [v] {
+        const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+        return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8('\r' - '\t')), shifted);
+    };
+    auto any = [](__m128i a, __m128i b) { return _mm_or_si128(a, b); };
     __m128i m;
     if constexpr (kind == kStopText)
-        m = _mm_or_si128(_mm_or_si128(is('<'), is('&')), is('\r'));
+        m = any(any(is('<'), is('&')), is('\r'));
     else if constexpr (kind == kStopValue)
-        m = upTo('\'');
+        m = any(any(any(is('"'), is('\'')), is('&')), any(any(is('\t'), is('\n')), is('\r')));
     else if constexpr (kind == kStopTagName)
-        m = _mm_or_si128(_mm_or_si128(upTo(' '), is('-')),
-                         _mm_or_si128(_mm_or_si128(is('/'), is('>')), _mm_or_si128(is('E'), is('['))));
+        m = any(any(any(controlBlank(), is(' ')), any(is('-'), is('/'))),
+                any(any(is('>'), is('E')), is('[')));
     else if constexpr (kind == kStopAttrName)
-        m = _mm_or_si128(upTo(' '), is('='));
+        m = any(any(controlBlank(), is(' ')), is('='));
     else if constexpr (kind == kStopClose)
-        m = _mm_or_si128(is('>'), is('\r'));
+        m = any(is('>'), is('\r'));
     else if constexpr (kind == kStopEntity)
-        m = _mm_or_si128(is(';'), is('\r'));
+        m = any(is(';'), is('\r'));
     else if constexpr (kind == kStopProlog)
-        m = _mm_or_si128(is('<'), is('\r'));
+        m = any(is('<'), is('\r'));
     else
-        m = _mm_or_si128(upTo(' '), _mm_or_si128(is('/'), is('>')));
+        m = any(any(controlBlank(), is(' ')), any(is('/'), is('>')));
     return _mm_movemask_epi8(m);
 }
 #endif
@@ -229,16 +252,38 @@ const unsigned char* runEnd(const unsigned char* p, const unsigned char* end)
 {
 #if defined(__SSE2__)
     // Sixteen bytes at a time while the block holds them; runs of blanks are short.
-    for (; kind != kStopSpaces && end - p >= 16; p += 16) {
-        for (int m = candidates<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); m != 0; m &= m - 1) {
-            const int i = __builtin_ctz(static_cast<unsigned>(m));
-            if (kRuns.stop[p[i]] & kind)
-                return p + i;
+    if constexpr (kind != kStopSpaces) {
+        for (; end - p >= 16; p += 16) {
+            if (const int m = stops<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))
+                return p + __builtin_ctz(static_cast<unsigned>(m));
         }
     }
 #endif
     while (p < end && !(kRuns.stop[*p] & kind))
         ++p;
+    return p;
+}
+
+// Where a quoted value's plain run from p ends: at its quote, a "&", a tab, a line feed or a carriage
+// return (the other quote is a character of the value).
+inline __attribute__((always_inline)) const unsigned char* valueEnd(const unsigned char* p, const unsigned char* end, unsigned char quote)
+{
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8(static_cast<char>(quote));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), is('&')),
+                                       _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), is('\r')));
+        if (const int bits = _mm_movemask_epi8(m))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    for (; p < end; ++p) {
+        const unsigned char c = *p;
+        if (c == quote || ((kRuns.stop[c] & kStopValue) && c != '"' && c != '\''))
+            return p;
+    }
     return p;
 }
 
@@ -328,6 +373,40 @@ void Parse::run()
     }
 }
 
+#if defined(__SSE2__)
+const unsigned char* Parse::plainAttribute(const unsigned char* r)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16));
+    auto both = [lo, hi](auto bits) { return static_cast<uint32_t>(bits(lo)) | static_cast<uint32_t>(bits(hi)) << 16; };
+    auto byte = [&both](char c) {
+        return both([c](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))); });
+    };
+    // The name's first byte is its own whatever it is.
+    const uint32_t nameStops = both([](__m128i v) { return stops<kStopAttrName>(v); }) & ~uint32_t(1);
+    if (nameStops == 0)
+        return nullptr;
+    const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameStops));
+    if (equals > 29 || !(byte('=') >> equals & 1))
+        return nullptr;
+    const uint32_t doubleQuotes = byte('"'), singleQuotes = byte('\'');
+    const uint32_t quotes = doubleQuotes >> (equals + 1) & 1 ? doubleQuotes
+        : singleQuotes >> (equals + 1) & 1                  ? singleQuotes
+                                                             : 0;
+    if (quotes == 0)
+        return nullptr;
+    const uint32_t valueStops = (quotes | byte('&') | byte('\t') | byte('\n') | byte('\r')) >> (equals + 2);
+    if (valueStops == 0)
+        return nullptr;
+    const unsigned close = equals + 2 + static_cast<unsigned>(__builtin_ctz(valueStops));
+    if (!(quotes >> close & 1))
+        return nullptr;
+    m_pairs.emplace_back(std::string_view(reinterpret_cast<const char*>(r), equals),
+                         std::string_view(reinterpret_cast<const char*>(r + equals + 2), close - equals - 2));
+    return r + close + 1;
+}
+#endif
+
 Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, const unsigned char*& after)
 {
     if (m_state == State::Text && !m_text.empty()) {
@@ -355,18 +434,24 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
         return partial();
     m_tagName.assign(reinterpret_cast<const char*>(q), static_cast<size_t>(r - q));
     m_pairs.clear();
-    m_decodedPairs.clear();
+    if (m_decoded.size() < static_cast<size_t>(end - p) + 16)
+        m_decoded.resize(static_cast<size_t>(end - p) + 16);
+    char* decoded = m_decoded.data();
     for (;;) {
-        if (r == end || *r == '\r')
+        if (r == end)
+            return partial();
+        if (!(kRuns.stop[*r] & kStopSpaces)) {
+            r = runEnd<kStopSpaces>(r + 1, end);
+            if (r == end)
+                return partial();
+        }
+        if (*r == '\r')
             return partial();
         if (*r == '>' || *r == '/') {
             const bool empty = *r == '/';
             if (empty && (r + 1 == end || r[1] != '>'))
                 return partial();
-            // Decoded values are in place only now: the list of them may have moved while it grew.
-            for (size_t k = 0; k < m_decodedPairs.size(); ++k)
-                m_pairs[m_decodedPairs[k]].second = m_decoded[k];
-            m_attributes.assign(m_pairs.data(), m_pairs.size());
+            m_attributes.view(m_pairs.data(), m_pairs.size());
             startElement();
             m_attributes.clear();
             if (!empty) {
@@ -386,13 +471,17 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             m_state = State::Text;
             return Tag::Read;
         }
-        if (!(kRuns.stop[*r] & kStopSpaces)) {
-            r = runEnd<kStopSpaces>(r, end);
-            if (r == end || *r == '\r')
-                return partial();
-            continue;
-        }
         // An attribute: its name takes the first byte whatever it is, then runs to "=" or a blank.
+#if defined(__SSE2__)
+        // The common one, name="value" with no blanks, references or line ends, within 32 bytes: read
+        // from the bits of one look at them, not byte after byte.
+        if (end - r >= 32) {
+            if (const unsigned char* next = plainAttribute(r)) {
+                r = next;
+                continue;
+            }
+        }
+#endif
         const unsigned char* e = runEnd<kStopAttrName>(r + 1, end);
         if (e == end || *e == '\r')
             return partial();
@@ -402,12 +491,14 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             if (e == end || *e != '=')
                 return partial();
         }
-        e = runEnd<kStopSpaces>(e + 1, end);
+        ++e;
+        if (e != end && (kRuns.stop[*e] & kStopSpaces) == 0)
+            e = runEnd<kStopSpaces>(e, end);
         if (e == end || (*e != '"' && *e != '\''))
             return partial();
         const unsigned char quote = *e;
         const unsigned char* v = e + 1;
-        const unsigned char* stop = runEnd<kStopValue>(v, end);
+        const unsigned char* stop = valueEnd(v, end, quote);
         if (stop == end)
             return partial();
         if (*stop == quote) {
@@ -416,13 +507,14 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             r = stop + 1;
             continue;
         }
-        if (m_decodedPairs.size() == m_decoded.size())
-            m_decoded.emplace_back();
-        std::string& value = m_decoded[m_decodedPairs.size()];
-        m_decodedPairs.push_back(m_pairs.size());
-        value.clear();
-        for (;; stop = runEnd<kStopValue>(v, end)) {
-            value.append(reinterpret_cast<const char*>(v), static_cast<size_t>(stop - v));
+        char* const value = decoded;
+        for (;; stop = valueEnd(v, end, quote)) {
+            // The buffer has room for sixteen bytes past any end, so a short run is one copy.
+            if (stop - v <= 16 && end - v >= 16)
+                std::memcpy(decoded, v, 16);
+            else
+                std::memcpy(decoded, v, static_cast<size_t>(stop - v));
+            decoded += stop - v;
             if (stop == end || *stop == '\r')
                 return partial();
             if (*stop == quote)
@@ -430,19 +522,18 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
             if (*stop == '&') {
                 const unsigned char* semicolon = runEnd<kStopEntity>(stop + 1, end);
                 if (semicolon == end || *semicolon == '\r'
-                    || !appendEntity(std::string_view(reinterpret_cast<const char*>(stop + 1),
-                                                      static_cast<size_t>(semicolon - stop - 1)),
-                                     value))
+                    || !entityChar(std::string_view(reinterpret_cast<const char*>(stop + 1),
+                                                    static_cast<size_t>(semicolon - stop - 1)),
+                                   *decoded))
                     return partial();
+                ++decoded;
                 v = semicolon + 1;
                 continue;
             }
-            // The other quote is a character of the value; tabs and line feeds are dropped.
-            if (*stop != '\t' && *stop != '\n')
-                value += static_cast<char>(*stop);
+            // Tabs and line feeds are dropped.
             v = stop + 1;
         }
-        m_pairs.emplace_back(name, std::string_view());
+        m_pairs.emplace_back(name, std::string_view(value, static_cast<size_t>(decoded - value)));
         r = stop + 1;
     }
 }

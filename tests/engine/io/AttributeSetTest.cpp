@@ -320,6 +320,30 @@ TEST(AttributeSet, AFilledSetReadsChangesAndCopiesLikeOneBuiltBySetters)
     EXPECT_EQ(text, "time=2:30;");
 }
 
+// A set filled with views reads the caller's texts in place, with the last of a repeated name kept;
+// a copy taken while they stand keeps its values after the texts change.
+TEST(AttributeSet, AViewedSetReadsTheTextsInPlaceAndItsCopyOwnsThem)
+{
+    std::string texts[] = {"type", "cage", "range", "(1, 2)", "type", "door"};
+    std::vector<engine::AttributeSet::TextPair> pairs;
+    for (size_t i = 0; i < std::size(texts); i += 2)
+        pairs.emplace_back(texts[i], texts[i + 1]);
+    engine::AttributeSet set;
+    set.setString("left", "over");
+    set.view(pairs.data(), pairs.size());
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_FALSE(set.contains("left"));
+    EXPECT_EQ(set.getString("type", ""), "door");
+    EXPECT_EQ(set.getIntRange("range", {}), engine::IntRange(1, 2));
+    const engine::AttributeSet copy = set;
+    texts[5][0] = 'X';
+    EXPECT_EQ(set.getString("type", ""), "Xoor");
+    std::string text;
+    for (const auto& [name, value] : copy)
+        text += name + "=" + value + ";";
+    EXPECT_EQ(text, "range=(1, 2);type=door;");
+}
+
 TEST(NamedAttributeSet, HoldsANameAndPairs)
 {
     engine::NamedAttributeSet named;

@@ -172,6 +172,40 @@ TEST(XmlParser, LongRunsEndWhereTheByteStepsEndThem)
     }
 }
 
+// Every byte value, control bytes and bytes past 0x7F included, inside and at the end of a long run
+// of each kind: the sixteen-byte scans stop exactly where the byte steps stop.
+TEST(XmlParser, EveryByteEndsALongRunWhereTheByteStepsDo)
+{
+    const std::string pad(20, 'a');
+    const std::pair<std::string, std::string> contexts[] = {
+        {"<root>", "</root>"},
+        {"<root><e k=\"", "\"/></root>"},
+        {"<root><e k='", "'/></root>"},
+        {"<root><", " v='1'/></root>"},
+        {"<root><e ", "='x'/></root>"},
+        {"<root><!--", "--></root>"},
+        {"<root><e/></", "></root>"},
+        {"<root><e k='1'", "/></root>"},
+        // Short attributes with more of the tag after them, read from one look at 32 bytes.
+        {"<root><e k=\"x", "y\" w='1'/>" + pad + "</root>"},
+        {"<root><e k='x", "y' w=\"1\"/>" + pad + "</root>"},
+        {"<root><e x", "y='1' w='2'/>" + pad + "</root>"},
+        {"<root><e xy=", "'1' w='2'/>" + pad + "</root>"},
+    };
+    for (int value = 0; value < 256; ++value) {
+        const std::string byte(1, static_cast<char>(value));
+        for (const auto& [open, close] : contexts) {
+            for (const std::string& run : {pad + byte + pad, byte + pad + pad, byte}) {
+                const std::string document = open + run + close;
+                const std::string bytewise = traceInPieces(document, 1);
+                for (int32_t piece : {17, 4096})
+                    ASSERT_EQ(traceInPieces(document, piece), bytewise)
+                        << test::visible(document) << ", pieces of " << piece;
+            }
+        }
+    }
+}
+
 // An empty root ends the parse at its ">"; an end tag ends it with the byte after it.
 TEST(XmlParser, LeavesTheBytesAfterTheRootInTheSource)
 {
