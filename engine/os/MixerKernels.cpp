@@ -25,23 +25,37 @@ bool haveAvx2()
     static const bool have = [] {
         // Static initialisers may run before the runtime has looked at the processor.
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        return __builtin_cpu_supports("avx2");
     }();
     return have;
 }
 
-// The position's fraction as a float in [0, 1): its top 24 bits, which a float holds exactly.
-__attribute__((target("avx2,fma"))) inline __m256 fractions(__m256i p0, __m256i p1)
+// The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest: both
+// 16-bit halves convert exactly and their scaled sum is rounded once.
+__attribute__((target("avx2"))) inline __m256 toFractions(__m256i low)
 {
-    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m256i mask = _mm256_set1_epi64x(0xFFFFFF);
-    const __m256i f0 = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p0, 8), mask), pick);
-    const __m256i f1 = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p1, 8), mask), pick);
-    const __m256i both = _mm256_permute2x128_si256(f0, f1, 0x20);
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(both), _mm256_set1_ps(1.0f / 16777216.0f));
+    const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 16)), _mm256_set1_ps(1.0f / 65536.0f));
+    const __m256 rest = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF))),
+        _mm256_set1_ps(1.0f / 4294967296.0f));
+    return _mm256_add_ps(high, rest);
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
+// The fractions of eight 64-bit positions, in their order.
+__attribute__((target("avx2"))) inline __m256 fractions(__m256i p0, __m256i p1)
+{
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i f0 = _mm256_permutevar8x32_epi32(p0, pick);
+    const __m256i f1 = _mm256_permutevar8x32_epi32(p1, pick);
+    return toFractions(_mm256_permute2x128_si256(f0, f1, 0x20));
+}
+
+// a + (b - a) * f rounded step by step, as the scalar loop rounds it.
+__attribute__((target("avx2"))) inline __m256 lerp(__m256 a, __m256 b, __m256 f)
+{
+    return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
+}
+
+__attribute__((target("avx2"))) uint32_t mixMonoAvx2(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 8;
@@ -59,7 +73,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
         const __m256i w = _mm256_set_m128i(w1, w0);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(w, 16));
-        const __m256 v = _mm256_fmadd_ps(_mm256_sub_ps(b, a), fractions(p0, p1), a);
+        const __m256 v = lerp(a, b, fractions(p0, p1));
         const __m256 l = _mm256_mul_ps(v, left);
         const __m256 r = _mm256_mul_ps(v, right);
         const __m256 lo = _mm256_unpacklo_ps(l, r);
@@ -74,7 +88,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
     return groups * 8;
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
+__attribute__((target("avx2"))) uint32_t mixStereoAvx2(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
@@ -85,7 +99,6 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
     const __m256i pickFirst = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i pickSecond = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
     const __m256i pairFractions = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
-    const __m256i mask = _mm256_set1_epi64x(0xFFFFFF);
     const auto* base = reinterpret_cast<const long long*>(s);
     for (uint32_t g = 0; g < groups; ++g) {
         // One 64-bit load at each source frame brings both channels there and at the frame after it.
@@ -94,10 +107,8 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
         const __m128i second = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(w, pickSecond));
         const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(first));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(second));
-        const __m256i f
-            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
-        const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
+        const __m256 frac = toFractions(_mm256_permutevar8x32_epi32(p, pairFractions));
+        const __m256 v = _mm256_mul_ps(lerp(a, b, frac), gains);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
         p = _mm256_add_epi64(p, advance);
@@ -111,7 +122,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
 // after its end, so the window may reach past the last frame.
 // The fractions of four consecutive positions, in the lanes that pick names: the low 32 bits of a
 // position depend on the low bits alone, so they advance in 32-bit lanes.
-__attribute__((target("avx2,fma"))) inline __m256i lowWords(uint64_t pos, uint64_t step, __m256i pick)
+__attribute__((target("avx2"))) inline __m256i lowWords(uint64_t pos, uint64_t step, __m256i pick)
 {
     const __m256i p = _mm256_setr_epi64x(
         int64_t(pos), int64_t(pos + step), int64_t(pos + 2 * step), int64_t(pos + 3 * step));
@@ -119,18 +130,13 @@ __attribute__((target("avx2,fma"))) inline __m256i lowWords(uint64_t pos, uint64
 }
 
 // A group's source frames relative to its first one: the high words of the low word plus each lane's step.
-__attribute__((target("avx2,fma"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
+__attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
 {
     const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(pos))), lanes);
     return _mm256_permutevar8x32_epi32(q, pick);
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 toFractions(__m256i low)
-{
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 8)), _mm256_set1_ps(1.0f / 16777216.0f));
-}
-
-__attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
+__attribute__((target("avx2"))) uint32_t mixStereoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
@@ -150,7 +156,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
             = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
         const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(at));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(next));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), toFractions(low), a), gains);
+        const __m256 v = _mm256_mul_ps(lerp(a, b, toFractions(low)), gains);
         low = _mm256_add_epi32(low, lowStep);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
@@ -159,7 +165,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
     return groups * 4;
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
+__attribute__((target("avx2"))) uint32_t mixMonoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
@@ -177,7 +183,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
         const __m256i r = windowOffsets(pos, lanes, pairedHighWords);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, r));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), toFractions(low), a), gains);
+        const __m256 v = _mm256_mul_ps(lerp(a, b, toFractions(low)), gains);
         low = _mm256_add_epi32(low, lowStep);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
