@@ -44,7 +44,7 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc)
     m_format = *desc.format;
     m_sizeBytes = desc.bufferBytes;
     m_frameCount = m_sizeBytes / m_format.blockAlign;
-    m_samples.assign((m_sizeBytes + 1) / 2 + kernels::kPaddingFrames * m_format.channels, 0);
+    m_samples.assign((m_sizeBytes + 1) / 2 + kernels::kPaddingSamples, 0);
 }
 
 SoundBuffer::~SoundBuffer()

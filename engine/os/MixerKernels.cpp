@@ -15,19 +15,23 @@ namespace os::kernels {
 
 namespace {
 
-std::atomic<bool> g_enabled { true };
+std::atomic<Isa> g_limit { Isa::Avx512 };
 constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
 
 #if defined(__x86_64__)
 
-bool haveAvx2()
+Isa processorIsa()
 {
-    static const bool have = [] {
+    static const Isa isa = [] {
         // Static initialisers may run before the runtime has looked at the processor.
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+        if (!__builtin_cpu_supports("avx2"))
+            return Isa::Sse2;
+        if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+            return Isa::Avx2;
+        return Isa::Avx512;
     }();
-    return have;
+    return isa;
 }
 
 // The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest: both
@@ -192,6 +196,130 @@ __attribute__((target("avx2"))) uint32_t mixMonoWindow(
     return groups * 4;
 }
 
+// AVX-512: the window of 32 samples is one register, and one word permute brings every sample at and
+// after the positions of a group. The float arithmetic goes through the explicitly rounded forms, which
+// the compiler never fuses into multiply-adds (AVX-512 has them).
+#define OS_AVX512 __attribute__((target("avx512f,avx512bw")))
+// GCC 12 takes the intrinsics' placeholder for unused result lanes for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+OS_AVX512 inline __m512 add512(__m512 a, __m512 b)
+{
+    return _mm512_add_round_ps(a, b, _MM_FROUND_CUR_DIRECTION);
+}
+
+OS_AVX512 inline __m512 mul512(__m512 a, __m512 b)
+{
+    return _mm512_mul_round_ps(a, b, _MM_FROUND_CUR_DIRECTION);
+}
+
+OS_AVX512 inline __m512 lerp512(__m512 a, __m512 b, __m512 f)
+{
+    return add512(a, mul512(_mm512_sub_round_ps(b, a, _MM_FROUND_CUR_DIRECTION), f));
+}
+
+// float(low word) / 2^32, exactly as the scalar loop converts it.
+OS_AVX512 inline __m512 fractions512(__m512i low)
+{
+    return mul512(_mm512_cvtepu32_ps(low), _mm512_set1_ps(1.0f / 4294967296.0f));
+}
+
+// Eight consecutive positions relative to the whole frame of the first: the first's fraction plus each
+// lane's steps. Their high words (at most 14 for steps below two) count frames from the window's start.
+OS_AVX512 inline __m512i relative(uint64_t pos, __m512i lanes)
+{
+    return _mm512_add_epi64(_mm512_set1_epi64(int64_t(uint32_t(pos))), lanes);
+}
+
+OS_AVX512 uint32_t mixStereoWindow512(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 8;
+    uint64_t pos = position;
+    const auto st = int64_t(step);
+    const __m512i lanes = _mm512_setr_epi64(0, st, 2 * st, 3 * st, 4 * st, 5 * st, 6 * st, 7 * st);
+    // Word j of the word permute's index is for output lane j % 16 (frame j / 2 % 8, channel j % 2), at
+    // the frame for j < 16 and the frame after it above: twice the frame's high word (word 4k + 2 of the
+    // relative positions) plus the channel, plus two above.
+    alignas(64) int16_t spread[32];
+    alignas(64) int16_t channel[32];
+    for (int j = 0; j < 32; ++j) {
+        spread[j] = static_cast<int16_t>(4 * (j % 16 / 2) + 2);
+        channel[j] = static_cast<int16_t>(j % 2 + (j >= 16 ? 2 : 0));
+    }
+    const __m512i spreadIndex = _mm512_load_si512(spread);
+    const __m512i channelOffset = _mm512_load_si512(channel);
+    const __m512i pairLow = _mm512_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+    const __m512 gains = _mm512_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr);
+    for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
+        const __m512i q = relative(pos, lanes);
+        const __m512i index
+            = _mm512_add_epi16(_mm512_slli_epi16(_mm512_permutexvar_epi16(spreadIndex, q), 1), channelOffset);
+        const __m512i window = _mm512_loadu_si512(s + 2 * (pos >> 32));
+        const __m512i w = _mm512_permutexvar_epi16(index, window);
+        const __m512 a = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_castsi512_si256(w)));
+        const __m512 b = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(w, 1)));
+        const __m512 f = fractions512(_mm512_permutexvar_epi32(pairLow, q));
+        float* o = out + 16 * g;
+        _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), mul512(lerp512(a, b, f), gains)));
+    }
+    position = pos;
+    return groups * 8;
+}
+
+OS_AVX512 uint32_t mixMonoWindow512(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 16;
+    uint64_t pos = position;
+    const auto st = int64_t(step);
+    const __m512i lanes = _mm512_setr_epi64(0, st, 2 * st, 3 * st, 4 * st, 5 * st, 6 * st, 7 * st);
+    const __m512i eight = _mm512_set1_epi64(8 * st);
+    // Word j picks the high word of position j % 16 from the two halves' relative positions (words 32 and
+    // up are the second half's); the upper sixteen read one sample further.
+    alignas(64) int16_t spread[32];
+    alignas(64) int16_t next[32];
+    for (int j = 0; j < 32; ++j) {
+        const int k = j % 16;
+        spread[j] = static_cast<int16_t>((k < 8 ? 0 : 32) + 4 * (k % 8) + 2);
+        next[j] = static_cast<int16_t>(j >= 16 ? 1 : 0);
+    }
+    const __m512i spreadIndex = _mm512_load_si512(spread);
+    const __m512i nextOffset = _mm512_load_si512(next);
+    const __m512i lowWords = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i firstHalf = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i secondHalf = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+    const __m512 left = _mm512_set1_ps(gl);
+    const __m512 right = _mm512_set1_ps(gr);
+    for (uint32_t g = 0; g < groups; ++g, pos += 16 * step) {
+        const __m512i q0 = relative(pos, lanes);
+        const __m512i q1 = _mm512_add_epi64(q0, eight);
+        const __m512i index = _mm512_add_epi16(_mm512_permutex2var_epi16(q0, spreadIndex, q1), nextOffset);
+        const __m512i window = _mm512_loadu_si512(s + (pos >> 32));
+        const __m512i w = _mm512_permutexvar_epi16(index, window);
+        const __m512 a = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_castsi512_si256(w)));
+        const __m512 b = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(w, 1)));
+        const __m512 v = lerp512(a, b, fractions512(_mm512_permutex2var_epi32(q0, lowWords, q1)));
+        const __m512 l = mul512(v, left);
+        const __m512 r = mul512(v, right);
+        // Frames 0-1, 4-5, 8-9, 12-13 and 2-3, 6-7, ... as left-right pairs, put back in order.
+        const __m512 lo = _mm512_unpacklo_ps(l, r);
+        const __m512 hi = _mm512_unpackhi_ps(l, r);
+        float* o = out + 32 * g;
+        _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), _mm512_permutex2var_ps(lo, firstHalf, hi)));
+        _mm512_storeu_ps(o + 16, add512(_mm512_loadu_ps(o + 16), _mm512_permutex2var_ps(lo, secondHalf, hi)));
+    }
+    position = pos;
+    return groups * 16;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #endif
 
 } // namespace
@@ -221,46 +349,63 @@ void toSamples(const float* in, int16_t* out, uint32_t count)
         out[i] = toSample(in[i]);
 }
 
-bool vectorAvailable()
+Isa supportedIsa()
 {
 #if defined(__x86_64__)
-    return haveAvx2() && g_enabled.load(std::memory_order_relaxed);
+    return processorIsa();
+#elif defined(__SSE2__)
+    return Isa::Sse2;
 #else
-    return false;
+    return Isa::Scalar;
 #endif
 }
 
-void setVectorEnabled(bool enabled)
+Isa activeIsa()
 {
-    g_enabled.store(enabled, std::memory_order_relaxed);
+    return std::min(supportedIsa(), g_limit.load(std::memory_order_relaxed));
+}
+
+void setIsaLimit(Isa limit)
+{
+    g_limit.store(limit, std::memory_order_relaxed);
 }
 
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight)
 {
+    uint32_t done = 0;
 #if defined(__x86_64__)
-    if (vectorAvailable()) {
+    const Isa isa = activeIsa();
+    if (isa >= Isa::Avx512 && step < kWindowStepLimit)
+        done = mixMonoWindow512(samples, out, frames, position, step, gainLeft, gainRight);
+    if (isa >= Isa::Avx2) {
+        out += 2 * done;
         if (step < kWindowStepLimit)
-            return mixMonoWindow(samples, out, frames, position, step, gainLeft, gainRight);
-        return mixMonoAvx2(samples, out, frames, position, step, gainLeft, gainRight);
+            return done + mixMonoWindow(samples, out, frames - done, position, step, gainLeft, gainRight);
+        return done + mixMonoAvx2(samples, out, frames - done, position, step, gainLeft, gainRight);
     }
 #endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
-    return 0;
+    return done;
 }
 
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight)
 {
+    uint32_t done = 0;
 #if defined(__x86_64__)
-    if (vectorAvailable()) {
+    const Isa isa = activeIsa();
+    if (isa >= Isa::Avx512 && step < kWindowStepLimit)
+        done = mixStereoWindow512(samples, out, frames, position, step, gainLeft, gainRight);
+    if (isa >= Isa::Avx2) {
+        out += 2 * done;
         if (step < kWindowStepLimit)
-            return mixStereoWindow(samples, out, frames, position, step, gainLeft, gainRight);
-        return mixStereoAvx2(samples, out, frames, position, step, gainLeft, gainRight);
+            return done + mixStereoWindow(samples, out, frames - done, position, step, gainLeft, gainRight);
+        return done + mixStereoAvx2(samples, out, frames - done, position, step, gainLeft, gainRight);
     }
 #endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
-    return 0;
+    return done;
 }
 
 } // namespace os::kernels

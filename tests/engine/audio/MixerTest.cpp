@@ -267,14 +267,27 @@ TEST_F(MixerFixture, VoicesAddAndClipAndBuffersOutliveTheirMixer)
     EXPECT_EQ(a->getStatus(), kStatusPlaying);
 }
 
+// The instruction sets this processor runs, the scalar loop first.
+std::vector<kernels::Isa> isasToTest()
+{
+    std::vector<kernels::Isa> isas;
+    for (auto isa = kernels::Isa::Scalar; isa <= kernels::supportedIsa();
+         isa = static_cast<kernels::Isa>(static_cast<int>(isa) + 1))
+        isas.push_back(isa);
+    return isas;
+}
+
+const char* isaName(kernels::Isa isa)
+{
+    static const char* const names[] = { "scalar", "SSE2", "AVX2", "AVX-512" };
+    return names[static_cast<int>(isa)];
+}
+
 // The vector loops give what the scalar loop gives, to the last bit.
 TEST(MixerKernels, VectorAndScalarLoopsAgree)
 {
-    if (!kernels::vectorAvailable())
-        GTEST_SKIP() << "no vector loops on this processor";
-    engine::seedRandom(11);
-    auto renderAll = [](bool vector) {
-        kernels::setVectorEnabled(vector);
+    auto renderAll = [](kernels::Isa isa) {
+        kernels::setIsaLimit(isa);
         engine::seedRandom(11);
         std::shared_ptr<Mixer> mixer = Mixer::create(44100);
         std::vector<std::unique_ptr<SoundBuffer>> buffers;
@@ -304,11 +317,15 @@ TEST(MixerKernels, VectorAndScalarLoopsAgree)
         mixer->render(out.data(), 44100);
         return out;
     };
-    const std::vector<int16_t> scalar = renderAll(false);
-    const std::vector<int16_t> vector = renderAll(true);
-    kernels::setVectorEnabled(true);
-    for (size_t i = 0; i < scalar.size(); ++i)
-        ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+    const std::vector<kernels::Isa> isas = isasToTest();
+    const std::vector<int16_t> scalar = renderAll(kernels::Isa::Scalar);
+    for (kernels::Isa isa : isas) {
+        SCOPED_TRACE(isaName(isa));
+        const std::vector<int16_t> vector = renderAll(isa);
+        for (size_t i = 0; i < scalar.size(); ++i)
+            ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
 }
 
 // A plain form of the mixing formula, one output frame at a time: each voice's 32.32 position steps by
@@ -362,7 +379,7 @@ int16_t referenceSample(float sum)
     return static_cast<int16_t>(std::lrintf(std::min(std::max(sum, -32768.0f), 32767.0f)));
 }
 
-// A varied scene through the mixer, vector loops on and off, against the plain formula: mono and stereo;
+// A varied scene through the mixer, with each instruction set's loops, against the plain formula: mono and stereo;
 // steps of one, fractional, below one, past two; tiny buffers; loops and one-shot ends; silent voices and
 // full pans; full-scale samples that clip; odd render sizes across the mixer's chunks; a voice stopped in
 // the middle and one moved.
@@ -397,9 +414,9 @@ TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
     constexpr size_t kMoved = 0;
     const uint32_t renders[] = { 1, 7, 513, 1000, 3001, 2048, 4099, 16000, 30011 };
 
-    for (const bool vector : { true, false }) {
-        SCOPED_TRACE(vector ? "vector loops" : "scalar loop");
-        kernels::setVectorEnabled(vector);
+    for (kernels::Isa isa : isasToTest()) {
+        SCOPED_TRACE(isaName(isa));
+        kernels::setIsaLimit(isa);
         engine::seedRandom(29);
         std::shared_ptr<Mixer> mixer = Mixer::create(44100);
         std::vector<std::unique_ptr<SoundBuffer>> buffers;
@@ -461,7 +478,7 @@ TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
             EXPECT_EQ(buffers[v]->getStatus() != 0, voice.playing && !ended) << "voice " << v;
         }
     }
-    kernels::setVectorEnabled(true);
+    kernels::setIsaLimit(kernels::Isa::Avx512);
 }
 
 } // namespace
