@@ -234,6 +234,16 @@ OS_AVX512 inline __m512i relative(uint64_t pos, __m512i lanes)
     return _mm512_add_epi64(_mm512_set1_epi64(int64_t(uint32_t(pos))), lanes);
 }
 
+// A permute index of 32 words, word w being word(w).
+template <typename Word>
+OS_AVX512 inline __m512i wordTable(Word word)
+{
+    alignas(64) int16_t table[32];
+    for (int w = 0; w < 32; ++w)
+        table[w] = static_cast<int16_t>(word(w));
+    return _mm512_load_si512(table);
+}
+
 OS_AVX512 uint32_t mixStereoWindow512(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
@@ -241,28 +251,22 @@ OS_AVX512 uint32_t mixStereoWindow512(
     uint64_t pos = position;
     const auto st = int64_t(step);
     const __m512i lanes = _mm512_setr_epi64(0, st, 2 * st, 3 * st, 4 * st, 5 * st, 6 * st, 7 * st);
-    // Word j of the word permute's index is for output lane j % 16 (frame j / 2 % 8, channel j % 2), at
-    // the frame for j < 16 and the frame after it above: twice the frame's high word (word 4k + 2 of the
-    // relative positions) plus the channel, plus two above.
-    alignas(64) int16_t spread[32];
-    alignas(64) int16_t channel[32];
-    for (int j = 0; j < 32; ++j) {
-        spread[j] = static_cast<int16_t>(4 * (j % 16 / 2) + 2);
-        channel[j] = static_cast<int16_t>(j % 2 + (j >= 16 ? 2 : 0));
-    }
-    const __m512i spreadIndex = _mm512_load_si512(spread);
-    const __m512i channelOffset = _mm512_load_si512(channel);
-    const __m512i pairLow = _mm512_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+    // Word 2j of the word permute's index is for output lane j (frame j / 2, channel j % 2), word 2j + 1
+    // for the same channel one frame further: twice the frame's high word (word 4k + 2 of the relative
+    // positions) plus the channel, plus two for the next frame. Each 32-bit lane then holds its sample in
+    // the low half and the next one in the high half, which shifts alone widen.
+    const __m512i spreadIndex = wordTable([](int w) { return 4 * (w / 4) + 2; });
+    const __m512i channelOffset = wordTable([](int w) { return w / 2 % 2 + 2 * (w % 2); });
     const __m512 gains = _mm512_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr);
     for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
         const __m512i q = relative(pos, lanes);
         const __m512i index
             = _mm512_add_epi16(_mm512_slli_epi16(_mm512_permutexvar_epi16(spreadIndex, q), 1), channelOffset);
-        const __m512i window = _mm512_loadu_si512(s + 2 * (pos >> 32));
-        const __m512i w = _mm512_permutexvar_epi16(index, window);
-        const __m512 a = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_castsi512_si256(w)));
-        const __m512 b = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(w, 1)));
-        const __m512 f = fractions512(_mm512_permutexvar_epi32(pairLow, q));
+        const __m512i w = _mm512_permutexvar_epi16(index, _mm512_loadu_si512(s + 2 * (pos >> 32)));
+        const __m512 a = _mm512_cvtepi32_ps(_mm512_srai_epi32(_mm512_slli_epi32(w, 16), 16));
+        const __m512 b = _mm512_cvtepi32_ps(_mm512_srai_epi32(w, 16));
+        // Each position's low word twice, for its two channels.
+        const __m512 f = fractions512(_mm512_shuffle_epi32(q, _MM_PERM_CCAA));
         float* o = out + 16 * g;
         _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), mul512(lerp512(a, b, f), gains)));
     }
@@ -278,17 +282,10 @@ OS_AVX512 uint32_t mixMonoWindow512(
     const auto st = int64_t(step);
     const __m512i lanes = _mm512_setr_epi64(0, st, 2 * st, 3 * st, 4 * st, 5 * st, 6 * st, 7 * st);
     const __m512i eight = _mm512_set1_epi64(8 * st);
-    // Word j picks the high word of position j % 16 from the two halves' relative positions (words 32 and
-    // up are the second half's); the upper sixteen read one sample further.
-    alignas(64) int16_t spread[32];
-    alignas(64) int16_t next[32];
-    for (int j = 0; j < 32; ++j) {
-        const int k = j % 16;
-        spread[j] = static_cast<int16_t>((k < 8 ? 0 : 32) + 4 * (k % 8) + 2);
-        next[j] = static_cast<int16_t>(j >= 16 ? 1 : 0);
-    }
-    const __m512i spreadIndex = _mm512_load_si512(spread);
-    const __m512i nextOffset = _mm512_load_si512(next);
+    // Word 2j picks the high word of position j from the two halves' relative positions (words 32 and up
+    // are the second half's); word 2j + 1 reads one sample further.
+    const __m512i spreadIndex = wordTable([](int w) { return (w < 16 ? 0 : 32) + 4 * (w / 2 % 8) + 2; });
+    const __m512i nextOffset = wordTable([](int w) { return w % 2; });
     const __m512i lowWords = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i firstHalf = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
     const __m512i secondHalf = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
@@ -298,10 +295,9 @@ OS_AVX512 uint32_t mixMonoWindow512(
         const __m512i q0 = relative(pos, lanes);
         const __m512i q1 = _mm512_add_epi64(q0, eight);
         const __m512i index = _mm512_add_epi16(_mm512_permutex2var_epi16(q0, spreadIndex, q1), nextOffset);
-        const __m512i window = _mm512_loadu_si512(s + (pos >> 32));
-        const __m512i w = _mm512_permutexvar_epi16(index, window);
-        const __m512 a = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_castsi512_si256(w)));
-        const __m512 b = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(w, 1)));
+        const __m512i w = _mm512_permutexvar_epi16(index, _mm512_loadu_si512(s + (pos >> 32)));
+        const __m512 a = _mm512_cvtepi32_ps(_mm512_srai_epi32(_mm512_slli_epi32(w, 16), 16));
+        const __m512 b = _mm512_cvtepi32_ps(_mm512_srai_epi32(w, 16));
         const __m512 v = lerp512(a, b, fractions512(_mm512_permutex2var_epi32(q0, lowWords, q1)));
         const __m512 l = mul512(v, left);
         const __m512 r = mul512(v, right);
