@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -318,6 +319,106 @@ OS_AVX512 uint32_t mixMonoWindow512(
 
 #endif
 
+#if defined(__SSE2__)
+
+// SSE2, for any step: each frame's samples and the next frame's come with one scalar-addressed load.
+// The fractions convert in two exact halves as in the AVX2 loops, and every product is rounded alone.
+inline __m128 fractions128(__m128i low)
+{
+    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 16)), _mm_set1_ps(1.0f / 65536.0f));
+    const __m128 rest = _mm_mul_ps(
+        _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF))), _mm_set1_ps(1.0f / 4294967296.0f));
+    return _mm_add_ps(high, rest);
+}
+
+inline __m128 lerp128(__m128i pairs, __m128 f)
+{
+    // Each 32-bit lane holds a sample in its low half and the next one in its high half.
+    const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+    const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+}
+
+inline __m128i lowWords128(uint64_t pos, uint64_t step)
+{
+    return _mm_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)), int32_t(uint32_t(pos + 2 * step)),
+        int32_t(uint32_t(pos + 3 * step)));
+}
+
+inline __m128i load32(const int16_t* at)
+{
+    int32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return _mm_cvtsi32_si128(v);
+}
+
+inline __m128i load64(const int16_t* at)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+}
+
+inline void accumulate(float* at, __m128 v)
+{
+    _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(at), v));
+}
+
+uint32_t mixMonoSse2(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 4;
+    uint64_t pos = position;
+    __m128i low = lowWords128(pos, step);
+    const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
+    const __m128 left = _mm_set1_ps(gl);
+    const __m128 right = _mm_set1_ps(gr);
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i w0 = load32(s + (pos >> 32));
+        const __m128i w1 = load32(s + ((pos + step) >> 32));
+        const __m128i w2 = load32(s + ((pos + 2 * step) >> 32));
+        const __m128i w3 = load32(s + ((pos + 3 * step) >> 32));
+        pos += 4 * step;
+        const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi32(w0, w1), _mm_unpacklo_epi32(w2, w3));
+        const __m128 v = lerp128(pairs, fractions128(low));
+        low = _mm_add_epi32(low, lowStep);
+        const __m128 l = _mm_mul_ps(v, left);
+        const __m128 r = _mm_mul_ps(v, right);
+        accumulate(out + 8 * g, _mm_unpacklo_ps(l, r));
+        accumulate(out + 8 * g + 4, _mm_unpackhi_ps(l, r));
+    }
+    position = pos;
+    return groups * 4;
+}
+
+uint32_t mixStereoSse2(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 4;
+    uint64_t pos = position;
+    __m128i low = lowWords128(pos, step);
+    const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
+    const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+    // Left, right, next left, next right of two frames to each channel beside its next sample.
+    auto pairUp = [](__m128i w0, __m128i w1) {
+        const __m128i both = _mm_unpacklo_epi64(w0, w1);
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i w0 = load64(s + 2 * (pos >> 32));
+        const __m128i w1 = load64(s + 2 * ((pos + step) >> 32));
+        const __m128i w2 = load64(s + 2 * ((pos + 2 * step) >> 32));
+        const __m128i w3 = load64(s + 2 * ((pos + 3 * step) >> 32));
+        pos += 4 * step;
+        const __m128 f = fractions128(low);
+        low = _mm_add_epi32(low, lowStep);
+        accumulate(out + 8 * g, _mm_mul_ps(lerp128(pairUp(w0, w1), _mm_unpacklo_ps(f, f)), gains));
+        accumulate(out + 8 * g + 4, _mm_mul_ps(lerp128(pairUp(w2, w3), _mm_unpackhi_ps(f, f)), gains));
+    }
+    position = pos;
+    return groups * 4;
+}
+
+#endif
+
 } // namespace
 
 int16_t toSample(float value)
@@ -381,6 +482,10 @@ uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& 
         return done + mixMonoAvx2(samples, out, frames - done, position, step, gainLeft, gainRight);
     }
 #endif
+#if defined(__SSE2__)
+    if (activeIsa() >= Isa::Sse2)
+        return mixMonoSse2(samples, out, frames, position, step, gainLeft, gainRight);
+#endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
     return done;
 }
@@ -399,6 +504,10 @@ uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t
             return done + mixStereoWindow(samples, out, frames - done, position, step, gainLeft, gainRight);
         return done + mixStereoAvx2(samples, out, frames - done, position, step, gainLeft, gainRight);
     }
+#endif
+#if defined(__SSE2__)
+    if (activeIsa() >= Isa::Sse2)
+        return mixStereoSse2(samples, out, frames, position, step, gainLeft, gainRight);
 #endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
     return done;

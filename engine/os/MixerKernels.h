@@ -1,9 +1,9 @@
 #pragma once
-// Vector forms of the mixer's resampling inner loop, for processors with AVX2 or AVX-512 (chosen at run
-// time). Each mixes whole groups of frames whose every source position and the sample after it lie in the
-// buffer, and says how many frames it mixed; the caller finishes the rest. Every form gives the scalar
-// loop's floats to the last bit. The samples must be followed by kPaddingSamples samples that may be read
-// (and are never heard).
+// Vector forms of the mixer's resampling inner loop: SSE2 for any step, and AVX2 or AVX-512 where the
+// processor has them (chosen at run time). Each mixes whole groups of frames whose every source position
+// and the sample after it lie in the buffer, and says how many frames it mixed; the caller finishes the
+// rest. Every form gives the scalar loop's floats to the last bit. The samples must be followed by
+// kPaddingSamples samples that may be read (and are never heard).
 
 #include <cstdint>
 
