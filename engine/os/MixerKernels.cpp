@@ -17,6 +17,8 @@ namespace os::kernels {
 namespace {
 
 std::atomic<Isa> g_limit { Isa::Avx512 };
+// Multiply-add weights of +1 for a 32-bit lane's high 16-bit half and -1 for its low half.
+[[maybe_unused]] constexpr int32_t kNextMinusFirst = (1 << 16) | 0xFFFF;
 constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
 
 #if defined(__x86_64__)
@@ -217,9 +219,13 @@ OS_AVX512 inline __m512 mul512(__m512 a, __m512 b)
     return _mm512_mul_round_ps(a, b, _MM_FROUND_CUR_DIRECTION);
 }
 
-OS_AVX512 inline __m512 lerp512(__m512 a, __m512 b, __m512 f)
+// a + (b - a) * f for 32-bit lanes holding a sample in the low half and the next one, b, in the high
+// half. One multiply-add of the halves gives a, another b - a, exactly the difference of their floats.
+OS_AVX512 inline __m512 lerp512(__m512i pairs, __m512 f)
 {
-    return add512(a, mul512(_mm512_sub_round_ps(b, a, _MM_FROUND_CUR_DIRECTION), f));
+    const __m512 a = _mm512_cvtepi32_ps(_mm512_madd_epi16(pairs, _mm512_set1_epi32(1)));
+    const __m512 d = _mm512_cvtepi32_ps(_mm512_madd_epi16(pairs, _mm512_set1_epi32(kNextMinusFirst)));
+    return add512(a, mul512(d, f));
 }
 
 // float(low word) / 2^32, exactly as the scalar loop converts it.
@@ -264,12 +270,10 @@ OS_AVX512 uint32_t mixStereoWindow512(
         const __m512i index
             = _mm512_add_epi16(_mm512_slli_epi16(_mm512_permutexvar_epi16(spreadIndex, q), 1), channelOffset);
         const __m512i w = _mm512_permutexvar_epi16(index, _mm512_loadu_si512(s + 2 * (pos >> 32)));
-        const __m512 a = _mm512_cvtepi32_ps(_mm512_srai_epi32(_mm512_slli_epi32(w, 16), 16));
-        const __m512 b = _mm512_cvtepi32_ps(_mm512_srai_epi32(w, 16));
         // Each position's low word twice, for its two channels.
         const __m512 f = fractions512(_mm512_shuffle_epi32(q, _MM_PERM_CCAA));
         float* o = out + 16 * g;
-        _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), mul512(lerp512(a, b, f), gains)));
+        _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), mul512(lerp512(w, f), gains)));
     }
     position = pos;
     return groups * 8;
@@ -297,9 +301,7 @@ OS_AVX512 uint32_t mixMonoWindow512(
         const __m512i q1 = _mm512_add_epi64(q0, eight);
         const __m512i index = _mm512_add_epi16(_mm512_permutex2var_epi16(q0, spreadIndex, q1), nextOffset);
         const __m512i w = _mm512_permutexvar_epi16(index, _mm512_loadu_si512(s + (pos >> 32)));
-        const __m512 a = _mm512_cvtepi32_ps(_mm512_srai_epi32(_mm512_slli_epi32(w, 16), 16));
-        const __m512 b = _mm512_cvtepi32_ps(_mm512_srai_epi32(w, 16));
-        const __m512 v = lerp512(a, b, fractions512(_mm512_permutex2var_epi32(q0, lowWords, q1)));
+        const __m512 v = lerp512(w, fractions512(_mm512_permutex2var_epi32(q0, lowWords, q1)));
         const __m512 l = mul512(v, left);
         const __m512 r = mul512(v, right);
         // Frames 0-1, 4-5, 8-9, 12-13 and 2-3, 6-7, ... as left-right pairs, put back in order.
@@ -331,12 +333,12 @@ inline __m128 fractions128(__m128i low)
     return _mm_add_ps(high, rest);
 }
 
+// As lerp512.
 inline __m128 lerp128(__m128i pairs, __m128 f)
 {
-    // Each 32-bit lane holds a sample in its low half and the next one in its high half.
-    const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
-    const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
-    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+    const __m128 a = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, _mm_set1_epi32(1)));
+    const __m128 d = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, _mm_set1_epi32(kNextMinusFirst)));
+    return _mm_add_ps(a, _mm_mul_ps(d, f));
 }
 
 inline __m128i lowWords128(uint64_t pos, uint64_t step)
