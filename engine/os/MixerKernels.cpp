@@ -241,15 +241,29 @@ OS_AVX512 inline __m512i relative(uint64_t pos, __m512i lanes)
     return _mm512_add_epi64(_mm512_set1_epi64(int64_t(uint32_t(pos))), lanes);
 }
 
-// A permute index of 32 words, word w being word(w).
+// A permute index of 32 words, word w being Word(w), made once.
+struct WordTable {
+    alignas(64) int16_t words[32];
+};
+
 template <typename Word>
-OS_AVX512 inline __m512i wordTable(Word word)
+constexpr WordTable wordTable(Word word)
 {
-    alignas(64) int16_t table[32];
+    WordTable table {};
     for (int w = 0; w < 32; ++w)
-        table[w] = static_cast<int16_t>(word(w));
-    return _mm512_load_si512(table);
+        table.words[w] = static_cast<int16_t>(word(w));
+    return table;
 }
+
+OS_AVX512 inline __m512i load512(const WordTable& table)
+{
+    return _mm512_load_si512(table.words);
+}
+
+constexpr WordTable kStereoSpread = wordTable([](int w) { return 4 * (w / 4) + 2; });
+constexpr WordTable kStereoChannel = wordTable([](int w) { return w / 2 % 2 + 2 * (w % 2); });
+constexpr WordTable kMonoSpread = wordTable([](int w) { return (w < 16 ? 0 : 32) + 4 * (w / 2 % 8) + 2; });
+constexpr WordTable kMonoNext = wordTable([](int w) { return w % 2; });
 
 OS_AVX512 uint32_t mixStereoWindow512(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
@@ -262,8 +276,8 @@ OS_AVX512 uint32_t mixStereoWindow512(
     // for the same channel one frame further: twice the frame's high word (word 4k + 2 of the relative
     // positions) plus the channel, plus two for the next frame. Each 32-bit lane then holds its sample in
     // the low half and the next one in the high half, which shifts alone widen.
-    const __m512i spreadIndex = wordTable([](int w) { return 4 * (w / 4) + 2; });
-    const __m512i channelOffset = wordTable([](int w) { return w / 2 % 2 + 2 * (w % 2); });
+    const __m512i spreadIndex = load512(kStereoSpread);
+    const __m512i channelOffset = load512(kStereoChannel);
     const __m512 gains = _mm512_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr);
     for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
         const __m512i q = relative(pos, lanes);
@@ -289,8 +303,8 @@ OS_AVX512 uint32_t mixMonoWindow512(
     const __m512i eight = _mm512_set1_epi64(8 * st);
     // Word 2j picks the high word of position j from the two halves' relative positions (words 32 and up
     // are the second half's); word 2j + 1 reads one sample further.
-    const __m512i spreadIndex = wordTable([](int w) { return (w < 16 ? 0 : 32) + 4 * (w / 2 % 8) + 2; });
-    const __m512i nextOffset = wordTable([](int w) { return w % 2; });
+    const __m512i spreadIndex = load512(kMonoSpread);
+    const __m512i nextOffset = load512(kMonoNext);
     const __m512i lowWords = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i firstHalf = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
     const __m512i secondHalf = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
