@@ -143,33 +143,46 @@ __attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m25
     return _mm256_permutevar8x32_epi32(q, pick);
 }
 
+// Eight frames a pass, in two groups of four that each read one window of eight frames. A 32-bit permute
+// takes each group's frames and the frames after them as left-right pairs; a byte shuffle within each
+// half puts every sample beside its next one, in the order of the output lanes.
 __attribute__((target("avx2"))) uint32_t mixStereoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
-    const uint32_t groups = frames / 4;
+    const uint32_t groups = frames / 8;
     uint64_t pos = position;
     const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
     const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i highWords = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(4 * step)));
-    __m256i low = lowWords(pos, step, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
-    for (uint32_t g = 0; g < groups; ++g, pos += 4 * step) {
-        const uint64_t first = pos >> 32;
-        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * first));
-        const __m256i r = windowOffsets(pos, lanes, highWords);
-        const __m128i at = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, r));
-        const __m128i next
-            = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
-        const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(at));
-        const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(next));
-        const __m256 v = _mm256_mul_ps(lerp(a, b, toFractions(low)), gains);
-        low = _mm256_add_epi32(low, lowStep);
-        float* o = out + 8 * g;
+    const __m256i pairedHighWords = _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7);
+    const __m256i nextFrame = _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1);
+    const __m256i besideNext
+        = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+    const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256i ones = _mm256_set1_epi32(1);
+    const __m256i difference = _mm256_set1_epi32(kNextMinusFirst);
+    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(8 * step)));
+    __m256i low = _mm256_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
+        int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)), int32_t(uint32_t(pos + 4 * step)),
+        int32_t(uint32_t(pos + 5 * step)), int32_t(uint32_t(pos + 6 * step)), int32_t(uint32_t(pos + 7 * step)));
+    auto mixGroup = [&](uint64_t at, __m256 f, float* o) __attribute__((target("avx2"))) {
+        const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), lanes);
+        const __m256i index = _mm256_add_epi32(_mm256_permutevar8x32_epi32(q, pairedHighWords), nextFrame);
+        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * (at >> 32)));
+        const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), besideNext);
+        const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, ones));
+        const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, difference));
+        const __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), gains);
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
+    };
+    for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
+        const __m256 f = toFractions(low);
+        low = _mm256_add_epi32(low, lowStep);
+        mixGroup(pos, _mm256_permutevar8x32_ps(f, first), out + 16 * g);
+        mixGroup(pos + 4 * step, _mm256_permutevar8x32_ps(f, second), out + 16 * g + 8);
     }
     position = pos;
-    return groups * 4;
+    return groups * 8;
 }
 
 __attribute__((target("avx2"))) uint32_t mixMonoWindow(
