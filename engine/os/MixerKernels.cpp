@@ -143,6 +143,31 @@ __attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m25
     return _mm256_permutevar8x32_epi32(q, pick);
 }
 
+// One group of four stereo frames from the position at, for mixStereoWindow.
+struct StereoWindowGroup {
+    const int16_t* s;
+    __m256i lanes;
+    __m256 gains;
+    __m256i pairedHighWords;
+    __m256i nextFrame;
+    __m256i besideNext;
+    __m256i ones;
+    __m256i difference;
+};
+
+__attribute__((target("avx2"))) inline void mixStereoGroup(
+    const StereoWindowGroup& c, uint64_t at, __m256 f, float* o)
+{
+    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), c.lanes);
+    const __m256i index = _mm256_add_epi32(_mm256_permutevar8x32_epi32(q, c.pairedHighWords), c.nextFrame);
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.s + 2 * (at >> 32)));
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), c.besideNext);
+    const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.ones));
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.difference));
+    const __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), c.gains);
+    _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
+}
+
 // Eight frames a pass, in two groups of four that each read one window of eight frames. A 32-bit permute
 // takes each group's frames and the frames after them as left-right pairs; a byte shuffle within each
 // half puts every sample beside its next one, in the order of the output lanes.
@@ -151,35 +176,23 @@ __attribute__((target("avx2"))) uint32_t mixStereoWindow(
 {
     const uint32_t groups = frames / 8;
     uint64_t pos = position;
-    const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
-    const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i pairedHighWords = _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7);
-    const __m256i nextFrame = _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1);
-    const __m256i besideNext
-        = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+    const StereoWindowGroup c { s, _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step)),
+        _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr), _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7),
+        _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1),
+        _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12,
+            13, 10, 11, 14, 15),
+        _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
     const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    const __m256i ones = _mm256_set1_epi32(1);
-    const __m256i difference = _mm256_set1_epi32(kNextMinusFirst);
     const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(8 * step)));
     __m256i low = _mm256_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
         int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)), int32_t(uint32_t(pos + 4 * step)),
         int32_t(uint32_t(pos + 5 * step)), int32_t(uint32_t(pos + 6 * step)), int32_t(uint32_t(pos + 7 * step)));
-    auto mixGroup = [&](uint64_t at, __m256 f, float* o) __attribute__((target("avx2"))) {
-        const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), lanes);
-        const __m256i index = _mm256_add_epi32(_mm256_permutevar8x32_epi32(q, pairedHighWords), nextFrame);
-        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * (at >> 32)));
-        const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), besideNext);
-        const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, ones));
-        const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, difference));
-        const __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), gains);
-        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
-    };
     for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
         const __m256 f = toFractions(low);
         low = _mm256_add_epi32(low, lowStep);
-        mixGroup(pos, _mm256_permutevar8x32_ps(f, first), out + 16 * g);
-        mixGroup(pos + 4 * step, _mm256_permutevar8x32_ps(f, second), out + 16 * g + 8);
+        mixStereoGroup(c, pos, _mm256_permutevar8x32_ps(f, first), out + 16 * g);
+        mixStereoGroup(c, pos + 4 * step, _mm256_permutevar8x32_ps(f, second), out + 16 * g + 8);
     }
     position = pos;
     return groups * 8;
