@@ -47,6 +47,12 @@ __attribute__((target("avx2"))) inline __m256 toFractions(__m256i low)
     return _mm256_add_ps(high, rest);
 }
 
+__attribute__((target("avx2"))) void toFractionsAvx2(const uint32_t* words, float* out, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i += 8)
+        _mm256_storeu_ps(out + i, toFractions(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i))));
+}
+
 // The fractions of eight 64-bit positions, in their order.
 __attribute__((target("avx2"))) inline __m256 fractions(__m256i p0, __m256i p1)
 {
@@ -260,6 +266,12 @@ OS_AVX512 inline __m512 fractions512(__m512i low)
     return mul512(_mm512_cvtepu32_ps(low), _mm512_set1_ps(1.0f / 4294967296.0f));
 }
 
+OS_AVX512 void toFractionsAvx512(const uint32_t* words, float* out, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i += 16)
+        _mm512_storeu_ps(out + i, fractions512(_mm512_loadu_si512(words + i)));
+}
+
 // Eight consecutive positions relative to the whole frame of the first: the first's fraction plus each
 // lane's steps. Their high words (at most 14 for steps below two) count frames from the window's start.
 OS_AVX512 inline __m512i relative(uint64_t pos, __m512i lanes)
@@ -371,6 +383,12 @@ inline __m128 fractions128(__m128i low)
     const __m128 rest = _mm_mul_ps(
         _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF))), _mm_set1_ps(1.0f / 4294967296.0f));
     return _mm_add_ps(high, rest);
+}
+
+void toFractionsSse2(const uint32_t* words, float* out, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i += 4)
+        _mm_storeu_ps(out + i, fractions128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i))));
 }
 
 // As lerp512.
@@ -507,6 +525,25 @@ Isa activeIsa()
 void setIsaLimit(Isa limit)
 {
     g_limit.store(limit, std::memory_order_relaxed);
+}
+
+void toFractions(const uint32_t* words, float* out, uint32_t count)
+{
+    uint32_t i = 0;
+    const uint32_t whole = count / 16 * 16;
+#if defined(__x86_64__)
+    const Isa isa = activeIsa();
+    if (isa >= Isa::Avx512)
+        toFractionsAvx512(words, out, whole), i = whole;
+    else if (isa >= Isa::Avx2)
+        toFractionsAvx2(words, out, whole), i = whole;
+#endif
+#if defined(__SSE2__)
+    if (i == 0 && activeIsa() >= Isa::Sse2)
+        toFractionsSse2(words, out, whole), i = whole;
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<float>(words[i]) * (1.0f / 4294967296.0f);
 }
 
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,

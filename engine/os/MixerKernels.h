@@ -27,6 +27,10 @@ int16_t toSample(float value);
 // toSample for count values, four at a time with SSE2 where there is SSE2.
 void toSamples(const float* in, int16_t* out, uint32_t count);
 
+// float(word) / 2^32 for count position fractions, converted as the active instruction set's loops
+// convert them.
+void toFractions(const uint32_t* words, float* out, uint32_t count);
+
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight);
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,

@@ -483,6 +483,38 @@ TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
 
 } // namespace
 
+// Each instruction set's fraction conversion rounds as float(word) / 2^32 does. The halves it splits a word
+// into decide the rounding, so the sweep takes every high half with low halves at and around each place
+// where the rounding can turn (powers of two and the midpoints between them), and every low half with
+// a few high halves.
+TEST(MixerKernels, FractionConversionMatchesTheFormulaForEveryHalf)
+{
+    std::vector<uint32_t> lows;
+    for (uint32_t bit = 0; bit < 16; ++bit) {
+        for (const int32_t delta : { -1, 0, 1 })
+            lows.push_back((uint32_t(1) << bit) + uint32_t(delta));
+    }
+    lows.push_back(0xFFFF);
+    std::vector<uint32_t> words;
+    for (uint32_t high = 0; high <= 0xFFFF; ++high) {
+        for (uint32_t low : lows)
+            words.push_back(high << 16 | (low & 0xFFFF));
+    }
+    for (const uint32_t high : { 0u, 1u, 0x7Fu, 0x80u, 0x81u, 0xFFu, 0x100u, 0x7FFFu, 0x8000u, 0xFFFFu }) {
+        for (uint32_t low = 0; low <= 0xFFFF; ++low)
+            words.push_back(high << 16 | low);
+    }
+    std::vector<float> fractions(words.size());
+    for (kernels::Isa isa : isasToTest()) {
+        SCOPED_TRACE(isaName(isa));
+        kernels::setIsaLimit(isa);
+        kernels::toFractions(words.data(), fractions.data(), static_cast<uint32_t>(words.size()));
+        for (size_t i = 0; i < words.size(); ++i)
+            ASSERT_EQ(fractions[i], static_cast<float>(words[i]) / 4294967296.0f) << std::hex << words[i];
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
 // The block conversion gives the one-value conversion's sample for every value: a sweep over the
 // 16-bit range and past it in quarter steps (ties round to even), with the special values among them.
 TEST(MixerKernels, BlockConversionMatchesTheSampleFormulaForEveryValue)
