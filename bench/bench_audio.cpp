@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/io/InputStream.h"
 #include "engine/os/Mixer.h"
+#include "engine/os/MixerKernels.h"
 #include "engine/os/SoundDevice.h"
 #include "tools/soundgen/OggWriter.h"
 
@@ -31,13 +32,14 @@ os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
     return f;
 }
 
-void BM_Mix32Voices(benchmark::State& state)
+// A render of one second, with 32 voices of the given channel count playing.
+void mix32Voices(benchmark::State& state, int64_t channels)
 {
     engine::seedRandom(7);
     std::shared_ptr<os::Mixer> mixer = os::Mixer::create(kRate);
     std::vector<std::unique_ptr<os::SoundBuffer>> voices;
     // Half a second of sound per voice, at random pitches from half to double speed.
-    const os::WaveFormat format = pcmFormat(kRate, state.range(0));
+    const os::WaveFormat format = pcmFormat(kRate, channels);
     for (int v = 0; v < 32; ++v) {
         os::BufferDesc desc;
         desc.flags = os::kCapsCtrlVolume | os::kCapsCtrlPan | os::kCapsCtrlFrequency;
@@ -67,7 +69,27 @@ void BM_Mix32Voices(benchmark::State& state)
     state.counters["audio_seconds"]
         = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_Mix32Voices(benchmark::State& state)
+{
+    mix32Voices(state, state.range(0));
+}
 BENCHMARK(BM_Mix32Voices)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The stereo render with the mixer's loops limited to an instruction set, as on processors without the
+// wider ones: 0 scalar, 1 SSE2, 2 AVX2.
+void BM_Mix32VoicesLimited(benchmark::State& state)
+{
+    const auto limit = static_cast<os::kernels::Isa>(state.range(0));
+    if (os::kernels::supportedIsa() < limit) {
+        state.SkipWithError("the processor lacks the instruction set");
+        return;
+    }
+    os::kernels::setIsaLimit(limit);
+    mix32Voices(state, 2);
+    os::kernels::setIsaLimit(os::kernels::Isa::Avx512);
+}
+BENCHMARK(BM_Mix32VoicesLimited)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 class MemoryStream : public engine::SeekableInputStream, public engine::Object {
 public:
@@ -153,6 +175,9 @@ int main(int argc, char** argv)
     // second of sound.
     reporter.printBudget("mix32_mono_vs_realtime", reporter.seconds("BM_Mix32Voices/1"), 1.0, 1);
     reporter.printBudget("mix32_vs_realtime", reporter.seconds("BM_Mix32Voices/2"), 1.0, 1);
+    reporter.printBudget("mix32_scalar_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/0"), 1.0, 1);
+    reporter.printBudget("mix32_sse2_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/1"), 1.0, 1);
+    reporter.printBudget("mix32_avx2_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/2"), 1.0, 1);
     reporter.printBudget("ogg_stream_refill_vs_frame", reporter.seconds("BM_OggStreamRefill"), 1.0 / 30.0, 2);
     return 0;
 }

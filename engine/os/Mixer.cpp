@@ -13,7 +13,19 @@ namespace {
 
 constexpr uint64_t kOne = uint64_t(1) << 32;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
-constexpr uint32_t kRenderChunk = 512;
+constexpr uint32_t kRenderChunk = 2048;
+
+// How many of count positions from position on, step apart, lie below limit (which position is below).
+uint32_t positionsBelow(uint64_t limit, uint64_t position, uint64_t step, uint32_t count)
+{
+    if (count == 0)
+        return 0;
+    const uint64_t room = limit - position;
+    // The common case, every position below the limit, needs no division.
+    if (room > uint64_t(count - 1) * step)
+        return count;
+    return static_cast<uint32_t>((room + step - 1) / step);
+}
 
 bool isPlayableFormat(const WaveFormat& f)
 {
@@ -44,7 +56,8 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc)
     m_format = *desc.format;
     m_sizeBytes = desc.bufferBytes;
     m_frameCount = m_sizeBytes / m_format.blockAlign;
-    m_samples.assign((m_sizeBytes + 1) / 2 + kernels::kPaddingFrames * m_format.channels, 0);
+    m_samples.assign((m_sizeBytes + 1) / 2 + kernels::kPaddingSamples, 0);
+    updateStep();
 }
 
 SoundBuffer::~SoundBuffer()
@@ -203,6 +216,7 @@ bool SoundBuffer::setFrequency(uint32_t frequency)
         return false;
     std::lock_guard<std::mutex> guard(m_mixer->m_mutex);
     m_frequency = frequency;
+    updateStep();
     return true;
 }
 
@@ -228,12 +242,17 @@ void SoundBuffer::updateGains()
     m_gainRight = gain * (m_pan < 0 ? gainFromMillibels(m_pan) : 1.0f);
 }
 
-void SoundBuffer::mixInto(float* accumulator, uint32_t frames, uint32_t outputRate)
+void SoundBuffer::updateStep()
+{
+    const uint32_t rate = m_frequency == kFrequencyOriginal ? m_format.samplesPerSec : m_frequency;
+    m_step = std::max<uint64_t>(1, (uint64_t(rate) << 32) / m_mixer->outputRate());
+}
+
+void SoundBuffer::mixInto(float* accumulator, uint32_t frames)
 {
     if (!m_playing || m_frameCount == 0)
         return;
-    const uint32_t rate = m_frequency == kFrequencyOriginal ? m_format.samplesPerSec : m_frequency;
-    const uint64_t step = std::max<uint64_t>(1, (uint64_t(rate) << 32) / outputRate);
+    const uint64_t step = m_step;
     const uint64_t end = uint64_t(m_frameCount) << 32;
     uint32_t done = 0;
     while (done < frames) {
@@ -245,8 +264,7 @@ void SoundBuffer::mixInto(float* accumulator, uint32_t frames, uint32_t outputRa
             }
             m_position %= end;
         }
-        const uint64_t reachable = (end - m_position + step - 1) / step;
-        const auto count = static_cast<uint32_t>(std::min<uint64_t>(frames - done, reachable));
+        const uint32_t count = positionsBelow(end, m_position, step, frames - done);
         if (m_gainLeft != 0.0f || m_gainRight != 0.0f)
             mixRun(accumulator + 2 * done, count, m_position, step);
         else
@@ -290,8 +308,7 @@ void SoundBuffer::mixRun(float* out, uint32_t frames, uint64_t& position, uint64
 
     const uint64_t safeEnd = uint64_t(m_frameCount - 1) << 32;
     if (pos < safeEnd) {
-        const auto safe
-            = static_cast<uint32_t>(std::min<uint64_t>(frames, (safeEnd - pos + step - 1) / step));
+        const uint32_t safe = positionsBelow(safeEnd, pos, step, frames);
         i = stereo ? kernels::mixStereo(s, out, safe, pos, step, gl, gr)
                    : kernels::mixMono(s, out, safe, pos, step, gl, gr);
         if (stereo) {
@@ -342,6 +359,8 @@ std::shared_ptr<Mixer> Mixer::create(uint32_t outputRate)
 
 Mixer::Mixer(uint32_t outputRate)
     : m_outputRate(std::clamp(outputRate, kFrequencyMin, kFrequencyMax))
+    , m_accumulator(static_cast<float*>(::operator new[](
+          sizeof(float) * kRenderChunk * kOutputChannels, std::align_val_t(kAccumulatorAlignment))))
 {
 }
 
@@ -383,14 +402,14 @@ void Mixer::detach(SoundBuffer* buffer)
 
 void Mixer::render(int16_t* output, uint32_t frames)
 {
-    float accumulator[kRenderChunk * kOutputChannels];
     std::lock_guard<std::mutex> guard(m_mutex);
+    float* accumulator = m_accumulator.get();
     uint32_t done = 0;
     while (done < frames) {
         const uint32_t count = std::min(kRenderChunk, frames - done);
         std::fill_n(accumulator, count * kOutputChannels, 0.0f);
         for (SoundBuffer* buffer : m_buffers)
-            buffer->mixInto(accumulator, count, m_outputRate);
+            buffer->mixInto(accumulator, count);
         int16_t* out = output + size_t(done) * kOutputChannels;
         kernels::toSamples(accumulator, out, count * kOutputChannels);
         done += count;

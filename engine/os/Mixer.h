@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace os {
@@ -101,8 +102,9 @@ private:
 
     SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc);
     void updateGains();
+    void updateStep();
     // Adds this buffer's next frames into a stereo accumulator; called with the mixer locked.
-    void mixInto(float* accumulator, uint32_t frames, uint32_t outputRate);
+    void mixInto(float* accumulator, uint32_t frames);
     void mixRun(float* accumulator, uint32_t frames, uint64_t& position, uint64_t step) const;
 
     std::shared_ptr<Mixer> m_mixer;
@@ -116,6 +118,7 @@ private:
     bool m_playing = false;
     bool m_looping = false;
     uint64_t m_position = 0; // frames, 32.32 fixed point
+    uint64_t m_step = 0; // frames per output frame, 32.32 fixed point
     float m_gainLeft = 1.0f;
     float m_gainRight = 1.0f;
     int32_t m_volume = 0;
@@ -154,8 +157,15 @@ private:
     void attach(SoundBuffer* buffer);
     void detach(SoundBuffer* buffer);
 
+    // The render's sums, aligned for whole-cache-line vector stores.
+    static constexpr size_t kAccumulatorAlignment = 64;
+    struct AlignedDelete {
+        void operator()(float* p) const { ::operator delete[](p, std::align_val_t(kAccumulatorAlignment)); }
+    };
+
     mutable std::mutex m_mutex;
     const uint32_t m_outputRate;
+    std::unique_ptr<float[], AlignedDelete> m_accumulator;
     std::vector<SoundBuffer*> m_buffers;
     uint64_t m_framesRendered = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,33 +16,59 @@ namespace os::kernels {
 
 namespace {
 
-std::atomic<bool> g_enabled { true };
+std::atomic<Isa> g_limit { Isa::Avx512 };
+// Multiply-add weights of +1 for a 32-bit lane's high 16-bit half and -1 for its low half.
+[[maybe_unused]] constexpr int32_t kNextMinusFirst = (1 << 16) | 0xFFFF;
 constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
 
 #if defined(__x86_64__)
 
-bool haveAvx2()
+Isa processorIsa()
 {
-    static const bool have = [] {
+    static const Isa isa = [] {
         // Static initialisers may run before the runtime has looked at the processor.
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        if (!__builtin_cpu_supports("avx2"))
+            return Isa::Sse2;
+        if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+            return Isa::Avx2;
+        return Isa::Avx512;
     }();
-    return have;
+    return isa;
 }
 
-// The position's fraction as a float in [0, 1): its top 24 bits, which a float holds exactly.
-__attribute__((target("avx2,fma"))) inline __m256 fractions(__m256i p0, __m256i p1)
+// The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest: both
+// 16-bit halves convert exactly and their scaled sum is rounded once.
+__attribute__((target("avx2"))) inline __m256 toFractions(__m256i low)
+{
+    const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 16)), _mm256_set1_ps(1.0f / 65536.0f));
+    const __m256 rest = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF))),
+        _mm256_set1_ps(1.0f / 4294967296.0f));
+    return _mm256_add_ps(high, rest);
+}
+
+__attribute__((target("avx2"))) void toFractionsAvx2(const uint32_t* words, float* out, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i += 8)
+        _mm256_storeu_ps(out + i, toFractions(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i))));
+}
+
+// The fractions of eight 64-bit positions, in their order.
+__attribute__((target("avx2"))) inline __m256 fractions(__m256i p0, __m256i p1)
 {
     const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m256i mask = _mm256_set1_epi64x(0xFFFFFF);
-    const __m256i f0 = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p0, 8), mask), pick);
-    const __m256i f1 = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p1, 8), mask), pick);
-    const __m256i both = _mm256_permute2x128_si256(f0, f1, 0x20);
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(both), _mm256_set1_ps(1.0f / 16777216.0f));
+    const __m256i f0 = _mm256_permutevar8x32_epi32(p0, pick);
+    const __m256i f1 = _mm256_permutevar8x32_epi32(p1, pick);
+    return toFractions(_mm256_permute2x128_si256(f0, f1, 0x20));
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
+// a + (b - a) * f rounded step by step, as the scalar loop rounds it.
+__attribute__((target("avx2"))) inline __m256 lerp(__m256 a, __m256 b, __m256 f)
+{
+    return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
+}
+
+__attribute__((target("avx2"))) uint32_t mixMonoAvx2(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 8;
@@ -59,7 +86,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
         const __m256i w = _mm256_set_m128i(w1, w0);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(w, 16));
-        const __m256 v = _mm256_fmadd_ps(_mm256_sub_ps(b, a), fractions(p0, p1), a);
+        const __m256 v = lerp(a, b, fractions(p0, p1));
         const __m256 l = _mm256_mul_ps(v, left);
         const __m256 r = _mm256_mul_ps(v, right);
         const __m256 lo = _mm256_unpacklo_ps(l, r);
@@ -74,7 +101,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoAvx2(
     return groups * 8;
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
+__attribute__((target("avx2"))) uint32_t mixStereoAvx2(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
@@ -85,7 +112,6 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
     const __m256i pickFirst = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i pickSecond = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
     const __m256i pairFractions = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
-    const __m256i mask = _mm256_set1_epi64x(0xFFFFFF);
     const auto* base = reinterpret_cast<const long long*>(s);
     for (uint32_t g = 0; g < groups; ++g) {
         // One 64-bit load at each source frame brings both channels there and at the frame after it.
@@ -94,10 +120,8 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
         const __m128i second = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(w, pickSecond));
         const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(first));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(second));
-        const __m256i f
-            = _mm256_permutevar8x32_epi32(_mm256_and_si256(_mm256_srli_epi64(p, 8), mask), pairFractions);
-        const __m256 frac = _mm256_mul_ps(_mm256_cvtepi32_ps(f), _mm256_set1_ps(1.0f / 16777216.0f));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), frac, a), gains);
+        const __m256 frac = toFractions(_mm256_permutevar8x32_epi32(p, pairFractions));
+        const __m256 v = _mm256_mul_ps(lerp(a, b, frac), gains);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
         p = _mm256_add_epi64(p, advance);
@@ -111,7 +135,7 @@ __attribute__((target("avx2,fma"))) uint32_t mixStereoAvx2(
 // after its end, so the window may reach past the last frame.
 // The fractions of four consecutive positions, in the lanes that pick names: the low 32 bits of a
 // position depend on the low bits alone, so they advance in 32-bit lanes.
-__attribute__((target("avx2,fma"))) inline __m256i lowWords(uint64_t pos, uint64_t step, __m256i pick)
+__attribute__((target("avx2"))) inline __m256i lowWords(uint64_t pos, uint64_t step, __m256i pick)
 {
     const __m256i p = _mm256_setr_epi64x(
         int64_t(pos), int64_t(pos + step), int64_t(pos + 2 * step), int64_t(pos + 3 * step));
@@ -119,47 +143,68 @@ __attribute__((target("avx2,fma"))) inline __m256i lowWords(uint64_t pos, uint64
 }
 
 // A group's source frames relative to its first one: the high words of the low word plus each lane's step.
-__attribute__((target("avx2,fma"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
+__attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
 {
     const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(pos))), lanes);
     return _mm256_permutevar8x32_epi32(q, pick);
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 toFractions(__m256i low)
+// One group of four stereo frames from the position at, for mixStereoWindow.
+struct StereoWindowGroup {
+    const int16_t* s;
+    __m256i lanes;
+    __m256 gains;
+    __m256i pairedHighWords;
+    __m256i nextFrame;
+    __m256i besideNext;
+    __m256i ones;
+    __m256i difference;
+};
+
+__attribute__((target("avx2"))) inline void mixStereoGroup(
+    const StereoWindowGroup& c, uint64_t at, __m256 f, float* o)
 {
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 8)), _mm256_set1_ps(1.0f / 16777216.0f));
+    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), c.lanes);
+    const __m256i index = _mm256_add_epi32(_mm256_permutevar8x32_epi32(q, c.pairedHighWords), c.nextFrame);
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.s + 2 * (at >> 32)));
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), c.besideNext);
+    const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.ones));
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.difference));
+    const __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), c.gains);
+    _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixStereoWindow(
+// Eight frames a pass, in two groups of four that each read one window of eight frames. A 32-bit permute
+// takes each group's frames and the frames after them as left-right pairs; a byte shuffle within each
+// half puts every sample beside its next one, in the order of the output lanes.
+__attribute__((target("avx2"))) uint32_t mixStereoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
-    const uint32_t groups = frames / 4;
+    const uint32_t groups = frames / 8;
     uint64_t pos = position;
-    const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
-    const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i highWords = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(4 * step)));
-    __m256i low = lowWords(pos, step, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
-    for (uint32_t g = 0; g < groups; ++g, pos += 4 * step) {
-        const uint64_t first = pos >> 32;
-        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * first));
-        const __m256i r = windowOffsets(pos, lanes, highWords);
-        const __m128i at = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, r));
-        const __m128i next
-            = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
-        const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(at));
-        const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(next));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), toFractions(low), a), gains);
+    const StereoWindowGroup c { s, _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step)),
+        _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr), _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7),
+        _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1),
+        _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12,
+            13, 10, 11, 14, 15),
+        _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
+    const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(8 * step)));
+    __m256i low = _mm256_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
+        int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)), int32_t(uint32_t(pos + 4 * step)),
+        int32_t(uint32_t(pos + 5 * step)), int32_t(uint32_t(pos + 6 * step)), int32_t(uint32_t(pos + 7 * step)));
+    for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
+        const __m256 f = toFractions(low);
         low = _mm256_add_epi32(low, lowStep);
-        float* o = out + 8 * g;
-        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
+        mixStereoGroup(c, pos, _mm256_permutevar8x32_ps(f, first), out + 16 * g);
+        mixStereoGroup(c, pos + 4 * step, _mm256_permutevar8x32_ps(f, second), out + 16 * g + 8);
     }
     position = pos;
-    return groups * 4;
+    return groups * 8;
 }
 
-__attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
+__attribute__((target("avx2"))) uint32_t mixMonoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
@@ -177,10 +222,256 @@ __attribute__((target("avx2,fma"))) uint32_t mixMonoWindow(
         const __m256i r = windowOffsets(pos, lanes, pairedHighWords);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, r));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
-        const __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(_mm256_sub_ps(b, a), toFractions(low), a), gains);
+        const __m256 v = _mm256_mul_ps(lerp(a, b, toFractions(low)), gains);
         low = _mm256_add_epi32(low, lowStep);
         float* o = out + 8 * g;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
+    }
+    position = pos;
+    return groups * 4;
+}
+
+// AVX-512: the window of 32 samples is one register, and one word permute brings every sample at and
+// after the positions of a group. The float arithmetic goes through the explicitly rounded forms, which
+// the compiler never fuses into multiply-adds (AVX-512 has them).
+#define OS_AVX512 __attribute__((target("avx512f,avx512bw")))
+// GCC 12 takes the intrinsics' placeholder for unused result lanes for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+OS_AVX512 inline __m512 add512(__m512 a, __m512 b)
+{
+    return _mm512_add_round_ps(a, b, _MM_FROUND_CUR_DIRECTION);
+}
+
+OS_AVX512 inline __m512 mul512(__m512 a, __m512 b)
+{
+    return _mm512_mul_round_ps(a, b, _MM_FROUND_CUR_DIRECTION);
+}
+
+// a + (b - a) * f for 32-bit lanes holding a sample in the low half and the next one, b, in the high
+// half. One multiply-add of the halves gives a, another b - a, exactly the difference of their floats.
+OS_AVX512 inline __m512 lerp512(__m512i pairs, __m512 f)
+{
+    const __m512 a = _mm512_cvtepi32_ps(_mm512_madd_epi16(pairs, _mm512_set1_epi32(1)));
+    const __m512 d = _mm512_cvtepi32_ps(_mm512_madd_epi16(pairs, _mm512_set1_epi32(kNextMinusFirst)));
+    return add512(a, mul512(d, f));
+}
+
+// float(low word) / 2^32, exactly as the scalar loop converts it.
+OS_AVX512 inline __m512 fractions512(__m512i low)
+{
+    return mul512(_mm512_cvtepu32_ps(low), _mm512_set1_ps(1.0f / 4294967296.0f));
+}
+
+OS_AVX512 void toFractionsAvx512(const uint32_t* words, float* out, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i += 16)
+        _mm512_storeu_ps(out + i, fractions512(_mm512_loadu_si512(words + i)));
+}
+
+// Eight consecutive positions relative to the whole frame of the first: the first's fraction plus each
+// lane's steps. Their high words (at most 14 for steps below two) count frames from the window's start.
+OS_AVX512 inline __m512i relative(uint64_t pos, __m512i lanes)
+{
+    return _mm512_add_epi64(_mm512_set1_epi64(int64_t(uint32_t(pos))), lanes);
+}
+
+// A permute index of 32 words, word w being Word(w), made once.
+struct WordTable {
+    alignas(64) int16_t words[32];
+};
+
+template <typename Word>
+constexpr WordTable wordTable(Word word)
+{
+    WordTable table {};
+    for (int w = 0; w < 32; ++w)
+        table.words[w] = static_cast<int16_t>(word(w));
+    return table;
+}
+
+OS_AVX512 inline __m512i load512(const WordTable& table)
+{
+    return _mm512_load_si512(table.words);
+}
+
+constexpr WordTable kStereoSpread = wordTable([](int w) { return 4 * (w / 4) + 2; });
+constexpr WordTable kStereoChannel = wordTable([](int w) { return w / 2 % 2 + 2 * (w % 2); });
+constexpr WordTable kMonoSpread = wordTable([](int w) { return (w < 16 ? 0 : 32) + 4 * (w / 2 % 8) + 2; });
+constexpr WordTable kMonoNext = wordTable([](int w) { return w % 2; });
+
+OS_AVX512 uint32_t mixStereoWindow512(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 8;
+    uint64_t pos = position;
+    const auto st = int64_t(step);
+    const __m512i lanes = _mm512_setr_epi64(0, st, 2 * st, 3 * st, 4 * st, 5 * st, 6 * st, 7 * st);
+    // Word 2j of the word permute's index is for output lane j (frame j / 2, channel j % 2), word 2j + 1
+    // for the same channel one frame further: twice the frame's high word (word 4k + 2 of the relative
+    // positions) plus the channel, plus two for the next frame. Each 32-bit lane then holds its sample in
+    // the low half and the next one in the high half, which shifts alone widen.
+    const __m512i spreadIndex = load512(kStereoSpread);
+    const __m512i channelOffset = load512(kStereoChannel);
+    const __m512 gains = _mm512_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr);
+    for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
+        const __m512i q = relative(pos, lanes);
+        const __m512i index
+            = _mm512_add_epi16(_mm512_slli_epi16(_mm512_permutexvar_epi16(spreadIndex, q), 1), channelOffset);
+        const __m512i w = _mm512_permutexvar_epi16(index, _mm512_loadu_si512(s + 2 * (pos >> 32)));
+        // Each position's low word twice, for its two channels.
+        const __m512 f = fractions512(_mm512_shuffle_epi32(q, _MM_PERM_CCAA));
+        float* o = out + 16 * g;
+        _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), mul512(lerp512(w, f), gains)));
+    }
+    position = pos;
+    return groups * 8;
+}
+
+OS_AVX512 uint32_t mixMonoWindow512(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 16;
+    uint64_t pos = position;
+    const auto st = int64_t(step);
+    const __m512i lanes = _mm512_setr_epi64(0, st, 2 * st, 3 * st, 4 * st, 5 * st, 6 * st, 7 * st);
+    const __m512i eight = _mm512_set1_epi64(8 * st);
+    // Word 2j picks the high word of position j from the two halves' relative positions (words 32 and up
+    // are the second half's); word 2j + 1 reads one sample further.
+    const __m512i spreadIndex = load512(kMonoSpread);
+    const __m512i nextOffset = load512(kMonoNext);
+    const __m512i lowWords = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i firstHalf = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i secondHalf = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+    const __m512 left = _mm512_set1_ps(gl);
+    const __m512 right = _mm512_set1_ps(gr);
+    for (uint32_t g = 0; g < groups; ++g, pos += 16 * step) {
+        const __m512i q0 = relative(pos, lanes);
+        const __m512i q1 = _mm512_add_epi64(q0, eight);
+        const __m512i index = _mm512_add_epi16(_mm512_permutex2var_epi16(q0, spreadIndex, q1), nextOffset);
+        const __m512i w = _mm512_permutexvar_epi16(index, _mm512_loadu_si512(s + (pos >> 32)));
+        const __m512 v = lerp512(w, fractions512(_mm512_permutex2var_epi32(q0, lowWords, q1)));
+        const __m512 l = mul512(v, left);
+        const __m512 r = mul512(v, right);
+        // Frames 0-1, 4-5, 8-9, 12-13 and 2-3, 6-7, ... as left-right pairs, put back in order.
+        const __m512 lo = _mm512_unpacklo_ps(l, r);
+        const __m512 hi = _mm512_unpackhi_ps(l, r);
+        float* o = out + 32 * g;
+        _mm512_storeu_ps(o, add512(_mm512_loadu_ps(o), _mm512_permutex2var_ps(lo, firstHalf, hi)));
+        _mm512_storeu_ps(o + 16, add512(_mm512_loadu_ps(o + 16), _mm512_permutex2var_ps(lo, secondHalf, hi)));
+    }
+    position = pos;
+    return groups * 16;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
+
+#if defined(__SSE2__)
+
+// SSE2, for any step: each frame's samples and the next frame's come with one scalar-addressed load.
+// The fractions convert in two exact halves as in the AVX2 loops, and every product is rounded alone.
+inline __m128 fractions128(__m128i low)
+{
+    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 16)), _mm_set1_ps(1.0f / 65536.0f));
+    const __m128 rest = _mm_mul_ps(
+        _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF))), _mm_set1_ps(1.0f / 4294967296.0f));
+    return _mm_add_ps(high, rest);
+}
+
+void toFractionsSse2(const uint32_t* words, float* out, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i += 4)
+        _mm_storeu_ps(out + i, fractions128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i))));
+}
+
+// As lerp512.
+inline __m128 lerp128(__m128i pairs, __m128 f)
+{
+    const __m128 a = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, _mm_set1_epi32(1)));
+    const __m128 d = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, _mm_set1_epi32(kNextMinusFirst)));
+    return _mm_add_ps(a, _mm_mul_ps(d, f));
+}
+
+inline __m128i lowWords128(uint64_t pos, uint64_t step)
+{
+    return _mm_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)), int32_t(uint32_t(pos + 2 * step)),
+        int32_t(uint32_t(pos + 3 * step)));
+}
+
+inline __m128i load32(const int16_t* at)
+{
+    int32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return _mm_cvtsi32_si128(v);
+}
+
+inline __m128i load64(const int16_t* at)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+}
+
+inline void accumulate(float* at, __m128 v)
+{
+    _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(at), v));
+}
+
+uint32_t mixMonoSse2(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 4;
+    uint64_t pos = position;
+    __m128i low = lowWords128(pos, step);
+    const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
+    const __m128 left = _mm_set1_ps(gl);
+    const __m128 right = _mm_set1_ps(gr);
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i w0 = load32(s + (pos >> 32));
+        const __m128i w1 = load32(s + ((pos + step) >> 32));
+        const __m128i w2 = load32(s + ((pos + 2 * step) >> 32));
+        const __m128i w3 = load32(s + ((pos + 3 * step) >> 32));
+        pos += 4 * step;
+        const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi32(w0, w1), _mm_unpacklo_epi32(w2, w3));
+        const __m128 v = lerp128(pairs, fractions128(low));
+        low = _mm_add_epi32(low, lowStep);
+        const __m128 l = _mm_mul_ps(v, left);
+        const __m128 r = _mm_mul_ps(v, right);
+        accumulate(out + 8 * g, _mm_unpacklo_ps(l, r));
+        accumulate(out + 8 * g + 4, _mm_unpackhi_ps(l, r));
+    }
+    position = pos;
+    return groups * 4;
+}
+
+uint32_t mixStereoSse2(
+    const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
+{
+    const uint32_t groups = frames / 4;
+    uint64_t pos = position;
+    __m128i low = lowWords128(pos, step);
+    const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
+    const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+    // Left, right, next left, next right of two frames to each channel beside its next sample.
+    auto pairUp = [](__m128i w0, __m128i w1) {
+        const __m128i both = _mm_unpacklo_epi64(w0, w1);
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i w0 = load64(s + 2 * (pos >> 32));
+        const __m128i w1 = load64(s + 2 * ((pos + step) >> 32));
+        const __m128i w2 = load64(s + 2 * ((pos + 2 * step) >> 32));
+        const __m128i w3 = load64(s + 2 * ((pos + 3 * step) >> 32));
+        pos += 4 * step;
+        const __m128 f = fractions128(low);
+        low = _mm_add_epi32(low, lowStep);
+        accumulate(out + 8 * g, _mm_mul_ps(lerp128(pairUp(w0, w1), _mm_unpacklo_ps(f, f)), gains));
+        accumulate(out + 8 * g + 4, _mm_mul_ps(lerp128(pairUp(w2, w3), _mm_unpackhi_ps(f, f)), gains));
     }
     position = pos;
     return groups * 4;
@@ -215,46 +506,90 @@ void toSamples(const float* in, int16_t* out, uint32_t count)
         out[i] = toSample(in[i]);
 }
 
-bool vectorAvailable()
+Isa supportedIsa()
 {
 #if defined(__x86_64__)
-    return haveAvx2() && g_enabled.load(std::memory_order_relaxed);
+    return processorIsa();
+#elif defined(__SSE2__)
+    return Isa::Sse2;
 #else
-    return false;
+    return Isa::Scalar;
 #endif
 }
 
-void setVectorEnabled(bool enabled)
+Isa activeIsa()
 {
-    g_enabled.store(enabled, std::memory_order_relaxed);
+    return std::min(supportedIsa(), g_limit.load(std::memory_order_relaxed));
+}
+
+void setIsaLimit(Isa limit)
+{
+    g_limit.store(limit, std::memory_order_relaxed);
+}
+
+void toFractions(const uint32_t* words, float* out, uint32_t count)
+{
+    uint32_t i = 0;
+    const uint32_t whole = count / 16 * 16;
+#if defined(__x86_64__)
+    const Isa isa = activeIsa();
+    if (isa >= Isa::Avx512)
+        toFractionsAvx512(words, out, whole), i = whole;
+    else if (isa >= Isa::Avx2)
+        toFractionsAvx2(words, out, whole), i = whole;
+#endif
+#if defined(__SSE2__)
+    if (i == 0 && activeIsa() >= Isa::Sse2)
+        toFractionsSse2(words, out, whole), i = whole;
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<float>(words[i]) * (1.0f / 4294967296.0f);
 }
 
 uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight)
 {
+    uint32_t done = 0;
 #if defined(__x86_64__)
-    if (vectorAvailable()) {
+    const Isa isa = activeIsa();
+    if (isa >= Isa::Avx512 && step < kWindowStepLimit)
+        done = mixMonoWindow512(samples, out, frames, position, step, gainLeft, gainRight);
+    if (isa >= Isa::Avx2) {
+        out += 2 * done;
         if (step < kWindowStepLimit)
-            return mixMonoWindow(samples, out, frames, position, step, gainLeft, gainRight);
-        return mixMonoAvx2(samples, out, frames, position, step, gainLeft, gainRight);
+            return done + mixMonoWindow(samples, out, frames - done, position, step, gainLeft, gainRight);
+        return done + mixMonoAvx2(samples, out, frames - done, position, step, gainLeft, gainRight);
     }
 #endif
+#if defined(__SSE2__)
+    if (activeIsa() >= Isa::Sse2)
+        return mixMonoSse2(samples, out, frames, position, step, gainLeft, gainRight);
+#endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
-    return 0;
+    return done;
 }
 
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight)
 {
+    uint32_t done = 0;
 #if defined(__x86_64__)
-    if (vectorAvailable()) {
+    const Isa isa = activeIsa();
+    if (isa >= Isa::Avx512 && step < kWindowStepLimit)
+        done = mixStereoWindow512(samples, out, frames, position, step, gainLeft, gainRight);
+    if (isa >= Isa::Avx2) {
+        out += 2 * done;
         if (step < kWindowStepLimit)
-            return mixStereoWindow(samples, out, frames, position, step, gainLeft, gainRight);
-        return mixStereoAvx2(samples, out, frames, position, step, gainLeft, gainRight);
+            return done + mixStereoWindow(samples, out, frames - done, position, step, gainLeft, gainRight);
+        return done + mixStereoAvx2(samples, out, frames - done, position, step, gainLeft, gainRight);
     }
 #endif
+#if defined(__SSE2__)
+    if (activeIsa() >= Isa::Sse2)
+        return mixStereoSse2(samples, out, frames, position, step, gainLeft, gainRight);
+#endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
-    return 0;
+    return done;
 }
 
 } // namespace os::kernels

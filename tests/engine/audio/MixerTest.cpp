@@ -267,14 +267,27 @@ TEST_F(MixerFixture, VoicesAddAndClipAndBuffersOutliveTheirMixer)
     EXPECT_EQ(a->getStatus(), kStatusPlaying);
 }
 
-// The vector loops give what the scalar loop gives, to the last bit or one step of rounding.
+// The instruction sets this processor runs, the scalar loop first.
+std::vector<kernels::Isa> isasToTest()
+{
+    std::vector<kernels::Isa> isas;
+    for (auto isa = kernels::Isa::Scalar; isa <= kernels::supportedIsa();
+         isa = static_cast<kernels::Isa>(static_cast<int>(isa) + 1))
+        isas.push_back(isa);
+    return isas;
+}
+
+const char* isaName(kernels::Isa isa)
+{
+    static const char* const names[] = { "scalar", "SSE2", "AVX2", "AVX-512" };
+    return names[static_cast<int>(isa)];
+}
+
+// The vector loops give what the scalar loop gives, to the last bit.
 TEST(MixerKernels, VectorAndScalarLoopsAgree)
 {
-    if (!kernels::vectorAvailable())
-        GTEST_SKIP() << "no vector loops on this processor";
-    engine::seedRandom(11);
-    auto renderAll = [](bool vector) {
-        kernels::setVectorEnabled(vector);
+    auto renderAll = [](kernels::Isa isa) {
+        kernels::setIsaLimit(isa);
         engine::seedRandom(11);
         std::shared_ptr<Mixer> mixer = Mixer::create(44100);
         std::vector<std::unique_ptr<SoundBuffer>> buffers;
@@ -304,16 +317,203 @@ TEST(MixerKernels, VectorAndScalarLoopsAgree)
         mixer->render(out.data(), 44100);
         return out;
     };
-    const std::vector<int16_t> scalar = renderAll(false);
-    const std::vector<int16_t> vector = renderAll(true);
-    kernels::setVectorEnabled(true);
-    int32_t worst = 0;
-    for (size_t i = 0; i < scalar.size(); ++i)
-        worst = std::max(worst, std::abs(int32_t(scalar[i]) - int32_t(vector[i])));
-    EXPECT_LE(worst, 1);
+    const std::vector<kernels::Isa> isas = isasToTest();
+    const std::vector<int16_t> scalar = renderAll(kernels::Isa::Scalar);
+    for (kernels::Isa isa : isas) {
+        SCOPED_TRACE(isaName(isa));
+        const std::vector<int16_t> vector = renderAll(isa);
+        for (size_t i = 0; i < scalar.size(); ++i)
+            ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
+// A plain form of the mixing formula, one output frame at a time: each voice's 32.32 position steps by
+// rate / output rate; a frame interpolates linearly towards the next one (the first one past the end of
+// a looping buffer, the last one itself past the end of a one-shot buffer); each channel is scaled by its
+// gain; the voices add in their order and the sum is rounded to a clamped 16-bit sample.
+struct ReferenceVoice {
+    std::vector<int16_t> samples;
+    uint32_t channels = 1;
+    uint32_t frames = 0;
+    uint64_t position = 0;
+    uint64_t step = 0;
+    bool looping = false;
+    bool playing = true;
+    float gainLeft = 1.0f;
+    float gainRight = 1.0f;
+
+    float at(uint32_t frame, uint32_t channel) const { return samples[frame * channels + channel]; }
+
+    void addTo(float* sum)
+    {
+        const uint64_t end = uint64_t(frames) << 32;
+        if (playing && position >= end) {
+            if (looping) {
+                position %= end;
+            } else {
+                playing = false;
+                position = 0;
+            }
+        }
+        if (!playing)
+            return;
+        const auto frame = static_cast<uint32_t>(position >> 32);
+        const uint32_t next = frame + 1 < frames ? frame + 1 : looping ? 0 : frame;
+        const float f = static_cast<float>(static_cast<uint32_t>(position)) / 4294967296.0f;
+        for (uint32_t c = 0; c < 2; ++c) {
+            const uint32_t channel = channels == 2 ? c : 0;
+            const float a = at(frame, channel);
+            const float b = at(next, channel);
+            const float value = a + (b - a) * f;
+            sum[c] += value * (c == 0 ? gainLeft : gainRight);
+        }
+        position += step;
+    }
+};
+
+int16_t referenceSample(float sum)
+{
+    if (std::isnan(sum))
+        return 0;
+    return static_cast<int16_t>(std::lrintf(std::min(std::max(sum, -32768.0f), 32767.0f)));
+}
+
+// A varied scene through the mixer, with each instruction set's loops, against the plain formula: mono and stereo;
+// steps of one, fractional, below one, past two; tiny buffers; loops and one-shot ends; silent voices and
+// full pans; full-scale samples that clip; odd render sizes across the mixer's chunks; a voice stopped in
+// the middle and one moved.
+TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
+{
+    struct VoiceCase {
+        uint16_t channels;
+        uint32_t frames;
+        uint32_t frequency;
+        bool looping;
+        int32_t volume;
+        int32_t pan;
+        int32_t amplitude;
+    };
+    const VoiceCase cases[] = {
+        { 2, 3000, 44100, true, 0, 0, 12000 },
+        { 1, 700, 22050, false, -300, 1200, 20000 },
+        { 2, 2500, 96000, true, -800, -2500, 9000 },
+        { 1, 4000, 100000, true, 0, 0, 32767 },
+        { 2, 1500, 30011, true, 0, kPanLeft, 30000 },
+        { 1, 900, 11025, true, kVolumeMin, kPanRight, 20000 },
+        { 2, 1200, 50000, false, -100, 3000, 32767 },
+        { 1, 3500, 44101, true, -50, -50, 25000 },
+        { 2, 800, 100, true, 0, 400, 32767 },
+        { 1, 2, 33333, true, 0, 0, 32767 },
+        { 2, 1, 66000, true, -1000, 0, 32767 },
+        { 1, 3, 43999, false, 0, kPanRight, 32767 },
+        { 2, 5000, 88200, false, 0, 0, 32767 },
+        { 1, 2000, 60000, true, 0, kPanLeft, 16000 },
+    };
+    constexpr size_t kStopped = 7;
+    constexpr size_t kMoved = 0;
+    const uint32_t renders[] = { 1, 7, 513, 1000, 3001, 2048, 4099, 16000, 30011 };
+
+    for (kernels::Isa isa : isasToTest()) {
+        SCOPED_TRACE(isaName(isa));
+        kernels::setIsaLimit(isa);
+        engine::seedRandom(29);
+        std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+        std::vector<std::unique_ptr<SoundBuffer>> buffers;
+        std::vector<ReferenceVoice> voices;
+        for (const VoiceCase& c : cases) {
+            const WaveFormat format = pcm(c.channels, 44100);
+            BufferDesc desc;
+            desc.flags = kAllControls;
+            desc.bufferBytes = c.frames * format.blockAlign;
+            desc.format = &format;
+            auto buffer = mixer->createBuffer(desc);
+            ASSERT_NE(buffer, nullptr);
+            ReferenceVoice voice;
+            voice.channels = c.channels;
+            voice.frames = c.frames;
+            voice.looping = c.looping;
+            for (uint32_t i = 0; i < c.frames * c.channels; ++i)
+                voice.samples.push_back(static_cast<int16_t>(engine::randomInt(-c.amplitude - 1, c.amplitude)));
+            void* a = nullptr;
+            void* b = nullptr;
+            uint32_t na = 0;
+            uint32_t nb = 0;
+            ASSERT_TRUE(buffer->lock(0, 0, &a, &na, &b, &nb));
+            std::memcpy(a, voice.samples.data(), na);
+            ASSERT_TRUE(buffer->unlock(a, na, b, nb));
+            ASSERT_TRUE(buffer->setFrequency(c.frequency));
+            ASSERT_TRUE(buffer->setVolume(c.volume));
+            ASSERT_TRUE(buffer->setPan(c.pan));
+            ASSERT_TRUE(buffer->play(c.looping ? kPlayLooping : 0));
+            const float gain = gainFromMillibels(c.volume);
+            voice.gainLeft = gain * (c.pan > 0 ? gainFromMillibels(-c.pan) : 1.0f);
+            voice.gainRight = gain * (c.pan < 0 ? gainFromMillibels(c.pan) : 1.0f);
+            voice.step = std::max<uint64_t>(1, (uint64_t(c.frequency) << 32) / 44100);
+            voices.push_back(std::move(voice));
+            buffers.push_back(std::move(buffer));
+        }
+
+        uint64_t frame = 0;
+        for (size_t r = 0; r < std::size(renders); ++r) {
+            if (r == 3) {
+                buffers[kStopped]->stop();
+                voices[kStopped].playing = false;
+                ASSERT_TRUE(buffers[kMoved]->setCurrentPosition(1234 * 4));
+                voices[kMoved].position = uint64_t(1234) << 32;
+            }
+            std::vector<int16_t> out(renders[r] * 2);
+            mixer->render(out.data(), renders[r]);
+            for (uint32_t i = 0; i < renders[r]; ++i, ++frame) {
+                float sum[2] = { 0.0f, 0.0f };
+                for (ReferenceVoice& voice : voices)
+                    voice.addTo(sum);
+                ASSERT_EQ(out[2 * i], referenceSample(sum[0])) << "left of frame " << frame;
+                ASSERT_EQ(out[2 * i + 1], referenceSample(sum[1])) << "right of frame " << frame;
+            }
+        }
+        for (size_t v = 0; v < voices.size(); ++v) {
+            const ReferenceVoice& voice = voices[v];
+            const bool ended = !voice.looping && voice.position >= (uint64_t(voice.frames) << 32);
+            EXPECT_EQ(buffers[v]->getStatus() != 0, voice.playing && !ended) << "voice " << v;
+        }
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
 }
 
 } // namespace
+
+// Each instruction set's fraction conversion rounds as float(word) / 2^32 does. The halves it splits a word
+// into decide the rounding, so the sweep takes every high half with low halves at and around each place
+// where the rounding can turn (powers of two and the midpoints between them), and every low half with
+// a few high halves.
+TEST(MixerKernels, FractionConversionMatchesTheFormulaForEveryHalf)
+{
+    std::vector<uint32_t> lows;
+    for (uint32_t bit = 0; bit < 16; ++bit) {
+        for (const int32_t delta : { -1, 0, 1 })
+            lows.push_back((uint32_t(1) << bit) + uint32_t(delta));
+    }
+    lows.push_back(0xFFFF);
+    std::vector<uint32_t> words;
+    for (uint32_t high = 0; high <= 0xFFFF; ++high) {
+        for (uint32_t low : lows)
+            words.push_back(high << 16 | (low & 0xFFFF));
+    }
+    for (const uint32_t high : { 0u, 1u, 0x7Fu, 0x80u, 0x81u, 0xFFu, 0x100u, 0x7FFFu, 0x8000u, 0xFFFFu }) {
+        for (uint32_t low = 0; low <= 0xFFFF; ++low)
+            words.push_back(high << 16 | low);
+    }
+    std::vector<float> fractions(words.size());
+    for (kernels::Isa isa : isasToTest()) {
+        SCOPED_TRACE(isaName(isa));
+        kernels::setIsaLimit(isa);
+        kernels::toFractions(words.data(), fractions.data(), static_cast<uint32_t>(words.size()));
+        for (size_t i = 0; i < words.size(); ++i)
+            ASSERT_EQ(fractions[i], static_cast<float>(words[i]) / 4294967296.0f) << std::hex << words[i];
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
 
 // The block conversion gives the one-value conversion's sample for every value: a sweep over the
 // 16-bit range and past it in quarter steps (ties round to even), with the special values among them.
