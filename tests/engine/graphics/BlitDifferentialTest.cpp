@@ -248,3 +248,70 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
         }
     }
 }
+
+// Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
+// groups of eight neighbourhoods mix the two), or translucent, at upscales (the rows read by loads and
+// permutes, and near the right edge by loads that end at the row's last pixel), exact doubles, mirrors and
+// downscales (the rows read by gathers), through every mode with AVX2 and with SSE2 alone.
+TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourhoods)
+{
+    struct Case {
+        const char* name;
+        int32_t translucentPercent;
+        float minScale, maxScale;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {"opaque upscale", 0, 1.0f, 4.0f, false},    {"opaque double", 0, 2.0f, 2.0f, false},
+        {"speckled upscale", 2, 1.0f, 3.0f, false},  {"translucent upscale", 100, 1.0f, 3.0f, false},
+        {"opaque mirrored", 0, 1.0f, 3.0f, true},    {"opaque downscale", 0, 0.3f, 1.0f, false},
+        {"speckled downscale", 2, 0.3f, 1.0f, true},
+    };
+    Generator random(4242);
+    for (const Case& c : cases) {
+        for (int32_t round = 0; round < 160; ++round) {
+            setAvx2Enabled(round % 2 == 0);
+            Ref<MemoryBitmap> source(new MemoryBitmap);
+            source->allocate(random.range(2, 45), random.range(2, 20));
+            const int32_t w = source->getWidth(), h = source->getHeight();
+            for (int32_t i = 0; i < w * h; ++i) {
+                const uint32_t p = random.pixel();
+                source->pixels()[i] = random.chance(c.translucentPercent) ? p : (p | 0xFF000000u);
+            }
+            const int32_t width = random.range(8, 120), height = random.range(2, 40);
+            Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
+            expected->allocate(width, height);
+            actual->allocate(width, height);
+            random.fill(*expected);
+            std::memcpy(actual->pixels(), expected->pixels(), size_t(width) * height * 4);
+            Rect rect(random.range(0, w - 2), random.range(0, h - 2), 0, 0);
+            rect.right = random.range(rect.left + 2, w);
+            rect.bottom = random.range(rect.top + 2, h);
+            const Rect clip = random.chance(30) ? Rect(random.range(0, 10), random.range(0, 5), width - random.range(0, 10),
+                                                       height - random.range(0, 5))
+                                                : Rect(0, 0, width, height);
+            float sx = random.real(c.minScale, c.maxScale), sy = random.real(c.minScale, c.maxScale);
+            if (c.mirror)
+                (random.chance(50) ? sx : sy) *= -1.0f;
+            const float x = float(random.range(-20, width)), y = float(random.range(-10, height));
+            auto run = [&](auto&& reference, auto&& fast, const auto& params, const char* mode) {
+                blitWith(reference, expected.get(), clip, source.get(), rect, x, y, sx, sy, 0, 15, params, nullptr);
+                blitWith(fast, actual.get(), clip, source.get(), rect, x, y, sx, sy, 0, 15, params, nullptr);
+                for (int32_t i = 0; i < width * height; ++i)
+                    ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
+                        << c.name << " " << mode << " round " << round << " at " << i % width << "," << i / width
+                        << " scale " << sx << "," << sy << " source " << w << "x" << h;
+            };
+            run(referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, "opaque");
+            run(referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{random.range(0, 255)},
+                "alphaBlend");
+            run(referenceAdditiveRoutines(), fastAdditiveRoutines(), randomTint(random), "additive");
+            run(referenceMultiplyRoutines(), fastMultiplyRoutines(), randomTint(random), "multiply");
+            if (HasFailure()) {
+                setAvx2Enabled(true);
+                return;
+            }
+        }
+    }
+    setAvx2Enabled(true);
+}

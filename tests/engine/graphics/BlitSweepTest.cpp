@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/core/Ref.h"
 #include "engine/graphics/BlitAvx2.h"
@@ -108,5 +109,77 @@ TEST(BlitSweep, FilteredUpscaleMatchesTheReferenceForEveryFractionPair)
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// Scales a two-row source to 256 target columns per source column and the given number of rows, so the
+// target walks every column fraction between each pair of neighbouring columns; the fast routine, with AVX2
+// and with SSE2 alone, against the reference.
+void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows)
+{
+    const int32_t columns = (source.getWidth() - 1) * 256;
+    Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
+    expected->allocate(columns, rows);
+    actual->allocate(columns, rows);
+    std::memset(expected->pixels(), 0, size_t(columns) * rows * 4);
+    referenceOpaqueRoutines().scaledFiltered(expected->lock(), source.lock(), 0, 0, 0, {});
+    for (bool avx2 : {true, false}) {
+        AvxSwitch use(avx2);
+        std::memset(actual->pixels(), 0, size_t(columns) * rows * 4);
+        fastOpaqueRoutines().scaledFiltered(actual->lock(), source.lock(), 0, 0, 0, {});
+        if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
+            continue;
+        for (int32_t i = 0; i < columns * rows; ++i)
+            ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
+                << what << " avx2 " << avx2 << " at " << i % columns << "," << i / columns;
+    }
+}
+
+// An opaque nine-by-two source whose blue, green and red channels are given per row and column.
+template <typename Channel>
+void fillOpaque(MemoryBitmap& source, Channel&& channel)
+{
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 9; ++column)
+            source.pixels()[row * 9 + column] = 0xFF000000u | (channel(2, row, column) << 16) |
+                                                (channel(1, row, column) << 8) | channel(0, row, column);
+}
+
+} // namespace
+
+// Opaque neighbourhoods sum the four products of signed channels (each less 128) and byte weights in 16-bit
+// lanes. For fixed weights each pair's sum is linear in its channels, so its extremes lie where the channels
+// are 0 or 255: every one of the sixteen such corners of a neighbourhood runs at every fraction pair (a de
+// Bruijn sequence of the four top and bottom choices along the columns, blue and green covering half each,
+// red their complements). Then every channel value in each of the four places, with the other three at 0 or
+// 255, at every column fraction and every sixteenth row fraction.
+TEST(BlitSweep, FilteredOpaqueNeighbourhoodsMatchTheReferenceForEveryCornerAndChannel)
+{
+    Ref<MemoryBitmap> source(new MemoryBitmap);
+    source->allocate(9, 2);
+    const uint32_t sequence[17] = {0, 0, 1, 0, 2, 0, 3, 1, 1, 2, 1, 3, 2, 2, 3, 3, 0};
+    fillOpaque(*source, [&](int32_t c, int32_t row, int32_t column) {
+        const uint32_t symbol = sequence[column + (c == 1 ? 8 : 0)];
+        const uint32_t value = (symbol >> row) & 1u ? 255u : 0u;
+        return c == 2 ? 255u - value : value;
+    });
+    filteredSweep("corners", *source, 256);
+    for (uint32_t v = 0; v < 256 && !HasFailure(); ++v) {
+        // Alternate columns put v left and right of a neighbourhood; the channels pick the row and what
+        // the other three hold.
+        fillOpaque(*source, [v](int32_t c, int32_t row, int32_t column) {
+            const uint32_t others[3] = {0u, 0u, 255u};
+            const int32_t valueRow = c == 1 ? 1 : 0;
+            return row == valueRow && column % 2 == 0 ? v : others[c];
+        });
+        filteredSweep("value " + std::to_string(v) + " above", *source, 16);
+        fillOpaque(*source, [v](int32_t c, int32_t row, int32_t column) {
+            const uint32_t others[3] = {255u, 255u, 0u};
+            const int32_t valueRow = c == 1 ? 0 : 1;
+            return row == valueRow && column % 2 == 0 ? v : others[c];
+        });
+        filteredSweep("value " + std::to_string(v) + " below", *source, 16);
     }
 }
