@@ -184,7 +184,7 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
 // multiplies unsigned bytes (the weights) by signed ones: the channels are taken less 128, so each pair's
 // sum stays within 128 (w00 + w10) <= 32640 of either sign, and 128 times the four weights (255 in all)
 // comes back as one constant with the rounding's 128.
-__m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
     p00 = _mm256_xor_si256(p00, bias), p10 = _mm256_xor_si256(p10, bias);
@@ -211,7 +211,7 @@ __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m25
 }
 
 // Any neighbourhood: each neighbour's share is r255 of its weight and its alpha.
-__m256i translucentFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+[[gnu::noinline]] __m256i translucentFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const Weights w(packed);
     __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
@@ -222,12 +222,38 @@ __m256i translucentFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, 
     return _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh));
 }
 
-__m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+[[gnu::always_inline]] inline __m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
     if (_mm256_testc_si256(all, _mm256_set1_epi32(static_cast<int>(0xFF000000u))))
         return opaqueFiltered(p00, p10, p01, p11, packed);
     return translucentFiltered(p00, p10, p01, p11, packed);
+}
+
+// Eight samples from their packed weights. Eight pixels of an upscale read at most nine neighbouring
+// columns, in the order of the pixels: loads of eight, permuted, stand in for the gathers. The loads start
+// where the columns do, or end at the row's last pixel.
+[[gnu::always_inline]] inline __m256i sampleGroup(const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                                                  const int32_t* second, __m256i packed, int32_t width, bool ascending)
+{
+    const int32_t c0 = first[0], c7 = first[7];
+    if (ascending && c7 - c0 <= 6 && width >= 8) {
+        const int32_t base = c0 < width - 8 ? c0 : width - 8;
+        const __m256i index = _mm256_sub_epi32(load8(reinterpret_cast<const uint32_t*>(first)), _mm256_set1_epi32(base));
+        const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
+        const __m256i top = load8(row0 + base), bottom = load8(row1 + base);
+        return filtered(_mm256_permutevar8x32_epi32(top, index), _mm256_permutevar8x32_epi32(top, next),
+                        _mm256_permutevar8x32_epi32(bottom, index), _mm256_permutevar8x32_epi32(bottom, next), packed);
+    }
+    if (ascending && c7 - c0 <= 7 && width >= 9) {
+        const int32_t base = c0 < width - 9 ? c0 : width - 9;
+        const __m256i index = _mm256_sub_epi32(load8(reinterpret_cast<const uint32_t*>(first)), _mm256_set1_epi32(base));
+        return filtered(_mm256_permutevar8x32_epi32(load8(row0 + base), index),
+                        _mm256_permutevar8x32_epi32(load8(row0 + base + 1), index),
+                        _mm256_permutevar8x32_epi32(load8(row1 + base), index),
+                        _mm256_permutevar8x32_epi32(load8(row1 + base + 1), index), packed);
+    }
+    return filtered(gather8(row0, first), gather8(row0, second), gather8(row1, first), gather8(row1, second), packed);
 }
 
 constexpr int32_t kWeightBlock = 64;
@@ -241,7 +267,6 @@ int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row
     const __m256i fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
     const __m256i fy16 = _mm256_set1_epi16(static_cast<short>(fy));
     const __m256i inverseFy16 = _mm256_set1_epi16(static_cast<short>(255 - fy));
-    const __m256i one = _mm256_set1_epi32(1);
     alignas(32) uint32_t weights[kWeightBlock];
     int32_t k = 0;
     for (int32_t block = 0; block + 8 <= n; block += kWeightBlock) {
@@ -252,35 +277,10 @@ int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row
         if (m < end)
             packWeights8(weights + m, fraction + block + m, fyv, inverseFy);
         for (m = 0; m < end; m += 8) {
-            k = block + m;
-            const __m256i packed = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m));
-            const int32_t c0 = first[k], c7 = first[k + 7];
-            // Eight pixels of an upscale read at most nine neighbouring columns, in the order of the
-            // pixels: loads of eight, permuted, stand in for the gathers. The loads start where the
-            // columns do, or end at the row's last pixel.
-            if (ascending && c7 - c0 <= 6 && width >= 8) {
-                const int32_t base = c0 < width - 8 ? c0 : width - 8;
-                const __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k)),
-                                                       _mm256_set1_epi32(base));
-                const __m256i next = _mm256_add_epi32(index, one);
-                const __m256i top = load8(row0 + base), bottom = load8(row1 + base);
-                store8(out + k, filtered(_mm256_permutevar8x32_epi32(top, index), _mm256_permutevar8x32_epi32(top, next),
-                                         _mm256_permutevar8x32_epi32(bottom, index),
-                                         _mm256_permutevar8x32_epi32(bottom, next), packed));
-                continue;
-            }
-            if (ascending && c7 - c0 <= 7 && width >= 9) {
-                const int32_t base = c0 < width - 9 ? c0 : width - 9;
-                const __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k)),
-                                                       _mm256_set1_epi32(base));
-                store8(out + k, filtered(_mm256_permutevar8x32_epi32(load8(row0 + base), index),
-                                         _mm256_permutevar8x32_epi32(load8(row0 + base + 1), index),
-                                         _mm256_permutevar8x32_epi32(load8(row1 + base), index),
-                                         _mm256_permutevar8x32_epi32(load8(row1 + base + 1), index), packed));
-                continue;
-            }
-            store8(out + k, filtered(gather8(row0, first + k), gather8(row0, second + k), gather8(row1, first + k),
-                                     gather8(row1, second + k), packed));
+            const int32_t j = block + m;
+            store8(out + j, sampleGroup(row0, row1, first + j, second + j,
+                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m)), width,
+                                        ascending));
         }
         k = block + end;
     }
