@@ -17,6 +17,7 @@
 #include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitPixel.h"
 #include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/BlitSsse3.h"
 
 namespace engine {
 
@@ -550,7 +551,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     }
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
-    const bool avx2 = hasAvx2();
+    const bool avx2 = hasAvx2(), ssse3 = !avx2 && hasSsse3();
     // An opaque copy writes its whole groups of four straight into the target, unless the target is
     // the source itself; the last few pixels of a chunk go through the block.
     auto span = [](const LockInfo& l, int32_t width, int32_t height) {
@@ -576,6 +577,16 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             for (; k < n; k += 4) {
                 uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
+                // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
+                // goes the general way.
+                if (ssse3 && k + 4 <= whole) {
+                    const int32_t done = filteredRowSsse3(to, row0, row1, first + j, second + j, fraction + j,
+                                                          whole - k, fy, w, !flipX);
+                    if (done > 0) {
+                        k += done - 4;
+                        continue;
+                    }
+                }
                 const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
                 const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
                 const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));

@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/MemoryBitmap.h"
 
 using namespace engine;
@@ -137,9 +138,10 @@ TintParams randomTint(Generator& random)
 TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
 {
     Generator random(20261215);
-    for (int32_t round = 0; round < 1200; ++round) {
-        // The second half runs the SSE2 rows alone, as processors without AVX2 do.
+    for (int32_t round = 0; round < 1800; ++round) {
+        // The second third runs the SSE2 rows alone, the last the SSSE3 ones, as processors without AVX2 do.
         setAvx2Enabled(round < 600);
+        setSsse3Enabled(round < 600 || round >= 1200);
         compare("opaque", referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, random, round);
         compare("alphaTest", referenceAlphaTestRoutines(), fastAlphaTestRoutines(),
                 AlphaTestParams{static_cast<uint8_t>(random.range(0, 255))}, random, round);
@@ -152,6 +154,7 @@ TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
             break;
     }
     setAvx2Enabled(true);
+    setSsse3Enabled(true);
 }
 
 // Sub-pixel offsets are reached through the dispatcher only at some positions; here every offset pair runs
@@ -252,7 +255,7 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
 // groups of eight neighbourhoods mix the two), or translucent, at upscales (the rows read by loads and
 // permutes, and near the right edge by loads that end at the row's last pixel), exact doubles, mirrors and
-// downscales (the rows read by gathers), through every mode with AVX2 and with SSE2 alone.
+// downscales (the rows read by gathers), through every mode with AVX2, SSSE3 and SSE2 alone.
 TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourhoods)
 {
     struct Case {
@@ -270,7 +273,8 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
     Generator random(4242);
     for (const Case& c : cases) {
         for (int32_t round = 0; round < 160; ++round) {
-            setAvx2Enabled(round % 2 == 0);
+            setAvx2Enabled(round % 3 == 0);
+            setSsse3Enabled(round % 3 != 2);
             Ref<MemoryBitmap> source(new MemoryBitmap);
             source->allocate(random.range(2, 45), random.range(2, 20));
             const int32_t w = source->getWidth(), h = source->getHeight();
@@ -309,9 +313,11 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
             run(referenceMultiplyRoutines(), fastMultiplyRoutines(), randomTint(random), "multiply");
             if (HasFailure()) {
                 setAvx2Enabled(true);
+                setSsse3Enabled(true);
                 return;
             }
         }
     }
     setAvx2Enabled(true);
+    setSsse3Enabled(true);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/MemoryBitmap.h"
 
 using namespace engine;
@@ -29,10 +30,24 @@ void fillPair(MemoryBitmap& source, MemoryBitmap& target, uint32_t coverage)
         }
 }
 
-class AvxSwitch {
+// The vector rows a processor may have: AVX2, SSSE3 without AVX2, SSE2 alone.
+enum class Rows { Avx2, Ssse3, Sse2 };
+constexpr Rows kEveryRows[] = {Rows::Avx2, Rows::Ssse3, Rows::Sse2};
+// The blend rows have no SSSE3 versions.
+constexpr Rows kBlendRows[] = {Rows::Avx2, Rows::Sse2};
+
+class RowSwitch {
 public:
-    explicit AvxSwitch(bool enabled) { setAvx2Enabled(enabled); }
-    ~AvxSwitch() { setAvx2Enabled(true); }
+    explicit RowSwitch(Rows rows)
+    {
+        setAvx2Enabled(rows == Rows::Avx2);
+        setSsse3Enabled(rows != Rows::Sse2);
+    }
+    ~RowSwitch()
+    {
+        setAvx2Enabled(true);
+        setSsse3Enabled(true);
+    }
 };
 
 template <typename Params>
@@ -46,15 +61,15 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
     for (uint32_t coverage = 0; coverage < 256; coverage += coverageStep) {
         fillPair(*source, *expected, coverage);
         reference.unscaled(expected->lock(), source->lock(), params);
-        for (bool avx2 : {true, false}) {
-            AvxSwitch use(avx2);
+        for (Rows rows : kBlendRows) {
+            RowSwitch use(rows);
             fillPair(*source, *actual, coverage);
             fast.unscaled(actual->lock(), source->lock(), params);
             if (std::memcmp(expected->pixels(), actual->pixels(), size_t(kSide) * kSide * 4) == 0)
                 continue;
             for (int32_t i = 0; i < kSide * kSide; ++i)
                 ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                    << mode << " coverage " << coverage << " avx2 " << avx2 << " at " << i % kSide << ","
+                    << mode << " coverage " << coverage << " rows " << int(rows) << " at " << i % kSide << ","
                     << i / kSide;
         }
     }
@@ -97,15 +112,15 @@ TEST(BlitSweep, FilteredUpscaleMatchesTheReferenceForEveryFractionPair)
             expected->allocate(columns, 256);
             actual->allocate(columns, 256);
             for (uint32_t mirror : {0u, kMirrorX}) {
-                for (bool avx2 : {true, false}) {
-                    AvxSwitch use(avx2);
+                for (Rows rows : kEveryRows) {
+                    RowSwitch use(rows);
                     std::memset(expected->pixels(), 0, size_t(columns) * 256 * 4);
                     std::memset(actual->pixels(), 0, size_t(columns) * 256 * 4);
                     referenceOpaqueRoutines().scaledFiltered(expected->lock(), source->lock(), 0, 0, mirror, {});
                     fastOpaqueRoutines().scaledFiltered(actual->lock(), source->lock(), 0, 0, mirror, {});
                     ASSERT_EQ(0, std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * 256 * 4))
                         << "width " << width << " alpha " << std::hex << alphaMask << " mirror " << mirror
-                        << " avx2 " << avx2;
+                        << " rows " << int(rows);
                 }
             }
         }
@@ -116,7 +131,7 @@ namespace {
 
 // Scales a two-row source to 256 target columns per source column and the given number of rows, so the
 // target walks every column fraction between each pair of neighbouring columns; the fast routine, with AVX2
-// and with SSE2 alone, against the reference.
+// SSSE3 and SSE2 alone, against the reference.
 void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows)
 {
     const int32_t columns = (source.getWidth() - 1) * 256;
@@ -125,15 +140,15 @@ void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows)
     actual->allocate(columns, rows);
     std::memset(expected->pixels(), 0, size_t(columns) * rows * 4);
     referenceOpaqueRoutines().scaledFiltered(expected->lock(), source.lock(), 0, 0, 0, {});
-    for (bool avx2 : {true, false}) {
-        AvxSwitch use(avx2);
+    for (Rows vector : kEveryRows) {
+        RowSwitch use(vector);
         std::memset(actual->pixels(), 0, size_t(columns) * rows * 4);
         fastOpaqueRoutines().scaledFiltered(actual->lock(), source.lock(), 0, 0, 0, {});
         if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
             continue;
         for (int32_t i = 0; i < columns * rows; ++i)
             ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                << what << " avx2 " << avx2 << " at " << i % columns << "," << i / columns;
+                << what << " rows " << int(vector) << " at " << i % columns << "," << i / columns;
     }
 }
 

@@ -1,0 +1,157 @@
+// Compiled for SSSE3 as a whole; reached only after the processor was asked. As with the AVX2 rows,
+// nothing here is inline code shared with other files.
+
+#include "engine/graphics/BlitSsse3.h"
+
+#include <atomic>
+
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#include <immintrin.h>
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
+#pragma GCC target("ssse3")
+#include <immintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+bool ssse3Available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+
+std::atomic<bool> g_ssse3{ssse3Available()};
+
+__m128i load4(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+__m128i r255u16(__m128i v)
+{
+    v = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+
+// The weights of eight pixels packed one to a 32-bit lane, from the low byte: w00, w10, w01, w11 (see the
+// AVX2 rows), in 16-bit lanes, since every product of two bytes fits one.
+void packWeights8(uint32_t* to, const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
+{
+    const __m128i fx = _mm_packs_epi32(load4(fraction), load4(fraction + 4));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fy16));
+    const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy16));
+    const __m128i w10 = r255u16(_mm_mullo_epi16(fx, inverseFy16));
+    const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
+    const __m128i top = _mm_or_si128(w00, _mm_slli_epi16(w10, 8));
+    const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi16(w11, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(top, bottom));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(top, bottom));
+}
+
+// Four opaque samples from the byte pairs of their top and bottom neighbours, each channel less 128, and
+// their packed weights: maddubs of the weights and the pairs, as in the AVX2 rows.
+__m128i opaqueSamples(__m128i topLow, __m128i topHigh, __m128i bottomLow, __m128i bottomHigh, __m128i packed)
+{
+    const __m128i pickTopLow = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m128i pickTopHigh = _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m128i pickBottomLow = _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7);
+    const __m128i pickBottomHigh = _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m128i sumLow = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopLow), topLow),
+                                         _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomLow), bottomLow));
+    const __m128i sumHigh = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopHigh), topHigh),
+                                          _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomHigh), bottomHigh));
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i vLow = _mm_add_epi16(sumLow, offset), vHigh = _mm_add_epi16(sumHigh, offset);
+    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(vLow, _mm_srli_epi16(vLow, 8)), 8),
+                            _mm_srli_epi16(_mm_add_epi16(vHigh, _mm_srli_epi16(vHigh, 8)), 8));
+}
+
+} // namespace
+
+bool hasSsse3()
+{
+    return g_ssse3.load(std::memory_order_relaxed);
+}
+
+void setSsse3Enabled(bool enabled)
+{
+    g_ssse3.store(enabled && ssse3Available(), std::memory_order_relaxed);
+}
+
+int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                         const int32_t*, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
+                         bool ascending)
+{
+    // Four pixels of an upscale that read at most four neighbouring columns take them from one load of
+    // four per row, the byte pairs of each pixel's left and right neighbours picked by one shuffle; the
+    // loads start where the columns do, or end at the row's last pixel. Other groups are left to the
+    // caller, as are translucent neighbourhoods.
+    if (!ascending || width < 4)
+        return 0;
+    const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4);
+    const __m128i spreadHigh = _mm_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
+    const __m128i pairs = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5, 2, 6, 3, 7);
+    alignas(16) uint32_t weights[8];
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const int32_t c0 = first[k], c3 = first[k + 3];
+        if (c3 - c0 > 2)
+            return k;
+        const int32_t base = c0 < width - 4 ? c0 : width - 4;
+        const __m128i top = load4(row0 + base), bottom = load4(row1 + base);
+        const __m128i all = _mm_and_si128(_mm_and_si128(top, bottom), alphaByte);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaByte)) != 0xFFFF)
+            return k;
+        if ((k & 7) == 0) {
+            if (k + 8 <= n) {
+                packWeights8(weights, fraction + k, fy16, inverseFy16);
+            } else {
+                alignas(16) int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
+                packWeights8(weights, tail, fy16, inverseFy16);
+            }
+        }
+        const __m128i offsets = _mm_slli_epi32(_mm_sub_epi32(load4(first + k), _mm_set1_epi32(base)), 2);
+        const __m128i pickLow = _mm_add_epi8(_mm_shuffle_epi8(offsets, spreadLow), pairs);
+        const __m128i pickHigh = _mm_add_epi8(_mm_shuffle_epi8(offsets, spreadHigh), pairs);
+        const __m128i t = _mm_xor_si128(top, bias), b = _mm_xor_si128(bottom, bias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
+                                       _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh),
+                                       load4(weights + (k & 7))));
+    }
+    return k;
+}
+
+} // namespace engine
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+
+#else
+
+namespace engine {
+
+bool hasSsse3()
+{
+    return false;
+}
+void setSsse3Enabled(bool) {}
+int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
+                         int32_t, int32_t, int32_t, bool)
+{
+    return 0;
+}
+
+} // namespace engine
+
+#endif
