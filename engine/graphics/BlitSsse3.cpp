@@ -83,33 +83,33 @@ void setSsse3Enabled(bool enabled)
     g_ssse3.store(enabled && ssse3Available(), std::memory_order_relaxed);
 }
 
-int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
-                         const int32_t*, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
-                         bool ascending)
+void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, int32_t width)
 {
-    // Four pixels of an upscale that read at most four neighbouring columns take them from one load of
-    // four per row, the byte pairs of each pixel's left and right neighbours picked by one shuffle; the
-    // loads start where the columns do, or end at the row's last pixel. Other groups are left to the
-    // caller, as are translucent neighbourhoods.
-    if (!ascending || width < 4)
-        return 0;
+    static constexpr uint8_t pairs[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+    for (int32_t g = 0; g < count / 4; ++g) {
+        const int32_t* columns = first + 4 * g;
+        FilterGroup& group = groups[g];
+        // The loads start where the columns do, or end at the row's last pixel.
+        group.base = width >= 4 && columns[3] - columns[0] <= 2 ? (columns[0] < width - 4 ? columns[0] : width - 4) : -1;
+        if (group.base < 0)
+            continue;
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t b = 0; b < 8; ++b)
+                group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(4 * (columns[k] - group.base) + pairs[b]);
+    }
+}
+
+int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
+                         const int32_t* fraction, int32_t n, int32_t fy)
+{
     const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
     const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4);
-    const __m128i spreadHigh = _mm_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
-    const __m128i pairs = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5, 2, 6, 3, 7);
     alignas(16) uint32_t weights[8];
     int32_t k = 0;
     for (; k + 4 <= n; k += 4) {
-        const int32_t c0 = first[k], c3 = first[k + 3];
-        if (c3 - c0 > 2)
-            return k;
-        const int32_t base = c0 < width - 4 ? c0 : width - 4;
-        const __m128i top = load4(row0 + base), bottom = load4(row1 + base);
-        const __m128i all = _mm_and_si128(_mm_and_si128(top, bottom), alphaByte);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaByte)) != 0xFFFF)
+        const FilterGroup& group = groups[k / 4];
+        if (group.base < 0)
             return k;
         if ((k & 7) == 0) {
             if (k + 8 <= n) {
@@ -119,10 +119,10 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
                 packWeights8(weights, tail, fy16, inverseFy16);
             }
         }
-        const __m128i offsets = _mm_slli_epi32(_mm_sub_epi32(load4(first + k), _mm_set1_epi32(base)), 2);
-        const __m128i pickLow = _mm_add_epi8(_mm_shuffle_epi8(offsets, spreadLow), pairs);
-        const __m128i pickHigh = _mm_add_epi8(_mm_shuffle_epi8(offsets, spreadHigh), pairs);
-        const __m128i t = _mm_xor_si128(top, bias), b = _mm_xor_si128(bottom, bias);
+        const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
+        const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
+        const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
+        const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
                          opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
                                        _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh),
@@ -146,8 +146,13 @@ bool hasSsse3()
     return false;
 }
 void setSsse3Enabled(bool) {}
-int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
-                         int32_t, int32_t, int32_t, bool)
+void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_t)
+{
+    for (int32_t g = 0; g < count / 4; ++g)
+        groups[g].base = -1;
+}
+int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
+                         int32_t)
 {
     return 0;
 }
