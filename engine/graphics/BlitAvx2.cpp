@@ -150,6 +150,17 @@ struct Weights {
     }
 };
 
+// r255 of x + 128 = v in unsigned 16-bit lanes, for x up to 65025: (v + (v >> 8)) >> 8 is mulhi(v, 257).
+__m256i mulhi257(__m256i v)
+{
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
+}
+
+__m256i r255Products(__m256i x)
+{
+    return mulhi257(_mm256_add_epi16(x, _mm256_set1_epi16(128)));
+}
+
 // The weights of a pixel packed in its 32-bit lane, from the low byte: w00, w10, w01, w11. Every weight
 // is a byte and w00 + w10 and w01 + w11 are at most 255 for every pair of fractions.
 void packWeights8(uint32_t* to, const int32_t* fraction, __m256i fyv, __m256i inverseFy)
@@ -167,9 +178,9 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + 8));
     const __m256i fx = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
     const __m256i full = _mm256_set1_epi16(255);
-    const __m256i w11 = r255u16(_mm256_mullo_epi16(fx, fy16));
-    const __m256i w01 = r255u16(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
-    const __m256i w10 = r255u16(_mm256_mullo_epi16(fx, inverseFy16));
+    const __m256i w11 = r255Products(_mm256_mullo_epi16(fx, fy16));
+    const __m256i w01 = r255Products(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
+    const __m256i w10 = r255Products(_mm256_mullo_epi16(fx, inverseFy16));
     const __m256i w00 = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(full, w10), w01), w11);
     const __m256i top = _mm256_or_si256(w00, _mm256_slli_epi16(w10, 8));
     const __m256i bottom = _mm256_or_si256(w01, _mm256_slli_epi16(w11, 8));
@@ -206,8 +217,7 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
     // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
     const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i vLow = _mm256_add_epi16(sumLow, offset), vHigh = _mm256_add_epi16(sumHigh, offset);
-    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(vLow, _mm256_srli_epi16(vLow, 8)), 8),
-                               _mm256_srli_epi16(_mm256_add_epi16(vHigh, _mm256_srli_epi16(vHigh, 8)), 8));
+    return _mm256_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
 }
 
 // Any neighbourhood: each neighbour's share is r255 of its weight and its alpha.

@@ -31,10 +31,15 @@ __m128i load4(const void* p)
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
+// r255 of unsigned 16-bit lanes up to 65025: (v + (v >> 8)) >> 8 of v = x + 128 is mulhi(v, 257).
+__m128i mulhi257(__m128i v)
+{
+    return _mm_mulhi_epu16(v, _mm_set1_epi16(257));
+}
+
 __m128i r255u16(__m128i v)
 {
-    v = _mm_add_epi16(v, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return mulhi257(_mm_add_epi16(v, _mm_set1_epi16(128)));
 }
 
 // The weights of eight pixels packed one to a 32-bit lane, from the low byte: w00, w10, w01, w11 (see the
@@ -67,8 +72,7 @@ __m128i opaqueSamples(__m128i topLow, __m128i topHigh, __m128i bottomLow, __m128
                                           _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomHigh), bottomHigh));
     const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i vLow = _mm_add_epi16(sumLow, offset), vHigh = _mm_add_epi16(sumHigh, offset);
-    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(vLow, _mm_srli_epi16(vLow, 8)), 8),
-                            _mm_srli_epi16(_mm_add_epi16(vHigh, _mm_srli_epi16(vHigh, 8)), 8));
+    return _mm_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
 }
 
 } // namespace
