@@ -43,8 +43,12 @@ __m128i r255u16(__m128i v)
 }
 
 // The weights of eight pixels packed one to a 32-bit lane, from the low byte: w00, w10, w01, w11 (see the
-// AVX2 rows), in 16-bit lanes, since every product of two bytes fits one.
-void packWeights8(uint32_t* to, const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
+// AVX2 rows), in 16-bit lanes, since every product of two bytes fits one; pixels 0-3, then 4-7.
+struct PackedWeights {
+    __m128i low, high;
+};
+
+inline PackedWeights packWeights8(const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
 {
     const __m128i fx = _mm_packs_epi32(load4(fraction), load4(fraction + 4));
     const __m128i full = _mm_set1_epi16(255);
@@ -54,8 +58,7 @@ void packWeights8(uint32_t* to, const int32_t* fraction, __m128i fy16, __m128i i
     const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
     const __m128i top = _mm_or_si128(w00, _mm_slli_epi16(w10, 8));
     const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi16(w11, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(top, bottom));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(top, bottom));
+    return {_mm_unpacklo_epi16(top, bottom), _mm_unpackhi_epi16(top, bottom)};
 }
 
 // Four opaque samples from the byte pairs of their top and bottom neighbours, each channel less 128, and
@@ -109,28 +112,30 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
     const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
     const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    alignas(16) uint32_t weights[8];
-    int32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const FilterGroup& group = groups[k / 4];
-        if (group.base < 0)
-            return k;
-        if ((k & 7) == 0) {
-            if (k + 8 <= n) {
-                packWeights8(weights, fraction + k, fy16, inverseFy16);
-            } else {
-                alignas(16) int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
-                packWeights8(weights, tail, fy16, inverseFy16);
-            }
-        }
+    auto samples = [&](uint32_t* to, const FilterGroup& group, __m128i packed) {
         const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
         const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
         const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
         const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                          opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
-                                       _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh),
-                                       load4(weights + (k & 7))));
+                                       _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh), packed));
+    };
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const FilterGroup* pair = groups + k / 4;
+        if (pair[0].base < 0)
+            return k;
+        const PackedWeights weights = packWeights8(fraction + k, fy16, inverseFy16);
+        samples(out + k, pair[0], weights.low);
+        if (pair[1].base < 0)
+            return k + 4;
+        samples(out + k + 4, pair[1], weights.high);
+    }
+    if (k + 4 <= n && groups[k / 4].base >= 0) {
+        const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
+        samples(out + k, groups[k / 4], packWeights8(tail, fy16, inverseFy16).low);
+        k += 4;
     }
     return k;
 }
