@@ -195,11 +195,11 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
 // multiplies unsigned bytes (the weights) by signed ones: the channels are taken less 128, so each pair's
 // sum stays within 128 (w00 + w10) <= 32640 of either sign, and 128 times the four weights (255 in all)
 // comes back as one constant with the rounding's 128.
-[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+// The sums from the byte pairs of each pixel's top neighbours (left, right; channels less 128) and of its
+// bottom ones, for pixels 0, 1 and 2, 3 of each half.
+[[gnu::always_inline]] inline __m256i opaquePairs(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
+                                                  __m256i bottomPairsHigh, __m256i packed)
 {
-    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
-    p00 = _mm256_xor_si256(p00, bias), p10 = _mm256_xor_si256(p10, bias);
-    p01 = _mm256_xor_si256(p01, bias), p11 = _mm256_xor_si256(p11, bias);
     const __m256i topLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
                                             4, 5, 4, 5, 4, 5);
     const __m256i topHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
@@ -208,16 +208,41 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
                                                6, 7, 6, 7, 6, 7, 6, 7);
     const __m256i bottomHigh = _mm256_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15, 10, 11,
                                                 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i sumLow =
-        _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topLow), _mm256_unpacklo_epi8(p00, p10)),
-                         _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomLow), _mm256_unpacklo_epi8(p01, p11)));
-    const __m256i sumHigh =
-        _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topHigh), _mm256_unpackhi_epi8(p00, p10)),
-                         _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomHigh), _mm256_unpackhi_epi8(p01, p11)));
+    const __m256i sumLow = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topLow), topPairsLow),
+                                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomLow), bottomPairsLow));
+    const __m256i sumHigh = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topHigh), topPairsHigh),
+                                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomHigh), bottomPairsHigh));
     // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
     const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i vLow = _mm256_add_epi16(sumLow, offset), vHigh = _mm256_add_epi16(sumHigh, offset);
     return _mm256_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
+}
+
+[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+{
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    p00 = _mm256_xor_si256(p00, bias), p10 = _mm256_xor_si256(p10, bias);
+    p01 = _mm256_xor_si256(p01, bias), p11 = _mm256_xor_si256(p11, bias);
+    return opaquePairs(_mm256_unpacklo_epi8(p00, p10), _mm256_unpackhi_epi8(p00, p10), _mm256_unpacklo_epi8(p01, p11),
+                       _mm256_unpackhi_epi8(p01, p11), packed);
+}
+
+__m256i both(const void* high, const void* low)
+{
+    return _mm256_loadu2_m128i(static_cast<const __m128i*>(high), static_cast<const __m128i*>(low));
+}
+
+// Two planned groups of four of opaque rows, one in each half: a load of four per row and group, its byte
+// pairs picked by the group's shuffles.
+[[gnu::always_inline]] inline __m256i plannedGroups(const uint32_t* row0, const uint32_t* row1, const FilterGroup* pair,
+                                                    __m256i packed)
+{
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i pickLow = both(pair[1].pick[0], pair[0].pick[0]), pickHigh = both(pair[1].pick[1], pair[0].pick[1]);
+    const __m256i top = _mm256_xor_si256(both(row0 + pair[1].base, row0 + pair[0].base), bias);
+    const __m256i bottom = _mm256_xor_si256(both(row1 + pair[1].base, row1 + pair[0].base), bias);
+    return opaquePairs(_mm256_shuffle_epi8(top, pickLow), _mm256_shuffle_epi8(top, pickHigh),
+                       _mm256_shuffle_epi8(bottom, pickLow), _mm256_shuffle_epi8(bottom, pickHigh), packed);
 }
 
 // Any neighbourhood: each neighbour's share is r255 of its weight and its alpha.
@@ -272,7 +297,7 @@ constexpr int32_t kWeightBlock = 64;
 
 int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
                         const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
-                        bool ascending)
+                        bool ascending, const FilterGroup* groups)
 {
     const __m256i fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
     const __m256i fy16 = _mm256_set1_epi16(static_cast<short>(fy));
@@ -288,9 +313,12 @@ int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row
             packWeights8(weights + m, fraction + block + m, fyv, inverseFy);
         for (m = 0; m < end; m += 8) {
             const int32_t j = block + m;
-            store8(out + j, sampleGroup(row0, row1, first + j, second + j,
-                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m)), width,
-                                        ascending));
+            const __m256i packed = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m));
+            if (groups && groups[j / 4].base >= 0 && groups[j / 4 + 1].base >= 0) {
+                store8(out + j, plannedGroups(row0, row1, groups + j / 4, packed));
+                continue;
+            }
+            store8(out + j, sampleGroup(row0, row1, first + j, second + j, packed, width, ascending));
         }
         k = block + end;
     }
@@ -494,7 +522,7 @@ int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int
     return 0;
 }
 int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
-                        int32_t, int32_t, int32_t, bool)
+                        int32_t, int32_t, int32_t, bool, const FilterGroup*)
 {
     return 0;
 }

@@ -566,9 +566,9 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     }
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
-    const bool avx2 = hasAvx2(), ssse3 = !avx2 && !flipX && hasSsse3();
-    // Without AVX2 the groups of four that read at most four columns of opaque rows go to the SSSE3
-    // rows, planned once for the picture.
+    const bool avx2 = hasAvx2(), ssse3 = !flipX && (avx2 || hasSsse3());
+    // The groups of four that read at most four columns of opaque rows are planned once for the picture
+    // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
     FilterGroup groups[kColumnTable / 4];
     if (ssse3)
         planFilterGroups(groups, first, W, w);
@@ -598,14 +598,14 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             uint32_t* const out = direct ? dst.row(i) + start : block;
             const int32_t whole = direct ? n & ~3 : n;
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX)
+                                               fy, w, !flipX, opaquePair ? groups + start / 4 : nullptr)
                              : 0;
             for (; k < n; k += 4) {
                 uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
                 // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
                 // goes the general way.
-                if (opaquePair && k + 4 <= whole) {
+                if (opaquePair && !avx2 && k + 4 <= whole) {
                     const int32_t done = filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy);
                     if (done > 0) {
                         k += done - 4;

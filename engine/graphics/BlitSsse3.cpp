@@ -78,6 +78,21 @@ __m128i opaqueSamples(__m128i topLow, __m128i topHigh, __m128i bottomLow, __m128
     return _mm_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
 }
 
+// One planned group of four of opaque rows: a load of four per row, its byte pairs picked by the group's
+// shuffles.
+inline void groupSamples(uint32_t* to, const uint32_t* row0, const uint32_t* row1, const FilterGroup& group,
+                         __m128i packed)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
+    const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
+    const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
+    const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
+                                   _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh), packed));
+}
+
 } // namespace
 
 bool hasSsse3()
@@ -111,30 +126,20 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
 {
     const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
     const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
-    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    auto samples = [&](uint32_t* to, const FilterGroup& group, __m128i packed) {
-        const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
-        const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
-        const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
-        const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                         opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
-                                       _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh), packed));
-    };
     int32_t k = 0;
     for (; k + 8 <= n; k += 8) {
         const FilterGroup* pair = groups + k / 4;
         if (pair[0].base < 0)
             return k;
         const PackedWeights weights = packWeights8(fraction + k, fy16, inverseFy16);
-        samples(out + k, pair[0], weights.low);
+        groupSamples(out + k, row0, row1, pair[0], weights.low);
         if (pair[1].base < 0)
             return k + 4;
-        samples(out + k + 4, pair[1], weights.high);
+        groupSamples(out + k + 4, row0, row1, pair[1], weights.high);
     }
     if (k + 4 <= n && groups[k / 4].base >= 0) {
         const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
-        samples(out + k, groups[k / 4], packWeights8(tail, fy16, inverseFy16).low);
+        groupSamples(out + k, row0, row1, groups[k / 4], packWeights8(tail, fy16, inverseFy16).low);
         k += 4;
     }
     return k;
