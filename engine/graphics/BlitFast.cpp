@@ -566,11 +566,11 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     }
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
-    const bool avx2 = hasAvx2(), ssse3 = !flipX && (avx2 || hasSsse3());
+    const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
     // The groups of four that read at most four columns of opaque rows are planned once for the picture
     // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
     FilterGroup groups[kColumnTable / 4];
-    if (ssse3)
+    if (planned)
         planFilterGroups(groups, first, W, w);
     int32_t opaqueRow = -1;
     bool opaquePair = false;
@@ -589,7 +589,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
         const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
-        if (ssse3 && r0 != opaqueRow) {
+        if (planned && r0 != opaqueRow) {
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }

@@ -111,10 +111,15 @@ void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, 
     for (int32_t g = 0; g < count / 4; ++g) {
         const int32_t* columns = first + 4 * g;
         FilterGroup& group = groups[g];
-        // The loads start where the columns do, or end at the row's last pixel.
-        group.base = width >= 4 && columns[3] - columns[0] <= 2 ? (columns[0] < width - 4 ? columns[0] : width - 4) : -1;
-        if (group.base < 0)
+        // The loads start where the columns do, or end at the row's last pixel; a group whose columns
+        // fall, or whose right neighbours leave the row or the load, is left unplanned.
+        group.base = -1;
+        const bool rising = columns[0] >= 0 && columns[0] <= columns[1] && columns[1] <= columns[2] &&
+                            columns[2] <= columns[3] && columns[3] + 1 < width;
+        const int32_t base = columns[0] < width - 4 ? columns[0] : width - 4;
+        if (width < 4 || !rising || columns[3] + 1 - base > 3)
             continue;
+        group.base = base;
         for (int32_t k = 0; k < 4; ++k)
             for (int32_t b = 0; b < 8; ++b)
                 group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(4 * (columns[k] - group.base) + pairs[b]);

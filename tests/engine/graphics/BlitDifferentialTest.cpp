@@ -321,3 +321,42 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
     setAvx2Enabled(true);
     setSsse3Enabled(true);
 }
+
+// A planned group of four loads four pixels of a row from its base: only where all its columns and their
+// right neighbours lie within those four and within the row.
+TEST(BlitDifferential, GroupsOfFourArePlannedOnlyWhereOneLoadHoldsTheirColumns)
+{
+    struct Case {
+        int32_t columns[4];
+        int32_t width;
+        int32_t base;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, 9, 0},   // a double from the left edge
+        {{3, 3, 4, 5}, 9, 3},   // three columns and the right neighbour of the last
+        {{3, 4, 5, 6}, 9, -1},  // five columns
+        {{6, 6, 7, 7}, 9, 5},   // the load ends at the row's last pixel
+        {{7, 7, 7, 8}, 9, -1},  // the last right neighbour leaves the row
+        {{2, 1, 1, 1}, 9, -1},  // falling columns
+        {{0, 0, 0, 0}, 3, -1},  // a row narrower than a load
+        {{0, 1, 2, 2}, 4, 0},   // exactly one load wide
+    };
+    if (!hasSsse3())
+        GTEST_SKIP() << "the plans serve the SSSE3 and AVX2 rows";
+    for (const Case& c : cases) {
+        FilterGroup group[1];
+        planFilterGroups(group, c.columns, 4, c.width);
+        EXPECT_EQ(c.base, group[0].base) << c.columns[0] << " " << c.columns[3] << " in " << c.width;
+        if (group[0].base < 0)
+            continue;
+        for (int32_t k = 0; k < 4; ++k) {
+            // Each pixel's bytes alternate between its column and the next, channel by channel.
+            const uint8_t* pick = group[0].pick[k / 2] + (k & 1) * 8;
+            const int32_t left = 4 * (c.columns[k] - c.base);
+            EXPECT_EQ(left, pick[0]);
+            EXPECT_EQ(left + 4, pick[1]);
+            EXPECT_EQ(left + 3, pick[6]);
+            EXPECT_EQ(left + 7, pick[7]);
+        }
+    }
+}
