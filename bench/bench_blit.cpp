@@ -12,12 +12,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/RatioReporter.h"
 #include "engine/core/Ref.h"
+#include "engine/graphics/BlitAvx2.h"
+#include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/Blitters.h"
 #include "engine/graphics/MemoryBitmap.h"
 
@@ -305,6 +308,13 @@ void compare(const std::string& name, Ours&& oursRun, Peer&& peerRun)
 
 int main(int argc, char** argv)
 {
+    // OTTUM_BLIT_ROWS=ssse3 times the rows of processors without AVX2, =sse2 those with SSE2 alone.
+    const char* rows = std::getenv("OTTUM_BLIT_ROWS");
+    if (rows && (std::strcmp(rows, "ssse3") == 0 || std::strcmp(rows, "sse2") == 0)) {
+        setAvx2Enabled(false);
+        setSsse3Enabled(std::strcmp(rows, "ssse3") == 0);
+        std::printf("vector rows: %s\n", rows);
+    }
     struct Mode {
         const char* name;
         Op op;

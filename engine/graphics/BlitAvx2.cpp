@@ -138,61 +138,189 @@ struct Weights {
         w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
         w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
     }
+
+    // From the packed bytes of packWeights.
+    explicit Weights(__m256i packed)
+    {
+        const __m256i low = _mm256_set1_epi32(255);
+        w00 = _mm256_and_si256(packed, low);
+        w10 = _mm256_and_si256(_mm256_srli_epi32(packed, 8), low);
+        w01 = _mm256_and_si256(_mm256_srli_epi32(packed, 16), low);
+        w11 = _mm256_srli_epi32(packed, 24);
+    }
 };
 
-// An opaque neighbour's share is its weight alone: r255(255 w) is w for every byte.
-void addOpaqueNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
+// r255 of x + 128 = v in unsigned 16-bit lanes, for x up to 65025: (v + (v >> 8)) >> 8 is mulhi(v, 257).
+__m256i mulhi257(__m256i v)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(weight)));
-    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(weight)));
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
 }
 
-__m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, const Weights& w)
+__m256i r255Products(__m256i x)
 {
+    return mulhi257(_mm256_add_epi16(x, _mm256_set1_epi16(128)));
+}
+
+// The weights of a pixel packed in its 32-bit lane, from the low byte: w00, w10, w01, w11. Every weight
+// is a byte and w00 + w10 and w01 + w11 are at most 255 for every pair of fractions.
+void packWeights8(uint32_t* to, const int32_t* fraction, __m256i fyv, __m256i inverseFy)
+{
+    const Weights w(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction)), fyv, inverseFy);
+    const __m256i top = _mm256_or_si256(w.w00, _mm256_slli_epi32(w.w10, 8));
+    const __m256i bottom = _mm256_or_si256(_mm256_slli_epi32(w.w01, 16), _mm256_slli_epi32(w.w11, 24));
+    store8(to, _mm256_or_si256(top, bottom));
+}
+
+// Sixteen pixels' weights at once in 16-bit lanes: every product of two bytes fits one.
+void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i inverseFy16)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + 8));
+    const __m256i fx = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i w11 = r255Products(_mm256_mullo_epi16(fx, fy16));
+    const __m256i w01 = r255Products(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
+    const __m256i w10 = r255Products(_mm256_mullo_epi16(fx, inverseFy16));
+    const __m256i w00 = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(full, w10), w01), w11);
+    const __m256i top = _mm256_or_si256(w00, _mm256_slli_epi16(w10, 8));
+    const __m256i bottom = _mm256_or_si256(w01, _mm256_slli_epi16(w11, 8));
+    // Pixels 0-3 and 8-11, then 4-7 and 12-15.
+    const __m256i low = _mm256_unpacklo_epi16(top, bottom), high = _mm256_unpackhi_epi16(top, bottom);
+    store8(to, _mm256_permute2x128_si256(low, high, 0x20));
+    store8(to + 8, _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+// An opaque neighbourhood: every neighbour's share is its weight alone, since r255(255 w) is w for every
+// byte, and the sum of the four products is at most 255 * 255. The products go through maddubs, which
+// multiplies unsigned bytes (the weights) by signed ones: the channels are taken less 128, so each pair's
+// sum stays within 128 (w00 + w10) <= 32640 of either sign, and 128 times the four weights (255 in all)
+// comes back as one constant with the rounding's 128.
+// The sums from the byte pairs of each pixel's top neighbours (left, right; channels less 128) and of its
+// bottom ones, for pixels 0, 1 and 2, 3 of each half.
+[[gnu::always_inline]] inline __m256i opaquePairs(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
+                                                  __m256i bottomPairsHigh, __m256i packed)
+{
+    const __m256i topLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                            4, 5, 4, 5, 4, 5);
+    const __m256i topHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                                             8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i bottomLow = _mm256_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7, 2, 3, 2, 3, 2, 3, 2, 3,
+                                               6, 7, 6, 7, 6, 7, 6, 7);
+    const __m256i bottomHigh = _mm256_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15, 10, 11,
+                                                10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i sumLow = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topLow), topPairsLow),
+                                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomLow), bottomPairsLow));
+    const __m256i sumHigh = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topHigh), topPairsHigh),
+                                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomHigh), bottomPairsHigh));
+    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i vLow = _mm256_add_epi16(sumLow, offset), vHigh = _mm256_add_epi16(sumHigh, offset);
+    return _mm256_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
+}
+
+[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+{
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    p00 = _mm256_xor_si256(p00, bias), p10 = _mm256_xor_si256(p10, bias);
+    p01 = _mm256_xor_si256(p01, bias), p11 = _mm256_xor_si256(p11, bias);
+    return opaquePairs(_mm256_unpacklo_epi8(p00, p10), _mm256_unpackhi_epi8(p00, p10), _mm256_unpacklo_epi8(p01, p11),
+                       _mm256_unpackhi_epi8(p01, p11), packed);
+}
+
+__m256i both(const void* high, const void* low)
+{
+    return _mm256_loadu2_m128i(static_cast<const __m128i*>(high), static_cast<const __m128i*>(low));
+}
+
+// Two planned groups of four of opaque rows, one in each half: a load of four per row and group, its byte
+// pairs picked by the group's shuffles.
+[[gnu::always_inline]] inline __m256i plannedGroups(const uint32_t* row0, const uint32_t* row1, const FilterGroup* pair,
+                                                    __m256i packed)
+{
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i pickLow = both(pair[1].pick[0], pair[0].pick[0]), pickHigh = both(pair[1].pick[1], pair[0].pick[1]);
+    const __m256i top = _mm256_xor_si256(both(row0 + pair[1].base, row0 + pair[0].base), bias);
+    const __m256i bottom = _mm256_xor_si256(both(row1 + pair[1].base, row1 + pair[0].base), bias);
+    return opaquePairs(_mm256_shuffle_epi8(top, pickLow), _mm256_shuffle_epi8(top, pickHigh),
+                       _mm256_shuffle_epi8(bottom, pickLow), _mm256_shuffle_epi8(bottom, pickHigh), packed);
+}
+
+// Any neighbourhood: each neighbour's share is r255 of its weight and its alpha.
+[[gnu::noinline]] __m256i translucentFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+{
+    const Weights w(packed);
     __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
-    const __m256i alpha = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
-    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(alpha, alphaByte), alphaByte)) == -1) {
-        addOpaqueNeighbour(p00, w.w00, sumLow, sumHigh);
-        addOpaqueNeighbour(p10, w.w10, sumLow, sumHigh);
-        addOpaqueNeighbour(p01, w.w01, sumLow, sumHigh);
-        addOpaqueNeighbour(p11, w.w11, sumLow, sumHigh);
-    } else {
-        addNeighbour(p00, w.w00, sumLow, sumHigh);
-        addNeighbour(p10, w.w10, sumLow, sumHigh);
-        addNeighbour(p01, w.w01, sumLow, sumHigh);
-        addNeighbour(p11, w.w11, sumLow, sumHigh);
-    }
+    addNeighbour(p00, w.w00, sumLow, sumHigh);
+    addNeighbour(p10, w.w10, sumLow, sumHigh);
+    addNeighbour(p01, w.w01, sumLow, sumHigh);
+    addNeighbour(p11, w.w11, sumLow, sumHigh);
     return _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh));
 }
+
+[[gnu::always_inline]] inline __m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+{
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
+    if (_mm256_testc_si256(all, _mm256_set1_epi32(static_cast<int>(0xFF000000u))))
+        return opaqueFiltered(p00, p10, p01, p11, packed);
+    return translucentFiltered(p00, p10, p01, p11, packed);
+}
+
+// Eight samples from their packed weights. Eight pixels of an upscale read at most nine neighbouring
+// columns, in the order of the pixels: loads of eight, permuted, stand in for the gathers. The loads start
+// where the columns do, or end at the row's last pixel.
+[[gnu::always_inline]] inline __m256i sampleGroup(const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                                                  const int32_t* second, __m256i packed, int32_t width, bool ascending)
+{
+    const int32_t c0 = first[0], c7 = first[7];
+    if (ascending && c7 - c0 <= 6 && width >= 8) {
+        const int32_t base = c0 < width - 8 ? c0 : width - 8;
+        const __m256i index = _mm256_sub_epi32(load8(reinterpret_cast<const uint32_t*>(first)), _mm256_set1_epi32(base));
+        const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
+        const __m256i top = load8(row0 + base), bottom = load8(row1 + base);
+        return filtered(_mm256_permutevar8x32_epi32(top, index), _mm256_permutevar8x32_epi32(top, next),
+                        _mm256_permutevar8x32_epi32(bottom, index), _mm256_permutevar8x32_epi32(bottom, next), packed);
+    }
+    if (ascending && c7 - c0 <= 7 && width >= 9) {
+        const int32_t base = c0 < width - 9 ? c0 : width - 9;
+        const __m256i index = _mm256_sub_epi32(load8(reinterpret_cast<const uint32_t*>(first)), _mm256_set1_epi32(base));
+        return filtered(_mm256_permutevar8x32_epi32(load8(row0 + base), index),
+                        _mm256_permutevar8x32_epi32(load8(row0 + base + 1), index),
+                        _mm256_permutevar8x32_epi32(load8(row1 + base), index),
+                        _mm256_permutevar8x32_epi32(load8(row1 + base + 1), index), packed);
+    }
+    return filtered(gather8(row0, first), gather8(row0, second), gather8(row1, first), gather8(row1, second), packed);
+}
+
+constexpr int32_t kWeightBlock = 64;
 
 } // namespace
 
 int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
                         const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
-                        bool ascending)
+                        bool ascending, const FilterGroup* groups)
 {
     const __m256i fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
+    const __m256i fy16 = _mm256_set1_epi16(static_cast<short>(fy));
+    const __m256i inverseFy16 = _mm256_set1_epi16(static_cast<short>(255 - fy));
+    alignas(32) uint32_t weights[kWeightBlock];
     int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const Weights w(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + k)), fyv, inverseFy);
-        const int32_t c0 = first[k];
-        // Eight pixels of an upscale read at most nine neighbouring columns: two loads of eight from the
-        // first, permuted, stand in for the gathers.
-        if (ascending && first[k + 7] - c0 <= 7 && c0 + 8 < width) {
-            const __m256i index =
-                _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k)), _mm256_set1_epi32(c0));
-            const __m256i top = load8(row0 + c0), bottom = load8(row1 + c0);
-            const __m256i topNext = load8(row0 + c0 + 1), bottomNext = load8(row1 + c0 + 1);
-            store8(out + k, filtered(_mm256_permutevar8x32_epi32(top, index),
-                                     _mm256_permutevar8x32_epi32(topNext, index),
-                                     _mm256_permutevar8x32_epi32(bottom, index),
-                                     _mm256_permutevar8x32_epi32(bottomNext, index), w));
-            continue;
+    for (int32_t block = 0; block + 8 <= n; block += kWeightBlock) {
+        const int32_t end = n - block < kWeightBlock ? (n - block) & ~7 : kWeightBlock;
+        int32_t m = 0;
+        for (; m + 16 <= end; m += 16)
+            packWeights16(weights + m, fraction + block + m, fy16, inverseFy16);
+        if (m < end)
+            packWeights8(weights + m, fraction + block + m, fyv, inverseFy);
+        for (m = 0; m < end; m += 8) {
+            const int32_t j = block + m;
+            const __m256i packed = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m));
+            if (groups && groups[j / 4].base >= 0 && groups[j / 4 + 1].base >= 0) {
+                store8(out + j, plannedGroups(row0, row1, groups + j / 4, packed));
+                continue;
+            }
+            store8(out + j, sampleGroup(row0, row1, first + j, second + j, packed, width, ascending));
         }
-        store8(out + k, filtered(gather8(row0, first + k), gather8(row0, second + k), gather8(row1, first + k),
-                                 gather8(row1, second + k), w));
+        k = block + end;
     }
     return k;
 }
@@ -394,7 +522,7 @@ int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int
     return 0;
 }
 int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
-                        int32_t, int32_t, int32_t, bool)
+                        int32_t, int32_t, int32_t, bool, const FilterGroup*)
 {
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitPixel.h"
 #include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/BlitSsse3.h"
 
 namespace engine {
 
@@ -534,6 +535,21 @@ inline __m128i gather(const uint32_t* row, const int32_t* columns)
                          int32_t(row[columns[0]]));
 }
 
+// Whether every pixel of a row is opaque.
+inline bool opaquePixels(const uint32_t* row, int32_t n)
+{
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    __m128i all = alphaByte;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4)
+        all = _mm_and_si128(all, loadPixels(row + j));
+    uint32_t rest = 0xFF000000u;
+    for (; j < n; ++j)
+        rest &= row[j];
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaByte), alphaByte)) == 0xFFFF &&
+           (rest & 0xFF000000u) == 0xFF000000u;
+}
+
 // Filtered scaling four pixels at a time, with the source columns and their fractions walked once.
 template <typename Op>
 void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op& op, int32_t stepX,
@@ -550,7 +566,14 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     }
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
-    const bool avx2 = hasAvx2();
+    const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
+    // The groups of four that read at most four columns of opaque rows are planned once for the picture
+    // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
+    FilterGroup groups[kColumnTable / 4];
+    if (planned)
+        planFilterGroups(groups, first, W, w);
+    int32_t opaqueRow = -1;
+    bool opaquePair = false;
     // An opaque copy writes its whole groups of four straight into the target, unless the target is
     // the source itself; the last few pixels of a chunk go through the block.
     auto span = [](const LockInfo& l, int32_t width, int32_t height) {
@@ -566,16 +589,29 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
         const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
+        if (planned && r0 != opaqueRow) {
+            opaqueRow = r0;
+            opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
+        }
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
             const int32_t whole = direct ? n & ~3 : n;
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX)
+                                               fy, w, !flipX, opaquePair ? groups + start / 4 : nullptr)
                              : 0;
             for (; k < n; k += 4) {
                 uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
+                // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
+                // goes the general way.
+                if (opaquePair && !avx2 && k + 4 <= whole) {
+                    const int32_t done = filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy);
+                    if (done > 0) {
+                        k += done - 4;
+                        continue;
+                    }
+                }
                 const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
                 const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
                 const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));

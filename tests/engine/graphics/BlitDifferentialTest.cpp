@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/MemoryBitmap.h"
 
 using namespace engine;
@@ -137,9 +138,10 @@ TintParams randomTint(Generator& random)
 TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
 {
     Generator random(20261215);
-    for (int32_t round = 0; round < 1200; ++round) {
-        // The second half runs the SSE2 rows alone, as processors without AVX2 do.
+    for (int32_t round = 0; round < 1800; ++round) {
+        // The second third runs the SSE2 rows alone, the last the SSSE3 ones, as processors without AVX2 do.
         setAvx2Enabled(round < 600);
+        setSsse3Enabled(round < 600 || round >= 1200);
         compare("opaque", referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, random, round);
         compare("alphaTest", referenceAlphaTestRoutines(), fastAlphaTestRoutines(),
                 AlphaTestParams{static_cast<uint8_t>(random.range(0, 255))}, random, round);
@@ -152,6 +154,7 @@ TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
             break;
     }
     setAvx2Enabled(true);
+    setSsse3Enabled(true);
 }
 
 // Sub-pixel offsets are reached through the dispatcher only at some positions; here every offset pair runs
@@ -245,6 +248,115 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
             referenceAlphaBlendRoutines().unscaled(a->lock(), source->lock(), AlphaBlendParams{255});
             fastAlphaBlendRoutines().unscaled(b->lock(), source->lock(), AlphaBlendParams{255});
             EXPECT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 40 * 8 * 4)) << std::hex << alphaBits;
+        }
+    }
+}
+
+// Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
+// groups of eight neighbourhoods mix the two), or translucent, at upscales (the rows read by loads and
+// permutes, and near the right edge by loads that end at the row's last pixel), exact doubles, mirrors and
+// downscales (the rows read by gathers), through every mode with AVX2, SSSE3 and SSE2 alone.
+TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourhoods)
+{
+    struct Case {
+        const char* name;
+        int32_t translucentPercent;
+        float minScale, maxScale;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {"opaque upscale", 0, 1.0f, 4.0f, false},    {"opaque double", 0, 2.0f, 2.0f, false},
+        {"speckled upscale", 2, 1.0f, 3.0f, false},  {"translucent upscale", 100, 1.0f, 3.0f, false},
+        {"opaque mirrored", 0, 1.0f, 3.0f, true},    {"opaque downscale", 0, 0.3f, 1.0f, false},
+        {"speckled downscale", 2, 0.3f, 1.0f, true},
+    };
+    Generator random(4242);
+    for (const Case& c : cases) {
+        for (int32_t round = 0; round < 160; ++round) {
+            setAvx2Enabled(round % 3 == 0);
+            setSsse3Enabled(round % 3 != 2);
+            Ref<MemoryBitmap> source(new MemoryBitmap);
+            source->allocate(random.range(2, 45), random.range(2, 20));
+            const int32_t w = source->getWidth(), h = source->getHeight();
+            for (int32_t i = 0; i < w * h; ++i) {
+                const uint32_t p = random.pixel();
+                source->pixels()[i] = random.chance(c.translucentPercent) ? p : (p | 0xFF000000u);
+            }
+            const int32_t width = random.range(8, 120), height = random.range(2, 40);
+            Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
+            expected->allocate(width, height);
+            actual->allocate(width, height);
+            random.fill(*expected);
+            std::memcpy(actual->pixels(), expected->pixels(), size_t(width) * height * 4);
+            Rect rect(random.range(0, w - 2), random.range(0, h - 2), 0, 0);
+            rect.right = random.range(rect.left + 2, w);
+            rect.bottom = random.range(rect.top + 2, h);
+            const Rect clip = random.chance(30) ? Rect(random.range(0, 10), random.range(0, 5), width - random.range(0, 10),
+                                                       height - random.range(0, 5))
+                                                : Rect(0, 0, width, height);
+            float sx = random.real(c.minScale, c.maxScale), sy = random.real(c.minScale, c.maxScale);
+            if (c.mirror)
+                (random.chance(50) ? sx : sy) *= -1.0f;
+            const float x = float(random.range(-20, width)), y = float(random.range(-10, height));
+            auto run = [&](auto&& reference, auto&& fast, const auto& params, const char* mode) {
+                blitWith(reference, expected.get(), clip, source.get(), rect, x, y, sx, sy, 0, 15, params, nullptr);
+                blitWith(fast, actual.get(), clip, source.get(), rect, x, y, sx, sy, 0, 15, params, nullptr);
+                for (int32_t i = 0; i < width * height; ++i)
+                    ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
+                        << c.name << " " << mode << " round " << round << " at " << i % width << "," << i / width
+                        << " scale " << sx << "," << sy << " source " << w << "x" << h;
+            };
+            run(referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, "opaque");
+            run(referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{random.range(0, 255)},
+                "alphaBlend");
+            run(referenceAdditiveRoutines(), fastAdditiveRoutines(), randomTint(random), "additive");
+            run(referenceMultiplyRoutines(), fastMultiplyRoutines(), randomTint(random), "multiply");
+            if (HasFailure()) {
+                setAvx2Enabled(true);
+                setSsse3Enabled(true);
+                return;
+            }
+        }
+    }
+    setAvx2Enabled(true);
+    setSsse3Enabled(true);
+}
+
+// A planned group of four loads four pixels of a row from its base: only where all its columns and their
+// right neighbours lie within those four and within the row.
+TEST(BlitDifferential, GroupsOfFourArePlannedOnlyWhereOneLoadHoldsTheirColumns)
+{
+    struct Case {
+        int32_t columns[4];
+        int32_t width;
+        int32_t base;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, 9, 0},   // a double from the left edge
+        {{3, 3, 4, 5}, 9, 3},   // three columns and the right neighbour of the last
+        {{3, 4, 5, 6}, 9, -1},  // five columns
+        {{6, 6, 7, 7}, 9, 5},   // the load ends at the row's last pixel
+        {{7, 7, 7, 8}, 9, -1},  // the last right neighbour leaves the row
+        {{2, 1, 1, 1}, 9, -1},  // falling columns
+        {{0, 0, 0, 0}, 3, -1},  // a row narrower than a load
+        {{0, 1, 2, 2}, 4, 0},   // exactly one load wide
+    };
+    if (!hasSsse3())
+        GTEST_SKIP() << "the plans serve the SSSE3 and AVX2 rows";
+    for (const Case& c : cases) {
+        FilterGroup group[1];
+        planFilterGroups(group, c.columns, 4, c.width);
+        EXPECT_EQ(c.base, group[0].base) << c.columns[0] << " " << c.columns[3] << " in " << c.width;
+        if (group[0].base < 0)
+            continue;
+        for (int32_t k = 0; k < 4; ++k) {
+            // Each pixel's bytes alternate between its column and the next, channel by channel.
+            const uint8_t* pick = group[0].pick[k / 2] + (k & 1) * 8;
+            const int32_t left = 4 * (c.columns[k] - c.base);
+            EXPECT_EQ(left, pick[0]);
+            EXPECT_EQ(left + 4, pick[1]);
+            EXPECT_EQ(left + 3, pick[6]);
+            EXPECT_EQ(left + 7, pick[7]);
         }
     }
 }

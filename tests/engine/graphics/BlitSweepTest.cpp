@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/core/Ref.h"
 #include "engine/graphics/BlitAvx2.h"
 #include "engine/graphics/BlitRoutines.h"
+#include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/MemoryBitmap.h"
 
 using namespace engine;
@@ -28,10 +30,24 @@ void fillPair(MemoryBitmap& source, MemoryBitmap& target, uint32_t coverage)
         }
 }
 
-class AvxSwitch {
+// The vector rows a processor may have: AVX2, SSSE3 without AVX2, SSE2 alone.
+enum class Rows { Avx2, Ssse3, Sse2 };
+constexpr Rows kEveryRows[] = {Rows::Avx2, Rows::Ssse3, Rows::Sse2};
+// The blend rows have no SSSE3 versions.
+constexpr Rows kBlendRows[] = {Rows::Avx2, Rows::Sse2};
+
+class RowSwitch {
 public:
-    explicit AvxSwitch(bool enabled) { setAvx2Enabled(enabled); }
-    ~AvxSwitch() { setAvx2Enabled(true); }
+    explicit RowSwitch(Rows rows)
+    {
+        setAvx2Enabled(rows == Rows::Avx2);
+        setSsse3Enabled(rows != Rows::Sse2);
+    }
+    ~RowSwitch()
+    {
+        setAvx2Enabled(true);
+        setSsse3Enabled(true);
+    }
 };
 
 template <typename Params>
@@ -45,15 +61,15 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
     for (uint32_t coverage = 0; coverage < 256; coverage += coverageStep) {
         fillPair(*source, *expected, coverage);
         reference.unscaled(expected->lock(), source->lock(), params);
-        for (bool avx2 : {true, false}) {
-            AvxSwitch use(avx2);
+        for (Rows rows : kBlendRows) {
+            RowSwitch use(rows);
             fillPair(*source, *actual, coverage);
             fast.unscaled(actual->lock(), source->lock(), params);
             if (std::memcmp(expected->pixels(), actual->pixels(), size_t(kSide) * kSide * 4) == 0)
                 continue;
             for (int32_t i = 0; i < kSide * kSide; ++i)
                 ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                    << mode << " coverage " << coverage << " avx2 " << avx2 << " at " << i % kSide << ","
+                    << mode << " coverage " << coverage << " rows " << int(rows) << " at " << i % kSide << ","
                     << i / kSide;
         }
     }
@@ -96,17 +112,89 @@ TEST(BlitSweep, FilteredUpscaleMatchesTheReferenceForEveryFractionPair)
             expected->allocate(columns, 256);
             actual->allocate(columns, 256);
             for (uint32_t mirror : {0u, kMirrorX}) {
-                for (bool avx2 : {true, false}) {
-                    AvxSwitch use(avx2);
+                for (Rows rows : kEveryRows) {
+                    RowSwitch use(rows);
                     std::memset(expected->pixels(), 0, size_t(columns) * 256 * 4);
                     std::memset(actual->pixels(), 0, size_t(columns) * 256 * 4);
                     referenceOpaqueRoutines().scaledFiltered(expected->lock(), source->lock(), 0, 0, mirror, {});
                     fastOpaqueRoutines().scaledFiltered(actual->lock(), source->lock(), 0, 0, mirror, {});
                     ASSERT_EQ(0, std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * 256 * 4))
                         << "width " << width << " alpha " << std::hex << alphaMask << " mirror " << mirror
-                        << " avx2 " << avx2;
+                        << " rows " << int(rows);
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// Scales a two-row source to 256 target columns per source column and the given number of rows, so the
+// target walks every column fraction between each pair of neighbouring columns; the fast routine, with AVX2
+// SSSE3 and SSE2 alone, against the reference.
+void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows)
+{
+    const int32_t columns = (source.getWidth() - 1) * 256;
+    Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
+    expected->allocate(columns, rows);
+    actual->allocate(columns, rows);
+    std::memset(expected->pixels(), 0, size_t(columns) * rows * 4);
+    referenceOpaqueRoutines().scaledFiltered(expected->lock(), source.lock(), 0, 0, 0, {});
+    for (Rows vector : kEveryRows) {
+        RowSwitch use(vector);
+        std::memset(actual->pixels(), 0, size_t(columns) * rows * 4);
+        fastOpaqueRoutines().scaledFiltered(actual->lock(), source.lock(), 0, 0, 0, {});
+        if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
+            continue;
+        for (int32_t i = 0; i < columns * rows; ++i)
+            ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
+                << what << " rows " << int(vector) << " at " << i % columns << "," << i / columns;
+    }
+}
+
+// An opaque nine-by-two source whose blue, green and red channels are given per row and column.
+template <typename Channel>
+void fillOpaque(MemoryBitmap& source, Channel&& channel)
+{
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 9; ++column)
+            source.pixels()[row * 9 + column] = 0xFF000000u | (channel(2, row, column) << 16) |
+                                                (channel(1, row, column) << 8) | channel(0, row, column);
+}
+
+} // namespace
+
+// Opaque neighbourhoods sum the four products of signed channels (each less 128) and byte weights in 16-bit
+// lanes. For fixed weights each pair's sum is linear in its channels, so its extremes lie where the channels
+// are 0 or 255: every one of the sixteen such corners of a neighbourhood runs at every fraction pair (a de
+// Bruijn sequence of the four top and bottom choices along the columns, blue and green covering half each,
+// red their complements). Then every channel value in each of the four places, with the other three at 0 or
+// 255, at every column fraction and every sixteenth row fraction.
+TEST(BlitSweep, FilteredOpaqueNeighbourhoodsMatchTheReferenceForEveryCornerAndChannel)
+{
+    Ref<MemoryBitmap> source(new MemoryBitmap);
+    source->allocate(9, 2);
+    const uint32_t sequence[17] = {0, 0, 1, 0, 2, 0, 3, 1, 1, 2, 1, 3, 2, 2, 3, 3, 0};
+    fillOpaque(*source, [&](int32_t c, int32_t row, int32_t column) {
+        const uint32_t symbol = sequence[column + (c == 1 ? 8 : 0)];
+        const uint32_t value = (symbol >> row) & 1u ? 255u : 0u;
+        return c == 2 ? 255u - value : value;
+    });
+    filteredSweep("corners", *source, 256);
+    for (uint32_t v = 0; v < 256 && !HasFailure(); ++v) {
+        // Alternate columns put v left and right of a neighbourhood; the channels pick the row and what
+        // the other three hold.
+        fillOpaque(*source, [v](int32_t c, int32_t row, int32_t column) {
+            const uint32_t others[3] = {0u, 0u, 255u};
+            const int32_t valueRow = c == 1 ? 1 : 0;
+            return row == valueRow && column % 2 == 0 ? v : others[c];
+        });
+        filteredSweep("value " + std::to_string(v) + " above", *source, 16);
+        fillOpaque(*source, [v](int32_t c, int32_t row, int32_t column) {
+            const uint32_t others[3] = {255u, 255u, 0u};
+            const int32_t valueRow = c == 1 ? 0 : 1;
+            return row == valueRow && column % 2 == 0 ? v : others[c];
+        });
+        filteredSweep("value " + std::to_string(v) + " below", *source, 16);
     }
 }

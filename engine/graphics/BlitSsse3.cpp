@@ -1,0 +1,181 @@
+// Compiled for SSSE3 as a whole; reached only after the processor was asked. As with the AVX2 rows,
+// nothing here is inline code shared with other files.
+
+#include "engine/graphics/BlitSsse3.h"
+
+#include <atomic>
+
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#include <immintrin.h>
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
+#pragma GCC target("ssse3")
+#include <immintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+bool ssse3Available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+
+std::atomic<bool> g_ssse3{ssse3Available()};
+
+__m128i load4(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+// r255 of unsigned 16-bit lanes up to 65025: (v + (v >> 8)) >> 8 of v = x + 128 is mulhi(v, 257).
+__m128i mulhi257(__m128i v)
+{
+    return _mm_mulhi_epu16(v, _mm_set1_epi16(257));
+}
+
+__m128i r255u16(__m128i v)
+{
+    return mulhi257(_mm_add_epi16(v, _mm_set1_epi16(128)));
+}
+
+// The weights of eight pixels packed one to a 32-bit lane, from the low byte: w00, w10, w01, w11 (see the
+// AVX2 rows), in 16-bit lanes, since every product of two bytes fits one; pixels 0-3, then 4-7.
+struct PackedWeights {
+    __m128i low, high;
+};
+
+inline PackedWeights packWeights8(const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
+{
+    const __m128i fx = _mm_packs_epi32(load4(fraction), load4(fraction + 4));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fy16));
+    const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy16));
+    const __m128i w10 = r255u16(_mm_mullo_epi16(fx, inverseFy16));
+    const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
+    const __m128i top = _mm_or_si128(w00, _mm_slli_epi16(w10, 8));
+    const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi16(w11, 8));
+    return {_mm_unpacklo_epi16(top, bottom), _mm_unpackhi_epi16(top, bottom)};
+}
+
+// Four opaque samples from the byte pairs of their top and bottom neighbours, each channel less 128, and
+// their packed weights: maddubs of the weights and the pairs, as in the AVX2 rows.
+__m128i opaqueSamples(__m128i topLow, __m128i topHigh, __m128i bottomLow, __m128i bottomHigh, __m128i packed)
+{
+    const __m128i pickTopLow = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m128i pickTopHigh = _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m128i pickBottomLow = _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7);
+    const __m128i pickBottomHigh = _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m128i sumLow = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopLow), topLow),
+                                         _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomLow), bottomLow));
+    const __m128i sumHigh = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopHigh), topHigh),
+                                          _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomHigh), bottomHigh));
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i vLow = _mm_add_epi16(sumLow, offset), vHigh = _mm_add_epi16(sumHigh, offset);
+    return _mm_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
+}
+
+// One planned group of four of opaque rows: a load of four per row, its byte pairs picked by the group's
+// shuffles.
+inline void groupSamples(uint32_t* to, const uint32_t* row0, const uint32_t* row1, const FilterGroup& group,
+                         __m128i packed)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
+    const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
+    const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
+    const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
+                                   _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh), packed));
+}
+
+} // namespace
+
+bool hasSsse3()
+{
+    return g_ssse3.load(std::memory_order_relaxed);
+}
+
+void setSsse3Enabled(bool enabled)
+{
+    g_ssse3.store(enabled && ssse3Available(), std::memory_order_relaxed);
+}
+
+void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, int32_t width)
+{
+    static constexpr uint8_t pairs[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+    for (int32_t g = 0; g < count / 4; ++g) {
+        const int32_t* columns = first + 4 * g;
+        FilterGroup& group = groups[g];
+        // The loads start where the columns do, or end at the row's last pixel; a group whose columns
+        // fall, or whose right neighbours leave the row or the load, is left unplanned.
+        group.base = -1;
+        const bool rising = columns[0] >= 0 && columns[0] <= columns[1] && columns[1] <= columns[2] &&
+                            columns[2] <= columns[3] && columns[3] + 1 < width;
+        const int32_t base = columns[0] < width - 4 ? columns[0] : width - 4;
+        if (width < 4 || !rising || columns[3] + 1 - base > 3)
+            continue;
+        group.base = base;
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t b = 0; b < 8; ++b)
+                group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(4 * (columns[k] - group.base) + pairs[b]);
+    }
+}
+
+int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
+                         const int32_t* fraction, int32_t n, int32_t fy)
+{
+    const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const FilterGroup* pair = groups + k / 4;
+        if (pair[0].base < 0)
+            return k;
+        const PackedWeights weights = packWeights8(fraction + k, fy16, inverseFy16);
+        groupSamples(out + k, row0, row1, pair[0], weights.low);
+        if (pair[1].base < 0)
+            return k + 4;
+        groupSamples(out + k + 4, row0, row1, pair[1], weights.high);
+    }
+    if (k + 4 <= n && groups[k / 4].base >= 0) {
+        const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
+        groupSamples(out + k, row0, row1, groups[k / 4], packWeights8(tail, fy16, inverseFy16).low);
+        k += 4;
+    }
+    return k;
+}
+
+} // namespace engine
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+
+#else
+
+namespace engine {
+
+bool hasSsse3()
+{
+    return false;
+}
+void setSsse3Enabled(bool) {}
+void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_t)
+{
+    for (int32_t g = 0; g < count / 4; ++g)
+        groups[g].base = -1;
+}
+int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
+                         int32_t)
+{
+    return 0;
+}
+
+} // namespace engine
+
+#endif

@@ -1,0 +1,29 @@
+#pragma once
+// SSSE3 versions of the filtered rows, chosen at run time on processors that have SSSE3 but not AVX2.
+
+#include <cstdint>
+
+namespace engine {
+
+// Asked once; false on processors (and builds) without SSSE3, or after setSsse3Enabled(false).
+bool hasSsse3();
+// Tests switch the SSSE3 rows off to compare the SSE2 rows with the reference.
+void setSsse3Enabled(bool enabled);
+// Where four target pixels of an upscale read their source columns: one load of four from base (negative
+// where the four read more than four columns), and the byte shuffles that pick each pixel's left and right
+// neighbours from it, for the first two pixels and the last two.
+struct FilterGroup {
+    alignas(16) uint8_t pick[2][16];
+    int32_t base;
+};
+
+// Plans the groups of count target pixels whose source columns first[k] (never falling; first[k] + 1 the
+// second column) lie in rows of width pixels: count / 4 groups.
+void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, int32_t width);
+// Filtered samples of opaque rows for the planned groups from the first on, with the column fractions of
+// their pixels and the row fraction fy: handles groups until one with a negative base or the end of the n
+// pixels, and returns how many pixels it did (a multiple of four).
+int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
+                         const int32_t* fraction, int32_t n, int32_t fy);
+
+} // namespace engine
