@@ -136,9 +136,15 @@ std::string Component::debugLine()
         "\" flags=\"%x\" refCount=\"%d\" bounds=\"(%.2f,%.2f),(%.2f,%.2f)\" />", m_flags, refCount(),
         static_cast<double>(m_bounds.left), static_cast<double>(m_bounds.top),
         static_cast<double>(m_bounds.right), static_cast<double>(m_bounds.bottom));
-    std::string line = "<" + getTypeName() + " name=\"" + (m_name.empty() ? std::string("[unknown]") : m_name)
-        + "\" " + ((m_ownFlags & Delete) ? "DELETE" : "") + " visible=\"" + (isVisible() ? "true" : "false")
-        + numbers;
+    std::string line = "<";
+    line += getTypeName();
+    line += " name=\"";
+    line += m_name.empty() ? std::string_view("[unknown]") : std::string_view(m_name);
+    line += "\" ";
+    line += (m_ownFlags & Delete) ? "DELETE" : "";
+    line += " visible=\"";
+    line += isVisible() ? "true" : "false";
+    line += numbers;
     return line;
 }
 

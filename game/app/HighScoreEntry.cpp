@@ -33,7 +33,10 @@ void HighScoreEntry::writeDisplay(engine::AttributeSet& values) const
     std::string grouped;
     engine::formatGroupedInt(grouped, m_points);
     values.setString("points", grouped);
-    values.setString("level", "(" + std::to_string(m_level) + ")");
+    std::string level = std::to_string(m_level);
+    level.insert(level.begin(), '(');
+    level.push_back(')');
+    values.setString("level", level);
 }
 
 void HighScoreEntry::writeDefaults(engine::AttributeSet& values) const

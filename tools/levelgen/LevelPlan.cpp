@@ -1,6 +1,7 @@
 #include "LevelPlan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace levelgen {
@@ -58,7 +59,12 @@ const char* const kRetroBonusNames[] = { "Retro Meadow Rush", "Retro Woods Rush"
 
 bool handMade(int32_t level) { return level <= 2 || level == 15 || level == 23 || level == 33 || level == 50; }
 
-std::string twoDigits(int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string twoDigits(int32_t n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
 
 // The kinds that have entered by the level, the newest last.
 std::vector<std::string> entered(const Entrance* table, size_t count, int32_t level)
