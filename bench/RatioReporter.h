@@ -4,6 +4,8 @@
 // program compares ours with a peer's (peer time over ours: above 1 we are faster) or with a budget.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -17,8 +19,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     enum class Clock { Real, Cpu };
 
+    // Colours only on a terminal: piped into a file or a filter, every "ratio" line starts its own line
+    // instead of after the table's closing colour code.
     explicit RatioReporter(Clock clock = Clock::Real)
-        : m_clock(clock)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular)
+        , m_clock(clock)
     {
     }
 
