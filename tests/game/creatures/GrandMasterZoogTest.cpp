@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ShippedLevel.h"
+#include "StateMatrix.h"
 #include "ZoogKit.h"
 #include "game/creatures/GrandMasterZoog.h"
 #include "game/world/MonsterSpawner.h"
@@ -36,15 +37,11 @@ protected:
 };
 
 enum class Start { Spawn, Move, Flee, Zapped, Hurt, Iced, Dying };
-enum class Act { Zap, Blast, Freeze };
+using test::Act;
 
 TEST_F(GrandMasterZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
 {
-    const struct {
-        Start start;
-        Act act;
-        Start expected;
-    } cases[] = {
+    const test::MatrixCase<Start> cases[] = {
         { Start::Spawn, Act::Zap, Start::Spawn }, { Start::Spawn, Act::Blast, Start::Spawn },
         { Start::Spawn, Act::Freeze, Start::Spawn }, { Start::Move, Act::Zap, Start::Zapped },
         { Start::Move, Act::Blast, Start::Hurt }, { Start::Move, Act::Freeze, Start::Iced },
@@ -56,7 +53,7 @@ TEST_F(GrandMasterZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
         { Start::Dying, Act::Blast, Start::Dying }, { Start::Dying, Act::Freeze, Start::Dying },
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(test.start)) + " act " + std::to_string(static_cast<int>(test.act)));
+        SCOPED_TRACE(test::caseName(test));
         ASSERT_NE(makeBoss(), nullptr);
         game::ZoogData& d = data();
         if (test.start != Start::Spawn) {
@@ -75,12 +72,7 @@ TEST_F(GrandMasterZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
             }
         }
         ZoogState* before = zoog->currentState();
-        if (test.act == Act::Zap)
-            zoog->zap();
-        else if (test.act == Act::Blast)
-            zoog->blast();
-        else
-            zoog->freeze();
+        test::actOn(*zoog, test.act);
         const Ref<ZoogState> expected[] = { d.spawnState, d.moveState, d.fleeState, d.zappedState, d.bombedState,
             d.icedState };
         if (test.expected == Start::Dying) {

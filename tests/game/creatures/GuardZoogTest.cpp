@@ -9,6 +9,7 @@
 
 #include "HandMadeLevel.h"
 #include "MonsterRoom.h"
+#include "StateMatrix.h"
 #include "engine/core/Random.h"
 #include "game/creatures/GuardZoog.h"
 #include "game/creatures/MonsterClasses.h"
@@ -238,13 +239,8 @@ TEST_F(GuardTest, ARespawnStartsThePatrolAgainAtTheSpawner)
 }
 
 enum class Start { Spawn, Move, Zapped, Bombed, Iced };
-enum class Act { Zap, Blast, Freeze };
-
-struct MatrixCase {
-    Start start;
-    Act act;
-    Start expected;
-};
+using test::Act;
+using MatrixCase = test::MatrixCase<Start>;
 
 TEST_F(GuardTest, ZapBlastAndFreezeFollowTheStateMatrixAndThereIsNoFleeing)
 {
@@ -266,7 +262,7 @@ TEST_F(GuardTest, ZapBlastAndFreezeFollowTheStateMatrixAndThereIsNoFleeing)
         { Start::Iced, Act::Freeze, Start::Iced },
     };
     for (const MatrixCase& test : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(test.start)) + " act " + std::to_string(static_cast<int>(test.act)));
+        SCOPED_TRACE(test::caseName(test));
         make(kit.cellOf('L'), "N2, E2, S2, W2");
         game::ZoogData& d = data();
         EXPECT_EQ(d.fleeState, nullptr);
@@ -277,12 +273,7 @@ TEST_F(GuardTest, ZapBlastAndFreezeFollowTheStateMatrixAndThereIsNoFleeing)
         else if (test.start != Start::Move)
             d.states.setState(states[static_cast<int>(test.start)]);
         ASSERT_TRUE(in(states[static_cast<int>(test.start)]));
-        if (test.act == Act::Zap)
-            guard->zap();
-        else if (test.act == Act::Blast)
-            guard->blast();
-        else
-            guard->freeze();
+        test::actOn(*guard, test.act);
         EXPECT_TRUE(in(states[static_cast<int>(test.expected)]));
         EXPECT_EQ(guard->canCatchFollowers(), test.expected == Start::Move);
         play().clearObjects();

@@ -11,6 +11,7 @@
 
 #include "HandMadeLevel.h"
 #include "MonsterRoom.h"
+#include "StateMatrix.h"
 #include "engine/core/Random.h"
 #include "game/creatures/BubbleProjectile.h"
 #include "game/creatures/MonsterClasses.h"
@@ -124,13 +125,8 @@ protected:
 };
 
 enum class Start { Spawn, Move, Turn, Shoot, Flee, Zapped, Bombed, Iced };
-enum class Act { Zap, Blast, Freeze };
-
-struct MatrixCase {
-    Start start;
-    Act act;
-    Start expected;
-};
+using test::Act;
+using MatrixCase = test::MatrixCase<Start>;
 
 TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
 {
@@ -161,7 +157,7 @@ TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
         { Start::Iced, Act::Freeze, Start::Iced },
     };
     for (const MatrixCase& test : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(test.start)) + " act " + std::to_string(static_cast<int>(test.act)));
+        SCOPED_TRACE(test::caseName(test));
         make(kit.cellOf('S'));
         game::ZoogData& d = data();
         ZoogState* const states[] = { d.spawnState.get(), d.moveState.get(), shooter->getTurnState(),
@@ -177,12 +173,7 @@ TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
             frameOnce();
             iceLeft = static_cast<game::ZoogIcedState*>(d.icedState.get())->getTimer();
         }
-        if (test.act == Act::Zap)
-            shooter->zap();
-        else if (test.act == Act::Blast)
-            shooter->blast();
-        else
-            shooter->freeze();
+        test::actOn(*shooter, test.act);
         EXPECT_TRUE(in(states[static_cast<int>(test.expected)])) << static_cast<int>(test.expected);
         const bool catches = test.expected == Start::Move || test.expected == Start::Turn || test.expected == Start::Shoot;
         EXPECT_EQ(shooter->canCatchFollowers(), catches);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ShippedLevel.h"
+#include "StateMatrix.h"
 #include "ZoogKit.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "game/creatures/MonsterManifest.h"
@@ -51,7 +52,7 @@ public:
     }
 };
 
-enum class Act { Zap, Blast, Freeze };
+using test::Act;
 
 TEST_F(TunnelZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
 {
@@ -126,17 +127,12 @@ TEST_F(TunnelZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
         { "rising, out", risingHigh, Act::Zap, "zapped" },
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.start) + " act " + std::to_string(static_cast<int>(row.act)));
+        SCOPED_TRACE(std::string(row.start) + " " + test::actName(row.act));
         ASSERT_NE(makeTunnel(), nullptr);
         row.reach(*this);
         ZoogState* before = zoog->currentState();
         const int32_t score = play->getPlayerState()->getScore();
-        if (row.act == Act::Zap)
-            zoog->zap();
-        else if (row.act == Act::Blast)
-            zoog->blast();
-        else
-            zoog->freeze();
+        test::actOn(*zoog, row.act);
         const std::string expected = row.expected;
         game::ZoogData& d = data();
         if (expected == "same") {

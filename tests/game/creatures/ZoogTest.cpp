@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StateMatrix.h"
 #include "engine/core/Random.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
@@ -147,13 +148,8 @@ protected:
 };
 
 enum class Start { Spawn, Move, Flee, Zapped, Bombed, Iced };
-enum class Act { Zap, Blast, Freeze };
-
-struct MatrixCase {
-    Start start;
-    Act act;
-    Start expected;
-};
+using test::Act;
+using MatrixCase = test::MatrixCase<Start>;
 
 const MatrixCase kMatrix[] = {
     { Start::Spawn, Act::Zap, Start::Spawn },
@@ -186,8 +182,7 @@ TEST_F(ZoogTest, ZapBlastAndFreezeFollowTheStateMatrixForEveryKind)
 {
     for (const char* kind : { "GenericZoog", "SimpleZoog", "ArmorZoog", "CloakZoog", "FireZoog" }) {
         for (const MatrixCase& test : kMatrix) {
-            SCOPED_TRACE(std::string(kind) + " " + startName(test.start) + " act " +
-                std::to_string(static_cast<int>(test.act)));
+            SCOPED_TRACE(std::string(kind) + " " + startName(test.start) + " " + test::actName(test.act));
             make(kind);
             game::ZoogData& d = data();
             const Ref<ZoogState> states[] = { d.spawnState, d.moveState, d.fleeState, d.zappedState, d.bombedState,
@@ -204,12 +199,7 @@ TEST_F(ZoogTest, ZapBlastAndFreezeFollowTheStateMatrixForEveryKind)
                     zoog->freeze();
             }
             ASSERT_EQ(zoog->currentState(), states[static_cast<int>(test.start)].get());
-            if (test.act == Act::Zap)
-                zoog->zap();
-            else if (test.act == Act::Blast)
-                zoog->blast();
-            else
-                zoog->freeze();
+            test::actOn(*zoog, test.act);
             // The armour turns every zap away; the state stays.
             const Start expected = std::string(kind) == "ArmorZoog" && test.act == Act::Zap ? test.start
                                                                                             : test.expected;
