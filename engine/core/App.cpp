@@ -1,4 +1,5 @@
 #include "engine/core/App.h"
+#include "engine/core/ResourceStrings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -102,27 +103,9 @@ std::string App::getSystemErrorText(int32_t code)
     return message ? message : "";
 }
 
-namespace {
-
-struct ResourceString {
-    int32_t id;
-    const char* text;
-};
-
-constexpr ResourceString kResourceStrings[] = {
-    {500, "Vantaro"},
-    {501, "OttumDash!"},
-};
-
-} // namespace
-
 std::string App::loadString(int32_t id)
 {
-    for (const ResourceString& entry : kResourceStrings) {
-        if (entry.id == id)
-            return std::string(entry.text).substr(0, getTextBufferSize() - 1);
-    }
-    return "";
+    return resourceString(id).substr(0, getTextBufferSize() - 1);
 }
 
 std::string App::formatResourceString(int32_t id, const std::vector<std::string>& inserts)

@@ -538,27 +538,6 @@ std::string programPath()
     return std::string(path, size_t(size));
 }
 
-bool isWritableFolder(const std::string& folder)
-{
-    const char* path = folder.empty() ? "." : folder.c_str();
-    struct stat status = {};
-    return stat(path, &status) == 0 && S_ISDIR(status.st_mode) && access(path, W_OK | X_OK) == 0;
-}
-
-bool makeFolders(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    size_t position = 0;
-    while (position != std::string::npos) {
-        position = folder.find('/', position + 1);
-        const std::string part = folder.substr(0, position);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 std::string environmentValue(const char* name)
 {
     const char* value = std::getenv(name);

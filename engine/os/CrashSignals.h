@@ -104,9 +104,6 @@ void setCrashAlarm(unsigned seconds);
 
 // Outside a crash: where the crash files go and when the log was made.
 std::string programPath();
-bool isWritableFolder(const std::string& folder);
-// Creates the folder and the folders above it that are missing.
-bool makeFolders(const std::string& folder);
 std::string environmentValue(const char* name);
 
 struct UtcTime {

@@ -1,7 +1,6 @@
 #include "engine/os/RegistryStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
 #include "engine/os/AtomicFile.h"
+#include "engine/os/UserFolders.h"
 
 namespace os {
 
@@ -237,18 +237,6 @@ std::vector<std::string> splitPath(const std::string& path)
         start = end + 1;
     }
     return parts;
-}
-
-int makeFolders(const std::string& folder)
-{
-    for (size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/')
-            continue;
-        const std::string prefix = folder.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return 0;
 }
 
 int writeAll(int fd, const std::string& data)
@@ -652,27 +640,7 @@ std::string registryFolder(const std::string& company, const std::string& produc
     const char* override = std::getenv("OTTUM_REGISTRY_DIR");
     if (override && *override)
         return override;
-    std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* entry = ::getpwuid(::getuid());
-            home = entry ? entry->pw_dir : "/tmp";
-        }
-        base = std::string(home) + "/.config";
-    }
-    // The words come from the program's own resources; anything that could leave the folder is replaced.
-    auto safe = [](std::string word) {
-        for (char& c : word) {
-            if (c == '/' || c == '\0')
-                c = '_';
-        }
-        return word == "." || word == ".." || word.empty() ? std::string("_") : word;
-    };
-    return base + "/" + safe(company) + "/" + safe(product);
+    return userFolder(UserFolderKind::Config, company, product);
 }
 
 std::shared_ptr<RegistryStore> openRegistryStore(const std::string& folder, int root)

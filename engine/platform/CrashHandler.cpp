@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "engine/core/App.h"
+#include "engine/core/ResourceStrings.h"
 #include "engine/platform/CrashDumpFormat.h"
 #include "engine/core/CrashText.h"
 #include "engine/os/CrashSignals.h"
+#include "engine/os/UserFolders.h"
 
 namespace engine {
 
@@ -73,14 +75,6 @@ CrashHandler* g_instance = nullptr;
 // Constructs the handler while the program's static objects are made, before main.
 [[maybe_unused]] const bool g_constructed = (CrashHandler::instance(), true);
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string fileNameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -143,18 +137,6 @@ std::string CrashHandler::crashFilePath(const std::string& programPath, const ch
     return programPath + "." + extension;
 }
 
-std::string CrashHandler::crashFolder(const std::string& programFolder, bool programFolderWritable,
-                                      const std::string& stateHome, const std::string& home)
-{
-    if (programFolderWritable)
-        return programFolder;
-    if (!stateHome.empty() && stateHome[0] == '/')
-        return stateHome;
-    if (!home.empty())
-        return home + "/.local/state";
-    return "";
-}
-
 void CrashHandler::installSignalHandlers()
 {
     os::installCrashSignals(&CrashHandler::crashFilter);
@@ -207,15 +189,13 @@ void CrashHandler::setProgramPath(const std::string& programPath)
     const std::string path = programPath.empty() ? std::string("OttumDash") : programPath;
     std::string logPath = crashFilePath(path, "log");
     std::string dumpPath = crashFilePath(path, "dmp");
-    const std::string programFolder = folderOf(path);
-    if (!os::isWritableFolder(programFolder)) {
-        const std::string folder = crashFolder(programFolder, false, os::environmentValue("XDG_STATE_HOME"),
-                                               os::environmentValue("HOME"));
-        if (!folder.empty()) {
-            os::makeFolders(folder);
-            logPath = folder + "/" + fileNameOf(logPath);
-            dumpPath = folder + "/" + fileNameOf(dumpPath);
-        }
+    // What a program writes about its runs belongs in the user's state folder; beside the program only when
+    // that folder cannot be made.
+    const std::string folder =
+        os::userFolder(os::UserFolderKind::State, resourceString(500), resourceString(501));
+    if (os::makeFolders(folder) == 0) {
+        logPath = folder + "/" + fileNameOf(logPath);
+        dumpPath = folder + "/" + fileNameOf(dumpPath);
     }
     closeLog();
     m_logPath = logPath;

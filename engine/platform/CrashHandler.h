@@ -1,6 +1,6 @@
 #pragma once
 // The process's crash handler. It keeps the log file that every App::log line goes into, open from before
-// main until exit, and reports a crash: a dump file and a report in the log beside the program, then a
+// main until exit, and reports a crash: a dump file and a report in the log (both in the user's state folder), then a
 // message to the user, then the handler that was there before (or the default action) ends the process.
 // Here it runs on POSIX signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) on an alternate stack and on
 // std::set_terminate for uncaught exceptions; everything done in a crash is async-signal-safe until the
@@ -42,7 +42,8 @@ public:
     void installSignalHandlers();
     void removeSignalHandlers();
 
-    // Takes the crash files' names from another program path and opens a new log there.
+    // Takes the crash files' names from another program path and opens a new log: in the user's state
+    // folder ($XDG_STATE_HOME/company/program), or beside the program when that folder cannot be made.
     void setProgramPath(const std::string& programPath);
     // Off: the call stack is always made from the frame-pointer chain.
     void setSymbolicWalk(bool enabled) { m_symbolicWalk = enabled; }
@@ -50,9 +51,6 @@ public:
     // The program's path with the extension of its file name replaced (when it has one of at least three
     // characters), otherwise with the extension appended.
     static std::string crashFilePath(const std::string& programPath, const char* extension);
-    // The folder for the crash files: the program's when writable, else the user's state folder.
-    static std::string crashFolder(const std::string& programFolder, bool programFolderWritable,
-                                   const std::string& stateHome, const std::string& home);
     // The report's name for an exception code; null outside the table.
     static const char* exceptionName(uint32_t code);
     static const char* builtInMessage();

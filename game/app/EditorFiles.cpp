@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "engine/core/App.h"
+#include "engine/core/ResourceStrings.h"
+#include "engine/os/UserFolders.h"
 
 namespace game {
 
@@ -16,18 +18,6 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// A word of the program's own resources as one folder name.
-std::string folderWord(std::string word, const char* fallback)
-{
-    if (word.empty())
-        word = fallback;
-    for (char& c : word) {
-        if (c == '/' || c == '\0')
-            c = '_';
-    }
-    return word == "." || word == ".." ? std::string("_") : word;
-}
-
 } // namespace
 
 std::string EditorFiles::levelFolder()
@@ -35,15 +25,9 @@ std::string EditorFiles::levelFolder()
     const std::string override = environment(kFolderVariable);
     if (!override.empty())
         return override;
-    std::string base = environment("XDG_DATA_HOME");
-    if (base.empty() || base[0] != '/') {
-        const std::string home = environment("HOME");
-        base = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
-    }
-    engine::App* app = engine::getApp();
-    const std::string company = folderWord(app ? app->loadString(500) : std::string(), "Vantaro");
-    const std::string product = folderWord(app ? app->loadString(501) : std::string(), "OttumDash!");
-    return base + "/" + company + "/" + product + "/levels";
+    return os::userFolder(os::UserFolderKind::Data, engine::resourceString(500),
+                          engine::resourceString(501)) +
+           "/levels";
 }
 
 bool EditorFiles::isValidName(const std::string& name)

@@ -73,14 +73,21 @@ void previousHandler(int)
 
 // In the forked child: the sanitizer's handlers go, so that whatever was there before the crash handler is
 // the default action (or the given handler), and the crash files go to the test's folder.
+// The folder of the crash files when the user's state folder is the test's.
+fs::path crashFolder(const fs::path& folder)
+{
+    return folder / "state" / "Vantaro" / "OttumDash!";
+}
+
 void prepareChild(const fs::path& folder, void (*previous)(int) = SIG_DFL)
 {
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     CrashHandler& handler = CrashHandler::instance();
     handler.removeSignalHandlers();
     for (int signal : kCrashSignals)
         std::signal(signal, signal == SIGSEGV ? previous : SIG_DFL);
     handler.installSignalHandlers();
-    handler.setProgramPath((folder / "game.exe").string());
+    handler.setProgramPath((crashFolder(folder) / "game.exe").string());
     handler.setMessageBoxHook(&boxToStandardError);
 }
 
@@ -106,7 +113,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    std::string log() const { return readFile(folder / "game.log"); }
+    std::string log() const { return readFile(crashFolder(folder) / "game.log"); }
 
     fs::path folder;
 };
@@ -127,7 +134,7 @@ TEST_F(CrashDeathTest, SegfaultLeavesAReportADumpAndTheGamesMessage)
 
     const std::string report = log();
     EXPECT_EQ(report.rfind("Log file created at\n", 0), 0u);
-    EXPECT_NE(report.find("Mini-dump written to " + (folder / "game.dmp").string() + "\n"), std::string::npos);
+    EXPECT_NE(report.find("Mini-dump written to " + (crashFolder(folder) / "game.dmp").string() + "\n"), std::string::npos);
     EXPECT_NE(report.find("//=====================================================\n"
                           "Exception code: C0000005 ACCESS_VIOLATION\n"
                           "Fault address:  "),
@@ -141,7 +148,7 @@ TEST_F(CrashDeathTest, SegfaultLeavesAReportADumpAndTheGamesMessage)
 
     engine::CrashDumpHeader header;
     std::vector<engine::CrashDumpRecord> records;
-    ASSERT_TRUE(engine::parseCrashDump(readFile(folder / "game.dmp"), header, records));
+    ASSERT_TRUE(engine::parseCrashDump(readFile(crashFolder(folder) / "game.dmp"), header, records));
     EXPECT_EQ(header.signal, SIGSEGV);
     EXPECT_EQ(header.signalCode, SEGV_MAPERR);
     EXPECT_EQ(header.exceptionCode, 0xC0000005u);
@@ -230,7 +237,7 @@ TEST_F(CrashDeathTest, StackOverflowIsReportedFromTheAlternateStack)
 
 TEST_F(CrashDeathTest, DumpThatCannotBeCreatedGivesTheNoDumpMessage)
 {
-    fs::create_directories(folder / "game.dmp");
+    fs::create_directories(crashFolder(folder) / "game.dmp");
     EXPECT_EXIT(
         {
             prepareChild(folder);
@@ -240,7 +247,7 @@ TEST_F(CrashDeathTest, DumpThatCannotBeCreatedGivesTheNoDumpMessage)
             crashTestSegfault();
         },
         ::testing::KilledBySignal(SIGSEGV), "BOX\\[Exception\\]: See .*/game\\.log \\(1\\.2\\.3\\)");
-    EXPECT_NE(log().find("Could not create file for mini-dump " + (folder / "game.dmp").string() + ".\n"),
+    EXPECT_NE(log().find("Could not create file for mini-dump " + (crashFolder(folder) / "game.dmp").string() + ".\n"),
               std::string::npos);
     EXPECT_NE(log().find("Exception code: C0000005"), std::string::npos);
 }

@@ -55,33 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/opt/game/game.x86_64", "/opt/game/game.log", "/opt/game/game.dmp"},
                       PathCase{"game.exe", "game.log", "game.dmp"}, PathCase{"game", "game.log", "game.dmp"}));
 
-struct FolderCase {
-    bool writable;
-    const char* stateHome;
-    const char* home;
-    const char* folder;
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os)
-{
-    *os << (c.writable ? "writable" : "read-only") << " state=" << c.stateHome << " home=" << c.home;
-}
-
-class CrashFolderTable : public ::testing::TestWithParam<FolderCase> {};
-
-TEST_P(CrashFolderTable, UsesTheStateFolderWhenTheProgramFolderIsNotWritable)
-{
-    const FolderCase& c = GetParam();
-    EXPECT_EQ(CrashHandler::crashFolder("/opt/game", c.writable, c.stateHome, c.home), c.folder);
-}
-
-INSTANTIATE_TEST_SUITE_P(Folders, CrashFolderTable,
-                         ::testing::Values(FolderCase{true, "/state", "/home/u", "/opt/game"},
-                                           FolderCase{false, "/state", "/home/u", "/state"},
-                                           FolderCase{false, "", "/home/u", "/home/u/.local/state"},
-                                           FolderCase{false, "relative", "/home/u", "/home/u/.local/state"},
-                                           FolderCase{false, "", "", ""}));
-
 struct SignalCase {
     int signal;
     int code;
@@ -196,26 +169,36 @@ protected:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
+        previousStateHome = os::environmentValue("XDG_STATE_HOME");
+        setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     }
     void TearDown() override
     {
+        if (previousStateHome.empty())
+            unsetenv("XDG_STATE_HOME");
+        else
+            setenv("XDG_STATE_HOME", previousStateHome.c_str(), 1);
         CrashHandler::instance().setProgramPath(os::programPath());
         fs::remove_all(folder);
     }
 
+    fs::path stateFolder() const { return folder / "state" / "Vantaro" / "OttumDash!"; }
+
     fs::path folder;
+    std::string previousStateHome;
 };
 
-TEST_F(CrashLogTest, ReplacesAnOldLogAndReceivesEveryAppLogLine)
+TEST_F(CrashLogTest, ReplacesAnOldLogInTheStateFolderAndReceivesEveryAppLogLine)
 {
+    fs::create_directories(stateFolder());
     {
-        std::ofstream old(folder / "game.log");
+        std::ofstream old(stateFolder() / "game.log");
         old << "an old run\n";
     }
     CrashHandler& handler = CrashHandler::instance();
-    handler.setProgramPath((folder / "game.exe").string());
-    EXPECT_EQ(handler.logPath(), (folder / "game.log").string());
-    EXPECT_EQ(handler.dumpPath(), (folder / "game.dmp").string());
+    handler.setProgramPath((folder / "bin" / "game.exe").string());
+    EXPECT_EQ(handler.logPath(), (stateFolder() / "game.log").string());
+    EXPECT_EQ(handler.dumpPath(), (stateFolder() / "game.dmp").string());
     ASSERT_TRUE(handler.isLogOpen());
     {
         LoggingApp app;
@@ -225,7 +208,7 @@ TEST_F(CrashLogTest, ReplacesAnOldLogAndReceivesEveryAppLogLine)
     handler.write("written\n");
     handler.printf("%s=%d\n", "frames", 30);
 
-    const std::string log = readFile(folder / "game.log");
+    const std::string log = readFile(stateFolder() / "game.log");
     EXPECT_EQ(log.rfind("Log file created at\n", 0), 0u) << log;
     EXPECT_EQ(log.find("an old run"), std::string::npos);
     EXPECT_NE(log.find("\n\nLoaded 12 levels\nFailed to open file: res/x.xml\nwritten\nframes=30\n"),
@@ -233,28 +216,23 @@ TEST_F(CrashLogTest, ReplacesAnOldLogAndReceivesEveryAppLogLine)
         << log;
 }
 
-TEST_F(CrashLogTest, ProgramFolderThatCannotBeWrittenSendsTheFilesToTheStateFolder)
+TEST_F(CrashLogTest, StateFolderThatCannotBeMadeLeavesTheFilesBesideTheProgram)
 {
     {
         std::ofstream notAFolder(folder / "blocked");
     }
-    const std::string previous = os::environmentValue("XDG_STATE_HOME");
-    setenv("XDG_STATE_HOME", (folder / "state" / "nested").c_str(), 1);
+    setenv("XDG_STATE_HOME", (folder / "blocked" / "state").c_str(), 1);
     CrashHandler& handler = CrashHandler::instance();
-    handler.setProgramPath((folder / "blocked" / "OttumDash").string());
-    EXPECT_EQ(handler.logPath(), (folder / "state" / "nested" / "OttumDash.log").string());
-    EXPECT_EQ(handler.dumpPath(), (folder / "state" / "nested" / "OttumDash.dmp").string());
+    handler.setProgramPath((folder / "OttumDash").string());
+    EXPECT_EQ(handler.logPath(), (folder / "OttumDash.log").string());
+    EXPECT_EQ(handler.dumpPath(), (folder / "OttumDash.dmp").string());
     EXPECT_TRUE(handler.isLogOpen());
     EXPECT_EQ(readFile(handler.logPath()).rfind("Log file created at\n", 0), 0u);
-    if (previous.empty())
-        unsetenv("XDG_STATE_HOME");
-    else
-        setenv("XDG_STATE_HOME", previous.c_str(), 1);
 }
 
 TEST_F(CrashLogTest, LogThatCannotOpenTakesNothing)
 {
-    fs::create_directories(folder / "game.log");
+    fs::create_directories(stateFolder() / "game.log");
     CrashHandler& handler = CrashHandler::instance();
     handler.setProgramPath((folder / "game.exe").string());
     EXPECT_FALSE(handler.isLogOpen());

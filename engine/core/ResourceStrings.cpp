@@ -1,0 +1,28 @@
+#include "engine/core/ResourceStrings.h"
+
+namespace engine {
+
+namespace {
+
+struct ResourceString {
+    int32_t id;
+    const char* text;
+};
+
+constexpr ResourceString kResourceStrings[] = {
+    {500, "Vantaro"},
+    {501, "OttumDash!"},
+};
+
+} // namespace
+
+std::string resourceString(int32_t id)
+{
+    for (const ResourceString& entry : kResourceStrings) {
+        if (entry.id == id)
+            return entry.text;
+    }
+    return "";
+}
+
+} // namespace engine

@@ -1,0 +1,13 @@
+#pragma once
+// The program's compiled-in resource strings, there before any App is: the company (500) and the
+// program's name (501) that the settings, the editor's levels and the log folder are named after.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// Empty for an id that names no string.
+std::string resourceString(int32_t id);
+
+} // namespace engine
