@@ -1,2 +1,2 @@
-# The streaming benchmark encodes its music with the sound generator's encoder.
-target_sources(bench_audio PRIVATE ${CMAKE_SOURCE_DIR}/tools/soundgen/OggWriter.cpp)
+# The streaming benchmark encodes its music with the tools' encoder.
+target_link_libraries(bench_audio PRIVATE ottum_media)

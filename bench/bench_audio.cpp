@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 #include "engine/os/Mixer.h"
 #include "engine/os/MixerKernels.h"
 #include "engine/os/SoundDevice.h"
-#include "tools/soundgen/OggWriter.h"
+#include "tools/media/VorbisWriter.h"
 
 namespace {
 
@@ -138,7 +139,16 @@ const std::vector<uint8_t>& musicOgg()
             samples[2 * i] = chord + hat;
             samples[2 * i + 1] = chord * 0.8f - hat;
         }
-        return soundgen::encodeVorbis(samples, 2, int32_t(kRate), 0.4f, 99);
+        media::VorbisSettings settings;
+        settings.channels = 2;
+        settings.rate = int32_t(kRate);
+        settings.quality = 0.4f;
+        settings.serial = 99;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!media::encodeVorbis(samples, settings, bytes, error))
+            std::fprintf(stderr, "bench_audio: %s\n", error.c_str());
+        return bytes;
     }();
     return ogg;
 }

@@ -8,7 +8,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
+
+#include "tools/media/PngWriter.h"
 
 namespace fontgen {
 
@@ -180,32 +181,13 @@ Sheet buildSheet(const Options& options)
 
 void writePng(const std::string& path, const Sheet& sheet)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot encode " + path);
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, uint32_t(sheet.width), uint32_t(sheet.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(sheet.width) * 4);
-    for (int32_t y = 0; y < sheet.height; ++y) {
-        for (int32_t x = 0; x < sheet.width; ++x) {
-            const uint32_t p = sheet.pixels[size_t(y) * sheet.width + x];
-            row[size_t(x) * 4] = png_byte(p >> 16);
-            row[size_t(x) * 4 + 1] = png_byte(p >> 8);
-            row[size_t(x) * 4 + 2] = png_byte(p);
-            row[size_t(x) * 4 + 3] = png_byte(p >> 24);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    media::PngImage image;
+    image.width = sheet.width;
+    image.height = sheet.height;
+    image.samples = media::rgbaSamples(sheet.pixels.data(), sheet.pixels.size());
+    std::string error;
+    if (!media::writePngFile(path, image, error))
+        throw std::runtime_error(error);
 }
 
 std::string definitionXml(const Options& options, const Sheet& sheet, const std::string& imageName)

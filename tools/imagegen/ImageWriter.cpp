@@ -7,9 +7,9 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <png.h>
 
 #include "engine/core/Exception.h"
+#include "tools/media/PngWriter.h"
 
 namespace imagegen {
 
@@ -32,57 +32,31 @@ File create(const std::string& path)
     return file;
 }
 
-void writePngRows(const std::string& path, int32_t width, int32_t height, int colorType, int channels,
-                  const std::vector<png_byte>& data)
+// Pictures are written with zlib's best compression: the archive holds them as they are.
+void writePicture(const std::string& path, engine::MemoryBitmap& bitmap,
+                  std::vector<uint32_t> (*samples)(const uint32_t*, size_t), int32_t colorType)
 {
-    File file = create(path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        throw engine::Exception("libpng cannot start " + path);
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw engine::Exception("libpng failed writing " + path);
-    }
-    png_init_io(png, file.get());
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_byte*>(data.data() + size_t(y) * size_t(width) * size_t(channels)));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0)
-        throw engine::Exception("cannot write " + path);
+    media::PngImage image;
+    image.width = bitmap.getWidth();
+    image.height = bitmap.getHeight();
+    image.colorType = colorType;
+    image.compressionLevel = 9;
+    image.samples = samples(bitmap.pixels(), size_t(image.width) * size_t(image.height));
+    std::string error;
+    if (!media::writePngFile(path, image, error))
+        throw engine::Exception(error);
 }
 
 } // namespace
 
 void writePng(const std::string& path, engine::MemoryBitmap& bitmap)
 {
-    const int32_t w = bitmap.getWidth(), h = bitmap.getHeight();
-    std::vector<png_byte> data(size_t(w) * size_t(h) * 4);
-    const uint32_t* pixels = bitmap.pixels();
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-        data[i * 4] = png_byte(pixels[i] >> 16);
-        data[i * 4 + 1] = png_byte(pixels[i] >> 8);
-        data[i * 4 + 2] = png_byte(pixels[i]);
-        data[i * 4 + 3] = png_byte(pixels[i] >> 24);
-    }
-    writePngRows(path, w, h, PNG_COLOR_TYPE_RGB_ALPHA, 4, data);
+    writePicture(path, bitmap, media::rgbaSamples, 6);
 }
 
 void writeAlphaPng(const std::string& path, engine::MemoryBitmap& bitmap)
 {
-    const int32_t w = bitmap.getWidth(), h = bitmap.getHeight();
-    std::vector<png_byte> data(size_t(w) * size_t(h));
-    const uint32_t* pixels = bitmap.pixels();
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = png_byte(pixels[i] >> 24);
-    writePngRows(path, w, h, PNG_COLOR_TYPE_GRAY, 1, data);
+    writePicture(path, bitmap, media::alphaSamples, 0);
 }
 
 void writeJpeg(const std::string& path, engine::MemoryBitmap& bitmap, int quality, bool keepColour)

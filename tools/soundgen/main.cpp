@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tools/soundgen/Description.h"
-#include "tools/soundgen/OggWriter.h"
+#include "tools/media/VorbisWriter.h"
 #include "tools/soundgen/Synth.h"
 
 namespace {
@@ -67,8 +67,15 @@ int main(int argc, char** argv)
             if (!only.empty() && sound.name != only)
                 continue;
             const std::vector<float> samples = soundgen::render(sound);
-            const std::vector<uint8_t> ogg = soundgen::encodeVorbis(
-                samples, sound.channels, sound.rate, quality, nameSerial(sound.name));
+            media::VorbisSettings settings;
+            settings.channels = sound.channels;
+            settings.rate = sound.rate;
+            settings.quality = quality;
+            settings.serial = nameSerial(sound.name);
+            std::vector<uint8_t> ogg;
+            std::string error;
+            if (!media::encodeVorbis(samples, settings, ogg, error))
+                throw std::runtime_error(sound.name + ": " + error);
             const std::filesystem::path path = std::filesystem::path(output) / (sound.name + ".ogg");
             std::filesystem::create_directories(path.parent_path());
             std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,12 +1,14 @@
 #include "AudioFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vorbis/vorbisenc.h>
 
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/core/Exception.h"
+#include "tools/media/VorbisWriter.h"
 
 namespace test {
 
@@ -61,71 +63,18 @@ std::vector<int16_t> sinePcm(int32_t channels, int32_t rate, float seconds, floa
 
 std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& pcm, int32_t channels, int32_t rate)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, channels, rate, 0.3f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
-
+    std::vector<float> samples(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i)
+        samples[i] = pcm[i] / 32768.0f;
+    media::VorbisSettings settings;
+    settings.channels = channels;
+    settings.rate = rate;
+    settings.serial = 1234;
+    settings.pageFill = 1024;
     std::vector<uint8_t> out;
-    ogg_page page;
-    auto appendPage = [&out](const ogg_page& p) {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    while (ogg_stream_flush(&stream, &page) != 0)
-        appendPage(page);
-
-    const size_t frames = pcm.size() / channels;
-    size_t done = 0;
-    bool finished = false;
-    while (!finished) {
-        const size_t chunk = std::min<size_t>(1024, frames - done);
-        if (chunk == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (size_t i = 0; i < chunk; ++i)
-                for (int32_t c = 0; c < channels; ++c)
-                    buffer[c][i] = pcm[(done + i) * channels + c] / 32768.0f;
-            vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout_fill(&stream, &page, 1024) != 0) {
-                    appendPage(page);
-                    if (ogg_page_eos(&page))
-                        finished = true;
-                }
-            }
-        }
-        if (chunk == 0 && !finished) {
-            while (ogg_stream_flush(&stream, &page) != 0)
-                appendPage(page);
-            finished = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    std::string error;
+    if (!media::encodeVorbis(samples, settings, out, error))
+        ADD_FAILURE() << error;
     return out;
 }
 
