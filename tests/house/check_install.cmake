@@ -1,0 +1,38 @@
+# Installs the build tree into a scratch prefix and checks what a player's desktop needs: the command, the
+# program with its archive and splash files beside it, the desktop entry and its icons.
+#   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE _result
+    OUTPUT_QUIET)
+if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${_result}")
+endif()
+
+set(_command ${PREFIX}/bin/ottumdash)
+if(NOT IS_SYMLINK ${_command})
+    message(FATAL_ERROR "no command ${_command}")
+endif()
+file(REAL_PATH ${_command} _program)
+get_filename_component(_folder ${_program} DIRECTORY)
+foreach(_file ${_program} ${_folder}/OttumDash.tva ${_folder}/splash/splashScreen.xml)
+    if(NOT EXISTS ${_file})
+        message(FATAL_ERROR "the installed game lacks ${_file}")
+    endif()
+endforeach()
+
+set(_entry ${PREFIX}/share/applications/ottumdash.desktop)
+file(STRINGS ${_entry} _lines)
+foreach(_wanted "Type=Application" "Name=OttumDash!" "Exec=${_command}" "Icon=ottumdash" "Terminal=false")
+    list(FIND _lines "${_wanted}" _at)
+    if(_at LESS 0)
+        message(FATAL_ERROR "${_entry} lacks the line ${_wanted}")
+    endif()
+endforeach()
+foreach(_size 32 48 64 128 256)
+    set(_icon ${PREFIX}/share/icons/hicolor/${_size}x${_size}/apps/ottumdash.png)
+    file(READ ${_icon} _head LIMIT 8 HEX)
+    if(NOT _head STREQUAL "89504e470d0a1a0a")
+        message(FATAL_ERROR "${_icon} is not a PNG")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${PREFIX})
