@@ -468,8 +468,10 @@ void Game::advanceLevelSequence()
         switchState(new LevelLoadState(this));
         return;
     }
-    // The end of the run. The local score table takes the run's score here once it is part of the game.
+    // The end of the run: its score goes into the local table of the mode, whatever kind of entry came last.
     m_sequenceIndex = 0;
+    if (submitLocalScore(m_mode))
+        m_highScoreRequest = 1;
     if (m_saveGame)
         m_saveGame->clearLastGame(m_mode);
     enterMainMenu();

@@ -94,6 +94,15 @@ public:
     {
         if (m_playTesting)
             return;
+        // A bonus level keeps the number of the level before it: its medal and its start would land on
+        // that level, so it records nothing and the continue point stays at the level before it.
+        if (m_playController && m_playController->isBonusLevel()) {
+            if (state) {
+                state->setUnlockedHero("");
+                state->setRetroUnlocked(false);
+            }
+            return;
+        }
         game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
     }
     void playMenuSound(const std::string& name, float volume, float pitch) override;

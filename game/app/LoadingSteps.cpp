@@ -1,10 +1,6 @@
 // The loading state's table: each step tests one member of the Game, builds it (the member is set before
 // its file is read, so a failing load leaves it in place and the step does not run again) and names the
 // share of the load bar it fills.
-//
-// Screens whose own classes are not part of the game yet are built as plain transition screens from
-// their layouts, at their place in the order: the retro game-end screen (22). The monster manifest (24)
-// joins with its class.
 
 #include "engine/core/App.h"
 #include "engine/graphics/Bitmap.h"
@@ -235,6 +231,7 @@ std::vector<LoadingStep> Game::loadingSteps()
         withEffects(*this, m_levelEndBonusScreen.get(), fade(0.2f));
         parkInRootScene(*this, m_levelEndBonusScreen.get());
     }, 1.0f);
+    add("monster manifest", m_monsterManifest, [this] { reloadMonsterManifest(); }, 1.0f);
     add("level theme", m_levelTheme, [this] { m_levelTheme = new GameTheme; }, 1.0f);
     add("music player", m_musicPlayer, [this] { m_musicPlayer = new engine::MusicPlayer; }, 1.0f);
     return steps;

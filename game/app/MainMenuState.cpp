@@ -122,8 +122,8 @@ void MainMenuState::beginNewRun(int32_t mode)
         queue(m_game->getRestoreGamePrompt());
         return;
     }
-    if (mode == 0)
-        m_game->setStartLevel(0);
+    // Retro has no level chooser: a new retro run starts at its first entry, whatever set normal mode chose.
+    m_game->setStartLevel(0);
     showHeroChooser();
 }
 

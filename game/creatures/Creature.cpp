@@ -82,13 +82,12 @@ void Creature::trimTrail(float maximum)
         }
         if (next == maximum)
             return;
-        const float dx = m_trail[i].x - previous.x;
-        const float dy = m_trail[i].y - previous.y;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        const float ux = std::trunc(dx / length);
-        const float uy = std::trunc(dy / length);
+        // The cut point lies on the segment at the rest of the length, measured as the trail is measured;
+        // a slanted segment (the jump across a warp) is cut there too instead of collapsing onto its start.
+        const float length = segmentLength(previous, m_trail[i]);
         const float rest = maximum - run;
-        m_trail[i] = engine::Vec2 { previous.x + ux * rest, previous.y + uy * rest };
+        m_trail[i] = engine::Vec2 { previous.x + (m_trail[i].x - previous.x) / length * rest,
+            previous.y + (m_trail[i].y - previous.y) / length * rest };
         m_trail.erase(m_trail.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_trail.end());
         return;
     }

@@ -45,6 +45,7 @@ public:
 
 protected:
     const char* pictureName(int32_t direction) const override;
+    bool pictureFliesOff() const override { return false; }
 };
 
 class GuardPatrolState : public ZoogState {

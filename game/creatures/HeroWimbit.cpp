@@ -95,7 +95,8 @@ void HeroWimbit::spawn(PlayController* level, const engine::Point& cell)
     }
     GridObject::setCell(cell);
     m_nextCell = cell;
-    m_progress = 0.0f;
+    // Standing at the cell centre, as after an arrival: the first move takes a held key at once.
+    m_progress = 1.0f;
     setState(m_spawnState.get());
     m_charges->reset();
     m_isDoc = heroName() == "Doc";

@@ -59,6 +59,13 @@ void ShooterZoog::setDirection(int32_t direction)
         FigureZoog::setDirection(direction);
 }
 
+void ShooterZoog::spawn(PlayController* controller, GridObject* spawner, bool startPaused)
+{
+    GenericZoog::spawn(controller, spawner, startPaused);
+    if (m_turretDirection != Direction::None)
+        setTurretDirection(Direction::South);
+}
+
 void ShooterZoog::setTurretDirection(int32_t direction)
 {
     if (!isWay(direction))

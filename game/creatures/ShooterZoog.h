@@ -20,6 +20,8 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void blast() override;
     void freeze() override;
+    // A shooter back at its spawner shows its turret facing South again, and the turret direction says so.
+    void spawn(PlayController* controller, GridObject* spawner, bool startPaused) override;
     // The turret shows the picture of the direction at once; None leaves it as it is.
     void setDirection(int32_t direction) override;
     void buildStates() override;
@@ -33,6 +35,7 @@ public:
 
 protected:
     const char* pictureName(int32_t direction) const override;
+    bool pictureFliesOff() const override { return false; }
 
 private:
     // Slide, turn and shoot: the states in which a bomb or ice stops the shooter.

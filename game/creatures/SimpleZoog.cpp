@@ -48,7 +48,8 @@ void FigureZoog::attachGameView(GameScreen* screen)
     m_picture = new engine::Selector();
     engine::Ref<engine::Container> overlay = new engine::Container();
     overlay->addChild(m_picture.get());
-    data.overlay = overlay.get();
+    if (pictureFliesOff())
+        data.overlay = overlay.get();
     data.root->addChild(overlay.get());
     for (int32_t direction = 0; direction < 4; ++direction)
         m_picture->addChild(makeImage(pictureName(direction)).get());

@@ -31,6 +31,8 @@ public:
 protected:
     // The pictures North, East, South and West.
     virtual const char* pictureName(int32_t direction) const = 0;
+    // Whether the picture is the monster's overlay, which flies off when it is zapped or bombed.
+    virtual bool pictureFliesOff() const { return true; }
 
 private:
     engine::Ref<engine::Selector> m_picture;

@@ -192,10 +192,9 @@ void ZoogMoveState::swapAtLimit(bool readBackDirection)
     engine::FrameEvent rest;
     rest.elapsed = seconds;
     m_mover->update(rest);
+    // The new mover keeps the way of the step it is on, so the eyes look where the monster goes.
     if (readBackDirection)
         m_data.direction = m_mover->getDirection();
-    else
-        m_mover->setDirection(m_data.direction);
     followMover(readBackDirection);
 }
 

@@ -115,6 +115,9 @@ PlayController::~PlayController()
 
 void PlayController::setTheme(Theme* theme)
 {
+    // The loop voices belong to the theme they came from: they are let go while it is still held.
+    if (theme != getTheme())
+        forgetShrinkLoops();
     Level::setTheme(theme);
     if (m_gameScreen)
         m_gameScreen->setTheme(theme);
@@ -434,9 +437,10 @@ void PlayController::startLevel()
                 m_gameScreen->addToLayer(1, fx.get());
             fx->start();
         }
-        if (!m_shrinkWarningLoop && (m_shrinkWarningLoop = theme->getSound("shrinkWarningLoop")))
+        forgetShrinkLoops();
+        if ((m_shrinkWarningLoop = theme->getSound("shrinkWarningLoop")))
             m_shrinkWarningLoop->setLoop(true);
-        if (!m_shrinkLoop && (m_shrinkLoop = theme->getSound("shrinkLoop")))
+        if ((m_shrinkLoop = theme->getSound("shrinkLoop")))
             m_shrinkLoop->setLoop(true);
     }
     restartLetterTimer();
@@ -503,6 +507,13 @@ void PlayController::stopShrinkLoops()
         m_shrinkLoop->stop();
     if (m_shrinkWarningLoop)
         m_shrinkWarningLoop->stop();
+}
+
+void PlayController::forgetShrinkLoops()
+{
+    stopShrinkLoops();
+    m_shrinkLoop = nullptr;
+    m_shrinkWarningLoop = nullptr;
 }
 
 void PlayController::startShrinkLoop()
@@ -923,14 +934,24 @@ engine::Vec2 PlayController::getMazeCentre() const
     return maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f };
 }
 
-PopupBanner* PlayController::showNotice(const std::string& text, const engine::Vec2& point, bool shadow)
+PopupBanner* PlayController::showNotice(
+    const std::string& text, const engine::Vec2& point, bool shadow, const char* font, const char* badge)
 {
     engine::Ref<PopupBanner> banner = new PopupBanner();
     banner->setSmoothType(1);
+    Theme* theme = getTheme();
+    if (badge && theme) {
+        if (engine::Bitmap* picture = theme->getImage(badge)) {
+            engine::Ref<engine::Image> under = new engine::Image(picture);
+            under->setColorMode(2);
+            under->setColorRGB(1.0f, 1.0f, 0.0f);
+            banner->addChild(under.get());
+        }
+    }
     engine::Ref<engine::TextItem> label = new engine::TextItem();
-    if (Theme* theme = getTheme())
-        if (engine::Font* font = theme->getFont("levelClearFont"))
-            label->setFont(font);
+    if (theme)
+        if (engine::Font* found = theme->getFont(font))
+            label->setFont(found);
     label->setXAlign(1);
     label->setYAlign(1);
     if (shadow)
@@ -966,7 +987,7 @@ void PlayController::grantExtraLife()
         creatures->playSound("freeLife", 1.0f, 1.0f);
     }
     const engine::Vec2 at = m_hero ? m_hero->getPosition() : getMazeCentre();
-    PopupBanner* notice = showNotice("1-Up!", at, false);
+    PopupBanner* notice = showNotice("1-Up!", at, false, "splatFont", "oneUpSplatBg");
     notice->showFor(0.5f);
 }
 

@@ -161,8 +161,10 @@ public:
     void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
-    // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given.
-    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow);
+    // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given;
+    // the text is in the theme's font of that name, over its image of the badge name when one is given.
+    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,
+        const char* font = "levelClearFont", const char* badge = nullptr);
 
     HeroWimbit* getHero() const { return m_hero.get(); }
     GameScreen* getGameScreen() const { return m_gameScreen.get(); }
@@ -228,6 +230,8 @@ private:
     void unfileObject(GridObject* object);
     void unlinkChain();
     engine::Vec2 getMazeCentre() const;
+    // Stops the chain-shrink loops and lets go of their voices.
+    void forgetShrinkLoops();
 
     engine::Vec2 m_savedCursor { 320.0f, 240.0f };
     engine::Ref<GameScreen> m_gameScreen;

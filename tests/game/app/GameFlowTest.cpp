@@ -121,6 +121,17 @@ TEST_F(GameFlow, TheRealTableReachesTheMainMenuWithEveryFileMissing)
     EXPECT_NE(game->getMusicPlayer(), nullptr);
     EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getMainMenu());
     EXPECT_EQ(game->getString("versionFormat"), game::StringTable::kMissingString);
+    EXPECT_NE(game->getMonsterManifest(), nullptr) << "the Game holds a monster manifest before any run";
+}
+
+TEST_F(GameFlow, TheLastStepsBuildTheMonsterManifestTheLevelThemeAndTheMusicPlayer)
+{
+    std::vector<std::string> names;
+    for (const LoadingStep& step : game->loadingSteps())
+        names.push_back(step.name);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+        (std::vector<std::string> { "level-end bonus screen", "monster manifest", "level theme", "music player" }));
 }
 
 TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain)
@@ -203,6 +214,116 @@ TEST_F(GameFlow, LeavingARunFromThePopupReturnsToAFreshMainMenu)
     ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
     EXPECT_TRUE(isMainMenu());
     EXPECT_EQ(play->enters, 0);
+}
+
+// After the post-online prompt the fresh main menu shows the online table of the mode for "Yes"; for "No"
+// with nothing entered in the local table, the menu itself.
+TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
+{
+    const struct {
+        const char* answer;
+        bool table;
+    } cases[] = { { "postOnlineScoreYes", true }, { "postOnlineScoreNo", false } };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        game->setMode(1);
+        engine::Ref<RecordingState> play = new RecordingState(game.get());
+        game->switchState(new PopupState(game.get(), game->getPostOnlinePrompt(), play.get()));
+        game->onCommand(c.answer);
+        ASSERT_TRUE(framesUntil([this] { return !isPopup() && !game->getScreenMgr()->isBusy(); }));
+        ASSERT_TRUE(isMainMenu());
+        EXPECT_EQ(play->enters, 0);
+        engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
+        if (c.table) {
+            ASSERT_EQ(shown, game->getHighScoreScreen());
+            EXPECT_TRUE(game->getHighScoreScreen()->isGlobal());
+            EXPECT_EQ(game->getHighScoreScreen()->getMode(), 1);
+            game->onCommand("highScoreDone");
+            ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+        } else {
+            EXPECT_EQ(shown, game->getMainMenu());
+        }
+    }
+}
+
+// A run that runs past its last entry enters its score into the local table of the mode, which the main
+// menu then shows; a run without points goes straight to the menu. Either way the continue point goes.
+TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
+{
+    const struct {
+        int32_t score;
+        bool table;
+    } cases[] = { { 750, true }, { 0, false } };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        game->setMode(0);
+        engine::Ref<game::PlayController> controller = game->makeController(0);
+        controller->getPlayerState()->addScore(c.score, false);
+        game->setPlayController(controller.get());
+        game->setLevelNumber(7);
+        game->getSaveGame()->setLastLevel(0, 7);
+        game->getSaveGame()->setLastScore(0, 100);
+        ASSERT_TRUE(game->getSaveGame()->hasLastGame(0));
+        game->setSequenceIndex(game->getLevelManifest().getEntryCount() - 1);
+        game->advanceLevelSequence();
+        EXPECT_EQ(game->getSequenceIndex(), 0);
+        EXPECT_FALSE(game->getSaveGame()->hasLastGame(0));
+        ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+        ASSERT_TRUE(isMainMenu());
+        engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
+        if (c.table) {
+            ASSERT_EQ(shown, game->getHighScoreScreen());
+            EXPECT_FALSE(game->getHighScoreScreen()->isGlobal());
+            game::HighScoreList* local = game->getHighScoreScreen()->getLocalList(0);
+            ASSERT_GE(local->getHighlight(), 0);
+            EXPECT_EQ(local->getEntry(local->getHighlight())->getSortValue(), 750);
+            game->onCommand("highScoreDone");
+            ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+        } else {
+            EXPECT_EQ(shown, game->getMainMenu());
+        }
+        game->setPlayController(nullptr);
+    }
+}
+
+// A bonus level keeps the number of the level before it; its result is not that level's, so it records
+// neither a medal nor a continue point, and announces no unlock.
+TEST_F(GameFlow, ABonusLevelRecordsNoResult)
+{
+    const struct {
+        const char* type;
+        int32_t lastLevel;
+        int32_t lastScore;
+        int32_t medal;
+    } cases[] = { { "normal", 7, 4000, 3 }, { "bonus", 6, 1000, 1 } };
+    reachMainMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        game::SaveGame* save = game->getSaveGame();
+        save->setLastLevel(0, 6);
+        save->setLastScore(0, 1000);
+        save->setLevelMedal(0, 6, 1);
+        game->setMode(0);
+        game->setLevelNumber(7);
+        engine::Ref<game::PlayController> controller = game->makeController(0);
+        controller->setType(c.type);
+        game->setPlayController(controller.get());
+        game::PlayerState* player = controller->getPlayerState();
+        player->addScore(4000, false);
+        player->beginLevel(0);
+        player->addScore(2000, true);
+        player->setMedal(3);
+        player->setUnlockedHero("Rizzo");
+        game->recordLevelResult(player);
+        EXPECT_EQ(save->getLastLevel(0), c.lastLevel);
+        EXPECT_EQ(save->getLastScore(0), c.lastScore);
+        EXPECT_EQ(save->getLevelMedal(0, 6), c.medal);
+        if (std::string(c.type) == "bonus")
+            EXPECT_EQ(player->getUnlockedHero(), "");
+        game->setPlayController(nullptr);
+    }
 }
 
 TEST_F(GameFlow, QuitAsksThenQuits)

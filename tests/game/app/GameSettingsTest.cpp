@@ -4,6 +4,10 @@
 
 #include "engine/core/Ref.h"
 #include "engine/platform/RegistryKey.h"
+#include "engine/ui/Checkbox.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "game/app/OptionsMenuScreen.h"
+#include "game/data/DataTree.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -89,6 +93,56 @@ TEST_F(GameSettingsTest, TheGameCopiesAreWrittenLastSoTheStoreKeepsThem)
     Ref<GameSettings> again = loaded();
     EXPECT_FALSE(again->getShowLink()) << "the engine's copy now reads the game's 0";
     EXPECT_FALSE(again->isTipsEnabled());
+}
+
+// The options screen's three game boxes show the settings, and each toggle stores its box's new state
+// at once, leaving the other two alone; a layout without the box changes nothing.
+TEST_F(GameSettingsTest, TheOptionsScreensGameBoxesShowAndStoreTheirSettings)
+{
+    const struct {
+        const char* action;
+        const char* box;
+        bool (GameSettings::*get)() const;
+    } switches[] = {
+        { "toggleMouse", "mouseEnabledCheck", &GameSettings::isMouseEnabled },
+        { "toggleTips", "tipsEnabledCheck", &GameSettings::isTipsEnabled },
+        { "toggleHelperArrows", "helperArrowsCheck", &GameSettings::isHelperArrowsEnabled },
+    };
+    const test::DataPaths paths;
+    app.setBaseDirectory(paths.tree.string() + "/");
+    app.setUseDiskFiles(true);
+    engine::ScreenLayoutLoader::install();
+    for (const auto& flipped : switches) {
+        SCOPED_TRACE(flipped.action);
+        for (const char* value : { "MouseEnabled", "TipsEnabled", "HelperArrowsEnabled" })
+            key->setInt(value, 1);
+        Ref<GameSettings> settings = loaded();
+        Ref<game::OptionsMenuScreen> options = new game::OptionsMenuScreen;
+        options->loadLayout("res/screenLayouts/optionMenu.xml");
+        options->init(nullptr, settings.get());
+        auto* box = dynamic_cast<engine::Checkbox*>(options->getComponent(flipped.box));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isChecked());
+        box->setChecked(false);
+        options->onAction(flipped.action);
+        Ref<GameSettings> stored = loaded();
+        for (const auto& other : switches) {
+            const bool expected = &other == &flipped ? false : true;
+            EXPECT_EQ((settings.get()->*other.get)(), expected) << other.box;
+            EXPECT_EQ((stored.get()->*other.get)(), expected) << other.box << " in the store";
+        }
+        options->init(nullptr, stored.get());
+        EXPECT_FALSE(box->isChecked()) << "reopened, the box shows the stored state";
+
+        Ref<game::OptionsMenuScreen> bare = new game::OptionsMenuScreen;
+        bare->init(nullptr, stored.get());
+        stored->setMouseEnabled(true);
+        stored->setTipsEnabled(true);
+        stored->setHelperArrowsEnabled(true);
+        bare->onAction(flipped.action);
+        EXPECT_TRUE((stored.get()->*flipped.get)()) << "no box, no change";
+    }
+    engine::ScreenLayoutLoader::install();
 }
 
 } // namespace

@@ -152,4 +152,24 @@ TEST_F(NewRunFlow, WithoutMedalsRetroIsLockedAndANewGameShowsTheHeroChooser)
     EXPECT_NE(dynamic_cast<game::MainMenuState*>(game->getCurrentState()), nullptr);
 }
 
+// Retro mode has no level chooser: whatever normal level set was chosen last, a new retro run starts at its
+// first entry.
+TEST_F(NewRunFlow, ANewRetroRunStartsAtItsFirstEntryWhateverSetNormalModeChose)
+{
+    storeActiveUser("Tester");
+    start();
+    ASSERT_TRUE(framesUntil([this] {
+        return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !game->getScreenMgr()->isBusy();
+    }));
+    for (int32_t level = 0; level < 15; ++level)
+        game->getSaveGame()->setLevelMedal(0, level, 3);
+    ASSERT_FALSE(game->isRetroLocked());
+    game->setStartLevel(21);
+    game->onCommand("newRetro");
+    EXPECT_EQ(game->getMode(), 1);
+    EXPECT_EQ(game->getStartLevel(), 0);
+    ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+    EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getHeroChooser());
+}
+
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <thread>
-#include <type_traits>
 
 #include "ProfileStore.h"
 #include "engine/core/Random.h"
@@ -18,10 +17,6 @@
 using namespace game;
 
 namespace {
-
-// The store keeps a batch of writes in one commit only once the registry key overrides the batch calls.
-constexpr bool kStoreHasBatchWrite =
-    !std::is_same_v<decltype(&engine::Win32RegistryKey::beginBatch), void (engine::RegistryKey::*)()>;
 
 // The continue point a saver writes in round i: every value follows from the level, so a profile that
 // mixes two saves shows.
@@ -38,9 +33,6 @@ void writeRound(SaveGame& save, int32_t i)
 
 TEST(SaveGameKilled, AKillDuringASaveLeavesAWholeProfileWithAMatchingSignature)
 {
-    if (!kStoreHasBatchWrite)
-        GTEST_SKIP() << "the registry store has no batch write yet (RegistryKey::beginBatch/commitBatch in one "
-                        "commit): saving a profile value by value can leave a mix";
     test::FakeApp app;
     test::ProfileStore store;
     {

@@ -114,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimTrail,
         TrimCase { { { 0, 0 }, { 0, 23 } }, 23.0f, { { 0, 0 }, { 0, 23 } } },
         TrimCase { { { 0, 0 }, { 0, 23 }, { 10, 23 } }, 23.0f, { { 0, 0 }, { 0, 23 }, { 10, 23 } } },
         TrimCase { { { 0, 0 }, { 50, 0 } }, 0.0f, { { 0, 0 }, { 50, 0 } } },
-        TrimCase { { { 0, 0 }, { -50, 0 } }, 10.0f, { { 0, 0 }, { -10, 0 } } }));
+        TrimCase { { { 0, 0 }, { -50, 0 } }, 10.0f, { { 0, 0 }, { -10, 0 } } },
+        // A slanted segment (the jump between two warp holes) is cut on the segment where the trail, measured
+        // on both axes, reaches the limit.
+        TrimCase { { { 0, 0 }, { 10, 0 }, { 50, 40 } }, 30.0f, { { 0, 0 }, { 10, 0 }, { 20, 10 } } },
+        TrimCase { { { 0, 0 }, { -30, 10 } }, 20.0f, { { 0, 0 }, { -15, 5 } } }));
 
 TEST(Creature, TrailEndOfAnEmptyTrailIsTheShapePosition)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -176,6 +177,34 @@ TEST(FollowerChain, AFarFollowerMovesNoFasterThanItsSpeed)
     frame.elapsed = kFrame;
     a->followTrail(frame, three.chain.hero, 250.0f, false);
     EXPECT_NEAR(before - gapTo(*a, *three.chain.hero), 250.0f * kFrame, 0.01f);
+}
+
+// A follower with the leader's oldest trail point exactly one frame's walk ahead reaches it only while the
+// follower is far behind: then its clock runs a hundred times faster than its walk, else the frame's time
+// runs out as the point is reached.
+TEST(FollowerChain, OnlyAFarFollowerReachesAPointAFullFramesWalkAway)
+{
+    const struct {
+        float trailBehindThePoint;
+        int32_t reached;
+    } cases[] = {
+        { 100.0f, 1 },
+        { 30.0f, 0 },
+    };
+    for (const auto& c : cases) {
+        ChainKit chain(kLongCorridor);
+        FollowWimbit* a = chain.cage(chain.cellAt('A'));
+        const Vec2 at = a->getPosition();
+        std::deque<Vec2>& trail = chain.hero->trail();
+        trail.clear();
+        trail.push_back(Vec2 { at.x + 10.0f, at.y + c.trailBehindThePoint });
+        trail.push_back(Vec2 { at.x + 10.0f, at.y });
+        engine::FrameEvent frame;
+        frame.elapsed = 0.125f;
+        EXPECT_EQ(a->followTrail(frame, chain.hero, 80.0f, false), c.reached) << c.trailBehindThePoint;
+        EXPECT_EQ(trail.size(), 2u - static_cast<size_t>(c.reached));
+        EXPECT_FLOAT_EQ(a->getPosition().x, at.x + 10.0f) << "the walk is the same either way";
+    }
 }
 
 TEST(FollowerChain, FreeingTheMiddleLinksItsNeighboursAndTheThirdWalksOn)
@@ -441,6 +470,97 @@ TEST(OneUpFollower, OneLifePerFollowerHoweverTouchedAndNoneOnExpiry)
     EXPECT_TRUE(expired->isDead());
     EXPECT_EQ(player->getLives(), lives + 1);
     EXPECT_EQ(chain.hero->getFollower(), nullptr);
+}
+
+// However the follower is let out (the hero's touch, a release from the cage, the level's end), it gives one
+// life at the first way out that rewards and nothing for any later one.
+TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
+{
+    enum Way { Touch, Release, Expire };
+    const struct {
+        std::vector<Way> ways;
+        int32_t lives;
+    } cases[] = {
+        { { Release, Release }, 1 },
+        { { Release, Touch }, 1 },
+        { { Touch, Touch }, 1 },
+        { { Expire, Release }, 0 },
+        { { Expire, Touch }, 0 },
+        { { Release, Expire }, 1 },
+    };
+    for (const auto& c : cases) {
+        ChainKit chain(kLongCorridor);
+        auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, 2));
+        ASSERT_NE(oneUp, nullptr);
+        chain.run(3.0f);
+        ASSERT_TRUE(oneUp->isSpawned());
+        game::PlayerState* player = chain.kit.controller().getPlayerState();
+        const int32_t lives = player->getLives();
+        for (Way way : c.ways) {
+            if (way == Touch)
+                oneUp->touchedByHero(chain.hero);
+            else if (way == Release)
+                oneUp->releaseFromCage(chain.hero);
+            else
+                oneUp->expire();
+        }
+        chain.run(1.6f);
+        EXPECT_TRUE(oneUp->isDead());
+        EXPECT_EQ(player->getLives(), lives + c.lives) << "first way " << c.ways.front() << ", then " << c.ways.back();
+    }
+}
+
+TEST(OneUpFollower, TheCagedFollowerShowsItsLifePictureForHalfASecondEveryThreeAndAHalfToSixSeconds)
+{
+    ChainKit chain(kLongCorridor);
+    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
+    ASSERT_NE(oneUp, nullptr);
+    chain.run(0.1f);
+    for (int i = 0; i < 200 && !oneUp->isSpawned(); ++i)
+        chain.run(kFrame);
+    ASSERT_TRUE(oneUp->isSpawned());
+    ASSERT_EQ(oneUp->getSelectedMode(), oneUp->getCageIndex()) << "the spawn ends on the cage picture";
+    // The times at which the picture changes, over three shows.
+    std::vector<float> changes;
+    int32_t shown = oneUp->getSelectedMode();
+    for (float t = 0.0f; t < 20.0f && changes.size() < 6; t += kFrame) {
+        chain.run(kFrame);
+        if (oneUp->getSelectedMode() != shown) {
+            shown = oneUp->getSelectedMode();
+            changes.push_back(t);
+        }
+    }
+    ASSERT_EQ(changes.size(), 6u);
+    for (size_t i = 0; i < changes.size(); i += 2) {
+        const float caged = changes[i] - (i == 0 ? 0.0f : changes[i - 1]);
+        EXPECT_GE(caged, 3.5f - 2.0f * kFrame) << "show " << i / 2;
+        EXPECT_LE(caged, 6.0f + 2.0f * kFrame) << "show " << i / 2;
+        EXPECT_NEAR(changes[i + 1] - changes[i], 0.5f, 1.5f * kFrame) << "show " << i / 2;
+    }
+    EXPECT_EQ(oneUp->getSelectedMode(), oneUp->getCageIndex());
+}
+
+TEST(OneUpFollower, AnExpiringFollowerSwellsToTwiceItsSizeAndFadesOutInOneAndAHalfSeconds)
+{
+    ChainKit chain(kLongCorridor);
+    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
+    ASSERT_NE(oneUp, nullptr);
+    chain.run(3.0f);
+    oneUp->expire();
+    EXPECT_EQ(oneUp->getSelectedMode(), oneUp->getFollowIndex()) << "it shows the life it takes away";
+    const struct {
+        float after;
+        float scale;
+        float alpha;
+    } samples[] = { { 0.5f, 4.0f / 3.0f, 2.0f / 3.0f }, { 0.5f, 5.0f / 3.0f, 1.0f / 3.0f } };
+    for (const auto& sample : samples) {
+        chain.run(sample.after);
+        ASSERT_FALSE(oneUp->isDead());
+        EXPECT_NEAR(oneUp->getImage()->getScale().x, sample.scale, 0.03f);
+        EXPECT_NEAR(oneUp->getImage()->getAlpha(), sample.alpha, 0.03f);
+    }
+    chain.run(0.55f);
+    EXPECT_TRUE(oneUp->isDead());
 }
 
 TEST(BombFollower, TheCountdownNeverRestartsAndTheExplosionLosesAFollower)

@@ -219,6 +219,53 @@ TEST_F(GuardTest, AOnePausePathOffTheSpawnCellKeepsItsIndexAndStands)
     EXPECT_EQ(guard->getCell(), (Point { 3, 3 }));
 }
 
+// The steps the guard walks, as (index, backwards) each time the step changes: walking back past the first
+// step turns forward onto the first slide, so a pause that opens the path is not kept twice at the start.
+TEST_F(GuardTest, TurningForwardAtTheStartSkipsAnOpeningPause)
+{
+    using Walk = std::vector<std::pair<int32_t, bool>>;
+    const struct {
+        const char* path;
+        Walk walk;
+    } cases[] = {
+        { "P0.5, E3", { { 0, false }, { 1, false }, { 1, true }, { 0, true }, { 1, false }, { 1, true } } },
+        { "E3, P0.5", { { 0, false }, { 1, false }, { 0, true }, { 0, false }, { 1, false } } },
+        { "P0.5, E2, P0.5", { { 0, false }, { 1, false }, { 2, false }, { 1, true }, { 0, true }, { 1, false } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        make(kit.cellOf('R'), c.path);
+        Walk walk { { patrol().getStepIndex(), patrol().isBackwards() } };
+        for (float t = 0.0f; t < 8.0f && walk.size() < c.walk.size(); t += kFrame) {
+            frameOnce();
+            const std::pair<int32_t, bool> now { patrol().getStepIndex(), patrol().isBackwards() };
+            if (now != walk.back())
+                walk.push_back(now);
+        }
+        EXPECT_EQ(walk, c.walk);
+        play().clearObjects();
+    }
+}
+
+// The guard's pictures are no overlay: a zap or a bomb leaves them where the guard stands.
+TEST_F(GuardTest, AZappedOrBombedGuardKeepsItsPictureInPlace)
+{
+    for (const bool bomb : { false, true }) {
+        make(kit.cellOf('L'), "E2");
+        EXPECT_EQ(data().overlay, nullptr);
+        if (bomb)
+            guard->blast();
+        else
+            guard->zap();
+        ASSERT_TRUE(in(bomb ? data().bombedState.get() : data().zappedState.get()));
+        run(0.8f);
+        engine::Component* holder = guard->getPicture()->getParent();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_FLOAT_EQ(holder->getPosition().y, 0.0f) << (bomb ? "bombed" : "zapped");
+        play().clearObjects();
+    }
+}
+
 TEST_F(GuardTest, ARespawnStartsThePatrolAgainAtTheSpawner)
 {
     const Point start = kit.cellOf('R');

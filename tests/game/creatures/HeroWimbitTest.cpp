@@ -42,8 +42,8 @@ public:
         }
     }
 
-    // A standing hero first runs out its empty step before it picks one.
-    void settle() { frames(3, 0.125f); }
+    // A frame of no time: the standing hero picks its step from the held keys.
+    void settle() { frames(1, 0.0f); }
 
     PlayKit kit;
     HeroWimbit* hero = nullptr;
@@ -100,6 +100,84 @@ TEST(HeroWalk, TheNewestHeldKeyWinsWhereItLeads)
     EXPECT_EQ(walk.hero->getDirection(), 1);
     walk.frames(3, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+}
+
+TEST(HeroWalk, AFreshlySpawnedHeroTakesTheHeldKeyAtItsFirstFrame)
+{
+    HeroWalk walk(kCorridor);
+    walk.kit.controller().pressDirection(kRight);
+    walk.frames(1, 0.125f);
+    EXPECT_EQ(walk.hero->getDirection(), 1);
+    EXPECT_NEAR(walk.hero->getProgress(), 0.125f / 0.375f, 1e-4f) << "no empty step after the spawn";
+    walk.frames(2, 0.125f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+}
+
+TEST(HeroWalk, AFrameOfManyCellsCarriesAtMostOneCellIntoTheNextStep)
+{
+    HeroWalk walk(kCorridor);
+    walk.kit.controller().pressDirection(kRight);
+    walk.settle();
+    const engine::Vec2 start = walk.hero->getPosition();
+    walk.frames(1, 2.0f);
+    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+    EXPECT_FLOAT_EQ(walk.hero->getProgress(), 1.0f);
+    const float cell = static_cast<float>(walk.kit.controller().getMaze()->getCellSize());
+    EXPECT_FLOAT_EQ(walk.hero->getPosition().x, start.x + 2.0f * cell) << "the next centre, not beyond";
+}
+
+// The held keys in the order they were pressed, and the way the hero leaves the corner cell: the newest key
+// wins where it leads, an older one where it does not.
+TEST(HeroWalk, TheNewestHeldKeyThatLeadsSomewhereChoosesTheStep)
+{
+    constexpr int32_t kDown = 40;
+    const struct {
+        std::vector<int32_t> keys;
+        int32_t direction;
+    } cases[] = {
+        { { kUp, kRight }, 1 },
+        { { kRight, kUp }, 0 },
+        { { kUp, kLeft }, 0 },
+        { { kRight, kDown }, 1 },
+        { { kLeft, kDown }, 4 },
+    };
+    for (const auto& c : cases) {
+        HeroWalk walk({
+            "+-+-+",
+            "|. .|",
+            "+ + +",
+            "|H .|",
+            "+-+-+",
+        });
+        for (int32_t key : c.keys)
+            walk.kit.controller().pressDirection(key);
+        walk.settle();
+        EXPECT_EQ(walk.hero->getDirection(), c.direction) << "keys " << c.keys.front() << ", " << c.keys.back();
+    }
+}
+
+TEST(HeroWalk, DocStepsAFifthFaster)
+{
+    const struct {
+        const char* hero;
+        bool dash;
+        float secondsPerCell;
+    } cases[] = {
+        { "Derad", false, 0.375f },
+        { "Doc", false, 0.3125f },
+        { "Doc", true, 0.15625f },
+        { "doc", false, 0.375f },
+    };
+    for (const auto& c : cases) {
+        HeroWalk walk(kCorridor);
+        walk.kit.game.heroName = c.hero;
+        walk.hero->spawn(&walk.kit.controller(), walk.kit.cellOf('H'));
+        walk.hero->setState(walk.hero->getMoveState());
+        if (c.dash)
+            walk.hero->dash();
+        walk.frames(1, 0.01f);
+        EXPECT_FLOAT_EQ(walk.hero->getSecondsPerCell(), c.secondsPerCell) << c.hero << (c.dash ? " dashing" : "");
+    }
 }
 
 TEST(HeroWalk, TheOppositeKeyTurnsAroundMidCell)

@@ -382,6 +382,49 @@ TEST_F(ShooterTest, AShooterWhoseFirstSetIsNoSlideNeverStopsToShoot)
     }
 }
 
+// The turret's picture and its stored direction agree in every frame, across a zap, the respawn at the
+// spawner (which shows the turret facing South) and the next turns.
+TEST_F(ShooterTest, TheTurretPictureAndItsDirectionAgreeAcrossARespawn)
+{
+    make(kit.cellOf('S'));
+    untilMoving();
+    const auto agree = [&] { return shooter->getTurret()->getSelectedIndex() == shooter->getTurretDirection(); };
+    ASSERT_GE(runUntil([&] { return shooter->getTurretDirection() != Direction::South; }, 10.0f), 0.0f);
+    shooter->zap();
+    shooter->onZapper(false);
+    ASSERT_GE(runUntil([&] { return in(data().spawnState.get()); }, 6.0f), 0.0f);
+    int32_t turns = 0;
+    for (float t = 0.0f; t < 8.0f && turns < 2; t += kFrame) {
+        const int32_t before = shooter->getTurretDirection();
+        frameOnce();
+        EXPECT_TRUE(agree()) << "at " << t << " s: picture " << shooter->getTurret()->getSelectedIndex()
+                             << ", direction " << shooter->getTurretDirection();
+        if (in(shooter->getTurnState()) && shooter->getTurretDirection() != before)
+            ++turns;
+    }
+    EXPECT_EQ(turns, 2) << "the turret turned after the respawn";
+}
+
+// The shooter's turret is no overlay: a zap or a bomb leaves it where it stands.
+TEST_F(ShooterTest, AZappedOrBombedShooterKeepsItsTurretInPlace)
+{
+    for (const bool bomb : { false, true }) {
+        make(kit.cellOf('S'));
+        untilMoving();
+        EXPECT_EQ(data().overlay, nullptr);
+        if (bomb)
+            shooter->blast();
+        else
+            shooter->zap();
+        ASSERT_TRUE(in(bomb ? data().bombedState.get() : data().zappedState.get()));
+        run(0.8f);
+        engine::Component* holder = shooter->getTurret()->getParent();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_FLOAT_EQ(holder->getPosition().y, 0.0f) << (bomb ? "bombed" : "zapped");
+        play().clearObjects();
+    }
+}
+
 TEST(ShooterData, TheShippedTypeValidatesAndCreatesAShooterWithEveryNameItLooksUp)
 {
     const test::ShippedKind shipped("ShooterZoog");

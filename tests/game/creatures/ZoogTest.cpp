@@ -367,6 +367,70 @@ TEST_F(ZoogTest, LimitSwapWalksOnWithoutAJump)
     EXPECT_GT(walked, perFrame * 40.0f) << "the monster keeps walking through the swaps";
 }
 
+// With a new mover after every cell, the eyes after each frame look the way the next frame walks, whenever
+// that frame walks one way the whole frame long.
+TEST_F(ZoogTest, AfterAMoverSwapTheEyesLookTheNewWay)
+{
+    make("GenericZoog", "Wander", { 1, 1 });
+    ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
+    const float dt = 0.1f;
+    const float perFrame = 47.0f * dt / 0.5f;
+    engine::FrameEvent frame;
+    frame.elapsed = dt;
+    int32_t checked = 0;
+    int32_t turns = 0;
+    int32_t lastWay = -1;
+    for (int i = 0; i < 120; ++i) {
+        const int32_t eyes = data().northEyes->isVisible() ? game::Direction::North
+                                                           : data().eyeSelector->getSelectedIndex() + 1;
+        const Vec2 before = zoog->getPosition();
+        frameOnce(frame);
+        const Vec2 step { zoog->getPosition().x - before.x, zoog->getPosition().y - before.y };
+        int32_t way = -1;
+        if (step.y == 0.0f && std::abs(std::abs(step.x) - perFrame) < 0.01f)
+            way = step.x > 0.0f ? game::Direction::East : game::Direction::West;
+        else if (step.x == 0.0f && std::abs(std::abs(step.y) - perFrame) < 0.01f)
+            way = step.y > 0.0f ? game::Direction::South : game::Direction::North;
+        if (way < 0)
+            continue;
+        EXPECT_EQ(eyes, way) << "frame " << i;
+        ++checked;
+        turns += lastWay >= 0 && way != lastWay;
+        lastWay = way;
+    }
+    EXPECT_GT(checked, 60);
+    EXPECT_GT(turns, 5) << "the walk turned often enough to show a stale look";
+}
+
+// Kinds without eyes have no eye sequence to wait for: a bombed one is out for its three-second timer, a
+// zapped one for its two seconds once the zapper is off.
+TEST_F(ZoogTest, WithoutEyesTheTimersAloneHoldTheMonsterOut)
+{
+    const struct {
+        const char* kind;
+        Act act;
+        float out;
+    } cases[] = {
+        { "ArmorZoog", Act::Blast, 3.0f },
+        { "CloakZoog", Act::Blast, 3.0f },
+        { "CloakZoog", Act::Zap, 2.0f },
+        { "GenericZoog", Act::Blast, 3.3f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        make(c.kind);
+        ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
+        if (c.act == Act::Blast) {
+            zoog->blast();
+        } else {
+            zoog->zap();
+            zoog->onZapper(false);
+        }
+        EXPECT_NEAR(runUntilIn(data().spawnState, 5.0f), c.out, 0.15f);
+        kit.controller().clearObjects();
+    }
+}
+
 TEST_F(ZoogTest, ASetThatNamesNoMoverLeavesTheMonsterStanding)
 {
     for (const char* kind : { "GenericZoog", "SimpleZoog" }) {

@@ -44,9 +44,6 @@ using levelgen::LevelRoutes;
 using levelgen::WarpSpot;
 
 // Levels that other hands make; until they are shipped, the checks that need them are skipped.
-const std::set<std::string> kMadeElsewhere = { "res/levels/woods05.xml", "res/levels/dunes03.xml",
-    "res/levels/glacier03.xml", "res/levels/bossLair.xml" };
-
 constexpr int32_t kNoColour = 4;
 
 // ---------------------------------------------------------------------------------------------------------
@@ -325,23 +322,15 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
 
 TEST_F(LevelCheck, EveryShippedLevelIsWhole)
 {
-    std::vector<std::string> missing;
     const std::vector<ShippedEntry> all = entries();
     EXPECT_EQ(all.size(), 50u + 5u + 30u + 3u) << "levels and bonus levels of both games";
     for (const ShippedEntry& entry : all) {
         if (!app.fileExists(entry.path)) {
-            EXPECT_EQ(kMadeElsewhere.count(entry.path), 1u) << entry.path << " is missing";
-            missing.push_back(entry.path);
+            ADD_FAILURE() << entry.path << " is missing";
             continue;
         }
         SCOPED_TRACE(entry.path);
         checkLevel(entry);
-    }
-    if (!missing.empty()) {
-        std::string list;
-        for (const std::string& path : missing)
-            list += " " + path;
-        GTEST_SKIP() << "not shipped yet:" << list;
     }
 }
 
@@ -427,7 +416,6 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
         }
     EXPECT_EQ(pages.size(), 24u) << "every help page once";
 
-    std::vector<std::string> missing;
     std::map<std::string, int32_t> firstShown;
     int32_t previousPlayed = -1;
     std::map<int32_t, int32_t> previousOf;
@@ -437,7 +425,7 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
         previousOf[entry.manifestIndex] = previousPlayed;
         previousPlayed = entry.manifestIndex;
         if (!app.fileExists(entry.path)) {
-            missing.push_back(entry.path);
+            ADD_FAILURE() << entry.path << " is missing";
             continue;
         }
         Ref<game::Level> level = load(entry.path);
@@ -453,15 +441,13 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
         SCOPED_TRACE(topic.page);
         ASSERT_EQ(pages.count(topic.page), 1u);
         if (!firstShown.count(topic.page)) {
-            EXPECT_FALSE(missing.empty()) << "no level shows it";
+            ADD_FAILURE() << "no level shows it";
             continue;
         }
         const int32_t shown = firstShown[topic.page];
         EXPECT_LT(pages[topic.page], shown) << "the page comes before the level";
         EXPECT_GT(pages[topic.page], previousOf[shown]) << "and after the level before it";
     }
-    if (!missing.empty())
-        GTEST_SKIP() << missing.size() << " levels not shipped yet: their topics were not looked at";
 }
 
 // The generator's levels are shipped as it writes them: the same plan gives the same bytes.
@@ -495,7 +481,6 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
     std::set<std::string> kinds;
     std::set<int32_t> cageTypes;
     std::set<int32_t> edgeTypes;
-    std::vector<std::string> missing;
     // Monsters and cages per chapter of the normal game (ten levels each).
     std::vector<double> monstersPer(5), cagesPer(5), levelsPer(5);
     int32_t levelNumber = 0;
@@ -504,7 +489,7 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
         if (counted)
             ++levelNumber;
         if (!app.fileExists(entry.path)) {
-            missing.push_back(entry.path);
+            ADD_FAILURE() << entry.path << " is missing";
             continue;
         }
         Ref<game::Level> level = load(entry.path);
@@ -547,13 +532,9 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
     for (const int32_t type : { game::EdgeType::Wall, game::EdgeType::Open, game::EdgeType::OneWay,
              game::EdgeType::OneWayBack, game::EdgeType::Secret, game::EdgeType::Invisible })
         EXPECT_EQ(edgeTypes.count(type), 1u) << "edge type " << type;
-    // The kinds of the hand-made levels are met once those levels are shipped.
-    const std::set<std::string> handMadeKinds = { "ShooterZoog", "GuardZoog", "TunnelZoog", "GrandMasterZoog" };
     for (int32_t i = 0; i < monsters->getTypeCount(); ++i) {
         const std::string name = monsters->getType(i)->getName();
-        if (missing.empty() || !handMadeKinds.count(name)) {
-            EXPECT_EQ(kinds.count(name), 1u) << name << " is in no level";
-        }
+        EXPECT_EQ(kinds.count(name), 1u) << name << " is in no level";
     }
     for (size_t c = 1; c < 5; ++c) {
         ASSERT_GT(levelsPer[c], 0.0);
@@ -567,7 +548,6 @@ TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
 {
     Ref<game::Theme> base = new game::Theme;
     base->load("res/Themes/baseTheme.xml");
-    std::vector<std::string> absent;
     for (const char* path : { "res/levels/levelManifestNormal.xml", "res/levels/levelManifestRetro.xml" }) {
         Ref<game::LevelManifest> manifest = new game::LevelManifest;
         ASSERT_TRUE(manifest->load(path));
@@ -577,7 +557,7 @@ TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
             if (manifest->getEntryType(i) == game::ManifestEntryType::Theme) {
                 theme = nullptr;
                 if (!app.fileExists(entry)) {
-                    absent.push_back(entry);
+                    ADD_FAILURE() << entry << " is missing";
                     continue;
                 }
                 theme = new game::GameTheme;
@@ -589,7 +569,7 @@ TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
             if ((type != game::ManifestEntryType::Level && type != game::ManifestEntryType::Bonus) || !theme)
                 continue;
             if (!app.fileExists(entry)) {
-                absent.push_back(entry);
+                ADD_FAILURE() << entry << " is missing";
                 continue;
             }
             SCOPED_TRACE(entry);
@@ -607,8 +587,6 @@ TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
     }
     // Without a sound system the themes report their sounds; the pictures are what counts here.
     app.takeLog();
-    if (!absent.empty())
-        GTEST_SKIP() << absent.size() << " themes or levels not shipped yet";
 }
 
 } // namespace

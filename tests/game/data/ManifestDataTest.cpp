@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -156,12 +155,6 @@ TEST_F(ManifestData, RetroGameHasThreeChaptersOfTen)
 
 TEST_F(ManifestData, EveryNamedFileIsInTheDataTree)
 {
-    // Files that other hands make, shipped before this manifest is played.
-    std::set<std::string> elsewhere = { "res/levels/woods05.xml", "res/levels/dunes03.xml",
-        "res/levels/glacier03.xml", "res/levels/bossLair.xml" };
-    for (const char* theme : { "woods", "dunes", "glacier", "volcano" })
-        elsewhere.insert(std::string("res/Themes/") + theme + "Theme.xml");
-    std::vector<std::string> notYet;
     for (const game::LevelManifest* manifest : { normal.get(), retro.get() })
         for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
             const std::string path = manifest->getEntryPath(i);
@@ -170,19 +163,8 @@ TEST_F(ManifestData, EveryNamedFileIsInTheDataTree)
                     EXPECT_TRUE(app.fileExists(std::string("res/story/") + hero + "/" + path)) << hero << " " << path;
                 continue;
             }
-            if (app.fileExists(path))
-                continue;
-            const bool helpPage = manifest->getEntryType(i) == Entry::HelpScreen
-                && path.rfind("res/screenLayouts/help/", 0) == 0;
-            EXPECT_TRUE(helpPage || elsewhere.count(path)) << path << " is missing";
-            notYet.push_back(path);
+            EXPECT_TRUE(app.fileExists(path)) << path << " is missing";
         }
-    if (!notYet.empty()) {
-        std::string list;
-        for (const std::string& path : notYet)
-            list += " " + path;
-        GTEST_SKIP() << "not shipped yet:" << list;
-    }
 }
 
 } // namespace

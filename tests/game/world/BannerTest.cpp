@@ -121,6 +121,41 @@ TEST(LetterBanner, SpellsOneTileALetterAndKeepsTheBlanksPlace)
     EXPECT_FLOAT_EQ(tiles[9]->getScale().x, 1.0f);
 }
 
+// Each letter waits its delay (a tenth of a second per place), then grows from nothing to full size in a
+// fifth of a second.
+TEST(LetterBanner, EachTileWaitsItsDelayThenGrowsInAFifthOfASecond)
+{
+    using game::LetterTile;
+    const struct {
+        size_t tile;
+        float at;
+        LetterTile::State state;
+        float scale;
+    } cases[] = {
+        { 0, 0.1f, LetterTile::Growing, 0.5f },
+        { 0, 0.25f, LetterTile::Shown, 1.0f },
+        { 3, 0.25f, LetterTile::Waiting, 0.0f },
+        { 3, 0.4f, LetterTile::Growing, 0.5f },
+        { 3, 0.55f, LetterTile::Shown, 1.0f },
+        { 9, 0.85f, LetterTile::Waiting, 0.0f },
+        { 9, 1.0f, LetterTile::Growing, 0.5f },
+        { 9, 1.15f, LetterTile::Shown, 1.0f },
+    };
+    test::UiTestApp app;
+    for (const auto& c : cases) {
+        Ref<game::LetterBanner> banner = new game::LetterBanner();
+        banner->setText("GAME OVER!", 0.1f, 36.0f, nullptr, nullptr, 0.0f);
+        banner->show(engine::Vec2 { 80.0f, 200.0f });
+        const Ref<LetterTile> tile = banner->getTiles()[c.tile];
+        engine::FrameEvent frame;
+        frame.elapsed = 1.0f / 64.0f;
+        for (float t = 0.0f; t < c.at - 1e-4f; t += frame.elapsed)
+            tile->update(frame);
+        EXPECT_EQ(tile->getState(), c.state) << "tile " << c.tile << " at " << c.at << " s";
+        EXPECT_NEAR(tile->getScale().x, c.scale, 0.1f) << "tile " << c.tile << " at " << c.at << " s";
+    }
+}
+
 TEST(LetterBanner, AnEmptyTextHasNoTiles)
 {
     Ref<game::LetterBanner> banner = new game::LetterBanner();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "SilentSound.h"
 #include "engine/audio/SimpleSoundDX.h"
-#include "engine/audio/SoundDataSource.h"
 #include "engine/audio/SoundHandle.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
@@ -67,26 +67,6 @@ public:
 
     Ref<game::PlayerState> playerState = new game::PlayerState;
     int32_t dashCharges = 0;
-};
-
-// Half a second of silence, enough for a sound handle to play.
-class SilentSource : public engine::SoundDataSource {
-public:
-    bool open(engine::SoundStreamAdapter*) override { return true; }
-    bool getBytes(uint32_t count, void* destination, bool, uint32_t& readPosition) override
-    {
-        std::fill_n(static_cast<uint8_t*>(destination), count, uint8_t(0));
-        readPosition += count;
-        return readPosition >= getSize();
-    }
-    void rewind() override { }
-    bool close() override { return true; }
-    uint32_t getSize() const override { return 22050 * 2 / 2; }
-    const engine::PcmFormat& getFormat() const override { return m_format; }
-    bool isStreamed() const override { return false; }
-
-private:
-    engine::PcmFormat m_format = engine::makePcmFormat(1, 22050);
 };
 
 class GameHudTest : public ::testing::Test {
@@ -435,7 +415,7 @@ protected:
     GameHudTimerTest()
     {
         system = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
-        system->addSource("bonusWarningSound", std::make_unique<SilentSource>());
+        system->addSource("bonusWarningSound", std::make_unique<test::SilentSource>());
         world->addSound("bonusWarningSound", "res/sounds/bonusWarning.ogg", 1, 1.0f, 1.0f, 0);
         controller->setTheme(world.get());
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,28 @@ TEST_F(Pickups, TheTrappedHerosBubbleWaitsForEverAndPaysOneLife)
     EXPECT_FALSE(bubble->getBubbleImage()->isVisible());
     EXPECT_NEAR(runUntilDead(*bubble, 3.0f), 1.0f, 2 * kFrame);
     EXPECT_EQ(play().getPlayerState()->getLives(), lives + 1);
+}
+
+// The rescued hero flies in one second from its bubble to the HUD's hero group, shrinking to half its size.
+TEST_F(Pickups, TheRescuedHeroFliesToTheHudsHeroGroup)
+{
+    kit.app.setUseDiskFiles(true);
+    kit.app.setBaseDirectory(::testing::TempDir());
+    std::ofstream(::testing::TempDir() + "rescueHud.xml", std::ios::binary)
+        << "<layout><group name=\"heroWimbitHudGroup\" x=\"500\" y=\"400\"/></layout>";
+    play().createHud("rescueHud.xml");
+    engine::FrameEvent placed;
+    kit.screen().update(placed);
+    Ref<game::TrappedPlayerPickup> bubble = new game::TrappedPlayerPickup(&play());
+    play().addObject(bubble.get());
+    bubble->setLevel(&play());
+    bubble->spawnAt(kit.cellOf('J'));
+    bubble->setPosition(kit.centreOf('J'));
+    bubble->onHeroTouch(hero());
+    EXPECT_NEAR(runUntilDead(*bubble, 3.0f), 1.0f, 2 * kFrame);
+    EXPECT_FLOAT_EQ(bubble->getShape()->getPosition().x, 500.0f);
+    EXPECT_FLOAT_EQ(bubble->getShape()->getPosition().y, 400.0f);
+    EXPECT_FLOAT_EQ(bubble->getView()->getScale().x, 0.5f);
 }
 
 TEST_F(Pickups, ATrappedHeroLeavesItsBubbleWhereItWasCaught)

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Image.h"
+#include "engine/ui/TextItem.h"
+#include "game/world/Theme.h"
 #include "game/creatures/HeroStates.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/ChainCounter.h"
 #include "game/world/PlayStates.h"
 #include "support/PlayKit.h"
 
@@ -92,6 +96,72 @@ TEST(PlayCollisions, AProjectileMissingTheHeroHitsUncagedFollowersOnly)
     play.testCollisions();
     // One hit: the caged follower under the shot is passed over.
     EXPECT_EQ(*kit.log, (std::vector<std::string> { "shot:hitFollower" }));
+}
+
+// Hero and follower meet only while the hero's state lets it move: a spawning or dying hero touches no cage.
+TEST(PlayCollisions, OnlyAHeroThatCanMoveTouchesFollowers)
+{
+    const struct {
+        const char* state;
+        bool touched;
+    } cases[] = { { "move", true }, { "spawn", false }, { "dying", false } };
+    for (const auto& c : cases) {
+        PlayKit kit(kOpenRoom);
+        game::HeroWimbit* hero = standingHero(kit);
+        game::PlayController& play = kit.controller();
+        if (std::string(c.state) == "spawn")
+            hero->spawn(&play, kit.cellOf('H'));
+        else if (std::string(c.state) == "dying")
+            hero->die();
+        add(kit, new StandInFollower(&play, kit.log, "free", kit.centreOf('H')));
+        play.testCollisions();
+        EXPECT_EQ(*kit.log, c.touched ? std::vector<std::string> { "free:touched" } : std::vector<std::string> {})
+            << c.state;
+    }
+}
+
+// Away from the hero and from every warp hole, a monster that may catch followers cuts an uncaged follower
+// off the chain; a caged one, one on a warp hole and, while the zapper runs, one outside the chain are left.
+TEST(PlayCollisions, AMonsterCatchesTheUncagedFollowersItMeets)
+{
+    enum Place { Plain, Caged, OnAWarpHole, LeaderlessUnderTheZapper };
+    const struct {
+        Place place;
+        std::vector<std::string> log;
+    } cases[] = {
+        { Plain, { "free:recaged" } },
+        { Caged, {} },
+        { OnAWarpHole, {} },
+        { LeaderlessUnderTheZapper, { "monster:flee" } },
+    };
+    for (const auto& c : cases) {
+        PlayKit kit(kOpenRoom);
+        standingHero(kit);
+        game::PlayController& play = kit.controller();
+        const engine::Point cell { 3, 1 };
+        const Vec2 at = play.getMaze()->cellToPixel(cell);
+        auto* free = add(kit, new StandInFollower(&play, kit.log, "free", at));
+        free->caged = c.place == Caged;
+        Ref<game::WarpHole> a = new game::WarpHole(&play);
+        Ref<game::WarpHole> b = new game::WarpHole(&play);
+        if (c.place == OnAWarpHole) {
+            play.addObject(a.get());
+            play.addObject(b.get());
+            a->setCell(cell);
+            b->setCell(engine::Point { 1, 1 });
+            a->setLevel(&play);
+            b->setLevel(&play);
+        }
+        add(kit, new StandInMonster(&play, kit.log, "monster", at));
+        if (c.place == LeaderlessUnderTheZapper)
+            play.startZapper();
+        play.testCollisions();
+        std::vector<std::string> caught;
+        for (const std::string& line : *kit.log)
+            if (line != "free:warped")
+                caught.push_back(line);
+        EXPECT_EQ(caught, c.log) << "case " << c.place;
+    }
 }
 
 TEST(PlayCollisions, ACallbackThatAddsAnObjectDoesNotBreakTheWalk)
@@ -242,6 +312,83 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
 INSTANTIATE_TEST_SUITE_P(Cases, RateLevel,
     ::testing::Values(MedalCase { 0, 0, 4 }, MedalCase { 900, 3, 4 }, MedalCase { 720, 3, 3 },
         MedalCase { 719, 3, 2 }, MedalCase { 584, 3, 2 }, MedalCase { 583, 3, 1 }));
+
+// The platinum target counts the plain cages of each colour squared, a hundred each, bomb and extra-life
+// cages left out, and five hundred for every chain counter.
+// The extra-life notice is the level theme's yellow-tinted badge under "1-Up!" in the splat font, at the
+// hero; the other notices keep the plain text in the level-clear font.
+TEST(PlayController, TheOneUpNoticeIsTheSplatFontOverItsTintedBadge)
+{
+    PlayKit kit(kOpenRoom);
+    game::PlayController& play = kit.controller();
+    Ref<game::Theme> theme = new game::Theme;
+    theme->addImage("oneUpSplatBg", "oneUpSplatBg_80x44.png", 1);
+    ASSERT_TRUE(theme->addFont("splatFont", "res/fonts/splat.xml"));
+    ASSERT_TRUE(theme->addFont("levelClearFont", "res/fonts/levelClear.xml"));
+    play.setTheme(theme.get());
+    standingHero(kit);
+    const int32_t lives = play.getPlayerState()->getLives();
+    engine::Container* notices = kit.screen().getLayer(8);
+    const size_t before = notices->getChildCount();
+    play.grantExtraLife();
+    EXPECT_EQ(play.getPlayerState()->getLives(), lives + 1);
+    ASSERT_EQ(notices->getChildCount(), before + 1);
+    auto* notice = dynamic_cast<engine::Container*>(notices->getChild(before));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(notice->getChildCount(), 2u);
+    auto* badge = dynamic_cast<engine::Image*>(notice->getChild(0));
+    ASSERT_NE(badge, nullptr) << "the badge is drawn first, under the text";
+    EXPECT_EQ(badge->getBitmap(), theme->getImage("oneUpSplatBg"));
+    EXPECT_EQ(badge->getColorMode(), 2);
+    EXPECT_EQ(badge->getColor().r, 1.0f);
+    EXPECT_EQ(badge->getColor().g, 1.0f);
+    EXPECT_EQ(badge->getColor().b, 0.0f);
+    auto* text = dynamic_cast<engine::TextItem*>(notice->getChild(1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText(), "1-Up!");
+    EXPECT_EQ(text->getFont(), theme->getFont("splatFont"));
+
+    play.revealSecret(engine::Vec2 { 100, 100 });
+    ASSERT_EQ(notices->getChildCount(), before + 2);
+    auto* secret = dynamic_cast<engine::Container*>(notices->getChild(before + 1));
+    ASSERT_NE(secret, nullptr);
+    ASSERT_EQ(secret->getChildCount(), 1u);
+    auto* secretText = dynamic_cast<engine::TextItem*>(secret->getChild(0));
+    ASSERT_NE(secretText, nullptr);
+    EXPECT_EQ(secretText->getFont(), theme->getFont("levelClearFont"));
+    play.setTheme(nullptr);
+}
+
+TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
+{
+    const struct {
+        std::vector<std::pair<int32_t, int32_t>> cages;
+        int32_t counters;
+        int32_t target;
+    } cases[] = {
+        { { { 0, 0 }, { 0, 0 } }, 0, 400 },
+        { { { 0, 0 }, { 0, 1 }, { 0, 2 } }, 0, 100 },
+        { { { 0, 0 }, { 1, 0 } }, 0, 200 },
+        { {}, 2, 1000 },
+        { { { 2, 0 }, { 2, 0 }, { 2, 0 }, { 3, 1 } }, 1, 1400 },
+    };
+    for (const auto& c : cases) {
+        PlayKit kit(kOpenRoom);
+        game::PlayController& play = kit.controller();
+        for (const auto& [colour, type] : c.cages) {
+            Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
+            cage->setColorAndType(colour, type);
+            play.addObject(cage.get());
+        }
+        for (int32_t i = 0; i < c.counters; ++i) {
+            Ref<game::ChainCounter> counter = new game::ChainCounter(&play);
+            play.addObject(counter.get());
+        }
+        play.rateLevel();
+        EXPECT_EQ(play.getPlayerState()->getMedalThreshold(4), c.target)
+            << c.cages.size() << " cages, " << c.counters << " counters";
+    }
+}
 
 } // namespace
 

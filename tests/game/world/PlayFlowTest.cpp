@@ -1,10 +1,16 @@
 #include "game/world/PlayController.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "SilentSound.h"
+#include "engine/audio/SimpleSoundDX.h"
+#include "engine/os/SoundDevice.h"
 #include "game/creatures/HeroStates.h"
+#include "game/world/PlayStates.h"
+#include "game/world/Theme.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -103,6 +109,163 @@ TEST_F(PlayFlow, ABonusLevelWhoseTimeRunsOutFailsOnce)
     EXPECT_GT(kit.runUntil([&] { return kit.game.count("bonusLevelFailed") > 0; }, 10.0f), 3.9f);
     kit.run(2.0f);
     EXPECT_EQ(kit.game.count("bonusLevelFailed"), 1);
+}
+
+// The frame that brings the time left to exactly nothing already fails the level, without a frame of play.
+TEST(TimedPlay, TheTimedLevelFailsInTheFrameItsTimeReachesZero)
+{
+    const struct {
+        float left;
+        float frame;
+        const char* state;
+        float played;
+    } cases[] = {
+        { 0.5f, 0.25f, "TimedPlayingState", 0.25f },
+        { 0.5f, 0.5f, "BonusFailedState", 0.0f },
+        { 0.25f, 0.5f, "BonusFailedState", 0.0f },
+    };
+    for (const auto& c : cases) {
+        PlayKit kit { kRoom };
+        game::PlayController& play = kit.controller();
+        play.setType("bonus");
+        Ref<StandInFollower> held = new StandInFollower(&play, kit.log, "held", engine::Vec2 { 400, 400 });
+        play.addObject(held.get());
+        play.spawnHero();
+        play.getHero()->spawn(&play, kit.cellOf('H'));
+        play.setPlayState(new game::TimedPlayingState(play));
+        play.flow().setState(play.getPlayState());
+        play.setBonusTime(c.left);
+        engine::FrameEvent frame;
+        frame.elapsed = c.frame;
+        play.getPlayState()->update(frame);
+        EXPECT_STREQ(kit.stateName(), c.state) << c.left << " s left, a frame of " << c.frame;
+        EXPECT_FLOAT_EQ(play.getLevelTime(), c.played) << c.left << " s left, a frame of " << c.frame;
+    }
+}
+
+// A follower of the kind that never joins the chain (extra life, bomb): the level does not wait for it.
+class SpecialFollower : public StandInFollower {
+public:
+    using StandInFollower::StandInFollower;
+    static const game::ClassRecord& specialRecord()
+    {
+        static const game::ClassRecord record { "OneUpWimbit", nullptr, game::KindSpecialFollower };
+        return record;
+    }
+    const game::ClassRecord& getClassRecord() const override { return specialRecord(); }
+};
+
+// The level is complete when every follower left is being freed or is a special one.
+TEST(LevelComplete, EveryFollowerLeftIsBeingFreedOrSpecial)
+{
+    enum Kind { Held, Freed, Special };
+    const struct {
+        std::vector<Kind> followers;
+        bool complete;
+    } cases[] = {
+        { {}, true },
+        { { Held }, false },
+        { { Freed }, true },
+        { { Special }, true },
+        { { Special, Held }, false },
+        { { Special, Freed, Special }, true },
+    };
+    for (const auto& c : cases) {
+        PlayKit kit { kRoom };
+        game::PlayController& play = kit.controller();
+        for (Kind kind : c.followers) {
+            Ref<StandInFollower> follower = kind == Special
+                ? new SpecialFollower(&play, kit.log, "special", engine::Vec2 { 400, 400 })
+                : new StandInFollower(&play, kit.log, "plain", engine::Vec2 { 400, 400 });
+            follower->freed = kind == Freed;
+            play.addObject(follower.get());
+        }
+        EXPECT_EQ(play.isLevelComplete(), c.complete) << c.followers.size() << " followers";
+    }
+}
+
+// "ALL CLEAR!" leaves once its time is up when no follower is left, or at once on a bonus level whatever is
+// left; on a normal level with followers left it waits. An interruption sends it away in any case.
+TEST(LevelComplete, TheAllClearBannerWaitsForTheLastFollowerExceptOnABonusLevel)
+{
+    const struct {
+        const char* type;
+        bool followerLeft;
+        bool interrupted;
+        bool cleared;
+    } cases[] = {
+        { "normal", false, false, true },
+        { "normal", true, false, false },
+        { "bonus", true, false, true },
+        { "normal", true, true, true },
+    };
+    for (const auto& c : cases) {
+        PlayKit kit { kRoom };
+        game::PlayController& play = kit.controller();
+        kit.addPlayerSpawner(kit.cellOf('H'));
+        play.buildStartScreens();
+        play.setType(c.type);
+        if (c.followerLeft) {
+            Ref<StandInFollower> held = new StandInFollower(&play, kit.log, "held", engine::Vec2 { 400, 400 });
+            play.addObject(held.get());
+        }
+        play.flow().setState(new game::LevelClearState(play));
+        if (c.interrupted)
+            play.onCommand("levelInterrupted");
+        kit.run(6.0f);
+        EXPECT_EQ(kit.game.count("gameLevelClear") > 0, c.cleared) << c.type << (c.followerLeft ? ", a follower left" : "")
+                                                                  << (c.interrupted ? ", interrupted" : "");
+    }
+}
+
+// An interruption of play (the player left the level) ends chain-shrink mode and stops the hero.
+TEST(LevelInterrupted, PlayStopsTheChainShrinkAndTheHero)
+{
+    PlayKit kit { kRoom };
+    game::PlayController& play = kit.controller();
+    play.spawnHero();
+    game::HeroWimbit* hero = play.getHero();
+    hero->spawn(&play, kit.cellOf('H'));
+    hero->setState(hero->getMoveState());
+    play.setPlayState(new game::PlayingState(play));
+    play.flow().setState(play.getPlayState());
+    play.startChainShrink();
+    play.flow().setState(play.getPlayState());
+    ASSERT_TRUE(play.isChainShrinking());
+    play.onCommand("levelInterrupted");
+    EXPECT_FALSE(play.isChainShrinking());
+    EXPECT_STREQ(hero->currentState()->getName(), "HeroIdleState");
+}
+
+// The chain-shrink loops are voices of the level's theme: a level with another theme takes its own, and the
+// old theme can go without the controller keeping voices of it.
+TEST(ShrinkLoops, EachLevelTakesTheLoopsOfItsOwnTheme)
+{
+    PlayKit kit { kRoom };
+    engine::SimpleSoundDX* sounds = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
+    sounds->addSource("shrinkLoop", std::make_unique<test::SilentSource>());
+    game::PlayController& play = kit.controller();
+    kit.addPlayerSpawner(kit.cellOf('H'));
+    play.buildStartScreens();
+    Ref<game::Theme> first = new game::Theme;
+    ASSERT_TRUE(first->addSound("shrinkLoop", "res/sounds/firstLoop.ogg", 1, 1.0f, 1.0f, 0));
+    play.setTheme(first.get());
+    play.startLevel();
+    Ref<game::Theme> second = new game::Theme;
+    ASSERT_TRUE(second->addSound("shrinkLoop", "res/sounds/secondLoop.ogg", 1, 1.0f, 1.0f, 0));
+    play.setTheme(second.get());
+    first = nullptr;
+    play.startLevel();
+    play.startChainShrink();
+    kit.run(0.1f);
+    // The theme's one voice of the loop is taken: it plays.
+    EXPECT_EQ(second->getSound("shrinkLoop"), nullptr);
+    play.endChainShrink();
+    EXPECT_NE(second->getSound("shrinkLoop"), nullptr);
+    play.clearObjects();
+    play.setTheme(nullptr);
+    second = nullptr;
+    delete sounds;
 }
 
 TEST_F(PlayFlow, ThreeLostLivesEndInGameOver)

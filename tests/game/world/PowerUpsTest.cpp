@@ -55,6 +55,37 @@ TEST(PowerUps, OneTouchStartsThePowerUpOnceAndTheDeviceLeaves)
     EXPECT_EQ(kit.log->back(), "monster:flee");
 }
 
+// The zapper lasts ten seconds over the level speed; when it runs out the hero walks on unarmed and the
+// monsters stop fleeing.
+TEST(PowerUps, TheZapperRunsOutAfterTenSecondsOverTheSpeed)
+{
+    const struct {
+        float speed;
+        float seconds;
+    } cases[] = { { 1.0f, 10.0f }, { 2.0f, 5.0f } };
+    for (const auto& c : cases) {
+        PlayKit kit(kRoom);
+        game::HeroWimbit* hero = test::standingHero(kit, kit.cellOf('H'));
+        game::PlayController& play = kit.controller();
+        play.setSpeed(c.speed);
+        Ref<test::StandInMonster> monster
+            = new test::StandInMonster(&play, kit.log, "monster", engine::Vec2 { 500, 500 });
+        play.addObject(monster.get());
+        test::placeDevice<game::ZoogZapper>(kit, kit.cellOf('H'));
+        play.testCollisions();
+        ASSERT_TRUE(hero->isZapperActive());
+        engine::FrameEvent frame;
+        frame.elapsed = 0.05f;
+        float lasted = 0.0f;
+        while (hero->isZapperActive() && lasted < 20.0f) {
+            hero->update(frame);
+            lasted += frame.elapsed;
+        }
+        EXPECT_NEAR(lasted, c.seconds, 0.06f) << "speed " << c.speed;
+        EXPECT_EQ(kit.log->back(), "monster:stopFleeing");
+    }
+}
+
 TEST(PowerUps, TheFallInIsTouchedFromFartherAway)
 {
     PlayKit kit(kRoom);
