@@ -837,17 +837,48 @@ void keepInside(int64_t& first, int64_t& last, int64_t at, int64_t step, int64_t
         first = 1, last = 0;
 }
 
-// The pixels of one scanline's span, their source pixels walked in both coordinates.
+// The pixels of one scanline's span, their source pixels walked in both coordinates. Both coordinates are
+// monotonic along the span, so once its end pixels sample inside the source lock every pixel does, and a
+// pointer walks it; an end pixel that the points' 1/16 pixel carries just past the lock samples its edge.
 template <typename Op>
 void quadSpan(uint32_t* target, const LockInfo& src, int32_t first, int32_t last, FloorStepper& sx, FloorStepper& sy,
               int32_t x0, int32_t y0, const Op& op)
 {
-    const int32_t maxX = src.width - 1, maxY = src.height - 1;
-    auto sample = [&] {
-        const int32_t cs = std::clamp(x0 + static_cast<int32_t>(sx.quotient), 0, maxX);
-        const int32_t rs = std::clamp(y0 + static_cast<int32_t>(sy.quotient), 0, maxY);
+    auto inside = [&](int64_t u, int64_t v) { return u >= 0 && u < src.width && v >= 0 && v < src.height; };
+    auto edgePixel = [&](int64_t u, int64_t v) {
+        return src.row(static_cast<int32_t>(std::clamp<int64_t>(v, 0, src.height - 1)))[std::clamp<int64_t>(
+            u, 0, src.width - 1)];
+    };
+    for (; first <= last && !inside(x0 + sx.quotient, y0 + sy.quotient); ++first) {
+        op(target[first], edgePixel(x0 + sx.quotient, y0 + sy.quotient));
         sx.next(), sy.next();
-        return src.row(rs)[cs];
+    }
+    const int64_t d = sx.divisor;
+    auto at = [&](const FloorStepper& f, int32_t k, int32_t origin) {
+        return origin + floorDiv(f.quotient * d + f.remainder + int64_t(k - first) * (f.wholeStep * d + f.fractionStep), d);
+    };
+    for (; first <= last; --last) {
+        const int64_t u = at(sx, last, x0), v = at(sy, last, y0);
+        if (inside(u, v))
+            break;
+        op(target[last], edgePixel(u, v));
+    }
+    if (first > last)
+        return;
+    const intptr_t pitch = src.pitch;
+    const uint32_t* p = src.row(y0 + static_cast<int32_t>(sy.quotient)) + x0 + sx.quotient;
+    const intptr_t whole = static_cast<intptr_t>(sx.wholeStep + sy.wholeStep * pitch);
+    int64_t rx = sx.remainder, ry = sy.remainder;
+    const int64_t fx = sx.fractionStep, fy = sy.fractionStep;
+    auto sample = [&] {
+        const uint32_t value = *p;
+        p += whole;
+        rx += fx, ry += fy;
+        if (rx >= d)
+            rx -= d, ++p;
+        if (ry >= d)
+            ry -= d, p += pitch;
+        return value;
     };
     if constexpr (std::is_same_v<Op, FastOpaque>) {
         for (int32_t k = first; k <= last; ++k)
