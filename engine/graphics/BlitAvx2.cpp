@@ -58,13 +58,13 @@ __m256i coverage(__m256i pixels, __m256i factor32)
     return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
 }
 
+// d + r255(diff x k) in 16-bit lanes: the rounded quotient is no larger than the difference, which the
+// tint's limit keeps within 16-bit lanes with room for the byte added, so it is narrowed before the sum.
 __m256i addScaled(__m256i d16, __m256i diff16, __m256i k16)
 {
     const __m256i lo = _mm256_mullo_epi16(diff16, k16), hi = _mm256_mulhi_epi16(diff16, k16);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i r0 = _mm256_add_epi32(_mm256_unpacklo_epi16(d16, zero), r255s32(_mm256_unpacklo_epi16(lo, hi)));
-    const __m256i r1 = _mm256_add_epi32(_mm256_unpackhi_epi16(d16, zero), r255s32(_mm256_unpackhi_epi16(lo, hi)));
-    return _mm256_packs_epi32(r0, r1);
+    const __m256i r0 = r255s32(_mm256_unpacklo_epi16(lo, hi)), r1 = r255s32(_mm256_unpackhi_epi16(lo, hi));
+    return _mm256_add_epi16(d16, _mm256_packs_epi32(r0, r1));
 }
 
 // d + r255((t - d) k) for channels d and t and a weight k, all bytes in 16-bit lanes. The product of the

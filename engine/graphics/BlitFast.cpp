@@ -98,15 +98,14 @@ inline __m128i coverage(__m128i pixels, __m128i factor32)
     return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
 }
 
-// d + r255(diff x k) for one pair of pixels, as signed 16-bit lanes (saturated).
+// d + r255(diff x k) for one pair of pixels, as signed 16-bit lanes: the rounded quotient is no larger
+// than the difference, which the tint's limit keeps within 16-bit lanes with room for the byte added, so
+// it is narrowed before the sum.
 inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
 {
     const __m128i lo = _mm_mullo_epi16(diff16, k16), hi = _mm_mulhi_epi16(diff16, k16);
-    const __m128i zero = _mm_setzero_si128();
     const __m128i p0 = r255s32(_mm_unpacklo_epi16(lo, hi)), p1 = r255s32(_mm_unpackhi_epi16(lo, hi));
-    const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(d16, zero), p0);
-    const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(d16, zero), p1);
-    return _mm_packs_epi32(r0, r1);
+    return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
 // d + r255((t - d) k) in 16-bit lanes, the two signs of the difference apart (see lerpLanes in the AVX2

@@ -85,6 +85,9 @@ TEST(BlitSweep, AdditiveMatchesTheReferenceForEveryChannelAndCoverage)
     // Below full strength the coverage is computed; every fifth source alpha reaches that path.
     sweep("additive at 200", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 200}, 5);
     sweep("additive tinted", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{30, 100, 255, 255}, 5);
+    // The largest tints the vector rows take: their sums still fit 16-bit lanes.
+    sweep("additive at the tint limits", referenceAdditiveRoutines(), fastAdditiveRoutines(),
+          TintParams{16000, -16000, 255, 200}, 17);
 }
 
 // Multiply blends its tinted source the same way; a white tint skips the tint product, full strength the
