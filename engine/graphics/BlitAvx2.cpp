@@ -27,16 +27,20 @@ void store8(uint32_t* p, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// Each 32-bit lane's low word over the four 16-bit lanes of its pixel, for the low or high pair of each
+// half: one byte shuffle.
 __m256i spreadLow(__m256i v32)
 {
-    const __m256i pair = _mm256_unpacklo_epi32(v32, v32);
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pair, 0), 0);
+    const __m256i pick = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                          4, 5, 4, 5, 4, 5);
+    return _mm256_shuffle_epi8(v32, pick);
 }
 
 __m256i spreadHigh(__m256i v32)
 {
-    const __m256i pair = _mm256_unpackhi_epi32(v32, v32);
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pair, 0), 0);
+    const __m256i pick = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
+                                          9, 12, 13, 12, 13, 12, 13, 12, 13);
+    return _mm256_shuffle_epi8(v32, pick);
 }
 
 __m256i r255u16(__m256i v)
