@@ -43,10 +43,17 @@ __m256i spreadHigh(__m256i v32)
     return _mm256_shuffle_epi8(v32, pick);
 }
 
+// r255 of x + 128 = v in unsigned 16-bit lanes, for x up to 65025: (v + (v >> 8)) >> 8 is mulhi(v, 257).
+__m256i mulhi257(__m256i v)
+{
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
+}
+
+// r255 of unsigned 16-bit lanes up to 65025. It serves 32-bit lanes up to 65025 too: their high words
+// are zero and stay so.
 __m256i r255u16(__m256i v)
 {
-    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+    return mulhi257(_mm256_add_epi16(v, _mm256_set1_epi16(128)));
 }
 
 __m256i r255s32(__m256i v)
@@ -57,9 +64,7 @@ __m256i r255s32(__m256i v)
 
 __m256i coverage(__m256i pixels, __m256i factor32)
 {
-    const __m256i product = _mm256_mullo_epi16(_mm256_srli_epi32(pixels, 24), factor32);
-    const __m256i v = _mm256_add_epi32(product, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
+    return r255u16(_mm256_mullo_epi16(_mm256_srli_epi32(pixels, 24), factor32));
 }
 
 // d + r255(diff x k) in 16-bit lanes: the rounded quotient is no larger than the difference, which the
@@ -110,16 +115,10 @@ __m256i tintLanes(const int32_t* t)
     return _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
 }
 
-__m256i r255s32Positive(__m256i v)
-{
-    v = _mm256_add_epi32(v, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
-}
-
 void addNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i share = r255s32Positive(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
+    const __m256i share = r255u16(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
     sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(share)));
     sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(share)));
 }
@@ -137,9 +136,9 @@ struct Weights {
     Weights(__m256i fx, __m256i fyv, __m256i inverseFy)
     {
         const __m256i full = _mm256_set1_epi32(255);
-        w11 = r255s32Positive(_mm256_mullo_epi16(fx, fyv));
-        w01 = r255s32Positive(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
-        w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
+        w11 = r255u16(_mm256_mullo_epi16(fx, fyv));
+        w01 = r255u16(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
+        w10 = r255u16(_mm256_mullo_epi16(inverseFy, fx));
         w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
     }
 
@@ -153,17 +152,6 @@ struct Weights {
         w11 = _mm256_srli_epi32(packed, 24);
     }
 };
-
-// r255 of x + 128 = v in unsigned 16-bit lanes, for x up to 65025: (v + (v >> 8)) >> 8 is mulhi(v, 257).
-__m256i mulhi257(__m256i v)
-{
-    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
-}
-
-__m256i r255Products(__m256i x)
-{
-    return mulhi257(_mm256_add_epi16(x, _mm256_set1_epi16(128)));
-}
 
 // The weights of a pixel packed in its 32-bit lane, from the low byte: w00, w10, w01, w11. Every weight
 // is a byte and w00 + w10 and w01 + w11 are at most 255 for every pair of fractions.
@@ -182,9 +170,9 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + 8));
     const __m256i fx = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
     const __m256i full = _mm256_set1_epi16(255);
-    const __m256i w11 = r255Products(_mm256_mullo_epi16(fx, fy16));
-    const __m256i w01 = r255Products(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
-    const __m256i w10 = r255Products(_mm256_mullo_epi16(fx, inverseFy16));
+    const __m256i w11 = r255u16(_mm256_mullo_epi16(fx, fy16));
+    const __m256i w01 = r255u16(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
+    const __m256i w10 = r255u16(_mm256_mullo_epi16(fx, inverseFy16));
     const __m256i w00 = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(full, w10), w01), w11);
     const __m256i top = _mm256_or_si256(w00, _mm256_slli_epi16(w10, 8));
     const __m256i bottom = _mm256_or_si256(w01, _mm256_slli_epi16(w11, 8));

@@ -75,11 +75,11 @@ inline __m128i spreadHigh(__m128i v32)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(0, 0, 0, 0));
 }
 
-// r255 of unsigned 16-bit lanes (values up to 65025).
+// r255 of unsigned 16-bit lanes up to 65025: (v + (v >> 8)) >> 8 of v = x + 128 is mulhi(v, 257). It
+// serves 32-bit lanes up to 65025 too: their high words are zero and stay so.
 inline __m128i r255u16(__m128i v)
 {
-    v = _mm_add_epi16(v, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // r255 of signed 32-bit lanes.
@@ -92,10 +92,7 @@ inline __m128i r255s32(__m128i v)
 // r255 of (alpha x factor) per pixel, in 32-bit lanes; both are bytes.
 inline __m128i coverage(__m128i pixels, __m128i factor32)
 {
-    const __m128i alpha = _mm_srli_epi32(pixels, 24);
-    const __m128i product = _mm_mullo_epi16(alpha, factor32);
-    const __m128i v = _mm_add_epi32(product, _mm_set1_epi32(128));
-    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
+    return r255u16(_mm_mullo_epi16(_mm_srli_epi32(pixels, 24), factor32));
 }
 
 // d + r255(diff x k) for one pair of pixels, as signed 16-bit lanes: the rounded quotient is no larger
@@ -607,18 +604,12 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-inline __m128i r255s32Positive(__m128i v)
-{
-    v = _mm_add_epi32(v, _mm_set1_epi32(128));
-    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
-}
-
 // Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
 // every channel.
 inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i share = r255s32Positive(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    const __m128i share = r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
     sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
     sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
 }
@@ -707,9 +698,9 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                     }
                 }
                 const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
-                const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
-                const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
-                const __m128i w10 = r255s32Positive(_mm_mullo_epi16(inverseFy, fx));
+                const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fyv));
+                const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
+                const __m128i w10 = r255u16(_mm_mullo_epi16(inverseFy, fx));
                 const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
                 __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
                 addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
