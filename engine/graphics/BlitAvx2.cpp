@@ -115,14 +115,6 @@ __m256i tintLanes(const int32_t* t)
     return _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
 }
 
-void addNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i share = r255u16(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
-    sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(share)));
-    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(share)));
-}
-
 __m256i gather8(const uint32_t* row, const int32_t* columns)
 {
     const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
@@ -189,8 +181,12 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
 // comes back as one constant with the rounding's 128.
 // The sums from the byte pairs of each pixel's top neighbours (left, right; channels less 128) and of its
 // bottom ones, for pixels 0, 1 and 2, 3 of each half.
-[[gnu::always_inline]] inline __m256i opaquePairs(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
-                                                  __m256i bottomPairsHigh, __m256i packed)
+struct PairSums {
+    __m256i low, high;
+};
+
+[[gnu::always_inline]] inline PairSums pairSums(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
+                                                __m256i bottomPairsHigh, __m256i packed)
 {
     const __m256i topLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
                                             4, 5, 4, 5, 4, 5);
@@ -204,19 +200,38 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
                                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomLow), bottomPairsLow));
     const __m256i sumHigh = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topHigh), topPairsHigh),
                                              _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomHigh), bottomPairsHigh));
-    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
-    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
-    const __m256i vLow = _mm256_add_epi16(sumLow, offset), vHigh = _mm256_add_epi16(sumHigh, offset);
-    return _mm256_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
+    return {sumLow, sumHigh};
 }
 
-[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+// r255 of the sums with what the channels' 128 took from them and the rounding's 128 given back, as bytes.
+[[gnu::always_inline]] inline __m256i roundedSums(const PairSums& sums, __m256i backLow, __m256i backHigh)
+{
+    return _mm256_packus_epi16(mulhi257(_mm256_add_epi16(sums.low, backLow)),
+                               mulhi257(_mm256_add_epi16(sums.high, backHigh)));
+}
+
+[[gnu::always_inline]] inline __m256i opaquePairs(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
+                                                  __m256i bottomPairsHigh, __m256i packed)
+{
+    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    return roundedSums(pairSums(topPairsLow, topPairsHigh, bottomPairsLow, bottomPairsHigh, packed), offset, offset);
+}
+
+// The byte pairs of four neighbours, channels less 128.
+[[gnu::always_inline]] inline PairSums neighbourSums(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
     p00 = _mm256_xor_si256(p00, bias), p10 = _mm256_xor_si256(p10, bias);
     p01 = _mm256_xor_si256(p01, bias), p11 = _mm256_xor_si256(p11, bias);
-    return opaquePairs(_mm256_unpacklo_epi8(p00, p10), _mm256_unpackhi_epi8(p00, p10), _mm256_unpacklo_epi8(p01, p11),
-                       _mm256_unpackhi_epi8(p01, p11), packed);
+    return pairSums(_mm256_unpacklo_epi8(p00, p10), _mm256_unpackhi_epi8(p00, p10), _mm256_unpacklo_epi8(p01, p11),
+                    _mm256_unpackhi_epi8(p01, p11), packed);
+}
+
+[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+{
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    return roundedSums(neighbourSums(p00, p10, p01, p11, packed), offset, offset);
 }
 
 __m256i both(const void* high, const void* low)
@@ -237,16 +252,24 @@ __m256i both(const void* high, const void* low)
                        _mm256_shuffle_epi8(bottom, pickLow), _mm256_shuffle_epi8(bottom, pickHigh), packed);
 }
 
-// Any neighbourhood: each neighbour's share is r255 of its weight and its alpha.
+// A neighbour's share: r255 of its weight and its alpha.
+__m256i share(__m256i pixels, __m256i weight)
+{
+    return r255u16(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
+}
+
+// Any neighbourhood: each neighbour's share is r255 of its weight and its alpha, no more than the weight,
+// so the shares pack and pair as the weights do in an opaque one; 128 times their sum, which varies from
+// pixel to pixel, is given back per pixel.
 [[gnu::noinline]] __m256i translucentFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const Weights w(packed);
-    __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
-    addNeighbour(p00, w.w00, sumLow, sumHigh);
-    addNeighbour(p10, w.w10, sumLow, sumHigh);
-    addNeighbour(p01, w.w01, sumLow, sumHigh);
-    addNeighbour(p11, w.w11, sumLow, sumHigh);
-    return _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh));
+    const __m256i s00 = share(p00, w.w00), s10 = share(p10, w.w10), s01 = share(p01, w.w01), s11 = share(p11, w.w11);
+    const __m256i shares = _mm256_or_si256(_mm256_or_si256(s00, _mm256_slli_epi32(s10, 8)),
+                                           _mm256_or_si256(_mm256_slli_epi32(s01, 16), _mm256_slli_epi32(s11, 24)));
+    const __m256i total = _mm256_add_epi32(_mm256_add_epi32(s00, s10), _mm256_add_epi32(s01, s11));
+    const __m256i back = _mm256_add_epi32(_mm256_slli_epi32(total, 7), _mm256_set1_epi32(128));
+    return roundedSums(neighbourSums(p00, p10, p01, p11, shares), spreadLow(back), spreadHigh(back));
 }
 
 [[gnu::always_inline]] inline __m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
