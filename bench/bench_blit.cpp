@@ -2,18 +2,32 @@
 // multiply, scaled nearest and bilinear at 2x, rotated 30 degrees; 64x64 sprites and full 640x480 frames;
 // and the opaque copy against memcpy. Our additive and multiply modes blend a tinted source over the
 // target, so their peer is pixman's OVER of the same pictures (straight-alpha data premultiplied once
-// outside the timed loop); pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are
-// other operations and are timed beside them without a ratio. Each comparison ends with a line
-// "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are faster), from the medians
-// when the runs are repeated, on processor time.
+// outside the timed loop); with a coloured tint and an alpha below full the peer does the same work in two
+// passes: the tint applied to a scratch copy of the source (a saturating ADD of the solid colour for
+// additive, SRC through the colour as a component-alpha mask for multiply), then OVER through a solid mask
+// of the alpha. pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are other
+// operations and are timed beside them without a ratio.
+//
+// Every comparison runs at each level of vector rows the engine dispatches to on this processor: the best
+// (no suffix), then SSSE3 without AVX2 ("_ssse3") and SSE2 alone ("_sse2"); pixman keeps its own best.
+// Each ends with a line "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are
+// faster), from the medians when the runs are repeated, on processor time. The rotated rows count the
+// pixels each side changes (ours draws the quad, pixman composites its bounding box) and compare the time
+// per pixel drawn. The full-frame copies are bound by memory bandwidth, where two separate runs differ by
+// more than the difference: ours and the peer alternate in one loop, each timed on its own, and both times
+// are reported.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +47,10 @@ constexpr float kThirtyDegrees = 0.52359878f;
 struct Pixels {
     int32_t width, height;
     Ref<MemoryBitmap> bitmap;
-    std::vector<uint32_t> premultiplied;
+    std::vector<uint32_t> premultiplied, scratch;
     pixman_image_t* image = nullptr;
     pixman_image_t* premultipliedImage = nullptr;
+    pixman_image_t* scratchImage = nullptr;
 
     Pixels(int32_t w, int32_t h, bool translucent, uint32_t seed) : width(w), height(h), bitmap(new MemoryBitmap)
     {
@@ -56,15 +71,36 @@ struct Pixels {
             auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
             premultiplied[i] = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
         }
+        scratch = premultiplied;
         image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bitmap->pixels(), w * 4);
         premultipliedImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.data(), w * 4);
+        scratchImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.data(), w * 4);
     }
     ~Pixels()
     {
         pixman_image_unref(image);
         pixman_image_unref(premultipliedImage);
+        pixman_image_unref(scratchImage);
     }
 };
+
+// The tints of the honest tint rows, as our render state gives them and as pixman's solid pictures.
+const Color kAddTint(0.8f, 0.35f, 0.1f);
+const Color kMultiplyTint(0.9f, 0.6f, 0.3f);
+constexpr float kTintAlpha = 0.75f;
+
+pixman_image_t* solid(uint16_t r, uint16_t g, uint16_t b, uint16_t a, bool componentAlpha = false)
+{
+    const pixman_color_t colour{r, g, b, a};
+    pixman_image_t* image = pixman_image_create_solid_fill(&colour);
+    pixman_image_set_component_alpha(image, componentAlpha);
+    return image;
+}
+
+uint16_t wide(float channel)
+{
+    return static_cast<uint16_t>(std::clamp(channel, 0.0f, 1.0f) * 65535.0f);
+}
 
 struct Setup {
     Pixels sprite{64, 64, true, 1};
@@ -72,7 +108,19 @@ struct Setup {
     Pixels frame{640, 480, true, 3};
     Pixels opaqueFrame{640, 480, false, 4};
     Pixels halfFrame{320, 240, false, 5};
+    Pixels translucentHalfFrame{320, 240, true, 7};
     Pixels target{640, 480, false, 6};
+    pixman_image_t* addTint = solid(wide(kAddTint.r), wide(kAddTint.g), wide(kAddTint.b), 0);
+    pixman_image_t* multiplyTint = solid(wide(kMultiplyTint.r), wide(kMultiplyTint.g), wide(kMultiplyTint.b), 0xFFFF,
+                                         true);
+    pixman_image_t* alphaMask = solid(0, 0, 0, wide(kTintAlpha));
+
+    ~Setup()
+    {
+        pixman_image_unref(addTint);
+        pixman_image_unref(multiplyTint);
+        pixman_image_unref(alphaMask);
+    }
 };
 
 Setup& setup()
@@ -80,6 +128,36 @@ Setup& setup()
     static Setup s;
     return s;
 }
+
+// The vector rows of one level, switched on for a benchmark's run.
+struct Level {
+    const char* suffix;
+    bool avx2, ssse3;
+};
+
+std::vector<Level> levels()
+{
+    std::vector<Level> list{{"", hasAvx2(), hasSsse3()}};
+    if (hasAvx2() && hasSsse3())
+        list.push_back({"_ssse3", false, true});
+    if (hasAvx2() || hasSsse3())
+        list.push_back({"_sse2", false, false});
+    return list;
+}
+
+class UseLevel {
+public:
+    explicit UseLevel(const Level& level)
+    {
+        setAvx2Enabled(level.avx2);
+        setSsse3Enabled(level.ssse3);
+    }
+    ~UseLevel()
+    {
+        setAvx2Enabled(true);
+        setSsse3Enabled(true);
+    }
+};
 
 // Where the 64x64 sprites land in the frame: a grid that covers it, as a game scene would.
 template <typename Draw>
@@ -99,30 +177,33 @@ int64_t spriteCount()
 
 const Rect kFrameClip(0, 0, 640, 480);
 
-enum class Op { Copy, Blend, Add, Multiply, PixmanOver, PixmanAdd, PixmanMultiply };
+enum class Op { Copy, Blend, Add, Multiply, TintedAdd, TintedMultiply, PixmanOver, PixmanAdd, PixmanMultiply };
 
-void ours(Op op, Pixels& source, float x, float y, float scale = 1.0f, float rotation = 0.0f, uint32_t filter = 0)
+void ours(Op op, Pixels& source, float x, float y)
 {
     Surface* target = setup().target.bitmap.get();
     const Rect rect(0, 0, source.width, source.height);
+    Surface* picture = source.bitmap.get();
     switch (op) {
-    case Op::Copy:
-        blitOpaque(target, kFrameClip, source.bitmap.get(), rect, x, y, scale, scale, rotation, filter, {}, nullptr);
-        break;
-    case Op::Blend:
-        blitAlphaBlend(target, kFrameClip, source.bitmap.get(), rect, x, y, scale, scale, rotation, filter, {255},
-                       nullptr);
-        break;
+    case Op::Copy: blitOpaque(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, {}, nullptr); break;
+    case Op::Blend: blitAlphaBlend(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, {255}, nullptr); break;
     case Op::Add:
-        blitAdditive(target, kFrameClip, source.bitmap.get(), rect, x, y, scale, scale, rotation, filter,
-                     TintParams::fromColor(Color(0, 0, 0), 1.0f), nullptr);
+        blitAdditive(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, TintParams::fromColor(Color(0, 0, 0), 1.0f),
+                     nullptr);
         break;
     case Op::Multiply:
-        blitMultiply(target, kFrameClip, source.bitmap.get(), rect, x, y, scale, scale, rotation, filter,
-                     TintParams::fromColor(Color(1, 1, 1), 1.0f), nullptr);
+        blitMultiply(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, TintParams::fromColor(Color(1, 1, 1), 1.0f),
+                     nullptr);
         break;
-    default:
+    case Op::TintedAdd:
+        blitAdditive(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, TintParams::fromColor(kAddTint, kTintAlpha),
+                     nullptr);
         break;
+    case Op::TintedMultiply:
+        blitMultiply(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0,
+                     TintParams::fromColor(kMultiplyTint, kTintAlpha), nullptr);
+        break;
+    default: break;
     }
 }
 
@@ -137,157 +218,249 @@ pixman_op_t pixmanOp(Op op)
     return PIXMAN_OP_SRC;
 }
 
-void peer(Op op, pixman_image_t* source, int32_t x, int32_t y, int32_t w, int32_t h)
+void peer(Op op, Pixels& source, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    pixman_image_composite32(pixmanOp(op), source, nullptr, setup().target.image, 0, 0, 0, 0, x, y, w, h);
-}
-
-pixman_image_t* sourceFor(Op op, Pixels& p)
-{
-    return op == Op::Copy ? p.image : p.premultipliedImage;
-}
-
-void setTransform(pixman_image_t* image, const pixman_transform_t* transform, pixman_filter_t filter)
-{
-    pixman_image_set_transform(image, transform);
-    pixman_image_set_filter(image, filter, nullptr, 0);
-}
-
-// Modes: sprites (a grid of 64x64 sprites over the frame) or one full 640x480 frame.
-void BM_Ours(benchmark::State& state, Op op, bool sprites)
-{
-    Pixels& source = sprites ? (op == Op::Copy ? setup().opaqueSprite : setup().sprite)
-                             : (op == Op::Copy ? setup().opaqueFrame : setup().frame);
-    for (auto _ : state) {
-        if (sprites)
-            spritePositions([&](int32_t x, int32_t y) { ours(op, source, float(x), float(y)); });
-        else
-            ours(op, source, 0, 0);
-        benchmark::ClobberMemory();
+    Setup& s = setup();
+    switch (op) {
+    case Op::TintedAdd:
+        pixman_image_composite32(PIXMAN_OP_ADD, s.addTint, nullptr, source.scratchImage, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, s.alphaMask, s.target.image, 0, 0, 0, 0, x, y, w,
+                                 h);
+        return;
+    case Op::TintedMultiply:
+        pixman_image_composite32(PIXMAN_OP_SRC, source.premultipliedImage, s.multiplyTint, source.scratchImage, 0, 0, 0,
+                                 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, s.alphaMask, s.target.image, 0, 0, 0, 0, x, y, w,
+                                 h);
+        return;
+    default:
+        pixman_image_composite32(pixmanOp(op), op == Op::Copy ? source.image : source.premultipliedImage, nullptr,
+                                 s.target.image, 0, 0, 0, 0, x, y, w, h);
+        return;
     }
-    state.SetItemsProcessed(state.iterations() * (sprites ? spriteCount() * 4096 : 640 * 480));
 }
 
-void BM_Pixman(benchmark::State& state, Op op, bool sprites)
+Pixels& pictureFor(Op op, bool sprites)
 {
-    Pixels& source = sprites ? (op == Op::Copy ? setup().opaqueSprite : setup().sprite)
-                             : (op == Op::Copy ? setup().opaqueFrame : setup().frame);
-    pixman_image_t* image = sourceFor(op, source);
-    for (auto _ : state) {
-        if (sprites)
-            spritePositions([&](int32_t x, int32_t y) { peer(op, image, x, y, 64, 64); });
-        else
-            peer(op, image, 0, 0, 640, 480);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * (sprites ? spriteCount() * 4096 : 640 * 480));
+    if (sprites)
+        return op == Op::Copy ? setup().opaqueSprite : setup().sprite;
+    return op == Op::Copy ? setup().opaqueFrame : setup().frame;
 }
 
-// Scaled 2x: sprites 32x32 of the sprite to 64x64 at the grid, or 320x240 to the full frame.
-void BM_OursScaled(benchmark::State& state, bool bilinear, bool sprites)
+// One draw of a row: the sprite grid or one full frame.
+void drawOurs(Op op, bool sprites)
 {
-    Pixels& source = sprites ? setup().opaqueSprite : setup().halfFrame;
+    Pixels& source = pictureFor(op, sprites);
+    if (sprites)
+        spritePositions([&](int32_t x, int32_t y) { ours(op, source, float(x), float(y)); });
+    else
+        ours(op, source, 0, 0);
+}
+
+void drawPeer(Op op, bool sprites)
+{
+    Pixels& source = pictureFor(op, sprites);
+    if (sprites)
+        spritePositions([&](int32_t x, int32_t y) { peer(op, source, x, y, 64, 64); });
+    else
+        peer(op, source, 0, 0, 640, 480);
+}
+
+// Scaled 2x: sprites 32x32 of the sprite to 64x64 at the grid, or 320x240 to the full frame; the
+// translucent rows draw pictures with transparent and translucent pixels.
+Pixels& scaledSource(bool sprites, bool translucent)
+{
+    if (sprites)
+        return translucent ? setup().sprite : setup().opaqueSprite;
+    return translucent ? setup().translucentHalfFrame : setup().halfFrame;
+}
+
+void drawOursScaled(bool bilinear, bool sprites, bool translucent)
+{
+    Pixels& source = scaledSource(sprites, translucent);
     const Rect rect = sprites ? Rect(0, 0, 32, 32) : Rect(0, 0, 320, 240);
-    for (auto _ : state) {
-        auto draw = [&](int32_t x, int32_t y) {
-            blitOpaque(setup().target.bitmap.get(), kFrameClip, source.bitmap.get(), rect, float(x), float(y), 2, 2, 0,
-                       bilinear ? 15 : 0, {}, nullptr);
-        };
-        if (sprites)
-            spritePositions(draw);
-        else
-            draw(0, 0);
-        benchmark::ClobberMemory();
-    }
+    auto draw = [&](int32_t x, int32_t y) {
+        blitOpaque(setup().target.bitmap.get(), kFrameClip, source.bitmap.get(), rect, float(x), float(y), 2, 2, 0,
+                   bilinear ? 15 : 0, {}, nullptr);
+    };
+    if (sprites)
+        spritePositions(draw);
+    else
+        draw(0, 0);
 }
 
-void BM_PixmanScaled(benchmark::State& state, bool bilinear, bool sprites)
-{
-    Pixels& source = sprites ? setup().opaqueSprite : setup().halfFrame;
-    pixman_transform_t transform;
-    pixman_transform_init_scale(&transform, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    setTransform(source.image, &transform, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST);
-    const int32_t size = sprites ? 64 : 0;
-    for (auto _ : state) {
-        if (sprites)
+// pixman samples the premultiplied picture where it is translucent; SRC keeps what it samples.
+class PixmanScaled {
+public:
+    PixmanScaled(bool bilinear, bool sprites, bool translucent)
+        : m_image(translucent ? scaledSource(sprites, true).premultipliedImage : scaledSource(sprites, false).image)
+        , m_size(sprites ? 64 : 0)
+    {
+        pixman_transform_t transform;
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+        pixman_image_set_transform(m_image, &transform);
+        pixman_image_set_filter(m_image, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    ~PixmanScaled()
+    {
+        pixman_image_set_transform(m_image, nullptr);
+        pixman_image_set_filter(m_image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    void draw() const
+    {
+        pixman_image_t* target = setup().target.image;
+        if (m_size)
             spritePositions([&](int32_t x, int32_t y) {
-                pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, setup().target.image, 0, 0, 0, 0, x, y,
-                                         size, size);
+                pixman_image_composite32(PIXMAN_OP_SRC, m_image, nullptr, target, 0, 0, 0, 0, x, y, m_size, m_size);
             });
         else
-            pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, setup().target.image, 0, 0, 0, 0, 0, 0, 640,
-                                     480);
-        benchmark::ClobberMemory();
+            pixman_image_composite32(PIXMAN_OP_SRC, m_image, nullptr, target, 0, 0, 0, 0, 0, 0, 640, 480);
     }
-    setTransform(source.image, nullptr, PIXMAN_FILTER_NEAREST);
-}
+
+private:
+    pixman_image_t* m_image;
+    int32_t m_size;
+};
 
 // Rotated 30 degrees about the picture's centre, nearest sampling.
-void BM_OursRotated(benchmark::State& state, bool sprites)
+Pixels& rotatedSource(bool sprites)
 {
-    Pixels& source = sprites ? setup().opaqueSprite : setup().opaqueFrame;
+    return sprites ? setup().opaqueSprite : setup().opaqueFrame;
+}
+
+void drawOursRotated(bool sprites)
+{
+    Pixels& source = rotatedSource(sprites);
     source.bitmap->setPivotMode(1);
-    for (auto _ : state) {
-        auto draw = [&](int32_t x, int32_t y) {
-            blitOpaque(setup().target.bitmap.get(), kFrameClip, source.bitmap.get(),
-                       Rect(0, 0, source.width, source.height), float(x + source.width / 2),
-                       float(y + source.height / 2), 1, 1, kThirtyDegrees, 0, {}, nullptr);
-        };
-        if (sprites)
-            spritePositions(draw);
-        else
-            draw(0, 0);
-        benchmark::ClobberMemory();
-    }
+    auto draw = [&](int32_t x, int32_t y) {
+        blitOpaque(setup().target.bitmap.get(), kFrameClip, source.bitmap.get(), Rect(0, 0, source.width, source.height),
+                   float(x + source.width / 2), float(y + source.height / 2), 1, 1, kThirtyDegrees, 0, {}, nullptr);
+    };
+    if (sprites)
+        spritePositions(draw);
+    else
+        draw(0, 0);
     source.bitmap->setPivotMode(0);
 }
 
-void BM_PixmanRotated(benchmark::State& state, bool sprites)
-{
-    Pixels& source = sprites ? setup().opaqueSprite : setup().opaqueFrame;
-    // Destination to source: move the centre to the origin, turn back, move to the picture's centre.
-    const double c = std::cos(kThirtyDegrees), s = std::sin(kThirtyDegrees);
-    pixman_f_transform_t f;
-    pixman_f_transform_init_identity(&f);
-    pixman_f_transform_translate(&f, nullptr, -(source.width / 2.0), -(source.height / 2.0));
-    pixman_f_transform_rotate(&f, nullptr, c, -s);
-    pixman_f_transform_translate(&f, nullptr, source.width / 2.0, source.height / 2.0);
-    pixman_transform_t transform;
-    pixman_transform_from_pixman_f_transform(&transform, &f);
-    setTransform(source.image, &transform, PIXMAN_FILTER_NEAREST);
-    // The rotated sprite's bounding box is about 88x88; pixman draws its box, ours its quad.
-    const int32_t box = sprites ? 88 : 0;
-    for (auto _ : state) {
-        if (sprites)
+class PixmanRotated {
+public:
+    explicit PixmanRotated(bool sprites) : m_source(rotatedSource(sprites)), m_sprites(sprites)
+    {
+        // Destination to source: move the centre to the origin, turn back, move to the picture's centre.
+        const double c = std::cos(kThirtyDegrees), s = std::sin(kThirtyDegrees);
+        pixman_f_transform_t f;
+        pixman_f_transform_init_identity(&f);
+        pixman_f_transform_translate(&f, nullptr, -(m_source.width / 2.0), -(m_source.height / 2.0));
+        pixman_f_transform_rotate(&f, nullptr, c, -s);
+        pixman_f_transform_translate(&f, nullptr, m_source.width / 2.0, m_source.height / 2.0);
+        pixman_transform_t transform;
+        pixman_transform_from_pixman_f_transform(&transform, &f);
+        pixman_image_set_transform(m_source.image, &transform);
+        pixman_image_set_filter(m_source.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    ~PixmanRotated()
+    {
+        pixman_image_set_transform(m_source.image, nullptr);
+        pixman_image_set_filter(m_source.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    // The rotated sprite's bounding box is about 88x88: pixman composites the box, ours draws its quad.
+    void draw() const
+    {
+        pixman_image_t* target = setup().target.image;
+        if (m_sprites)
             spritePositions([&](int32_t x, int32_t y) {
-                pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, setup().target.image, -12, -12, 0, 0,
-                                         x - 12 < 0 ? 0 : x - 12, y - 12 < 0 ? 0 : y - 12, box, box);
+                pixman_image_composite32(PIXMAN_OP_OVER, m_source.image, nullptr, target, -12, -12, 0, 0,
+                                         x - 12 < 0 ? 0 : x - 12, y - 12 < 0 ? 0 : y - 12, 88, 88);
             });
         else
-            pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, setup().target.image, 0, 0, 0, 0, 0, 0, 640,
-                                     480);
-        benchmark::ClobberMemory();
+            pixman_image_composite32(PIXMAN_OP_OVER, m_source.image, nullptr, target, 0, 0, 0, 0, 0, 0, 640, 480);
     }
-    setTransform(source.image, nullptr, PIXMAN_FILTER_NEAREST);
+
+private:
+    Pixels& m_source;
+    bool m_sprites;
+};
+
+// The target pixels a draw changes: drawn over two different backgrounds, a pixel that keeps either one
+// was not drawn.
+int64_t pixelsDrawn(const std::function<void()>& draw)
+{
+    uint32_t* pixels = setup().target.bitmap->pixels();
+    std::vector<uint32_t> first(640 * 480);
+    int64_t drawn = 0;
+    for (uint32_t background : {0x00000000u, 0xFFFFFFFFu}) {
+        std::fill_n(pixels, 640 * 480, background);
+        draw();
+        for (int32_t i = 0; i < 640 * 480; ++i) {
+            if (background == 0)
+                first[i] = pixels[i] != background;
+            else
+                drawn += first[i] || pixels[i] != background;
+        }
+    }
+    return drawn;
 }
 
-void BM_Memcpy(benchmark::State& state)
+double threadSeconds()
 {
-    std::vector<uint32_t>& target = setup().target.premultiplied;
-    const uint32_t* source = setup().opaqueFrame.bitmap->pixels();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs of the interleaved rows: the iterations and the peer's time over ours, one entry per run.
+struct InterleavedRun {
+    int64_t iterations;
+    double ratio;
+};
+
+std::map<std::string, std::vector<InterleavedRun>>& interleavedRuns()
+{
+    static std::map<std::string, std::vector<InterleavedRun>> runs;
+    return runs;
+}
+
+void BM_Interleaved(benchmark::State& state, const std::string& name, const Level& level,
+                    const std::function<void()>& oursRun, const std::function<void()>& peerRun)
+{
+    UseLevel use(level);
+    double oursSeconds = 0, peerSeconds = 0;
     for (auto _ : state) {
-        std::memcpy(target.data(), source, 640 * 480 * 4);
+        const double t0 = threadSeconds();
+        oursRun();
         benchmark::ClobberMemory();
+        const double t1 = threadSeconds();
+        peerRun();
+        benchmark::ClobberMemory();
+        oursSeconds += t1 - t0;
+        peerSeconds += threadSeconds() - t1;
     }
+    const double n = double(state.iterations());
+    state.counters["ours_us"] = oursSeconds / n * 1e6;
+    state.counters["peer_us"] = peerSeconds / n * 1e6;
+    if (oursSeconds > 0)
+        interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds});
 }
 
-void BM_OursCopyFrame(benchmark::State& state)
+// The median ratio of the runs with the most iterations: the timed runs, not the ones that found the count.
+double interleavedRatio(const std::vector<InterleavedRun>& runs)
 {
-    BM_Ours(state, Op::Copy, false);
+    int64_t most = 0;
+    for (const InterleavedRun& r : runs)
+        most = std::max(most, r.iterations);
+    std::vector<double> ratios;
+    for (const InterleavedRun& r : runs)
+        if (r.iterations == most)
+            ratios.push_back(r.ratio);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 struct Comparison {
     std::string name, ours, peer;
+    // Our pixels drawn over the peer's, where they differ.
+    double drawnRatio = 1.0;
 };
 
 std::vector<Comparison>& comparisons()
@@ -296,64 +469,148 @@ std::vector<Comparison>& comparisons()
     return list;
 }
 
-template <typename Ours, typename Peer>
-void compare(const std::string& name, Ours&& oursRun, Peer&& peerRun)
+// What a peer sets on shared pictures (a transform, a filter) for the length of its run.
+using Scope = std::function<std::shared_ptr<void>()>;
+
+void compare(const std::string& name, const Level& level, std::function<void()> oursRun,
+             std::function<void()> peerRun, int64_t items, double drawnRatio = 1.0, Scope peerScope = {})
 {
-    benchmark::RegisterBenchmark(("ours/" + name).c_str(), oursRun)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("peer/" + name).c_str(), peerRun)->Unit(benchmark::kMicrosecond);
-    comparisons().push_back({name, "ours/" + name, "peer/" + name});
+    auto run = [level, items](std::function<void()> draw, Scope scope) {
+        return [level, items, draw, scope](benchmark::State& state) {
+            UseLevel use(level);
+            const std::shared_ptr<void> held = scope ? scope() : nullptr;
+            for (auto _ : state) {
+                draw();
+                benchmark::ClobberMemory();
+            }
+            state.SetItemsProcessed(state.iterations() * items);
+        };
+    };
+    const std::string full = name + level.suffix;
+    benchmark::RegisterBenchmark(("ours/" + full).c_str(), run(std::move(oursRun), {}))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("peer/" + full).c_str(), run(std::move(peerRun), std::move(peerScope)))
+        ->Unit(benchmark::kMicrosecond);
+    comparisons().push_back({full, "ours/" + full, "peer/" + full, drawnRatio});
+}
+
+void interleave(const std::string& name, const Level& level, std::function<void()> oursRun,
+                std::function<void()> peerRun)
+{
+    const std::string full = name + level.suffix;
+    benchmark::RegisterBenchmark(("interleaved/" + full).c_str(),
+                                 [full, level, oursRun, peerRun](benchmark::State& s) {
+                                     BM_Interleaved(s, full, level, oursRun, peerRun);
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void registerLevel(const Level& level)
+{
+    struct Mode {
+        const char* name;
+        Op op;
+    };
+    const Mode modes[] = {{"opaque", Op::Copy},
+                          {"alpha_blend", Op::Blend},
+                          {"additive", Op::Add},
+                          {"multiply", Op::Multiply},
+                          {"additive_tinted", Op::TintedAdd},
+                          {"multiply_tinted", Op::TintedMultiply}};
+    const int64_t spritePixels = spriteCount() * 4096, framePixels = 640 * 480;
+    for (const Mode& m : modes) {
+        for (bool sprites : {true, false}) {
+            const std::string name = std::string(m.name) + (sprites ? "_64x64" : "_640x480");
+            const Op op = m.op, peerOp = op == Op::Copy || op == Op::TintedAdd || op == Op::TintedMultiply
+                                             ? op
+                                             : Op::PixmanOver;
+            auto oursRun = [op, sprites] { drawOurs(op, sprites); };
+            auto peerRun = [peerOp, sprites] { drawPeer(peerOp, sprites); };
+            if (op == Op::Copy && !sprites)
+                interleave(name, level, oursRun, peerRun);
+            else
+                compare(name, level, oursRun, peerRun, sprites ? spritePixels : framePixels);
+        }
+    }
+    struct Scaled {
+        const char* name;
+        bool bilinear, translucent;
+    };
+    const Scaled scaledRows[] = {{"scaled_nearest_2x", false, false},
+                                 {"scaled_bilinear_2x", true, false},
+                                 {"scaled_bilinear_translucent_2x", true, true}};
+    for (const Scaled& c : scaledRows)
+        for (bool sprites : {true, false}) {
+            const bool bilinear = c.bilinear, translucent = c.translucent;
+            auto pixman = std::make_shared<std::shared_ptr<PixmanScaled>>();
+            compare(
+                std::string(c.name) + (sprites ? "_64x64" : "_640x480"), level,
+                [bilinear, sprites, translucent] { drawOursScaled(bilinear, sprites, translucent); },
+                [pixman] { (*pixman)->draw(); }, sprites ? spritePixels : framePixels, 1.0,
+                [pixman, bilinear, sprites, translucent] {
+                    *pixman = std::make_shared<PixmanScaled>(bilinear, sprites, translucent);
+                    return std::shared_ptr<void>(nullptr, [pixman](void*) { pixman->reset(); });
+                });
+        }
+    for (bool sprites : {true, false}) {
+        auto oursRun = [sprites] { drawOursRotated(sprites); };
+        auto pixman = std::make_shared<std::shared_ptr<PixmanRotated>>();
+        auto peerRun = [pixman] { (*pixman)->draw(); };
+        Scope scope = [pixman, sprites] {
+            *pixman = std::make_shared<PixmanRotated>(sprites);
+            return std::shared_ptr<void>(nullptr, [pixman](void*) { pixman->reset(); });
+        };
+        const int64_t oursDrawn = pixelsDrawn(oursRun);
+        int64_t peerDrawn = 0;
+        {
+            const std::shared_ptr<void> held = scope();
+            peerDrawn = pixelsDrawn(peerRun);
+        }
+        const std::string name = std::string("rotated_30deg") + (sprites ? "_64x64" : "_640x480");
+        if (level.suffix[0] == 0)
+            std::printf("%s pixels drawn: ours %lld, peer %lld\n", name.c_str(), static_cast<long long>(oursDrawn),
+                        static_cast<long long>(peerDrawn));
+        compare(name, level, oursRun, peerRun, oursDrawn, double(oursDrawn) / double(peerDrawn), scope);
+    }
+    interleave("blit_opaque_vs_memcpy", level, [] { drawOurs(Op::Copy, false); },
+               [] {
+                   std::memcpy(setup().target.premultiplied.data(), setup().opaqueFrame.bitmap->pixels(), 640 * 480 * 4);
+               });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // OTTUM_BLIT_ROWS=ssse3 times the rows of processors without AVX2, =sse2 those with SSE2 alone.
-    const char* rows = std::getenv("OTTUM_BLIT_ROWS");
-    if (rows && (std::strcmp(rows, "ssse3") == 0 || std::strcmp(rows, "sse2") == 0)) {
-        setAvx2Enabled(false);
-        setSsse3Enabled(std::strcmp(rows, "ssse3") == 0);
-        std::printf("vector rows: %s\n", rows);
-    }
-    struct Mode {
-        const char* name;
-        Op op;
-    };
-    const Mode modes[] = {{"opaque", Op::Copy}, {"alpha_blend", Op::Blend}, {"additive", Op::Add},
-                          {"multiply", Op::Multiply}};
-    for (const Mode& m : modes) {
-        for (bool sprites : {true, false}) {
-            const std::string name = std::string(m.name) + (sprites ? "_64x64" : "_640x480");
-            const Op op = m.op, peerOp = op == Op::Copy ? Op::Copy : Op::PixmanOver;
-            compare(name, [op, sprites](benchmark::State& s) { BM_Ours(s, op, sprites); },
-                    [peerOp, sprites](benchmark::State& s) { BM_Pixman(s, peerOp, sprites); });
-        }
-    }
+    const std::vector<Level> all = levels();
+    std::printf("vector rows:");
+    for (const Level& level : all)
+        std::printf(" %s", level.suffix[0] ? level.suffix + 1 : (hasAvx2() ? "avx2" : hasSsse3() ? "ssse3" : "sse2"));
+    std::printf("\n");
+    for (const Level& level : all)
+        registerLevel(level);
     for (Op op : {Op::PixmanAdd, Op::PixmanMultiply})
         for (bool sprites : {true, false}) {
             const std::string name = std::string(op == Op::PixmanAdd ? "pixman_add" : "pixman_multiply") +
                                      (sprites ? "_64x64" : "_640x480");
-            benchmark::RegisterBenchmark(name.c_str(), [op, sprites](benchmark::State& s) { BM_Pixman(s, op, sprites); })
-                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name.c_str(), [op, sprites](benchmark::State& s) {
+                for (auto _ : s) {
+                    drawPeer(op, sprites);
+                    benchmark::ClobberMemory();
+                }
+            })->Unit(benchmark::kMicrosecond);
         }
-    for (bool bilinear : {false, true})
-        for (bool sprites : {true, false}) {
-            const std::string name = std::string(bilinear ? "scaled_bilinear_2x" : "scaled_nearest_2x") +
-                                     (sprites ? "_64x64" : "_640x480");
-            compare(name, [bilinear, sprites](benchmark::State& s) { BM_OursScaled(s, bilinear, sprites); },
-                    [bilinear, sprites](benchmark::State& s) { BM_PixmanScaled(s, bilinear, sprites); });
-        }
-    for (bool sprites : {true, false})
-        compare(std::string("rotated_30deg") + (sprites ? "_64x64" : "_640x480"),
-                [sprites](benchmark::State& s) { BM_OursRotated(s, sprites); },
-                [sprites](benchmark::State& s) { BM_PixmanRotated(s, sprites); });
-    compare("blit_opaque_vs_memcpy", BM_OursCopyFrame, BM_Memcpy);
 
     // Ours and pixman both run on this one thread: processor time is their time, and on a shared
     // machine it is much steadier than the wall clock.
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
-    for (const Comparison& c : comparisons())
-        reporter.printComparison(c.name.c_str(), c.ours, c.peer);
+    for (const Comparison& c : comparisons()) {
+        const auto o = reporter.seconds(c.ours), p = reporter.seconds(c.peer);
+        if (o && p)
+            bench::RatioReporter::printRatio(c.name.c_str(), *p / *o * c.drawnRatio);
+    }
+    for (const auto& [name, runs] : interleavedRuns())
+        bench::RatioReporter::printRatio(name.c_str(), interleavedRatio(runs));
     return 0;
 }

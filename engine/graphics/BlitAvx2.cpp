@@ -27,22 +27,33 @@ void store8(uint32_t* p, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// Each 32-bit lane's low word over the four 16-bit lanes of its pixel, for the low or high pair of each
+// half: one byte shuffle.
 __m256i spreadLow(__m256i v32)
 {
-    const __m256i pair = _mm256_unpacklo_epi32(v32, v32);
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pair, 0), 0);
+    const __m256i pick = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                          4, 5, 4, 5, 4, 5);
+    return _mm256_shuffle_epi8(v32, pick);
 }
 
 __m256i spreadHigh(__m256i v32)
 {
-    const __m256i pair = _mm256_unpackhi_epi32(v32, v32);
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pair, 0), 0);
+    const __m256i pick = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
+                                          9, 12, 13, 12, 13, 12, 13, 12, 13);
+    return _mm256_shuffle_epi8(v32, pick);
 }
 
+// r255 of x + 128 = v in unsigned 16-bit lanes, for x up to 65025: (v + (v >> 8)) >> 8 is mulhi(v, 257).
+__m256i mulhi257(__m256i v)
+{
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
+}
+
+// r255 of unsigned 16-bit lanes up to 65025. It serves 32-bit lanes up to 65025 too: their high words
+// are zero and stay so.
 __m256i r255u16(__m256i v)
 {
-    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+    return mulhi257(_mm256_add_epi16(v, _mm256_set1_epi16(128)));
 }
 
 __m256i r255s32(__m256i v)
@@ -53,18 +64,16 @@ __m256i r255s32(__m256i v)
 
 __m256i coverage(__m256i pixels, __m256i factor32)
 {
-    const __m256i product = _mm256_mullo_epi16(_mm256_srli_epi32(pixels, 24), factor32);
-    const __m256i v = _mm256_add_epi32(product, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
+    return r255u16(_mm256_mullo_epi16(_mm256_srli_epi32(pixels, 24), factor32));
 }
 
+// d + r255(diff x k) in 16-bit lanes: the rounded quotient is no larger than the difference, which the
+// tint's limit keeps within 16-bit lanes with room for the byte added, so it is narrowed before the sum.
 __m256i addScaled(__m256i d16, __m256i diff16, __m256i k16)
 {
     const __m256i lo = _mm256_mullo_epi16(diff16, k16), hi = _mm256_mulhi_epi16(diff16, k16);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i r0 = _mm256_add_epi32(_mm256_unpacklo_epi16(d16, zero), r255s32(_mm256_unpacklo_epi16(lo, hi)));
-    const __m256i r1 = _mm256_add_epi32(_mm256_unpackhi_epi16(d16, zero), r255s32(_mm256_unpackhi_epi16(lo, hi)));
-    return _mm256_packs_epi32(r0, r1);
+    const __m256i r0 = r255s32(_mm256_unpacklo_epi16(lo, hi)), r1 = r255s32(_mm256_unpackhi_epi16(lo, hi));
+    return _mm256_add_epi16(d16, _mm256_packs_epi32(r0, r1));
 }
 
 // d + r255((t - d) k) for channels d and t and a weight k, all bytes in 16-bit lanes. The product of the
@@ -106,20 +115,6 @@ __m256i tintLanes(const int32_t* t)
     return _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
 }
 
-__m256i r255s32Positive(__m256i v)
-{
-    v = _mm256_add_epi32(v, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 8)), 8);
-}
-
-void addNeighbour(__m256i pixels, __m256i weight, __m256i& sumLow, __m256i& sumHigh)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i share = r255s32Positive(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
-    sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), spreadLow(share)));
-    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), spreadHigh(share)));
-}
-
 __m256i gather8(const uint32_t* row, const int32_t* columns)
 {
     const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
@@ -133,9 +128,9 @@ struct Weights {
     Weights(__m256i fx, __m256i fyv, __m256i inverseFy)
     {
         const __m256i full = _mm256_set1_epi32(255);
-        w11 = r255s32Positive(_mm256_mullo_epi16(fx, fyv));
-        w01 = r255s32Positive(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
-        w10 = r255s32Positive(_mm256_mullo_epi16(inverseFy, fx));
+        w11 = r255u16(_mm256_mullo_epi16(fx, fyv));
+        w01 = r255u16(_mm256_mullo_epi16(_mm256_sub_epi32(full, fx), fyv));
+        w10 = r255u16(_mm256_mullo_epi16(inverseFy, fx));
         w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, w10), w01), w11);
     }
 
@@ -149,17 +144,6 @@ struct Weights {
         w11 = _mm256_srli_epi32(packed, 24);
     }
 };
-
-// r255 of x + 128 = v in unsigned 16-bit lanes, for x up to 65025: (v + (v >> 8)) >> 8 is mulhi(v, 257).
-__m256i mulhi257(__m256i v)
-{
-    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
-}
-
-__m256i r255Products(__m256i x)
-{
-    return mulhi257(_mm256_add_epi16(x, _mm256_set1_epi16(128)));
-}
 
 // The weights of a pixel packed in its 32-bit lane, from the low byte: w00, w10, w01, w11. Every weight
 // is a byte and w00 + w10 and w01 + w11 are at most 255 for every pair of fractions.
@@ -178,9 +162,9 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fraction + 8));
     const __m256i fx = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
     const __m256i full = _mm256_set1_epi16(255);
-    const __m256i w11 = r255Products(_mm256_mullo_epi16(fx, fy16));
-    const __m256i w01 = r255Products(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
-    const __m256i w10 = r255Products(_mm256_mullo_epi16(fx, inverseFy16));
+    const __m256i w11 = r255u16(_mm256_mullo_epi16(fx, fy16));
+    const __m256i w01 = r255u16(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy16));
+    const __m256i w10 = r255u16(_mm256_mullo_epi16(fx, inverseFy16));
     const __m256i w00 = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(full, w10), w01), w11);
     const __m256i top = _mm256_or_si256(w00, _mm256_slli_epi16(w10, 8));
     const __m256i bottom = _mm256_or_si256(w01, _mm256_slli_epi16(w11, 8));
@@ -197,8 +181,12 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
 // comes back as one constant with the rounding's 128.
 // The sums from the byte pairs of each pixel's top neighbours (left, right; channels less 128) and of its
 // bottom ones, for pixels 0, 1 and 2, 3 of each half.
-[[gnu::always_inline]] inline __m256i opaquePairs(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
-                                                  __m256i bottomPairsHigh, __m256i packed)
+struct PairSums {
+    __m256i low, high;
+};
+
+[[gnu::always_inline]] inline PairSums pairSums(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
+                                                __m256i bottomPairsHigh, __m256i packed)
 {
     const __m256i topLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
                                             4, 5, 4, 5, 4, 5);
@@ -212,19 +200,38 @@ void packWeights16(uint32_t* to, const int32_t* fraction, __m256i fy16, __m256i 
                                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomLow), bottomPairsLow));
     const __m256i sumHigh = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, topHigh), topPairsHigh),
                                              _mm256_maddubs_epi16(_mm256_shuffle_epi8(packed, bottomHigh), bottomPairsHigh));
-    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
-    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
-    const __m256i vLow = _mm256_add_epi16(sumLow, offset), vHigh = _mm256_add_epi16(sumHigh, offset);
-    return _mm256_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
+    return {sumLow, sumHigh};
 }
 
-[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+// r255 of the sums with what the channels' 128 took from them and the rounding's 128 given back, as bytes.
+[[gnu::always_inline]] inline __m256i roundedSums(const PairSums& sums, __m256i backLow, __m256i backHigh)
+{
+    return _mm256_packus_epi16(mulhi257(_mm256_add_epi16(sums.low, backLow)),
+                               mulhi257(_mm256_add_epi16(sums.high, backHigh)));
+}
+
+[[gnu::always_inline]] inline __m256i opaquePairs(__m256i topPairsLow, __m256i topPairsHigh, __m256i bottomPairsLow,
+                                                  __m256i bottomPairsHigh, __m256i packed)
+{
+    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    return roundedSums(pairSums(topPairsLow, topPairsHigh, bottomPairsLow, bottomPairsHigh, packed), offset, offset);
+}
+
+// The byte pairs of four neighbours, channels less 128.
+[[gnu::always_inline]] inline PairSums neighbourSums(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
     p00 = _mm256_xor_si256(p00, bias), p10 = _mm256_xor_si256(p10, bias);
     p01 = _mm256_xor_si256(p01, bias), p11 = _mm256_xor_si256(p11, bias);
-    return opaquePairs(_mm256_unpacklo_epi8(p00, p10), _mm256_unpackhi_epi8(p00, p10), _mm256_unpacklo_epi8(p01, p11),
-                       _mm256_unpackhi_epi8(p01, p11), packed);
+    return pairSums(_mm256_unpacklo_epi8(p00, p10), _mm256_unpackhi_epi8(p00, p10), _mm256_unpacklo_epi8(p01, p11),
+                    _mm256_unpackhi_epi8(p01, p11), packed);
+}
+
+[[gnu::always_inline]] inline __m256i opaqueFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
+{
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    return roundedSums(neighbourSums(p00, p10, p01, p11, packed), offset, offset);
 }
 
 __m256i both(const void* high, const void* low)
@@ -245,16 +252,24 @@ __m256i both(const void* high, const void* low)
                        _mm256_shuffle_epi8(bottom, pickLow), _mm256_shuffle_epi8(bottom, pickHigh), packed);
 }
 
-// Any neighbourhood: each neighbour's share is r255 of its weight and its alpha.
+// A neighbour's share: r255 of its weight and its alpha.
+__m256i share(__m256i pixels, __m256i weight)
+{
+    return r255u16(_mm256_mullo_epi16(weight, _mm256_srli_epi32(pixels, 24)));
+}
+
+// Any neighbourhood: each neighbour's share is r255 of its weight and its alpha, no more than the weight,
+// so the shares pack and pair as the weights do in an opaque one; 128 times their sum, which varies from
+// pixel to pixel, is given back per pixel.
 [[gnu::noinline]] __m256i translucentFiltered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)
 {
     const Weights w(packed);
-    __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
-    addNeighbour(p00, w.w00, sumLow, sumHigh);
-    addNeighbour(p10, w.w10, sumLow, sumHigh);
-    addNeighbour(p01, w.w01, sumLow, sumHigh);
-    addNeighbour(p11, w.w11, sumLow, sumHigh);
-    return _mm256_packus_epi16(r255u16(sumLow), r255u16(sumHigh));
+    const __m256i s00 = share(p00, w.w00), s10 = share(p10, w.w10), s01 = share(p01, w.w01), s11 = share(p11, w.w11);
+    const __m256i shares = _mm256_or_si256(_mm256_or_si256(s00, _mm256_slli_epi32(s10, 8)),
+                                           _mm256_or_si256(_mm256_slli_epi32(s01, 16), _mm256_slli_epi32(s11, 24)));
+    const __m256i total = _mm256_add_epi32(_mm256_add_epi32(s00, s10), _mm256_add_epi32(s01, s11));
+    const __m256i back = _mm256_add_epi32(_mm256_slli_epi32(total, 7), _mm256_set1_epi32(128));
+    return roundedSums(neighbourSums(p00, p10, p01, p11, shares), spreadLow(back), spreadHigh(back));
 }
 
 [[gnu::always_inline]] inline __m256i filtered(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i packed)

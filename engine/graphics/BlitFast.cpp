@@ -75,11 +75,11 @@ inline __m128i spreadHigh(__m128i v32)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(0, 0, 0, 0));
 }
 
-// r255 of unsigned 16-bit lanes (values up to 65025).
+// r255 of unsigned 16-bit lanes up to 65025: (v + (v >> 8)) >> 8 of v = x + 128 is mulhi(v, 257). It
+// serves 32-bit lanes up to 65025 too: their high words are zero and stay so.
 inline __m128i r255u16(__m128i v)
 {
-    v = _mm_add_epi16(v, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // r255 of signed 32-bit lanes.
@@ -92,21 +92,17 @@ inline __m128i r255s32(__m128i v)
 // r255 of (alpha x factor) per pixel, in 32-bit lanes; both are bytes.
 inline __m128i coverage(__m128i pixels, __m128i factor32)
 {
-    const __m128i alpha = _mm_srli_epi32(pixels, 24);
-    const __m128i product = _mm_mullo_epi16(alpha, factor32);
-    const __m128i v = _mm_add_epi32(product, _mm_set1_epi32(128));
-    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
+    return r255u16(_mm_mullo_epi16(_mm_srli_epi32(pixels, 24), factor32));
 }
 
-// d + r255(diff x k) for one pair of pixels, as signed 16-bit lanes (saturated).
+// d + r255(diff x k) for one pair of pixels, as signed 16-bit lanes: the rounded quotient is no larger
+// than the difference, which the tint's limit keeps within 16-bit lanes with room for the byte added, so
+// it is narrowed before the sum.
 inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
 {
     const __m128i lo = _mm_mullo_epi16(diff16, k16), hi = _mm_mulhi_epi16(diff16, k16);
-    const __m128i zero = _mm_setzero_si128();
     const __m128i p0 = r255s32(_mm_unpacklo_epi16(lo, hi)), p1 = r255s32(_mm_unpackhi_epi16(lo, hi));
-    const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(d16, zero), p0);
-    const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(d16, zero), p1);
-    return _mm_packs_epi32(r0, r1);
+    return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
 // d + r255((t - d) k) in 16-bit lanes, the two signs of the difference apart (see lerpLanes in the AVX2
@@ -131,6 +127,12 @@ inline __m128i withAlpha(__m128i colour, __m128i alpha32)
 inline __m128i alphaLanes()
 {
     return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+// The alpha lane of each pixel of 16-bit lanes (two pixels) in its four lanes.
+inline __m128i alphaOfLanes(__m128i v16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 #endif
 
@@ -203,78 +205,147 @@ struct FastAlphaBlend {
 
 struct FastAdditive {
     AdditiveOp op;
-    bool vector, untinted;
+    bool vector, untinted, byteTint;
     explicit FastAdditive(const TintParams& p) : op(p)
     {
         vector = std::abs(p.red) <= 16000 && std::abs(p.green) <= 16000 && std::abs(p.blue) <= 16000;
         untinted = p.red == 0 && p.green == 0 && p.blue == 0;
+        auto inByte = [](int32_t v) { return v >= 0 && v <= 255; };
+        byteTint = inByte(p.red) && inByte(p.green) && inByte(p.blue);
     }
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
         int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
-        if (vector) {
-            const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
-            const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
-                                               int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
-            const __m128i alphaMask = alphaLanes();
-            for (; j + 4 <= n; j += 4) {
-                const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
-                const __m128i k = coverage(sv, factor);
-                const __m128i klo = spreadLow(k), khi = spreadHigh(k);
-                const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-                const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-                if (untinted) {
-                    const __m128i colour = _mm_packus_epi16(lerpLanes(dlo, slo, klo), lerpLanes(dhi, shi, khi));
-                    storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
-                    continue;
-                }
-                __m128i rlo = addScaled(dlo, _mm_add_epi16(_mm_sub_epi16(slo, dlo), tint), klo);
-                __m128i rhi = addScaled(dhi, _mm_add_epi16(_mm_sub_epi16(shi, dhi), tint), khi);
-                rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, _mm_max_epi16(dlo, klo)));
-                rhi = _mm_or_si128(_mm_andnot_si128(alphaMask, rhi), _mm_and_si128(alphaMask, _mm_max_epi16(dhi, khi)));
-                storePixels(d + j, _mm_packus_epi16(rlo, rhi));
-            }
-        }
+        if (vector && untinted && op.alpha == 255)
+            j = untintedAdditiveRow(d, s, n, j);
+        else if (vector)
+            j = tintedAdditiveRow(d, s, n, j);
 #endif
         for (; j < n; ++j)
             op(d[j], s[j]);
     }
+
+#if defined(__SSE2__)
+    // Without a tint the blend moves the target towards the source, and at full strength the coverage is
+    // the source's alpha itself (r255(255 a) is a): no coverage product, and whole groups of transparent
+    // or opaque pixels leave the target or take the source.
+    static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
+    {
+        const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        for (; j + 4 <= n; j += 4) {
+            const __m128i sv = loadPixels(s + j);
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), alphaByte));
+            if (opaque == 0xFFFF) {
+                storePixels(d + j, sv);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xFFFF)
+                continue;
+            const __m128i dv = loadPixels(d + j);
+            const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), slo, alphaOfLanes(slo)),
+                                                    lerpLanes(_mm_unpackhi_epi8(dv, zero), shi, alphaOfLanes(shi)));
+            const __m128i a = _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte);
+            storePixels(d + j, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+        }
+        return j;
+    }
+
+    int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
+    {
+        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
+        const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
+                                           int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
+        const __m128i tintBytes = _mm_set1_epi32(byteTint ? op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16) : 0);
+        const __m128i alphaMask = alphaLanes(), opaque = _mm_set1_epi32(255);
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        for (; j + 4 <= n; j += 4) {
+            const __m128i sv = loadPixels(s + j);
+            const __m128i k = coverage(sv, factor);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xFFFF)
+                continue;
+            // With full coverage the blend is the source plus the tint.
+            if (byteTint && _mm_movemask_epi8(_mm_cmpeq_epi32(k, opaque)) == 0xFFFF) {
+                storePixels(d + j, _mm_or_si128(_mm_adds_epu8(sv, tintBytes), alphaByte));
+                continue;
+            }
+            const __m128i dv = loadPixels(d + j);
+            const __m128i klo = spreadLow(k), khi = spreadHigh(k);
+            const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+            const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            if (untinted) {
+                const __m128i colour = _mm_packus_epi16(lerpLanes(dlo, slo, klo), lerpLanes(dhi, shi, khi));
+                storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
+                continue;
+            }
+            __m128i rlo = addScaled(dlo, _mm_add_epi16(_mm_sub_epi16(slo, dlo), tint), klo);
+            __m128i rhi = addScaled(dhi, _mm_add_epi16(_mm_sub_epi16(shi, dhi), tint), khi);
+            rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, _mm_max_epi16(dlo, klo)));
+            rhi = _mm_or_si128(_mm_andnot_si128(alphaMask, rhi), _mm_and_si128(alphaMask, _mm_max_epi16(dhi, khi)));
+            storePixels(d + j, _mm_packus_epi16(rlo, rhi));
+        }
+        return j;
+    }
+#endif
 };
 
 struct FastMultiply {
     MultiplyOp op;
-    bool vector;
+    bool vector, white;
     explicit FastMultiply(const TintParams& p) : op(p)
     {
         auto inByte = [](int32_t v) { return v >= 0 && v <= 255; };
         vector = inByte(p.red) && inByte(p.green) && inByte(p.blue);
+        white = p.red == 255 && p.green == 255 && p.blue == 255;
     }
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
         int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
-        if (vector) {
-            const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
-            const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
-                                               int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
-            for (; j + 4 <= n; j += 4) {
-                const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
-                const __m128i k = coverage(sv, factor);
-                const __m128i mlo = r255u16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint));
-                const __m128i mhi = r255u16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint));
-                const __m128i colour =
-                    _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, spreadLow(k)),
-                                     lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, spreadHigh(k)));
-                storePixels(d + j, withAlpha(colour, k));
-            }
-        }
+        if (vector)
+            j = white ? (op.alpha == 255 ? multiplyRow<true, true>(d, s, n, j) : multiplyRow<true, false>(d, s, n, j))
+                      : (op.alpha == 255 ? multiplyRow<false, true>(d, s, n, j) : multiplyRow<false, false>(d, s, n, j));
 #endif
         for (; j < n; ++j)
             op(d[j], s[j]);
     }
+
+#if defined(__SSE2__)
+    // A white tint leaves the source as it is (r255(255 v) is v for every byte); full strength leaves the
+    // source's alpha as the coverage.
+    template <bool White, bool Full>
+    int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
+    {
+        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
+        const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
+                                           int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        for (; j + 4 <= n; j += 4) {
+            const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
+            __m128i mlo = _mm_unpacklo_epi8(sv, zero), mhi = _mm_unpackhi_epi8(sv, zero);
+            __m128i klo, khi, alpha;
+            if constexpr (Full) {
+                klo = alphaOfLanes(mlo), khi = alphaOfLanes(mhi);
+                alpha = _mm_and_si128(sv, alphaByte);
+            } else {
+                const __m128i k = coverage(sv, factor);
+                klo = spreadLow(k), khi = spreadHigh(k);
+                alpha = _mm_slli_epi32(k, 24);
+            }
+            if constexpr (!White) {
+                mlo = r255u16(_mm_mullo_epi16(mlo, tint));
+                mhi = r255u16(_mm_mullo_epi16(mhi, tint));
+            }
+            const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
+                                                    lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
+            storePixels(d + j, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), alpha));
+        }
+        return j;
+    }
+#endif
 };
 
 template <typename Op>
@@ -303,6 +374,33 @@ bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
     return a0 < b1 && b0 < a1;
 }
 
+#if defined(__SSE2__)
+// As the AVX2 copy: the first four as they fall, the rest at 16-byte boundaries of the target, four
+// vectors a step, and the last four as they fall.
+void copyRowSse2(uint32_t* d, const uint32_t* s, int32_t w)
+{
+    if (w < 4) {
+        for (int32_t j = 0; j < w; ++j)
+            d[j] = s[j];
+        return;
+    }
+    storePixels(d, loadPixels(s));
+    int32_t j = static_cast<int32_t>((4u - ((reinterpret_cast<uintptr_t>(d) >> 2) & 3u)) & 3u);
+    if (j == 0)
+        j = 4;
+    auto store = [d](int32_t at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(d + at), v); };
+    for (; j + 16 <= w; j += 16) {
+        const __m128i a = loadPixels(s + j), b = loadPixels(s + j + 4);
+        const __m128i c = loadPixels(s + j + 8), e = loadPixels(s + j + 12);
+        store(j, a), store(j + 4, b), store(j + 8, c), store(j + 12, e);
+    }
+    for (; j + 4 <= w; j += 4)
+        store(j, loadPixels(s + j));
+    if (j < w)
+        storePixels(d + w - 4, loadPixels(s + w - 4));
+}
+#endif
+
 void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
 {
     const int32_t w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
@@ -318,15 +416,8 @@ void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
             return;
         }
 #if defined(__SSE2__)
-        for (int32_t i = 0; i < h; ++i) {
-            uint32_t* d = dst.row(i);
-            const uint32_t* s = src.row(i);
-            int32_t j = 0;
-            for (; j + 4 <= w; j += 4)
-                storePixels(d + j, loadPixels(s + j));
-            for (; j < w; ++j)
-                d[j] = s[j];
-        }
+        for (int32_t i = 0; i < h; ++i)
+            copyRowSse2(dst.row(i), src.row(i), w);
         return;
 #endif
     }
@@ -513,18 +604,12 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-inline __m128i r255s32Positive(__m128i v)
-{
-    v = _mm_add_epi32(v, _mm_set1_epi32(128));
-    return _mm_srli_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), 8);
-}
-
 // Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
 // every channel.
 inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i share = r255s32Positive(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    const __m128i share = r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
     sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
     sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
 }
@@ -613,9 +698,9 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                     }
                 }
                 const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
-                const __m128i w11 = r255s32Positive(_mm_mullo_epi16(fx, fyv));
-                const __m128i w01 = r255s32Positive(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
-                const __m128i w10 = r255s32Positive(_mm_mullo_epi16(inverseFy, fx));
+                const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fyv));
+                const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
+                const __m128i w10 = r255u16(_mm_mullo_epi16(inverseFy, fx));
                 const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
                 __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
                 addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
@@ -676,11 +761,8 @@ void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, c
                                                    int16_t(w00), int16_t(w00), int16_t(w00));
                 const __m128i wBottom = _mm_set_epi16(int16_t(w11), int16_t(w11), int16_t(w11), int16_t(w11),
                                                       int16_t(w01), int16_t(w01), int16_t(w01), int16_t(w01));
-                auto alphaOf = [](__m128i v) {
-                    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-                };
-                const __m128i aTop = r255u16(_mm_mullo_epi16(wTop, alphaOf(top)));
-                const __m128i aBottom = r255u16(_mm_mullo_epi16(wBottom, alphaOf(bottom)));
+                const __m128i aTop = r255u16(_mm_mullo_epi16(wTop, alphaOfLanes(top)));
+                const __m128i aBottom = r255u16(_mm_mullo_epi16(wBottom, alphaOfLanes(bottom)));
                 const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, aTop), _mm_mullo_epi16(bottom, aBottom));
                 const __m128i total = r255u16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)));
                 block[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(total, zero)));
@@ -701,137 +783,166 @@ void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, c
     }
 }
 
-// ceil(k * span / count) for k = first, first + 1, ..., by integer stepping.
-struct CeilStepper {
-    int32_t quotient, remainder, wholeStep, fractionStep, count;
+int64_t floorDiv(int64_t n, int64_t d)
+{
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
 
-    CeilStepper(int64_t first, int32_t span, int32_t count_) : count(count_)
+int64_t ceilDiv(int64_t n, int64_t d)
+{
+    return -floorDiv(-n, d);
+}
+
+// floor((n + k step) / d) for k = 0, 1, ..., by integer stepping; d > 0.
+struct FloorStepper {
+    int64_t quotient, remainder, wholeStep, fractionStep, divisor;
+
+    FloorStepper(int64_t n, int64_t step, int64_t d) : divisor(d)
     {
-        const int64_t num = first * span + count - 1;
-        quotient = static_cast<int32_t>(num / count);
-        remainder = static_cast<int32_t>(num % count);
-        wholeStep = span / count;
-        fractionStep = span % count;
+        quotient = floorDiv(n, d);
+        remainder = n - quotient * d;
+        wholeStep = floorDiv(step, d);
+        fractionStep = step - wholeStep * d;
     }
     void next()
     {
         quotient += wholeStep;
         remainder += fractionStep;
-        if (remainder >= count) {
-            remainder -= count;
+        if (remainder >= divisor) {
+            remainder -= divisor;
             ++quotient;
         }
     }
 };
 
-int32_t signOf(int32_t v)
+// Narrows the columns [first, last] to those where at + column * step >= least.
+void keepInside(int64_t& first, int64_t& last, int64_t at, int64_t step, int64_t least)
 {
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    if (step > 0)
+        first = std::max(first, ceilDiv(least - at, step));
+    else if (step < 0)
+        last = std::min(last, floorDiv(at - least, -step));
+    else if (at < least)
+        first = 1, last = 0;
 }
 
-struct Edge {
-    int32_t end = 0, count = 0, k = 0;
-    int32_t x0 = 0, x1 = 0, sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
-
-    static int32_t at(int32_t from, int32_t to, int32_t k, int32_t count)
-    {
-        const int64_t span = std::abs(int64_t(to) - from);
-        return from + signOf(to - from) * static_cast<int32_t>((int64_t(k) * span + count - 1) / count);
-    }
-};
-
-Edge edgeOf(const Vec2* p, const Point* s, int32_t u, int32_t v)
-{
-    Edge e;
-    e.end = v;
-    const float span = p[v].y - p[u].y + 1.0f;
-    e.count = span >= 1.0f ? (span < 1e8f ? static_cast<int32_t>(span) : 100000000) : 0;
-    e.x0 = static_cast<int32_t>(p[u].x);
-    e.x1 = static_cast<int32_t>(p[v].x);
-    e.sx0 = s[u].x, e.sx1 = s[v].x, e.sy0 = s[u].y, e.sy1 = s[v].y;
-    return e;
-}
-
+// The pixels of one scanline's span, their source pixels walked in both coordinates. Both coordinates are
+// monotonic along the span, so once its end pixels sample inside the source lock every pixel does, and a
+// pointer walks it; an end pixel that the points' 1/16 pixel carries just past the lock samples its edge.
 template <typename Op>
-void span(const LockInfo& dst, const LockInfo& src, int32_t y, int32_t xl, int32_t xr, Point from, Point to,
-          const Op& op)
+void quadSpan(uint32_t* target, const LockInfo& src, int32_t first, int32_t last, FloorStepper& sx, FloorStepper& sy,
+              int32_t x0, int32_t y0, const Op& op)
 {
-    const int32_t n = xr - xl + 1;
-    const int32_t first = std::max(0, -xl), last = std::min(n - 1, dst.width - 1 - xl);
+    auto inside = [&](int64_t u, int64_t v) { return u >= 0 && u < src.width && v >= 0 && v < src.height; };
+    auto edgePixel = [&](int64_t u, int64_t v) {
+        return src.row(static_cast<int32_t>(std::clamp<int64_t>(v, 0, src.height - 1)))[std::clamp<int64_t>(
+            u, 0, src.width - 1)];
+    };
+    for (; first <= last && !inside(x0 + sx.quotient, y0 + sy.quotient); ++first) {
+        op(target[first], edgePixel(x0 + sx.quotient, y0 + sy.quotient));
+        sx.next(), sy.next();
+    }
+    const int64_t d = sx.divisor;
+    auto at = [&](const FloorStepper& f, int32_t k, int32_t origin) {
+        return origin + floorDiv(f.quotient * d + f.remainder + int64_t(k - first) * (f.wholeStep * d + f.fractionStep), d);
+    };
+    for (; first <= last; --last) {
+        const int64_t u = at(sx, last, x0), v = at(sy, last, y0);
+        if (inside(u, v))
+            break;
+        op(target[last], edgePixel(u, v));
+    }
     if (first > last)
         return;
-    const int32_t dirX = signOf(to.x - from.x), dirY = signOf(to.y - from.y);
-    CeilStepper sx(first, std::abs(to.x - from.x), n), sy(first, std::abs(to.y - from.y), n);
-    uint32_t* target = dst.row(y) + xl;
+    const intptr_t pitch = src.pitch;
+    const uint32_t* p = src.row(y0 + static_cast<int32_t>(sy.quotient)) + x0 + sx.quotient;
+    const intptr_t whole = static_cast<intptr_t>(sx.wholeStep + sy.wholeStep * pitch);
+    int64_t rx = sx.remainder, ry = sy.remainder;
+    const int64_t fx = sx.fractionStep, fy = sy.fractionStep;
+    auto sample = [&] {
+        const uint32_t value = *p;
+        p += whole;
+        rx += fx, ry += fy;
+        if (rx >= d)
+            rx -= d, ++p;
+        if (ry >= d)
+            ry -= d, p += pitch;
+        return value;
+    };
     if constexpr (std::is_same_v<Op, FastOpaque>) {
-        for (int32_t k = first; k <= last; ++k, sx.next(), sy.next())
-            target[k] = src.row(from.y + dirY * sy.quotient)[from.x + dirX * sx.quotient];
+        for (int32_t k = first; k <= last; ++k)
+            target[k] = sample();
         return;
     }
     uint32_t block[kChunk];
     for (int32_t k = first; k <= last;) {
         const int32_t count = std::min(kChunk, last - k + 1);
-        for (int32_t m = 0; m < count; ++m, sx.next(), sy.next())
-            block[m] = src.row(from.y + dirY * sy.quotient)[from.x + dirX * sx.quotient];
+        for (int32_t m = 0; m < count; ++m)
+            block[m] = sample();
         op.row(target + k, block, count);
         k += count;
     }
 }
 
+// Scanline by scanline: the side of each edge a centre lies on is linear in its column, so each edge bounds
+// the span by one division; the source position steps along it.
 template <typename Op>
 void drawQuad(const LockInfo& dst, const LockInfo& src, const Vec2* points, const Point* sourcePoints, int32_t count,
               const Op& op)
 {
-    if (count != 4 || !dst.pixels || !src.pixels)
+    if (count != 4 || !dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0 || dst.width <= 0 ||
+        dst.height <= 0 || dst.width > kQuadLimit || dst.height > kQuadLimit)
         return;
-    Vec2 p[4] = {points[0], points[1], points[2], points[3]};
-    Point s[4] = {sourcePoints[0], sourcePoints[1], sourcePoints[2], sourcePoints[3]};
-    float area = 0.0f;
+    int64_t px[4], py[4];
     for (int32_t v = 0; v < 4; ++v) {
-        if (!std::isfinite(p[v].x) || !std::isfinite(p[v].y) || std::fabs(p[v].x) > 1e8f || std::fabs(p[v].y) > 1e8f)
+        const float x = points[v].x, y = points[v].y;
+        if (!(x >= -kQuadLimit && x <= kQuadLimit && y >= -kQuadLimit && y <= kQuadLimit))
             return;
-        area += p[v].x * p[(v + 1) & 3].y - p[(v + 1) & 3].x * p[v].y;
+        if (sourcePoints[v].x < -kQuadLimit || sourcePoints[v].x > kQuadLimit || sourcePoints[v].y < -kQuadLimit ||
+            sourcePoints[v].y > kQuadLimit)
+            return;
+        px[v] = std::llround(x * 16.0f), py[v] = std::llround(y * 16.0f);
     }
-    if (area < 0.0f) {
-        std::swap(p[1], p[3]);
-        std::swap(s[1], s[3]);
+    const int64_t e1x = px[1] - px[0], e1y = py[1] - py[0], e3x = px[3] - px[0], e3y = py[3] - py[0];
+    int64_t area = e1x * e3y - e1y * e3x;
+    if (area == 0)
+        return;
+    const int64_t turn = area < 0 ? -1 : 1;
+    area *= turn;
+    // Each edge, clockwise on the screen: the side of centre (X, Y) is at + X step; a centre on a top or
+    // left edge is inside, on the others outside.
+    struct Side {
+        int64_t dx, dy, fromX, fromY, least;
+    } sides[4];
+    const int32_t order[4] = {0, turn > 0 ? 1 : 3, 2, turn > 0 ? 3 : 1};
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t from = order[k], to = order[(k + 1) & 3];
+        const int64_t dx = px[to] - px[from], dy = py[to] - py[from];
+        sides[k] = {dx, dy, px[from], py[from], (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
     }
-    int32_t top = 0;
-    for (int32_t v = 1; v < 4; ++v)
-        if (p[v].y < p[top].y)
-            top = v;
-    Edge left = edgeOf(p, s, top, (top + 3) & 3), right = edgeOf(p, s, top, (top + 1) & 3);
-    int32_t y = static_cast<int32_t>(p[top].y);
-    for (int32_t changes = 0; changes < 8 && y < dst.height;) {
-        if (right.k >= right.count) {
-            if (right.end == left.end)
-                break;
-            right = edgeOf(p, s, right.end, (right.end + 1) & 3);
-            ++changes;
+    // The place of centre (X, Y) along the first and the fourth edges times the area: a00 + X aX + Y aY,
+    // and likewise b.
+    const int64_t aX = turn * 16 * e3y, aY = -turn * 16 * e3x, bX = -turn * 16 * e1y, bY = turn * 16 * e1x;
+    const int64_t a00 = turn * ((8 - px[0]) * e3y - (8 - py[0]) * e3x);
+    const int64_t b00 = turn * (e1x * (8 - py[0]) - e1y * (8 - px[0]));
+    const int64_t ux = sourcePoints[1].x - sourcePoints[0].x, uy = sourcePoints[1].y - sourcePoints[0].y;
+    const int64_t vx = sourcePoints[3].x - sourcePoints[0].x, vy = sourcePoints[3].y - sourcePoints[0].y;
+    const int64_t stepX = ux * aX + vx * bX, stepY = uy * aX + vy * bX;
+    const int64_t top = std::min({py[0], py[1], py[2], py[3]}), bottom = std::max({py[0], py[1], py[2], py[3]});
+    const int32_t firstRow = static_cast<int32_t>(std::max<int64_t>(0, (top >> 4) - 1));
+    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(dst.height - 1, (bottom >> 4) + 1));
+    for (int32_t y = firstRow; y <= lastRow; ++y) {
+        int64_t first = 0, last = dst.width - 1;
+        const int64_t cy = 16 * int64_t(y) + 8;
+        for (const Side& e : sides)
+            keepInside(first, last, e.dx * (cy - e.fromY) - e.dy * (8 - e.fromX), -16 * e.dy, e.least);
+        if (first > last)
             continue;
-        }
-        if (left.k >= left.count) {
-            if (left.end == right.end)
-                break;
-            left = edgeOf(p, s, left.end, (left.end + 3) & 3);
-            ++changes;
-            continue;
-        }
-        if (y < 0) {
-            const int32_t skip = std::min({-y, left.count - left.k, right.count - right.k});
-            y += skip, left.k += skip, right.k += skip;
-            continue;
-        }
-        const int32_t xl = Edge::at(left.x0, left.x1, left.k, left.count);
-        const int32_t xr = Edge::at(right.x0, right.x1, right.k, right.count);
-        if (xl <= xr) {
-            const Point from(Edge::at(left.sx0, left.sx1, left.k, left.count),
-                             Edge::at(left.sy0, left.sy1, left.k, left.count));
-            const Point to(Edge::at(right.sx0, right.sx1, right.k, right.count),
-                           Edge::at(right.sy0, right.sy1, right.k, right.count));
-            span(dst, src, y, xl, xr, from, to, op);
-        }
-        ++y, ++left.k, ++right.k;
+        const int64_t a = a00 + y * aY + first * aX, b = b00 + y * bY + first * bX;
+        FloorStepper sx(ux * a + vx * b, stepX, area), sy(uy * a + vy * b, stepY, area);
+        quadSpan(dst.row(y), src, static_cast<int32_t>(first), static_cast<int32_t>(last), sx, sy, sourcePoints[0].x,
+                 sourcePoints[0].y, op);
     }
 }
 

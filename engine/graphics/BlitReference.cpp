@@ -12,17 +12,6 @@ namespace engine {
 
 namespace {
 
-// ceil(k * span / count), for 0 <= k.
-int32_t ceilStep(int64_t k, int64_t span, int64_t count)
-{
-    return static_cast<int32_t>((k * span + count - 1) / count);
-}
-
-int32_t sign(int32_t v)
-{
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
-
 template <typename Op>
 void unscaled(const LockInfo& dst, const LockInfo& src, const Op& op)
 {
@@ -150,90 +139,65 @@ void scaledFiltered(const LockInfo& dst, const LockInfo& src, uint32_t mirror, c
     }
 }
 
-// One edge of a quad chain, evaluated in closed form after k scanlines.
-struct QuadEdge {
-    int32_t end = 0, count = 0, k = 0;
-    int32_t x0 = 0, x1 = 0, sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
-
-    static int32_t at(int32_t from, int32_t to, int32_t k, int32_t count)
-    {
-        return from + sign(to - from) * ceilStep(k, std::abs(int64_t(to) - from), count);
-    }
-    int32_t x() const { return at(x0, x1, k, count); }
-    int32_t sx() const { return at(sx0, sx1, k, count); }
-    int32_t sy() const { return at(sy0, sy1, k, count); }
-};
-
-QuadEdge makeEdge(const Vec2* p, const Point* s, int32_t u, int32_t v)
+// floor(n / d) for d > 0.
+int64_t floorQuotient(int64_t n, int64_t d)
 {
-    QuadEdge e;
-    e.end = v;
-    const float span = p[v].y - p[u].y + 1.0f;
-    e.count = span >= 1.0f ? (span < 1e8f ? static_cast<int32_t>(span) : 100000000) : 0;
-    e.x0 = static_cast<int32_t>(p[u].x);
-    e.x1 = static_cast<int32_t>(p[v].x);
-    e.sx0 = s[u].x, e.sx1 = s[v].x, e.sy0 = s[u].y, e.sy1 = s[v].y;
-    return e;
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
+// Every target pixel on its own: it is drawn when its centre lies inside the quad (its points taken to
+// 1/16 pixel), or on an edge that is a top or a left one; it shows the source pixel that its centre falls
+// in through the parallelogram of the first, second and fourth points.
 template <typename Op>
 void drawQuad(const LockInfo& dst, const LockInfo& src, const Vec2* points, const Point* sourcePoints, int32_t count,
               const Op& op)
 {
-    if (count != 4 || !dst.pixels || !src.pixels)
+    if (count != 4 || !dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0 || dst.width > kQuadLimit ||
+        dst.height > kQuadLimit)
         return;
-    Vec2 p[4] = {points[0], points[1], points[2], points[3]};
-    Point s[4] = {sourcePoints[0], sourcePoints[1], sourcePoints[2], sourcePoints[3]};
-    // A mirrored picture comes in the other winding; turn it back so the left chain stays on the left.
-    float area = 0.0f;
-    for (int32_t n = 0; n < 4; ++n)
-        area += p[n].x * p[(n + 1) & 3].y - p[(n + 1) & 3].x * p[n].y;
-    if (area < 0.0f) {
-        std::swap(p[1], p[3]);
-        std::swap(s[1], s[3]);
-    }
-    for (int32_t n = 0; n < 4; ++n)
-        if (!std::isfinite(p[n].x) || !std::isfinite(p[n].y) || std::fabs(p[n].x) > 1e8f || std::fabs(p[n].y) > 1e8f)
+    int64_t x[4], y[4];
+    for (int32_t n = 0; n < 4; ++n) {
+        if (!(std::fabs(points[n].x) <= kQuadLimit) || !(std::fabs(points[n].y) <= kQuadLimit) ||
+            std::abs(sourcePoints[n].x) > kQuadLimit || std::abs(sourcePoints[n].y) > kQuadLimit)
             return;
-    int32_t top = 0;
-    for (int32_t n = 1; n < 4; ++n)
-        if (p[n].y < p[top].y)
-            top = n;
-    QuadEdge left = makeEdge(p, s, top, (top + 3) & 3), right = makeEdge(p, s, top, (top + 1) & 3);
-    int32_t y = static_cast<int32_t>(p[top].y);
-    for (int32_t changes = 0; changes < 8 && y < dst.height;) {
-        if (right.k >= right.count) {
-            if (right.end == left.end)
-                break;
-            right = makeEdge(p, s, right.end, (right.end + 1) & 3);
-            ++changes;
-            continue;
+        x[n] = std::llround(points[n].x * 16.0f);
+        y[n] = std::llround(points[n].y * 16.0f);
+    }
+    const int64_t ax = x[1] - x[0], ay = y[1] - y[0], bx = x[3] - x[0], by = y[3] - y[0];
+    const int64_t cross = ax * by - ay * bx;
+    if (cross == 0)
+        return;
+    // A mirrored picture comes in the other winding: its edges are walked the other way round.
+    const int64_t area = cross > 0 ? cross : -cross, turn = cross > 0 ? 1 : -1;
+    const int32_t order[4] = {0, turn > 0 ? 1 : 3, 2, turn > 0 ? 3 : 1};
+    auto covers = [&](int64_t cx, int64_t cy) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t from = order[k], to = order[(k + 1) & 3];
+            const int64_t dx = x[to] - x[from], dy = y[to] - y[from];
+            const int64_t side = dx * (cy - y[from]) - dy * (cx - x[from]);
+            const bool topOrLeft = dy < 0 || (dy == 0 && dx > 0);
+            if (side < 0 || (side == 0 && !topOrLeft))
+                return false;
         }
-        if (left.k >= left.count) {
-            if (left.end == right.end)
-                break;
-            left = makeEdge(p, s, left.end, (left.end + 3) & 3);
-            ++changes;
-            continue;
+        return true;
+    };
+    const Point s0 = sourcePoints[0];
+    const int64_t ux = sourcePoints[1].x - s0.x, uy = sourcePoints[1].y - s0.y;
+    const int64_t vx = sourcePoints[3].x - s0.x, vy = sourcePoints[3].y - s0.y;
+    for (int32_t row = 0; row < dst.height; ++row) {
+        for (int32_t column = 0; column < dst.width; ++column) {
+            const int64_t cx = 16 * int64_t(column) + 8, cy = 16 * int64_t(row) + 8;
+            if (!covers(cx, cy))
+                continue;
+            const int64_t rx = cx - x[0], ry = cy - y[0];
+            const int64_t a = turn * (rx * by - ry * bx), b = turn * (ax * ry - ay * rx);
+            const int64_t sx = s0.x + floorQuotient(ux * a + vx * b, area);
+            const int64_t sy = s0.y + floorQuotient(uy * a + vy * b, area);
+            const int32_t cs = static_cast<int32_t>(std::clamp<int64_t>(sx, 0, src.width - 1));
+            const int32_t rs = static_cast<int32_t>(std::clamp<int64_t>(sy, 0, src.height - 1));
+            op(dst.row(row)[column], src.row(rs)[cs]);
         }
-        if (y < 0) {
-            const int32_t skip = std::min({-y, left.count - left.k, right.count - right.k});
-            y += skip, left.k += skip, right.k += skip;
-            continue;
-        }
-        const int32_t xl = left.x(), xr = right.x();
-        if (xl <= xr) {
-            const int32_t n = xr - xl + 1;
-            const int32_t lsx = left.sx(), lsy = left.sy(), rsx = right.sx(), rsy = right.sy();
-            for (int32_t k = 0; k < n; ++k) {
-                const int32_t x = xl + k;
-                if (x < 0 || x >= dst.width)
-                    continue;
-                const int32_t sx = QuadEdge::at(lsx, rsx, k, n), sy = QuadEdge::at(lsy, rsy, k, n);
-                op(dst.row(y)[x], src.row(sy)[sx]);
-            }
-        }
-        ++y, ++left.k, ++right.k;
     }
 }
 
@@ -288,11 +252,15 @@ Quad transformedQuad(int32_t width, int32_t height, const AffineTransform& trans
 {
     Quad quad;
     quad.s[0] = {0, 0};
-    quad.s[1] = {width - 1, 0};
-    quad.s[2] = {width - 1, height - 1};
-    quad.s[3] = {0, height - 1};
-    for (int32_t n = 0; n < 4; ++n)
-        quad.p[n] = transform.transformPoint(static_cast<float>(quad.s[n].x), static_cast<float>(quad.s[n].y));
+    quad.s[1] = {width, 0};
+    quad.s[2] = {width, height};
+    quad.s[3] = {0, height};
+    // The transform takes pixel to pixel; a pixel's square reaches half a pixel either side of it.
+    for (int32_t n = 0; n < 4; ++n) {
+        quad.p[n] = transform.transformPoint(static_cast<float>(quad.s[n].x) - 0.5f, static_cast<float>(quad.s[n].y) - 0.5f);
+        quad.p[n].x += 0.5f;
+        quad.p[n].y += 0.5f;
+    }
     return quad;
 }
 

@@ -54,7 +54,9 @@ struct WaveRow {
 };
 WaveRow waveRow(const WaveEffect& effect, int32_t sourceRow, int32_t sourceWidth);
 
-// The four vertices of a picture drawn through a transform, in drawing order (clockwise on the screen).
+// The corners of a picture's pixel squares drawn through a transform, in drawing order (clockwise on the
+// screen): source points (0, 0), (w, 0), (w, h), (0, h), where source pixel (i, j) covers [i, i + 1) x
+// [j, j + 1), and the target points they land on, in the target's pixel squares.
 struct Quad {
     Vec2 p[4];
     Point s[4];
@@ -114,7 +116,13 @@ void blitMultiplyScaledFiltered(const LockInfo& dst, const LockInfo& src, int32_
 void blitMultiplyRotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform,
                          const TintParams& params);
 
-// Textured quads: four destination points with the source points that go with them.
+// Textured quads: four destination points with the source points that go with them, both on the pixel
+// squares' corners. A target pixel is drawn when its centre lies inside the quad (its points taken to
+// 1/16 pixel), or on a top or left edge of it, so quads that share an edge share no pixel and leave none
+// out; it shows the source pixel its centre falls in through the parallelogram of the first, second and
+// fourth points (nearest, kept within the source lock). Nothing is drawn when a point or a lock's side
+// lies beyond kQuadLimit pixels, where the exact integer walk ends.
+constexpr int32_t kQuadLimit = 1 << 15;
 void drawQuadOpaque(const LockInfo& dst, const LockInfo& src, const Vec2* points, const Point* sourcePoints,
                     int32_t count, const OpaqueParams& params);
 void drawQuadAlphaTest(const LockInfo& dst, const LockInfo& src, const Vec2* points, const Point* sourcePoints,

@@ -228,11 +228,14 @@ TEST(BlitDifferential, RowsWiderThanAThousandPixelsAreBlitWhole)
     EXPECT_NE(0u, a->pixels()[1600 + 1505] & 0x00FFFFFF);
 }
 
+// Whole groups of transparent or opaque pixels at full strength, with the AVX2 rows and with SSE2 alone.
 TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
 {
     Generator random(5);
-    for (uint32_t alphaBits : {0xFF000000u, 0x00000000u}) {
-        for (const Color& tint : {Color(0.1f, 0.5f, 1.0f), Color(1.5f, -0.2f, 0.3f)}) {
+    for (bool avx2 : {true, false}) {
+        setAvx2Enabled(avx2);
+        for (uint32_t alphaBits : {0xFF000000u, 0x00000000u}) {
+            for (const Color& tint : {Color(0.1f, 0.5f, 1.0f), Color(1.5f, -0.2f, 0.3f), Color(0, 0, 0)}) {
             Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
             source->allocate(37, 6);
             random.fill(*source);
@@ -247,9 +250,13 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
             fastAdditiveRoutines().unscaled(b->lock(), source->lock(), params);
             referenceAlphaBlendRoutines().unscaled(a->lock(), source->lock(), AlphaBlendParams{255});
             fastAlphaBlendRoutines().unscaled(b->lock(), source->lock(), AlphaBlendParams{255});
-            EXPECT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 40 * 8 * 4)) << std::hex << alphaBits;
+            referenceMultiplyRoutines().unscaled(a->lock(), source->lock(), params);
+            fastMultiplyRoutines().unscaled(b->lock(), source->lock(), params);
+            EXPECT_EQ(0, std::memcmp(a->pixels(), b->pixels(), 40 * 8 * 4)) << std::hex << alphaBits << " avx2 " << avx2;
+            }
         }
     }
+    setAvx2Enabled(true);
 }
 
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so

@@ -78,20 +78,26 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
 } // namespace
 
 // Additive without a tint blends in 16-bit lanes: r255 of the signed product as mulhi of either sign;
-// at full strength the coverage is the source's alpha byte.
-TEST(BlitSweep, UntintedAdditiveMatchesTheReferenceForEveryChannelAndCoverage)
+// at full strength the coverage is the source's alpha byte. With a tint, full coverage adds it to the source.
+TEST(BlitSweep, AdditiveMatchesTheReferenceForEveryChannelAndCoverage)
 {
     sweep("additive", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 255});
     // Below full strength the coverage is computed; every fifth source alpha reaches that path.
     sweep("additive at 200", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 200}, 5);
+    sweep("additive tinted", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{30, 100, 255, 255}, 5);
+    // The largest tints the vector rows take: their sums still fit 16-bit lanes.
+    sweep("additive at the tint limits", referenceAdditiveRoutines(), fastAdditiveRoutines(),
+          TintParams{16000, -16000, 255, 200}, 17);
 }
 
-// Multiply blends its tinted source the same way; a white tint skips the tint product.
+// Multiply blends its tinted source the same way; a white tint skips the tint product, full strength the
+// coverage product.
 TEST(BlitSweep, MultiplyMatchesTheReferenceForEveryChannelAndCoverage)
 {
     sweep("multiply white", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{255, 255, 255, 255});
     sweep("multiply tinted", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{128, 0, 255, 255});
     sweep("multiply at 77", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{255, 255, 255, 77}, 5);
+    sweep("multiply tinted at 77", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{40, 200, 255, 77}, 5);
 }
 
 // A two-pixel-wide step of one 256th walks every column fraction along a row and every row fraction down

@@ -237,3 +237,56 @@ TEST(Blitter, StatisticsCountPixelsOfTheFrame)
     resetFrameBlitStats();
     EXPECT_EQ(0, pixelsPerSecond());
 }
+
+// A rotated picture's pixels are those whose centres it covers: turned by quarter turns about a pixel it
+// covers exactly its own number of pixels, each showing the source pixel that lands there; and two halves
+// of a picture turned alike meet without a gap or an overlap.
+TEST(Blitter, RotatedPicturesCoverThePixelCentresTheyContain)
+{
+    const float pi = 3.14159265f;
+    auto picture = makeBitmap(5, 3, patternPixel);
+    struct Turn {
+        float angle;
+        int32_t dx[2], dy[2]; // the target step of one source column and of one source row
+    };
+    const Turn turns[] = {{pi / 2, {0, -1}, {1, 0}}, {pi, {-1, 0}, {0, -1}}, {3 * pi / 2, {0, 1}, {-1, 0}}};
+    for (const Turn& t : turns) {
+        auto target = solidBitmap(20, 20, 0);
+        blitOpaque(target.get(), Rect(0, 0, 20, 20), picture.get(), Rect(0, 0, 5, 3), 10, 8, 1, 1, t.angle, 0, {},
+                   nullptr);
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < 400; ++i)
+            drawn += target->pixels()[i] != 0;
+        EXPECT_EQ(15, drawn) << t.angle;
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 5; ++i)
+                EXPECT_EQ(pixelAt(*picture, i, j), pixelAt(*target, 10 + i * t.dx[0] + j * t.dx[1], 8 + i * t.dy[0] + j * t.dy[1]))
+                    << t.angle << " source " << i << "," << j;
+    }
+    // Points on the 1/8 grid, so the halves' corners at the edges' middles are exact too; a faint additive
+    // draw shows a pixel drawn twice. The first quad's edges and seam run through pixel centres.
+    auto wide = makeBitmap(12, 9, patternPixel);
+    const TintParams faint = TintParams::fromColor(Color(0, 0, 0), 0.2f);
+    const Vec2 corners[][3] = {{{4.5f, 2.5f}, {20.5f, 10.5f}, {0.5f, 26.5f}},
+                               {{3.25f, 10.5f}, {20.75f, 4.0f}, {9.5f, 25.25f}},
+                               {{30.125f, 3.0f}, {34.5f, 30.375f}, {6.0f, 8.25f}},
+                               {{20.75f, 4.0f}, {3.25f, 10.5f}, {26.0f, 18.75f}}}; // the last one mirrored
+    for (const auto& c : corners) {
+        const Vec2 p0 = c[0], p1 = c[1], p3 = c[2];
+        const Vec2 p2(p1.x + p3.x - p0.x, p1.y + p3.y - p0.y);
+        const Vec2 top((p0.x + p1.x) / 2, (p0.y + p1.y) / 2), bottom((p3.x + p2.x) / 2, (p3.y + p2.y) / 2);
+        const Vec2 whole[4] = {p0, p1, p2, p3}, left[4] = {p0, top, bottom, p3}, right[4] = {top, p1, p2, bottom};
+        const Point all[4] = {{0, 0}, {12, 0}, {12, 9}, {0, 9}}, leftSource[4] = {{0, 0}, {6, 0}, {6, 9}, {0, 9}},
+                    rightSource[4] = {{6, 0}, {12, 0}, {12, 9}, {6, 9}};
+        auto one = solidBitmap(40, 40, 0), two = solidBitmap(40, 40, 0);
+        drawQuadAdditive(one->lock(), wide->lock(), whole, all, 4, faint);
+        drawQuadAdditive(two->lock(), wide->lock(), left, leftSource, 4, faint);
+        drawQuadAdditive(two->lock(), wide->lock(), right, rightSource, 4, faint);
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < 1600; ++i) {
+            drawn += one->pixels()[i] != 0;
+            ASSERT_EQ(one->pixels()[i], two->pixels()[i]) << c[0].x << " at " << i % 40 << "," << i / 40;
+        }
+        EXPECT_GT(drawn, 100);
+    }
+}
