@@ -1,6 +1,7 @@
 #include "engine/os/DisplayOutput.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace os {
 
@@ -8,6 +9,11 @@ namespace {
 
 bool g_fullScreenRefused = false;
 bool g_rendererRefused = false;
+bool g_fullScreenIgnored = false;
+
+// A window manager answers a full-screen request in its own time; SDL itself waits a tenth of that.
+constexpr Uint32 kFullScreenWaitMs = 500;
+constexpr Uint32 kFullScreenPollMs = 10;
 
 std::string sdlError(const char* call)
 {
@@ -22,10 +28,36 @@ int watchRendererEvents(void* self, SDL_Event* event)
     return 0;
 }
 
+// The size the X server gives the window, which SDL does not report: it reports the size it asked for.
+// False where the window is no X window.
+bool realWindowSize(SDL_Window* window, int& width, int& height)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+#else
+    (void)window;
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
 } // namespace
 
 DisplayOutput::DisplayOutput(SDL_Window* window) : m_window(window)
 {
+    if (m_window)
+        SDL_GetWindowSize(m_window, &m_windowedWidth, &m_windowedHeight);
     SDL_AddEventWatch(watchRendererEvents, this);
 }
 
@@ -43,6 +75,11 @@ void DisplayOutput::setFullScreenRefused(bool refused)
 void DisplayOutput::setRendererRefused(bool refused)
 {
     g_rendererRefused = refused;
+}
+
+void DisplayOutput::setFullScreenIgnored(bool ignored)
+{
+    g_fullScreenIgnored = ignored;
 }
 
 bool DisplayOutput::createRenderer(int32_t width, int32_t height, std::string& error)
@@ -81,15 +118,58 @@ void DisplayOutput::destroyRenderer()
 
 bool DisplayOutput::setFullScreen(bool on, std::string& error)
 {
-    if (on && g_fullScreenRefused) {
+    if (!on) {
+        const bool wasFullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(m_window, 0) != 0) {
+            error = sdlError("SDL_SetWindowFullscreen");
+            return false;
+        }
+        // SDL keeps the desktop's size for the window until it is sized again.
+        if (wasFullScreen && m_windowedWidth > 0 && m_windowedHeight > 0)
+            SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
+        return true;
+    }
+    if (g_fullScreenRefused) {
         error = "SDL_SetWindowFullscreen : refused";
         return false;
     }
-    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         error = sdlError("SDL_SetWindowFullscreen");
         return false;
     }
+    if (!coversDesktop()) {
+        leaveFullScreen();
+        error = "SDL_SetWindowFullscreen : the window kept its size (no window manager made it full screen)";
+        return false;
+    }
     return true;
+}
+
+bool DisplayOutput::coversDesktop() const
+{
+    if (g_fullScreenIgnored)
+        return false;
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &desktop) != 0)
+        return true;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        int width = 0, height = 0;
+        if (!realWindowSize(m_window, width, height))
+            return true;
+        if (width >= desktop.w && height >= desktop.h)
+            return true;
+        if (SDL_GetTicks() - start >= kFullScreenWaitMs)
+            return false;
+        SDL_Delay(kFullScreenPollMs);
+    }
+}
+
+void DisplayOutput::leaveFullScreen()
+{
+    SDL_SetWindowFullscreen(m_window, 0);
+    if (m_windowedWidth > 0 && m_windowedHeight > 0)
+        SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
 }
 
 PresentResult DisplayOutput::presentTexture(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,

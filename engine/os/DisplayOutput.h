@@ -2,6 +2,8 @@
 // What the display presents through on SDL2: a renderer with one ARGB8888 streaming texture (blending
 // off, a logical size so that full screen letterboxes), desktop full screen, and the window surface as the
 // fallback path. Also the few window calls the display makes (show, minimise, restore).
+// Full screen is checked on the X server: a window that nobody (no window manager) made as large as the
+// desktop is put back to its windowed size, as is a window that leaves full screen.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +30,7 @@ public:
     // True once SDL reported that the renderer's device was reset; cleared by createRenderer.
     bool isLost() const { return m_lost; }
 
+    // False, with the reason and the window back at its windowed size, when full screen was not had.
     bool setFullScreen(bool on, std::string& error);
 
     // Copies the pixels' RGB to the screen, whatever their alpha.
@@ -46,14 +49,21 @@ public:
     void minimize();
     void restore();
 
-    // Test seams: make every later request for full screen, or for a renderer, fail.
+    // Test seams: make every later request for full screen, or for a renderer, fail; or let SDL take the
+    // full-screen request while the window keeps its size, as an X server without a window manager does.
     static void setFullScreenRefused(bool refused);
     static void setRendererRefused(bool refused);
+    static void setFullScreenIgnored(bool ignored);
     // What SDL's device-reset event does; tests call it to lose the device.
     void markLost() { m_lost = true; }
 
 private:
+    bool coversDesktop() const;
+    void leaveFullScreen();
+
     SDL_Window* m_window;
+    int m_windowedWidth = 0;
+    int m_windowedHeight = 0;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     bool m_lost = false;

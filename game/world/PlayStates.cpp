@@ -1,5 +1,6 @@
 #include "game/world/PlayStates.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
 #include "game/creatures/Follower.h"
@@ -624,6 +625,19 @@ void BannerState::pauseMonsters()
     eachMonster(m_owner, &Monster::pauseMovement);
 }
 
+// Each special follower goes off in turn; one that never leaves the list cannot hold the state.
+bool BannerState::triggerNextSpecial()
+{
+    for (const engine::Ref<GridObject>& special : m_owner.getSpecialFollowers()) {
+        Follower* follower = asFollower(special.get());
+        if (follower && !follower->isTriggered()) {
+            follower->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 void BannerState::onCommand(const std::string& action)
 {
     if (action == "levelInterrupted")
@@ -649,16 +663,31 @@ void LevelClearState::enter()
 void LevelClearState::update(engine::FrameEvent& event)
 {
     m_wait -= event.elapsed;
-    if (!m_left && m_wait < 0.0f && (m_owner.getFollowers().empty() || m_owner.isBonusLevel())) {
-        if (Theme* creatures = m_owner.getCreatureTheme())
-            for (int32_t i = 0; i < 3; ++i)
-                creatures->playSound(engine::formatChecked("wimbitFreed%d", { engine::randomInt(1, 6) }), 1.0f, 1.0f);
-        leave();
+    if (!m_left && m_wait < 0.0f) {
+        sendFollowersOff(event);
+        const bool waitForFollowers = !m_owner.isBonusLevel() && !m_owner.getFollowers().empty();
+        if (waitForFollowers && m_followerWait < 0.0f)
+            engine::getApp()->log("LevelClearState: %d followers still out after %.0f s; the level ends without them\n",
+                static_cast<int32_t>(m_owner.getFollowers().size()), static_cast<double>(kFollowerWait));
+        if (!waitForFollowers || m_followerWait < 0.0f) {
+            if (Theme* creatures = m_owner.getCreatureTheme())
+                for (int32_t i = 0; i < 3; ++i)
+                    creatures->playSound(engine::formatChecked("wimbitFreed%d", { engine::randomInt(1, 6) }), 1.0f, 1.0f);
+            leave();
+        }
     } else if (m_left && m_wait < 0.0f && !m_sent) {
         m_sent = true;
         PlayController::sendToGame("gameLevelClear");
     }
     m_owner.updateObjects(event);
+}
+
+void LevelClearState::sendFollowersOff(engine::FrameEvent& event)
+{
+    m_followerWait -= event.elapsed;
+    m_specialWait -= event.elapsed;
+    if (m_specialWait < 0.0f && triggerNextSpecial())
+        m_specialWait = kSpecialGap;
 }
 
 void GameOverState::enter()
@@ -726,21 +755,10 @@ void BonusFailedState::update(engine::FrameEvent& event)
     if (m_owner.flow().hasChanged())
         return;
     m_owner.sweepDeadObjects();
-    const PlayController::ObjectList& specials = m_owner.getSpecialFollowers();
     switch (m_phase) {
     case 0:
     {
-        // Each special follower goes off in turn; one that never leaves the list cannot hold the state.
-        Follower* next = nullptr;
-        for (const engine::Ref<GridObject>& special : specials) {
-            Follower* follower = asFollower(special.get());
-            if (follower && !follower->isTriggered()) {
-                next = follower;
-                break;
-            }
-        }
-        if (next) {
-            next->trigger();
+        if (triggerNextSpecial()) {
             m_phase = 1;
             m_wait = 0.3f;
         } else {

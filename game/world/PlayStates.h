@@ -218,6 +218,8 @@ protected:
     void showBanner(const std::string& text, float delay, float spacing, const engine::Vec2& point);
     void leave();
     void pauseMonsters();
+    // Sets off the first bomb or extra-life follower not yet set off; false when none is left to go.
+    bool triggerNextSpecial();
 
     engine::Ref<LetterBanner> m_banner;
     float m_wait = 2.5f;
@@ -226,12 +228,24 @@ protected:
     bool m_sent = false;
 };
 
+// The level is clear: bomb and extra-life followers still caged go off one after another, followers on
+// their way home get there, then the banner leaves and the Game hears of it. Followers that never leave
+// cannot hold the level: after kFollowerWait the banner leaves without them.
 class LevelClearState : public BannerState {
 public:
+    static constexpr float kSpecialGap = 0.3f;
+    static constexpr float kFollowerWait = 10.0f;
+
     using BannerState::BannerState;
     const char* getName() const override { return "LevelClearState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;
+
+private:
+    void sendFollowersOff(engine::FrameEvent& event);
+
+    float m_specialWait = 0.0f;
+    float m_followerWait = kFollowerWait;
 };
 
 class GameOverState : public BannerState {

@@ -9,6 +9,7 @@
 
 #include "LevelRoutes.h"
 #include "engine/io/AttributeSet.h"
+#include "game/world/CageSpawner.h"
 #include "game/world/Deco.h"
 #include "game/world/GridObject.h"
 #include "game/world/Level.h"
@@ -259,6 +260,21 @@ public:
                     return "a cell the hero never reaches";
         if (!routes.allReachedLeadBack(m_start))
             return "a one-way trap";
+        // A player may leave the bomb and extra-life cages alone: none stands on the only way to anything.
+        for (const engine::Ref<game::GridObject>& special : level.getObjects()) {
+            auto* cage = dynamic_cast<const game::CageSpawner*>(special.get());
+            if (!cage || cage->getType() == 0)
+                continue;
+            const std::vector<Point> blocked { cage->getCell() };
+            const std::vector<bool> around = routes.reachable(m_start, blocked);
+            for (const engine::Ref<game::GridObject>& object : level.getObjects()) {
+                const Point cell = object->getCell();
+                if (object != special && !isWarp(cell) && !around[size_t(cell.x + cell.y * kWidth)])
+                    return "a bomb or extra-life cage on the only way";
+            }
+            if (!routes.allReachedLeadBack(m_start, blocked))
+                return "a bomb or extra-life cage on the only way back";
+        }
         return "";
     }
 

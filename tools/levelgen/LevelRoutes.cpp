@@ -1,5 +1,6 @@
 #include "LevelRoutes.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "game/world/Level.h"
@@ -73,26 +74,28 @@ int32_t LevelRoutes::index(const Point& cell) const { return cell.x + cell.y * m
 std::vector<Point> LevelRoutes::steps(const Point& from) const
 {
     std::vector<Point> next;
-    if (!m_maze.isInside(from))
-        return next;
-    for (int32_t direction = 0; direction < 4; ++direction) {
-        const Point to = stepToward(from, direction);
-        if (!m_maze.isInside(to) || !heroPasses(m_maze.getEdgeType(from, to)))
-            continue;
-        const WarpSpot* partner = partnerOf(to);
-        if (!partner) {
-            next.push_back(to);
-            continue;
-        }
-        // Carried to the partner and out of it in its direction.
-        const Point out = stepToward(partner->cell, partner->emergeDir);
-        if (m_maze.isInside(out) && heroPasses(m_maze.getEdgeType(partner->cell, out)))
-            next.push_back(out);
-    }
+    for (int32_t direction = 0; direction < 4; ++direction)
+        if (const std::optional<Point> to = stepFrom(from, direction))
+            next.push_back(*to);
     return next;
 }
 
-std::vector<int32_t> LevelRoutes::distances(const Point& start) const
+std::optional<Point> LevelRoutes::stepFrom(const Point& from, int32_t direction) const
+{
+    const Point to = stepToward(from, direction);
+    if (!m_maze.isInside(from) || !m_maze.isInside(to) || !heroPasses(m_maze.getEdgeType(from, to)))
+        return std::nullopt;
+    const WarpSpot* partner = partnerOf(to);
+    if (!partner)
+        return to;
+    // Carried to the partner and out of it in its direction.
+    const Point out = stepToward(partner->cell, partner->emergeDir);
+    if (m_maze.isInside(out) && heroPasses(m_maze.getEdgeType(partner->cell, out)))
+        return out;
+    return std::nullopt;
+}
+
+std::vector<int32_t> LevelRoutes::distances(const Point& start, const std::vector<Point>& blocked) const
 {
     std::vector<int32_t> distance(static_cast<size_t>(m_maze.getWidth() * m_maze.getHeight()), -1);
     if (!m_maze.isInside(start))
@@ -105,7 +108,7 @@ std::vector<int32_t> LevelRoutes::distances(const Point& start) const
         const int32_t here = distance[static_cast<size_t>(index(cell))];
         for (const Point& to : steps(cell)) {
             int32_t& there = distance[static_cast<size_t>(index(to))];
-            if (there < 0) {
+            if (there < 0 && std::find(blocked.begin(), blocked.end(), to) == blocked.end()) {
                 there = here + 1;
                 queue.push_back(to);
             }
@@ -114,28 +117,28 @@ std::vector<int32_t> LevelRoutes::distances(const Point& start) const
     return distance;
 }
 
-std::vector<bool> LevelRoutes::reachable(const Point& start) const
+std::vector<bool> LevelRoutes::reachable(const Point& start, const std::vector<Point>& blocked) const
 {
-    const std::vector<int32_t> distance = distances(start);
+    const std::vector<int32_t> distance = distances(start, blocked);
     std::vector<bool> reached(distance.size());
     for (size_t i = 0; i < distance.size(); ++i)
         reached[i] = distance[i] >= 0;
     return reached;
 }
 
-bool LevelRoutes::reaches(const Point& from, const Point& to) const
+bool LevelRoutes::reaches(const Point& from, const Point& to, const std::vector<Point>& blocked) const
 {
     if (!m_maze.isInside(to))
         return false;
-    return reachable(from)[static_cast<size_t>(index(to))];
+    return reachable(from, blocked)[static_cast<size_t>(index(to))];
 }
 
-bool LevelRoutes::allReachedLeadBack(const Point& start) const
+bool LevelRoutes::allReachedLeadBack(const Point& start, const std::vector<Point>& blocked) const
 {
-    const std::vector<bool> reached = reachable(start);
+    const std::vector<bool> reached = reachable(start, blocked);
     for (int32_t y = 0; y < m_maze.getHeight(); ++y)
         for (int32_t x = 0; x < m_maze.getWidth(); ++x)
-            if (reached[static_cast<size_t>(index({ x, y }))] && !reaches({ x, y }, start))
+            if (reached[static_cast<size_t>(index({ x, y }))] && !reaches({ x, y }, start, blocked))
                 return false;
     return true;
 }

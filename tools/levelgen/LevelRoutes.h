@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -33,15 +34,19 @@ public:
 
     // The cells one step reaches from a cell, warps followed.
     std::vector<engine::Point> steps(const engine::Point& from) const;
-    // For every cell (x + y * width), whether the hero gets there from the start.
-    std::vector<bool> reachable(const engine::Point& start) const;
-    bool reaches(const engine::Point& from, const engine::Point& to) const;
-    // Every cell reached from the start can lead back to it: no one-way trap.
-    bool allReachedLeadBack(const engine::Point& start) const;
+    // Where one step in a direction (0 North, 1 East, 2 South, 3 West) ends, warps followed; none when the
+    // hero cannot take it.
+    std::optional<engine::Point> stepFrom(const engine::Point& from, int32_t direction) const;
+    // For every cell (x + y * width), whether the hero gets there from the start without setting foot on
+    // a blocked cell.
+    std::vector<bool> reachable(const engine::Point& start, const std::vector<engine::Point>& blocked = {}) const;
+    bool reaches(const engine::Point& from, const engine::Point& to, const std::vector<engine::Point>& blocked = {}) const;
+    // Every cell reached from the start can lead back to it, around the blocked cells: no one-way trap.
+    bool allReachedLeadBack(const engine::Point& start, const std::vector<engine::Point>& blocked = {}) const;
     // The ids that do not name exactly two holes.
     std::vector<int32_t> unpairedIds() const;
-    // Steps from the start to every cell; -1 where it is never reached.
-    std::vector<int32_t> distances(const engine::Point& start) const;
+    // Steps from the start to every cell, around the blocked ones; -1 where it is never reached.
+    std::vector<int32_t> distances(const engine::Point& start, const std::vector<engine::Point>& blocked = {}) const;
 
 private:
     const WarpSpot* partnerOf(const engine::Point& cell) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <cstdlib>
 
 #include "engine/graphics/DDrawDisplay.h"
@@ -27,6 +28,7 @@ protected:
     {
         display.reset();
         os::DisplayOutput::setFullScreenRefused(false);
+        os::DisplayOutput::setFullScreenIgnored(false);
         os::DisplayOutput::setRendererRefused(false);
         os::destroyPlainWindow(window);
     }
@@ -88,6 +90,36 @@ TEST_F(DisplayTest, RefusedFullScreenStaysWindowed)
     app.maximizeCommandSignal.fire();
     EXPECT_TRUE(display->isFullScreen());
     EXPECT_TRUE(display->isReady());
+}
+
+// Without a window manager the request is taken but the window keeps its size: the display goes on in the
+// window, at the window's own size.
+TEST_F(DisplayTest, FullScreenThatLeavesTheWindowSmallFallsBackToTheWindow)
+{
+    display->setSize(640, 480);
+    os::DisplayOutput::setFullScreenIgnored(true);
+    display->setFullScreen(true);
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_TRUE(display->isReady());
+    EXPECT_EQ(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
+    EXPECT_TRUE(app.logContains("kept its size"));
+}
+
+TEST_F(DisplayTest, LeavingFullScreenGivesTheWindowItsSizeBack)
+{
+    display->setSize(640, 480);
+    display->setFullScreen(true);
+    ASSERT_TRUE(display->isFullScreen());
+    display->setFullScreen(false);
+    EXPECT_FALSE(display->isFullScreen());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
 }
 
 TEST_F(DisplayTest, LostRendererIsRecreated)

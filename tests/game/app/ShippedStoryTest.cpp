@@ -228,10 +228,10 @@ TEST_F(ShippedStory, FrameInTheMiddleOfADialogShowsSceneTextAndPortraits)
         // The meadow picture in the scene frame: green grass at the bottom of the frame.
         { "grass in the scene", 200, 240,
             [](uint32_t p) { return test::green(p) > test::red(p) && test::green(p) > test::blue(p); } },
-        // Rizzo's blue body in the speaker's socket.
-        { "portrait", 62, 326, [](uint32_t p) { return test::blue(p) > test::red(p) + 40; } },
+        // Rizzo's red body (the colour Rizzo walks the maze in) in the speaker's socket.
+        { "portrait", 62, 326, [](uint32_t p) { return test::red(p) > test::blue(p) + 40; } },
         // Rizzo's large portrait beside the scene.
-        { "hero", 528, 220, [](uint32_t p) { return test::blue(p) > test::red(p) + 40; } },
+        { "hero", 528, 220, [](uint32_t p) { return test::red(p) > test::blue(p) + 40; } },
     };
     for (const auto& c : cases) {
         const uint32_t p = test::pixelAt(*out, c.x, c.y);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "DataTree.h"
 #include "support/FakeApp.h"
 #include "engine/core/Exception.h"
+#include "engine/core/StringUtils.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 
@@ -243,6 +246,47 @@ TEST_F(GeneratedPictures, OutlinesAreDarkAndFillsBright)
     EXPECT_GT((g >> 8) & 0xFF, (g >> 16) & 0xFF);
     EXPECT_GT((g >> 8) & 0xFF, g & 0xFF);
     EXPECT_GT(w & 0xFF, (w >> 16) & 0xFF);
+}
+
+// One hero, one look: the body of each hero has the colour it walks the maze in on the chooser's button, in
+// the story's portraits and on the unlock notice.
+TEST_F(GeneratedPictures, EachHeroHasOneBodyColourOnEveryScreen)
+{
+    const auto mean = [this](const std::string& path, int32_t x, int32_t y) {
+        Ref<MemoryBitmap> bitmap = load(path);
+        int32_t sum[3] = {0, 0, 0};
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const uint32_t p = pixelAt(*bitmap, x + dx, y + dy);
+                sum[0] += red(p);
+                sum[1] += green(p);
+                sum[2] += blue(p);
+            }
+        return std::array<int32_t, 3>{sum[0] / 9, sum[1] / 9, sum[2] / 9};
+    };
+    // The chooser's files are named in lower case.
+    const struct {
+        const char* what;
+        const char* path;
+        bool lowerCase;
+        int32_t x, y;
+    } screens[] = {
+        {"hero chooser", "res/menuAssets/heroes/%sUp.png", true, 36, 60},
+        {"story portrait", "res/story/portraits/%s.png", false, 18, 45},
+        {"large story portrait", "res/story/portraits/%sLarge.png", false, 25, 84},
+        {"unlock notice", "res/story/%s.jpg", false, 25, 84},
+    };
+    for (const std::string hero : {"Derad", "Dizzy", "Rizzo", "Bozz", "Doc"}) {
+        std::string lower = hero;
+        lower[0] = char(std::tolower(static_cast<unsigned char>(lower[0])));
+        const std::array<int32_t, 3> maze = mean(formatChecked("res/Themes/Wimbits/%sSouth0.jpg", {hero}), 11, 24);
+        for (const auto& screen : screens) {
+            const std::array<int32_t, 3> there
+                = mean(formatChecked(screen.path, {screen.lowerCase ? lower : hero}), screen.x, screen.y);
+            for (int32_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(there[c], maze[c], 40) << hero << " on the " << screen.what << " (channel " << c << ")";
+        }
+    }
 }
 
 // A 6 by 4 maze drawn as the maze renderer draws it (floor, shadows, then every sprite by its lower edge),

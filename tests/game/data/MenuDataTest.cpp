@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -127,6 +128,36 @@ TEST_F(MenuData, EveryActionIsKnownEverySoundShippedAndEveryTextHasItsGlyphs)
         }
     }
     EXPECT_TRUE(app.takeLog().empty());
+}
+
+// A hint "Press K or Esc to ..." promises that the key K does what Escape does.
+TEST_F(MenuData, EveryKeyAHintNamesDoesWhatEscapeDoes)
+{
+    struct Recorder : engine::ActionListener {
+        void onAction(const std::string& action) override { actions.push_back(action); }
+        std::vector<std::string> actions;
+    };
+    int hints = 0;
+    for (const char* name : kMenuLayouts) {
+        SCOPED_TRACE(name);
+        LayoutNames names;
+        app.parseXmlFile(std::string("res/screenLayouts/") + name + ".xml", &names);
+        for (const auto& [font, text] : names.texts) {
+            const size_t press = text.find("Press ");
+            if (press == std::string::npos || text.compare(press + 7, 8, " or Esc ") != 0)
+                continue;
+            ++hints;
+            Ref<TransitionScreen> screen = layout(name);
+            Recorder recorder;
+            screen->setActionListener(&recorder);
+            screen->handleKey(27);
+            screen->handleKey(std::toupper(static_cast<unsigned char>(text[press + 6])));
+            ASSERT_EQ(recorder.actions.size(), 2u) << text;
+            EXPECT_EQ(recorder.actions[1], recorder.actions[0]) << text;
+            screen->setActionListener(nullptr);
+        }
+    }
+    EXPECT_GE(hints, 1) << "the pause menu's hint";
 }
 
 TEST_F(MenuData, TheMenuThemeHasItsBackgroundAndTwoTunes)

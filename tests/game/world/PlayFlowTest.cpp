@@ -9,6 +9,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/os/SoundDevice.h"
 #include "game/creatures/HeroStates.h"
+#include "game/world/CageSpawner.h"
 #include "game/world/PlayStates.h"
 #include "game/world/Theme.h"
 #include "support/PlayKit.h"
@@ -36,6 +37,14 @@ protected:
     }
 
     bool isIn(const char* state) { return std::string(kit.stateName()) == state; }
+
+    void addCage(const engine::Point& cell, int32_t type)
+    {
+        Ref<game::CageSpawner> cage = new game::CageSpawner(&kit.controller());
+        cage->setColorAndType(0, type);
+        kit.controller().addObject(cage.get());
+        cage->setCell(cell);
+    }
 
     // A follower that nobody frees keeps a normal level open.
     void holdLevelOpen()
@@ -320,6 +329,36 @@ TEST_F(PlayFlow, PauseKeysAreRefusedOnceTheLevelEnds)
     ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 5.0f), 0.0f);
     kit.controller().onKeyDown(80);
     EXPECT_EQ(actions.size(), 1u);
+}
+
+// Bomb and extra-life followers left in their cages do not hold a normal level open, nor its end: the level
+// clear sets them off one after another, and the extra life goes unclaimed.
+TEST_F(PlayFlow, CagedBombAndExtraLifeFollowersGoOffWhenANormalLevelIsClear)
+{
+    addCage({ 2, 0 }, 1);
+    addCage({ 2, 1 }, 2);
+    kit.controller().startLevel();
+    ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 15.0f), 0.0f);
+    EXPECT_EQ(kit.controller().getSpecialFollowers().size(), 2u);
+    const int32_t lives = kit.controller().getPlayerState()->getLives();
+    const float untilClear = kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 15.0f);
+    EXPECT_GT(untilClear, 4.5f);
+    EXPECT_LT(untilClear, 8.0f);
+    EXPECT_TRUE(kit.controller().getFollowers().empty());
+    EXPECT_EQ(kit.controller().getPlayerState()->getLives(), lives);
+}
+
+// A follower on its way home that never arrives holds the banner only for a bounded time.
+TEST_F(PlayFlow, AFollowerThatNeverArrivesCannotHoldTheLevelClear)
+{
+    Ref<StandInFollower> follower = new StandInFollower(&kit.controller(), kit.log, "lost", engine::Vec2 { 400, 400 });
+    follower->freed = true;
+    kit.controller().addObject(follower.get());
+    kit.controller().startLevel();
+    ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 15.0f), 0.0f);
+    const float untilClear = kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 20.0f);
+    EXPECT_GT(untilClear, 2.5f + game::LevelClearState::kFollowerWait);
+    EXPECT_TRUE(kit.app.logContains("followers still out"));
 }
 
 } // namespace
