@@ -147,7 +147,7 @@ TEST_F(OnlineScores, AQuickWorkerKeepsItsResult)
     }
 }
 
-// Our score service as a child process on a free port of 127.0.0.1.
+// Our score service as a child process on a free port of 127.0.0.1, its key from the environment.
 class ScoreServer {
 public:
     ScoreServer(const std::string& database, const std::string& tokenKey)
@@ -160,12 +160,19 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args{program, "--db", database, "--listen", "127.0.0.1:0", "--token-key", tokenKey};
+        std::vector<std::string> args{program, "--db", database, "--listen", "127.0.0.1:0", "--request-timeout", "2"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        std::string key = "SCORESERVER_TOKEN_KEY=" + tokenKey;
+        std::vector<char*> envp{key.data()};
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("SCORESERVER_TOKEN_KEY=", 0) != 0)
+                envp.push_back(*e);
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -224,7 +231,7 @@ TEST_F(OwnService, SubmissionsComeBackRankedWithTheirNamesAndTheSubmittedRowHigh
     ASSERT_GT(server.port(), 0) << "scoreserver did not start";
     pointAt(server.url());
     engine::Ref<HighScoreList> list(new HighScoreList("S", 201));
-    const std::string names[] = {"Ann Lee", "Tom & Jo", "J\xe9r\xf4me <b>", std::string(64, 'L')};
+    const std::string names[] = {"Ann Lee", "Tom & Jo", "J\xe9r\xf4me <b> \x80 \x8c\xff", std::string(64, 'L')};
     ASSERT_EQ(submit(*list, names[0], 500, 2), ListState::Ready);
     ASSERT_EQ(submit(*list, names[1], 900, 4), ListState::Ready);
     ASSERT_EQ(submit(*list, names[2], 500, 3), ListState::Ready);
@@ -374,13 +381,13 @@ TEST(ScoreService, AnIdleConnectionIsCut)
     ScoreServer server(folder.file("scores.db"), "test-key");
     ASSERT_GT(server.port(), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(exchange(server.port(), "GET /globalhs.jsp", 30000), "");
+    EXPECT_EQ(statusOf(exchange(server.port(), "GET /globalhs.jsp", 30000)), 408);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "never cut";
     // Meanwhile the service answers others.
     EXPECT_EQ(statusOf(exchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")), 200);
 }
 
-TEST(ScoreService, NamesAreEscapedInTheReply)
+TEST(ScoreService, NamesAreEscapedInTheReplyAndKeepTheirCodePage)
 {
     test::TempFolder folder;
     ScoreServer server(folder.file("scores.db"), "test-key");
@@ -390,7 +397,8 @@ TEST(ScoreService, NamesAreEscapedInTheReply)
                               game::makeScoreToken("test-key", 1, "WZLD", name, 2, 40) + "&s=40";
     const std::string reply = exchange(server.port(), submitLine(query));
     EXPECT_EQ(statusOf(reply), 200);
-    EXPECT_NE(reply.find("<name>&lt;a&amp;b&#233;&gt;</name><score>40</score><level>2</level><rank>1</rank>"),
+    EXPECT_NE(reply.find("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("<name>&lt;a&amp;b\xe9&gt;</name><score>40</score><level>2</level><rank>1</rank>"),
               std::string::npos)
         << reply;
     EXPECT_NE(reply.find("<highlight>1</highlight>"), std::string::npos);
