@@ -9,6 +9,24 @@
 
 namespace scoreserver {
 
+namespace {
+
+// Built by appends: GCC 12 misreads the same join written with + as overlapping copies.
+std::string withPort(const char* address, uint16_t networkPort, bool bracketed = false)
+{
+    std::string shown;
+    if (bracketed)
+        shown += '[';
+    shown.append(address, std::strlen(address));
+    if (bracketed)
+        shown += ']';
+    shown += ':';
+    shown += std::to_string(ntohs(networkPort));
+    return shown;
+}
+
+} // namespace
+
 PeerLimits::PeerLimits(size_t connectionsPerPeer, double submitsPerMinute, int32_t submitBurst)
     : m_connectionsPerPeer(connectionsPerPeer)
     , m_submitsPerSecond(submitsPerMinute / 60.0)
@@ -22,25 +40,28 @@ std::string PeerLimits::peerOf(const sockaddr* address, std::string& shown)
     if (address->sa_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
         ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-        shown = std::string(text) + ":" + std::to_string(ntohs(v4->sin_port));
+        shown = withPort(text, v4->sin_port);
         return text;
     }
     if (address->sa_family != AF_INET6) {
-        shown = "?";
+        shown.assign(1, '?');
         return shown;
     }
     const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
     if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
         ::inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text);
-        shown = std::string(text) + ":" + std::to_string(ntohs(v6->sin6_port));
+        shown = withPort(text, v6->sin6_port);
         return text;
     }
     ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    shown = "[" + std::string(text) + "]:" + std::to_string(ntohs(v6->sin6_port));
+    shown = withPort(text, v6->sin6_port, true);
     in6_addr network{};
     std::memcpy(network.s6_addr, v6->sin6_addr.s6_addr, 8);
     ::inet_ntop(AF_INET6, &network, text, sizeof text);
-    return std::string(text) + "/64";
+    std::string peer;
+    peer.append(text, std::strlen(text));
+    peer += "/64";
+    return peer;
 }
 
 bool PeerLimits::openConnection(const std::string& peer)

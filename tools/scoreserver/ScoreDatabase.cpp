@@ -7,7 +7,10 @@ namespace scoreserver {
 // A prepared statement, reset before every use and finalised with its owner.
 class ScoreDatabase::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr); }
+    Statement(sqlite3* db, const char* sql)
+    {
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr);
+    }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -145,7 +148,8 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
             return false;
         }
     }
-    Statement summary(m_db, "SELECT COUNT(*), COUNT(DISTINCT game || '/' || mode), COALESCE(MAX(sequence), 0) FROM best");
+    Statement summary(
+        m_db, "SELECT COUNT(*), COUNT(DISTINCT game || '/' || mode), COALESCE(MAX(sequence), 0) FROM best");
     if (!summary.ok() || summary.step() != SQLITE_ROW) {
         error = lastError();
         return false;

@@ -31,9 +31,9 @@ const char* statusText(int status)
 
 std::string httpReply(int status, const std::string& headers, const std::string& body)
 {
-    return "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers +
-           "Content-Length: " + std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
-           body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers
+        + "Content-Length: " + std::to_string(body.size())
+        + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
 }
 
 int hexValue(char c)

@@ -2,8 +2,6 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,18 +12,13 @@
 #include <set>
 
 #include "ServiceLog.h"
+#include "ServiceLoop.h"
 
 namespace scoreserver {
 
 namespace {
 
-constexpr uint64_t kListenerTag = uint64_t(1) << 62;
-constexpr uint64_t kWakeTag = uint64_t(1) << 63;
 constexpr size_t kBatchLimit = 64;
-constexpr auto kSweepInterval = std::chrono::milliseconds(25);
-constexpr auto kDrainLimit = std::chrono::seconds(1);
-constexpr auto kStopLimit = std::chrono::seconds(2);
-constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 // "host:port", "[v6]:port" or ":port" (every address) into its parts; false when it is none of them.
 bool splitListen(const std::string& text, std::string& host, std::string& port)
@@ -56,23 +49,6 @@ std::string shownAddress(const sockaddr* address)
     return shown;
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string describe(const ScoreRequest& request)
-{
-    std::string what = kindName(request.kind);
-    const Submission& s = request.submission;
-    if (!s.game.empty() || !s.mode.empty())
-        what += " " + s.game + "/" + s.mode;
-    if (request.kind == RequestKind::Submit && !s.name.empty())
-        what += " \"" + s.name + "\"" + (s.points > 0 ? " " + std::to_string(s.points) : "") +
-                (s.level != 0 ? " level " + std::to_string(s.level) : "");
-    return what;
-}
-
 } // namespace
 
 ScoreService::ScoreService(const ServiceConfig& config, ServiceLog& log)
@@ -85,21 +61,10 @@ ScoreService::ScoreService(const ServiceConfig& config, ServiceLog& log)
 
 ScoreService::~ScoreService()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_jobsMutex);
-        m_writerStop = true;
-    }
-    m_jobsReady.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
-    for (auto& [fd, connection] : m_connections)
-        ::close(fd);
+    stopWriter();
+    m_loops.clear();
     for (const int fd : m_listeners)
         ::close(fd);
-    if (m_epoll >= 0)
-        ::close(m_epoll);
-    if (m_wake >= 0)
-        ::close(m_wake);
 }
 
 bool ScoreService::refreshTable(const std::string& game, const std::string& mode, std::string& error)
@@ -139,7 +104,8 @@ bool ScoreService::listen(std::string& error)
     addrinfo* found = nullptr;
     const int resolved = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found);
     if (resolved != 0) {
-        error = "cannot listen on " + m_config.listen + ": cannot resolve \"" + host + "\": " + ::gai_strerror(resolved);
+        error = "cannot listen on " + m_config.listen + ": cannot resolve \"" + host
+            + "\": " + ::gai_strerror(resolved);
         return false;
     }
     std::set<std::string> seen;
@@ -201,19 +167,10 @@ bool ScoreService::start(std::string& error)
     }
     if (!listen(error))
         return false;
-    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_epoll < 0 || m_wake < 0) {
-        error = std::string("cannot set up the event loop: ") + std::strerror(errno);
-        return false;
-    }
-    epoll_event wake{EPOLLIN, {}};
-    wake.data.u64 = kWakeTag;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &wake);
-    for (size_t i = 0; i < m_listeners.size(); ++i) {
-        epoll_event listening{EPOLLIN, {}};
-        listening.data.u64 = kListenerTag | i;
-        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listeners[i], &listening);
+    for (int32_t i = 0; i < std::max(m_config.eventLoops, 1); ++i) {
+        m_loops.push_back(std::make_unique<ServiceLoop>(*this, i == 0));
+        if (!m_loops.back()->open(error))
+            return false;
     }
     std::string listening;
     for (const std::string& address : m_addresses)
@@ -221,8 +178,8 @@ bool ScoreService::start(std::string& error)
     std::string modes;
     for (const ModeRule& mode : m_config.modes)
         modes += " " + mode.name + ":1-" + std::to_string(mode.lastLevel);
-    m_log.line("listening on" + listening + "; database " + m_config.databasePath + ": " + m_database.openingNote() +
-               "; modes" + modes + "; token key: " + m_config.tokenKeySource);
+    m_log.line("listening on" + listening + "; database " + m_config.databasePath + ": " +
+               m_database.openingNote() + "; modes" + modes + "; token key: " + m_config.tokenKeySource);
     m_writer = std::thread([this] { writerLoop(); });
     return true;
 }
@@ -230,278 +187,24 @@ bool ScoreService::start(std::string& error)
 void ScoreService::stop()
 {
     m_stopping.store(true);
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    for (const auto& loop : m_loops)
+        loop->wake();
 }
 
 void ScoreService::reopenLog()
 {
     m_reopenLog.store(true);
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    if (!m_loops.empty())
+        m_loops.front()->wake();
 }
 
-void ScoreService::watch(Connection& c, uint32_t events)
+void ScoreService::queue(Job job)
 {
-    epoll_event event{events, {}};
-    event.data.u64 = uint64_t(c.fd);
-    ::epoll_ctl(m_epoll, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
-    c.watched = true;
-}
-
-// A connection whose submission is being stored is not watched at all: a client that resets it would
-// otherwise be reported over and over until the reply is ready.
-void ScoreService::unwatch(Connection& c)
-{
-    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-    c.watched = false;
-}
-
-void ScoreService::refuseConnection(int fd, const char* reason, uint64_t& counter)
-{
-    const std::string bytes = refusalReply({503, reason});
-    [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::close(fd);
-    ++counter;
-}
-
-void ScoreService::acceptFrom(int listener)
-{
-    for (;;) {
-        sockaddr_storage from{};
-        socklen_t length = sizeof from;
-        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: stop taking new connections for a moment instead of spinning on them.
-                ++m_acceptFailures;
-                for (const int l : m_listeners)
-                    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
-                m_listenersPaused = true;
-                m_listenersPausedUntil = Clock::now() + kAcceptPause;
-            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                m_log.line(std::string("accept failed: ") + std::strerror(errno));
-            }
-            return;
-        }
-        if (m_stopping.load()) {
-            refuseConnection(fd, "the service is stopping", m_refusedFull);
-            continue;
-        }
-        std::string shown;
-        const std::string peer = PeerLimits::peerOf(reinterpret_cast<sockaddr*>(&from), shown);
-        if (m_connections.size() >= m_config.maxConnections) {
-            refuseConnection(fd, "the service is busy", m_refusedFull);
-            continue;
-        }
-        if (!m_peers.openConnection(peer)) {
-            refuseConnection(fd, "too many connections from your address", m_refusedPeer);
-            continue;
-        }
-        Connection& c = m_connections[fd];
-        c.id = ++m_nextId;
-        c.fd = fd;
-        c.peer = peer;
-        c.shown = shown;
-        c.accepted = Clock::now();
-        c.deadline = c.accepted + std::chrono::milliseconds(m_config.requestTimeoutMilliseconds);
-        watch(c, EPOLLIN);
-    }
-}
-
-void ScoreService::close(Connection& c)
-{
-    ::close(c.fd);
-    m_peers.closeConnection(c.peer);
-    m_connections.erase(c.fd);
-}
-
-void ScoreService::reply(Connection& c, int status, const std::string& bytes, const std::string& result)
-{
-    char took[32];
-    std::snprintf(took, sizeof took, " (%.2f ms)", millisecondsSince(c.accepted));
-    m_log.line(c.shown + " " + c.what + " -> " + std::to_string(status) + " " + result + took);
-    c.out = bytes;
-    c.sent = 0;
-    c.phase = Phase::Writing;
-    c.deadline = Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMilliseconds);
-    flush(c);
-}
-
-void ScoreService::flush(Connection& c)
-{
-    while (c.sent < c.out.size()) {
-        const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            c.sent += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            watch(c, EPOLLOUT);
-            return;
-        }
-        m_log.line(c.shown + " " + c.what + ": the reply was not delivered: " + std::strerror(errno));
-        close(c);
-        return;
-    }
-    // Half-close and read what the client still sends, so that closing does not reset the reply away.
-    ::shutdown(c.fd, SHUT_WR);
-    c.out.clear();
-    c.phase = Phase::Draining;
-    c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
-    watch(c, EPOLLIN);
-}
-
-void ScoreService::drain(Connection& c)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        close(c);
-        return;
-    }
-}
-
-void ScoreService::readHead(Connection& c)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        if (n <= 0) {
-            close(c);
-            return;
-        }
-        const size_t from = c.in.size() < 3 ? 0 : c.in.size() - 3;
-        c.in.append(buffer, size_t(n));
-        const size_t end = c.in.find("\r\n\r\n", from);
-        if (end != std::string::npos && end + 4 <= kMaxHeadBytes) {
-            c.in.resize(end + 4);
-            dispatch(c);
-            return;
-        }
-        if (c.in.size() >= kMaxHeadBytes) {
-            c.what = "other";
-            reply(c, 431, refusalReply({431, "request head too large"}), "request head too large");
-            return;
-        }
-    }
-}
-
-void ScoreService::dispatch(Connection& c)
-{
-    ScoreRequest request;
-    Refusal refusal;
-    bool parsed = parseRequest(c.in, m_config, request, refusal);
-    c.in.clear();
-    c.what = describe(request);
-    double wait = 0.0;
-    if (request.kind == RequestKind::Submit && !m_peers.takeSubmit(c.peer, Clock::now(), wait)) {
-        parsed = false;
-        refusal = {429, "too many submissions from your address; the next one in " + std::to_string(int(wait) + 1) + " s"};
-    }
-    if (!parsed) {
-        reply(c, refusal.status, refusalReply(refusal), refusal.reason);
-        return;
-    }
-    if (request.kind == RequestKind::Fetch) {
-        const std::shared_ptr<const Table> table = findTable(request.submission.game, request.submission.mode);
-        if (!table) {
-            reply(c, 500, refusalReply({500, "the table is not available"}), "the table is not available");
-            return;
-        }
-        reply(c, 200, table->fetchReply, std::to_string(table->rows) + " rows");
-        return;
-    }
-    c.phase = Phase::Processing;
-    unwatch(c);
     {
         std::lock_guard<std::mutex> lock(m_jobsMutex);
-        m_jobs.push_back({c.id, c.fd, std::move(request.submission)});
+        m_jobs.push_back(std::move(job));
     }
     m_jobsReady.notify_one();
-}
-
-void ScoreService::onEvent(int fd, uint32_t events)
-{
-    const auto it = m_connections.find(fd);
-    if (it == m_connections.end())
-        return;
-    Connection& c = it->second;
-    switch (c.phase) {
-    case Phase::Reading: readHead(c); break;
-    case Phase::Writing:
-        if (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))
-            flush(c);
-        break;
-    case Phase::Draining: drain(c); break;
-    case Phase::Processing: break;
-    }
-}
-
-void ScoreService::takeFinished()
-{
-    uint64_t count = 0;
-    [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
-    std::vector<Done> done;
-    {
-        std::lock_guard<std::mutex> lock(m_jobsMutex);
-        done.swap(m_done);
-    }
-    for (Done& d : done) {
-        const auto it = m_connections.find(d.fd);
-        if (it == m_connections.end() || it->second.id != d.id)
-            continue;
-        reply(it->second, d.status, d.reply, d.result);
-    }
-}
-
-void ScoreService::sweep(Clock::time_point now)
-{
-    std::vector<int> expired;
-    for (const auto& [fd, c] : m_connections) {
-        if (c.phase != Phase::Processing && now >= c.deadline)
-            expired.push_back(fd);
-    }
-    const std::string seconds = std::to_string(m_config.requestTimeoutMilliseconds / 1000.0).substr(0, 5);
-    for (const int fd : expired) {
-        Connection& c = m_connections.at(fd);
-        if (c.phase == Phase::Reading) {
-            const std::string bytes = refusalReply({408, "the request did not arrive in time"});
-            [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            m_log.line(c.shown + " ? -> 408 no complete request within " + seconds + " s of accept (" +
-                       std::to_string(c.in.size()) + " bytes)");
-        } else if (c.phase == Phase::Writing) {
-            m_log.line(c.shown + " " + c.what + ": the reply was not read within " + seconds + " s");
-        }
-        close(c);
-    }
-    if (now - m_lastPeerSweep > std::chrono::seconds(10)) {
-        m_peers.sweep(now);
-        m_lastPeerSweep = now;
-    }
-    if (m_listenersPaused && now >= m_listenersPausedUntil && !m_stopping.load()) {
-        for (size_t i = 0; i < m_listeners.size(); ++i) {
-            epoll_event listening{EPOLLIN, {}};
-            listening.data.u64 = kListenerTag | i;
-            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listeners[i], &listening);
-        }
-        m_listenersPaused = false;
-    }
-    reportRefusals(now);
 }
 
 // Refused connections are counted and reported once a second, so that a flood does not flood the log.
@@ -510,58 +213,31 @@ void ScoreService::reportRefusals(Clock::time_point now)
     if (now - m_lastRefusalReport < std::chrono::seconds(1))
         return;
     m_lastRefusalReport = now;
-    if (m_refusedFull)
-        m_log.line("refused " + std::to_string(m_refusedFull) + " connections with 503: the service held " +
+    if (const uint64_t full = m_refusedFull.exchange(0))
+        m_log.line("refused " + std::to_string(full) + " connections with 503: the service held " +
                    std::to_string(m_config.maxConnections) + " connections or was stopping");
-    if (m_refusedPeer)
-        m_log.line("refused " + std::to_string(m_refusedPeer) + " connections with 503: their peer held " +
+    if (const uint64_t peer = m_refusedPeer.exchange(0))
+        m_log.line("refused " + std::to_string(peer) + " connections with 503: their peer held " +
                    std::to_string(m_config.peerConnections) + " connections");
-    if (m_acceptFailures)
-        m_log.line("could not accept " + std::to_string(m_acceptFailures) + " times: out of file descriptors");
-    m_refusedFull = m_refusedPeer = m_acceptFailures = 0;
+    if (const uint64_t failures = m_acceptFailures.exchange(0))
+        m_log.line("could not accept " + std::to_string(failures) + " times: out of file descriptors");
 }
 
 void ScoreService::run()
 {
-    Clock::time_point lastSweep = Clock::now();
-    Clock::time_point stopBy{};
-    bool stopping = false;
-    epoll_event events[64];
-    for (;;) {
-        const int n = ::epoll_wait(m_epoll, events, 64, int(kSweepInterval.count()));
-        for (int i = 0; i < n; ++i) {
-            const uint64_t tag = events[i].data.u64;
-            if (tag == kWakeTag)
-                takeFinished();
-            else if (tag & kListenerTag)
-                acceptFrom(m_listeners[tag & ~kListenerTag]);
-            else
-                onEvent(int(tag), events[i].events);
-        }
-        if (m_reopenLog.exchange(false))
-            m_log.reopen();
-        const Clock::time_point now = Clock::now();
-        if (now - lastSweep >= kSweepInterval) {
-            sweep(now);
-            lastSweep = now;
-        }
-        if (m_stopping.load() && !stopping) {
-            stopping = true;
-            stopBy = now + kStopLimit;
-            for (const int l : m_listeners)
-                ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
-            std::vector<int> reading;
-            for (const auto& [fd, c] : m_connections) {
-                if (c.phase == Phase::Reading)
-                    reading.push_back(fd);
-            }
-            for (const int fd : reading)
-                close(m_connections.at(fd));
-            m_log.line("stopping: answering " + std::to_string(m_connections.size()) + " requests still held");
-        }
-        if (stopping && (m_connections.empty() || now >= stopBy))
-            break;
-    }
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < m_loops.size(); ++i)
+        others.emplace_back([loop = m_loops[i].get()] { loop->run(); });
+    m_loops.front()->run();
+    for (std::thread& other : others)
+        other.join();
+    stopWriter();
+    reportRefusals(Clock::now() + std::chrono::seconds(1));
+    m_log.line("stopped");
+}
+
+void ScoreService::stopWriter()
+{
     {
         std::lock_guard<std::mutex> lock(m_jobsMutex);
         m_writerStop = true;
@@ -569,8 +245,6 @@ void ScoreService::run()
     m_jobsReady.notify_all();
     if (m_writer.joinable())
         m_writer.join();
-    reportRefusals(Clock::now() + std::chrono::seconds(1));
-    m_log.line("stopped");
 }
 
 void ScoreService::writerLoop()
@@ -607,7 +281,6 @@ void ScoreService::writerLoop()
             if (!refreshTable(game, mode, error))
                 m_log.line("cannot read the table " + game + "/" + mode + " after storing: " + error);
         }
-        std::vector<Done> done;
         for (size_t i = 0; i < jobs.size(); ++i) {
             const SubmitOutcome& o = outcomes[i];
             std::string bytes;
@@ -619,15 +292,8 @@ void ScoreService::writerLoop()
             } else {
                 bytes = refusalReply({o.status, o.reason});
             }
-            done.push_back({jobs[i].id, jobs[i].fd, o.status, std::move(bytes), std::move(result)});
+            jobs[i].loop->post({jobs[i].connection, jobs[i].fd, o.status, std::move(bytes), std::move(result)});
         }
-        {
-            std::lock_guard<std::mutex> lock(m_jobsMutex);
-            for (Done& d : done)
-                m_done.push_back(std::move(d));
-        }
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// The score service: listening sockets and one event loop that reads request heads and sends replies, and
-// one writer thread that stores submissions in batches. Fetches are answered from the tables as the last
-// commit left them, so they never wait on a submission's sync. The limits keep any client from holding
-// the service: a deadline from accept for the request head and another from a ready reply for reading it
-// (the service's own time storing a submission counts for neither), a cap on connections in all and per
-// peer, and a per-peer rate of submissions.
-// One log line per request and per failure.
+// The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
+// and send replies, and one writer thread that stores submissions in batches. Fetches are answered from the
+// tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
+// client from holding the service: a deadline from accept for the request head and another from a ready
+// reply for reading it (the service's own time storing a submission counts for neither), a cap on
+// connections in all and per peer, and a per-peer rate of submissions. One log line per request and per
+// failure.
 
 #include <atomic>
 #include <condition_variable>
@@ -17,7 +17,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,7 @@
 namespace scoreserver {
 
 class ServiceLog;
+class ServiceLoop;
 
 class ScoreService {
 public:
@@ -54,24 +54,8 @@ public:
     void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
 
 private:
+    friend class ServiceLoop;
     using Clock = PeerLimits::Clock;
-
-    enum class Phase { Reading, Processing, Writing, Draining };
-
-    struct Connection {
-        uint64_t id = 0;
-        int fd = -1;
-        std::string peer;
-        std::string shown;
-        Phase phase = Phase::Reading;
-        bool watched = false;
-        std::string in;
-        std::string out;
-        size_t sent = 0;
-        Clock::time_point accepted;
-        Clock::time_point deadline;
-        std::string what;
-    };
 
     struct Table {
         std::string entries;
@@ -80,63 +64,39 @@ private:
     };
 
     struct Job {
-        uint64_t id;
+        ServiceLoop* loop;
+        uint64_t connection;
         int fd;
         Submission submission;
-    };
-
-    struct Done {
-        uint64_t id;
-        int fd;
-        int status;
-        std::string reply;
-        std::string result;
     };
 
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
-
-    void acceptFrom(int listener);
-    void refuseConnection(int fd, const char* reason, uint64_t& counter);
-    void onEvent(int fd, uint32_t events);
-    void readHead(Connection& c);
-    void dispatch(Connection& c);
-    void reply(Connection& c, int status, const std::string& bytes, const std::string& result);
-    void flush(Connection& c);
-    void drain(Connection& c);
-    void close(Connection& c);
-    void watch(Connection& c, uint32_t events);
-    void unwatch(Connection& c);
-    void takeFinished();
-    void sweep(Clock::time_point now);
+    void queue(Job job);
     void reportRefusals(Clock::time_point now);
-
     void writerLoop();
+    void stopWriter();
 
     ServiceConfig m_config;
     ServiceLog& m_log;
     ScoreDatabase m_database;
-    PeerLimits m_peers;
     std::function<void()> m_beforeStore;
 
     std::vector<int> m_listeners;
     std::vector<std::string> m_addresses;
     uint16_t m_port = 0;
-    int m_epoll = -1;
-    int m_wake = -1;
+    std::vector<std::unique_ptr<ServiceLoop>> m_loops;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_reopenLog{false};
 
-    std::unordered_map<int, Connection> m_connections;
-    uint64_t m_nextId = 0;
-    Clock::time_point m_listenersPausedUntil;
-    bool m_listenersPaused = false;
-    uint64_t m_refusedFull = 0;
-    uint64_t m_refusedPeer = 0;
-    uint64_t m_acceptFailures = 0;
+    std::mutex m_peersMutex;
+    PeerLimits m_peers;
+    std::atomic<size_t> m_open{0};
+    std::atomic<uint64_t> m_refusedFull{0};
+    std::atomic<uint64_t> m_refusedPeer{0};
+    std::atomic<uint64_t> m_acceptFailures{0};
     Clock::time_point m_lastRefusalReport;
-    Clock::time_point m_lastPeerSweep;
 
     std::mutex m_tablesMutex;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const Table>> m_tables;
@@ -145,7 +105,6 @@ private:
     std::condition_variable m_jobsReady;
     std::deque<Job> m_jobs;
     bool m_writerStop = false;
-    std::vector<Done> m_done;
     std::thread m_writer;
 };
 

@@ -11,7 +11,7 @@ namespace scoreserver {
 const char* const kUsage =
     "usage: scoreserver --db FILE [--listen ADDR:PORT] [--log FILE] [--token-key-file FILE]\n"
     "                   [--game ID]... [--mode NAME:LAST_LEVEL]... [--request-timeout SECONDS]\n"
-    "                   [--max-connections N] [--peer-connections N]\n"
+    "                   [--event-loops N] [--max-connections N] [--peer-connections N]\n"
     "                   [--peer-submits-per-minute N] [--peer-submit-burst N]\n"
     "The token key comes from --token-key-file, else from the environment variable SCORESERVER_TOKEN_KEY,\n"
     "else it is the game's built-in key.\n";
@@ -132,6 +132,12 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
                 return false;
             }
             config.requestTimeoutMilliseconds = int32_t(std::lround(number * 1000.0));
+        } else if (option == "--event-loops") {
+            if (!readCount(value, 1, 64, count)) {
+                error = "--event-loops needs a number from 1 to 64, not " + value;
+                return false;
+            }
+            config.eventLoops = int32_t(count);
         } else if (option == "--max-connections" || option == "--peer-connections") {
             if (!readCount(value, 1, 100000, count)) {
                 error = option + " needs a number from 1 to 100000, not " + value;

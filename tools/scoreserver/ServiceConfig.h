@@ -31,6 +31,8 @@ struct ServiceConfig {
     std::vector<ModeRule> modes{{"S", 50}, {"R", 30}};
     // From accept to a complete request head, and from a ready reply to its last byte sent.
     int32_t requestTimeoutMilliseconds = 10000;
+    // Threads that read requests and send replies; one more stores submissions.
+    int32_t eventLoops = 4;
     size_t maxConnections = 512;
     size_t peerConnections = 16;
     // Submissions of one peer: a burst, then one more every 60 / rate seconds.

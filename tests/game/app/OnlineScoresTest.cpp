@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +20,7 @@
 #include "game/app/HighScoreList.h"
 #include "game/app/ScoreToken.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RawHttpClient.h"
 
 extern char** environ;
 
@@ -290,35 +288,6 @@ TEST_F(OwnService, AGameWithTheWrongKeyIsRefused)
     EXPECT_TRUE(list->isEmpty());
 }
 
-// Sends raw bytes to the service and answers its reply ("" when it closed without one).
-std::string exchange(int port, const std::string& bytes, int waitMilliseconds = 10000)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(uint16_t(port));
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0) {
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        pollfd wait{fd, POLLIN, 0};
-        char buffer[4096];
-        while (::poll(&wait, 1, waitMilliseconds) > 0) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            reply.append(buffer, size_t(n));
-        }
-    }
-    ::close(fd);
-    return reply;
-}
-
-int statusOf(const std::string& reply)
-{
-    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
-}
-
 struct RawCase {
     const char* name;
     std::string request;
@@ -343,8 +312,8 @@ TEST_P(ServiceRequests, AnswerExactlyTheTwoRequests)
     test::TempFolder folder;
     ScoreServer server(folder.file("scores.db"), "test-key");
     ASSERT_GT(server.port(), 0) << "scoreserver did not start";
-    const std::string reply = exchange(server.port(), GetParam().request);
-    EXPECT_EQ(statusOf(reply), GetParam().status) << reply.substr(0, 200);
+    const std::string reply = test::rawExchange(server.port(), GetParam().request);
+    EXPECT_EQ(test::httpStatus(reply), GetParam().status) << reply.substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -381,10 +350,12 @@ TEST(ScoreService, AnIdleConnectionIsCut)
     ScoreServer server(folder.file("scores.db"), "test-key");
     ASSERT_GT(server.port(), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(statusOf(exchange(server.port(), "GET /globalhs.jsp", 30000)), 408);
+    EXPECT_EQ(test::httpStatus(test::rawExchange(server.port(), "GET /globalhs.jsp", "127.0.0.1", 30000)), 408);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "never cut";
     // Meanwhile the service answers others.
-    EXPECT_EQ(statusOf(exchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")), 200);
+    EXPECT_EQ(test::httpStatus(
+                  test::rawExchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")),
+        200);
 }
 
 TEST(ScoreService, NamesAreEscapedInTheReplyAndKeepTheirCodePage)
@@ -395,8 +366,8 @@ TEST(ScoreService, NamesAreEscapedInTheReplyAndKeepTheirCodePage)
     const std::string name = "<a&b\xe9>";
     const std::string query = "game=WZLD&mode=S&name=%3Ca%26b%E9%3E&score=" +
                               game::makeScoreToken("test-key", 1, "WZLD", name, 2, 40) + "&s=40";
-    const std::string reply = exchange(server.port(), submitLine(query));
-    EXPECT_EQ(statusOf(reply), 200);
+    const std::string reply = test::rawExchange(server.port(), submitLine(query));
+    EXPECT_EQ(test::httpStatus(reply), 200);
     EXPECT_NE(reply.find("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"), std::string::npos) << reply;
     EXPECT_NE(reply.find("<name>&lt;a&amp;b\xe9&gt;</name><score>40</score><level>2</level><rank>1</rank>"),
               std::string::npos)

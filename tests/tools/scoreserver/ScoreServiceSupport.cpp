@@ -1,12 +1,5 @@
 #include "ScoreServiceSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
 
 #include "engine/io/MemoryInputStream.h"
 #include "engine/io/XmlInputSource.h"
@@ -49,58 +42,6 @@ scoreserver::ServiceConfig testConfig(const TempFolder& folder)
     return config;
 }
 
-int connectFrom(int port, const std::string& from)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(uint16_t(port));
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-std::string ask(int port, const std::string& bytes, const std::string& from, int waitMilliseconds)
-{
-    const int fd = connectFrom(port, from);
-    if (fd < 0)
-        return "";
-    std::string reply;
-    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    pollfd wait{fd, POLLIN, 0};
-    char buffer[8192];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0)
-            break;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        reply.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return reply;
-}
-
-int statusOf(const std::string& reply)
-{
-    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
-}
-
-std::string bodyOf(const std::string& reply)
-{
-    const size_t end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : reply.substr(end + 4);
-}
-
 std::string fetchLine(const std::string& mode, const std::string& game)
 {
     return "GET /globalhs.jsp?game=" + game + "&mode=" + mode + " HTTP/1.1\r\nHost: x\r\n\r\n";
@@ -124,7 +65,7 @@ std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight)
     engine::Ref<game::HighScoreList> list(new game::HighScoreList("S", 201));
     game::HighScoreReplyReader reader(list.get());
     engine::Ref<engine::XmlInputSource> source(
-        new engine::StreamXmlInputSource(new engine::MemoryInputStream(bodyOf(reply))));
+        new engine::StreamXmlInputSource(new engine::MemoryInputStream(httpBody(reply))));
     engine::XmlParser::parse(&reader, source.get());
     std::vector<Row> rows;
     for (const auto& item : *list) {
@@ -138,8 +79,8 @@ std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight)
 
 std::vector<Row> tableOf(int port, const std::string& mode)
 {
-    const std::string reply = ask(port, fetchLine(mode));
-    EXPECT_EQ(statusOf(reply), 200) << reply.substr(0, 200);
+    const std::string reply = rawExchange(port, fetchLine(mode));
+    EXPECT_EQ(httpStatus(reply), 200) << reply.substr(0, 200);
     return rowsOf(reply);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The score service run inside the test on a free port of 127.0.0.1, and a raw client that can speak from
-// any loopback address (127.0.0.2 is another peer to the service).
+// The score service run inside the test on a free port of 127.0.0.1, and the requests and tables a test
+// sends it and reads back.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "ServiceConfig.h"
 #include "ServiceLog.h"
 #include "engine/platform/TempFolder.h"
+#include "support/RawHttpClient.h"
 
 namespace test {
 
@@ -39,15 +40,6 @@ private:
 // A configuration for tests: the database in the folder, 127.0.0.1:0, the test key, a log file in the
 // folder and limits that a test does not reach unless it means to.
 scoreserver::ServiceConfig testConfig(const TempFolder& folder);
-
-// Sends the bytes from the source address and answers everything the service sends back until it closes
-// ("" when it closed without a reply or the wait ended).
-std::string ask(int port, const std::string& bytes, const std::string& from = "127.0.0.1",
-                     int waitMilliseconds = 5000);
-// A connected socket from the source address, or -1.
-int connectFrom(int port, const std::string& from);
-int statusOf(const std::string& reply);
-std::string bodyOf(const std::string& reply);
 
 std::string fetchLine(const std::string& mode, const std::string& game = "WZLD");
 std::string submitLine(const std::string& query);
