@@ -31,13 +31,28 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 
 std::string describe(const ScoreRequest& request)
 {
+    // Built by appends: GCC 12 misreads the same joins written with + as overlapping copies.
     std::string what = kindName(request.kind);
     const Submission& s = request.submission;
-    if (!s.game.empty() || !s.mode.empty())
-        what += " " + s.game + "/" + s.mode;
-    if (request.kind == RequestKind::Submit && !s.name.empty())
-        what += " \"" + s.name + "\"" + (s.points > 0 ? " " + std::to_string(s.points) : "") +
-                (s.level != 0 ? " level " + std::to_string(s.level) : "");
+    if (!s.game.empty() || !s.mode.empty()) {
+        what += ' ';
+        what += s.game;
+        what += '/';
+        what += s.mode;
+    }
+    if (request.kind == RequestKind::Submit && !s.name.empty()) {
+        what += " \"";
+        what += s.name;
+        what += '"';
+        if (s.points > 0) {
+            what += ' ';
+            what += std::to_string(s.points);
+        }
+        if (s.level != 0) {
+            what += " level ";
+            what += std::to_string(s.level);
+        }
+    }
     return what;
 }
 
