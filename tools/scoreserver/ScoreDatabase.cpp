@@ -2,26 +2,36 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-
 namespace scoreserver {
 
-namespace {
-
-// Finalises its statement on every way out.
-class Statement {
+// A prepared statement, reset before every use and finalised with its owner.
+class ScoreDatabase::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    Statement(sqlite3* db, const char* sql)
+    {
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr);
+    }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return m_statement != nullptr; }
-    void bind(int index, const std::string& text)
+    Statement& start()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return *this;
+    }
+    Statement& bind(int index, const std::string& text)
     {
         sqlite3_bind_blob(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
     }
-    void bind(int index, int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
+    Statement& bind(int index, int64_t value)
+    {
+        sqlite3_bind_int64(m_statement, index, value);
+        return *this;
+    }
     int step() { return sqlite3_step(m_statement); }
     int64_t integer(int column) { return sqlite3_column_int64(m_statement, column); }
     std::string bytes(int column)
@@ -35,10 +45,23 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+namespace {
+
+constexpr int kLayoutVersion = 2;
+
 } // namespace
+
+ScoreDatabase::ScoreDatabase(int32_t tableRows) : m_tableRows(tableRows) {}
 
 ScoreDatabase::~ScoreDatabase()
 {
+    m_addToken.reset();
+    m_findBest.reset();
+    m_lastShown.reset();
+    m_putBest.reset();
+    m_trim.reset();
+    m_rankOf.reset();
+    m_select.reset();
     sqlite3_close(m_db);
 }
 
@@ -47,73 +70,205 @@ bool ScoreDatabase::execute(const char* sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::string ScoreDatabase::lastError() const
+{
+    return m_db ? sqlite3_errmsg(m_db) : "out of memory";
+}
+
+bool ScoreDatabase::createLayout()
+{
+    return execute("CREATE TABLE IF NOT EXISTS best ("
+                   " game BLOB NOT NULL, mode BLOB NOT NULL, name BLOB NOT NULL,"
+                   " points INTEGER NOT NULL, level INTEGER NOT NULL, sequence INTEGER NOT NULL,"
+                   " PRIMARY KEY (game, mode, name)) WITHOUT ROWID") &&
+           execute("CREATE INDEX IF NOT EXISTS best_by_rank ON best (game, mode, points DESC, sequence)") &&
+           execute("CREATE TABLE IF NOT EXISTS tokens ("
+                   " game BLOB NOT NULL, token BLOB NOT NULL, PRIMARY KEY (game, token)) WITHOUT ROWID");
+}
+
+// The first layout kept every submission in "scores"; its best row per name becomes the name's row, and the
+// submissions themselves stay where they are.
+bool ScoreDatabase::takeOverOldLayout()
+{
+    Statement old(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'scores'");
+    if (!old.ok() || old.step() != SQLITE_ROW)
+        return false;
+    if (old.integer(0) == 0)
+        return true;
+    const bool copied =
+        execute("INSERT OR IGNORE INTO best (game, mode, name, points, level, sequence)"
+                " SELECT game, mode, name, points, level, id FROM (SELECT *, ROW_NUMBER() OVER"
+                " (PARTITION BY game, mode, name ORDER BY points DESC, id) AS n FROM scores) WHERE n = 1");
+    if (!copied)
+        return false;
+    Statement trim(m_db, "DELETE FROM best WHERE (game, mode, name) IN (SELECT game, mode, name FROM"
+                         " (SELECT game, mode, name, ROW_NUMBER() OVER (PARTITION BY game, mode"
+                         " ORDER BY points DESC, sequence) AS n FROM best) WHERE n > ?)");
+    if (!trim.ok() || trim.bind(1, int64_t(m_tableRows)).step() != SQLITE_DONE)
+        return false;
+    Statement count(m_db, "SELECT COUNT(*) FROM scores");
+    if (count.ok() && count.step() == SQLITE_ROW)
+        m_openingNote += "; took over the older layout's " + std::to_string(count.integer(0)) +
+                         " submissions as best rows (they stay in table scores)";
+    return true;
+}
+
 bool ScoreDatabase::open(const std::string& path, std::string& error)
 {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = lastError();
         return false;
     }
-    sqlite3_busy_timeout(m_db, 2000);
-    const bool ready = execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=FULL") &&
-                       execute("CREATE TABLE IF NOT EXISTS scores ("
-                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                               " game BLOB NOT NULL, mode BLOB NOT NULL, name BLOB NOT NULL,"
-                               " points INTEGER NOT NULL, level INTEGER NOT NULL)") &&
-                       execute("CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (game, mode, points DESC, id)");
-    if (!ready)
-        error = sqlite3_errmsg(m_db);
-    return ready;
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL")) {
+        error = lastError();
+        return false;
+    }
+    int64_t found = 0;
+    {
+        Statement version(m_db, "PRAGMA user_version");
+        if (!version.ok() || version.step() != SQLITE_ROW) {
+            error = lastError();
+            return false;
+        }
+        found = version.integer(0);
+    }
+    if (found > kLayoutVersion) {
+        error = "the file has layout " + std::to_string(found) + ", newer than this service's " +
+                std::to_string(kLayoutVersion);
+        return false;
+    }
+    if (found < kLayoutVersion) {
+        const bool updated = execute("BEGIN IMMEDIATE") && createLayout() && takeOverOldLayout() &&
+                             execute("PRAGMA user_version = 2") && execute("COMMIT");
+        if (!updated) {
+            error = lastError();
+            execute("ROLLBACK");
+            return false;
+        }
+    }
+    Statement summary(
+        m_db, "SELECT COUNT(*), COUNT(DISTINCT game || '/' || mode), COALESCE(MAX(sequence), 0) FROM best");
+    if (!summary.ok() || summary.step() != SQLITE_ROW) {
+        error = lastError();
+        return false;
+    }
+    m_nextSequence = summary.integer(2) + 1;
+    m_openingNote = std::to_string(summary.integer(0)) + " rows in " + std::to_string(summary.integer(1)) +
+                    " tables" + m_openingNote;
+
+    m_addToken = std::make_unique<Statement>(m_db, "INSERT OR IGNORE INTO tokens (game, token) VALUES (?1, ?2)");
+    m_findBest = std::make_unique<Statement>(m_db, "SELECT points, sequence FROM best WHERE game = ?1 AND mode = ?2"
+                                                   " AND name = ?3");
+    m_lastShown = std::make_unique<Statement>(m_db, "SELECT points FROM best WHERE game = ?1 AND mode = ?2"
+                                                    " ORDER BY points DESC, sequence LIMIT 1 OFFSET ?3");
+    m_putBest = std::make_unique<Statement>(
+        m_db, "INSERT INTO best (game, mode, name, points, level, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+              " ON CONFLICT (game, mode, name) DO UPDATE SET points = excluded.points, level = excluded.level,"
+              " sequence = excluded.sequence");
+    m_trim = std::make_unique<Statement>(m_db, "DELETE FROM best WHERE game = ?1 AND mode = ?2 AND name IN"
+                                               " (SELECT name FROM best WHERE game = ?1 AND mode = ?2"
+                                               " ORDER BY points DESC, sequence LIMIT -1 OFFSET ?3)");
+    m_rankOf = std::make_unique<Statement>(m_db, "SELECT COUNT(*) FROM best WHERE game = ?1 AND mode = ?2 AND"
+                                                 " (points > ?3 OR (points = ?3 AND sequence < ?4))");
+    m_select = std::make_unique<Statement>(m_db, "SELECT name, points, level FROM best WHERE game = ?1 AND"
+                                                 " mode = ?2 ORDER BY points DESC, sequence LIMIT ?3");
+    for (const auto* statement : {&m_addToken, &m_findBest, &m_lastShown, &m_putBest, &m_trim, &m_rankOf, &m_select}) {
+        if (!(*statement)->ok()) {
+            error = lastError();
+            return false;
+        }
+    }
+    return true;
 }
 
-int32_t ScoreDatabase::submit(const std::string& game, const std::string& mode, const ScoreRow& row)
+SubmitOutcome ScoreDatabase::store(const Submission& s)
+{
+    const auto failed = [this] { return SubmitOutcome{500, 0, "the score could not be stored: " + lastError()}; };
+    if (m_addToken->start().bind(1, s.game).bind(2, s.token).step() != SQLITE_DONE)
+        return failed();
+    if (sqlite3_changes(m_db) == 0)
+        return {409, 0, "the token was used before"};
+
+    const auto rankOf = [&](int64_t points, int64_t sequence) -> int32_t {
+        Statement& rank = m_rankOf->start().bind(1, s.game).bind(2, s.mode).bind(3, points).bind(4, sequence);
+        return rank.step() == SQLITE_ROW ? int32_t(rank.integer(0) + 1) : 0;
+    };
+    Statement& best = m_findBest->start().bind(1, s.game).bind(2, s.mode).bind(3, s.name);
+    int step = best.step();
+    if (step == SQLITE_ROW) {
+        const int64_t points = best.integer(0);
+        const int64_t sequence = best.integer(1);
+        if (points >= s.points) {
+            const int32_t rank = rankOf(points, sequence);
+            return rank > 0 ? SubmitOutcome{200, rank, "not above the player's best"} : failed();
+        }
+    } else if (step == SQLITE_DONE) {
+        Statement& last = m_lastShown->start().bind(1, s.game).bind(2, s.mode).bind(3, int64_t(m_tableRows - 1));
+        step = last.step();
+        if (step == SQLITE_ROW && last.integer(0) >= s.points)
+            return {200, 0, "below the table"};
+    }
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        return failed();
+    const int64_t sequence = m_nextSequence++;
+    if (m_putBest->start()
+                .bind(1, s.game)
+                .bind(2, s.mode)
+                .bind(3, s.name)
+                .bind(4, int64_t(s.points))
+                .bind(5, int64_t(s.level))
+                .bind(6, sequence)
+                .step() != SQLITE_DONE ||
+        m_trim->start().bind(1, s.game).bind(2, s.mode).bind(3, int64_t(m_tableRows)).step() != SQLITE_DONE)
+        return failed();
+    const int32_t rank = rankOf(s.points, sequence);
+    return rank > 0 ? SubmitOutcome{200, rank, "stored"} : failed();
+}
+
+std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& batch)
 {
     if (!execute("BEGIN IMMEDIATE"))
-        return 0;
-    int64_t rank = 0;
-    {
-        Statement insert(m_db, "INSERT INTO scores (game, mode, name, points, level) VALUES (?, ?, ?, ?, ?)");
-        if (insert.ok()) {
-            insert.bind(1, game);
-            insert.bind(2, mode);
-            insert.bind(3, row.name);
-            insert.bind(4, row.points);
-            insert.bind(5, row.level);
-        }
-        if (insert.ok() && insert.step() == SQLITE_DONE) {
-            const int64_t id = sqlite3_last_insert_rowid(m_db);
-            Statement ahead(m_db, "SELECT COUNT(*) FROM scores WHERE game = ? AND mode = ? AND"
-                                  " (points > ? OR (points = ? AND id < ?))");
-            if (ahead.ok()) {
-                ahead.bind(1, game);
-                ahead.bind(2, mode);
-                ahead.bind(3, row.points);
-                ahead.bind(4, row.points);
-                ahead.bind(5, id);
-                if (ahead.step() == SQLITE_ROW)
-                    rank = ahead.integer(0) + 1;
-            }
-        }
+        return std::vector<SubmitOutcome>(batch.size(), {500, 0, "the store is busy: " + lastError()});
+    std::vector<SubmitOutcome> outcomes;
+    outcomes.reserve(batch.size());
+    for (const Submission& submission : batch) {
+        execute("SAVEPOINT one");
+        outcomes.push_back(store(submission));
+        resetStatements();
+        if (outcomes.back().status == 500)
+            execute("ROLLBACK TO one");
+        execute("RELEASE one");
     }
-    if (rank == 0 || !execute("COMMIT")) {
+    if (!execute("COMMIT")) {
+        const std::string reason = "the scores could not be committed: " + lastError();
         execute("ROLLBACK");
-        return 0;
+        for (SubmitOutcome& outcome : outcomes)
+            outcome = {500, 0, reason};
     }
-    return rank > INT32_MAX ? INT32_MAX : int32_t(rank);
+    return outcomes;
 }
 
-std::vector<ScoreRow> ScoreDatabase::table(const std::string& game, const std::string& mode, int32_t limit)
+bool ScoreDatabase::table(const std::string& game, const std::string& mode, std::vector<ScoreRow>& rows,
+                          std::string& error)
 {
-    std::vector<ScoreRow> rows;
-    Statement select(m_db, "SELECT name, points, level FROM scores WHERE game = ? AND mode = ?"
-                           " ORDER BY points DESC, id ASC LIMIT ?");
-    if (!select.ok())
-        return rows;
-    select.bind(1, game);
-    select.bind(2, mode);
-    select.bind(3, limit);
-    while (select.step() == SQLITE_ROW)
+    rows.clear();
+    Statement& select = m_select->start().bind(1, game).bind(2, mode).bind(3, int64_t(m_tableRows));
+    int step = 0;
+    while ((step = select.step()) == SQLITE_ROW)
         rows.push_back({select.bytes(0), int32_t(select.integer(1)), int32_t(select.integer(2))});
-    return rows;
+    const bool read = step == SQLITE_DONE;
+    if (!read)
+        error = lastError();
+    resetStatements();
+    return read;
+}
+
+void ScoreDatabase::resetStatements()
+{
+    for (const auto* statement : {&m_addToken, &m_findBest, &m_lastShown, &m_putBest, &m_trim, &m_rankOf, &m_select})
+        (*statement)->start();
 }
 
 } // namespace scoreserver

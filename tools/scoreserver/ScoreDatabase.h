@@ -1,8 +1,11 @@
 #pragma once
-// The score service's store: every accepted submission as one row of a SQLite table, ranked by points and
-// then by the order of submission. Every statement binds its values; each submission is one transaction.
+// The score service's store in SQLite: one best row per player name in each (game, mode) table, ranked by
+// points and then by the order in which the row reached them, trimmed to the rows a client is shown; and
+// every token it accepted, so that a submission sent twice is stored once. A batch of submissions is one
+// transaction, synced before any of them is answered. Every statement binds its values.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,22 +19,61 @@ struct ScoreRow {
     int32_t level = 0;
 };
 
+struct Submission {
+    std::string game;
+    std::string mode;
+    std::string name;
+    std::string token;
+    int32_t points = 0;
+    int32_t level = 0;
+};
+
+struct SubmitOutcome {
+    // 200 accepted (rank 0 when the row did not enter the table), 409 token seen before, 500 not stored.
+    int status = 500;
+    int32_t rank = 0;
+    std::string reason;
+};
+
 class ScoreDatabase {
 public:
+    explicit ScoreDatabase(int32_t tableRows);
     ~ScoreDatabase();
+    ScoreDatabase(const ScoreDatabase&) = delete;
+    ScoreDatabase& operator=(const ScoreDatabase&) = delete;
 
-    // False with the reason in error when the file cannot be opened or set up.
+    // Opens or creates the file and brings an older layout up to date; false with the reason in error.
     bool open(const std::string& path, std::string& error);
+    // A note of what opening found (rows, tables, an older layout taken over), for the log.
+    const std::string& openingNote() const { return m_openingNote; }
 
-    // The new row's rank among the table's rows; 0 when it could not be stored.
-    int32_t submit(const std::string& game, const std::string& mode, const ScoreRow& row);
-    // The first rows of the table, best first.
-    std::vector<ScoreRow> table(const std::string& game, const std::string& mode, int32_t limit);
+    // Stores the submissions in one transaction; one outcome each, in order. A rank is the player's row's
+    // rank once the batch is stored.
+    std::vector<SubmitOutcome> submit(const std::vector<Submission>& batch);
+    // The table's rows, best first; false with the reason in error when it cannot be read.
+    bool table(const std::string& game, const std::string& mode, std::vector<ScoreRow>& rows, std::string& error);
 
 private:
-    bool execute(const char* sql);
+    class Statement;
 
+    bool execute(const char* sql);
+    bool createLayout();
+    bool takeOverOldLayout();
+    SubmitOutcome store(const Submission& submission);
+    void resetStatements();
+    std::string lastError() const;
+
+    int32_t m_tableRows;
     sqlite3* m_db = nullptr;
+    int64_t m_nextSequence = 1;
+    std::string m_openingNote;
+    std::unique_ptr<Statement> m_addToken;
+    std::unique_ptr<Statement> m_findBest;
+    std::unique_ptr<Statement> m_lastShown;
+    std::unique_ptr<Statement> m_putBest;
+    std::unique_ptr<Statement> m_trim;
+    std::unique_ptr<Statement> m_rankOf;
+    std::unique_ptr<Statement> m_select;
 };
 
 } // namespace scoreserver

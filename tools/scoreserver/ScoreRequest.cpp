@@ -1,9 +1,8 @@
 #include "ScoreRequest.h"
 
 #include <map>
-#include <vector>
 
-#include "ScoreDatabase.h"
+#include "ServiceConfig.h"
 #include "game/app/ScoreToken.h"
 
 namespace scoreserver {
@@ -11,29 +10,30 @@ namespace scoreserver {
 namespace {
 
 constexpr size_t kMaxValueBytes = 256;
-constexpr size_t kMaxGameBytes = 32;
 constexpr size_t kMaxTokenBytes = 32;
 
-struct Refusal {
-    int status;
-    std::string reason;
-};
-
-std::string httpReply(int status, const char* statusText, const std::string& type, const std::string& body)
+const char* statusText(int status)
 {
-    return "HTTP/1.1 " + std::to_string(status) + " " + statusText + "\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    switch (status) {
+    case 200: return "OK";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Bad Request";
+    }
 }
 
-std::string refusalReply(const Refusal& refusal)
+std::string httpReply(int status, const std::string& headers, const std::string& body)
 {
-    const char* text = refusal.status == 403   ? "Forbidden"
-                       : refusal.status == 404 ? "Not Found"
-                       : refusal.status == 405 ? "Method Not Allowed"
-                       : refusal.status == 431 ? "Request Header Fields Too Large"
-                       : refusal.status == 500 ? "Internal Server Error"
-                                               : "Bad Request";
-    return httpReply(refusal.status, text, "text/plain", refusal.reason + "\n");
+    return "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers
+        + "Content-Length: " + std::to_string(body.size())
+        + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
 }
 
 int hexValue(char c)
@@ -47,7 +47,7 @@ int hexValue(char c)
     return -1;
 }
 
-bool percentDecode(const std::string& text, std::string& out)
+bool percentDecode(std::string_view text, std::string& out)
 {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -70,20 +70,18 @@ bool percentDecode(const std::string& text, std::string& out)
 }
 
 // The query's values by key; false on a malformed pair, a repeated key or an oversized value.
-bool parseQuery(const std::string& query, std::map<std::string, std::string>& values, Refusal& refusal)
+bool parseQuery(std::string_view query, std::map<std::string, std::string>& values, Refusal& refusal)
 {
-    if (query.empty())
-        return true;
     size_t start = 0;
     while (start <= query.size()) {
         size_t end = query.find('&', start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = query.size();
-        const std::string pair = query.substr(start, end - start);
+        const std::string_view pair = query.substr(start, end - start);
         const size_t equals = pair.find('=');
         std::string key;
         std::string value;
-        if (equals == std::string::npos || !percentDecode(pair.substr(0, equals), key) ||
+        if (equals == std::string_view::npos || !percentDecode(pair.substr(0, equals), key) ||
             !percentDecode(pair.substr(equals + 1), value)) {
             refusal = {400, "malformed query"};
             return false;
@@ -117,102 +115,111 @@ bool required(const std::map<std::string, std::string>& values, const char* key,
     return true;
 }
 
-// Decimal digits only, at least 1 and within 32 bits.
-bool readPoints(const std::string& text, int32_t& points)
+bool usableName(const std::string& name)
 {
-    uint32_t value = 0;
-    if (!game::readScoreDecimal(text, value) || value < 1 || value > uint32_t(INT32_MAX))
-        return false;
-    points = int32_t(value);
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127 || undefinedInCodePage(byte))
+            return false;
+    }
     return true;
 }
 
-std::string tableDocument(const std::vector<ScoreRow>& rows, int32_t highlight)
+bool readSubmission(const std::map<std::string, std::string>& values, const ServiceConfig& config,
+                    Submission& submission, Refusal& refusal)
 {
-    std::string body = "<?xml version=\"1.0\"?>\n<highscores>\n";
-    int32_t rank = 0;
-    for (const ScoreRow& row : rows) {
-        body += "<entry><name>" + escapeXml(row.name) + "</name><score>" + std::to_string(row.points) +
-                "</score><level>" + std::to_string(row.level) + "</level><rank>" + std::to_string(++rank) +
-                "</rank></entry>\n";
-    }
-    if (highlight > 0)
-        body += "<highlight>" + std::to_string(highlight) + "</highlight>\n";
-    return body + "</highscores>\n";
-}
-
-bool answer(const std::string& head, ScoreDatabase& database, const ServiceConfig& config, std::string& reply,
-            Refusal& refusal)
-{
-    const size_t lineEnd = head.find("\r\n");
-    const std::string line = head.substr(0, lineEnd);
-    const size_t firstBlank = line.find(' ');
-    const size_t secondBlank = firstBlank == std::string::npos ? std::string::npos : line.find(' ', firstBlank + 1);
-    if (secondBlank == std::string::npos || line.compare(secondBlank + 1, 5, "HTTP/") != 0) {
-        refusal = {400, "malformed request line"};
+    std::string pointsText;
+    if (!required(values, "name", game::kScoreNameLimit, submission.name, refusal) ||
+        !required(values, "score", kMaxTokenBytes, submission.token, refusal) ||
+        !required(values, "s", kMaxValueBytes, pointsText, refusal))
+        return false;
+    if (!usableName(submission.name)) {
+        refusal = {400, "the name holds a control byte or a byte without a character in windows-1252"};
         return false;
     }
-    if (line.compare(0, firstBlank, "GET") != 0) {
-        refusal = {405, "only GET is answered"};
+    uint32_t points = 0;
+    if (!game::readScoreDecimal(pointsText, points) || points < 1 || points > uint32_t(INT32_MAX)) {
+        refusal = {400, "points must be a whole number from 1 to 2147483647"};
         return false;
     }
-    const std::string target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
-    const size_t question = target.find('?');
-    const std::string path = target.substr(0, question);
-    const bool submit = path == "/addglobalhs.jsp";
-    if (!submit && path != "/globalhs.jsp") {
-        refusal = {404, "no such page"};
+    submission.points = int32_t(points);
+    if (!game::readScoreToken(config.tokenKey, submission.token, submission.game, submission.name,
+                              submission.points, submission.level)) {
+        refusal = {403, "bad token"};
         return false;
     }
-    std::map<std::string, std::string> values;
-    if (question != std::string::npos && !parseQuery(target.substr(question + 1), values, refusal))
-        return false;
-    std::string game;
-    std::string mode;
-    if (!required(values, "game", kMaxGameBytes, game, refusal) || !required(values, "mode", 1, mode, refusal))
-        return false;
-    if (mode != "S" && mode != "R") {
-        refusal = {400, "unknown mode"};
+    const ModeRule* rule = config.findMode(submission.mode);
+    if (submission.level < 1 || submission.level > rule->lastLevel) {
+        refusal = {400, "level " + std::to_string(submission.level) + " is outside 1 to " +
+                            std::to_string(rule->lastLevel) + " of mode " + submission.mode};
         return false;
     }
-    int32_t highlight = 0;
-    if (submit) {
-        std::string name;
-        std::string token;
-        std::string pointsText;
-        if (!required(values, "name", game::kScoreNameLimit, name, refusal) ||
-            !required(values, "score", kMaxTokenBytes, token, refusal) ||
-            !required(values, "s", kMaxValueBytes, pointsText, refusal))
-            return false;
-        if (game::cleanScoreName(name) != name) {
-            refusal = {400, "the name holds control bytes"};
-            return false;
-        }
-        int32_t points = 0;
-        if (!readPoints(pointsText, points)) {
-            refusal = {400, "points must be a whole number of at least 1"};
-            return false;
-        }
-        int32_t level = 0;
-        if (!game::readScoreToken(config.tokenKey, token, game, name, points, level)) {
-            refusal = {403, "bad token"};
-            return false;
-        }
-        highlight = database.submit(game, mode, {name, points, level});
-        if (highlight == 0) {
-            refusal = {500, "the score could not be stored"};
-            return false;
-        }
-    }
-    reply = httpReply(200, "OK", "text/xml", tableDocument(database.table(game, mode, kTableRows), highlight));
     return true;
 }
 
 } // namespace
 
+bool undefinedInCodePage(unsigned char byte)
+{
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+const char* kindName(RequestKind kind)
+{
+    switch (kind) {
+    case RequestKind::Fetch: return "fetch";
+    case RequestKind::Submit: return "submit";
+    default: return "other";
+    }
+}
+
+bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreRequest& request, Refusal& refusal)
+{
+    const std::string_view line = head.substr(0, head.find("\r\n"));
+    const size_t firstBlank = line.find(' ');
+    const size_t secondBlank = firstBlank == std::string_view::npos ? firstBlank : line.find(' ', firstBlank + 1);
+    if (secondBlank == std::string_view::npos ||
+        (line.substr(secondBlank + 1) != "HTTP/1.1" && line.substr(secondBlank + 1) != "HTTP/1.0")) {
+        refusal = {400, "malformed request line"};
+        return false;
+    }
+    const std::string_view target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+    const size_t question = target.find('?');
+    const std::string_view path = target.substr(0, question);
+    if (path == "/addglobalhs.jsp")
+        request.kind = RequestKind::Submit;
+    else if (path == "/globalhs.jsp")
+        request.kind = RequestKind::Fetch;
+    if (line.substr(0, firstBlank) != "GET") {
+        refusal = {405, "only GET is answered"};
+        return false;
+    }
+    if (request.kind == RequestKind::Unknown) {
+        refusal = {404, "no such page"};
+        return false;
+    }
+    std::map<std::string, std::string> values;
+    if (question != std::string_view::npos && !parseQuery(target.substr(question + 1), values, refusal))
+        return false;
+    Submission& submission = request.submission;
+    if (!required(values, "game", kMaxValueBytes, submission.game, refusal) ||
+        !required(values, "mode", kMaxValueBytes, submission.mode, refusal))
+        return false;
+    if (!config.knowsGame(submission.game)) {
+        refusal = {400, "unknown game"};
+        return false;
+    }
+    if (!config.findMode(submission.mode)) {
+        refusal = {400, "unknown mode"};
+        return false;
+    }
+    return request.kind == RequestKind::Fetch || readSubmission(values, config, submission, refusal);
+}
+
 std::string escapeXml(const std::string& text)
 {
     std::string out;
+    out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '&')
@@ -221,30 +228,38 @@ std::string escapeXml(const std::string& text)
             out += "&lt;";
         else if (c == '>')
             out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '\'')
-            out += "&apos;";
-        else if (byte > 127)
-            out += "&#" + std::to_string(byte) + ";";
         else if (byte >= 32 && byte != 127)
             out += c;
     }
     return out;
 }
 
-std::string headTooLargeReply()
+std::string tableEntries(const std::vector<ScoreRow>& rows)
 {
-    return refusalReply({431, "request head too large"});
+    std::string entries;
+    int32_t rank = 0;
+    for (const ScoreRow& row : rows) {
+        entries += "<entry><name>" + escapeXml(row.name) + "</name><score>" + std::to_string(row.points) +
+                   "</score><level>" + std::to_string(row.level) + "</level><rank>" + std::to_string(++rank) +
+                   "</rank></entry>\n";
+    }
+    return entries;
 }
 
-std::string answerRequest(const std::string& head, ScoreDatabase& database, const ServiceConfig& config)
+std::string tableReply(const std::string& entries, int32_t highlight)
 {
-    std::string reply;
-    Refusal refusal;
-    if (!answer(head, database, config, reply, refusal))
-        return refusalReply(refusal);
-    return reply;
+    std::string body = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<highscores>\n";
+    body += entries;
+    if (highlight > 0)
+        body += "<highlight>" + std::to_string(highlight) + "</highlight>\n";
+    body += "</highscores>\n";
+    return httpReply(200, "Content-Type: text/xml; charset=windows-1252\r\n", body);
+}
+
+std::string refusalReply(const Refusal& refusal)
+{
+    const std::string retry = refusal.status == 429 || refusal.status == 503 ? "Retry-After: 10\r\n" : "";
+    return httpReply(refusal.status, "Content-Type: text/plain; charset=us-ascii\r\n" + retry, refusal.reason + "\n");
 }
 
 } // namespace scoreserver

@@ -1,29 +1,57 @@
 #pragma once
-// One request of the score service, from its head to its reply: exactly "GET /globalhs.jsp" (game, mode)
-// and "GET /addglobalhs.jsp" (game, mode, name, score token, points s); both answer the "highscores"
-// document of the mode's table. Anything else, a missing or oversized value, a bad token, points below 1,
-// an empty or too long name or an unknown mode is refused with a 4xx status.
+// One request of the score service, read from its head: exactly "GET /globalhs.jsp" (game, mode) and
+// "GET /addglobalhs.jsp" (game, mode, name, score token, points s). A submission is checked for what a real
+// run can send: a configured game and mode, a name of 1 to 64 bytes without control bytes or bytes the code
+// page leaves undefined, points of 1 to 2^31 - 1, a token made with the key and a level from 1 to the
+// mode's last. Anything else is refused with a 4xx status and its reason.
+//
+// Text on the wire is Windows-1252, the game's own code page: the query's values are its bytes,
+// percent-encoded, and the reply document declares encoding="windows-1252" and carries the name bytes as
+// they are (only & < > escaped).
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScoreDatabase.h"
 
 namespace scoreserver {
 
-class ScoreDatabase;
+struct ServiceConfig;
 
 constexpr size_t kMaxHeadBytes = 8 * 1024;
 constexpr int32_t kTableRows = 201;
 
-struct ServiceConfig {
-    std::string tokenKey;
+enum class RequestKind { Unknown, Fetch, Submit };
+
+struct Refusal {
+    int status = 0;
+    std::string reason;
 };
 
-// The whole HTTP reply for a complete request head.
-std::string answerRequest(const std::string& head, ScoreDatabase& database, const ServiceConfig& config);
-// The reply for a head that grew past kMaxHeadBytes.
-std::string headTooLargeReply();
+struct ScoreRequest {
+    RequestKind kind = RequestKind::Unknown;
+    Submission submission;
+};
 
-// The text with & < > " ' as entities, bytes above 127 as "&#N;" and control bytes left out.
+// Reads a complete head (up to its blank line). The kind is set as soon as the path is known, so that a
+// refused submission still counts as one. False with the refusal filled in.
+bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreRequest& request, Refusal& refusal);
+
+const char* kindName(RequestKind kind);
+
+// The "entry" elements of a table, best first, ranked from 1.
+std::string tableEntries(const std::vector<ScoreRow>& rows);
+// The whole HTTP reply of a table document; no "highlight" element when highlight is 0.
+std::string tableReply(const std::string& entries, int32_t highlight);
+// The whole HTTP reply of a refusal; 429 and 503 say when to come back.
+std::string refusalReply(const Refusal& refusal);
+
+// The text with & < > as entities and control bytes left out; every other byte stays as it is.
 std::string escapeXml(const std::string& text);
+
+// True for a byte Windows-1252 leaves without a character.
+bool undefinedInCodePage(unsigned char byte);
 
 } // namespace scoreserver

@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +20,7 @@
 #include "game/app/HighScoreList.h"
 #include "game/app/ScoreToken.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RawHttpClient.h"
 
 extern char** environ;
 
@@ -147,7 +145,7 @@ TEST_F(OnlineScores, AQuickWorkerKeepsItsResult)
     }
 }
 
-// Our score service as a child process on a free port of 127.0.0.1.
+// Our score service as a child process on a free port of 127.0.0.1, its key from the environment.
 class ScoreServer {
 public:
     ScoreServer(const std::string& database, const std::string& tokenKey)
@@ -160,12 +158,19 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args{program, "--db", database, "--listen", "127.0.0.1:0", "--token-key", tokenKey};
+        std::vector<std::string> args{program, "--db", database, "--listen", "127.0.0.1:0", "--request-timeout", "2"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        std::string key = "SCORESERVER_TOKEN_KEY=" + tokenKey;
+        std::vector<char*> envp{key.data()};
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("SCORESERVER_TOKEN_KEY=", 0) != 0)
+                envp.push_back(*e);
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -224,7 +229,7 @@ TEST_F(OwnService, SubmissionsComeBackRankedWithTheirNamesAndTheSubmittedRowHigh
     ASSERT_GT(server.port(), 0) << "scoreserver did not start";
     pointAt(server.url());
     engine::Ref<HighScoreList> list(new HighScoreList("S", 201));
-    const std::string names[] = {"Ann Lee", "Tom & Jo", "J\xe9r\xf4me <b>", std::string(64, 'L')};
+    const std::string names[] = {"Ann Lee", "Tom & Jo", "J\xe9r\xf4me <b> \x80 \x8c\xff", std::string(64, 'L')};
     ASSERT_EQ(submit(*list, names[0], 500, 2), ListState::Ready);
     ASSERT_EQ(submit(*list, names[1], 900, 4), ListState::Ready);
     ASSERT_EQ(submit(*list, names[2], 500, 3), ListState::Ready);
@@ -283,35 +288,6 @@ TEST_F(OwnService, AGameWithTheWrongKeyIsRefused)
     EXPECT_TRUE(list->isEmpty());
 }
 
-// Sends raw bytes to the service and answers its reply ("" when it closed without one).
-std::string exchange(int port, const std::string& bytes, int waitMilliseconds = 10000)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(uint16_t(port));
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0) {
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        pollfd wait{fd, POLLIN, 0};
-        char buffer[4096];
-        while (::poll(&wait, 1, waitMilliseconds) > 0) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            reply.append(buffer, size_t(n));
-        }
-    }
-    ::close(fd);
-    return reply;
-}
-
-int statusOf(const std::string& reply)
-{
-    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
-}
-
 struct RawCase {
     const char* name;
     std::string request;
@@ -336,8 +312,8 @@ TEST_P(ServiceRequests, AnswerExactlyTheTwoRequests)
     test::TempFolder folder;
     ScoreServer server(folder.file("scores.db"), "test-key");
     ASSERT_GT(server.port(), 0) << "scoreserver did not start";
-    const std::string reply = exchange(server.port(), GetParam().request);
-    EXPECT_EQ(statusOf(reply), GetParam().status) << reply.substr(0, 200);
+    const std::string reply = test::rawExchange(server.port(), GetParam().request);
+    EXPECT_EQ(test::httpStatus(reply), GetParam().status) << reply.substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -374,13 +350,15 @@ TEST(ScoreService, AnIdleConnectionIsCut)
     ScoreServer server(folder.file("scores.db"), "test-key");
     ASSERT_GT(server.port(), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(exchange(server.port(), "GET /globalhs.jsp", 30000), "");
+    EXPECT_EQ(test::httpStatus(test::rawExchange(server.port(), "GET /globalhs.jsp", "127.0.0.1", 30000)), 408);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "never cut";
     // Meanwhile the service answers others.
-    EXPECT_EQ(statusOf(exchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")), 200);
+    EXPECT_EQ(test::httpStatus(
+                  test::rawExchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")),
+        200);
 }
 
-TEST(ScoreService, NamesAreEscapedInTheReply)
+TEST(ScoreService, NamesAreEscapedInTheReplyAndKeepTheirCodePage)
 {
     test::TempFolder folder;
     ScoreServer server(folder.file("scores.db"), "test-key");
@@ -388,9 +366,10 @@ TEST(ScoreService, NamesAreEscapedInTheReply)
     const std::string name = "<a&b\xe9>";
     const std::string query = "game=WZLD&mode=S&name=%3Ca%26b%E9%3E&score=" +
                               game::makeScoreToken("test-key", 1, "WZLD", name, 2, 40) + "&s=40";
-    const std::string reply = exchange(server.port(), submitLine(query));
-    EXPECT_EQ(statusOf(reply), 200);
-    EXPECT_NE(reply.find("<name>&lt;a&amp;b&#233;&gt;</name><score>40</score><level>2</level><rank>1</rank>"),
+    const std::string reply = test::rawExchange(server.port(), submitLine(query));
+    EXPECT_EQ(test::httpStatus(reply), 200);
+    EXPECT_NE(reply.find("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("<name>&lt;a&amp;b\xe9&gt;</name><score>40</score><level>2</level><rank>1</rank>"),
               std::string::npos)
         << reply;
     EXPECT_NE(reply.find("<highlight>1</highlight>"), std::string::npos);

@@ -1,0 +1,87 @@
+#include "ScoreServiceSupport.h"
+
+
+#include "engine/io/MemoryInputStream.h"
+#include "engine/io/XmlInputSource.h"
+#include "engine/io/XmlParser.h"
+#include "engine/platform/HttpQuery.h"
+#include "game/app/HighScoreEntry.h"
+#include "game/app/HighScoreList.h"
+#include "game/app/HighScoreReplyReader.h"
+#include "game/app/ScoreToken.h"
+
+namespace test {
+
+RunningService::RunningService(scoreserver::ServiceConfig config)
+{
+    m_log.open(config.logPath, m_error);
+    m_service = std::make_unique<scoreserver::ScoreService>(config, m_log);
+    m_started = m_service->start(m_error);
+    if (m_started)
+        m_loop = std::thread([this] { m_service->run(); });
+}
+
+RunningService::~RunningService()
+{
+    if (m_started) {
+        m_service->stop();
+        m_loop.join();
+    }
+}
+
+scoreserver::ServiceConfig testConfig(const TempFolder& folder)
+{
+    scoreserver::ServiceConfig config;
+    config.databasePath = folder.file("scores.db");
+    config.logPath = folder.file("service.log");
+    config.listen = "127.0.0.1:0";
+    config.tokenKey = kTestKey;
+    config.peerSubmitsPerMinute = 60000.0;
+    config.peerSubmitBurst = 1000;
+    config.requestTimeoutMilliseconds = 5000;
+    return config;
+}
+
+std::string fetchLine(const std::string& mode, const std::string& game)
+{
+    return "GET /globalhs.jsp?game=" + game + "&mode=" + mode + " HTTP/1.1\r\nHost: x\r\n\r\n";
+}
+
+std::string submitLine(const std::string& query)
+{
+    return "GET /addglobalhs.jsp?" + query + " HTTP/1.1\r\nHost: x\r\n\r\n";
+}
+
+std::string submitQuery(const std::string& name, int32_t points, int32_t level, const std::string& mode,
+                        int32_t random, const std::string& game)
+{
+    return "game=" + game + "&mode=" + mode + "&name=" + engine::percentEncode(name) +
+           "&score=" + game::makeScoreToken(kTestKey, random, game, name, level, points) +
+           "&s=" + std::to_string(points);
+}
+
+std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight)
+{
+    engine::Ref<game::HighScoreList> list(new game::HighScoreList("S", 201));
+    game::HighScoreReplyReader reader(list.get());
+    engine::Ref<engine::XmlInputSource> source(
+        new engine::StreamXmlInputSource(new engine::MemoryInputStream(httpBody(reply))));
+    engine::XmlParser::parse(&reader, source.get());
+    std::vector<Row> rows;
+    for (const auto& item : *list) {
+        const auto* e = dynamic_cast<const game::HighScoreEntry*>(item.get());
+        rows.push_back({e->getName(), e->getPoints(), e->getLevel()});
+    }
+    if (highlight)
+        *highlight = list->getHighlight();
+    return rows;
+}
+
+std::vector<Row> tableOf(int port, const std::string& mode)
+{
+    const std::string reply = rawExchange(port, fetchLine(mode));
+    EXPECT_EQ(httpStatus(reply), 200) << reply.substr(0, 200);
+    return rowsOf(reply);
+}
+
+} // namespace test

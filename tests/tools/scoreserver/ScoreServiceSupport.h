@@ -1,0 +1,60 @@
+#pragma once
+// The score service run inside the test on a free port of 127.0.0.1, and the requests and tables a test
+// sends it and reads back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScoreService.h"
+#include "ServiceConfig.h"
+#include "ServiceLog.h"
+#include "engine/platform/TempFolder.h"
+#include "support/RawHttpClient.h"
+
+namespace test {
+
+constexpr const char* kTestKey = "test-key";
+
+class RunningService {
+public:
+    explicit RunningService(scoreserver::ServiceConfig config);
+    ~RunningService();
+
+    bool started() const { return m_started; }
+    const std::string& error() const { return m_error; }
+    int port() const { return m_service->port(); }
+    scoreserver::ScoreService& service() { return *m_service; }
+
+private:
+    scoreserver::ServiceLog m_log;
+    std::unique_ptr<scoreserver::ScoreService> m_service;
+    std::thread m_loop;
+    bool m_started = false;
+    std::string m_error;
+};
+
+// A configuration for tests: the database in the folder, 127.0.0.1:0, the test key, a log file in the
+// folder and limits that a test does not reach unless it means to.
+scoreserver::ServiceConfig testConfig(const TempFolder& folder);
+
+std::string fetchLine(const std::string& mode, const std::string& game = "WZLD");
+std::string submitLine(const std::string& query);
+// A submission's query with a token of the test key; the name is percent-encoded here.
+std::string submitQuery(const std::string& name, int32_t points, int32_t level, const std::string& mode = "S",
+                        int32_t random = 5, const std::string& game = "WZLD");
+
+struct Row {
+    std::string name;
+    int32_t points;
+    int32_t level;
+    bool operator==(const Row&) const = default;
+};
+// The rows of a reply as the game reads them, and the game's highlighted row (-1 for none).
+std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight = nullptr);
+std::vector<Row> tableOf(int port, const std::string& mode);
+
+} // namespace test

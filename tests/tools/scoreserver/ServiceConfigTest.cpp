@@ -1,0 +1,136 @@
+// The service's options: the key never from the command line, from a file or the environment otherwise,
+// and a clear reason for every option it does not take.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ServiceConfig.h"
+#include "engine/io/MemoryInputStream.h"
+#include "engine/io/XmlContentHandler.h"
+#include "engine/io/XmlInputSource.h"
+#include "engine/io/XmlParser.h"
+#include "engine/platform/TempFolder.h"
+#include "game/app/ScoreToken.h"
+
+namespace {
+
+using scoreserver::ServiceConfig;
+
+struct Environment {
+    explicit Environment(const char* key)
+    {
+        if (key)
+            ::setenv(scoreserver::kTokenKeyVariable, key, 1);
+        else
+            ::unsetenv(scoreserver::kTokenKeyVariable);
+    }
+    ~Environment() { ::unsetenv(scoreserver::kTokenKeyVariable); }
+};
+
+struct RefusedCase {
+    std::vector<std::string> args;
+    const char* reason;
+};
+
+TEST(ServiceConfig, RefusesWhatItCannotUseWithTheReason)
+{
+    const Environment none(nullptr);
+    const std::vector<RefusedCase> cases{
+        {{"--db", "s.db", "--token-key", "k"}, "a key on the command line is readable by every local user"},
+        {{}, "--db FILE is required"},
+        {{"--db"}, "missing value: --db"},
+        {{"--db", "s.db", "--mode", "S"}, "--mode needs NAME:LAST_LEVEL"},
+        {{"--db", "s.db", "--mode", "S:0"}, "--mode needs NAME:LAST_LEVEL"},
+        {{"--db", "s.db", "--request-timeout", "0"}, "--request-timeout needs seconds"},
+        {{"--db", "s.db", "--peer-connections", "-1"}, "--peer-connections needs a number"},
+        {{"--db", "s.db", "--token-key-file", "/nonexistent/key"}, "cannot read the token key file /nonexistent/key"},
+        {{"--db", "s.db", "--frobnicate", "1"}, "unknown option: --frobnicate"},
+    };
+    for (const RefusedCase& c : cases) {
+        ServiceConfig config;
+        std::string error;
+        EXPECT_FALSE(scoreserver::parseCommandLine(c.args, config, error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(ServiceConfig, TheKeyComesFromAFileOrTheEnvironmentAndDefaultsToTheGames)
+{
+    test::TempFolder folder;
+    std::string error;
+    {
+        const Environment none(nullptr);
+        ServiceConfig config;
+        ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db"}, config, error)) << error;
+        EXPECT_EQ(config.tokenKey, game::kDefaultScoreTokenKey);
+        EXPECT_EQ(config.tokenKeySource, "built-in default");
+        EXPECT_EQ(config.listen, "127.0.0.1:8642");
+        ASSERT_EQ(config.modes.size(), 2u);
+        EXPECT_EQ(config.findMode("S")->lastLevel, 50);
+        EXPECT_EQ(config.findMode("R")->lastLevel, 30);
+        EXPECT_TRUE(config.knowsGame("WZLD"));
+    }
+    {
+        const Environment set("from-the-environment");
+        ServiceConfig config;
+        ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db"}, config, error)) << error;
+        EXPECT_EQ(config.tokenKey, "from-the-environment");
+        std::ofstream(folder.file("key")) << "from-the-file\r\nsecond line\n";
+        ServiceConfig fromFile;
+        ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", folder.file("key")}, fromFile,
+                                                  error))
+            << error;
+        EXPECT_EQ(fromFile.tokenKey, "from-the-file");
+        EXPECT_EQ(fromFile.tokenKeySource, "file " + folder.file("key"));
+    }
+    {
+        const Environment empty("");
+        ServiceConfig config;
+        EXPECT_FALSE(scoreserver::parseCommandLine({"--db", "s.db"}, config, error));
+        EXPECT_NE(error.find("SCORESERVER_TOKEN_KEY is set but empty"), std::string::npos) << error;
+    }
+    const Environment none(nullptr);
+    ServiceConfig config;
+    ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db", "--game", "ABCD", "--game", "EFGH", "--mode", "X:7",
+                                               "--request-timeout", "0.25"},
+                                              config, error))
+        << error;
+    EXPECT_FALSE(config.knowsGame("WZLD"));
+    EXPECT_TRUE(config.knowsGame("EFGH"));
+    EXPECT_EQ(config.findMode("S"), nullptr);
+    EXPECT_EQ(config.findMode("X")->lastLevel, 7);
+    EXPECT_EQ(config.requestTimeoutMilliseconds, 250);
+}
+
+class LevelCounter : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string& name, const engine::AttributeSet&) override { levels += name == "level"; }
+    int32_t levels = 0;
+};
+
+int32_t shippedLevels(const std::string& manifest)
+{
+    std::ifstream file(std::string(OTTUM_TEST_SOURCE_DIR) + "/../../../data/res/levels/" + manifest,
+                       std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    LevelCounter counter;
+    engine::Ref<engine::XmlInputSource> source(
+        new engine::StreamXmlInputSource(new engine::MemoryInputStream(text.str())));
+    engine::XmlParser::parse(&counter, source.get());
+    return counter.levels;
+}
+
+// The game submits the number of the level a run ended on; no run goes past its manifest's last level.
+TEST(ServiceConfig, TheDefaultLevelRangesAreThoseOfTheShippedManifests)
+{
+    const ServiceConfig config;
+    EXPECT_EQ(config.findMode("S")->lastLevel, shippedLevels("levelManifestNormal.xml"));
+    EXPECT_EQ(config.findMode("R")->lastLevel, shippedLevels("levelManifestRetro.xml"));
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include "ScoreService.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "ServiceLog.h"
+#include "ServiceLoop.h"
+
+namespace scoreserver {
+
+namespace {
+
+constexpr size_t kBatchLimit = 64;
+
+// "host:port", "[v6]:port" or ":port" (every address) into its parts; false when it is none of them.
+bool splitListen(const std::string& text, std::string& host, std::string& port)
+{
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return false;
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const size_t colon = text.rfind(':');
+        if (colon == std::string::npos || text.find(':') != colon)
+            return false;
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stol(port) > 65535)
+        return false;
+    return true;
+}
+
+std::string shownAddress(const sockaddr* address)
+{
+    std::string shown;
+    PeerLimits::peerOf(address, shown);
+    return shown;
+}
+
+} // namespace
+
+ScoreService::ScoreService(const ServiceConfig& config, ServiceLog& log)
+    : m_config(config)
+    , m_log(log)
+    , m_database(kTableRows)
+    , m_peers(config.peerConnections, config.peerSubmitsPerMinute, config.peerSubmitBurst)
+{
+}
+
+ScoreService::~ScoreService()
+{
+    stopWriter();
+    m_loops.clear();
+    for (const int fd : m_listeners)
+        ::close(fd);
+}
+
+bool ScoreService::refreshTable(const std::string& game, const std::string& mode, std::string& error)
+{
+    std::vector<ScoreRow> rows;
+    if (!m_database.table(game, mode, rows, error))
+        return false;
+    auto table = std::make_shared<Table>();
+    table->entries = tableEntries(rows);
+    table->fetchReply = tableReply(table->entries, 0);
+    table->rows = rows.size();
+    std::lock_guard<std::mutex> lock(m_tablesMutex);
+    m_tables[{game, mode}] = std::move(table);
+    return true;
+}
+
+std::shared_ptr<const ScoreService::Table> ScoreService::findTable(const std::string& game, const std::string& mode)
+{
+    std::lock_guard<std::mutex> lock(m_tablesMutex);
+    const auto it = m_tables.find({game, mode});
+    return it == m_tables.end() ? nullptr : it->second;
+}
+
+bool ScoreService::listen(std::string& error)
+{
+    std::string host;
+    std::string port;
+    if (!splitListen(m_config.listen, host, port)) {
+        error = "cannot listen on " + m_config.listen +
+                ": give HOST:PORT, [IPV6]:PORT or :PORT with a port from 0 to 65535";
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const int resolved = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found);
+    if (resolved != 0) {
+        error = "cannot listen on " + m_config.listen + ": cannot resolve \"" + host
+            + "\": " + ::gai_strerror(resolved);
+        return false;
+    }
+    std::set<std::string> seen;
+    std::string lastFailure;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        sockaddr_storage where{};
+        std::memcpy(&where, a->ai_addr, a->ai_addrlen);
+        if (m_port != 0) {
+            if (where.ss_family == AF_INET)
+                reinterpret_cast<sockaddr_in*>(&where)->sin_port = htons(m_port);
+            else
+                reinterpret_cast<sockaddr_in6*>(&where)->sin6_port = htons(m_port);
+        }
+        if (!seen.insert(shownAddress(reinterpret_cast<sockaddr*>(&where))).second)
+            continue;
+        const int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        if (fd >= 0) {
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (a->ai_family == AF_INET6)
+                ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        }
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&where), a->ai_addrlen) != 0 || ::listen(fd, 128) != 0) {
+            lastFailure = shownAddress(reinterpret_cast<sockaddr*>(&where)) + ": " + std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        socklen_t length = sizeof where;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length);
+        const std::string shown = shownAddress(reinterpret_cast<sockaddr*>(&where));
+        m_port = uint16_t(std::stoi(shown.substr(shown.rfind(':') + 1)));
+        m_listeners.push_back(fd);
+        m_addresses.push_back(shown);
+    }
+    ::freeaddrinfo(found);
+    if (m_listeners.empty()) {
+        error = "cannot listen on " + m_config.listen + ": " + lastFailure;
+        return false;
+    }
+    if (!lastFailure.empty())
+        m_log.line("not listening on " + lastFailure);
+    return true;
+}
+
+bool ScoreService::start(std::string& error)
+{
+    if (!m_database.open(m_config.databasePath, error)) {
+        error = "cannot open the database " + m_config.databasePath + ": " + error;
+        return false;
+    }
+    for (const std::string& game : m_config.games) {
+        for (const ModeRule& mode : m_config.modes) {
+            if (!refreshTable(game, mode.name, error)) {
+                error = "cannot read the table " + game + "/" + mode.name + ": " + error;
+                return false;
+            }
+        }
+    }
+    if (!listen(error))
+        return false;
+    for (int32_t i = 0; i < std::max(m_config.eventLoops, 1); ++i) {
+        m_loops.push_back(std::make_unique<ServiceLoop>(*this, i == 0));
+        if (!m_loops.back()->open(error))
+            return false;
+    }
+    std::string listening;
+    for (const std::string& address : m_addresses)
+        listening += " " + address;
+    std::string modes;
+    for (const ModeRule& mode : m_config.modes)
+        modes += " " + mode.name + ":1-" + std::to_string(mode.lastLevel);
+    m_log.line("listening on" + listening + "; database " + m_config.databasePath + ": " +
+               m_database.openingNote() + "; modes" + modes + "; token key: " + m_config.tokenKeySource);
+    m_writer = std::thread([this] { writerLoop(); });
+    return true;
+}
+
+void ScoreService::stop()
+{
+    m_stopping.store(true);
+    for (const auto& loop : m_loops)
+        loop->wake();
+}
+
+void ScoreService::reopenLog()
+{
+    m_reopenLog.store(true);
+    if (!m_loops.empty())
+        m_loops.front()->wake();
+}
+
+void ScoreService::queue(Job job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_jobsMutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_jobsReady.notify_one();
+}
+
+// Refused connections are counted and reported once a second, so that a flood does not flood the log.
+void ScoreService::reportRefusals(Clock::time_point now)
+{
+    if (now - m_lastRefusalReport < std::chrono::seconds(1))
+        return;
+    m_lastRefusalReport = now;
+    if (const uint64_t full = m_refusedFull.exchange(0))
+        m_log.line("refused " + std::to_string(full) + " connections with 503: the service held " +
+                   std::to_string(m_config.maxConnections) + " connections or was stopping");
+    if (const uint64_t peer = m_refusedPeer.exchange(0))
+        m_log.line("refused " + std::to_string(peer) + " connections with 503: their peer held " +
+                   std::to_string(m_config.peerConnections) + " connections");
+    if (const uint64_t failures = m_acceptFailures.exchange(0))
+        m_log.line("could not accept " + std::to_string(failures) + " times: out of file descriptors");
+}
+
+void ScoreService::run()
+{
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < m_loops.size(); ++i)
+        others.emplace_back([loop = m_loops[i].get()] { loop->run(); });
+    m_loops.front()->run();
+    for (std::thread& other : others)
+        other.join();
+    stopWriter();
+    reportRefusals(Clock::now() + std::chrono::seconds(1));
+    m_log.line("stopped");
+}
+
+void ScoreService::stopWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_jobsMutex);
+        m_writerStop = true;
+    }
+    m_jobsReady.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void ScoreService::writerLoop()
+{
+    for (;;) {
+        std::vector<Job> jobs;
+        {
+            std::unique_lock<std::mutex> lock(m_jobsMutex);
+            m_jobsReady.wait(lock, [this] { return m_writerStop || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            while (!m_jobs.empty() && jobs.size() < kBatchLimit) {
+                jobs.push_back(std::move(m_jobs.front()));
+                m_jobs.pop_front();
+            }
+        }
+        if (m_beforeStore)
+            m_beforeStore();
+        std::vector<Submission> batch;
+        batch.reserve(jobs.size());
+        for (const Job& job : jobs)
+            batch.push_back(job.submission);
+        const std::vector<SubmitOutcome> outcomes = m_database.submit(batch);
+        std::set<std::pair<std::string, std::string>> changed;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (outcomes[i].status == 200)
+                changed.insert({batch[i].game, batch[i].mode});
+            else if (outcomes[i].status == 500)
+                m_log.line("store failed for " + batch[i].game + "/" + batch[i].mode + " \"" + batch[i].name +
+                           "\": " + outcomes[i].reason);
+        }
+        for (const auto& [game, mode] : changed) {
+            std::string error;
+            if (!refreshTable(game, mode, error))
+                m_log.line("cannot read the table " + game + "/" + mode + " after storing: " + error);
+        }
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const SubmitOutcome& o = outcomes[i];
+            std::string bytes;
+            std::string result = o.reason;
+            if (o.status == 200) {
+                const std::shared_ptr<const Table> table = findTable(batch[i].game, batch[i].mode);
+                bytes = tableReply(table ? table->entries : std::string(), o.rank);
+                result += o.rank > 0 ? ", rank " + std::to_string(o.rank) : "";
+            } else {
+                bytes = refusalReply({o.status, o.reason});
+            }
+            jobs[i].loop->post({jobs[i].connection, jobs[i].fd, o.status, std::move(bytes), std::move(result)});
+        }
+    }
+}
+
+} // namespace scoreserver

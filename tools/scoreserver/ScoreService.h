@@ -1,0 +1,111 @@
+#pragma once
+// The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
+// and send replies, and one writer thread that stores submissions in batches. Fetches are answered from the
+// tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
+// client from holding the service: a deadline from accept for the request head and another from a ready
+// reply for reading it (the service's own time storing a submission counts for neither), a cap on
+// connections in all and per peer, and a per-peer rate of submissions. One log line per request and per
+// failure.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "PeerLimits.h"
+#include "ScoreDatabase.h"
+#include "ScoreRequest.h"
+#include "ServiceConfig.h"
+
+namespace scoreserver {
+
+class ServiceLog;
+class ServiceLoop;
+
+class ScoreService {
+public:
+    ScoreService(const ServiceConfig& config, ServiceLog& log);
+    ~ScoreService();
+    ScoreService(const ScoreService&) = delete;
+    ScoreService& operator=(const ScoreService&) = delete;
+
+    // Opens the store, reads its tables and binds the listening sockets; false with the reason in error.
+    bool start(std::string& error);
+    // The addresses listened on ("127.0.0.1:8642", "[::1]:8642") and their port.
+    const std::vector<std::string>& addresses() const { return m_addresses; }
+    uint16_t port() const { return m_port; }
+
+    // Answers requests until stop(); then answers the submissions it holds (for at most two seconds),
+    // stores every one it took and returns.
+    void run();
+    // Both may be called from any thread and from a signal handler.
+    void stop();
+    void reopenLog();
+
+    // Runs in the writer before each batch is stored; tests hold a submission there.
+    void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
+
+private:
+    friend class ServiceLoop;
+    using Clock = PeerLimits::Clock;
+
+    struct Table {
+        std::string entries;
+        std::string fetchReply;
+        size_t rows = 0;
+    };
+
+    struct Job {
+        ServiceLoop* loop;
+        uint64_t connection;
+        int fd;
+        Submission submission;
+    };
+
+    bool listen(std::string& error);
+    bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
+    std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
+    void queue(Job job);
+    void reportRefusals(Clock::time_point now);
+    void writerLoop();
+    void stopWriter();
+
+    ServiceConfig m_config;
+    ServiceLog& m_log;
+    ScoreDatabase m_database;
+    std::function<void()> m_beforeStore;
+
+    std::vector<int> m_listeners;
+    std::vector<std::string> m_addresses;
+    uint16_t m_port = 0;
+    std::vector<std::unique_ptr<ServiceLoop>> m_loops;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_reopenLog{false};
+
+    std::mutex m_peersMutex;
+    PeerLimits m_peers;
+    std::atomic<size_t> m_open{0};
+    std::atomic<uint64_t> m_refusedFull{0};
+    std::atomic<uint64_t> m_refusedPeer{0};
+    std::atomic<uint64_t> m_acceptFailures{0};
+    Clock::time_point m_lastRefusalReport;
+
+    std::mutex m_tablesMutex;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<const Table>> m_tables;
+
+    std::mutex m_jobsMutex;
+    std::condition_variable m_jobsReady;
+    std::deque<Job> m_jobs;
+    bool m_writerStop = false;
+    std::thread m_writer;
+};
+
+} // namespace scoreserver

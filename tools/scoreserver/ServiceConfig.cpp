@@ -1,0 +1,183 @@
+#include "ServiceConfig.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace scoreserver {
+
+const char* const kUsage =
+    "usage: scoreserver --db FILE [--listen ADDR:PORT] [--log FILE] [--token-key-file FILE]\n"
+    "                   [--game ID]... [--mode NAME:LAST_LEVEL]... [--request-timeout SECONDS]\n"
+    "                   [--event-loops N] [--max-connections N] [--peer-connections N]\n"
+    "                   [--peer-submits-per-minute N] [--peer-submit-burst N]\n"
+    "The token key comes from --token-key-file, else from the environment variable SCORESERVER_TOKEN_KEY,\n"
+    "else it is the game's built-in key.\n";
+
+namespace {
+
+bool readCount(const std::string& text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+bool readNumber(const std::string& text, double low, double high, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
+}
+
+bool readModeRule(const std::string& text, ModeRule& rule)
+{
+    const size_t colon = text.find(':');
+    long last = 0;
+    if (colon == std::string::npos || colon == 0 || !readCount(text.substr(colon + 1), 1, INT32_MAX, last))
+        return false;
+    rule = {text.substr(0, colon), int32_t(last)};
+    return true;
+}
+
+} // namespace
+
+bool ServiceConfig::knowsGame(const std::string& game) const
+{
+    for (const std::string& known : games) {
+        if (known == game)
+            return true;
+    }
+    return false;
+}
+
+const ModeRule* ServiceConfig::findMode(const std::string& mode) const
+{
+    for (const ModeRule& rule : modes) {
+        if (rule.name == mode)
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the token key file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::getline(file, key);
+    if (!key.empty() && key.back() == '\r')
+        key.pop_back();
+    if (key.empty()) {
+        error = "the token key file " + path + " holds no key on its first line";
+        return false;
+    }
+    return true;
+}
+
+bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error)
+{
+    std::string keyFile;
+    bool gamesGiven = false;
+    bool modesGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--token-key") {
+            error = "--token-key is not taken: a key on the command line is readable by every local user; use "
+                    "--token-key-file or the environment variable SCORESERVER_TOKEN_KEY";
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = "unknown option or missing value: " + option;
+            return false;
+        }
+        const std::string& value = args[++i];
+        long count = 0;
+        double number = 0.0;
+        ModeRule rule;
+        if (option == "--db") {
+            config.databasePath = value;
+        } else if (option == "--listen") {
+            config.listen = value;
+        } else if (option == "--log") {
+            config.logPath = value;
+        } else if (option == "--token-key-file") {
+            keyFile = value;
+        } else if (option == "--game") {
+            if (!gamesGiven)
+                config.games.clear();
+            gamesGiven = true;
+            if (value.empty()) {
+                error = "--game needs a game id";
+                return false;
+            }
+            config.games.push_back(value);
+        } else if (option == "--mode") {
+            if (!readModeRule(value, rule)) {
+                error = "--mode needs NAME:LAST_LEVEL with a last level of at least 1, not " + value;
+                return false;
+            }
+            if (!modesGiven)
+                config.modes.clear();
+            modesGiven = true;
+            config.modes.push_back(rule);
+        } else if (option == "--request-timeout") {
+            if (!readNumber(value, 0.05, 3600.0, number)) {
+                error = "--request-timeout needs seconds between 0.05 and 3600, not " + value;
+                return false;
+            }
+            config.requestTimeoutMilliseconds = int32_t(std::lround(number * 1000.0));
+        } else if (option == "--event-loops") {
+            if (!readCount(value, 1, 64, count)) {
+                error = "--event-loops needs a number from 1 to 64, not " + value;
+                return false;
+            }
+            config.eventLoops = int32_t(count);
+        } else if (option == "--max-connections" || option == "--peer-connections") {
+            if (!readCount(value, 1, 100000, count)) {
+                error = option + " needs a number from 1 to 100000, not " + value;
+                return false;
+            }
+            (option == "--max-connections" ? config.maxConnections : config.peerConnections) = size_t(count);
+        } else if (option == "--peer-submits-per-minute") {
+            if (!readNumber(value, 0.001, 1e9, number)) {
+                error = "--peer-submits-per-minute needs a number above 0, not " + value;
+                return false;
+            }
+            config.peerSubmitsPerMinute = number;
+        } else if (option == "--peer-submit-burst") {
+            if (!readCount(value, 1, 1000000, count)) {
+                error = "--peer-submit-burst needs a number from 1 to 1000000, not " + value;
+                return false;
+            }
+            config.peerSubmitBurst = int32_t(count);
+        } else {
+            error = "unknown option: " + option;
+            return false;
+        }
+    }
+    if (config.databasePath.empty()) {
+        error = "--db FILE is required";
+        return false;
+    }
+    if (!keyFile.empty()) {
+        if (!readTokenKeyFile(keyFile, config.tokenKey, error))
+            return false;
+        config.tokenKeySource = "file " + keyFile;
+    } else if (const char* key = std::getenv(kTokenKeyVariable)) {
+        if (*key == '\0') {
+            error = std::string(kTokenKeyVariable) + " is set but empty";
+            return false;
+        }
+        config.tokenKey = key;
+        config.tokenKeySource = std::string("environment variable ") + kTokenKeyVariable;
+    }
+    return true;
+}
+
+} // namespace scoreserver

@@ -1,0 +1,55 @@
+#pragma once
+// What an operator sets for the score service: where it keeps its rows and its log, where it listens, the
+// games and modes it keeps tables for (with the last level of each mode), the token key and the limits that
+// keep one client from holding the service. Read from the command line and, for the key, a file or the
+// environment, never the command line, where every local user could read it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/app/ScoreToken.h"
+
+namespace scoreserver {
+
+struct ModeRule {
+    std::string name;
+    int32_t lastLevel = 0;
+};
+
+constexpr const char* kTokenKeyVariable = "SCORESERVER_TOKEN_KEY";
+
+struct ServiceConfig {
+    std::string databasePath;
+    std::string listen = "127.0.0.1:8642";
+    std::string logPath;
+    std::string tokenKey = game::kDefaultScoreTokenKey;
+    std::string tokenKeySource = "built-in default";
+    std::vector<std::string> games{"WZLD"};
+    // The levels of the shipped manifests: 50 in the normal run, 30 in the retro run.
+    std::vector<ModeRule> modes{{"S", 50}, {"R", 30}};
+    // From accept to a complete request head, and from a ready reply to its last byte sent.
+    int32_t requestTimeoutMilliseconds = 10000;
+    // Threads that read requests and send replies; one more stores submissions.
+    int32_t eventLoops = 4;
+    size_t maxConnections = 512;
+    size_t peerConnections = 16;
+    // Submissions of one peer: a burst, then one more every 60 / rate seconds.
+    double peerSubmitsPerMinute = 6.0;
+    int32_t peerSubmitBurst = 10;
+
+    bool knowsGame(const std::string& game) const;
+    const ModeRule* findMode(const std::string& mode) const;
+};
+
+// Fills the configuration from the arguments (without the program's name) and the environment; false with
+// the reason in error.
+bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error);
+
+// The key from the first line of a file, without its line end; false with the reason in error.
+bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error);
+
+extern const char* const kUsage;
+
+} // namespace scoreserver

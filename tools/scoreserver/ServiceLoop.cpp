@@ -1,0 +1,444 @@
+#include "ServiceLoop.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ScoreService.h"
+#include "ServiceLog.h"
+
+namespace scoreserver {
+
+namespace {
+
+constexpr uint64_t kListenerTag = uint64_t(1) << 62;
+constexpr uint64_t kWakeTag = uint64_t(1) << 63;
+constexpr auto kSweepInterval = std::chrono::milliseconds(25);
+constexpr auto kDrainLimit = std::chrono::seconds(1);
+constexpr auto kStopLimit = std::chrono::seconds(2);
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string describe(const ScoreRequest& request)
+{
+    // Built by appends: GCC 12 misreads the same joins written with + as overlapping copies.
+    std::string what = kindName(request.kind);
+    const Submission& s = request.submission;
+    if (!s.game.empty() || !s.mode.empty()) {
+        what += ' ';
+        what += s.game;
+        what += '/';
+        what += s.mode;
+    }
+    if (request.kind == RequestKind::Submit && !s.name.empty()) {
+        what += " \"";
+        what += s.name;
+        what += '"';
+        if (s.points > 0) {
+            what += ' ';
+            what += std::to_string(s.points);
+        }
+        if (s.level != 0) {
+            what += " level ";
+            what += std::to_string(s.level);
+        }
+    }
+    return what;
+}
+
+} // namespace
+
+ServiceLoop::ServiceLoop(ScoreService& service, bool first) : m_service(service), m_first(first) {}
+
+ServiceLoop::~ServiceLoop()
+{
+    for (auto& [fd, connection] : m_connections) {
+        ::close(fd);
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        m_service.m_peers.closeConnection(connection.peer);
+    }
+    if (m_epoll >= 0)
+        ::close(m_epoll);
+    if (m_wake >= 0)
+        ::close(m_wake);
+}
+
+bool ServiceLoop::open(std::string& error)
+{
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_epoll < 0 || m_wake < 0) {
+        error = std::string("cannot set up an event loop: ") + std::strerror(errno);
+        return false;
+    }
+    epoll_event wake{EPOLLIN, {}};
+    wake.data.u64 = kWakeTag;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &wake);
+    watchListeners();
+    return true;
+}
+
+// Every loop watches every listening socket; the kernel wakes one of them for a new connection.
+void ServiceLoop::watchListeners()
+{
+    for (size_t i = 0; i < m_service.m_listeners.size(); ++i) {
+        epoll_event listening{EPOLLIN | EPOLLEXCLUSIVE, {}};
+        listening.data.u64 = kListenerTag | i;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_service.m_listeners[i], &listening);
+    }
+}
+
+void ServiceLoop::wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
+void ServiceLoop::post(Answer answer)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_answersMutex);
+        m_answers.push_back(std::move(answer));
+    }
+    wake();
+}
+
+void ServiceLoop::watch(Connection& c, uint32_t events)
+{
+    epoll_event event{events, {}};
+    event.data.u64 = uint64_t(c.fd);
+    ::epoll_ctl(m_epoll, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
+    c.watched = true;
+}
+
+// A connection whose submission is being stored is not watched at all: a client that resets it would
+// otherwise be reported over and over until the reply is ready.
+void ServiceLoop::unwatch(Connection& c)
+{
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    c.watched = false;
+}
+
+void ServiceLoop::refuseConnection(int fd, const char* reason)
+{
+    const std::string bytes = refusalReply({503, reason});
+    [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
+void ServiceLoop::acceptFrom(int listener)
+{
+    const ServiceConfig& config = m_service.m_config;
+    for (;;) {
+        sockaddr_storage from{};
+        socklen_t length = sizeof from;
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: stop taking new connections for a moment instead of spinning on them.
+                ++m_service.m_acceptFailures;
+                for (const int l : m_service.m_listeners)
+                    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
+                m_listenersPaused = true;
+                m_listenersPausedUntil = Clock::now() + kAcceptPause;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                m_service.m_log.line(std::string("accept failed: ") + std::strerror(errno));
+            }
+            return;
+        }
+        if (m_service.m_stopping.load()) {
+            refuseConnection(fd, "the service is stopping");
+            ++m_service.m_refusedFull;
+            continue;
+        }
+        if (m_service.m_open.fetch_add(1) >= config.maxConnections) {
+            --m_service.m_open;
+            refuseConnection(fd, "the service is busy");
+            ++m_service.m_refusedFull;
+            continue;
+        }
+        std::string shown;
+        const std::string peer = PeerLimits::peerOf(reinterpret_cast<sockaddr*>(&from), shown);
+        bool admitted = false;
+        {
+            std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+            admitted = m_service.m_peers.openConnection(peer);
+        }
+        if (!admitted) {
+            --m_service.m_open;
+            refuseConnection(fd, "too many connections from your address");
+            ++m_service.m_refusedPeer;
+            continue;
+        }
+        Connection& c = m_connections[fd];
+        c.id = ++m_nextId;
+        c.fd = fd;
+        c.peer = peer;
+        c.shown = shown;
+        c.accepted = Clock::now();
+        c.deadline = c.accepted + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
+        watch(c, EPOLLIN);
+    }
+}
+
+void ServiceLoop::close(Connection& c)
+{
+    ::close(c.fd);
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        m_service.m_peers.closeConnection(c.peer);
+    }
+    --m_service.m_open;
+    m_connections.erase(c.fd);
+}
+
+void ServiceLoop::reply(Connection& c, int status, const std::string& bytes, const std::string& result)
+{
+    char took[32];
+    std::snprintf(took, sizeof took, " (%.2f ms)", millisecondsSince(c.accepted));
+    m_service.m_log.line(c.shown + " " + c.what + " -> " + std::to_string(status) + " " + result + took);
+    c.out = bytes;
+    c.sent = 0;
+    c.phase = Phase::Writing;
+    c.deadline = Clock::now() + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
+    flush(c);
+}
+
+void ServiceLoop::flush(Connection& c)
+{
+    while (c.sent < c.out.size()) {
+        const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            c.sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            watch(c, EPOLLOUT);
+            return;
+        }
+        m_service.m_log.line(c.shown + " " + c.what + ": the reply was not delivered: " + std::strerror(errno));
+        close(c);
+        return;
+    }
+    // Half-close and read what the client still sends, so that closing does not reset the reply away.
+    ::shutdown(c.fd, SHUT_WR);
+    c.out.clear();
+    c.phase = Phase::Draining;
+    c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
+    watch(c, EPOLLIN);
+}
+
+void ServiceLoop::drain(Connection& c)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        close(c);
+        return;
+    }
+}
+
+void ServiceLoop::readHead(Connection& c)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            close(c);
+            return;
+        }
+        const size_t from = c.in.size() < 3 ? 0 : c.in.size() - 3;
+        c.in.append(buffer, size_t(n));
+        const size_t end = c.in.find("\r\n\r\n", from);
+        if (end != std::string::npos && end + 4 <= kMaxHeadBytes) {
+            c.in.resize(end + 4);
+            dispatch(c);
+            return;
+        }
+        if (c.in.size() >= kMaxHeadBytes) {
+            c.what = "other";
+            reply(c, 431, refusalReply({431, "request head too large"}), "request head too large");
+            return;
+        }
+    }
+}
+
+void ServiceLoop::dispatch(Connection& c)
+{
+    ScoreRequest request;
+    Refusal refusal;
+    bool parsed = parseRequest(c.in, m_service.m_config, request, refusal);
+    c.in.clear();
+    c.what = describe(request);
+    if (request.kind == RequestKind::Submit) {
+        double wait = 0.0;
+        bool allowed = false;
+        {
+            std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+            allowed = m_service.m_peers.takeSubmit(c.peer, Clock::now(), wait);
+        }
+        if (!allowed) {
+            parsed = false;
+            refusal = {429, "too many submissions from your address; the next one in " +
+                                std::to_string(int(wait) + 1) + " s"};
+        }
+    }
+    if (!parsed) {
+        reply(c, refusal.status, refusalReply(refusal), refusal.reason);
+        return;
+    }
+    if (request.kind == RequestKind::Fetch) {
+        const auto table = m_service.findTable(request.submission.game, request.submission.mode);
+        if (!table) {
+            reply(c, 500, refusalReply({500, "the table is not available"}), "the table is not available");
+            return;
+        }
+        reply(c, 200, table->fetchReply, std::to_string(table->rows) + " rows");
+        return;
+    }
+    c.phase = Phase::Processing;
+    unwatch(c);
+    m_service.queue({this, c.id, c.fd, std::move(request.submission)});
+}
+
+void ServiceLoop::onEvent(int fd, uint32_t events)
+{
+    const auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    Connection& c = it->second;
+    switch (c.phase) {
+    case Phase::Reading: readHead(c); break;
+    case Phase::Writing:
+        if (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))
+            flush(c);
+        break;
+    case Phase::Draining: drain(c); break;
+    case Phase::Processing: break;
+    }
+}
+
+void ServiceLoop::takeAnswers()
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+    std::vector<Answer> answers;
+    {
+        std::lock_guard<std::mutex> lock(m_answersMutex);
+        answers.swap(m_answers);
+    }
+    for (Answer& a : answers) {
+        const auto it = m_connections.find(a.fd);
+        if (it != m_connections.end() && it->second.id == a.connection)
+            reply(it->second, a.status, a.reply, a.result);
+    }
+}
+
+void ServiceLoop::sweep(Clock::time_point now)
+{
+    std::vector<int> expired;
+    for (const auto& [fd, c] : m_connections) {
+        if (c.phase != Phase::Processing && now >= c.deadline)
+            expired.push_back(fd);
+    }
+    const std::string seconds = std::to_string(m_service.m_config.requestTimeoutMilliseconds / 1000.0).substr(0, 5);
+    for (const int fd : expired) {
+        Connection& c = m_connections.at(fd);
+        if (c.phase == Phase::Reading) {
+            const std::string bytes = refusalReply({408, "the request did not arrive in time"});
+            [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            m_service.m_log.line(c.shown + " ? -> 408 no complete request within " + seconds + " s of accept (" +
+                                 std::to_string(c.in.size()) + " bytes)");
+        } else if (c.phase == Phase::Writing) {
+            m_service.m_log.line(c.shown + " " + c.what + ": the reply was not read within " + seconds + " s");
+        }
+        close(c);
+    }
+    if (m_listenersPaused && now >= m_listenersPausedUntil && !m_service.m_stopping.load()) {
+        watchListeners();
+        m_listenersPaused = false;
+    }
+    if (!m_first)
+        return;
+    if (now - m_lastPeerSweep > std::chrono::seconds(10)) {
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        m_service.m_peers.sweep(now);
+        m_lastPeerSweep = now;
+    }
+    m_service.reportRefusals(now);
+}
+
+void ServiceLoop::beginStopping()
+{
+    for (const int l : m_service.m_listeners)
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
+    std::vector<int> closable;
+    for (const auto& [fd, c] : m_connections) {
+        if (c.phase == Phase::Reading || c.phase == Phase::Draining)
+            closable.push_back(fd);
+    }
+    for (const int fd : closable)
+        close(m_connections.at(fd));
+    if (!m_connections.empty())
+        m_service.m_log.line("stopping: answering " + std::to_string(m_connections.size()) + " requests still held");
+}
+
+void ServiceLoop::run()
+{
+    Clock::time_point lastSweep = Clock::now();
+    Clock::time_point stopBy{};
+    bool stopping = false;
+    epoll_event events[64];
+    for (;;) {
+        const int n = ::epoll_wait(m_epoll, events, 64, int(kSweepInterval.count()));
+        for (int i = 0; i < n; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == kWakeTag)
+                takeAnswers();
+            else if (tag & kListenerTag)
+                acceptFrom(m_service.m_listeners[tag & ~kListenerTag]);
+            else
+                onEvent(int(tag), events[i].events);
+        }
+        if (m_first && m_service.m_reopenLog.exchange(false))
+            m_service.m_log.reopen();
+        const Clock::time_point now = Clock::now();
+        if (now - lastSweep >= kSweepInterval) {
+            sweep(now);
+            lastSweep = now;
+        }
+        if (m_service.m_stopping.load() && !stopping) {
+            stopping = true;
+            stopBy = now + kStopLimit;
+            beginStopping();
+        }
+        if (stopping && (m_connections.empty() || now >= stopBy))
+            return;
+    }
+}
+
+} // namespace scoreserver
