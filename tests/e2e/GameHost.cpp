@@ -228,12 +228,21 @@ void GameHost::click(const std::string& action, int32_t bound)
         throw StepFailure { step, "no shipped layout has a button with this action" };
     engine::Point centre;
     runUntil(step, bound, [&] { return buttonCentre(action, centre); });
-    const intptr_t point = os::makePointParam(centre.x, centre.y);
-    message(os::WM_MOUSEMOVE, 0, point);
+    clickAt(centre);
+}
+
+void GameHost::moveMouse(const engine::Point& point)
+{
+    message(os::WM_MOUSEMOVE, 0, os::makePointParam(point.x, point.y));
     frame();
-    message(os::WM_LBUTTONDOWN, os::MK_LBUTTON, point);
+}
+
+void GameHost::clickAt(const engine::Point& point)
+{
+    moveMouse(point);
+    message(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::makePointParam(point.x, point.y));
     frame();
-    message(os::WM_LBUTTONUP, 0, point);
+    message(os::WM_LBUTTONUP, 0, os::makePointParam(point.x, point.y));
     frame();
 }
 

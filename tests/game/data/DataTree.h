@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
 #include "engine/ui/Component.h"
+#include "support/PngFile.h"
 
 namespace test {
 
@@ -149,33 +148,7 @@ inline uint32_t pixelAt(engine::MemoryBitmap& bitmap, int32_t x, int32_t y)
 
 inline void writePng(const std::filesystem::path& path, engine::MemoryBitmap& bitmap)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        FAIL() << "libpng failed";
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, uint32_t(bitmap.getWidth()), uint32_t(bitmap.getHeight()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(bitmap.getWidth()) * 4);
-    for (int32_t y = 0; y < bitmap.getHeight(); ++y) {
-        for (int32_t x = 0; x < bitmap.getWidth(); ++x) {
-            const uint32_t p = pixelAt(bitmap, x, y);
-            row[size_t(x) * 4] = png_byte(p >> 16);
-            row[size_t(x) * 4 + 1] = png_byte(p >> 8);
-            row[size_t(x) * 4 + 2] = png_byte(p);
-            row[size_t(x) * 4 + 3] = png_byte(p >> 24);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    ASSERT_TRUE(writePngFile(path, bitmap)) << path;
 }
 
 // Writes the picture into the build's sheets, to be looked at by eye.
