@@ -21,6 +21,7 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/BetweenStates.h"
 #include "game/app/PopupState.h"
+#include "game/world/GameScreen.h"
 
 namespace e2e {
 
@@ -198,8 +199,14 @@ engine::Component* GameHost::findButton(const std::string& action) const
     const auto names = m_buttonsByAction.find(action);
     if (!screen || names == m_buttonsByAction.end())
         return nullptr;
+    // A game screen keeps its buttons in a layout of its own (the editor's tool panel).
+    auto* gameScreen = dynamic_cast<game::GameScreen*>(screen);
+    engine::TransitionScreen* layout = gameScreen ? gameScreen->getLayout() : nullptr;
     for (const std::string& name : names->second) {
-        auto* button = dynamic_cast<engine::Button*>(screen->getComponent(name));
+        engine::Component* found = screen->getComponent(name);
+        if (!found && layout)
+            found = layout->getComponent(name);
+        auto* button = dynamic_cast<engine::Button*>(found);
         if (button && button->isVisible())
             return button;
     }

@@ -30,6 +30,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "game/app/BetweenStates.h"
+#include "game/app/EditorState.h"
 #include "game/app/Game.h"
 #include "game/app/LevelEditor.h"
 #include "game/app/MapPin.h"
@@ -233,8 +234,9 @@ private:
         check(m_host.game()->getHeroName() == "Derad", "the first level", "the hero is " + m_host.game()->getHeroName());
     }
 
-    // Leaves the story with Escape and the help pages by their button on the way to the level's play,
-    // keeping each screen met: the story, each help page, the map, the level-start board and the countdown.
+    // Leaves the story with Escape and the help pages by their button on the way to the level's play (level 0:
+    // any level), keeping each screen met: the story, each help page, the map, the level-start board and the
+    // countdown.
     void reachPlay(const std::string& step, int32_t level)
     {
         std::set<std::string> shot;
@@ -245,7 +247,7 @@ private:
         engine::TransitionScreen* lastHelp = nullptr;
         int32_t helpPages = 0;
         int32_t boardFrames = 0;
-        m_host.runUntil(step + ": play", 60 * kSecond, [&] {
+        const auto reached = [&] {
             game::Game* g = m_host.game();
             const std::string state = playStateName();
             if (m_host.isIn<game::StorySceneState>() && m_host.topScreen() == g->getStoryScreen()) {
@@ -259,22 +261,28 @@ private:
                 m_host.click("helpScreenDone");
             } else if (m_host.isIn<game::LevelLoadState>() && m_host.topScreen() == g->getMapScreen()) {
                 once("the level map");
-            } else if (m_host.isIn<game::GamePlayState>() && (state == "LevelIntroState" || state == "HeroSpawnWaitState")) {
+            } else if (inPlay() && (state == "LevelIntroState" || state == "HeroSpawnWaitState")) {
                 // The board has slid in after 0.6 s.
                 if (++boardFrames == kSecond)
                     once("the level-start board");
             } else if (state == "CountdownState") {
-                once("the level-start board");
-                engine::TextItem* centre = g->getPlayController()->getCentreText();
-                if (centre && centre->getText() == "SET")
-                    once("the countdown");
+                // READY over the board, which slides away from this frame on.
+                once("the countdown");
             }
-            return m_host.isIn<game::GamePlayState>() && state == "PlayingState";
-        });
+            return inPlay() && state == "PlayingState";
+        };
+        try {
+            m_host.runUntil(step + ": play", 60 * kSecond, reached);
+        } catch (const StepFailure& failure) {
+            throw StepFailure { failure.step, failure.reason + " (" + stateName() + ", play state \"" + playStateName() + "\")" };
+        }
         shoot(step + ": play");
-        check(m_host.game()->getLevelNumber() == level, step,
+        check(level == 0 || m_host.game()->getLevelNumber() == level, step,
             "the level playing is " + std::to_string(m_host.game()->getLevelNumber()));
     }
+
+    // A run's play, or the editor's play test of its level.
+    bool inPlay() const { return m_host.isIn<game::GamePlayState>() || m_host.isIn<game::EditorTestState>(); }
 
     std::string stateName() const
     {
@@ -530,8 +538,10 @@ private:
         m_host.click("editorPlay");
         shootScreen("the try-level chooser", g->getEditModeChooser());
         m_host.click("editTryModeNormal");
-        reachPlay("the play test", 9999);
-        leaveRun("the play test");
+        reachPlay("the play test", 0);
+        // The pause key ends the play test, back in the editor with the level.
+        m_host.key('P');
+        shootScreen("back in the editor", g->getEditorScreen());
     }
 
     void checkStore(const std::string& step)

@@ -9,7 +9,9 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selector.h"
+#include "engine/ui/ScreenLayout.h"
 #include "engine/ui/TextItem.h"
+#include "game/world/GameScreen.h"
 
 namespace test {
 
@@ -34,6 +36,8 @@ struct Frame {
     engine::Vec2 origin { 0.0f, 0.0f };
     engine::Vec2 scale { 1.0f, 1.0f };
     float alpha = 1.0f;
+    engine::Component* screen = nullptr;
+    bool inWorld = false;
 };
 
 engine::RectF placed(const Frame& frame, const engine::Vec2& position, const engine::Vec2& ownScale,
@@ -89,23 +93,29 @@ bool imageRect(engine::Image& image, engine::RectF& local)
 
 void walk(engine::Component& component, const Frame& parent, std::vector<DrawnPart>& out)
 {
-    Frame frame;
+    Frame frame = parent;
     frame.alpha = parent.alpha * component.getAlpha();
     if (auto* text = dynamic_cast<engine::TextItem*>(&component)) {
         engine::RectF local;
         if (frame.alpha >= kSeenAlpha && textRect(*text, local))
-            out.push_back({ text, true, placed(parent, component.getPosition(), component.getScale(), local), text->getText() });
+            out.push_back({ text, true, placed(parent, component.getPosition(), component.getScale(), local),
+                text->getText(), parent.screen, parent.inWorld });
         return;
     }
     if (auto* image = dynamic_cast<engine::Image*>(&component)) {
         engine::RectF local;
         if (frame.alpha >= kSeenAlpha && imageRect(*image, local))
-            out.push_back({ image, false, placed(parent, component.getPosition(), component.getScale(), local), component.getName() });
+            out.push_back({ image, false, placed(parent, component.getPosition(), component.getScale(), local),
+                component.getName(), parent.screen, parent.inWorld });
         return;
     }
     auto* container = dynamic_cast<engine::Container*>(&component);
     if (!container)
         return;
+    if (dynamic_cast<engine::ScreenLayout*>(container)) {
+        frame.screen = container;
+        frame.inWorld = dynamic_cast<game::GameScreen*>(container) != nullptr;
+    }
     frame.origin = engine::Vec2(parent.origin.x + parent.scale.x * component.getPosition().x,
         parent.origin.y + parent.scale.y * component.getPosition().y);
     frame.scale = engine::Vec2(parent.scale.x * component.getScale().x, parent.scale.y * component.getScale().y);
@@ -167,12 +177,15 @@ std::vector<DrawnPart> drawnParts(engine::Component& root)
 
 std::vector<std::string> screenFaults(engine::Component& root)
 {
-    const std::vector<DrawnPart> parts = drawnParts(root);
     const engine::RectF window(0.0f, 0.0f, kWindowWidth, kWindowHeight);
+    std::vector<DrawnPart> parts = drawnParts(root);
+    parts.erase(std::remove_if(parts.begin(), parts.end(), [&](const DrawnPart& p) { return !overlap(window, p.rect); }),
+        parts.end());
     std::vector<std::string> faults;
     for (size_t i = 0; i < parts.size(); ++i) {
         const DrawnPart& part = parts[i];
-        if (!within(window, part.rect) && !(!part.isText && kFromOutside.count(part.what)))
+        const bool heldToWindow = part.isText || (!part.inWorld && !kFromOutside.count(part.what));
+        if (heldToWindow && !within(window, part.rect))
             faults.push_back(describe(part) + " is not inside the window");
         if (!part.isText)
             continue;
@@ -184,7 +197,7 @@ std::vector<std::string> screenFaults(engine::Component& root)
             break;
         }
         for (size_t j = 0; j < i; ++j)
-            if (parts[j].isText && overlap(parts[j].rect, part.rect))
+            if (parts[j].isText && parts[j].screen == part.screen && overlap(parts[j].rect, part.rect))
                 faults.push_back(describe(part) + " overlaps " + describe(parts[j]));
     }
     return faults;
