@@ -215,6 +215,9 @@ void expectSoundTooltips(MapScreen& map, const std::string& manifestFile)
 
 TEST_F(ShippedScreens, EveryTextLiesInsideTheWindowAndItsPanel)
 {
+    // The themes first and the layouts after them, as the game loads them: a picture they share keeps the
+    // pivot the last of them gave it.
+    ShippedMapHost host;
     std::vector<std::string> layouts = test::shippedFiles(paths.tree, "res/screenLayouts", ".xml");
     ASSERT_GE(layouts.size(), 30u);
     for (const std::string& file : layouts) {
@@ -247,7 +250,6 @@ TEST_F(ShippedScreens, EveryTextLiesInsideTheWindowAndItsPanel)
         controller->clearObjects();
     }
 
-    ShippedMapHost host;
     for (const char* manifest : { "res/levels/levelManifestNormal.xml", "res/levels/levelManifestRetro.xml" }) {
         engine::Ref<MapScreen> map = new MapScreen(host);
         map->init("res/screenLayouts/mapScreenLayout.xml");
