@@ -391,6 +391,7 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
     using L = const game::Level&;
     using F = const FileFacts&;
     const HelpTopic topics[] = {
+        { "helpControls", [](L l, F) { return !l.getObjects().empty(); } },
         { "helpBasics", [](L l, F) { return !l.getObjects().empty(); } },
         { "helpOneWay", hasOneWay },
         { "helpWarps", [](L, F f) { return hasElement(f, "warpHole"); } },
@@ -425,7 +426,7 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
             EXPECT_EQ(path, "res/screenLayouts/help/" + page + ".xml");
             EXPECT_TRUE(pages.emplace(page, i).second) << page << " twice";
         }
-    EXPECT_EQ(pages.size(), 24u) << "every help page once";
+    EXPECT_EQ(pages.size(), 25u) << "every help page once";
 
     std::vector<std::string> missing;
     std::map<std::string, int32_t> firstShown;
