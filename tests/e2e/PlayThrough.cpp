@@ -247,10 +247,14 @@ private:
         engine::TransitionScreen* lastHelp = nullptr;
         int32_t helpPages = 0;
         int32_t boardFrames = 0;
+        int32_t storyFrames = 0;
         const auto reached = [&] {
             game::Game* g = m_host.game();
             const std::string state = playStateName();
             if (m_host.isIn<game::StorySceneState>() && m_host.topScreen() == g->getStoryScreen()) {
+                // The scene is left once it has come in and its first line is typed.
+                if (++storyFrames < 3 * kSecond)
+                    return false;
                 once("the story");
                 m_host.key(kEscape);
             } else if (m_host.isIn<game::HelpScreenState>() && m_host.topScreen()) {
