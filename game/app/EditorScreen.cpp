@@ -1,8 +1,11 @@
 #include "game/app/EditorScreen.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/App.h"
+#include "engine/graphics/Font.h"
+#include "engine/ui/Checkbox.h"
 #include "engine/ui/RadioGroup.h"
 #include "engine/ui/TextButton.h"
 #include "engine/ui/TextItem.h"
@@ -15,6 +18,8 @@ namespace {
 
 constexpr int32_t kCentredPivot = 1;
 constexpr int32_t kAddColorMode = 1;
+// The text beside an edit mode's circle is named after the mode with this ending.
+constexpr const char* kLabelSuffix = "Label";
 
 engine::Bitmap* centredImage(Theme* theme, const char* name)
 {
@@ -26,13 +31,32 @@ engine::Bitmap* centredImage(Theme* theme, const char* name)
     return bitmap;
 }
 
+// The width the tool panel has for a choice's text beside the maze.
+constexpr float kChoiceWidth = 100.0f;
+
+// A text wider than the panel is condensed to fit it rather than cut by the window's edge.
+void fitToPanel(engine::TextItem& text)
+{
+    engine::Font* font = text.getFont();
+    int32_t widest = 0;
+    for (const std::string& line : text.getLines())
+        widest = std::max(widest, font ? font->getStringWidth(line) : 0);
+    const float width = static_cast<float>(widest);
+    text.setScaleXY(width > kChoiceWidth ? kChoiceWidth / width : 1.0f, 1.0f);
+}
+
 void setText(engine::TransitionScreen* layout, const char* name, const std::string& text)
 {
     engine::Component* component = layout ? layout->getComponent(name) : nullptr;
-    if (auto* button = dynamic_cast<engine::TextButton*>(component))
+    engine::TextItem* item = dynamic_cast<engine::TextItem*>(component);
+    if (auto* button = dynamic_cast<engine::TextButton*>(component)) {
         button->setText(text);
-    else if (auto* item = dynamic_cast<engine::TextItem*>(component))
+        item = button->getLabel();
+    } else if (item) {
         item->setText(text);
+    }
+    if (item)
+        fitToPanel(*item);
 }
 
 const char* const kCageTypeNames[] = { "Caged", "Bomb", "Extra life" };
@@ -51,6 +75,35 @@ EditorScreen::EditorScreen(LevelEditor* editor)
 }
 
 EditorScreen::~EditorScreen() = default;
+
+bool EditorScreen::loadLayout(const std::string& file)
+{
+    const bool loaded = GameScreen::loadLayout(file);
+    engine::RadioGroup* group = modeGroup();
+    for (size_t i = 0; group && i < group->getChildCount(); ++i) {
+        auto* option = dynamic_cast<engine::Checkbox*>(group->getChild(i));
+        engine::Component* label = option ? getLayout()->getComponent(option->getName() + kLabelSuffix) : nullptr;
+        if (!label)
+            continue;
+        label->setOwnFlags(engine::Component::Input);
+        label->leftDownSignal.connect(this, &EditorScreen::onModeLabelClick);
+    }
+    return loaded;
+}
+
+engine::RadioGroup* EditorScreen::modeGroup()
+{
+    return dynamic_cast<engine::RadioGroup*>(getLayout() ? getLayout()->getComponent("mainSelection") : nullptr);
+}
+
+void EditorScreen::onModeLabelClick(engine::MouseEvent* event)
+{
+    engine::RadioGroup* group = modeGroup();
+    if (!group || !event || !event->target)
+        return;
+    const std::string& name = event->target->getName();
+    group->setSelection(name.substr(0, name.size() - std::string(kLabelSuffix).size()));
+}
 
 void EditorScreen::buildEditorView()
 {
@@ -203,12 +256,13 @@ void EditorScreen::showChoices()
     engine::TransitionScreen* layout = getLayout();
     setText(layout, "editorColorBtn", std::string("Colour: ") + colorName(m_editor->getColor()));
     setText(layout, "editorCageTypeBtn", std::string("Cage: ") + nameAt(kCageTypeNames, m_editor->getCageType()));
-    std::string monster = "none";
+    std::string monster = "No monster";
     if (auto* manifest = dynamic_cast<MonsterManifest*>(m_editor->getMonsterManifest())) {
         if (m_editor->getMonsterType() >= 0 && m_editor->getMonsterType() < manifest->getTypeCount())
             monster = manifest->getType(m_editor->getMonsterType())->getName();
     }
-    setText(layout, "editorMonsterBtn", "Monster: " + monster);
+    // Monster kinds are named "...Zoog", which says what they are: like the devices, without a prefix.
+    setText(layout, "editorMonsterBtn", monster);
     const int32_t device = m_editor->getDevice();
     // Device names are long: the panel shows them without a prefix.
     setText(layout, "editorDeviceBtn",
@@ -256,14 +310,18 @@ void CellHighlight::onMouseLeave()
 
 void CellHighlight::onLeftButtonDown()
 {
-    if (LevelEditor* editor = m_screen ? m_screen->getLevelEditor() : nullptr)
+    if (LevelEditor* editor = m_screen ? m_screen->getLevelEditor() : nullptr) {
         editor->onCellClick(m_cell);
+        m_screen->showChoices();
+    }
 }
 
 void CellHighlight::onRightButtonDown()
 {
-    if (LevelEditor* editor = m_screen ? m_screen->getLevelEditor() : nullptr)
+    if (LevelEditor* editor = m_screen ? m_screen->getLevelEditor() : nullptr) {
         editor->removeObjectsAt(m_cell);
+        m_screen->showChoices();
+    }
 }
 
 WallHighlight::WallHighlight(engine::Bitmap* bitmap)

@@ -12,6 +12,10 @@
 #include "engine/ui/Image.h"
 #include "game/world/GameScreen.h"
 
+namespace engine {
+class RadioGroup;
+}
+
 namespace game {
 
 class LevelEditor;
@@ -29,6 +33,8 @@ public:
     ~EditorScreen() override;
 
     std::string getTypeName() override { return "EditorScreen"; }
+    // Loads the layout and lets the label beside each edit mode's circle choose that mode too.
+    bool loadLayout(const std::string& file) override;
 
     // (Re)creates the highlights for the current maze and redraws.
     void buildEditorView();
@@ -47,6 +53,9 @@ public:
     engine::Container* getCellLayer() const { return m_cellLayer.get(); }
 
 private:
+    void onModeLabelClick(engine::MouseEvent* event);
+    engine::RadioGroup* modeGroup();
+
     LevelEditor* m_editor;
     engine::Ref<engine::Container> m_wallLayer;
     engine::Ref<engine::Container> m_cellLayer;

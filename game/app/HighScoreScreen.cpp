@@ -1,5 +1,9 @@
 #include "game/app/HighScoreScreen.h"
 
+#include <utility>
+
+#include "engine/ui/TextButton.h"
+#include "engine/ui/TextItem.h"
 #include "game/app/HighScoreStore.h"
 #include "game/world/GameServices.h"
 
@@ -9,6 +13,7 @@ namespace {
 
 constexpr int32_t kDefaultPointsStep = 500;
 constexpr int32_t kDefaultLevel = 5;
+constexpr float kOtherTabAlpha = 0.45f;
 
 } // namespace
 
@@ -60,7 +65,27 @@ void HighScoreScreen::show(int32_t mode, bool global)
         GameServices* services = GameServices::instance();
         m_title->setText(services ? services->getString(titleKey) : std::string(titleKey));
     }
+    markTabs();
     setList(list);
+}
+
+void HighScoreScreen::markTabs()
+{
+    const std::pair<const char*, bool> tabs[] = {
+        { "highScoreNormalButton", m_mode != 1 },
+        { "highScoreRetroButton", m_mode == 1 },
+        { "highScoreLocalButton", !m_global },
+        { "highScoreGlobalButton", m_global },
+    };
+    for (const auto& [name, chosen] : tabs) {
+        auto* tab = dynamic_cast<engine::TextButton*>(getComponent(name));
+        if (!tab)
+            continue;
+        tab->setAlpha(chosen ? 1.0f : kOtherTabAlpha);
+        if (engine::TextItem* label = tab->getLabel())
+            label->setStyle(chosen ? label->getStyle() | engine::TextItem::Underline
+                                   : label->getStyle() & ~engine::TextItem::Underline);
+    }
 }
 
 void HighScoreScreen::fillWithDefaults(HighScoreList& list, const std::string& name)

@@ -19,6 +19,9 @@ namespace game {
 namespace {
 
 constexpr const char* kLabelFont = "res/fonts/ArialNarrow14.xml";
+constexpr int32_t kCentredPivot = 1;
+constexpr float kWindowWidth = 640.0f;
+constexpr float kWindowHeight = 480.0f;
 
 engine::Bitmap* themeImage(Theme* theme, const std::string& name)
 {
@@ -117,6 +120,8 @@ void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
     m_tooltip = new engine::Container;
     m_tooltip->setPositionXY(std::max(mapPos.x, 80.0f), mapPos.y - 15.0f);
     if (engine::Bitmap* window = themeImage(menu, "menuWindowMedTrans")) {
+        // The panel is placed by its centre; the picture is shared, and a layout may have set it otherwise.
+        window->setPivotMode(kCentredPivot);
         auto* back = new engine::Image(window);
         back->setScaleXY(0.75f, 0.5f);
         back->setAlpha(0.9f);
@@ -140,7 +145,33 @@ void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
     engine::TextItem* line = shadowedText(font, status);
     line->setPositionXY(0.0f, -30.0f);
     m_tooltip->addChild(line);
+    keepInsideWindow(*m_tooltip);
     m_tooltip->setVisible(false);
+}
+
+// A pin near the window's edge would have its tooltip cut: the tooltip moves in just far enough.
+void MapPin::keepInsideWindow(engine::Container& tooltip)
+{
+    bool any = false;
+    engine::RectF reach(0.0f, 0.0f, 0.0f, 0.0f);
+    for (size_t i = 0; i < tooltip.getChildCount(); ++i) {
+        engine::Component* part = tooltip.getChild(i);
+        part->recalcBounds();
+        const engine::RectF& bounds = part->getBounds();
+        if (bounds.isEmpty())
+            continue;
+        if (any)
+            reach.unite(bounds);
+        else
+            reach = bounds;
+        any = true;
+    }
+    if (!any)
+        return;
+    const engine::Vec2 at = tooltip.getPosition();
+    const float x = std::clamp(at.x, -reach.left, std::max(-reach.left, kWindowWidth - reach.right));
+    const float y = std::clamp(at.y, -reach.top, std::max(-reach.top, kWindowHeight - reach.bottom));
+    tooltip.setPositionXY(x, y);
 }
 
 void MapPin::setLook(int32_t look)

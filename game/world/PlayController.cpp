@@ -869,7 +869,8 @@ void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
     m_playerState->addScore(points, false);
     if (!m_splats)
         return;
-    engine::Splat* splat = m_splats->createSplat("zoogZapSplat", point.x, point.y, &SplatAward::arrive,
+    const engine::Vec2 at = popupPlace(point);
+    engine::Splat* splat = m_splats->createSplat("zoogZapSplat", at.x, at.y, &SplatAward::arrive,
         new SplatAward(points, m_hud.get()));
     if (!splat)
         return;
@@ -1186,13 +1187,30 @@ void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, i
         splat->setDestination(570.0f, 130.0f);
 }
 
+engine::Vec2 PlayController::popupPlace(const engine::Vec2& point) const
+{
+    // Half the width of the widest popup text ("CHAIN BONUS!"), and room for the first line above.
+    constexpr float kHalfWidth = 60.0f;
+    constexpr float kRise = 20.0f;
+    const Maze* maze = getMaze();
+    if (!maze || maze->getWidth() <= 0)
+        return point;
+    const engine::Point offset = maze->getGridOffset();
+    const float left = static_cast<float>(offset.x), top = static_cast<float>(offset.y);
+    const float right = left + static_cast<float>(maze->getWidth() * maze->getCellSize());
+    if (right - left < 2.0f * kHalfWidth)
+        return point;
+    return engine::Vec2 { std::clamp(point.x, left + kHalfWidth, right - kHalfWidth), std::max(point.y, top + kRise) };
+}
+
 engine::Splat* PlayController::createScoreSplat(
     const std::string& definition, int32_t points, const engine::Vec2& point)
 {
     if (!m_splats)
         return nullptr;
+    const engine::Vec2 at = popupPlace(point);
     engine::Splat* splat = m_splats->createSplat(
-        definition, point.x, point.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
+        definition, at.x, at.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
     if (splat)
         splat->setText(engine::formatChecked("%d", { points }));
     return splat;
@@ -1202,12 +1220,13 @@ void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, in
 {
     if (!m_splats)
         return;
-    if (engine::Splat* badge = m_splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr)) {
+    const engine::Vec2 at = popupPlace(point);
+    if (engine::Splat* badge = m_splats->createSplat("comboBg", at.x, at.y, nullptr, nullptr)) {
         const engine::Color tint = colorValue(colorIndex);
         badge->setColorMode(1);
         badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
     }
-    if (engine::Splat* text = m_splats->createSplat("comboText", point.x, point.y, nullptr, nullptr))
+    if (engine::Splat* text = m_splats->createSplat("comboText", at.x, at.y, nullptr, nullptr))
         text->setText(engine::formatChecked("Combo\\n%dX", { count }));
 }
 

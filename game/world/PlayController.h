@@ -161,6 +161,9 @@ public:
     void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
+    // Where a popup shown for the point starts: moved in from the maze's sides so that the widest popup
+    // text stays clear of the HUD beside the maze.
+    engine::Vec2 popupPlace(const engine::Vec2& point) const;
     // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given;
     // the text is in the theme's font of that name, over its image of the badge name when one is given.
     PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,

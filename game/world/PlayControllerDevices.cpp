@@ -81,12 +81,13 @@ void PlayController::onJewelPickup(int32_t points, const engine::Vec2& point)
 void PlayController::awardChainBonus(const engine::Vec2& point)
 {
     if (m_splats) {
-        if (engine::Splat* badge = m_splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr)) {
+        const engine::Vec2 at = popupPlace(point);
+        if (engine::Splat* badge = m_splats->createSplat("comboBg", at.x, at.y, nullptr, nullptr)) {
             const engine::Color tint = colorValue(3);
             badge->setColorMode(1);
             badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
         }
-        if (engine::Splat* text = m_splats->createSplat("comboText", point.x, point.y, nullptr, nullptr))
+        if (engine::Splat* text = m_splats->createSplat("comboText", at.x, at.y, nullptr, nullptr))
             text->setText("CHAIN BONUS!\\n500");
     }
     m_playerState->addScore(500, true);
@@ -104,7 +105,8 @@ void PlayController::showCounterSplat(int32_t done, int32_t needed, const engine
 {
     if (!m_splats)
         return;
-    if (engine::Splat* splat = m_splats->createSplat("counterSplat", point.x, point.y, nullptr, nullptr))
+    const engine::Vec2 at = popupPlace(point);
+    if (engine::Splat* splat = m_splats->createSplat("counterSplat", at.x, at.y, nullptr, nullptr))
         splat->setText(engine::formatChecked("%d/%d", { done, needed }));
 }
 

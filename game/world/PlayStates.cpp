@@ -73,6 +73,16 @@ engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
     return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
 }
 
+// Where the component sits on the screen at rest: the screen's own place is left out, since its show
+// transition moves it in from an offset, and the absolute position is only known once it was updated.
+engine::Vec2 placeOnScreen(engine::Component* component, engine::TransitionScreen* screen)
+{
+    engine::Vec2 place { 0.0f, 0.0f };
+    for (engine::Component* c = component; c && c != screen; c = c->getParent())
+        place += c->getPosition();
+    return place;
+}
+
 // The start screen's texts and the big centred text that the countdown writes in.
 void prepareStartScreen(PlayController& owner, bool withHeader)
 {
@@ -80,8 +90,9 @@ void prepareStartScreen(PlayController& owner, bool withHeader)
     engine::TextItem* ready = findText(screen, "readyText");
     engine::TextItem* title = findText(screen, "levelTitleText");
     owner.setLevelTitleText(title);
+    // The board names the level it opens; the bonus board carries its own heading instead.
     if (title)
-        title->setText("");
+        title->setText(withHeader ? owner.getName() : "");
     engine::TextItem* header = withHeader ? findText(screen, "levelHeaderText") : nullptr;
     owner.setLevelHeaderText(header);
     if (header)
@@ -94,7 +105,7 @@ void prepareStartScreen(PlayController& owner, bool withHeader)
     centre->setYAlign(1);
     centre->setText("");
     if (ready) {
-        centre->setPosition(ready->getAbsolutePosition());
+        centre->setPosition(placeOnScreen(ready, screen));
         ready->setText("");
     }
     owner.setCentreText(centre.get());

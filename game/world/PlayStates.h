@@ -14,7 +14,7 @@ namespace game {
 class GridObject;
 class PlayController;
 
-// Shows the normal level-start screen with its texts cleared and the level header filled in, puts the big
+// Shows the normal level-start screen with the level header and the level's name filled in, puts the big
 // centred text, which the countdown writes in, where its "readyText" was, and hides the bonus screen, the
 // bonus timer banner and the HUD's timer.
 void showNormalStartScreen(PlayController& owner);

@@ -21,6 +21,7 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/BetweenStates.h"
 #include "game/app/PopupState.h"
+#include "game/world/GameScreen.h"
 
 namespace e2e {
 
@@ -198,8 +199,14 @@ engine::Component* GameHost::findButton(const std::string& action) const
     const auto names = m_buttonsByAction.find(action);
     if (!screen || names == m_buttonsByAction.end())
         return nullptr;
+    // A game screen keeps its buttons in a layout of its own (the editor's tool panel).
+    auto* gameScreen = dynamic_cast<game::GameScreen*>(screen);
+    engine::TransitionScreen* layout = gameScreen ? gameScreen->getLayout() : nullptr;
     for (const std::string& name : names->second) {
-        auto* button = dynamic_cast<engine::Button*>(screen->getComponent(name));
+        engine::Component* found = screen->getComponent(name);
+        if (!found && layout)
+            found = layout->getComponent(name);
+        auto* button = dynamic_cast<engine::Button*>(found);
         if (button && button->isVisible())
             return button;
     }
@@ -228,12 +235,21 @@ void GameHost::click(const std::string& action, int32_t bound)
         throw StepFailure { step, "no shipped layout has a button with this action" };
     engine::Point centre;
     runUntil(step, bound, [&] { return buttonCentre(action, centre); });
-    const intptr_t point = os::makePointParam(centre.x, centre.y);
-    message(os::WM_MOUSEMOVE, 0, point);
+    clickAt(centre);
+}
+
+void GameHost::moveMouse(const engine::Point& point)
+{
+    message(os::WM_MOUSEMOVE, 0, os::makePointParam(point.x, point.y));
     frame();
-    message(os::WM_LBUTTONDOWN, os::MK_LBUTTON, point);
+}
+
+void GameHost::clickAt(const engine::Point& point)
+{
+    moveMouse(point);
+    message(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::makePointParam(point.x, point.y));
     frame();
-    message(os::WM_LBUTTONUP, 0, point);
+    message(os::WM_LBUTTONUP, 0, os::makePointParam(point.x, point.y));
     frame();
 }
 

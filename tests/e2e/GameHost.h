@@ -57,6 +57,9 @@ public:
     // Waits until a button firing the action shows on the top screen where a click at its centre reaches
     // it, then clicks there.
     void click(const std::string& action, int32_t bound = 300);
+    // Moves the pointer there (window pixels) and runs a frame; clickAt also presses and releases it there.
+    void moveMouse(const engine::Point& point);
+    void clickAt(const engine::Point& point);
     void key(int32_t virtualKey);
     void keyDown(int32_t virtualKey);
     void keyUp(int32_t virtualKey);

@@ -3,7 +3,12 @@
 // own and the fixed seed. The walk makes a profile, starts a new game with Derad, leaves the story and the
 // help page, clears the first level on arrow keys worked out from its file, goes on to the second level and
 // saves and exits there; a second start continues at the second level and exits without saving. The store
-// then holds what such an evening leaves behind. A damaged archive ends the start with a clear message.
+// then holds what such an evening leaves behind. On the way it looks at the retro-locked notice, a trophy-map
+// tooltip, the options and the high scores; a last start plays a retro level and builds a level in the
+// editor and tries it. Every screen met at a named step is checked with the layout rules (inside the window,
+// texts inside their panels, no texts on top of each other) and kept for the eye in the build's sheets:
+// data/sheets/tour/walk.png, retro.png and editor.png, with each frame beside them. A damaged archive ends
+// the start with a clear message.
 //
 //     e2e_play_through            the walk
 //     e2e_play_through --damaged  starts over damaged copies of the archive
@@ -21,9 +26,15 @@
 
 #include "e2e/GameHost.h"
 #include "e2e/LevelRoute.h"
+#include "e2e/Tour.h"
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "game/app/BetweenStates.h"
+#include "game/app/EditorState.h"
+#include "game/app/Game.h"
+#include "game/app/LevelEditor.h"
+#include "game/app/MapPin.h"
+#include "game/app/TrophyMapScreen.h"
 #include "game/app/HighScoreEntry.h"
 #include "game/app/HighScoreList.h"
 #include "game/app/HighScoreStore.h"
@@ -81,15 +92,39 @@ struct Folders {
         fs::remove_all(scratch);
         fs::create_directories(scratch / "registry");
         setenv("OTTUM_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
+        // The editor saves its levels below the user's data folder.
+        setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
     }
     ~Folders() { fs::remove_all(scratch); }
 };
 
+// The three runs whose screens are kept: the walk, the retro run and the editor with its play test.
+struct Tours {
+    explicit Tours(const Folders& folders)
+        : walk(folders.bin.parent_path() / "data" / "sheets" / "tour", "walk")
+        , retro(folders.bin.parent_path() / "data" / "sheets" / "tour", "retro")
+        , editor(folders.bin.parent_path() / "data" / "sheets" / "tour", "editor")
+    {
+    }
+
+    e2e::Tour walk, retro, editor;
+};
+
+engine::Point placeInWindow(engine::Component* component)
+{
+    engine::Vec2 place { 0.0f, 0.0f };
+    for (engine::Component* c = component; c; c = c->getParent())
+        place += c->getPosition();
+    return engine::Point(static_cast<int32_t>(place.x), static_cast<int32_t>(place.y));
+}
+
 class Walk {
 public:
-    explicit Walk(const Folders& folders)
+    Walk(const Folders& folders, Tours& tours)
         : m_folders(folders)
         , m_host(folders.bin, folders.tree / "res/screenLayouts")
+        , m_tours(tours)
+        , m_tour(&tours.walk)
     {
     }
 
@@ -97,6 +132,7 @@ public:
     {
         start("the first start");
         makeProfile();
+        lookAround();
         newGameWithDerad();
         playFirstLevel();
         leaveLevelEnd();
@@ -113,6 +149,10 @@ public:
         // What was stored is what a third start reads back.
         start("the third start");
         checkStore("the store read back");
+        m_tour = &m_tours.retro;
+        playRetro();
+        m_tour = &m_tours.editor;
+        buildAndTryALevel();
         m_host.end();
     }
 
@@ -124,11 +164,25 @@ private:
         m_host.runUntil(step + ": the main menu", 60 * kSecond, [&] { return m_host.isIn<game::MainMenuState>(); });
     }
 
+    void shoot(const std::string& step)
+    {
+        m_tour->shoot(step, *m_host.game()->getRootScene());
+    }
+
+    // Waits for the screen on top and keeps it.
+    void shootScreen(const std::string& step, engine::TransitionScreen* screen)
+    {
+        m_host.runUntil(step, 10 * kSecond, [&] { return m_host.topScreen() == screen; });
+        shoot(step);
+    }
+
     void makeProfile()
     {
+        shootScreen("the profile list", m_host.game()->getUserSelect());
         m_host.click("newUser", 10 * kSecond);
         m_host.runUntil("the name entry", 5 * kSecond, [&] { return m_host.topScreen() == m_host.game()->getUserEntry(); });
         m_host.type(kProfile);
+        shoot("the name entry");
         m_host.click("userEntryDone");
         m_host.runUntil("the profile list again", 5 * kSecond,
             [&] { return m_host.topScreen() == m_host.game()->getUserSelect(); });
@@ -139,30 +193,100 @@ private:
         });
     }
 
+    // The screens a new player opens from the main menu before a game.
+    void lookAround()
+    {
+        game::Game* g = m_host.game();
+        shoot("the main menu");
+        m_host.click("newRetro");
+        shootScreen("the retro-locked notice", g->getRetroLockedNotice());
+        m_host.click("retroLockedOK");
+        shootScreen("the main menu again", g->getMainMenu());
+
+        m_host.click("displayTrophyMap");
+        shootScreen("the trophy map", g->getTrophyMapScreen());
+        const std::vector<game::MapPin*>& pins = g->getTrophyMapScreen()->getPins();
+        check(!pins.empty(), "the trophy map", "no pins");
+        m_host.moveMouse(placeInWindow(pins.front()));
+        for (int32_t i = 0; i < kSecond / 2; ++i)
+            m_host.frame();
+        shoot("a trophy-map tooltip");
+        m_host.click("mapTrophyDone");
+
+        m_host.click("options");
+        shootScreen("the options", g->getOptionsMenu());
+        m_host.click("done");
+
+        m_host.click("scores");
+        shootScreen("the high scores", g->getHighScoreScreen());
+        m_host.click("highScoreRetro");
+        shoot("the retro high scores");
+        m_host.click("highScoreDone");
+        shootScreen("the main menu after looking around", g->getMainMenu());
+    }
+
     void newGameWithDerad()
     {
         m_host.click("newGame");
-        m_host.runUntil("the hero chooser", 5 * kSecond,
-            [&] { return m_host.topScreen() == m_host.game()->getHeroChooser(); });
+        shootScreen("the hero chooser", m_host.game()->getHeroChooser());
         m_host.click("heroChooseDerad");
         reachPlay("the first level", 1);
         check(m_host.game()->getHeroName() == "Derad", "the first level", "the hero is " + m_host.game()->getHeroName());
     }
 
-    // Leaves the story with Escape and the help page by its button on the way to the level's play.
+    // Leaves the story with Escape and the help pages by their button on the way to the level's play (level 0:
+    // any level), keeping each screen met: the story, each help page, the map, the level-start board and the
+    // countdown.
     void reachPlay(const std::string& step, int32_t level)
     {
-        m_host.runUntil(step + ": play", 60 * kSecond, [&] {
-            if (m_host.isIn<game::StorySceneState>() && m_host.topScreen() == m_host.game()->getStoryScreen()) {
+        std::set<std::string> shot;
+        const auto once = [&](const std::string& name) {
+            if (shot.insert(name).second)
+                shoot(step + ": " + name);
+        };
+        engine::TransitionScreen* lastHelp = nullptr;
+        int32_t helpPages = 0;
+        int32_t boardFrames = 0;
+        int32_t storyFrames = 0;
+        const auto reached = [&] {
+            game::Game* g = m_host.game();
+            const std::string state = playStateName();
+            if (m_host.isIn<game::StorySceneState>() && m_host.topScreen() == g->getStoryScreen()) {
+                // The scene is left once it has come in and its first line is typed.
+                if (++storyFrames < 3 * kSecond)
+                    return false;
+                once("the story");
                 m_host.key(kEscape);
             } else if (m_host.isIn<game::HelpScreenState>() && m_host.topScreen()) {
+                if (m_host.topScreen() != lastHelp) {
+                    lastHelp = m_host.topScreen();
+                    shoot(step + ": help page " + std::to_string(++helpPages));
+                }
                 m_host.click("helpScreenDone");
+            } else if (m_host.isIn<game::LevelLoadState>() && m_host.topScreen() == g->getMapScreen()) {
+                once("the level map");
+            } else if (inPlay() && (state == "LevelIntroState" || state == "HeroSpawnWaitState")) {
+                // The board has slid in after 0.6 s.
+                if (++boardFrames == kSecond)
+                    once("the level-start board");
+            } else if (state == "CountdownState") {
+                // READY over the board, which slides away from this frame on.
+                once("the countdown");
             }
-            return m_host.isIn<game::GamePlayState>() && playStateName() == "PlayingState";
-        });
-        check(m_host.game()->getLevelNumber() == level, step,
+            return inPlay() && state == "PlayingState";
+        };
+        try {
+            m_host.runUntil(step + ": play", 60 * kSecond, reached);
+        } catch (const StepFailure& failure) {
+            throw StepFailure { failure.step, failure.reason + " (" + stateName() + ", play state \"" + playStateName() + "\")" };
+        }
+        shoot(step + ": play");
+        check(level == 0 || m_host.game()->getLevelNumber() == level, step,
             "the level playing is " + std::to_string(m_host.game()->getLevelNumber()));
     }
+
+    // A run's play, or the editor's play test of its level.
+    bool inPlay() const { return m_host.isIn<game::GamePlayState>() || m_host.isIn<game::EditorTestState>(); }
 
     std::string stateName() const
     {
@@ -305,6 +429,10 @@ private:
     void leaveLevelEnd()
     {
         check(m_host.game()->getSaveGame()->getLevelMedal(0, 0) > 0, "the level end", "no medal for the first level");
+        // The tally, the count-up and the medal take a few seconds.
+        for (int32_t i = 0; i < 6 * kSecond; ++i)
+            m_host.frame();
+        shoot("the level end");
         m_host.click("levelEndDone", 60 * kSecond);
     }
 
@@ -313,9 +441,11 @@ private:
         m_host.key(kEscape);
         m_host.runUntil(step + ": the pause menu", 5 * kSecond,
             [&] { return m_host.isIn<game::PopupState>() && m_host.topScreen() == m_host.game()->getPauseMenu(); });
+        shoot(step + ": the pause menu");
         m_host.click("pauseSaveQuit");
         m_host.runUntil(step + ": the exit prompt", 5 * kSecond,
             [&] { return m_host.topScreen() == m_host.game()->getGameExitConfirm(); });
+        shoot(step + ": the exit prompt");
     }
 
     void saveAndExit()
@@ -334,6 +464,7 @@ private:
         m_host.click("newGame");
         m_host.runUntil("the continue prompt", 5 * kSecond,
             [&] { return m_host.topScreen() == m_host.game()->getRestoreGamePrompt(); });
+        shoot("the continue prompt");
         m_host.click("saveGameContinue");
         reachPlay("the continued game", 2);
     }
@@ -342,8 +473,79 @@ private:
     {
         openExitConfirm("leaving without saving");
         m_host.click("gameExitNoSave");
+        shootScreen("the online score prompt", m_host.game()->getPostOnlinePrompt());
         m_host.click("postOnlineScoreNo", 10 * kSecond);
         m_host.runUntil("the main menu after the run", 20 * kSecond, [&] { return m_host.isIn<game::MainMenuState>(); });
+    }
+
+    // Fifteen silver medals open the retro mode; a retro level is played to its countdown and left.
+    void playRetro()
+    {
+        game::SaveGame* save = m_host.game()->getSaveGame();
+        for (int32_t level = 0; level < 15; ++level)
+            save->setLevelMedal(0, level, 2);
+        check(save->save(), "the retro run", "the medals are not saved");
+        m_host.runUntil("the retro run: the main menu", 10 * kSecond,
+            [&] { return m_host.topScreen() == m_host.game()->getMainMenu(); });
+        m_host.click("newRetro");
+        shootScreen("the retro hero chooser", m_host.game()->getHeroChooser());
+        m_host.click("heroChooseDerad");
+        reachPlay("the retro level", 1);
+        leaveRun("the retro run");
+    }
+
+    // Out of a run without saving, through the online score prompt when there are points.
+    void leaveRun(const std::string& step)
+    {
+        openExitConfirm(step);
+        m_host.click("gameExitNoSave");
+        m_host.runUntil(step + ": the main menu", 20 * kSecond, [&] {
+            if (m_host.topScreen() == m_host.game()->getPostOnlinePrompt())
+                m_host.click("postOnlineScoreNo");
+            return m_host.isIn<game::MainMenuState>() && m_host.topScreen() == m_host.game()->getMainMenu();
+        });
+    }
+
+    // The centre of a cell of the editor's new level: 47-pixel cells from (6, 6).
+    static engine::Point cellCentre(int32_t x, int32_t y) { return engine::Point(6 + x * 47 + 23, 6 + y * 47 + 23); }
+
+    // A hero start, a cage and its home placed in the editor, the edit modes chosen by their labels; the
+    // level saved and tried in the adventure mode.
+    void buildAndTryALevel()
+    {
+        game::Game* g = m_host.game();
+        g->setEditorEnabled(true);
+        g->onCommand("edit");
+        shootScreen("the editor", g->getEditorScreen());
+        engine::TransitionScreen* layout = g->getEditorScreen()->getLayout();
+        const auto chooseMode = [&](const std::string& mode) {
+            engine::Component* label = layout->getComponent(mode + "Label");
+            check(label != nullptr, "the editor", "no label for " + mode);
+            m_host.clickAt(placeInWindow(label) + engine::Point(12, 0));
+            check(g->getEditorScreen()->getEditMode() == mode, "the editor", "its label did not choose " + mode);
+        };
+        m_host.clickAt(cellCentre(1, 4));
+        chooseMode("editModeCageSpawn");
+        m_host.clickAt(cellCentre(4, 4));
+        chooseMode("editModeWimbitHome");
+        m_host.clickAt(cellCentre(8, 4));
+        chooseMode("editModeMonster");
+        m_host.clickAt(cellCentre(9, 8));
+        // The longest monster name, for the panel's width.
+        for (int32_t i = 0; i < 7; ++i)
+            m_host.click("editorNextMonster");
+        shoot("the editor with a level");
+        check(g->getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
+        g->getLevelEditor()->setSaveName("tourLevel");
+        m_host.click("editorSave");
+        shoot("the editor after saving");
+        m_host.click("editorPlay");
+        shootScreen("the try-level chooser", g->getEditModeChooser());
+        m_host.click("editTryModeNormal");
+        reachPlay("the play test", 0);
+        // The pause key ends the play test, back in the editor with the level.
+        m_host.key('P');
+        shootScreen("back in the editor", g->getEditorScreen());
     }
 
     void checkStore(const std::string& step)
@@ -366,8 +568,27 @@ private:
 
     const Folders& m_folders;
     GameHost m_host;
+    Tours& m_tours;
+    e2e::Tour* m_tour;
     int32_t m_heldKey = 0;
 };
+
+// Writes the tours and reports every screen that broke a layout rule; 0 when none did.
+int reportTours(const Tours& tours)
+{
+    int faults = 0;
+    for (const e2e::Tour* tour : { &tours.walk, &tours.retro, &tours.editor }) {
+        if (!tour->write())
+            std::fprintf(stderr, "e2e: the tour's pictures could not all be written\n");
+        for (const std::string& fault : tour->faults()) {
+            std::fprintf(stderr, "e2e: FAILED layout rule: %s\n", fault.c_str());
+            ++faults;
+        }
+    }
+    std::printf("e2e: %zu, %zu and %zu screens kept in the tour sheets\n", tours.walk.frameCount(),
+        tours.retro.frameCount(), tours.editor.frameCount());
+    return faults;
+}
 
 // Copies of the archive cut short and with a broken header: each start must end with the reason.
 int damagedArchive(const Folders& folders)
@@ -407,13 +628,17 @@ int main(int argc, char** argv)
     const Folders folders;
     if (argc > 1 && std::string(argv[1]) == "--damaged")
         return damagedArchive(folders);
+    Tours tours(folders);
     try {
-        Walk walk(folders);
+        Walk walk(folders, tours);
         walk.run();
     } catch (const StepFailure& failure) {
         std::fprintf(stderr, "e2e: FAILED at %s: %s\n", failure.step.c_str(), failure.reason.c_str());
+        reportTours(tours);
         return 1;
     }
+    if (reportTours(tours) > 0)
+        return 1;
     std::printf("e2e: the walk reached its end\n");
     return 0;
 }

@@ -255,6 +255,33 @@ TEST_F(EditorTest, APlacementClearsTheCellAndMarksTheLevelUnsaved)
     EXPECT_TRUE(editor->isUnsaved());
 }
 
+TEST_F(EditorTest, AModeIsChosenByItsLabelAsByItsCircle)
+{
+    engine::TransitionScreen* layout = screen->getLayout();
+    for (const std::string mode : { "editModeCageSpawn", "editModeWall", "editModeMonster", "editModePlayerSpawn" }) {
+        engine::Component* label = layout->getComponent(mode + "Label");
+        ASSERT_NE(label, nullptr) << mode;
+        EXPECT_TRUE(label->isInputEnabled()) << mode;
+        engine::MouseEvent event;
+        event.target = label;
+        label->leftButtonDown(event);
+        EXPECT_EQ(screen->getEditMode(), mode);
+    }
+}
+
+TEST_F(EditorTest, TheUnsavedMarkFollowsClicksOnTheCells)
+{
+    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    ASSERT_NE(file, nullptr);
+    editor->setUnsaved(false);
+    screen->showChoices();
+    EXPECT_EQ(file->getText(), "(not saved)");
+    editor->setEditMode("editModeCageSpawn");
+    ASSERT_NE(cellAt(Point { 2, 2 }), nullptr);
+    cellAt(Point { 2, 2 })->onLeftButtonDown();
+    EXPECT_EQ(file->getText(), "(not saved) *");
+}
+
 TEST_F(EditorTest, ThePlayerSpawnerReferenceFollowsPlacingAndRemoving)
 {
     editor->setEditMode("editModePlayerSpawn");

@@ -116,6 +116,15 @@ TEST_F(HeroChooser, TheTyperIsMadeOnceFromTheDescriptionText)
     EXPECT_EQ(screen->getTyper(), typer);
 }
 
+TEST_F(HeroChooser, EachShowingOpensOnTheFirstDescriptionNotOnTheLastHeroPointedAt)
+{
+    screen->init();
+    screen->onButtonEnter("heroChooseDizzy");
+    screen->init();
+    EXPECT_EQ(typed(), "Pick a hero");
+    EXPECT_TRUE(screen->getTyper()->testOwnFlags(engine::Component::Update)) << "typed as the screen opens";
+}
+
 TEST_F(HeroChooser, PointingAtAButtonTypesItsTextAndPlaysAnUnlockedHerosSound)
 {
     screen->init();

@@ -2,11 +2,13 @@
 
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "ScoreTestSupport.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Table.h"
+#include "engine/ui/TextButton.h"
 #include "engine/ui/TextItem.h"
 #include "game/app/HighScoreScreen.h"
 #include "game/world/GameServices.h"
@@ -22,6 +24,10 @@ constexpr const char* kLayout = R"(<?xml version="1.0"?>
 <screenLayout>
   <text name="highScoreTitle" font="res/fonts/title.xml" string="" x="320" y="20"/>
   <text name="onlineScoreCaption" font="res/fonts/caption.xml" string="online" x="320" y="50"/>
+  <textButton name="highScoreNormalButton" string="A" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreNormal"/>
+  <textButton name="highScoreRetroButton" string="R" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreRetro"/>
+  <textButton name="highScoreLocalButton" string="L" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreLocal"/>
+  <textButton name="highScoreGlobalButton" string="G" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreGlobal"/>
   <table name="scoreTable" font="res/fonts/rows.xml" x="40" y="80" rows="10">
     <column name="rank" width="50"/>
     <column name="player" width="300"/>
@@ -195,6 +201,33 @@ TEST_F(ScoreScreen, ShowChoosesTheTableAndTitle)
     // Without a usable service address an online table shows ERROR at once.
     EXPECT_EQ(screen->getOnlineList(0)->getState(), ListState::Error);
     EXPECT_EQ(game::HighScoreTableModel::statusText(screen->getOnlineList(0)->getState()), "ERROR");
+}
+
+TEST_F(ScoreScreen, TheTabsOfTheTableShownAreUnderlinedAndTheOthersDimmed)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    const struct {
+        int32_t mode;
+        bool global;
+        std::set<std::string> chosen;
+    } cases[] = {
+        { 0, false, { "highScoreNormalButton", "highScoreLocalButton" } },
+        { 1, false, { "highScoreRetroButton", "highScoreLocalButton" } },
+        { 1, true, { "highScoreRetroButton", "highScoreGlobalButton" } },
+        { 0, true, { "highScoreNormalButton", "highScoreGlobalButton" } },
+    };
+    for (const auto& c : cases) {
+        screen->show(c.mode, c.global);
+        for (const char* name :
+            { "highScoreNormalButton", "highScoreRetroButton", "highScoreLocalButton", "highScoreGlobalButton" }) {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.global ? " online " : " local ") + name);
+            auto* tab = dynamic_cast<engine::TextButton*>(screen->getComponent(name));
+            ASSERT_NE(tab, nullptr);
+            const bool chosen = c.chosen.count(name) > 0;
+            EXPECT_EQ((tab->getLabel()->getStyle() & engine::TextItem::Underline) != 0, chosen);
+            EXPECT_EQ(tab->getAlpha() == 1.0f, chosen);
+        }
+    }
 }
 
 struct ScrollCase {

@@ -20,7 +20,7 @@
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
 #include "engine/ui/Component.h"
-#include "tools/media/PngWriter.h"
+#include "support/PngFile.h"
 
 namespace test {
 
@@ -148,12 +148,7 @@ inline uint32_t pixelAt(engine::MemoryBitmap& bitmap, int32_t x, int32_t y)
 
 inline void writePng(const std::filesystem::path& path, engine::MemoryBitmap& bitmap)
 {
-    media::PngImage image;
-    image.width = bitmap.getWidth();
-    image.height = bitmap.getHeight();
-    image.samples = media::rgbaSamples(bitmap.pixels(), size_t(image.width) * size_t(image.height));
-    std::string error;
-    EXPECT_TRUE(media::writePngFile(path.string(), image, error)) << error;
+    ASSERT_TRUE(writePngFile(path, bitmap)) << path;
 }
 
 // Writes the picture into the build's sheets, to be looked at by eye.

@@ -31,7 +31,7 @@ using engine::Ref;
 constexpr const char* kFolder = "res/screenLayouts/help/";
 
 const char* const kPages[] = {
-    "helpBasics", "helpWarps", "helpOneWay", "helpBombWimbit", "helpOneUpWimbit", "helpLetters", "helpJewels",
+    "helpControls", "helpBasics", "helpWarps", "helpOneWay", "helpBombWimbit", "helpOneUpWimbit", "helpLetters", "helpJewels",
     "helpAutoSort", "helpChainCounter", "helpColorChanger", "helpFallIn", "helpFreezePickup", "helpZoogZapper",
     "helpWimbitPop", "helpDash", "helpSimpleZoog", "helpArmorZoog", "helpCloakZoog", "helpFireZoog",
     "helpBombShooterZoog", "helpShooterZoog", "helpGuardZoog", "helpTunnelZoog", "helpGrandMasterZoog",

@@ -380,6 +380,7 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
     using L = const game::Level&;
     using F = const FileFacts&;
     const HelpTopic topics[] = {
+        { "helpControls", [](L l, F) { return !l.getObjects().empty(); } },
         { "helpBasics", [](L l, F) { return !l.getObjects().empty(); } },
         { "helpOneWay", hasOneWay },
         { "helpWarps", [](L, F f) { return hasElement(f, "warpHole"); } },
@@ -414,7 +415,7 @@ TEST_F(LevelCheck, EveryHelpPageComesBeforeTheFirstLevelThatShowsItsTopic)
             EXPECT_EQ(path, "res/screenLayouts/help/" + page + ".xml");
             EXPECT_TRUE(pages.emplace(page, i).second) << page << " twice";
         }
-    EXPECT_EQ(pages.size(), 24u) << "every help page once";
+    EXPECT_EQ(pages.size(), 25u) << "every help page once";
 
     std::map<std::string, int32_t> firstShown;
     int32_t previousPlayed = -1;

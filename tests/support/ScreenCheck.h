@@ -1,0 +1,40 @@
+#pragma once
+// What a player sees of a component tree, checked by rules a laid-out screen keeps: every visible text and
+// picture is drawn inside the 640x480 window, a text that sits on a panel lies inside that panel's face, and
+// no two visible texts of one screen overlap. The tree is walked as Container::draw walks it, so a hidden,
+// faded-out or unselected part counts as not seen, and so does a part wholly outside the window (one that
+// is still to slide in). The maze's own pictures keep the maze's geometry and are not held to the window.
+// Free of the test framework, so the play-through uses it too.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+class Component;
+}
+
+namespace test {
+
+struct DrawnPart {
+    engine::Component* component = nullptr;
+    bool isText = false;
+    // Where it lands in the window, in pixels.
+    engine::RectF rect { 0.0f, 0.0f, 0.0f, 0.0f };
+    // The text, or the name of the picture's component.
+    std::string what;
+    // The screen (layout) it belongs to: texts of different screens, as a popup over the dimmed menu, are
+    // not compared with each other.
+    engine::Component* screen = nullptr;
+    // A picture of the maze's world (walls, objects, creatures), drawn to the maze's own geometry.
+    bool inWorld = false;
+};
+
+// Every visible picture and text of the tree in drawing order.
+std::vector<DrawnPart> drawnParts(engine::Component& root);
+
+// One line per broken rule, each naming the parts and where they are; empty when the screen is sound.
+std::vector<std::string> screenFaults(engine::Component& root);
+
+} // namespace test
