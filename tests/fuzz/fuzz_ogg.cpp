@@ -25,6 +25,7 @@ void play(engine::SoundDataSource& source, const uint8_t* data, size_t size)
     } catch (const engine::Exception&) {
         return;
     }
+    ++fuzz::reached();
     std::vector<uint8_t> buffer(4096);
     for (const bool loop : { true, false }) {
         uint32_t position = 0;
