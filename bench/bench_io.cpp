@@ -1,4 +1,5 @@
-// The io module against peers on the same inputs in one process: XML parsing against expat and pugixml,
+// The io module against peers on the same inputs in one process: XML parsing against expat and pugixml
+// (a large generated document, and every shipped layout and level read from memory),
 // the digest against libcrypto's MD5, archive reading with verification against plain fread and against
 // fread with libcrypto's MD5 of the same bytes (the fair peer: both read and digest every byte). The last
 // lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster), from the
@@ -150,6 +151,70 @@ void BM_XmlParsePugixml(benchmark::State& state)
         benchmark::DoNotOptimize(counts.elements);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+// Every shipped screen layout and level, read into memory once: small files with many attributes to a tag.
+const std::vector<std::string>& shippedDocuments()
+{
+    static const std::vector<std::string> documents = [] {
+        std::vector<std::string> found;
+        for (const char* folder : { "data/res/screenLayouts", "data/res/levels" }) {
+            const std::filesystem::path root = std::filesystem::path(OTTUM_SOURCE_DIR) / folder;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+                if (entry.is_regular_file() && entry.path().extension() == ".xml") {
+                    std::ifstream in(entry.path(), std::ios::binary);
+                    found.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                }
+            }
+        }
+        return found;
+    }();
+    return documents;
+}
+
+size_t shippedBytes()
+{
+    size_t total = 0;
+    for (const std::string& document : shippedDocuments())
+        total += document.size();
+    return total;
+}
+
+void BM_XmlShippedOurs(benchmark::State& state)
+{
+    std::vector<engine::Ref<engine::MemoryInputStream>> streams;
+    for (const std::string& document : shippedDocuments())
+        streams.emplace_back(new engine::MemoryInputStream(document));
+    if (streams.empty())
+        state.SkipWithError("no shipped layouts or levels");
+    for (auto _ : state) {
+        CountingHandler handler;
+        for (const engine::Ref<engine::MemoryInputStream>& stream : streams) {
+            stream->seek(0, engine::SeekableInputStream::Start);
+            engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
+            engine::XmlParser::parse(&handler, source.get());
+        }
+        benchmark::DoNotOptimize(handler.counts.attributes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shippedBytes()));
+}
+
+void BM_XmlShippedPugixml(benchmark::State& state)
+{
+    const std::vector<std::string>& documents = shippedDocuments();
+    if (documents.empty())
+        state.SkipWithError("no shipped layouts or levels");
+    for (auto _ : state) {
+        Counts counts;
+        for (const std::string& xml : documents) {
+            pugi::xml_document document;
+            if (!document.load_buffer(xml.data(), xml.size()))
+                state.SkipWithError("pugixml failed");
+            countPugi(document, counts);
+        }
+        benchmark::DoNotOptimize(counts.attributes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shippedBytes()));
 }
 
 constexpr size_t kBigSize = 64u << 20;
@@ -320,6 +385,8 @@ void BM_ArchiveReadFreadMd5(benchmark::State& state)
 BENCHMARK(BM_XmlParseOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParseExpat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParsePugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlShippedOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlShippedPugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigestOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigestMd5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadOurs)->Unit(benchmark::kMillisecond);
@@ -339,6 +406,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
         { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },
         { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
+        { "xml_shipped_vs_pugixml", { "BM_XmlShippedOurs", "BM_XmlShippedPugixml" } },
         { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
         { "archive_read_vs_fread_md5", { "BM_ArchiveReadOurs", "BM_ArchiveReadFreadMd5" } },
     };

@@ -120,7 +120,7 @@ void JpegReader::open(InputStream* stream)
 {
     m_stream = stream;
     if (!m_stream)
-        throw Exception();
+        throw Exception("JpegReader::open - no stream to read");
     JpegState* state = m_state.get();
     state->stream = stream;
     state->decompressor.err = jpeg_std_error(&state->errors);

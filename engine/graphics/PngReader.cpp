@@ -64,7 +64,7 @@ template <typename Step>
 void PngReader::guarded(Step&& step)
 {
     if (setjmp(png_jmpbuf(m_png)))
-        throw Exception(m_error);
+        throw Exception(m_error.empty() ? std::string("PngReader - libpng failed without a reason") : m_error);
     step();
 }
 
@@ -73,7 +73,7 @@ void PngReader::open(InputStream* stream)
     close();
     m_stream = stream;
     if (!m_stream)
-        throw Exception();
+        throw Exception("PngReader::open - no stream to read");
     uint8_t signature[8];
     int32_t got = 0;
     for (int32_t attempt = 0; attempt < 8 && got < 8; ++attempt) {
@@ -82,15 +82,17 @@ void PngReader::open(InputStream* stream)
             break;
         got += n;
     }
-    if (got != 8 || png_sig_cmp(signature, 0, 8) != 0)
-        throw Exception();
+    if (got != 8)
+        throw Exception("PngReader::open - not a PNG file: shorter than the 8-byte PNG signature");
+    if (png_sig_cmp(signature, 0, 8) != 0)
+        throw Exception("PngReader::open - not a PNG file: it does not begin with the PNG signature");
     m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, pngErrorCallback, pngWarningCallback);
     if (!m_png)
-        throw Exception();
+        throw Exception("PngReader::open - libpng could not create its read structure");
     m_info = png_create_info_struct(m_png);
     m_endInfo = png_create_info_struct(m_png);
     if (!m_info || !m_endInfo)
-        throw Exception();
+        throw Exception("PngReader::open - libpng could not create its info structures");
     png_set_read_fn(m_png, this, pngReadCallback);
     png_set_sig_bytes(m_png, 8);
     guarded([this] {

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes one PNG picture from an engine stream with libpng. libpng's errors come back to this reader
-// (never through the caller's frames) and leave it as engine::Exception with libpng's message.
+// (never through the caller's frames) and leave it as engine::Exception with libpng's message; a file
+// that is not a PNG says so.
 
 #include <cstdint>
 #include <string>

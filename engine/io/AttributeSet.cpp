@@ -10,6 +10,12 @@ namespace engine {
 
 namespace {
 
+// Up to this many pairs a fill finds a repeated name by scanning the names before it; a longer list is
+// sorted once, so that a tag of many attributes costs n log n comparisons, not n squared.
+constexpr size_t kScanLimit = 32;
+
+thread_local uint64_t t_workSteps = 0;
+
 // The order std::string::compare gives, without a call for names that differ in their first byte.
 int compareNames(std::string_view a, std::string_view b)
 {
@@ -50,8 +56,24 @@ void copyText(char* out, std::string_view text)
 
 } // namespace
 
+uint64_t AttributeSet::workSteps()
+{
+    return t_workSteps;
+}
+
 bool AttributeSet::find(std::string_view name, std::string_view& value) const
 {
+    if (m_packed && m_listSorted) {
+        const Packed* last = m_list + m_size;
+        const Packed* it = std::lower_bound(m_list, last, name, [](const Packed& p, std::string_view n) {
+            ++t_workSteps;
+            return compareNames(packedName(p), n) < 0;
+        });
+        if (it == last || !sameName(packedName(*it), name))
+            return false;
+        value = packedValue(*it);
+        return true;
+    }
     if (m_packed) {
         for (size_t i = 0; i < m_size; ++i) {
             if (sameName(packedName(m_list[i]), name)) {
@@ -74,6 +96,14 @@ void AttributeSet::makeEntries() const
 {
     if (m_entries.size() < m_size)
         m_entries.resize(m_size);
+    if (m_listSorted) {
+        for (size_t i = 0; i < m_size; ++i) {
+            m_entries[i].first.assign(packedName(m_list[i]));
+            m_entries[i].second.assign(packedValue(m_list[i]));
+        }
+        m_unpacked = true;
+        return;
+    }
     // The walk is in name order: the pairs' places sorted by name (the names are distinct).
     constexpr size_t kInline = 32;
     uint32_t inlineOrder[kInline];
@@ -118,21 +148,21 @@ std::string& AttributeSet::slot(const std::string& name)
 
 std::string& AttributeSet::place(std::string_view name)
 {
-    // A set holds a few names: one pass finds the name or the place it goes.
-    std::ptrdiff_t at = 0;
-    for (; at < static_cast<std::ptrdiff_t>(m_size); ++at) {
-        const int order = compareNames(m_entries[static_cast<size_t>(at)].first, name);
-        if (order == 0)
-            return m_entries[static_cast<size_t>(at)].second;
-        if (order > 0)
-            break;
-    }
+    const auto last = m_entries.begin() + static_cast<std::ptrdiff_t>(m_size);
+    const auto found = std::lower_bound(m_entries.begin(), last, name, [](const Entry& entry, std::string_view n) {
+        ++t_workSteps;
+        return compareNames(entry.first, n) < 0;
+    });
+    if (found != last && sameName(found->first, name))
+        return found->second;
+    const std::ptrdiff_t at = found - m_entries.begin();
     if (m_size == m_entries.size())
         m_entries.emplace_back();
     Entry& spare = m_entries[m_size];
     spare.first.assign(name.data(), name.size());
     spare.second.clear();
     const auto first = m_entries.begin() + at;
+    t_workSteps += m_size - static_cast<size_t>(at);
     std::rotate(first, m_entries.begin() + static_cast<std::ptrdiff_t>(m_size),
                 m_entries.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
     ++m_size;
@@ -176,13 +206,18 @@ void AttributeSet::fill(const TextPair* pairs, size_t count)
     }
     m_packed = true;
     m_unpacked = false;
+    m_listSorted = false;
     m_size = count;
     m_list = pairs;
     if (i == count)
         return;
-    // A name may repeat: the new value takes the place of the old one.
     if (m_order.size() < count)
         m_order.resize(count);
+    if (count > kScanLimit) {
+        fillSorted(pairs, count);
+        return;
+    }
+    // A name may repeat: the new value takes the place of the old one.
     Packed* order = m_order.data();
     std::copy(pairs, pairs + i, order);
     size_t distinct = i;
@@ -194,6 +229,7 @@ void AttributeSet::fill(const TextPair* pairs, size_t count)
             same = 0;
             while (same < distinct && !sameName(order[same].first, name))
                 ++same;
+            t_workSteps += same;
         }
         seen |= bit;
         order[same] = pairs[i];
@@ -201,6 +237,28 @@ void AttributeSet::fill(const TextPair* pairs, size_t count)
     }
     m_size = distinct;
     m_list = order;
+}
+
+void AttributeSet::fillSorted(const TextPair* pairs, size_t count)
+{
+    Packed* order = m_order.data();
+    std::copy(pairs, pairs + count, order);
+    // Stable, so that of the pairs of one name the last given is the last of its run.
+    std::stable_sort(order, order + count, [](const Packed& a, const Packed& b) {
+        ++t_workSteps;
+        return compareNames(packedName(a), packedName(b)) < 0;
+    });
+    size_t distinct = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (distinct > 0 && sameName(packedName(order[distinct - 1]), packedName(order[i])))
+            order[distinct - 1] = order[i];
+        else
+            order[distinct++] = order[i];
+    }
+    t_workSteps += count;
+    m_size = distinct;
+    m_list = order;
+    m_listSorted = true;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const

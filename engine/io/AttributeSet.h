@@ -86,11 +86,17 @@ public:
         m_list = pairs;
         m_packed = true;
         m_unpacked = false;
+        m_listSorted = false;
     }
     void setInt(const std::string& name, int32_t value);
     void setFloat(const std::string& name, float value);
     void setFloatRange(const std::string& name, const FloatRange& value);
     void setIntRange(const std::string& name, const IntRange& value);
+
+    // The steps this thread's sets have taken where their cost grows with their size: names compared while
+    // fills sorted repeated names, lookups searched a sorted list and inserts found their place, and
+    // entries moved to make that place. For tests that bound the work a hostile tag costs.
+    static uint64_t workSteps();
 
     bool contains(const std::string& name) const
     {
@@ -135,6 +141,8 @@ private:
     // The fill both assign and view end with: the pairs' texts as given, a repeated name taking the
     // new value where it stands.
     void fill(const TextPair* pairs, size_t count);
+    // fill for a list too long to scan for each repeated name: sorted once, then the last of each name kept.
+    void fillSorted(const TextPair* pairs, size_t count);
     // Makes the entries of a packed set, once per fill.
     void unpack() const
     {
@@ -161,9 +169,11 @@ private:
     size_t m_size = 0;
     // A set filled by assign or view: the names and values (in one buffer for assign), their places in
     // m_list (the first m_size, one per name, in the order the names first came): the pairs as given
-    // when no name repeats, else m_order.
+    // when no name repeats, else m_order. A long list with a repeated name is m_order in name order
+    // instead (m_listSorted), searched by halves.
     bool m_packed = false;
     mutable bool m_unpacked = false;
+    bool m_listSorted = false;
     std::string m_text;
     // assign's pairs as views of m_text.
     std::vector<TextPair> m_copies;

@@ -124,6 +124,14 @@ private:
         return state;
     }
     void startElement() { m_handler->startElement(m_tagName, m_attributes); }
+    // startElement for a tag read byte by byte: its attributes, collected one after another, become the
+    // set's pairs in one fill.
+    void startSteppedElement();
+    void clearSteppedAttributes()
+    {
+        m_steppedText.clear();
+        m_steppedSizes.clear();
+    }
     // Moves the collected text into a name, leaving the text empty with the name's old storage.
     void takeText(std::string& name)
     {
@@ -169,7 +177,25 @@ private:
     // Where a tag's decoded values go: as long as the block and sixteen bytes, so that a tag's values,
     // never longer than the tag, fit without the buffer moving under the views of them.
     std::vector<char> m_decoded;
+    // The attributes of a tag read byte by byte: each name and value appended to one text, their lengths
+    // beside.
+    std::string m_steppedText;
+    std::vector<std::pair<size_t, size_t>> m_steppedSizes;
 };
+
+void Parse::startSteppedElement()
+{
+    m_pairs.clear();
+    const char* at = m_steppedText.data();
+    for (const auto& [nameSize, valueSize] : m_steppedSizes) {
+        m_pairs.emplace_back(std::string_view(at, nameSize), std::string_view(at + nameSize, valueSize));
+        at += nameSize + valueSize;
+    }
+    m_attributes.view(m_pairs.data(), m_pairs.size());
+    startElement();
+    m_attributes.clear();
+    clearSteppedAttributes();
+}
 
 // Which bytes end a run that a state only appends (or skips) byte by byte: one bit per kind of run. A
 // carriage return ends every run, since it is read as a line feed and swallows the one after it.
@@ -572,7 +598,7 @@ bool Parse::step(int c)
             m_state = State::Skip;
         } else {
             m_tagName.clear();
-            m_attributes.clear();
+            clearSteppedAttributes();
             m_text += byte;
             m_state = State::TagName;
         }
@@ -585,9 +611,8 @@ bool Parse::step(int c)
         } else if (c == '>') {
             takeText(m_tagName);
             ++m_depth;
-            startElement();
+            startSteppedElement();
             m_tagName.clear();
-            m_attributes.clear();
             m_state = pop();
         } else if (c == 'E' && m_text == "!DOCTYP") {
             m_text.clear();
@@ -607,10 +632,9 @@ bool Parse::step(int c)
             m_state = State::EmptyTagEnd;
         } else if (c == '>') {
             m_state = pop();
-            startElement();
+            startSteppedElement();
             ++m_depth;
             m_tagName.clear();
-            m_attributes.clear();
         } else if (!isSpace(c)) {
             m_text += byte;
             m_state = State::AttrName;
@@ -640,7 +664,10 @@ bool Parse::step(int c)
         break;
     case State::AttrValue:
         if (c == m_quote) {
-            m_attributes.takeString(m_attrName, m_text);
+            m_steppedText += m_attrName;
+            m_steppedText += m_text;
+            m_steppedSizes.emplace_back(m_attrName.size(), m_text.size());
+            m_text.clear();
             m_state = State::InTag;
         } else if (c == '&') {
             push(State::AttrValue);
@@ -674,14 +701,13 @@ bool Parse::step(int c)
             throw Exception("Expected >\tfor\ttag: <" + m_tagName + "/>");
         if (m_tagName.empty())
             m_tagName = m_text;
-        startElement();
+        startSteppedElement();
         m_handler->endElement(m_tagName);
         if (m_depth == 0) {
             m_handler->endDocument();
             return true;
         }
         m_text.clear();
-        m_attributes.clear();
         m_tagName.clear();
         m_state = pop();
         break;

@@ -10,4 +10,10 @@ namespace os {
 // errno of the step that failed; on failure the temporary file is removed and the target is untouched.
 int commitFile(const std::string& temporary, const std::string& target);
 
+// Removes the temporary files that writers killed before their commit left beside the target: the names
+// mkstemp makes from the target's ("<target>.XXXXXX", six letters or digits). Only for a caller that holds
+// the lock under which every writer of the target keeps its temporary file, so that none of them is live.
+// The number removed.
+int removeStaleTemporaries(const std::string& target);
+
 } // namespace os

@@ -486,6 +486,10 @@ int RegistryStore::save()
     const FolderLock lock(folder);
     if (lock.error() != 0)
         return lock.error();
+    // Every writer keeps its temporary file under this lock, so any left now was a killed save's.
+    if (const int stale = removeStaleTemporaries(m_filePath))
+        report("Registry store " + m_filePath + ": removed " + std::to_string(stale)
+            + " temporary file(s) of interrupted saves.\n");
     std::string bytes;
     const int error = readFile(bytes);
     if (error != 0 && error != ENOENT)

@@ -4,7 +4,8 @@
 // order, values in creation order. Every change rewrites the file atomically (a temporary file of its own,
 // fsync, rename), so a crash leaves either the old or the new content. Processes sharing the file take an
 // advisory lock on its folder, read the file again and replay their changes onto it before they write, so
-// no process loses what another one stored. Names are escaped in the file and never become file-system
+// no process loses what another one stored; a
+// save also removes the temporary files that writers killed before their commit left there. Names are escaped in the file and never become file-system
 // paths.
 //
 // Operations return 0 or an errno value: EINVAL for a refused name, ENOENT for a missing or deleted key,

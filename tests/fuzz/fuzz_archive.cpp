@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzApp.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
 #include "engine/io/ArchiveLoader.h"
@@ -28,6 +29,7 @@ void readArchive(const std::string& bytes)
     for (const engine::ArchiveTocEntry* entry : loader->toc()->entries()) {
         try {
             engine::Ref<engine::SeekableInputStream> stream = loader->getInputStream(entry->name);
+            ++fuzz::reached();
             const int32_t piece = 1 + (round * 37) % 299;
             while (stream->read(buffer, piece) > 0) {
                 if (++round % 5 == 0 && stream->tell() > 3)

@@ -2,6 +2,7 @@
 // small pictures. Mazes whose background would be large are read but not drawn, to keep runs quick.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,18 @@ public:
 
 constexpr int64_t kMaxDrawnPixels = 1024 * 1024;
 
+// The size of the maze's background in pixels, or more than kMaxDrawnPixels when a side alone is: a file's
+// cell size and offsets are any 32-bit numbers, and the product of two sides of that size overflows.
+int64_t drawnPixels(const game::Maze& maze)
+{
+    const int64_t cell = maze.getCellSize();
+    const int64_t width = std::abs(cell * maze.getWidth() + 2 * int64_t(maze.getGridOffset().x));
+    const int64_t height = std::abs(cell * maze.getHeight() + 2 * int64_t(maze.getGridOffset().y));
+    if (width > kMaxDrawnPixels || height > kMaxDrawnPixels)
+        return kMaxDrawnPixels + 1;
+    return width * height;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -40,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     level->loadFromFile("res/levels/fuzz.xml");
 
     game::Maze* maze = level->getMaze();
-    const int64_t cell = maze->getCellSize();
-    const int64_t width = cell * maze->getWidth() + 2 * int64_t(maze->getGridOffset().x);
-    const int64_t height = cell * maze->getHeight() + 2 * int64_t(maze->getGridOffset().y);
-    if (width * height <= kMaxDrawnPixels) {
+    if (drawnPixels(*maze) <= kMaxDrawnPixels) {
         engine::Ref<game::GameScreen> screen = new game::GameScreen;
         screen->setTheme(theme.get());
         screen->setMaze(maze);

@@ -25,6 +25,7 @@ void play(engine::SoundDataSource& source, const uint8_t* data, size_t size)
     } catch (const engine::Exception&) {
         return;
     }
+    ++fuzz::reached();
     std::vector<uint8_t> buffer(4096);
     for (const bool loop : { true, false }) {
         uint32_t position = 0;
@@ -40,6 +41,15 @@ void play(engine::SoundDataSource& source, const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+// libvorbisfile 1.3.7 leaks the headers of a link of a chained file when opening a later link fails (in
+// _bisect_forward_serialno, a fault of the library that no caller can mend). The library is stripped, so
+// its frames can be named only by the module. The suppression lives here, in the fuzz target alone: the
+// audio tests still find a leak of ours on every file they open.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

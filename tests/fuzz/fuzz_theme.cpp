@@ -14,12 +14,7 @@
 
 namespace {
 
-// Frames of a particle effect that exist: 0 to kFrames - 1. Claiming them all would make an effect load
-// frames without end.
-constexpr unsigned long kFrames = 3;
-
-// Floor tile 0 exists, 1 does not: discovery stops at the first gap. Particle frames (a number before the
-// extension) exist below kFrames; every other file exists.
+// Floor tile 0 exists, 1 does not: discovery stops at the first gap.
 class ThemeFuzzApp : public fuzz::FuzzApp {
 public:
     using FuzzApp::FuzzApp;
@@ -27,13 +22,7 @@ public:
     {
         if (path.find("floorTile") != std::string::npos)
             return path.find("floorTile1") == std::string::npos;
-        const size_t dot = path.rfind('.');
-        const std::string stem = path.substr(0, dot);
-        const size_t digits = stem.find_last_not_of("0123456789") + 1;
-        if (digits >= stem.size())
-            return true;
-        const std::string number = stem.substr(digits);
-        return number.size() <= 2 && std::stoul(number) < kFrames;
+        return FuzzApp::fileExists(path);
     }
 };
 

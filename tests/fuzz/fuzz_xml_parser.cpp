@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzApp.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
@@ -28,6 +29,7 @@ public:
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override
     {
+        ++fuzz::reached();
         // Every term is added on its own as unsigned, so the sum wraps instead of overflowing.
         for (const auto& [key, value] : attributes) {
             add(attributes.getInt(key, 0));

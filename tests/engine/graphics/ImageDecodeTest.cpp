@@ -152,18 +152,32 @@ TEST_F(ImageDecodeTest, BrokenFilesThrowInsteadOfEndingTheProgram)
     corrupt[40] ^= 0x5A;
     std::vector<uint32_t> pixels(256, 0x336699);
     const std::string jpeg = makeJpeg(16, 16, pixels);
-    const std::pair<const char*, std::string> files[] = {
-        {"truncated.png", png.substr(0, png.size() / 2)},
-        {"header.png", png.substr(0, 20)},
-        {"corrupt.png", corrupt},
-        {"signature.png", "not a png at all"},
-        {"empty.jpg", ""},
-        {"header.jpg", jpeg.substr(0, 30)},
-        {"garbage.jpg", std::string(300, '\x42')},
+    // Each with the reason it gives, or a part of it ("" where any reason that is not empty will do).
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } files[] = {
+        {"truncated.png", png.substr(0, png.size() / 2), "unexpected end of PNG data"},
+        {"header.png", png.substr(0, 20), "unexpected end of PNG data"},
+        {"corrupt.png", corrupt, ""},
+        {"signature.png", "not a png at all", "PngReader::open - not a PNG file: it does not begin with the PNG signature"},
+        {"short.png", "\x89PNG", "PngReader::open - not a PNG file: shorter than the 8-byte PNG signature"},
+        {"empty.png", "", "not a PNG file"},
+        {"jpeg.png", jpeg, "not a PNG file"},
+        {"empty.jpg", "", ""},
+        {"header.jpg", jpeg.substr(0, 30), ""},
+        {"garbage.jpg", std::string(300, '\x42'), "Not a JPEG file"},
     };
-    for (const auto& [name, bytes] : files) {
-        app.files[name] = bytes;
-        EXPECT_THROW(load(name), Exception) << name;
+    for (const auto& file : files) {
+        app.files[file.name] = file.bytes;
+        try {
+            load(file.name);
+            ADD_FAILURE() << file.name << " loaded";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()), "") << file.name;
+            EXPECT_NE(std::string(e.what()).find(file.reason), std::string::npos) << file.name << ": " << e.what();
+        }
     }
     EXPECT_THROW(load("missing.png"), Exception);
     EXPECT_THROW(load("missing.png", true), Exception);

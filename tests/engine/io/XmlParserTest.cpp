@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <utility>
 
@@ -258,6 +260,76 @@ TEST(StreamXmlInputSource, ReadDrainsBufferedBytesFirst)
     EXPECT_EQ(source->readChar(), -1);
     EXPECT_TRUE(source->close());
 }
+
+// Reads every attribute of every element back by its name, as readers that walk a tag's attributes do.
+class AttributeReader : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string&, const engine::AttributeSet& attributes) override
+    {
+        distinct = attributes.size();
+        for (const auto& [name, value] : attributes) {
+            if (attributes.getString(name, "(missing)") != value)
+                ++misread;
+        }
+        first = attributes.getString("n0", "(missing)");
+    }
+    size_t distinct = 0;
+    size_t misread = 0;
+    std::string first;
+};
+
+struct HostileTag {
+    const char* what;
+    size_t count;
+    // The attribute i of the tag, as written.
+    std::string (*attribute)(size_t i);
+    size_t distinct;
+    const char* first; // the value n0 reaches the reader with
+};
+
+const HostileTag kHostileTags[] = {
+    { "distinct names, a tag longer than a block", 20000,
+      [](size_t i) { return " n" + std::to_string(i) + "='v" + std::to_string(i) + "'"; }, 20000, "v0" },
+    { "one name given again and again", 20000, [](size_t i) { return " n0=\"" + std::to_string(i) + "\""; }, 1,
+      "19999" },
+    { "names sharing a long beginning", 4000,
+      [](size_t i) { return " " + std::string(200, 'p') + std::to_string(i) + "='x'"; }, 4000, "(missing)" },
+    { "repeated names within one block", 2000,
+      [](size_t i) { return " n" + std::to_string(i % 1000) + "='" + std::to_string(i) + "'"; }, 1000, "1000" },
+    { "two names in turn, read byte by byte", 20000,
+      [](size_t i) { return " n" + std::to_string(i % 2) + "=\r\n'" + std::to_string(i) + "'"; }, 2, "19998" },
+};
+
+void PrintTo(const HostileTag& tag, std::ostream* out)
+{
+    *out << tag.what;
+}
+
+class XmlHostileTags : public testing::TestWithParam<HostileTag> { };
+
+// A tag with thousands of attributes costs steps (comparisons, moves) in proportion to n log n, not n squared,
+// whichever way the parser reads it, and every attribute keeps its last value.
+TEST_P(XmlHostileTags, CostNLogNSteps)
+{
+    const HostileTag& tag = GetParam();
+    std::string document = "<root><e";
+    for (size_t i = 0; i < tag.count; ++i)
+        document += tag.attribute(i);
+    document += "/></root>";
+    AttributeReader reader;
+    const uint64_t before = engine::AttributeSet::workSteps();
+    engine::Ref<engine::StreamXmlInputSource> source
+        = new engine::StreamXmlInputSource(new engine::MemoryInputStream(document));
+    engine::XmlParser::parse(&reader, source.get());
+    const uint64_t work = engine::AttributeSet::workSteps() - before;
+    EXPECT_EQ(reader.distinct, tag.distinct) << tag.what;
+    EXPECT_EQ(reader.misread, 0u) << tag.what;
+    EXPECT_EQ(reader.first, tag.first) << tag.what;
+    const double n = static_cast<double>(tag.count);
+    EXPECT_LE(static_cast<double>(work), 3.0 * n * std::log2(n) + 8.0 * n) << tag.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XmlHostileTags, testing::ValuesIn(kHostileTags));
 
 TEST(XmlParser, ErrorsAreThrownByValue)
 {

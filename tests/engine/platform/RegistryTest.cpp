@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,49 @@ std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Starts a process that saves the text "Big" of the key Software again and again, each time one byte longer
+// than size and of the next letter from first on; kills it once it has finished one save and the time after
+// has passed. Its wait status, or -1 when it did not start or never saved; firstSave, when given, is told
+// how long the writer took from its start to the end of its first save.
+int killWriterDuringSaves(const std::string& path, size_t size, char first, std::chrono::microseconds after,
+    std::chrono::microseconds* firstSave = nullptr)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int saved[2];
+    if (::pipe(saved) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(saved[0]);
+        Store store(path);
+        Store::KeyRef key;
+        store.createKey(store.root(), "Software", true, key);
+        for (int i = 0; i < 100000; ++i) {
+            store.setText(key, "Big", std::string(size + static_cast<size_t>(i), static_cast<char>(first + (i % 20))));
+            const char done = 1;
+            (void)!::write(saved[1], &done, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(saved[1]);
+    int status = -1;
+    if (child > 0) {
+        pollfd ready{saved[0], POLLIN, 0};
+        char done = 0;
+        const bool savedOnce = ::poll(&ready, 1, 20000) == 1 && ::read(saved[0], &done, 1) == 1;
+        if (firstSave)
+            *firstSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        if (savedOnce)
+            std::this_thread::sleep_for(after);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        if (!savedOnce)
+            status = -1;
+    }
+    ::close(saved[0]);
+    return status;
 }
 
 class Registry : public ::testing::Test {
@@ -275,33 +319,9 @@ TEST_F(Registry, AnInterruptedWriteNeverLosesThePreviousContent)
     }
     int rewritten = 0;
     for (int round = 0; round < 6; ++round) {
-        int saved[2];
-        ASSERT_EQ(::pipe(saved), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(saved[0]);
-            Store store(path);
-            Store::KeyRef key;
-            store.createKey(store.root(), "Software", true, key);
-            for (int i = 0; i < 100000; ++i) {
-                store.setText(key, "Big", std::string(200000 + i, static_cast<char>('b' + (i % 20))));
-                const char done = 1;
-                (void)!::write(saved[1], &done, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(saved[1]);
         // Kill the writer at varying points of a save, once it has finished at least one.
-        pollfd ready{saved[0], POLLIN, 0};
-        ASSERT_EQ(::poll(&ready, 1, 20000), 1);
-        char done = 0;
-        ASSERT_EQ(::read(saved[0], &done, 1), 1);
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + 900 * round));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(saved[0]);
+        const int status = killWriterDuringSaves(path, 200000, 'b', std::chrono::microseconds(300 + 900 * round));
+        ASSERT_NE(status, -1) << "the writer did not start or never saved";
         EXPECT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
 
         Store store(path);
@@ -317,6 +337,51 @@ TEST_F(Registry, AnInterruptedWriteNeverLosesThePreviousContent)
             ++rewritten;
     }
     EXPECT_GT(rewritten, 0) << "no writer got as far as one save";
+}
+
+// Writers killed in the middle of saves leave their temporary copies of the store; the next save removes
+// every one of them, under the lock that all writers hold, and leaves the other files of the folder.
+TEST_F(Registry, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves)
+{
+    const std::string path = folder.file("user.reg");
+    auto temporaries = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            count += name.size() == std::string("user.reg.XXXXXX").size() && name.rfind("user.reg.", 0) == 0
+                && std::all_of(name.begin() + 9, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        }
+        return count;
+    };
+    // Each writer's first save removes what the writer killed before it left, so one is looked for at a
+    // time; the kills fall at points spread over the time a save takes.
+    int left = 0;
+    std::chrono::microseconds save(0);
+    for (int round = 0; round < 30 && left == 0; ++round) {
+        const auto after = save * ((round * 7) % 30) / 30;
+        ASSERT_NE(killWriterDuringSaves(path, 200000, 'a', after, round == 0 ? &save : nullptr), -1);
+        left = temporaries();
+    }
+    // Should every kill have missed a save, a copy made as a killed save makes it stands in.
+    if (left == 0) {
+        std::ofstream(folder.file("user.reg.k1LLed")) << "OttumRegistry 1\n";
+        left = 1;
+    }
+    for (const char* keep : {"user.reg.corrupt", "user.reg.Ab-123", "machine.reg.AbC123", "user.reg.AbC12"})
+        std::ofstream(folder.file(keep)) << "keep";
+    ASSERT_EQ(temporaries(), left);
+
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    ASSERT_EQ(store.setNumber(key, "After", 1), 0);
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_TRUE(app.logContains("temporary file(s) of interrupted saves"));
+    for (const char* keep : {"user.reg.corrupt", "user.reg.Ab-123", "machine.reg.AbC123", "user.reg.AbC12"})
+        EXPECT_TRUE(std::filesystem::exists(folder.file(keep))) << keep;
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "Big", number, text), Store::ValueType::Text);
 }
 
 TEST_F(Registry, ALastLineWithoutItsEndIsDamagedAndTheCompleteLinesLoad)
