@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "WorldFiles.h"
 #include "game/creatures/MonsterManifest.h"
-#include "game/data/DataTree.h"
+#include "game/data/ShippedLevel.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/ColorDevice.h"
 #include "game/world/GridObjectReaders.h"
@@ -30,12 +29,7 @@ using game::Level;
 using game::LevelReader;
 using game::Maze;
 
-class TestLevel : public Level {
-public:
-    TestLevel() { setMaze(new Maze); }
-    void addDeco(game::Deco* deco) override { appendDeco(deco); }
-    void removeDeco(game::Deco* deco) override { eraseDeco(deco); }
-};
+using TestLevel = test::ShippedLevel;
 
 // Class, cell and the values the hostile files aim at.
 std::string describe(game::GridObject& object)
@@ -204,25 +198,6 @@ TEST_F(HostileLevelTest, ObjectsPastTheLevelCapAreSkippedOnAMazeWithRoomForThem)
     EXPECT_TRUE(subject->loadFromFile(path));
     EXPECT_EQ(subject->getObjects().size(), static_cast<size_t>(LevelReader::kMaxObjects));
     EXPECT_TRUE(app.logContains("Level " + path + ": objects past 1024 in the level skipped (1976, first: fallIn)"));
-}
-
-TEST_F(HostileLevelTest, ShippedLevelsDropNothing)
-{
-    const test::DataPaths paths;
-    const std::filesystem::path folder = paths.tree / "res/levels";
-    ASSERT_TRUE(std::filesystem::exists(folder)) << "the data tree is built with the tests";
-    int32_t levels = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().find("anifest") != std::string::npos)
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        app.takeLog();
-        ASSERT_TRUE(subject->loadFromFile(entry.path().string()));
-        for (const std::string& line : app.takeLog())
-            EXPECT_NE(line.rfind("Level ", 0), 0u) << line;
-        ++levels;
-    }
-    EXPECT_GE(levels, 3);
 }
 
 TEST_F(HostileLevelTest, ControlBytesNeverReachTheWrittenFile)
