@@ -69,7 +69,8 @@ std::pair<float, float> heroSpeedRange()
     return { low, high };
 }
 
-template <typename T> bool clampField(T& field, T low, T high, const std::string& kind, int32_t mode, LoadReport& report)
+template <typename T>
+bool clampField(T& field, T low, T high, const std::string& kind, int32_t mode, LoadReport& report)
 {
     const T clamped = std::clamp(field, low, high);
     if (clamped == field)
@@ -85,7 +86,8 @@ bool clampToPlayable(ModeProgress& record, LoadReport& report)
     const int32_t m = record.mode;
     bool changed = clampField(record.maxLevel, 0, ModeProgress::kMaxLevel, "maxLevel outside 0 to "
         + std::to_string(ModeProgress::kMaxLevel) + " clamped", m, report);
-    changed |= clampField(record.lastHero, 0, kHeroCount - 1, "lastHero that is no hero read as the nearest", m, report);
+    changed |= clampField(
+        record.lastHero, 0, kHeroCount - 1, "lastHero that is no hero read as the nearest", m, report);
     changed |= clampField(record.lastLifeCount, 0, ModeProgress::kMaxLives, "lastLifeCount outside 0 to "
         + std::to_string(ModeProgress::kMaxLives) + " clamped", m, report);
     const auto [slowest, fastest] = heroSpeedRange();
@@ -94,7 +96,8 @@ bool clampToPlayable(ModeProgress& record, LoadReport& report)
         record.lastSpeed = slowest;
         changed = true;
     }
-    changed |= clampField(record.lastSpeed, slowest, fastest, "lastSpeed outside the heroes' speeds clamped", m, report);
+    changed |= clampField(
+        record.lastSpeed, slowest, fastest, "lastSpeed outside the heroes' speeds clamped", m, report);
     if (record.medals.size() > static_cast<size_t>(ModeProgress::kMaxLevel)) {
         report.note("medals past level " + std::to_string(ModeProgress::kMaxLevel) + " dropped",
             "mode " + std::to_string(m) + " " + std::to_string(record.medals.size()));

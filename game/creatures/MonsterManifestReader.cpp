@@ -82,7 +82,8 @@ MonsterParamSet* MonsterTypeReader::readParams(const std::string& element, const
     return new MonsterParamSet(attributes);
 }
 
-void MonsterTypeReader::noteUnusable(const std::string& element, const engine::AttributeSet& attributes, bool negativeAllowed)
+void MonsterTypeReader::noteUnusable(
+    const std::string& element, const engine::AttributeSet& attributes, bool negativeAllowed)
 {
     for (const std::string& key : MonsterParamSet::unusableKeys(attributes, negativeAllowed))
         m_report.note(negativeAllowed ? "number that is no number dropped; the default is used"

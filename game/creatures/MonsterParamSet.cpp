@@ -19,7 +19,8 @@ bool isListed(const std::string& key, const char* const* begin, const char* cons
 
 bool isUsable(const engine::AttributeSet& attributes, const std::string& key, bool negativeAllowed)
 {
-    const auto usable = [negativeAllowed](float value) { return std::isfinite(value) && (negativeAllowed || value >= 0.0f); };
+    const auto usable
+        = [negativeAllowed](float value) { return std::isfinite(value) && (negativeAllowed || value >= 0.0f); };
     if (isListed(key, std::begin(kFloatKeys), std::end(kFloatKeys)))
         return usable(attributes.getFloat(key, 0.0f));
     if (isListed(key, std::begin(kFloatRangeKeys), std::end(kFloatRangeKeys))) {

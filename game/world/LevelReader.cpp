@@ -310,7 +310,8 @@ bool LevelReader::checkAttributes(const std::string& name, const std::vector<Att
             const int32_t id = attributes.getInt(rule.key, 0);
             int32_t& seen = m_pairIds[{ name, id }];
             if (seen >= 2) {
-                m_report.note("third " + name + " of one " + rule.key + " skipped", rule.key + " " + std::to_string(id));
+                m_report.note(
+                    "third " + name + " of one " + rule.key + " skipped", rule.key + " " + std::to_string(id));
                 checked.clear();
                 return true;
             }

@@ -15,7 +15,8 @@ void LoadReport::note(const std::string& kind, const std::string& example)
 {
     auto it = std::find_if(m_kinds.begin(), m_kinds.end(), [&](const Kind& k) { return k.name == kind; });
     if (it == m_kinds.end()) {
-        m_kinds.push_back(Kind { kind, example, 1 });
+        // A hostile value may be as long as the file: the line shows its start.
+        m_kinds.push_back(Kind { kind, example.substr(0, kMaxExample), 1 });
         return;
     }
     ++it->count;

@@ -2,6 +2,7 @@
 // What a reader of a data file dropped or replaced while reading it, gathered by kind: a hostile file
 // with thousands of bad values costs one log line per kind, not one per value.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     void flush();
 
 private:
+    static constexpr size_t kMaxExample = 80;
+
     struct Kind {
         std::string name;
         std::string example;
