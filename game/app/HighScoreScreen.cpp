@@ -57,7 +57,9 @@ void HighScoreScreen::show(int32_t mode, bool global)
     HighScoreList* list = global ? getOnlineList(mode) : getLocalList(mode);
     const char* titleKey = mode == 1 ? (global ? "highScoreTitleRetroGlobal" : "highScoreTitleRetro")
                                      : (global ? "highScoreTitleNormalGlobal" : "highScoreTitleNormal");
-    if (global && list->getState() != ListState::Loading && list->isEmpty())
+    // A table that failed part-way keeps the rows it read: it is asked for again, as an empty one is.
+    const ListState state = list->getState();
+    if (global && state != ListState::Loading && (list->isEmpty() || state == ListState::Error))
         HighScoreStore::instance()->fetchOnline(*list);
     if (m_caption)
         m_caption->setVisible(global);

@@ -97,6 +97,22 @@ bool LevelEditor::hasLevel() const
     return getMaze() && getMaze()->getWidth() > 0;
 }
 
+std::string LevelEditor::whyNotShown(const Maze& maze)
+{
+    const int64_t size = maze.getCellSize();
+    const engine::Point offset = maze.getGridOffset();
+    if (maze.getWidth() < 1 || maze.getHeight() < 1)
+        return "its grid has no cells";
+    if (size < kMinCellSize)
+        return "its cells of " + std::to_string(size) + " pixels are smaller than " + std::to_string(kMinCellSize);
+    const int64_t right = int64_t { offset.x } + maze.getWidth() * size;
+    const int64_t bottom = int64_t { offset.y } + maze.getHeight() * size;
+    if (offset.x < 0 || offset.y < 0 || right > kScreenWidth || bottom > kScreenHeight)
+        return "its grid of " + std::to_string(maze.getWidth()) + " x " + std::to_string(maze.getHeight())
+            + " cells does not fit the screen";
+    return std::string();
+}
+
 void LevelEditor::resetMaze()
 {
     // A maze of another size first, so every edge and cell is built fresh.
@@ -335,6 +351,12 @@ bool LevelEditor::open(const std::string& name)
         // What was read is only part of the file: saving it would write over the whole one.
         newLevel();
         tell("Load Error", "Unable to load the level " + name + "; a new level was started.");
+        return false;
+    }
+    if (const std::string reason = whyNotShown(*getMaze()); !reason.empty()) {
+        log("level \"" + name + "\" refused: " + reason);
+        newLevel();
+        tell("Load Error", "The editor cannot show the level " + name + ": " + reason + ". A new level was started.");
         return false;
     }
     m_fileName = name;

@@ -26,6 +26,10 @@ public:
     static constexpr int32_t kWidth = 11;
     static constexpr int32_t kHeight = 10;
     static constexpr int32_t kCellSize = 47;
+    // The editor shows the whole grid on the 640x480 screen, each cell big enough to point at.
+    static constexpr int32_t kScreenWidth = 640;
+    static constexpr int32_t kScreenHeight = 480;
+    static constexpr int32_t kMinCellSize = 16;
     static constexpr int32_t kDeviceCount = 7;
     static const char* const kDeviceTypeNames[kDeviceCount];
     static constexpr const char* kDiscardText = "There are unsaved changes\n are you sure you want to do this?\n";
@@ -57,8 +61,12 @@ public:
     // Saves under a level name of the user's folder; false (with a message) for a refused name or a failed
     // write, which keeps the old file and the unsaved flag.
     bool saveAs(const std::string& name);
-    // Opens a level of the user's folder; a refused name or a failed load starts a new, unnamed level.
+    // Opens a level of the user's folder; a refused name, a failed load or a grid the editor cannot show
+    // starts a new, unnamed level.
     bool open(const std::string& name);
+    // Why the editor cannot show this maze (no cells, cells too small, a grid past the screen); empty when
+    // it can.
+    static std::string whyNotShown(const Maze& maze);
 
     void setUnsaved(bool unsaved) { m_unsaved = unsaved; }
     bool isUnsaved() const { return m_unsaved; }

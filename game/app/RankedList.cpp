@@ -1,9 +1,11 @@
 #include "game/app/RankedList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include "engine/core/App.h"
+#include "engine/core/Exception.h"
 #include "engine/io/InputStream.h"
 #include "engine/io/XmlInputSource.h"
 #include "engine/io/XmlParser.h"
@@ -11,6 +13,39 @@
 #include "game/app/HighScoreReplyReader.h"
 
 namespace game {
+
+namespace {
+
+// Why the reply could not be read: the cut by the size or time limit, or the system's text of the error.
+std::string failureReason(const engine::IOException& error, const engine::HttpRequest& request)
+{
+    if (*error.what())
+        return error.what();
+    switch (error.errorCode()) {
+    case EFBIG:
+        return "the reply is larger than " + std::to_string(request.getSizeLimit()) + " bytes";
+    case ETIMEDOUT:
+        return "no whole reply within " + std::to_string(request.getTimeLimit()) + " ms";
+    default:
+    {
+        engine::App* app = engine::getApp();
+        const std::string text = app ? app->getSystemErrorText(error.errorCode()) : std::string();
+        return (text.empty() ? std::string("system error") : text) + " (error " + std::to_string(error.errorCode())
+            + ")";
+    }
+    }
+}
+
+void logReadFailure(const std::string& table, const std::string& reason)
+{
+    // Formatted here: this runs on the job's thread, away from the shared text buffer.
+    if (engine::App* app = engine::getApp()) {
+        const std::string line = "Score table " + table + " could not be read: " + reason + "\n";
+        app->logText(line.c_str());
+    }
+}
+
+} // namespace
 
 RankedList::RankedList(std::string name, int32_t capacity) : m_name(std::move(name)), m_capacity(capacity)
 {
@@ -123,12 +158,10 @@ ListState RankedList::download(engine::HttpRequest* request)
         HighScoreReplyReader reader(this);
         engine::XmlParser::parse(&reader, source.get());
         return ListState::Ready;
+    } catch (const engine::IOException& e) {
+        logReadFailure(m_name, failureReason(e, *request));
     } catch (const std::exception& e) {
-        // Formatted here: this runs on the job's thread, away from the shared text buffer.
-        if (engine::App* app = engine::getApp()) {
-            const std::string line = "Score table " + m_name + " could not be read: " + e.what() + "\n";
-            app->logText(line.c_str());
-        }
+        logReadFailure(m_name, *e.what() ? e.what() : "unreadable reply");
     }
     return ListState::Error;
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/Base64.h"
 #include "engine/io/Md5.h"
+#include "game/app/HeroRules.h"
 #include "game/app/UserManager.h"
+#include "game/world/LoadReport.h"
 
 // The build may give other values (see ProgressSettings::builtIn).
 #ifndef OTTUM_SAVE_GAME_SEED
@@ -52,6 +55,56 @@ void log(const char* text)
 {
     if (engine::App* app = engine::getApp())
         app->log("%s", text);
+}
+
+// The speed factors the heroes run at: a stored speed outside them is no hero's.
+std::pair<float, float> heroSpeedRange()
+{
+    float low = heroSpeedFactor(kHeroNames[0]);
+    float high = low;
+    for (const char* name : kHeroNames) {
+        low = std::min(low, heroSpeedFactor(name));
+        high = std::max(high, heroSpeedFactor(name));
+    }
+    return { low, high };
+}
+
+template <typename T>
+bool clampField(T& field, T low, T high, const std::string& kind, int32_t mode, LoadReport& report)
+{
+    const T clamped = std::clamp(field, low, high);
+    if (clamped == field)
+        return false;
+    report.note(kind, "mode " + std::to_string(mode) + " " + std::to_string(field));
+    field = clamped;
+    return true;
+}
+
+// Values the game cannot play, clamped to the nearest it can; true when one was changed.
+bool clampToPlayable(ModeProgress& record, LoadReport& report)
+{
+    const int32_t m = record.mode;
+    bool changed = clampField(record.maxLevel, 0, ModeProgress::kMaxLevel, "maxLevel outside 0 to "
+        + std::to_string(ModeProgress::kMaxLevel) + " clamped", m, report);
+    changed |= clampField(
+        record.lastHero, 0, kHeroCount - 1, "lastHero that is no hero read as the nearest", m, report);
+    changed |= clampField(record.lastLifeCount, 0, ModeProgress::kMaxLives, "lastLifeCount outside 0 to "
+        + std::to_string(ModeProgress::kMaxLives) + " clamped", m, report);
+    const auto [slowest, fastest] = heroSpeedRange();
+    if (std::isnan(record.lastSpeed)) {
+        report.note("lastSpeed that is no number read as " + std::to_string(slowest), "mode " + std::to_string(m));
+        record.lastSpeed = slowest;
+        changed = true;
+    }
+    changed |= clampField(
+        record.lastSpeed, slowest, fastest, "lastSpeed outside the heroes' speeds clamped", m, report);
+    if (record.medals.size() > static_cast<size_t>(ModeProgress::kMaxLevel)) {
+        report.note("medals past level " + std::to_string(ModeProgress::kMaxLevel) + " dropped",
+            "mode " + std::to_string(m) + " " + std::to_string(record.medals.size()));
+        record.medals.resize(static_cast<size_t>(ModeProgress::kMaxLevel));
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace
@@ -190,9 +243,15 @@ bool SaveGame::load()
         return false;
     m_userName = user->getName();
     bool intact = true;
-    for (ModeProgress& record : m_modes)
+    bool clamped = false;
+    LoadReport report("SaveGame " + m_userName);
+    for (ModeProgress& record : m_modes) {
         intact = readMode(user->attributes(), record) && intact;
-    if (!intact)
+        // After the signature check: the signature is over the values as they were stored.
+        clamped = clampToPlayable(record, report) || clamped;
+    }
+    report.flush();
+    if (!intact || clamped)
         save();
     return true;
 }
@@ -204,8 +263,7 @@ bool SaveGame::save()
         return false;
     for (const ModeProgress& record : m_modes)
         writeMode(user->attributes(), record);
-    m_users->saveUser(user);
-    return true;
+    return m_users->saveUser(user);
 }
 
 ModeProgress* SaveGame::progress(int32_t mode)

@@ -34,6 +34,9 @@ struct ProgressSettings {
 
 struct ModeProgress {
     static constexpr int32_t kMaxMedal = 4;
+    // Far above the levels of either mode; a stored level number past it is clamped.
+    static constexpr int32_t kMaxLevel = 999;
+    static constexpr int32_t kMaxLives = 999;
 
     int32_t mode = 0;
     int32_t lastLevel = -1;
@@ -72,6 +75,7 @@ public:
     void onUserChanged();
     // Both false, changing nothing, without an active user.
     bool load();
+    // The store's result: false when the profile could not be written.
     bool save();
 
     void clearLastGame(int32_t mode);

@@ -127,6 +127,11 @@ void Sequence::setTheme(const std::string& file)
     m_theme = theme;
 }
 
+void Sequence::useTheme(Theme* theme)
+{
+    m_theme = theme;
+}
+
 void Sequence::addStep(StoryStep* step)
 {
     if (step)

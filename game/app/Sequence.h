@@ -56,6 +56,8 @@ public:
 
     // Throws the theme's exception when the file does not load; the current theme then stays.
     void setTheme(const std::string& file);
+    // A theme already loaded; none plays without one.
+    void useTheme(Theme* theme);
     Theme* getTheme() const { return m_theme.get(); }
     void addStep(StoryStep* step);
     // Releases the steps, the theme, the typer and the stage.

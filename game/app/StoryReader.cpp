@@ -78,16 +78,22 @@ void StoryReader::startElement(const std::string& name, const engine::AttributeS
 
 void StoryReader::beginSequence(const engine::AttributeSet& attributes)
 {
+    ++m_sequences;
     m_sequence = new Sequence(attributes.getString("name", Sequence::kDefaultName));
     const std::string theme = attributes.getString("theme", "");
     if (theme.empty())
         return;
+    if (auto known = m_themes.find(theme); known != m_themes.end()) {
+        m_sequence->useTheme(known->second.get());
+        return;
+    }
     try {
         m_sequence->setTheme(theme);
     } catch (const std::exception& error) {
         engine::getApp()->log("StoryReader: %s: sequence theme %s did not load (%s); playing without it\n",
             m_file.c_str(), theme.c_str(), error.what());
     }
+    m_themes[theme] = m_sequence->getTheme();
 }
 
 engine::Ref<Sequence> StoryReader::readScript(const std::string& path)
@@ -101,6 +107,9 @@ engine::Ref<Sequence> StoryReader::readScript(const std::string& path)
 
 engine::Ref<Sequence> StoryReader::takeSequence()
 {
+    if (m_sequences > 1)
+        engine::getApp()->log("StoryReader: %s: %d sequences; only the last one plays\n", m_file.c_str(), m_sequences);
+    m_sequences = 0;
     engine::Ref<Sequence> out = m_sequence;
     m_sequence = nullptr;
     return out;

@@ -5,6 +5,8 @@
 // layout that does not load, an image the sequence theme lacks, a step before any sequence) is skipped with
 // a log line naming the file and the element.
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -18,6 +20,7 @@ namespace game {
 
 class Sequence;
 class StoryStep;
+class Theme;
 
 class StoryReader : public engine::XmlElementHandler {
 public:
@@ -27,7 +30,8 @@ public:
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
 
-    // The sequence begun by the last "sequence" element, or none; the reader lets go of it.
+    // The sequence begun by the last "sequence" element, or none; the reader lets go of it. A script of
+    // more than one sequence is logged once: only its last one plays.
     engine::Ref<Sequence> takeSequence();
 
     // Reads a script file with a handler stack and a reader for "story": its last sequence, or none. A file
@@ -41,6 +45,10 @@ private:
     std::string m_file;
     engine::Ref<Sequence> m_sequence;
     bool m_rootSeen = false;
+    int32_t m_sequences = 0;
+    // Every theme file the script names, loaded once however many sequences name it; none for one that
+    // did not load.
+    std::map<std::string, engine::Ref<Theme>> m_themes;
 };
 
 // Takes an element with everything inside it and does nothing with it. Each nested element gets a reader

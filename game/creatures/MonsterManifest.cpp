@@ -7,6 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/io/XmlHandler.h"
 #include "game/creatures/MonsterManifestReader.h"
+#include "game/world/LoadReport.h"
 
 namespace game {
 
@@ -43,15 +44,17 @@ bool MonsterManifest::load(const std::string& path, const MonsterClassLookup& cl
 {
     m_types.clear();
     bool parsed = true;
+    LoadReport report("MonsterManifest " + path);
     try {
         engine::XmlHandlerStack stack;
-        stack.push(new MonsterManifestReader(*this, stack));
+        stack.push(new MonsterManifestReader(*this, stack, report));
         engine::getApp()->parseXmlFile(path, &stack);
     } catch (const std::exception& error) {
         const char* reason = *error.what() ? error.what() : "unreadable";
         engine::getApp()->log("MonsterManifest::load: %s: %s\n", path.c_str(), reason);
         parsed = false;
     }
+    report.flush();
     dropUnplayable(classes);
     return parsed;
 }

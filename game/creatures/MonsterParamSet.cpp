@@ -17,13 +17,15 @@ bool isListed(const std::string& key, const char* const* begin, const char* cons
     return std::any_of(begin, end, [&](const char* listed) { return key == listed; });
 }
 
-bool isUsable(const engine::AttributeSet& attributes, const std::string& key)
+bool isUsable(const engine::AttributeSet& attributes, const std::string& key, bool negativeAllowed)
 {
+    const auto usable
+        = [negativeAllowed](float value) { return std::isfinite(value) && (negativeAllowed || value >= 0.0f); };
     if (isListed(key, std::begin(kFloatKeys), std::end(kFloatKeys)))
-        return std::isfinite(attributes.getFloat(key, 0.0f));
+        return usable(attributes.getFloat(key, 0.0f));
     if (isListed(key, std::begin(kFloatRangeKeys), std::end(kFloatRangeKeys))) {
         const engine::FloatRange range = attributes.getFloatRange(key, { 0.0f, 0.0f });
-        return std::isfinite(range.min) && std::isfinite(range.max);
+        return usable(range.min) && usable(range.max);
     }
     return true;
 }
@@ -31,7 +33,7 @@ bool isUsable(const engine::AttributeSet& attributes, const std::string& key)
 } // namespace
 
 MonsterParamSet::MonsterParamSet(const engine::AttributeSet& attributes)
-    : m_attributes(withFiniteNumbers(attributes))
+    : m_attributes(withUsableNumbers(attributes, false))
     , m_weight(m_attributes.getFloat("weight", kDefaultWeight))
 {
 }
@@ -50,12 +52,27 @@ bool MonsterParamSet::namesMover() const
 
 engine::AttributeSet MonsterParamSet::withFiniteNumbers(const engine::AttributeSet& attributes)
 {
+    return withUsableNumbers(attributes, true);
+}
+
+engine::AttributeSet MonsterParamSet::withUsableNumbers(const engine::AttributeSet& attributes, bool negativeAllowed)
+{
     engine::AttributeSet kept;
     for (const auto& [key, value] : attributes) {
-        if (isUsable(attributes, key))
+        if (isUsable(attributes, key, negativeAllowed))
             kept.setString(key, value);
     }
     return kept;
+}
+
+std::vector<std::string> MonsterParamSet::unusableKeys(const engine::AttributeSet& attributes, bool negativeAllowed)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : attributes) {
+        if (!isUsable(attributes, key, negativeAllowed))
+            keys.push_back(key);
+    }
+    return keys;
 }
 
 } // namespace game

@@ -1,9 +1,10 @@
 #pragma once
 // One parameter set of a monster type: every attribute of its manifest element, unchanged but for numbers
-// that are not finite (dropped, so that each reader falls back on its own default), plus the set's weight
-// for the weighted choice of movement sets.
+// that are not finite or are negative (dropped, so that each reader falls back on its own default), plus
+// the set's weight for the weighted choice of movement sets.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/io/AttributeSet.h"
@@ -46,8 +47,12 @@ public:
     bool namesMover() const;
 
     // The set's attributes without the numbers a reader could not use: any of the float keys the monsters
-    // read whose value is infinite or not a number.
+    // read (seconds, chances, weights) whose value is infinite or not a number.
     static engine::AttributeSet withFiniteNumbers(const engine::AttributeSet& attributes);
+    // The same, also without negative values of those keys unless they are allowed.
+    static engine::AttributeSet withUsableNumbers(const engine::AttributeSet& attributes, bool negativeAllowed);
+    // The keys withUsableNumbers drops, in the set's order.
+    static std::vector<std::string> unusableKeys(const engine::AttributeSet& attributes, bool negativeAllowed);
 
 private:
     engine::AttributeSet m_attributes;

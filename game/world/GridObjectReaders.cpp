@@ -16,18 +16,20 @@ namespace game {
 
 void registerGridObjectReaders()
 {
+    using Check = LevelReader::Check;
     LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
-    LevelReader::registerElement("cageSpawner", &CageSpawner::readElement);
-    LevelReader::registerElement("warpHole", &WarpHole::readElement);
-    LevelReader::registerElement("wimbitHome", &WimbitHome::readElement);
+    LevelReader::registerElement("cageSpawner", &CageSpawner::readElement, { { "color", Check::Colour } });
+    LevelReader::registerElement("warpHole", &WarpHole::readElement, { { "id", Check::PairId } });
+    LevelReader::registerElement("wimbitHome", &WimbitHome::readElement,
+        { { "color", Check::Colour }, { "minCount", Check::NotNegative } });
     LevelReader::registerElement("monsterSpawner", &MonsterSpawner::readElement);
     LevelReader::registerElement("chainCounter", &ChainCounter::readElement);
-    LevelReader::registerElement("colorChanger", &ColorChanger::readElement);
+    LevelReader::registerElement("colorChanger", &ColorChanger::readElement, { { "color", Check::Colour } });
     LevelReader::registerElement("fallIn", &FallIn::readElement);
     LevelReader::registerElement("freezePickup", &FreezePickup::readElement);
     LevelReader::registerElement("zoogZapper", &ZoogZapper::readElement);
     LevelReader::registerElement("autoSort", &AutoSort::readElement);
-    LevelReader::registerElement("wimbitPop", &WimbitPop::readElement);
+    LevelReader::registerElement("wimbitPop", &WimbitPop::readElement, { { "color", Check::Colour } });
 }
 
 } // namespace game

@@ -102,7 +102,8 @@ bool Level::loadFromFile(const std::string& path)
     }
     engine::App* app = engine::getApp();
     engine::Ref<engine::XmlHandlerStack> stack = new engine::XmlHandlerStack;
-    stack->push(new LevelReader(*this, *stack));
+    const engine::Ref<LevelReader> reader = new LevelReader(*this, *stack, path);
+    stack->push(reader.get());
     try {
         // An absolute path names a file of the user's own (the editor's levels), never one of the archive.
         if (!path.empty() && path[0] == '/')
@@ -110,11 +111,13 @@ bool Level::loadFromFile(const std::string& path)
         else
             app->parseXmlFile(path, stack.get());
     } catch (const std::exception& error) {
+        reader->finish();
         app->log("Level::loadFromFile: %s: %s\n", path.c_str(), error.what());
         if (loadErrorReporter())
             loadErrorReporter()("Failed to load level", "Error");
         return false;
     }
+    reader->finish();
     return true;
 }
 

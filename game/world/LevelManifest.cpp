@@ -1,6 +1,7 @@
 #include "game/world/LevelManifest.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -54,17 +55,34 @@ bool LevelManifest::load(const std::string& path)
 {
     m_entries.clear();
     m_path = path;
+    m_root.clear();
+    LoadReport report("LevelManifest " + path);
+    m_report = &report;
+    bool parsed = true;
     try {
         engine::getApp()->parseXmlFile(path, this);
     } catch (const std::exception& error) {
         engine::getApp()->log("LevelManifest::load: %s: %s\n", path.c_str(), error.what());
+        parsed = false;
+    }
+    m_report = nullptr;
+    report.flush();
+    if (parsed && m_root != elementName()) {
+        engine::getApp()->log("LevelManifest::load: %s: the root element <%s> is no level manifest; nothing read\n",
+            path.c_str(), m_root.c_str());
         return false;
     }
-    return true;
+    return parsed;
 }
 
 void LevelManifest::startElement(const std::string& name, const engine::AttributeSet& attributes)
 {
+    if (m_root.empty()) {
+        m_root = name;
+        return;
+    }
+    if (m_root != elementName())
+        return;
     LevelManifestEntry entry;
     if (name == "theme") {
         entry.type = ManifestEntryType::Theme;
@@ -72,12 +90,18 @@ void LevelManifest::startElement(const std::string& name, const engine::Attribut
         entry.type = ManifestEntryType::Story;
     } else if (name == "level") {
         entry.type = ManifestEntryType::Level;
-        entry.mapPos = attributes.getVec2("mapPos", entry.mapPos);
+        const Vec2 mapPos = attributes.getVec2("mapPos", entry.mapPos);
+        if (std::isfinite(mapPos.x) && std::isfinite(mapPos.y))
+            entry.mapPos = mapPos;
+        else if (m_report)
+            m_report->note("mapPos that is no number read as (320,240)", attributes.getString("mapPos", ""));
     } else if (name == "bonus") {
         entry.type = ManifestEntryType::Bonus;
     } else if (name == "helpScreen") {
         entry.type = ManifestEntryType::HelpScreen;
     } else {
+        if (m_report && name != elementName())
+            m_report->note("unknown element ignored", "<" + name + ">");
         return;
     }
     entry.path = attributes.getString("path", "");

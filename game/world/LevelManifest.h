@@ -9,6 +9,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/io/XmlHandler.h"
+#include "game/world/LoadReport.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ public:
     ~LevelManifest() override;
 
     // Empties the entries and reads the file; false when it does not parse (entries read before the error
-    // stay).
+    // stay) or its root is not "levelManifest" (no entries).
     bool load(const std::string& path);
     // Writes the entries back to the path last loaded; the file is replaced only once it is complete. False
     // when nothing was written: no path, or the file could not be written (reported, the old file stays).
@@ -68,6 +69,9 @@ private:
 
     std::vector<LevelManifestEntry> m_entries;
     std::string m_path;
+    // While a file is read: its root element's name and what was dropped.
+    std::string m_root;
+    LoadReport* m_report = nullptr;
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/world/LevelReader.h"
 
-#include <map>
+#include <climits>
+#include <cstdint>
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
@@ -13,16 +14,30 @@ using engine::Point;
 
 namespace {
 
-std::map<std::string, LevelReader::ElementReader>& elementReaders()
+struct RegisteredElement {
+    LevelReader::ElementReader reader;
+    std::vector<LevelReader::AttributeRule> rules;
+};
+
+std::map<std::string, RegisteredElement>& elementReaders()
 {
-    static std::map<std::string, LevelReader::ElementReader> readers;
+    static std::map<std::string, RegisteredElement> readers;
     return readers;
 }
 
-void logOutside(const char* what, const Point& cell)
+std::string describeCell(const std::string& what, const Point& cell)
 {
-    engine::getApp()->log(
-        "LevelReader: %s at cell (%d,%d) lies outside the grid; skipped\n", what, cell.x, cell.y);
+    return what + " at (" + std::to_string(cell.x) + "," + std::to_string(cell.y) + ")";
+}
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool isColourName(const std::string& text)
+{
+    return colorFromName(text) != kColorNone || text == "None" || text == "none";
 }
 
 // Takes an element and everything inside it without reading any of it.
@@ -36,13 +51,19 @@ public:
 
 class MazeHandler : public engine::XmlElementHandler {
 public:
-    MazeHandler(Maze& maze, const AttributeSet& attributes)
+    MazeHandler(Maze& maze, const AttributeSet& attributes, LoadReport& report)
         : XmlElementHandler("maze", &maze)
         , m_maze(&maze)
+        , m_report(report)
     {
         const Point gridSize = attributes.getPoint("gridSize", Point { 0, 0 });
-        const int32_t cellSize = attributes.getInt("cellSize", 0);
+        int32_t cellSize = attributes.getInt("cellSize", 0);
         const Point gridOffset = attributes.getPoint("gridOffset", Point { 6, 6 });
+        if (cellSize < 1 && gridSize.x > 0 && gridSize.y > 0) {
+            m_report.note("cell size below 1 read as " + std::to_string(LevelReader::kDefaultCellSize),
+                std::to_string(cellSize));
+            cellSize = LevelReader::kDefaultCellSize;
+        }
         m_maze->init(gridSize.x, gridSize.y, cellSize, gridOffset);
     }
 
@@ -52,6 +73,8 @@ public:
             readEdge(attributes);
         else if (name == "floor")
             readFloor(attributes);
+        else
+            m_report.note("unknown element ignored", "<" + name + ">");
     }
 
 private:
@@ -59,12 +82,18 @@ private:
     {
         const char dir = attributes.getChar("dir", 'h');
         const Point index = attributes.getPoint("edgeIndex", Point { 0, 0 });
-        const int32_t type = attributes.getInt("edgeType", 0);
-        if (dir != 'h' && dir != 'v')
+        int32_t type = attributes.getInt("edgeType", 0);
+        if (dir != 'h' && dir != 'v') {
+            m_report.note("edge with a dir other than h or v skipped", quoted(attributes.getString("dir", "")));
             return;
+        }
         if (!m_maze->isInside(index)) {
-            logOutside("edge", index);
+            m_report.note("edge outside the grid skipped", describeCell("edge", index));
             return;
+        }
+        if (type < EdgeType::Wall || type > EdgeType::Invisible) {
+            m_report.note("edge type outside 0 to 6 read as a wall", describeCell(std::to_string(type), index));
+            type = EdgeType::Wall;
         }
         if (dir == 'h')
             m_maze->getHEdge(index).setType(type);
@@ -77,57 +106,57 @@ private:
         const int32_t tile = attributes.getInt("tile", 0);
         const Point cell = attributes.getPoint("cell", Point { 0, 0 });
         if (!m_maze->isInside(cell)) {
-            logOutside("floor", cell);
+            m_report.note("floor outside the grid skipped", describeCell("floor", cell));
             return;
         }
         m_maze->setFloorTile(cell, tile);
     }
 
     engine::Ref<Maze> m_maze;
+    LoadReport& m_report;
 };
 
 class ObjectListHandler : public engine::XmlElementHandler {
 public:
-    ObjectListHandler(Level& level, engine::XmlHandlerStack& stack)
+    ObjectListHandler(Level& level, engine::XmlHandlerStack& stack, LevelReader& reader)
         : XmlElementHandler("objectList", &level)
-        , m_level(level)
         , m_stack(stack)
+        , m_reader(reader)
     {
     }
 
     void startElement(const std::string& name, const AttributeSet& attributes) override
     {
-        auto it = elementReaders().find(name);
-        if (it == elementReaders().end())
-            return;
-        const LevelReader::ElementReader reader = it->second;
-        // The element's own children are its reader's business, never further objects.
-        m_stack.push(new SkipHandler(name));
-        const Point cell = LevelReader::readCell(attributes);
-        const Maze* maze = m_level.getMaze();
-        if (!maze || !maze->isInside(cell)) {
-            logOutside(name.c_str(), cell);
+        if (!LevelReader::isElementRegistered(name)) {
+            m_reader.report().note("unknown element ignored", "<" + name + ">");
             return;
         }
-        reader(m_level, attributes);
+        // The element's own children are its reader's business, never further objects.
+        m_stack.push(new SkipHandler(name));
+        m_reader.readObject(name, attributes);
     }
 
 private:
-    Level& m_level;
     engine::XmlHandlerStack& m_stack;
+    LevelReader& m_reader;
 };
 
 class DecoListHandler : public engine::XmlElementHandler {
 public:
-    explicit DecoListHandler(Level& level)
+    DecoListHandler(Level& level, LevelReader& reader)
         : XmlElementHandler("decoList", &level)
         , m_level(level)
+        , m_reader(reader)
     {
     }
 
     void startElement(const std::string& name, const AttributeSet& attributes) override
     {
-        if (name != "deco")
+        if (name != "deco") {
+            m_reader.report().note("unknown element ignored", "<" + name + ">");
+            return;
+        }
+        if (!m_reader.admitDeco())
             return;
         const std::string decoName = attributes.getString("decoName", "");
         const engine::Vec2 pos = attributes.getVec2("pos", engine::Vec2 { 0.0f, 0.0f });
@@ -144,14 +173,16 @@ public:
 
 private:
     Level& m_level;
+    LevelReader& m_reader;
 };
 
 } // namespace
 
-LevelReader::LevelReader(Level& level, engine::XmlHandlerStack& stack)
+LevelReader::LevelReader(Level& level, engine::XmlHandlerStack& stack, const std::string& file)
     : XmlElementHandler("level", &level)
     , m_level(level)
     , m_stack(stack)
+    , m_report("Level " + file)
 {
 }
 
@@ -167,21 +198,134 @@ void LevelReader::startElement(const std::string& name, const AttributeSet& attr
         m_level.setMusicOverload(attributes.getString("musicOverload", ""));
     } else if (name == "maze") {
         if (Maze* maze = m_level.getMaze()) {
-            m_stack.push(new MazeHandler(*maze, attributes));
+            m_stack.push(new MazeHandler(*maze, attributes, m_report));
         } else {
             engine::getApp()->log("LevelReader: the level has no maze; maze skipped\n");
             m_stack.push(new SkipHandler(name));
         }
     } else if (name == "objectList") {
-        m_stack.push(new ObjectListHandler(m_level, m_stack));
+        m_stack.push(new ObjectListHandler(m_level, m_stack, *this));
     } else if (name == "decoList") {
-        m_stack.push(new DecoListHandler(m_level));
+        m_stack.push(new DecoListHandler(m_level, *this));
+    } else {
+        m_report.note("unknown element ignored", "<" + name + ">");
     }
 }
 
-void LevelReader::registerElement(const std::string& name, ElementReader reader)
+void LevelReader::finish()
 {
-    elementReaders()[name] = std::move(reader);
+    m_report.flush();
+}
+
+void LevelReader::readObject(const std::string& name, const AttributeSet& attributes)
+{
+    auto it = elementReaders().find(name);
+    if (it == elementReaders().end())
+        return;
+    const RegisteredElement element = it->second;
+    if (!isReadablePoint(attributes, "cellLoc")) {
+        m_report.note(
+            "object with an unreadable cellLoc skipped", name + " " + quoted(attributes.getString("cellLoc", "")));
+        return;
+    }
+    const Point cell = readCell(attributes);
+    const Maze* maze = m_level.getMaze();
+    if (!maze || !maze->isInside(cell)) {
+        m_report.note("object outside the grid skipped", describeCell(name, cell));
+        return;
+    }
+    const bool monster = name == "monsterSpawner";
+    if (m_objects >= kMaxObjects) {
+        m_report.note("objects past " + std::to_string(kMaxObjects) + " in the level skipped", name);
+        return;
+    }
+    if (monster && m_monsters >= kMaxMonsters) {
+        m_report.note("monsters past " + std::to_string(kMaxMonsters) + " in the level skipped",
+            quoted(attributes.getString("type", "")));
+        return;
+    }
+    const int64_t cellKey = (static_cast<int64_t>(cell.x) << 32) | static_cast<uint32_t>(cell.y);
+    if (m_cellObjects[cellKey] >= kMaxObjectsPerCell) {
+        m_report.note("objects past " + std::to_string(kMaxObjectsPerCell) + " on one cell skipped",
+            describeCell(name, cell));
+        return;
+    }
+    AttributeSet checked;
+    const bool changed = checkAttributes(name, element.rules, attributes, checked);
+    if (changed && checked.empty())
+        return;
+    const size_t before = m_level.getObjects().size();
+    element.reader(m_level, changed ? checked : attributes);
+    if (m_level.getObjects().size() == before)
+        return;
+    ++m_objects;
+    ++m_cellObjects[cellKey];
+    if (monster)
+        ++m_monsters;
+}
+
+bool LevelReader::admitDeco()
+{
+    if (m_decos >= kMaxDecos) {
+        m_report.note("decos past " + std::to_string(kMaxDecos) + " in the level skipped");
+        return false;
+    }
+    ++m_decos;
+    return true;
+}
+
+// True when a value had to be replaced: checked then holds the values to read, or nothing when the
+// object is dropped.
+bool LevelReader::checkAttributes(const std::string& name, const std::vector<AttributeRule>& rules,
+    const AttributeSet& attributes, AttributeSet& checked)
+{
+    bool changed = false;
+    auto replace = [&](const std::string& key, const std::string& value) {
+        if (!changed)
+            checked = attributes;
+        changed = true;
+        checked.setString(key, value);
+    };
+    for (const AttributeRule& rule : rules) {
+        if (rule.check != Check::PairId && !attributes.contains(rule.key))
+            continue;
+        switch (rule.check) {
+        case Check::Colour: {
+            const std::string colour = attributes.getString(rule.key, "");
+            if (!isColourName(colour)) {
+                m_report.note("unknown colour read as none", name + " " + quoted(colour));
+                replace(rule.key, "none");
+            }
+            break;
+        }
+        case Check::NotNegative: {
+            const int32_t value = attributes.getInt(rule.key, 0);
+            if (value < 0) {
+                m_report.note("negative " + rule.key + " read as 0", name + " " + std::to_string(value));
+                replace(rule.key, "0");
+            }
+            break;
+        }
+        case Check::PairId: {
+            const int32_t id = attributes.getInt(rule.key, 0);
+            int32_t& seen = m_pairIds[{ name, id }];
+            if (seen >= 2) {
+                m_report.note(
+                    "third " + name + " of one " + rule.key + " skipped", rule.key + " " + std::to_string(id));
+                checked.clear();
+                return true;
+            }
+            ++seen;
+            break;
+        }
+        }
+    }
+    return changed;
+}
+
+void LevelReader::registerElement(const std::string& name, ElementReader reader, std::vector<AttributeRule> rules)
+{
+    elementReaders()[name] = RegisteredElement { std::move(reader), std::move(rules) };
 }
 
 void LevelReader::unregisterElement(const std::string& name)
@@ -202,7 +346,7 @@ bool LevelReader::isElementRegistered(const std::string& name)
 LevelReader::ElementReader LevelReader::findElement(const std::string& name)
 {
     auto it = elementReaders().find(name);
-    return it == elementReaders().end() ? ElementReader() : it->second;
+    return it == elementReaders().end() ? ElementReader() : it->second.reader;
 }
 
 int32_t LevelReader::readDirection(const AttributeSet& attributes, const std::string& name, int32_t def)
@@ -214,6 +358,16 @@ int32_t LevelReader::readDirection(const AttributeSet& attributes, const std::st
 Point LevelReader::readCell(const AttributeSet& attributes)
 {
     return attributes.getPoint("cellLoc", Point { 0, 0 });
+}
+
+bool LevelReader::isReadablePoint(const AttributeSet& attributes, const std::string& name)
+{
+    if (!attributes.contains(name))
+        return true;
+    // A part that does not read keeps the default, so two different defaults tell it apart.
+    const Point low = attributes.getPoint(name, Point { INT32_MIN, INT32_MIN });
+    const Point high = attributes.getPoint(name, Point { INT32_MAX, INT32_MAX });
+    return low == high;
 }
 
 } // namespace game

@@ -1,14 +1,21 @@
 #pragma once
 // The reader of level files: it owns the document structure (level, maze with its edges and floors,
 // objectList, decoList) and hands each object element to the element reader that the grid-object class
-// of that name registered. An element nobody registered is ignored.
+// of that name registered. An element nobody registered is ignored. What a file names beyond what the game
+// can play (cells outside the grid, unknown elements and values, more objects than the caps) is dropped or
+// replaced, with one log line per kind at the end of the file.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/io/XmlHandler.h"
+#include "game/world/LoadReport.h"
 
 namespace engine {
 class AttributeSet;
@@ -24,13 +31,40 @@ public:
     // from "cellLoc"; the level reader has already checked that the cell lies inside the grid.
     using ElementReader = std::function<void(Level& level, const engine::AttributeSet& attributes)>;
 
-    LevelReader(Level& level, engine::XmlHandlerStack& stack);
+    // How one attribute of an object element is checked before its reader sees it.
+    enum class Check {
+        // A colour name; any other text is read as "none".
+        Colour,
+        // An int that is not negative; a negative one is read as 0.
+        NotNegative,
+        // The id that pairs two objects of the element; a third object with one id is dropped.
+        PairId,
+    };
+    struct AttributeRule {
+        std::string key;
+        Check check;
+    };
+
+    // Far above the busiest level of the game (39 objects, 8 monsters, one object a cell).
+    static constexpr int32_t kMaxObjects = 1024;
+    static constexpr int32_t kMaxObjectsPerCell = 4;
+    static constexpr int32_t kMaxMonsters = 64;
+    static constexpr int32_t kMaxDecos = 1024;
+    // A grid given no usable cell size is drawn with the game's own.
+    static constexpr int32_t kDefaultCellSize = 47;
+
+    // file names the level in the log lines.
+    LevelReader(Level& level, engine::XmlHandlerStack& stack, const std::string& file = std::string());
     ~LevelReader() override;
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
+    // Logs what the file held that was dropped or replaced, one line per kind.
+    void finish();
+    LoadReport& report() { return m_report; }
 
-    // A name registered again takes the new reader.
-    static void registerElement(const std::string& name, ElementReader reader);
+    // A name registered again takes the new reader and rules.
+    static void registerElement(
+        const std::string& name, ElementReader reader, std::vector<AttributeRule> rules = {});
     static void unregisterElement(const std::string& name);
     static void clearElements();
     static bool isElementRegistered(const std::string& name);
@@ -42,9 +76,28 @@ public:
         const engine::AttributeSet& attributes, const std::string& name, int32_t def);
     static engine::Point readCell(const engine::AttributeSet& attributes);
 
+    // Whether the attribute is absent or reads as a whole Point.
+    static bool isReadablePoint(const engine::AttributeSet& attributes, const std::string& name);
+
+    // Counts the object element against the caps and checks its attributes; calls its reader with the
+    // checked values when it may be read.
+    void readObject(const std::string& name, const engine::AttributeSet& attributes);
+    // False (noted) when the level holds its most decos.
+    bool admitDeco();
+
 private:
+    bool checkAttributes(const std::string& name, const std::vector<AttributeRule>& rules,
+        const engine::AttributeSet& attributes, engine::AttributeSet& checked);
+    void countObject(const engine::Point& cell, bool monster);
+
     Level& m_level;
     engine::XmlHandlerStack& m_stack;
+    LoadReport m_report;
+    int32_t m_objects = 0;
+    int32_t m_monsters = 0;
+    int32_t m_decos = 0;
+    std::unordered_map<int64_t, int32_t> m_cellObjects;
+    std::map<std::pair<std::string, int32_t>, int32_t> m_pairIds;
 };
 
 } // namespace game

@@ -9,10 +9,40 @@
 #include "engine/io/XmlWriter.h"
 #include "engine/os/AtomicFile.h"
 #include "game/world/Level.h"
+#include "game/world/LoadReport.h"
 
 namespace game {
 
 namespace {
+
+// A level file's writer that keeps control bytes out of text values: tabs and line ends are written as
+// references, any other control byte is dropped (noted), so the file holds only text.
+class LevelFileWriter : public engine::XmlWriter {
+public:
+    LevelFileWriter(const std::string& path, LoadReport& report)
+        : XmlWriter(path)
+        , m_report(report)
+    {
+    }
+
+    void writeString(const std::string& name, const std::string& value) override
+    {
+        std::string kept;
+        kept.reserve(value.size());
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F)
+                continue;
+            kept += c;
+        }
+        if (kept.size() != value.size())
+            m_report.note("control bytes dropped from text values", name + "=\"" + kept + "\"");
+        XmlWriter::writeString(name, kept);
+    }
+
+private:
+    LoadReport& m_report;
+};
 
 void writeEdge(engine::XmlWriter& writer, char dir, int32_t x, int32_t y, int32_t type)
 {
@@ -81,9 +111,11 @@ bool LevelWriter::save(const Level& level, const std::string& path)
 {
     const std::string temporary = path + ".saving";
     engine::App* app = engine::getApp();
+    LoadReport report("LevelWriter " + path);
     try {
-        engine::Ref<engine::XmlWriter> writer = new engine::XmlWriter(temporary);
+        engine::Ref<engine::XmlWriter> writer = new LevelFileWriter(temporary, report);
         write(level, *writer);
+        report.flush();
         if (writer->close() != 0)
             throw engine::Exception("Unable to write file");
     } catch (const std::exception& error) {

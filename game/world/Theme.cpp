@@ -1,6 +1,8 @@
 #include "game/world/Theme.h"
 
 #include <exception>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/MusicPlayer.h"
@@ -14,6 +16,7 @@
 #include "engine/io/XmlContentHandler.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ParticleSystemDef.h"
+#include "game/world/LoadReport.h"
 
 namespace game {
 
@@ -33,13 +36,17 @@ auto findEntry(const Map& map, const std::string& name) -> decltype(map.begin()-
 
 class ThemeReader : public engine::XmlDefaultHandler {
 public:
-    explicit ThemeReader(Theme& theme)
+    ThemeReader(Theme& theme, LoadReport& report)
         : m_theme(theme)
+        , m_report(report)
     {
     }
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override
     {
+        if (isEntry(name) && !m_entries.emplace(name, attributes.getString("name", "")).second)
+            m_report.note(name + " name given twice; the first entry kept",
+                "\"" + attributes.getString("name", "") + "\"");
         if (name == "theme") {
             m_basePath = attributes.getString("basePath", "");
             m_theme.setBasePath(m_basePath);
@@ -63,6 +70,11 @@ public:
     }
 
 private:
+    static bool isEntry(const std::string& name)
+    {
+        return name == "image" || name == "particleEffect" || name == "sound" || name == "music" || name == "font";
+    }
+
     static std::string requireName(const engine::AttributeSet& attributes, const char* kind)
     {
         std::string name = attributes.getString("name", "");
@@ -80,7 +92,10 @@ private:
     }
 
     Theme& m_theme;
+    LoadReport& m_report;
     std::string m_basePath;
+    // Kind and name of every entry of the file.
+    std::set<std::pair<std::string, std::string>> m_entries;
 };
 
 } // namespace
@@ -108,13 +123,16 @@ void Theme::load(const std::string& path)
     engine::App* app = getApp();
     app->purgeImages();
     app->purgeFonts();
-    ThemeReader reader(*this);
+    LoadReport report("Theme " + path);
+    ThemeReader reader(*this, report);
     try {
         app->parseXmlFile(path, &reader);
     } catch (const std::exception& error) {
+        report.flush();
         app->log("Theme::load: %s: %s\n", path.c_str(), error.what());
         throw engine::Exception("Error parsing theme\n");
     }
+    report.flush();
 }
 
 void Theme::addImage(const std::string& name, const std::string& path, int32_t pivotMode)

@@ -581,6 +581,51 @@ TEST_F(EditorTest, AFailedOpenStartsANewUnnamedLevel)
     EXPECT_EQ(objectsAt(Point { 2, 2 }), (std::vector<std::string> { "CageSpawner" }));
 }
 
+// Grids the editor cannot show are refused with a message and a new level; the work is the new level's
+// 110 cell and 220 wall highlights, never the file's millions.
+TEST_F(EditorTest, AGridTheEditorCannotShowIsRefusedWithAMessage)
+{
+    const struct {
+        const char* what;
+        const char* maze;
+        const char* reason;
+    } cases[] = {
+        { "a huge grid", R"(gridSize="100000,100000" cellSize="47")",
+            "its grid of 1024 x 1024 cells does not fit the screen" },
+        { "cells too small to point at", R"(gridSize="30,20" cellSize="8")",
+            "its cells of 8 pixels are smaller than 16" },
+        { "a grid off the screen", R"(gridSize="11,10" cellSize="47" gridOffset="-20,6")",
+            "its grid of 11 x 10 cells does not fit the screen" },
+        { "no cells", R"(gridSize="0,4" cellSize="47")", "" },
+    };
+    std::filesystem::create_directories(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder / "hostile.xml") << "<level name=\"Big\"><maze " << c.maze
+                                              << R"(/><objectList><cageSpawner cellLoc="3,3"/></objectList></level>)";
+        dialogs.messages.clear();
+        editor->placeCageSpawner(Point { 1, 1 });
+        EXPECT_FALSE(editor->open("hostile"));
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        if (*c.reason) {
+            EXPECT_EQ(dialogs.messages[0],
+                std::string("Load Error: The editor cannot show the level hostile: ") + c.reason
+                    + ". A new level was started.");
+        }
+        EXPECT_EQ(editor->getFileName(), "");
+        EXPECT_TRUE(editor->getObjects().empty());
+        EXPECT_EQ(editor->getMaze()->getWidth(), 11);
+        EXPECT_EQ(screen->getCellLayer()->getChildCount(), 110u);
+        EXPECT_EQ(screen->getWallLayer()->getChildCount(), 220u);
+    }
+    // Cells of no size are read as the game's own, so that nothing piles up in a corner.
+    std::ofstream(folder / "flat.xml") << R"(<level><maze gridSize="11,10" cellSize="0"/><objectList>)"
+                                          R"(<cageSpawner cellLoc="3,3"/></objectList></level>)";
+    EXPECT_TRUE(editor->open("flat"));
+    EXPECT_EQ(editor->getMaze()->getCellSize(), 47);
+    EXPECT_EQ(objectsAt(Point { 3, 3 }), (std::vector<std::string> { "CageSpawner" }));
+}
+
 TEST_F(EditorTest, TheShippedDataHoldsEveryNameTheEditorLooksUp)
 {
     engine::TransitionScreen* layout = screen->getLayout();

@@ -12,6 +12,7 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/HighScoreScreen.h"
 #include "game/world/GameServices.h"
+#include "support/LoopbackHttpServer.h"
 
 using game::HighScoreEntry;
 using game::HighScoreList;
@@ -228,6 +229,44 @@ TEST_F(ScoreScreen, TheTabsOfTheTableShownAreUnderlinedAndTheOthersDimmed)
             EXPECT_EQ(tab->getAlpha() == 1.0f, chosen);
         }
     }
+}
+
+// A table whose download failed after some rows keeps them with the state Error; showing it again asks the
+// service again, as for an empty table, and the full reply replaces the rows.
+TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayIsFetchedAgainWhenShown)
+{
+    std::string rows = "<highscores>";
+    for (int32_t i = 0; i < 5; ++i)
+        rows += "<entry><name>p</name><score>" + std::to_string(900 - i) + "</score></entry>";
+    rows += "</highscores>";
+    int32_t requests = 0;
+    test::LoopbackHttpServer server([&](const std::string&) {
+        ++requests;
+        if (requests == 1)
+            return test::LoopbackHttpServer::Reply { "HTTP/1.1 200 OK\r\nContent-Length: 9999\r\nConnection: "
+                                                     "close\r\n\r\n"
+                    + rows.substr(0, 120),
+                false, 0 };
+        return test::LoopbackHttpServer::Reply { test::LoopbackHttpServer::reply(200, rows), false, 0 };
+    });
+    game::HighScoreStore::instance()->close();
+    settingsKey()->setString("ScoreServiceURL", server.url("/"));
+    ASSERT_TRUE(openStore());
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    HighScoreList* online = screen->getOnlineList(0);
+    screen->show(0, true);
+    ASSERT_EQ(settled(*online), ListState::Error);
+    ASSERT_GE(online->getCount(), 1);
+    ASSERT_LT(online->getCount(), 5);
+    screen->show(0, true);
+    EXPECT_EQ(settled(*online), ListState::Ready);
+    EXPECT_EQ(online->getCount(), 5);
+    EXPECT_EQ(requests, 2);
+    // A table that was read whole is not asked for again.
+    screen->show(0, true);
+    EXPECT_EQ(settled(*online), ListState::Ready);
+    EXPECT_EQ(requests, 2);
+    server.stop();
 }
 
 struct ScrollCase {

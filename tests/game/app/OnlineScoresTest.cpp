@@ -59,6 +59,8 @@ struct HostileCase {
     LoopbackHttpServer::Reply reply;
     int32_t minRows;
     int32_t maxRows;
+    // What the log line "Score table S could not be read: " goes on with; null when not asked.
+    const char* reason = nullptr;
 };
 
 class HostileReplies : public OnlineScores, public ::testing::WithParamInterface<HostileCase> {};
@@ -74,6 +76,9 @@ TEST_P(HostileReplies, EndInErrorWithTheRowsReadKept)
     EXPECT_EQ(settled(*list), ListState::Error);
     EXPECT_GE(list->getCount(), c.minRows);
     EXPECT_LE(list->getCount(), c.maxRows);
+    EXPECT_FALSE(app.logContains("could not be read: \n"));
+    if (c.reason)
+        EXPECT_TRUE(app.logContains(std::string("Score table S could not be read: ") + c.reason));
     HighScoreStore::instance()->setRequestTimeLimit(engine::HttpRequest::kDefaultTimeLimitMilliseconds);
     server.stop();
 }
@@ -87,13 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"status404", {LoopbackHttpServer::reply(404, "gone"), false, 0}, 0, 0},
         HostileCase{"garbage", {LoopbackHttpServer::reply(200, "\x01\x02\x03 <<<>>> &&&"), false, 0}, 0, 0},
         HostileCase{"notHttp", {"SSH-2.0-hello\r\n\r\n", false, 0}, 0, 0},
-        HostileCase{"huge", {LoopbackHttpServer::reply(200, rowsDocument(20000, 40)), false, 0}, 1, 201},
+        HostileCase{"huge", {LoopbackHttpServer::reply(200, rowsDocument(20000, 40)), false, 0}, 1, 201,
+                    "the reply is larger than 1048576 bytes\n"},
         HostileCase{"truncated",
                     {"HTTP/1.1 200 OK\r\nContent-Length: 9999\r\nConnection: close\r\n\r\n" + rowsDocument(5).substr(0, 200),
                      false, 0},
                     1, 5},
         HostileCase{"heldOpen",
-                    {"HTTP/1.1 200 OK\r\nContent-Length: 9999\r\n\r\n" + rowsDocument(2).substr(0, 140), true, 0}, 1, 2},
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 9999\r\n\r\n" + rowsDocument(2).substr(0, 140), true, 0}, 1, 2,
+                    "no whole reply within 1000 ms\n"},
         HostileCase{"dripFed",
                     {"HTTP/1.1 200 OK\r\nContent-Length: 9999\r\n\r\n" + rowsDocument(400), false, 2}, 0, 201}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 
 #include "ProfileStore.h"
 #include "engine/io/Base64.h"
@@ -254,10 +256,82 @@ TEST_F(SavedProgress, TextsThatAreNotNumbersReadAsZero)
     ASSERT_TRUE(store.userKey(app, "Ann")->setInt("mode1MaxLevel", 9));
     restart();
     EXPECT_EQ(save->getMaxLevel(0), 0);
-    EXPECT_EQ(save->getLastSpeed(0), 0.0f);
+    // A speed of 0 is no hero's: it reads as the slowest hero's.
+    EXPECT_EQ(save->getLastSpeed(0), 1.0f);
     EXPECT_EQ(save->getLastLevel(0), 0);
     // A number value where a text belongs reads as an empty text.
     EXPECT_EQ(save->getMaxLevel(1), 0);
+}
+
+// Stored values the game cannot play, under an intact signature: each is clamped to the nearest it can
+// play, with one log line per kind, and the clamped values are stored back signed.
+TEST_F(SavedProgress, HostileValuesAreClampedToWhatTheGameCanPlayWithOneLinePerKind)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        int32_t maxLevel, lastHero, lives;
+        float speed;
+        const char* line;
+        int32_t keptMaxLevel, keptHero, keptLives;
+        float keptSpeed;
+    } cases[] = {
+        { "a huge maxLevel", 2147483647, 0, 3, 1.0f, "maxLevel outside 0 to 999 clamped (1, first: mode 0 2147483647)",
+            999, 0, 3, 1.0f },
+        { "a negative maxLevel", -5, 0, 3, 1.0f, "maxLevel outside 0 to 999 clamped (1, first: mode 0 -5)", 0, 0, 3,
+            1.0f },
+        { "a lastHero that is no hero", 4, -7, 3, 1.0f,
+            "lastHero that is no hero read as the nearest (1, first: mode 0 -7)", 4, 0, 3, 1.0f },
+        { "negative lives", 4, 0, -1000, 1.0f, "lastLifeCount outside 0 to 999 clamped (1, first: mode 0 -1000)", 4,
+            0, 0, 1.0f },
+        { "an endless speed", 4, 0, 3, inf, "lastSpeed outside the heroes' speeds clamped (1, first: mode 0 inf)", 4,
+            0, 3, 1.45f },
+        { "a speed that is no number", 4, 0, 3, std::numeric_limits<float>::quiet_NaN(),
+            "lastSpeed that is no number read as 1.000000 (1, first: mode 0)", 4, 0, 3, 1.0f },
+        { "a speed past the fastest hero", 4, 0, 3, 7.5f,
+            "lastSpeed outside the heroes' speeds clamped (1, first: mode 0 7.500000)", 4, 0, 3, 1.45f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModeProgress point;
+        point.lastLevel = 3;
+        point.lastScore = 900;
+        point.lastLifeCount = c.lives;
+        point.lastSpeed = c.speed;
+        storeText("mode0MaxLevel", std::to_string(c.maxLevel));
+        storeText("mode0LastHero", std::to_string(c.lastHero));
+        storeText("mode0LastLevel", "3");
+        storeText("mode0LastScore", "900");
+        storeText("mode0LastLifeCount", std::to_string(c.lives));
+        storeText("mode0LastLetterState", "0");
+        storeText("mode0LastSpeed", c.speed == inf ? "inf" : std::to_string(c.speed));
+        storeText("mode0Sign", engine::base64Encode(continuePointDigest(point, settings().saveGameSeed)));
+        app.takeLog();
+        restart();
+        EXPECT_EQ(app.takeLog(), std::vector<std::string> { std::string("SaveGame Ann: ") + c.line + "\n" });
+        EXPECT_TRUE(save->hasLastGame(0));
+        EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
+        EXPECT_EQ(save->getProgress(0).lastHero, c.keptHero);
+        EXPECT_EQ(save->getLastLifeCount(0), c.keptLives);
+        EXPECT_FLOAT_EQ(save->getLastSpeed(0), c.keptSpeed);
+        // Stored back clamped and signed: the next start reads the same values without a word.
+        restart();
+        EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
+        EXPECT_TRUE(save->hasLastGame(0));
+        EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
+    }
+}
+
+TEST_F(SavedProgress, SaveReportsAStoreThatCouldNotBeWritten)
+{
+    EXPECT_TRUE(save->save());
+    const std::filesystem::path file = std::filesystem::path(store.folder()) / "user.reg";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    save->setLastLevel(0, 5);
+    EXPECT_FALSE(save->save());
+    std::filesystem::remove(file);
 }
 
 TEST_F(SavedProgress, ClearingTheLastGameKeepsTheRestOfTheMode)

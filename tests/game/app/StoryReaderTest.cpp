@@ -1,6 +1,7 @@
 #include "game/app/StoryReader.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sstream>
 
 #include "StoryFiles.h"
@@ -112,6 +113,45 @@ TEST_F(StoryReaderTest, SequenceTakesItsNameAndThemeWhoseImagesItsStepsShow)
     EXPECT_EQ(plain->getName(), "No Name");
     EXPECT_EQ(plain->getTheme(), nullptr);
     EXPECT_EQ(plain->getStepCount(), 0);
+}
+
+TEST_F(StoryReaderTest, HostileScriptsAreReadWithOneLineAndBoundedWork)
+{
+    write("scenes/fonted.xml", R"(<theme basePath="scenes"><font name="say" file="say.xml"/></theme>)");
+    std::string many;
+    for (int32_t i = 0; i < 1000; ++i)
+        many += "<sequence name=\"s" + std::to_string(i) + R"(" theme="scenes/fonted.xml"><pause/></sequence>)";
+    const struct {
+        const char* what;
+        std::string body;
+        const char* line;
+        const char* name;
+        int32_t fontLoads;
+    } cases[] = {
+        { "a thousand sequences of one theme", many, "1000 sequences; only the last one plays", "s999", 1 },
+        { "two sequences, the first one's theme missing",
+            R"(<sequence theme="scenes/none.xml"/><sequence name="b" theme="scenes/none.xml"/>)",
+            "2 sequences; only the last one plays", "b", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.fontLoads.clear();
+        app.takeLog();
+        Ref<Sequence> sequence = read(c.body);
+        ASSERT_NE(sequence, nullptr);
+        EXPECT_EQ(sequence->getName(), c.name);
+        const std::vector<std::string> log = app.takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string("StoryReader: story.xml: ") + c.line + "\n"), 1)
+            << ::testing::PrintToString(log);
+        // Each theme file is read once, however many sequences name it.
+        EXPECT_LE(std::count_if(log.begin(), log.end(),
+                      [](const std::string& line) { return line.find("did not load") != std::string::npos; }),
+            1);
+        int32_t loads = 0;
+        for (const auto& [font, count] : app.fontLoads)
+            loads += count;
+        EXPECT_EQ(loads, c.fontLoads);
+    }
 }
 
 TEST_F(StoryReaderTest, BadStepsAreSkippedWithALineNamingFileAndElementWhileTheRestIsRead)

@@ -323,4 +323,38 @@ TEST_F(MonsterManifestTest, NumbersNoReaderCouldUseReadAsTheirDefault)
     }
 }
 
+TEST_F(MonsterManifestTest, HostileRatesAreDroppedWithOneLinePerKind)
+{
+    struct Case {
+        const char* what;
+        const char* sets;
+        const char* line;
+        float rate;
+    } cases[] = {
+        { "NaN and negative rates",
+            R"(<moveParams type="Wander" rate="nan"/><moveParams type="Wander" rate="-2"/>)"
+            R"(<fleeParams rate="-0.5" weight="-1"/>)",
+            "number that is negative or no number dropped; the default is used (4, first: t moveParams rate=\"nan\")",
+            0.001f },
+        { "a class parameter that is no number", R"(<moveParams type="Wander" rate="0.4"/><classParams accuracy="inf"/>)",
+            "number that is no number dropped; the default is used (1, first: t classParams accuracy=\"inf\")", 0.4f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.takeLog();
+        Ref<MonsterManifest> manifest
+            = read(wrap(std::string("<monsterType name=\"t\" aiClass=\"SimpleZoog\">") + c.sets + "</monsterType>"));
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(manifest->getTypeCount(), 1);
+        const std::vector<std::string> log = app.takeLog();
+        ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+        EXPECT_EQ(log[0], "MonsterManifest " + pathOf("monsterManifest.xml") + ": " + c.line + "\n");
+        const MonsterType* type = manifest->getType(0);
+        for (int32_t i = 0; i < type->getMoveParamCount(); ++i)
+            EXPECT_FLOAT_EQ(type->getMoveParams(i)->getAttributes().getFloat("rate", 0.001f), c.rate);
+        EXPECT_FALSE(type->getFleeParams().getAttributes().contains("rate"));
+        EXPECT_FALSE(type->getFleeParams().getAttributes().contains("weight"));
+    }
+}
+
 } // namespace

@@ -199,3 +199,42 @@ TEST_F(LevelManifestTest, FileThatDoesNotParseKeepsTheEntriesReadBeforeTheError)
 }
 
 } // namespace
+
+namespace {
+
+struct HostileManifest {
+    const char* what;
+    const char* text;
+    bool loads;
+    // The line the log holds (after "LevelManifest <path>: " for what the reader dropped); empty for none.
+    const char* line;
+    int32_t entries;
+};
+
+TEST_F(LevelManifestTest, HostileFilesAreReadToWhatTheGameCanPlayWithOneLinePerKind)
+{
+    const HostileManifest cases[] = {
+        { "a monster manifest", R"(<monsterManifest><level path="x"/><monsterType name="a"/></monsterManifest>)",
+            false, "the root element <monsterManifest> is no level manifest; nothing read", 0 },
+        { "unknown elements", R"(<levelManifest><chapter/><level path="a"/><chapter/><cutscene/></levelManifest>)",
+            true, "unknown element ignored (3, first: <chapter>)", 1 },
+        { "map positions that are no number",
+            R"(<levelManifest><theme/><level path="a" mapPos="nan,4"/><level path="b" mapPos="1,inf"/></levelManifest>)",
+            true, "mapPos that is no number read as (320,240) (2, first: nan,4)", 3 },
+    };
+    for (const HostileManifest& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LevelManifest> manifest = new LevelManifest();
+        const std::string path = writeFile("hostile.xml", c.text);
+        app.takeLog();
+        EXPECT_EQ(manifest->load(path), c.loads);
+        EXPECT_EQ(manifest->getEntryCount(), c.entries);
+        const std::vector<std::string> log = app.takeLog();
+        ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+        EXPECT_NE(log[0].find(path + ": " + c.line), std::string::npos) << log[0];
+        for (int32_t level = 1; manifest->findLevelEntry(level) > 0; ++level)
+            EXPECT_EQ(manifest->getLevelMapPos(level), Vec2(320.0f, 240.0f));
+    }
+}
+
+} // namespace

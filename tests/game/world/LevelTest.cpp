@@ -193,7 +193,8 @@ TEST_F(LevelTest, EveryStructuralElementLoadsTwiceWithTheSameCounts)
         EXPECT_EQ(maze().getVEdge({ 0, 2 }).getType(), 4);
         EXPECT_EQ(maze().getVEdge({ 3, 2 }).getType(), 1);
         EXPECT_EQ(maze().getHEdge({ 3, 2 }).getType(), 1);
-        EXPECT_EQ(maze().getHEdge({ 3, 1 }).getType(), 9);
+        // A type no creature knows is a wall.
+        EXPECT_EQ(maze().getHEdge({ 3, 1 }).getType(), 0);
         EXPECT_EQ(maze().getFloorTile({ 2, 2 }), 3);
         EXPECT_EQ(maze().getFloorTile({ 0, 1 }), 7);
         EXPECT_EQ(maze().getFloorTile({ 1, 1 }), 0);
@@ -207,7 +208,11 @@ TEST_F(LevelTest, EveryStructuralElementLoadsTwiceWithTheSameCounts)
         EXPECT_EQ(level->getDecos()[1]->getName(), "lostDeco");
         EXPECT_FALSE(level->getDecos()[1]->hasImage());
         EXPECT_EQ(level->getDecos()[1]->getBitmap(), theme->getImage("DecoMissingEditor"));
-        EXPECT_TRUE(app.takeLog().empty());
+        const std::string file = "Level " + pathOf("level.xml") + ": ";
+        EXPECT_EQ(app.takeLog(),
+            (std::vector<std::string> { file + "edge with a dir other than h or v skipped (1, first: \"x\")\n",
+                file + "edge type outside 0 to 6 read as a wall (1, first: 9 at (3,1))\n",
+                file + "unknown element ignored (4, first: <comment>)\n" }));
     }
 }
 
@@ -225,12 +230,13 @@ TEST_F(LevelTest, ObjectReadersSetKeysAndCells)
 }
 
 // The monster reader reports the unknown type itself; the level hands it each element once, adds nothing
-// for the skipped one, logs nothing of its own and loads the rest.
+// for the skipped one, logs nothing of its own about it and loads the rest.
 TEST_F(LevelTest, UnknownMonsterIsSkippedOnceAndTheRestLoads)
 {
     ASSERT_TRUE(load(kEveryElement));
     EXPECT_EQ(monsterTypesRead, (std::vector<std::string> { "chaser", "dragon" }));
-    EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
+    for (const std::string& line : app.takeLog())
+        EXPECT_EQ(line.find("dragon"), std::string::npos) << line;
     const std::vector<std::string> read = elements();
     EXPECT_EQ(std::count(read.begin(), read.end(), "monsterSpawner"), 1);
     EXPECT_EQ(level->getDecos().size(), 2u);
@@ -304,7 +310,7 @@ TEST_F(LevelTest, IndicesOutsideTheGridAreLoggedAndSkipped)
     }
     for (const char* cell : { "3,0", "0,2", "-1,1", "1,-1" }) {
         SCOPED_TRACE(cell);
-        ASSERT_TRUE(load(std::string(R"(<level><maze gridSize="3,2"/><objectList><playerSpawner cellLoc=")")
+        ASSERT_TRUE(load(std::string(R"(<level><maze gridSize="3,2" cellSize="10"/><objectList><playerSpawner cellLoc=")")
             + cell + R"("/><warpHole cellLoc="2,1"/></objectList></level>)"));
         EXPECT_EQ(elements(), std::vector<std::string> { "warpHole" });
         EXPECT_EQ(app.takeLog().size(), 1u);

@@ -1,6 +1,7 @@
-// Levels written by the level writer read back as the same level: the shipped levels, and a table of
-// levels that use every kind of edge (inside the grid and on its border), floor tiles, the objects the
-// world can file, decos and the level's own values. A failing save keeps the file it would replace.
+// Levels written by the level writer read back as the same level: the shipped levels (read without a
+// dropped value), and a table of levels that use every kind of edge (inside the grid and on its border),
+// floor tiles, the objects the world can file, decos and the level's own values. A failing save keeps the
+// file it would replace.
 
 #include "game/world/LevelWriter.h"
 
@@ -121,8 +122,12 @@ TEST_F(LevelWriterTest, EveryShippedLevelReadsBackAsTheSameLevel)
             continue;
         SCOPED_TRACE(name);
         TestLevel shipped;
+        app.takeLog();
         ASSERT_TRUE(shipped.loadFromFile(entry.path().string()));
         ASSERT_GT(shipped.getMaze()->getWidth(), 0);
+        // The reader drops or replaces nothing of a shipped level.
+        for (const std::string& line : app.takeLog())
+            EXPECT_NE(line.rfind("Level ", 0), 0u) << line;
         EXPECT_EQ(roundTrip(shipped, name), picture(shipped));
         ++levels;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "WorldFiles.h"
 #include "engine/audio/MusicPlayer.h"
@@ -90,6 +91,41 @@ TEST_F(ThemeTest, AMusicNameGivenTwiceKeepsItsFirstTrack)
     ASSERT_NE(theme->getMusic("loop"), nullptr);
     EXPECT_EQ(theme->getMusic("loop")->getName(), "t/loop.ogg");
     EXPECT_EQ(theme->getMusic("")->refCount(), 1);
+}
+
+TEST_F(ThemeTest, HostileFilesLogOneLinePerKindOfDroppedEntry)
+{
+    app.pictures.insert("t/a.png");
+    const struct {
+        const char* what;
+        const char* text;
+        // After "Theme <path>: "; empty when nothing is logged.
+        const char* line;
+    } cases[] = {
+        { "duplicate music names",
+            R"(<theme basePath="t"><music name="loop" file="1.ogg"/><music name="loop" file="2.ogg"/>)"
+            R"(<music name="loop" file="3.ogg"/><music name="calm" file="4.ogg"/></theme>)",
+            "music name given twice; the first entry kept (2, first: \"loop\")" },
+        { "duplicate image names",
+            R"(<theme basePath="t"><image name="a" file="a.png"/><image name="a" file="a.png"/></theme>)",
+            "image name given twice; the first entry kept (1, first: \"a\")" },
+        { "one name for entries of two kinds",
+            R"(<theme basePath="t"><image name="a" file="a.png"/><music name="a" file="a.ogg"/><odd/><odd/></theme>)",
+            "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<Theme> theme = new Theme;
+        const std::string path = writeFile("hostile.xml", c.text);
+        app.takeLog();
+        theme->load(path);
+        const std::vector<std::string> log = app.takeLog();
+        if (*c.line) {
+            EXPECT_EQ(log, std::vector<std::string> { "Theme " + path + ": " + c.line + "\n" });
+        } else {
+            EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+        }
+    }
 }
 
 TEST_F(ThemeTest, EveryEntryKindFallsBackToTheParent)

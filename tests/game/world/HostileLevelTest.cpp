@@ -1,0 +1,223 @@
+// Level files that name what the game cannot play: each is read to a level the game can play, with one
+// log line per kind of dropped or replaced value, and the work a huge file makes stays within the caps.
+
+#include "game/world/LevelReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WorldFiles.h"
+#include "game/creatures/MonsterManifest.h"
+#include "game/data/ShippedLevel.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/ColorDevice.h"
+#include "game/world/GridObjectReaders.h"
+#include "game/world/Level.h"
+#include "game/world/LevelWriter.h"
+#include "game/world/WarpHole.h"
+#include "game/world/WimbitHome.h"
+
+namespace {
+
+using engine::Point;
+using engine::Ref;
+using game::Level;
+using game::LevelReader;
+using game::Maze;
+
+using TestLevel = test::ShippedLevel;
+
+// Class, cell and the values the hostile files aim at.
+std::string describe(game::GridObject& object)
+{
+    std::string text = object.getClassRecord().name + "@" + std::to_string(object.getCell().x) + ","
+        + std::to_string(object.getCell().y);
+    if (auto* cage = dynamic_cast<game::CageSpawner*>(&object))
+        text += " colour " + std::to_string(cage->getColor());
+    if (auto* home = dynamic_cast<game::WimbitHome*>(&object))
+        text += " colour " + std::to_string(home->getColor()) + " min " + std::to_string(home->getMinCount());
+    if (auto* device = dynamic_cast<game::ColorDevice*>(&object))
+        text += " colour " + std::to_string(device->getColor());
+    if (auto* hole = dynamic_cast<game::WarpHole*>(&object))
+        text += " id " + std::to_string(hole->getId());
+    return text;
+}
+
+std::string repeat(int32_t count, const std::function<std::string(int32_t)>& element)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += element(i);
+    return text;
+}
+
+// An 11 by 10 level of 47-pixel cells unless the maze's attributes say otherwise.
+std::string level(const std::string& mazeChildren, const std::string& objects, const std::string& decos,
+    const std::string& mazeAttributes = "gridSize=\"11,10\" cellSize=\"47\"")
+{
+    return "<level><maze " + mazeAttributes + ">" + mazeChildren + "</maze><objectList>" + objects
+        + "</objectList><decoList>" + decos + "</decoList></level>";
+}
+
+std::string level(const std::string& objects)
+{
+    return level("", objects, "");
+}
+
+class HostileLevelTest : public test::WorldFilesTest {
+protected:
+    void SetUp() override
+    {
+        WorldFilesTest::SetUp();
+        game::registerGridObjectReaders();
+        Ref<game::MonsterType> type = new game::MonsterType;
+        type->setName("chaser");
+        manifest->addType(type.get());
+        subject->setMonsterManifest(manifest.get());
+    }
+
+    void TearDown() override
+    {
+        LevelReader::clearElements();
+        WorldFilesTest::TearDown();
+    }
+
+    std::vector<std::string> objects() const
+    {
+        std::vector<std::string> out;
+        for (const Ref<game::GridObject>& object : subject->getObjects())
+            out.push_back(describe(*object));
+        return out;
+    }
+
+    Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
+    Ref<TestLevel> subject = new TestLevel;
+};
+
+struct HostileCase {
+    const char* what;
+    std::string file;
+    // The one line the level's log holds for the kind (after "Level <path>: ").
+    const char* line;
+    std::function<void(Level&, const std::vector<std::string>& objects)> check;
+    // The most objects the level may hold afterwards: the work the file could make.
+    size_t maxObjects;
+};
+
+TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAndBoundedWork)
+{
+    using Objects = std::vector<std::string>;
+    const HostileCase cases[] = {
+        { "unreadable cellLoc", level(R"(<fallIn cellLoc="abc"/><fallIn cellLoc="4"/><fallIn cellLoc="3,2"/>)"),
+            "object with an unreadable cellLoc skipped (2, first: fallIn \"abc\")",
+            [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "FallIn@3,2" }); }, 1 },
+        { "cell outside the grid", level(R"(<fallIn cellLoc="11,0"/><fallIn cellLoc="0,-1"/>)"),
+            "object outside the grid skipped (2, first: fallIn at (11,0))",
+            [](Level&, const Objects& o) { EXPECT_TRUE(o.empty()); }, 0 },
+        { "unknown elements",
+            "<level><mystery/><maze gridSize=\"2,2\" cellSize=\"47\"><pillar/></maze><objectList><dragon "
+            "cellLoc=\"1,1\"/></objectList><decoList><shrub/></decoList></level>",
+            "unknown element ignored (4, first: <mystery>)",
+            [](Level&, const Objects& o) { EXPECT_TRUE(o.empty()); }, 0 },
+        { "edge types 99 and -1",
+            level(R"(<edge dir="h" edgeIndex="1,1" edgeType="99"/><edge dir="v" edgeIndex="2,2" edgeType="-1"/>
+                     <edge dir="v" edgeIndex="3,3" edgeType="6"/>)",
+                "", ""),
+            "edge type outside 0 to 6 read as a wall (2, first: 99 at (1,1))",
+            [](Level& l, const Objects&) {
+                EXPECT_EQ(l.getMaze()->getHEdge({ 1, 1 }).getType(), 0);
+                EXPECT_EQ(l.getMaze()->getVEdge({ 2, 2 }).getType(), 0);
+                EXPECT_EQ(l.getMaze()->getVEdge({ 3, 3 }).getType(), 6);
+            },
+            0 },
+        { "unknown colours",
+            level(R"(<cageSpawner cellLoc="1,1" color="Crimson"/><wimbitHome cellLoc="2,2" color=""/>
+                     <colorChanger cellLoc="3,3" color="blue"/><cageSpawner cellLoc="4,4" color="None"/>)"),
+            "unknown colour read as none (2, first: cageSpawner \"Crimson\")",
+            [](Level&, const Objects& o) {
+                EXPECT_EQ(o,
+                    (Objects { "CageSpawner@1,1 colour 4", "WimbitHome@2,2 colour 4 min 0",
+                        "ColorChanger@3,3 colour 1", "CageSpawner@4,4 colour 4" }));
+            },
+            4 },
+        { "negative minCount", level(R"(<wimbitHome cellLoc="1,1" color="Green" minCount="-5"/>)"),
+            "negative minCount read as 0 (1, first: wimbitHome -5)",
+            [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "WimbitHome@1,1 colour 0 min 0" }); }, 1 },
+        { "three warps with one id",
+            level(R"(<warpHole cellLoc="1,1" id="3"/><warpHole cellLoc="2,2" id="3"/><warpHole cellLoc="3,3" id="3"/>
+                     <warpHole cellLoc="4,4" id="4"/>)"),
+            "third warpHole of one id skipped (1, first: id 3)",
+            [](Level&, const Objects& o) {
+                EXPECT_EQ(o, (Objects { "WarpHole@1,1 id 3", "WarpHole@2,2 id 3", "WarpHole@4,4 id 4" }));
+            },
+            3 },
+        { "cell size 0", level("", "<fallIn cellLoc=\"1,1\"/>", "", "gridSize=\"11,10\" cellSize=\"0\""),
+            "cell size below 1 read as 47 (1, first: 0)",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getMaze()->getCellSize(), 47); }, 1 },
+        { "10k pickups", level(repeat(10000, [](int32_t i) {
+              return "<freezePickup cellLoc=\"" + std::to_string(i % 11) + "," + std::to_string(i % 10) + "\"/>";
+          })),
+            "objects past 4 on one cell skipped (9560, first: freezePickup at (0,0))",
+            [](Level&, const Objects& o) { EXPECT_EQ(o.size(), 440u); }, 440 },
+        { "8k monsters", level(repeat(8000, [](int32_t i) {
+              return "<monsterSpawner type=\"chaser\" cellLoc=\"" + std::to_string(i % 11) + ","
+                  + std::to_string(i / 11 % 10) + "\"/>";
+          })),
+            "monsters past 64 in the level skipped (7936, first: \"chaser\")",
+            [](Level&, const Objects& o) { EXPECT_EQ(o.size(), 64u); }, 64 },
+        { "decos past the cap", level("", "", repeat(3000, [](int32_t) { return std::string("<deco/>"); })),
+            "decos past 1024 in the level skipped (1976)",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getDecos().size(), 1024u); }, 0 },
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile("hostile.xml", c.file);
+        app.takeLog();
+        EXPECT_TRUE(subject->loadFromFile(path));
+        const std::vector<std::string> log = app.takeLog();
+        const std::string line = "Level " + path + ": " + c.line + "\n";
+        EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << ::testing::PrintToString(log);
+        EXPECT_LE(log.size(), 2u) << ::testing::PrintToString(log);
+        EXPECT_LE(subject->getObjects().size(), c.maxObjects);
+        c.check(*subject, objects());
+    }
+}
+
+TEST_F(HostileLevelTest, ObjectsPastTheLevelCapAreSkippedOnAMazeWithRoomForThem)
+{
+    const std::string file = "<level><maze gridSize=\"100,100\" cellSize=\"4\"/><objectList>"
+        + repeat(3000, [](int32_t i) {
+              return "<fallIn cellLoc=\"" + std::to_string(i % 100) + "," + std::to_string(i / 100) + "\"/>";
+          })
+        + "</objectList></level>";
+    const std::string path = writeFile("crowded.xml", file);
+    EXPECT_TRUE(subject->loadFromFile(path));
+    EXPECT_EQ(subject->getObjects().size(), static_cast<size_t>(LevelReader::kMaxObjects));
+    EXPECT_TRUE(app.logContains("Level " + path + ": objects past 1024 in the level skipped (1976, first: fallIn)"));
+}
+
+TEST_F(HostileLevelTest, ControlBytesNeverReachTheWrittenFile)
+{
+    ASSERT_TRUE(subject->loadFromFile(writeFile("named.xml", level(""))));
+    subject->setName(std::string("Cave\x01\x1b of\tdoom\x7f"));
+    const std::string path = pathOf("written.xml");
+    app.takeLog();
+    ASSERT_TRUE(game::LevelWriter::save(*subject, path));
+    const std::string text = readFile("written.xml");
+    // Lines end in CR LF and are indented with tabs; no other control byte is written.
+    EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                  [](char c) {
+                      return (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t') || c == 0x7f;
+                  }),
+        0);
+    EXPECT_TRUE(app.logContains("LevelWriter " + path + ": control bytes dropped from text values (1"));
+    TestLevel again;
+    ASSERT_TRUE(again.loadFromFile(path));
+    EXPECT_EQ(again.getName(), "Cave of\tdoom");
+}
+
+} // namespace
