@@ -50,6 +50,7 @@ void PathNodeStore::beginSearch()
     if (width != m_width || height != m_height) {
         m_width = width;
         m_height = height;
+        m_heightReciprocal = height > 0 ? (uint64_t { 1 } << kReciprocalShift) / static_cast<uint64_t>(height) + 1 : 0;
         m_nodes.assign(static_cast<size_t>(width) * static_cast<size_t>(height), PathNode());
         m_stamp = 0;
         m_layoutValid = false;

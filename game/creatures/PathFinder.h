@@ -56,7 +56,12 @@ public:
     int32_t getWidth() const { return m_width; }
     int32_t getHeight() const { return m_height; }
     int32_t indexOf(const engine::Point& cell) const { return cell.x * m_height + cell.y; }
-    engine::Point cellOf(int32_t index) const { return { index / m_height, index % m_height }; }
+    // The column by a multiplication with the height's reciprocal, exact for every index of a maze.
+    engine::Point cellOf(int32_t index) const
+    {
+        const auto x = static_cast<int32_t>((static_cast<uint64_t>(index) * m_heightReciprocal) >> kReciprocalShift);
+        return { x, index - x * m_height };
+    }
     PathNode& node(int32_t index)
     {
         PathNode& node = m_nodes[static_cast<size_t>(index)];
@@ -98,6 +103,10 @@ public:
     bool takeFirstExhaustion();
 
 private:
+    // Indices stay below 2^20 and heights up to 2^10, so a 40-bit reciprocal leaves no rounding error.
+    static constexpr int kReciprocalShift = 40;
+    static_assert(static_cast<int64_t>(Maze::kMaxSide) * Maze::kMaxSide <= (int64_t { 1 } << 20));
+
     explicit PathNodeStore(const Maze* maze);
 
     void readLayout();
@@ -122,6 +131,7 @@ private:
     const Maze* m_maze;
     int32_t m_width = 0;
     int32_t m_height = 0;
+    uint64_t m_heightReciprocal = 0;
     uint32_t m_stamp = 0;
     // The maze's change count the layout was read at; none read yet while unset.
     uint64_t m_layoutChangeCount = 0;
