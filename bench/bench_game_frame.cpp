@@ -1,13 +1,16 @@
-// One whole frame of a busy level: the play controller's update (the walking hero, 300 objects, 60
-// followers, 15 monsters and 10 projectiles through the object updates and the collision phase) and the
-// drawing of the game screen into the 640x480 back buffer. The last line gives "ratio game_frame_budget X":
-// the 33 ms frame over the median cost of one such frame.
+// One whole frame of a busy level: the play controller's update (the walking hero with, in every 385, 300
+// objects, 60 followers, 15 monsters and 10 projectiles through the object updates and the collision phase)
+// and the drawing of the game screen into the 640x480 back buffer, at 97, 385, 770, 1,540 and 3,080 of
+// them. The last lines give "ratio game_frame_budget_N X" for each count N: the 33 ms frame over the median
+// cost of one such frame, so that a cost growing faster than the objects shows. The cost is the processor
+// time the frame takes, so that other work on a shared machine does not count.
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -128,7 +131,8 @@ public:
 };
 
 struct Level {
-    Level()
+    // The objects come in the proportions of the 385 above, each kind rounded up, times quarters / 4.
+    explicit Level(int32_t quarters)
     {
         engine::seedRandom(engine::kDefaultRandomSeed);
         target->allocate(640, 480);
@@ -140,10 +144,10 @@ struct Level {
         engine::Ref<game::PlayerSpawner> spawner = new game::PlayerSpawner(play.get());
         play->addObject(spawner.get());
         spawner->setCell(engine::Point { 0, 0 });
-        add<Pickup>(300);
-        add<Walker>(60);
-        add<Zoog>(15);
-        add<Shot>(10);
+        add<Pickup>((300 * quarters + 3) / 4);
+        add<Walker>((60 * quarters + 3) / 4);
+        add<Zoog>((15 * quarters + 3) / 4);
+        add<Shot>((10 * quarters + 3) / 4);
         play->setPlayState(new game::PlayingState(*play));
         play->flow().setState(new game::HeroSpawnWaitState(*play));
         play->getHero()->startBlink();
@@ -200,20 +204,23 @@ struct Level {
     size_t turn = 0;
 };
 
-std::vector<double> g_frameSeconds;
+// Frame times by object count.
+std::map<size_t, std::vector<double>> g_frameSeconds;
 
 void BM_GameFrame(benchmark::State& state)
 {
-    Level level;
+    Level level(static_cast<int32_t>(state.range(0)));
     for (int i = 0; i < 30; ++i)
         level.frame();
+    std::vector<double>& seconds = g_frameSeconds[level.objects];
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         level.frame();
-        g_frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
     }
+    state.SetLabel(std::to_string(level.objects) + " objects");
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -222,11 +229,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_frameSeconds.empty()) {
-        std::nth_element(g_frameSeconds.begin(), g_frameSeconds.begin() + g_frameSeconds.size() / 2, g_frameSeconds.end());
-        const double median = g_frameSeconds[g_frameSeconds.size() / 2];
+    for (auto& [objects, seconds] : g_frameSeconds) {
+        if (seconds.empty())
+            continue;
+        std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2), seconds.end());
+        const double median = seconds[seconds.size() / 2];
         if (median > 0)
-            std::printf("ratio game_frame_budget %.1f\n", (1.0 / 30.0) / median);
+            std::printf("ratio game_frame_budget_%zu %.1f\n", objects, (1.0 / 30.0) / median);
     }
     return 0;
 }

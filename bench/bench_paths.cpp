@@ -2,7 +2,8 @@
 // 1024 x 1024 (the largest a level file may ask for); open, serpentine and densely branched mazes; near,
 // far and unreachable goals. A colour pop asks up to 30 caged followers whether they can reach the chain.
 // The last lines give "ratio chase20_64x64_vs_frame X" (the 33 ms frame over 20 of the slowest 64 x 64
-// searches) and "ratio search1024_vs_frame X" (the frame over the slowest 1024 x 1024 search).
+// searches) and "ratio search1024_vs_frame X" (the frame over the slowest 1024 x 1024 search; its far goals
+// lie as far as a search can go within the work bound).
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -131,18 +132,18 @@ game::PathFinder& finderFor(game::Maze& maze)
     return *finder;
 }
 
-// The reachable cell farthest from the first one, in steps.
-Point farthestCell(const game::Maze& maze)
+// The reachable cells in the order of their steps from the first one.
+std::vector<Point> cellsByDistance(const game::Maze& maze)
 {
     const int32_t height = maze.getHeight();
     std::vector<bool> seen(static_cast<size_t>(maze.getWidth()) * static_cast<size_t>(height), false);
     std::vector<Point> ring { Point(0, 0) };
     seen[0] = true;
-    Point last(0, 0);
+    std::vector<Point> order;
     while (!ring.empty()) {
         std::vector<Point> next;
         for (const Point& cell : ring) {
-            last = cell;
+            order.push_back(cell);
             for (int32_t d = 0; d < 4; ++d) {
                 const Point to = cell + game::directionVector(d);
                 const size_t index = static_cast<size_t>(to.x) * height + to.y;
@@ -154,16 +155,41 @@ Point farthestCell(const game::Maze& maze)
         }
         ring.swap(next);
     }
-    return last;
+    return order;
 }
 
-Point goalFor(const game::Maze& maze, Goal goal)
+// The reachable cell farthest from the first one, in steps; on a maze too big for a search to cross within
+// its work bound, a cell found by halving the distance order whose search still answers within it while the
+// next one's does not, so that searches are timed, not the bound.
+Point farCell(game::Maze& maze)
+{
+    static std::map<game::Maze*, Point> found;
+    if (const auto it = found.find(&maze); it != found.end())
+        return it->second;
+    const std::vector<Point> order = cellsByDistance(maze);
+    game::PathFinder& finder = finderFor(maze);
+    const auto answers = [&](size_t i) { return finder.findPath(Point(0, 0), order[i]) != nullptr; };
+    size_t low = 0;
+    size_t high = order.size() - 1;
+    if (answers(high))
+        low = high;
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (answers(middle))
+            low = middle;
+        else
+            high = middle;
+    }
+    return found[&maze] = order[low];
+}
+
+Point goalFor(game::Maze& maze, Goal goal)
 {
     switch (goal) {
     case kNear:
         return { std::min(5, maze.getWidth() - 1), std::min(4, maze.getHeight() - 1) };
     case kFar:
-        return farthestCell(maze);
+        return farCell(maze);
     default:
         return { maze.getWidth() / 2, maze.getHeight() - 1 };
     }

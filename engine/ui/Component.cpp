@@ -229,14 +229,21 @@ void Component::onMouseLeaveAt(Vec2&)
     onMouseLeave();
 }
 
+// The parent keeps count of its linked children's flags; both ends of a link are told.
 void Component::setParent(Container* parent)
 {
+    if (m_parent)
+        m_parent->childUnlinked(this);
     m_parent = parent;
+    if (m_parent)
+        m_parent->childLinked(this);
     addRef();
 }
 
 void Component::clearParent(Container*)
 {
+    if (m_parent)
+        m_parent->childUnlinked(this);
     m_parent = nullptr;
     release();
 }
@@ -245,18 +252,24 @@ void Component::addFlags(uint32_t bits)
 {
     if ((bits & ~m_flags) == 0)
         return;
+    const uint32_t before = m_flags;
     m_flags |= bits;
-    if (m_parent)
+    if (m_parent) {
+        m_parent->childFlagsChanged(before, m_flags);
         m_parent->addFlags(bits);
+    }
 }
 
 void Component::removeFlags(uint32_t bits)
 {
     if ((m_flags & bits & ~m_ownFlags) == 0)
         return;
+    const uint32_t before = m_flags;
     m_flags = (m_flags & ~bits) | m_ownFlags;
-    if (m_parent)
+    if (m_parent) {
+        m_parent->childFlagsChanged(before, m_flags);
         m_parent->removeFlags(bits);
+    }
 }
 
 void Component::updateEffects(FrameEvent& event)

@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
+#include "engine/ui/ComponentBounds.h"
 
 namespace engine {
 
@@ -135,14 +136,6 @@ public:
     void clearEffects();
     bool hasEffect(const ComponentEffect* effect) const;
 
-    Signal<MouseEvent*> leftDownSignal;
-    Signal<MouseEvent*> leftUpSignal;
-    Signal<MouseEvent*> rightDownSignal;
-    Signal<MouseEvent*> rightUpSignal;
-    Signal<MouseEvent*> moveSignal;
-    Signal<MouseEvent*> enterSignal;
-    Signal<MouseEvent*> leaveSignal;
-
 protected:
     // The debug-dump line without indentation or line end.
     std::string debugLine();
@@ -165,11 +158,27 @@ protected:
     uint32_t m_ownFlags = 0;
     uint32_t m_flags = 0;
     uint32_t m_blockFlags = 0;
-    RectF m_bounds { 0.0f, 0.0f, 0.0f, 0.0f };
+    ComponentBounds m_bounds { this };
     std::vector<Ref<ComponentEffect>> m_effects;
 
 private:
+    friend class ComponentBounds;
+    friend class Container;
+
+    // The component's place in its parent's list as the parent last numbered it; the parent checks it
+    // before trusting it.
+    size_t m_slot = 0;
     bool m_registered = false;
+
+public:
+    // Last, so that the fields a frame reads of every component share its first cache lines.
+    Signal<MouseEvent*> leftDownSignal;
+    Signal<MouseEvent*> leftUpSignal;
+    Signal<MouseEvent*> rightDownSignal;
+    Signal<MouseEvent*> rightUpSignal;
+    Signal<MouseEvent*> moveSignal;
+    Signal<MouseEvent*> enterSignal;
+    Signal<MouseEvent*> leaveSignal;
 };
 
 } // namespace engine

@@ -19,14 +19,16 @@
 namespace game {
 
 struct PathNode {
+    // Values of openSlot for a node that is not in the open list.
+    static constexpr int32_t kFresh = -1;
+    static constexpr int32_t kClosed = -2;
+
     int32_t parent = -1;
     int32_t g = 0;
-    int32_t h = 0;
-    // The node's place in the open list, -1 when it is not there.
-    int32_t openSlot = -1;
+    // The node's place in the open list, or kFresh (never opened) or kClosed (taken from the open list).
+    int32_t openSlot = kFresh;
     // The search that last touched the node; older values read as a fresh node.
     uint32_t stamp = 0;
-    bool closed = false;
 };
 
 // An entry of the open list, ordered by f; the f of a node's entry is the node's f.
@@ -35,13 +37,12 @@ struct OpenEntry {
     int32_t index;
 };
 
-// The nodes of one maze's cells with the open list, and the ways out of each cell as the maze last read:
-// scratch space that the searches on that maze take in turn (main thread only).
+// The nodes of one maze's cells with the open list, and what the maze's layout answers every search the
+// same way until it changes: how far a slide from each cell in each direction goes, and which cells hang
+// together at all (over edges crossable in either sense). Scratch space that the searches on that maze
+// take in turn (main thread only).
 class PathNodeStore : public virtual engine::Object {
 public:
-    // Bits of exitsAt: bit d when the edge in direction d can be crossed, kWarpBit for a warp hole.
-    static constexpr uint8_t kWarpBit = 16;
-
     // The store of the maze, made on first use; it lives while a finder holds it.
     static engine::Ref<PathNodeStore> forMaze(const Maze& maze);
 
@@ -49,13 +50,18 @@ public:
     PathNodeStore(const PathNodeStore&) = delete;
     PathNodeStore& operator=(const PathNodeStore&) = delete;
 
-    // Starts a new search over the maze's cells as fresh nodes; the ways out are read again when the
-    // maze changed since the last search.
+    // Starts a new search over the maze's cells as fresh nodes; the layout is read again when the maze
+    // changed since the last search.
     void beginSearch();
     int32_t getWidth() const { return m_width; }
     int32_t getHeight() const { return m_height; }
     int32_t indexOf(const engine::Point& cell) const { return cell.x * m_height + cell.y; }
-    engine::Point cellOf(int32_t index) const { return { index / m_height, index % m_height }; }
+    // The column by a multiplication with the height's reciprocal, exact for every index of a maze.
+    engine::Point cellOf(int32_t index) const
+    {
+        const auto x = static_cast<int32_t>((static_cast<uint64_t>(index) * m_heightReciprocal) >> kReciprocalShift);
+        return { x, index - x * m_height };
+    }
     PathNode& node(int32_t index)
     {
         PathNode& node = m_nodes[static_cast<size_t>(index)];
@@ -65,40 +71,76 @@ public:
         }
         return node;
     }
-    uint8_t exitsAt(int32_t index)
+    // The cells a slide from the cell in the direction crosses before it stops, the goal aside: at the end
+    // of the corridor, at a cell where it can turn, or before a warp hole; 0 when the first step is barred.
+    int32_t slideLength(int32_t index, int32_t direction) const
     {
-        const uint8_t exits = m_exits[static_cast<size_t>(index)];
-        return (exits & kExitsKnown) != 0 ? exits : readExits(index);
+        return m_slides[static_cast<size_t>(index) * 4 + static_cast<size_t>(direction)];
+    }
+    // False when no way can lead from one cell to the other, whatever the one-way edges allow.
+    bool mayConnect(int32_t a, int32_t b) const
+    {
+        return m_parts[static_cast<size_t>(a)] == m_parts[static_cast<size_t>(b)];
     }
 
     bool isOpenEmpty() const { return m_open.empty(); }
     // Puts a node into the open list, lowers the f of one already there (never raises it), takes out the
-    // one with the lowest f. Among equal f the order is that of the standard library's binary heap, so the
-    // same search always takes its nodes in the same order.
-    void pushOpen(int32_t index, int32_t f);
-    void lowerInOpen(int32_t index, int32_t f);
+    // one with the lowest f and marks it closed. Among equal f the order is that of the standard library's
+    // binary heap, so the same search always takes its nodes in the same order.
+    void pushOpen(int32_t index, int32_t f)
+    {
+        m_open.push_back({ f, index });
+        siftUp(static_cast<int32_t>(m_open.size()) - 1, { f, index });
+    }
+    void lowerInOpen(int32_t index, int32_t f)
+    {
+        const int32_t slot = m_nodes[static_cast<size_t>(index)].openSlot;
+        if (slot >= 0)
+            siftUp(slot, { f, index });
+    }
     int32_t popOpen();
     // True the first time only: the store's searches report running out of work once.
     bool takeFirstExhaustion();
 
 private:
-    static constexpr uint8_t kExitsKnown = 32;
+    // Indices stay below 2^20 and heights up to 2^10, so a 40-bit reciprocal leaves no rounding error.
+    static constexpr int kReciprocalShift = 40;
+    static_assert(static_cast<int64_t>(Maze::kMaxSide) * Maze::kMaxSide <= (int64_t { 1 } << 20));
 
     explicit PathNodeStore(const Maze* maze);
 
-    uint8_t readExits(int32_t index);
-    void placeOpen(int32_t slot, const OpenEntry& entry);
-    void siftUp(int32_t hole, const OpenEntry& entry);
+    void readLayout();
+    void placeOpen(int32_t slot, const OpenEntry& entry)
+    {
+        m_open[static_cast<size_t>(slot)] = entry;
+        m_nodes[static_cast<size_t>(entry.index)].openSlot = slot;
+    }
+    void siftUp(int32_t hole, const OpenEntry& entry)
+    {
+        while (hole > 0) {
+            const int32_t parent = (hole - 1) / 2;
+            const OpenEntry above = m_open[static_cast<size_t>(parent)];
+            if (above.f <= entry.f)
+                break;
+            placeOpen(hole, above);
+            hole = parent;
+        }
+        placeOpen(hole, entry);
+    }
 
     const Maze* m_maze;
     int32_t m_width = 0;
     int32_t m_height = 0;
+    uint64_t m_heightReciprocal = 0;
     uint32_t m_stamp = 0;
-    // The maze's change count the ways out were read at; none read yet while unset.
-    uint64_t m_exitsChangeCount = 0;
-    bool m_exitsValid = false;
+    // The maze's change count the layout was read at; none read yet while unset.
+    uint64_t m_layoutChangeCount = 0;
+    bool m_layoutValid = false;
     std::vector<PathNode> m_nodes;
-    std::vector<uint8_t> m_exits;
+    // Four slide lengths per cell, in direction order.
+    std::vector<uint16_t> m_slides;
+    // A label per cell; cells with different labels have no way between them.
+    std::vector<int32_t> m_parts;
     std::vector<OpenEntry> m_open;
     bool m_exhausted = false;
 };
@@ -123,9 +165,6 @@ public:
     int64_t getLastSearchWork() const { return m_work; }
 
 private:
-    // The cell index a slide from the cell stops at, and the cells slid over.
-    int32_t jump(int32_t from, int32_t direction, int32_t goal, int32_t& steps);
-
     const Maze* m_maze = nullptr;
     engine::Ref<PathNodeStore> m_store;
     int64_t m_work = 0;

@@ -1,11 +1,14 @@
 #include "engine/ui/Container.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "engine/core/App.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 #include "support/RecordingRenderContext.h"
@@ -289,6 +292,234 @@ TEST_F(ContainerTest, AnImageDrawsItsSourceRectangleWhenAsked)
     EXPECT_EQ(context.calls[0].kind, "imageAtOrigin");
     EXPECT_EQ(context.calls[1].kind, "image");
     EXPECT_EQ(context.calls[1].source, engine::Rect(1, 2, 3, 4));
+}
+
+// The flag rules as plainly as they read, on a tree of plain nodes: each container recomputes its flags
+// from all its children whenever a bit may go, and a link is whatever the last setParent or clearParent
+// left, as with the real components.
+struct PlainNode {
+    bool container = false;
+    uint32_t own = 0;
+    uint32_t flags = 0;
+    uint32_t block = 0;
+    PlainNode* parent = nullptr;
+    std::vector<PlainNode*> children;
+
+    bool listed(const PlainNode* child) const
+    {
+        return std::find(children.begin(), children.end(), child) != children.end();
+    }
+    void addFlags(uint32_t bits)
+    {
+        if ((bits & ~flags) == 0)
+            return;
+        flags |= bits;
+        if (parent)
+            parent->addFlags(bits);
+    }
+    void removeFlags(uint32_t bits)
+    {
+        if ((flags & bits & ~own) == 0)
+            return;
+        flags = (flags & ~bits) | own;
+        for (const PlainNode* child : children)
+            flags |= child->flags;
+        if (parent)
+            parent->removeFlags(bits);
+    }
+    void recompute()
+    {
+        removeFlags(~own);
+        addFlags(Component::BoundsDirty);
+    }
+    void addChild(PlainNode* child)
+    {
+        if (listed(child))
+            return;
+        children.push_back(child);
+        addFlags(child->flags);
+        addFlags(Component::BoundsDirty);
+        child->parent = this;
+    }
+    void removeChild(PlainNode* child)
+    {
+        auto it = std::find(children.begin(), children.end(), child);
+        if (it == children.end())
+            return;
+        children.erase(it);
+        child->parent = nullptr;
+        recompute();
+    }
+    void removeAllChildren()
+    {
+        for (PlainNode* child : children)
+            child->parent = nullptr;
+        children.clear();
+        recompute();
+    }
+    void recalcBounds()
+    {
+        for (PlainNode* child : children) {
+            if (child->flags & ~child->block & Component::BoundsDirty)
+                child->recalcBounds();
+        }
+        removeFlags(Component::BoundsDirty);
+    }
+    void update()
+    {
+        for (size_t i = 0; i < children.size();) {
+            PlainNode* child = children[i];
+            if (child->flags & ~child->block & (Component::Update | Component::Delete))
+                child->update();
+            if (child->own & ~child->block & Component::Delete) {
+                child->own &= ~Component::Delete;
+                child->removeFlags(Component::Delete);
+                children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+                child->parent = nullptr;
+                recompute();
+            } else {
+                ++i;
+            }
+        }
+    }
+};
+
+// Random trees whose flags are set, cleared, added and removed on any node, whose children come and go by
+// every way there is (also into a second container while still listed in the first), with bounds
+// recalculated and Delete passes run from the root: every node's flags stay those of the plain rules.
+TEST_F(ContainerTest, KeepsTheFlagsOfThePlainRulesOnRandomTrees)
+{
+    const uint32_t bitsToUse[] = { Component::Visible, Component::Input, Component::Update,
+        Component::BoundsDirty, Component::Delete, 1u << 7, 1u << 30 };
+    const auto randomBits = [&] {
+        uint32_t bits = 0;
+        for (uint32_t bit : bitsToUse) {
+            if (engine::randomInt(0, 3) == 0)
+                bits |= bit;
+        }
+        return bits;
+    };
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        engine::seedRandom(seed);
+        std::vector<Ref<Component>> nodes;
+        std::vector<std::unique_ptr<PlainNode>> plain;
+        for (int32_t i = 0; i < 16; ++i) {
+            const bool container = i < 6;
+            nodes.push_back(container ? static_cast<Component*>(new Container) : new Box(5.0f, 5.0f, 0));
+            plain.push_back(std::make_unique<PlainNode>());
+            plain.back()->container = container;
+            plain.back()->flags = nodes.back()->getFlags();
+        }
+        // Nodes 0 to 5 are containers and node 0 the root.
+        const auto pick = [&](int32_t from) { return static_cast<size_t>(engine::randomInt(from, 15)); };
+        const auto pickContainer = [&] { return static_cast<size_t>(engine::randomInt(0, 5)); };
+        // Whether b lies in a's subtree, over the lists (a child may be listed in two containers).
+        const auto reaches = [&](size_t a, size_t b) {
+            std::vector<const PlainNode*> pending { plain[a].get() };
+            while (!pending.empty()) {
+                const PlainNode* node = pending.back();
+                pending.pop_back();
+                if (node == plain[b].get())
+                    return true;
+                pending.insert(pending.end(), node->children.begin(), node->children.end());
+            }
+            return false;
+        };
+        const auto asContainer = [&](size_t i) { return static_cast<Container*>(nodes[i].get()); };
+        for (int32_t step = 0; step < 400; ++step) {
+            const size_t n = pick(0);
+            PlainNode& p = *plain[n];
+            const uint32_t bits = randomBits();
+            const int32_t action = engine::randomInt(0, 12);
+            switch (action) {
+            case 0:
+                nodes[n]->setOwnFlags(bits);
+                p.own |= bits;
+                p.addFlags(bits);
+                break;
+            case 1:
+                nodes[n]->clearOwnFlags(bits);
+                p.own &= ~bits;
+                p.removeFlags(bits);
+                break;
+            case 2:
+                nodes[n]->addFlags(bits);
+                p.addFlags(bits);
+                break;
+            case 3:
+                nodes[n]->removeFlags(bits);
+                p.removeFlags(bits);
+                break;
+            case 4:
+                nodes[n]->setPositionXY(1.0f, 2.0f);
+                p.addFlags(Component::BoundsDirty);
+                break;
+            case 5:
+                nodes[0]->recalcBounds();
+                plain[0]->recalcBounds();
+                break;
+            case 6:
+            case 7:
+            case 8: {
+                const size_t c = pickContainer();
+                const size_t child = pick(1);
+                if (reaches(child, c))
+                    break;
+                asContainer(c)->addChild(nodes[child].get());
+                plain[c]->addChild(plain[child].get());
+                break;
+            }
+            case 9: {
+                const size_t c = pickContainer();
+                asContainer(c)->removeChild(nodes[n].get());
+                plain[c]->removeChild(&p);
+                break;
+            }
+            case 10:
+                if (engine::randomInt(0, 3) == 0) {
+                    const size_t c = pickContainer();
+                    asContainer(c)->removeAllChildren();
+                    plain[c]->removeAllChildren();
+                }
+                break;
+            case 11:
+                if (engine::randomInt(0, 1) == 0) {
+                    nodes[n]->blockFlags(bits);
+                    p.block |= bits;
+                } else {
+                    nodes[n]->unblockFlags(bits);
+                    p.block &= ~bits;
+                }
+                break;
+            default: {
+                nodes[n]->setOwnFlags(Component::Delete);
+                p.own |= Component::Delete;
+                p.addFlags(Component::Delete);
+                engine::FrameEvent event;
+                nodes[0]->update(event);
+                plain[0]->update();
+                break;
+            }
+            }
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                ASSERT_EQ(nodes[i]->getFlags(), plain[i]->flags) << "node " << i << ", step " << step;
+                ASSERT_EQ(nodes[i]->getOwnFlags(), plain[i]->own) << "node " << i << ", step " << step;
+                const PlainNode* parent = plain[i]->parent;
+                const Container* realParent = parent
+                    ? asContainer(static_cast<size_t>(
+                        std::find_if(plain.begin(), plain.end(), [&](auto& q) { return q.get() == parent; })
+                        - plain.begin()))
+                    : nullptr;
+                ASSERT_EQ(nodes[i]->getParent(), realParent) << "node " << i << ", step " << step;
+                if (plain[i]->container) {
+                    ASSERT_EQ(asContainer(i)->getChildCount(), plain[i]->children.size()) << "node " << i;
+                }
+            }
+        }
+        for (size_t c = 0; c < 6; ++c)
+            asContainer(c)->removeAllChildren();
+    }
 }
 
 } // namespace

@@ -370,25 +370,74 @@ Ref<game::Maze> openWithWalledCell(int32_t side, const Point& walled)
     return maze;
 }
 
+// A search from the first cell to the goal, and one answer expected of it (the test says which).
+struct GoalCase {
+    const char* name;
+    Ref<game::Maze> maze;
+    Point goal;
+    bool answer;
+};
+
+// A cell whose four edges may only be crossed out of it: it hangs together with the rest of the maze, but
+// no way leads in.
+Ref<game::Maze> openWithExitOnlyCell(int32_t side, const Point& cell)
+{
+    Ref<game::Maze> maze = test::openMaze(side, side);
+    // An edge keeps the type seen crossing it southward or eastward.
+    for (int32_t d = 0; d < 4; ++d) {
+        const bool leavesSouthOrEast = d == game::Direction::South || d == game::Direction::East;
+        maze->setEdgeType(
+            cell, cell + game::directionVector(d), leavesSouthOrEast ? EdgeType::OneWay : EdgeType::OneWayBack);
+    }
+    return maze;
+}
+
+// A goal that no edge joins to the start's part of the maze, crossed in either sense, is answered before
+// any search; one cut off only by one-way edges still takes a search to answer.
+TEST(PathFinder, AGoalInAnotherPartOfTheMazeIsAnsweredWithoutSearching)
+{
+    test::FakeApp app;
+    const GoalCase cases[] = {
+        { "walled cell", openWithWalledCell(300, Point(299, 299)), { 299, 299 }, false },
+        { "walled room", test::mazeFromMap({ "#########", "#. . .#.#", "#########" }), { 3, 0 }, false },
+        { "cell left only by one-way edges", openWithExitOnlyCell(64, Point(40, 40)), { 40, 40 }, true },
+    };
+    for (const GoalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathFinder finder;
+        finder.resizeToMaze(*c.maze);
+        EXPECT_EQ(finder.findPath(Point(0, 0), c.goal), nullptr);
+        EXPECT_EQ(finder.getLastSearchWork() > 0, c.answer);
+        EXPECT_NE(finder.findPath(c.goal, c.goal), nullptr);
+    }
+    EXPECT_TRUE(app.logLines.empty());
+
+    // Opening one wall joins the parts.
+    Ref<game::Maze> maze = openWithWalledCell(8, Point(7, 7));
+    PathFinder finder;
+    finder.resizeToMaze(*maze);
+    EXPECT_EQ(finder.findPath(Point(0, 0), Point(7, 7)), nullptr);
+    maze->setEdgeType(Point(7, 7), Point(6, 7), EdgeType::Open);
+    Ref<Path> path = finder.findPath(Point(0, 0), Point(7, 7));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getLength(), 14);
+}
+
 TEST(PathFinder, SixtyFourSquareMazesFitInTheBound)
 {
     test::FakeApp app;
-    struct Case {
-        const char* name;
-        Ref<game::Maze> maze;
-        Point goal;
-        bool reachable;
-    } cases[] = {
+    const GoalCase cases[] = {
         { "open, far corner", test::openMaze(64, 64), { 63, 63 }, true },
         { "serpentine, far end", serpentine(64), { 0, 63 }, true },
         { "open, goal walled off", openWithWalledCell(64, Point(40, 40)), { 40, 40 }, false },
+        { "open, goal behind one-way edges", openWithExitOnlyCell(64, Point(40, 40)), { 40, 40 }, false },
     };
-    for (const Case& c : cases) {
+    for (const GoalCase& c : cases) {
         SCOPED_TRACE(c.name);
         PathFinder finder;
         finder.resizeToMaze(*c.maze);
         Ref<Path> path = finder.findPath(Point(0, 0), c.goal);
-        EXPECT_EQ(path != nullptr, c.reachable);
+        EXPECT_EQ(path != nullptr, c.answer);
         EXPECT_LE(finder.getLastSearchWork(), PathFinder::kMaxSearchWork);
     }
     EXPECT_TRUE(app.logLines.empty());
@@ -397,7 +446,7 @@ TEST(PathFinder, SixtyFourSquareMazesFitInTheBound)
 TEST(PathFinder, BoundedSearchAnswersNoWayAndLogsOnce)
 {
     test::FakeApp app;
-    Ref<game::Maze> maze = openWithWalledCell(300, Point(299, 299));
+    Ref<game::Maze> maze = openWithExitOnlyCell(300, Point(299, 299));
     PathFinder finder;
     finder.resizeToMaze(*maze);
     EXPECT_EQ(finder.findPath(Point(0, 0), Point(299, 299)), nullptr);

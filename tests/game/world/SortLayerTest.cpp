@@ -1,7 +1,11 @@
 #include "game/world/SortLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/ui/Image.h"
@@ -10,6 +14,7 @@
 
 namespace {
 
+using engine::Component;
 using engine::Image;
 using engine::Ref;
 using game::SortLayer;
@@ -177,6 +182,124 @@ TEST_F(SortLayerTest, ACharacterFarAboveIsDroppedFromTheFading)
     EXPECT_FLOAT_EQ(farBelow->getAlpha(), 1.0f);
     // The hero left the working list at the sprite 150 pixels below, so the later one is not faded.
     EXPECT_FLOAT_EQ(late->getAlpha(), 1.0f);
+}
+
+// A sprite whose bounds stand on its position: width w centred on x, height h above y.
+class Standee : public engine::Component {
+public:
+    Standee() { setOwnFlags(Visible); }
+    std::string getTypeName() override { return "Standee"; }
+    void draw(engine::RenderContext&) override { }
+    void recalcBounds() override
+    {
+        m_bounds.set(m_position.x - width / 2, m_position.y - height, m_position.x + width / 2, m_position.y);
+        removeFlags(BoundsDirty);
+    }
+    float width = 10.0f;
+    float height = 10.0f;
+};
+
+// The order rules as plainly as they read: every place is searched from the front over the bounds the
+// children have now.
+class PlainSortModel {
+public:
+    void add(Component* child)
+    {
+        if (std::find(list.begin(), list.end(), child) != list.end())
+            return;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(placeFor(child)), child);
+    }
+    void resort(Component* child)
+    {
+        auto it = std::find(list.begin(), list.end(), child);
+        if (it == list.end())
+            return;
+        if (placeFor(child) == static_cast<size_t>(it - list.begin()) + 1)
+            return;
+        list.erase(it);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(placeFor(child)), child);
+    }
+    void remove(Component* child) { list.erase(std::remove(list.begin(), list.end(), child), list.end()); }
+
+    std::vector<Component*> list;
+
+private:
+    size_t placeFor(Component* child) const
+    {
+        const engine::RectF& b = child->getBounds();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const engine::RectF& q = list[i]->getBounds();
+            if (b.bottom < q.bottom || (b.bottom == q.bottom && q.right < b.right))
+                return i;
+        }
+        return list.size();
+    }
+};
+
+// Random scenes of sprites that are added, moved and resorted, moved without a resort, resized, removed in
+// every way a child leaves, and placed on ties and on positions that are not numbers: the layer keeps the
+// order the plain rules give, step by step.
+TEST_F(SortLayerTest, KeepsTheOrderOfThePlainRulesOnRandomScenes)
+{
+    const float odd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -0.0f };
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        engine::seedRandom(seed);
+        Ref<SortLayer> scene = new SortLayer();
+        PlainSortModel model;
+        std::vector<Ref<Standee>> sprites;
+        for (int32_t i = 0; i < 40; ++i)
+            sprites.push_back(new Standee());
+        const auto place = [&](Standee& sprite) {
+            const bool strange = engine::randomInt(0, 49) == 0;
+            const float y = strange ? odd[engine::randomInt(0, 3)] : 10.0f * static_cast<float>(engine::randomInt(0, 7));
+            sprite.setPositionXY(10.0f * static_cast<float>(engine::randomInt(0, 7)), y);
+        };
+        for (int32_t step = 0; step < 300; ++step) {
+            Standee& sprite = *sprites[static_cast<size_t>(engine::randomInt(0, 39))];
+            const int32_t action = engine::randomInt(0, 19);
+            if (action < 5) {
+                place(sprite);
+                scene->addChild(&sprite);
+                model.add(&sprite);
+            } else if (action < 11) {
+                place(sprite);
+                scene->resortChild(&sprite);
+                model.resort(&sprite);
+            } else if (action < 13) {
+                place(sprite);
+                if (engine::randomInt(0, 1) == 0)
+                    sprite.recalcBounds();
+                else
+                    scene->recalcBounds();
+            } else if (action < 14) {
+                sprite.width = 10.0f * static_cast<float>(engine::randomInt(0, 3));
+                sprite.height = 10.0f * static_cast<float>(engine::randomInt(0, 3));
+                sprite.recalcBounds();
+            } else if (action < 16) {
+                scene->removeChild(&sprite);
+                model.remove(&sprite);
+            } else if (action < 18) {
+                if (scene->hasChild(&sprite)) {
+                    sprite.setOwnFlags(Component::Delete);
+                    engine::FrameEvent event;
+                    scene->update(event);
+                    model.remove(&sprite);
+                }
+            } else if (action < 19) {
+                scene->resortChild(&sprite);
+                model.resort(&sprite);
+            } else if (engine::randomInt(0, 9) == 0) {
+                scene->clear();
+                model.list.clear();
+            }
+            std::vector<Component*> order;
+            for (size_t i = 0; i < scene->getChildCount(); ++i)
+                order.push_back(scene->getChild(i));
+            ASSERT_EQ(order, model.list) << "step " << step << " action " << action;
+        }
+    }
 }
 
 } // namespace
