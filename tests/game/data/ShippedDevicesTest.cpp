@@ -23,6 +23,7 @@
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/PlayController.h"
+#include "game/world/PowerUps.h"
 
 namespace {
 
@@ -154,6 +155,35 @@ TEST_F(ShippedDevices, TheColourHeroTurnsTheShippedPictureIntoTheFourColours)
         EXPECT_TRUE(cases[colour].dominant(r, g, b))
             << r << " " << g << " " << b;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The freeze pickup's frost waits unseen over its cell, in the effects layer, and plays once when the hero
+// takes the pickup.
+TEST_F(ShippedDevices, TheFreezePickupsFrostWaitsOverItsCellAndPlaysWhenTaken)
+{
+    ASSERT_TRUE(play->loadLevel("res/levels/meadow02.xml"));
+    const engine::Point cell { 3, 2 };
+    Ref<game::FreezePickup> freeze = new game::FreezePickup(play.get());
+    play->addObject(freeze.get());
+    freeze->setCell(cell);
+    freeze->setLevel(play.get());
+    freeze->attachGameView(screen.get());
+    engine::ParticleSystem* frost = freeze->getEffect();
+    ASSERT_NE(frost, nullptr) << "the world theme makes no freezePickupFx";
+    EXPECT_FALSE(frost->isRunning());
+    EXPECT_EQ(frost->getParent(), screen->getLayer(8));
+    const engine::Vec2 centre = play->getMaze()->cellToPixel(cell);
+    EXPECT_FLOAT_EQ(frost->getPosition().x, centre.x);
+    EXPECT_FLOAT_EQ(frost->getPosition().y, centre.y);
+
+    freeze->onHeroTouch(nullptr);
+    EXPECT_TRUE(freeze->isDead());
+    EXPECT_TRUE(frost->isRunning());
+    play->clearObjects();
 }
 
 } // namespace
