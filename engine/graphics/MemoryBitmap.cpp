@@ -117,7 +117,7 @@ void MemoryBitmap::load(const std::string& path, bool fromDisk)
     const std::string mask = maskPath(path);
     Ref<InputStream> picture = fromDisk ? app->openDiskFile(path) : app->openFile(path);
     if (!picture)
-        throw Exception();
+        throw Exception("MemoryBitmap::load - cannot open " + path + "\n");
     const bool hasMask = fromDisk ? app->diskFileExists(mask) : app->fileExists(mask);
     Ref<InputStream> maskStream;
     if (hasMask) {

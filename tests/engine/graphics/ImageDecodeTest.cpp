@@ -179,7 +179,12 @@ TEST_F(ImageDecodeTest, BrokenFilesThrowInsteadOfEndingTheProgram)
             EXPECT_NE(std::string(e.what()).find(file.reason), std::string::npos) << file.name << ": " << e.what();
         }
     }
-    EXPECT_THROW(load("missing.png"), Exception);
+    try {
+        load("missing.png");
+        ADD_FAILURE() << "missing.png loaded";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot open missing.png"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(load("missing.png", true), Exception);
     app.files["x.png"] = png;
     app.files["_x.png"] = png.substr(0, 50);

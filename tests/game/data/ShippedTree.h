@@ -1,6 +1,7 @@
 #pragma once
 // The unpacked data tree as the data tests read it: the app reads its files from disk, the screen layout
-// loader is installed and the themes' sounds load into a sound system on the offline mixer.
+// loader and the level files' object readers are installed and the themes' sounds load into a sound system on
+// the offline mixer.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/world/GameTheme.h"
+#include "game/world/GridObjectReaders.h"
 #include "support/FakeApp.h"
 
 namespace test {
@@ -32,6 +34,8 @@ protected:
         app.setBaseDirectory(paths.tree.string() + "/");
         app.setUseDiskFiles(true);
         engine::ScreenLayoutLoader::install();
+        // The level files' objects are read as the game reads them.
+        game::registerGridObjectReaders();
         openSound();
     }
 
