@@ -22,11 +22,12 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/world/Device.h"
 #include "game/world/GameScreen.h"
 #include "game/world/PlayController.h"
-#include "game/world/PlayObjects.h"
 #include "game/world/PlayStates.h"
 #include "game/world/PlayerSpawner.h"
+#include "game/world/Projectile.h"
 
 namespace {
 

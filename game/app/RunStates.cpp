@@ -151,15 +151,13 @@ void LevelLoadState::enter()
     if (engine::MusicPlayer* music = m_game->getMusicPlayer())
         music->stop();
     engine::ScreenMgr* screens = m_game->getScreenMgr();
-    // The level-load screen stands in for the map while the map screen is a plain layout.
-    auto* map = dynamic_cast<MapScreen*>(m_game->getMapScreen());
+    MapScreen* map = m_game->getMapScreen();
     if (showsMap(*m_game, m_game->getSequenceIndex())) {
         m_delay = kMapDelay;
         if (map)
             map->show(m_game->getLevelNumber() + 1, &m_game->getLevelManifest());
         if (screens)
-            screens->queueScreen(
-                map ? static_cast<engine::TransitionScreen*>(map) : m_game->getLevelLoadScreen(), 0.0f);
+            screens->queueScreen(map, 0.0f);
     } else {
         m_delay = 0.0f;
         if (screens)

@@ -6,7 +6,7 @@
 #include "engine/core/State.h"
 #include "engine/ui/Container.h"
 #include "game/creatures/SlideMover.h"
-#include "game/world/PlayObjects.h"
+#include "game/world/Projectile.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/SoundHandle.h"
-#include "game/world/HeroBubble.h"
 #include "game/world/PlayController.h"
+#include "game/world/TrappedPlayerPickup.h"
 #include "game/world/WarpHole.h"
 
 namespace game {

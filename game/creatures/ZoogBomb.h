@@ -7,7 +7,7 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/KeyframeCurve.h"
 #include "engine/ui/ParticleSystem.h"
-#include "game/world/PlayObjects.h"
+#include "game/world/Projectile.h"
 
 namespace game {
 

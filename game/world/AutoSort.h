@@ -4,7 +4,7 @@
 // down the chain; the play controller pauses the level meanwhile. Each sorter sorts once, then leaves.
 
 #include "engine/core/State.h"
-#include "game/world/PlayObjects.h"
+#include "game/world/Device.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/world/GameScreen.h"
-#include "game/world/Jewel.h"
+#include "game/world/JewelPickup.h"
 #include "game/world/Level.h"
 #include "game/world/PlayController.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/ui/Container.h"
 #include "engine/ui/TextItem.h"
+#include "game/world/Device.h"
 #include "game/world/PickupState.h"
-#include "game/world/PlayObjects.h"
 
 namespace game {
 

@@ -4,13 +4,15 @@
 #include "game/world/CageSpawner.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
-#include "game/world/ColorPop.h"
+#include "game/world/FallIn.h"
+#include "game/world/FreezePickup.h"
 #include "game/world/LevelReader.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/PlayerSpawner.h"
-#include "game/world/PowerUps.h"
 #include "game/world/WarpHole.h"
 #include "game/world/WimbitHome.h"
+#include "game/world/WimbitPop.h"
+#include "game/world/ZoogZapper.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ui/Image.h"
-#include "game/world/PlayObjects.h"
+#include "game/world/MonsterSource.h"
 
 namespace game {
 

@@ -8,9 +8,11 @@
 #include "game/world/AutoSort.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
-#include "game/world/ColorPop.h"
-#include "game/world/PowerUps.h"
+#include "game/world/FallIn.h"
+#include "game/world/FreezePickup.h"
 #include "game/world/WarpHole.h"
+#include "game/world/WimbitPop.h"
+#include "game/world/ZoogZapper.h"
 
 namespace game {
 

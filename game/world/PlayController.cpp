@@ -14,15 +14,18 @@
 #include "game/creatures/FollowWimbit.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/GenericZoog.h"
-#include "game/creatures/MonsterClasses.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/creatures/MonsterClasses.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/Device.h"
 #include "game/world/GameServices.h"
 #include "game/world/GridObjectReaders.h"
+#include "game/world/Home.h"
+#include "game/world/MonsterSource.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayObjects.h"
 #include "game/world/PlayStates.h"
+#include "game/world/Projectile.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
 #include "game/world/AutoSort.h"
-#include "game/world/BonusLetter.h"
 #include "game/world/DevicePlayStates.h"
+#include "game/world/LetterPickup.h"
 #include "game/world/PlayController.h"
 
 namespace game {

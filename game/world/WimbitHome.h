@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TextItem.h"
-#include "game/world/PlayObjects.h"
+#include "game/world/Home.h"
 
 namespace game {
 

@@ -20,10 +20,12 @@
 #include "game/creatures/ColorMatchHeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/world/ColorChanger.h"
+#include "game/world/FallIn.h"
+#include "game/world/FreezePickup.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/PlayController.h"
-#include "game/world/PowerUps.h"
+#include "game/world/ZoogZapper.h"
 
 namespace {
 

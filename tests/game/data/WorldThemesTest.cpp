@@ -31,8 +31,8 @@
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
+#include "game/world/MonsterSource.h"
 #include "game/world/PlayController.h"
-#include "game/world/PlayObjects.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DeviceKit.h"
-#include "game/world/Jewel.h"
+#include "game/world/JewelPickup.h"
 
 namespace {
 

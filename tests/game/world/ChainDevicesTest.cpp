@@ -5,8 +5,8 @@
 #include "DeviceKit.h"
 #include "game/creatures/FollowWimbit.h"
 #include "game/world/AutoSort.h"
-#include "game/world/ColorPop.h"
 #include "game/world/PlayStates.h"
+#include "game/world/WimbitPop.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "DeviceKit.h"
-#include "game/world/BonusLetter.h"
 #include "game/world/GameScreen.h"
-#include "game/world/HeroBubble.h"
-#include "game/world/Jewel.h"
+#include "game/world/JewelPickup.h"
+#include "game/world/LetterPickup.h"
+#include "game/world/TrappedPlayerPickup.h"
 
 namespace {
 

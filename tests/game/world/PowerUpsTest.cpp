@@ -1,4 +1,6 @@
-#include "game/world/PowerUps.h"
+#include "game/world/FallIn.h"
+#include "game/world/FreezePickup.h"
+#include "game/world/ZoogZapper.h"
 
 #include <gtest/gtest.h>
 #include <string>

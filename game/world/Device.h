@@ -1,9 +1,6 @@
 #pragma once
-// The faces that the play controller's collision phase sees of the objects other than hero and chain:
-// devices and pickups the hero touches, homes that take the chain, and projectiles that hit creatures.
-// Their classes derive from these and add their own behaviour.
-
-#include <string>
+// The face the play controller's collision phase sees of a device or pickup the hero touches; each device
+// class derives from it and adds its own behaviour.
 
 #include "engine/core/Ref.h"
 #include "engine/ui/Component.h"
@@ -11,7 +8,6 @@
 
 namespace game {
 
-class Creature;
 class HeroWimbit;
 class PlayController;
 
@@ -43,41 +39,5 @@ protected:
 // The level-file reader's pattern for a device: the new device (no reference taken yet) is added to the
 // level, given the element's attributes and placed at its "cellLoc".
 void readDevice(Device* device, Level& level, const engine::AttributeSet& attributes);
-
-class Home : public GridObject {
-public:
-    explicit Home(Level* owner)
-        : GridObject(owner)
-    {
-    }
-
-    virtual int32_t getColor() const = 0;
-    // Shows whether the chain holds the home's colour.
-    virtual void setActive(bool active) = 0;
-};
-
-// Where a monster comes from: the class the object factory makes it by, and its entry of the monster
-// manifest.
-class MonsterSource : public GridObject {
-public:
-    explicit MonsterSource(Level* owner)
-        : GridObject(owner)
-    {
-    }
-
-    virtual std::string getAiClass() const = 0;
-    virtual engine::Object* getMonsterType() const = 0;
-};
-
-class Projectile : public GridObject {
-public:
-    explicit Projectile(Level* owner)
-        : GridObject(owner)
-    {
-    }
-
-    virtual void onHitHero(HeroWimbit* hero) = 0;
-    virtual void onHitFollower(Creature* follower) = 0;
-};
 
 } // namespace game

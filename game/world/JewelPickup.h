@@ -4,8 +4,8 @@
 // touches it, awarding its points. Made only during play; it has no level-file element.
 
 #include "engine/ui/Container.h"
+#include "game/world/Device.h"
 #include "game/world/PickupState.h"
-#include "game/world/PlayObjects.h"
 
 namespace game {
 

@@ -1,13 +1,13 @@
-#include "game/world/HeroBubble.h"
+#include "game/world/TrappedPlayerPickup.h"
 
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
 #include "engine/ui/SineWobble.h"
-#include "game/world/BonusLetter.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/Level.h"
+#include "game/world/PickupFlight.h"
 #include "game/world/PlayController.h"
 
 namespace game {

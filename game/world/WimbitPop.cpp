@@ -1,4 +1,4 @@
-#include "game/world/ColorPop.h"
+#include "game/world/WimbitPop.h"
 
 #include "engine/core/StringUtils.h"
 #include "engine/ui/Container.h"

@@ -1,4 +1,4 @@
-#include "game/world/PlayObjects.h"
+#include "game/world/Device.h"
 
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"

@@ -1,13 +1,15 @@
-#include "game/world/BonusLetter.h"
+#include "game/world/LetterPickup.h"
 
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/RenderContext.h"
 #include "engine/graphics/Surface.h"
+#include "engine/ui/KeyframeCurve.h"
 #include "engine/ui/SineWobble.h"
 #include "game/creatures/WanderMover.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
+#include "game/world/PickupFlight.h"
 #include "game/world/PlayController.h"
 
 namespace game {
@@ -166,25 +168,6 @@ private:
 };
 
 } // namespace
-
-void PickupFlight::start(const engine::Vec2& from, const engine::Vec2& to, float seconds)
-{
-    m_position.curve().clear();
-    m_scale.curve().clear();
-    m_position.addKey(0.0f, from);
-    m_position.addKey(seconds, to);
-    m_position.rewind();
-    m_scale.rewind();
-}
-
-bool PickupFlight::advance(float dt, engine::Vec2& position, float& scale)
-{
-    m_position.advance(dt);
-    m_scale.advance(dt);
-    position = m_position.getValue();
-    scale = m_scale.getValue();
-    return m_position.isFinished();
-}
 
 LetterPickup::LetterPickup(Level* owner)
     : Device(owner)

@@ -5,9 +5,8 @@
 
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/KeyframeCurve.h"
+#include "game/world/Device.h"
 #include "game/world/PickupState.h"
-#include "game/world/PlayObjects.h"
 
 namespace game {
 
@@ -51,20 +50,6 @@ private:
     engine::Ref<engine::Image> m_letterImage;
     char m_letter = 't';
     PickupStateHolder m_states;
-};
-
-// The flight of a collected pickup into the HUD: its position and scale follow two tracks, and it dies when
-// the position track has finished. The collected letter and the rescued hero's bubble share it.
-class PickupFlight {
-public:
-    void start(const engine::Vec2& from, const engine::Vec2& to, float seconds);
-    void addScaleKey(float time, float scale) { m_scale.addKey(time, scale); }
-    // Advances both tracks by dt and gives their values; true once the position track has finished.
-    bool advance(float dt, engine::Vec2& position, float& scale);
-
-private:
-    engine::Vec2KeyframeTrack m_position;
-    engine::FloatKeyframeTrack m_scale;
 };
 
 } // namespace game

@@ -1,4 +1,4 @@
-#include "game/world/Jewel.h"
+#include "game/world/JewelPickup.h"
 
 #include <cmath>
 #include <numbers>
