@@ -23,6 +23,7 @@
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/world/GameScreen.h"
+#include "game/world/LevelStartStates.h"
 #include "game/world/PlayController.h"
 #include "game/world/PlayObjects.h"
 #include "game/world/PlayStates.h"
