@@ -24,6 +24,7 @@
 #include "game/creatures/Monster.h"
 #include "game/world/Device.h"
 #include "game/world/GameScreen.h"
+#include "game/world/LevelStartStates.h"
 #include "game/world/PlayController.h"
 #include "game/world/PlayStates.h"
 #include "game/world/PlayerSpawner.h"

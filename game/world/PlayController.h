@@ -230,6 +230,10 @@ protected:
     engine::Splat* createScoreSplat(const std::string& definition, int32_t points, const engine::Vec2& point);
 
 private:
+    // Leaves the component to be deleted by its parent; nothing for none.
+    static void markForRemoval(engine::Component* component);
+    // Takes the component out of its parent; nothing for none or an orphan.
+    static void takeOffScreen(engine::Component* component);
     void unfileObject(GridObject* object);
     void unlinkChain();
     engine::Vec2 getMazeCentre() const;

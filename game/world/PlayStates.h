@@ -1,7 +1,7 @@
 #pragma once
-// The play-flow states of a level: the start (intro, bonus intro, hero spawn, countdown), play (normal and
-// timed), the temporary chain-shrink state, the lost life and the three ends (level clear, game over, a
-// failed bonus level) with their letter banners.
+// The play-flow states of a level after its start: idle, play (normal and timed), the temporary chain-shrink
+// state, the lost life and the three ends (level clear, game over, a failed bonus level) with their letter
+// banners.
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TextItem.h"
@@ -12,17 +12,11 @@
 namespace game {
 
 class GridObject;
+class Monster;
 class PlayController;
 
-// Shows the normal level-start screen with the level header and the level's name filled in, puts the big
-// centred text, which the countdown writes in, where its "readyText" was, and hides the bonus screen, the
-// bonus timer banner and the HUD's timer.
-void showNormalStartScreen(PlayController& owner);
-// One frame of bringing the cages' followers out in list order: the follower coming out moves on (with every
-// other one once they came out at once); when none is, the next cage's follower comes, or with fast the
-// follower of every remaining cage at once. True once every cage had its turn.
-bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
-    bool& allAtOnce, float spawnTime, engine::FrameEvent& event);
+// Runs the operation on every monster in the owner's list.
+void eachMonster(PlayController& owner, void (Monster::*operation)());
 
 class PlayIdleState : public PlayState {
 public:
@@ -31,115 +25,6 @@ public:
     void keyDown(int32_t) override { }
     void keyUp(int32_t) override { }
     bool acceptsPauseKeys() const override { return false; }
-};
-
-// Releases the followers from their cages one after another (all at once on Space, Enter or a click).
-class LevelIntroState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "LevelIntroState"; }
-    void enter() override;
-    void update(engine::FrameEvent& event) override;
-    void keyDown(int32_t key) override;
-    void leftButtonDown() override { m_skip = true; }
-
-private:
-    bool spawnFollowersStep(engine::FrameEvent& event);
-
-    int32_t m_phase = 0;
-    engine::Ref<GridObject> m_monster;
-    size_t m_monsterCursor = 0;
-    engine::Ref<GridObject> m_follower;
-    size_t m_cage = 0;
-    bool m_skip = false;
-    bool m_allReleased = false;
-};
-
-class BonusIntroState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "BonusIntroState"; }
-    void enter() override;
-    void update(engine::FrameEvent& event) override;
-    void keyDown(int32_t) override { }
-    void keyUp(int32_t) override { }
-
-private:
-    float m_wait = 0.0f;
-};
-
-class BonusCageState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "BonusCageState"; }
-    void update(engine::FrameEvent& event) override;
-    void keyDown(int32_t key) override;
-    void leftButtonDown() override { m_skip = true; }
-
-private:
-    engine::Ref<GridObject> m_follower;
-    size_t m_cage = 0;
-    bool m_skip = false;
-    bool m_allReleased = false;
-};
-
-class BonusSpecialState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "BonusSpecialState"; }
-    void update(engine::FrameEvent& event) override;
-    void exit() override;
-
-private:
-    engine::Ref<GridObject> m_follower;
-    size_t m_cage = 0;
-    bool m_bannerGone = false;
-};
-
-class BonusMonsterState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "BonusMonsterState"; }
-    void update(engine::FrameEvent& event) override;
-
-private:
-    engine::Ref<GridObject> m_monster;
-    size_t m_cursor = 0;
-};
-
-class BonusShuffleState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "BonusShuffleState"; }
-    void update(engine::FrameEvent& event) override;
-
-private:
-    int32_t m_swapsLeft = 5;
-    float m_wait = 0.5f;
-    int32_t m_phase = 1;
-};
-
-class HeroSpawnWaitState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "HeroSpawnWaitState"; }
-    void enter() override;
-    void update(engine::FrameEvent& event) override;
-
-private:
-    bool m_heroCreated = false;
-};
-
-class CountdownState : public PlayState {
-public:
-    using PlayState::PlayState;
-    const char* getName() const override { return "CountdownState"; }
-    void enter() override;
-    void update(engine::FrameEvent& event) override;
-    float getTimeLeft() const { return m_timeLeft; }
-
-private:
-    float m_timeLeft = 0.0f;
 };
 
 class PlayingState : public PlayState {

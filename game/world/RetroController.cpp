@@ -9,6 +9,7 @@
 #include "game/creatures/Monster.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameServices.h"
+#include "game/world/LevelStartStates.h"
 #include "game/world/PlayStates.h"
 
 namespace game {

@@ -27,6 +27,7 @@
 #include "game/data/DataTree.h"
 #include "game/world/GameScreen.h"
 #include "game/world/LevelManifest.h"
+#include "game/world/LevelStartStates.h"
 #include "game/world/PlayController.h"
 #include "game/world/PlayStates.h"
 #include "game/world/StringTable.h"

@@ -1,0 +1,444 @@
+#include "game/world/LevelStartStates.h"
+
+#include "engine/core/StringUtils.h"
+#include "game/creatures/Follower.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/creatures/Monster.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/GameServices.h"
+#include "game/world/PlayController.h"
+#include "game/world/PlayStates.h"
+
+namespace game {
+
+namespace {
+
+constexpr int32_t kSpace = 32;
+constexpr int32_t kEnter = 13;
+
+bool isSkipKey(int32_t key)
+{
+    return key == kSpace || key == kEnter;
+}
+
+Follower* asFollower(GridObject* object)
+{
+    return dynamic_cast<Follower*>(object);
+}
+
+bool isSpawned(GridObject* follower)
+{
+    Follower* member = asFollower(follower);
+    return !member || member->isSpawned();
+}
+
+// The follower coming out of its cage moves on (with every other one once the player skipped); once out,
+// the next cage's turn comes unless all were opened at once.
+void stepCurrentFollower(PlayController& owner, engine::Ref<GridObject>& follower, bool skip, bool allReleased,
+    size_t& cage, engine::FrameEvent& event)
+{
+    if (skip)
+        owner.updateFollowers(event);
+    else
+        follower->update(event);
+    if (isSpawned(follower.get())) {
+        follower.reset();
+        if (!allReleased)
+            ++cage;
+    }
+}
+
+int32_t cageType(GridObject* cage)
+{
+    auto* spawner = dynamic_cast<CageSpawner*>(cage);
+    return spawner ? spawner->getType() : 0;
+}
+
+int32_t levelNumber()
+{
+    GameServices* game = GameServices::instance();
+    return game ? game->getLevelNumber() : 0;
+}
+
+engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
+{
+    return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
+}
+
+// Where the component sits on the screen at rest: the screen's own place is left out, since its show
+// transition moves it in from an offset, and the absolute position is only known once it was updated.
+engine::Vec2 placeOnScreen(engine::Component* component, engine::TransitionScreen* screen)
+{
+    engine::Vec2 place { 0.0f, 0.0f };
+    for (engine::Component* c = component; c && c != screen; c = c->getParent())
+        place += c->getPosition();
+    return place;
+}
+
+// The start screen's texts and the big centred text that the countdown writes in.
+void prepareStartScreen(PlayController& owner, bool withHeader)
+{
+    engine::TransitionScreen* screen = owner.getStartScreen();
+    engine::TextItem* ready = findText(screen, "readyText");
+    engine::TextItem* title = findText(screen, "levelTitleText");
+    owner.setLevelTitleText(title);
+    // The board names the level it opens; the bonus board carries its own heading instead.
+    if (title)
+        title->setText(withHeader ? owner.getName() : "");
+    engine::TextItem* header = withHeader ? findText(screen, "levelHeaderText") : nullptr;
+    owner.setLevelHeaderText(header);
+    if (header)
+        header->setText(engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() }));
+    engine::Ref<engine::TextItem> centre = new engine::TextItem();
+    if (Theme* theme = owner.getTheme())
+        if (engine::Font* font = theme->getFont("levelClearFont"))
+            centre->setFont(font);
+    centre->setXAlign(1);
+    centre->setYAlign(1);
+    centre->setText("");
+    if (ready) {
+        centre->setPosition(placeOnScreen(ready, screen));
+        ready->setText("");
+    }
+    owner.setCentreText(centre.get());
+    if (GameScreen* game = owner.getGameScreen())
+        game->addToLayer(11, centre.get());
+    if (screen) {
+        screen->setVisible(true);
+        screen->resetTransition();
+        screen->show();
+    }
+}
+
+} // namespace
+
+void showNormalStartScreen(PlayController& owner)
+{
+    if (engine::TransitionScreen* bonus = owner.getBonusStartScreen())
+        bonus->setVisible(false);
+    owner.setStartScreen(owner.getNormalStartScreen());
+    prepareStartScreen(owner, true);
+    if (PopupBanner* timer = owner.getBonusTimer())
+        timer->setVisible(false);
+    if (GameHud* hud = owner.getHud())
+        hud->setTimerVisible(false);
+}
+
+void LevelIntroState::enter()
+{
+    m_phase = 0;
+    m_follower.reset();
+    m_skip = false;
+    m_allReleased = false;
+    m_cage = 0;
+    showNormalStartScreen(m_owner);
+}
+
+void LevelIntroState::keyDown(int32_t key)
+{
+    m_owner.pressDirection(key);
+    if (isSkipKey(key))
+        m_skip = true;
+}
+
+bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
+    bool& allAtOnce, float spawnTime, engine::FrameEvent& event)
+{
+    const PlayController::ObjectList& cages = owner.getCageSpawners();
+    if (!follower) {
+        if (cage >= cages.size())
+            return true;
+        if (fast) {
+            for (; cage < cages.size(); ++cage) {
+                const engine::Ref<GridObject> held = cages[cage];
+                if (GridObject* made = owner.spawnFollower(held.get(), spawnTime))
+                    follower = made;
+            }
+            allAtOnce = true;
+            return !follower;
+        }
+        follower = owner.spawnFollower(cages[cage].get(), spawnTime);
+        if (!follower)
+            ++cage;
+        return false;
+    }
+    stepCurrentFollower(owner, follower, fast, allAtOnce, cage, event);
+    return false;
+}
+
+bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
+{
+    return releaseCagesStep(m_owner, m_follower, m_cage, m_skip, m_allReleased, 0.05f, event);
+}
+
+namespace {
+
+// One monster spawner at a time; true once every spawner had its turn. Not skippable.
+bool spawnMonstersStep(PlayController& owner, engine::Ref<GridObject>& current, size_t& cursor,
+    engine::FrameEvent& event, bool bossRule)
+{
+    const PlayController::ObjectList& spawners = owner.getMonsterSpawners();
+    if (!current) {
+        if (cursor >= spawners.size())
+            return true;
+        current = owner.spawnMonster(spawners[cursor].get());
+        if (!current)
+            ++cursor;
+        return false;
+    }
+    current->update(event);
+    auto* monster = dynamic_cast<Monster*>(current.get());
+    if (monster && !monster->hasSpawned())
+        return false;
+    if (bossRule && current->getClassRecord().name == "GrandMasterZoog") {
+        owner.setMaxLetters(25);
+        owner.setLetterInterval(3.0f, 5.0f);
+    }
+    current.reset();
+    ++cursor;
+    return false;
+}
+
+} // namespace
+
+void LevelIntroState::update(engine::FrameEvent& event)
+{
+    if (m_phase == 0) {
+        if (spawnFollowersStep(event)) {
+            m_phase = 1;
+            m_monsterCursor = 0;
+        }
+        return;
+    }
+    if (spawnMonstersStep(m_owner, m_monster, m_monsterCursor, event, true))
+        m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+}
+
+void BonusIntroState::enter()
+{
+    if (engine::TransitionScreen* normal = m_owner.getNormalStartScreen())
+        normal->setVisible(false);
+    m_owner.setStartScreen(m_owner.getBonusStartScreen());
+    prepareStartScreen(m_owner, false);
+    if (PopupBanner* timer = m_owner.getBonusTimer()) {
+        timer->reset(false);
+        timer->setVisible(true);
+        timer->show();
+    }
+    m_wait = 1.5f;
+    m_owner.setBonusTime(static_cast<float>(m_owner.getTimeLimit()));
+    m_owner.getPlayerState()->setBonusTime(m_owner.getBonusTime());
+    if (engine::TextItem* text = m_owner.getBonusTimerText())
+        text->setText(engine::formatChecked("%d", { m_owner.getTimeLimit() }));
+}
+
+void BonusIntroState::update(engine::FrameEvent& event)
+{
+    m_wait -= event.elapsed;
+    if (m_wait <= 0.0f)
+        m_owner.flow().setState(new BonusCageState(m_owner));
+}
+
+void BonusCageState::keyDown(int32_t key)
+{
+    if (isSkipKey(key))
+        m_skip = true;
+    m_owner.pressDirection(key);
+}
+
+void BonusCageState::update(engine::FrameEvent& event)
+{
+    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    auto ordinary = [&](size_t index) {
+        const int32_t type = cageType(cages[index].get());
+        return type != 1 && type != 2;
+    };
+    if (!m_follower) {
+        while (m_cage < cages.size() && !ordinary(m_cage))
+            ++m_cage;
+        if (m_cage >= cages.size()) {
+            if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+                screen->hide();
+            if (PopupBanner* timer = m_owner.getBonusTimer())
+                timer->hide();
+            m_owner.flow().setState(new BonusSpecialState(m_owner));
+            return;
+        }
+        if (m_skip) {
+            for (; m_cage < cages.size(); ++m_cage) {
+                if (!ordinary(m_cage))
+                    continue;
+                if (GridObject* follower = m_owner.spawnFollower(cages[m_cage].get(), 0.1f))
+                    m_follower = follower;
+            }
+            m_allReleased = true;
+            return;
+        }
+        m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.05f);
+        if (!m_follower)
+            ++m_cage;
+        return;
+    }
+    stepCurrentFollower(m_owner, m_follower, m_skip, m_allReleased, m_cage, event);
+}
+
+void BonusSpecialState::update(engine::FrameEvent& event)
+{
+    PopupBanner* timer = m_owner.getBonusTimer();
+    if (timer && !timer->isDone())
+        return;
+    if (!m_bannerGone) {
+        m_bannerGone = true;
+        if (timer)
+            timer->setVisible(false);
+        if (GameHud* hud = m_owner.getHud()) {
+            hud->setTimerVisible(true);
+            hud->setBonusTime(m_owner.getTimeLimit());
+        }
+    }
+    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    if (m_follower) {
+        m_follower->update(event);
+        if (isSpawned(m_follower.get())) {
+            m_follower.reset();
+            ++m_cage;
+        }
+        return;
+    }
+    while (m_cage < cages.size()) {
+        const int32_t type = cageType(cages[m_cage].get());
+        if (type == 1 || type == 2) {
+            m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.15f);
+            if (m_follower)
+                return;
+        }
+        ++m_cage;
+    }
+    m_owner.flow().setState(new BonusMonsterState(m_owner));
+}
+
+void BonusMonsterState::update(engine::FrameEvent& event)
+{
+    if (spawnMonstersStep(m_owner, m_monster, m_cursor, event, false))
+        m_owner.flow().setState(new BonusShuffleState(m_owner));
+}
+
+void BonusSpecialState::exit()
+{
+    if (GameHud* hud = m_owner.getHud()) {
+        hud->setTimerVisible(true);
+        hud->setBonusTime(m_owner.getTimeLimit());
+    }
+}
+
+void BonusShuffleState::update(engine::FrameEvent& event)
+{
+    m_owner.updateFollowers(event);
+    const PlayController::ObjectList& followers = m_owner.getFollowers();
+    if (m_phase == 1) {
+        m_wait -= event.elapsed;
+        if (m_wait < 0.0f) {
+            for (const engine::Ref<GridObject>& object : followers)
+                if (Follower* follower = asFollower(object.get()))
+                    follower->swapWithNeighbour();
+            if (Theme* theme = m_owner.getTheme())
+                theme->playSound("bonusSwap", 1.0f, 1.0f);
+            m_phase = 0;
+        }
+        return;
+    }
+    for (const engine::Ref<GridObject>& object : followers) {
+        Follower* follower = asFollower(object.get());
+        if (follower && follower->isSwapping())
+            return;
+    }
+    --m_swapsLeft;
+    if (m_swapsLeft > 0) {
+        m_wait = 0.6f;
+        m_phase = 1;
+        return;
+    }
+    m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
+}
+
+void HeroSpawnWaitState::enter()
+{
+    m_heroCreated = false;
+    m_owner.endChainShrink();
+    m_owner.clearHeldDirections();
+    if (!m_owner.getHero()) {
+        m_owner.spawnHero();
+        const PlayController::ObjectList objects = m_owner.getObjects();
+        for (const engine::Ref<GridObject>& object : objects)
+            object->setLevel(&m_owner);
+        m_heroCreated = true;
+    }
+    GridObject* spawner = m_owner.getPlayer();
+    m_owner.getHero()->spawn(&m_owner, spawner ? spawner->getCell() : engine::Point { 0, 0 });
+    m_owner.setSavedCursor(engine::Vec2 { 320.0f, 240.0f });
+    m_owner.restoreCursorPos();
+}
+
+void HeroSpawnWaitState::update(engine::FrameEvent& event)
+{
+    m_owner.updateObjects(event);
+    HeroWimbit* hero = m_owner.getHero();
+    if (m_owner.flow().hasChanged() || !hero || !hero->isSpawned())
+        return;
+    if (m_heroCreated) {
+        if (m_owner.isBonusLevel())
+            m_owner.setPlayState(new TimedPlayingState(m_owner));
+        else
+            m_owner.setPlayState(new PlayingState(m_owner));
+        m_owner.flow().setState(new CountdownState(m_owner));
+        return;
+    }
+    hero->startBlink();
+    m_owner.flow().setState(m_owner.getPlayState());
+}
+
+void CountdownState::enter()
+{
+    if (engine::TextItem* centre = m_owner.getCentreText()) {
+        centre->setColorRGB(1.0f, 0.0f, 0.0f);
+        centre->setText("READY");
+    }
+    eachMonster(m_owner, &Monster::pauseMovement);
+    if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+        screen->hide();
+    m_timeLeft = 1.5f;
+}
+
+void CountdownState::update(engine::FrameEvent& event)
+{
+    m_owner.addLevelTime(event.elapsed);
+    m_timeLeft -= event.elapsed;
+    if (engine::TextItem* centre = m_owner.getCentreText()) {
+        centre->setColorMode(2);
+        if (m_timeLeft < 0.5f) {
+            centre->setColorRGB(0.0f, 1.0f, 0.0f);
+            centre->setText("GO!");
+        } else if (m_timeLeft < 1.0f) {
+            centre->setColorRGB(1.0f, 1.0f, 0.0f);
+            centre->setText("SET");
+        } else {
+            centre->setColorRGB(1.0f, 0.0f, 0.0f);
+            centre->setText("READY");
+        }
+    }
+    if (m_timeLeft > 0.0f) {
+        m_owner.updateObjects(event);
+        return;
+    }
+    if (engine::TextItem* centre = m_owner.getCentreText())
+        centre->setText("");
+    // The board's slide out ends with it still over the maze: once play starts it is not drawn.
+    if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+        screen->setVisible(false);
+    if (HeroWimbit* hero = m_owner.getHero())
+        hero->startBlink();
+    m_owner.updateObjects(event);
+    m_owner.flow().setState(m_owner.getPlayState());
+}
+
+} // namespace game

@@ -1,0 +1,114 @@
+// The play controller's keyboard and mouse input: held directions, pause keys, and actions sent to the game.
+
+#include <algorithm>
+
+#include "engine/core/App.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/world/GameServices.h"
+#include "game/world/PlayController.h"
+#include "game/world/PlayStates.h"
+
+namespace game {
+
+void PlayController::onKeyDown(int32_t key)
+{
+    const engine::Ref<PlayState> state = m_flow.current();
+    if (!state)
+        return;
+    if (!state->acceptsPauseKeys()) {
+        state->keyDown(key);
+        return;
+    }
+    if (key == 27 || key == 80) {
+        handlePauseKeys();
+        return;
+    }
+    state->keyDown(key);
+}
+
+void PlayController::onKeyUp(int32_t key)
+{
+    if (const engine::Ref<PlayState> state = m_flow.current())
+        state->keyUp(key);
+}
+
+void PlayController::onLeftButtonDown()
+{
+    if (const engine::Ref<PlayState> state = m_flow.current())
+        state->leftButtonDown();
+}
+
+void PlayController::onLeftButtonUp()
+{
+    if (const engine::Ref<PlayState> state = m_flow.current())
+        state->leftButtonUp();
+}
+
+void PlayController::onRightButtonDown()
+{
+    if (const engine::Ref<PlayState> state = m_flow.current())
+        state->rightButtonDown();
+}
+
+void PlayController::handlePauseKeys()
+{
+    if (m_gameScreen)
+        m_gameScreen->actionSignal.fire("gamePause");
+}
+namespace {
+
+int32_t directionOfKey(int32_t key)
+{
+    switch (key) {
+    case 37:
+        return Direction::West;
+    case 38:
+        return Direction::North;
+    case 39:
+        return Direction::East;
+    case 40:
+        return Direction::South;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void PlayController::pressDirection(int32_t key)
+{
+    const int32_t direction = directionOfKey(key);
+    if (direction < 0)
+        return;
+    m_heldFlags[static_cast<size_t>(direction)] = true;
+    m_heldDirections.push_back(direction);
+}
+
+void PlayController::releaseDirection(int32_t key)
+{
+    const int32_t direction = directionOfKey(key);
+    if (direction < 0)
+        return;
+    m_heldDirections.erase(
+        std::remove(m_heldDirections.begin(), m_heldDirections.end(), direction), m_heldDirections.end());
+    m_heldFlags[static_cast<size_t>(direction)] = false;
+}
+
+void PlayController::clearHeldDirections()
+{
+    std::vector<int32_t>().swap(m_heldDirections);
+    m_heldFlags.fill(false);
+}
+
+bool PlayController::isDirectionHeld(int32_t direction) const
+{
+    return direction >= 0 && direction < 4 && m_heldFlags[static_cast<size_t>(direction)];
+}
+
+void PlayController::sendToGame(const std::string& action)
+{
+    if (GameServices* game = GameServices::instance())
+        game->onCommand(action);
+}
+
+} // namespace game

@@ -1,0 +1,194 @@
+// The play controller's screens: the HUD and its splat layer, the normal and bonus start screens, the centre
+// text, and the popup notices shown over the maze.
+
+#include "engine/core/App.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SineWobble.h"
+#include "engine/ui/SlideFader.h"
+#include "game/world/GameServices.h"
+#include "game/world/PlayController.h"
+
+namespace game {
+
+void PlayController::createHud(const std::string& layout)
+{
+    if (m_hud) {
+        takeOffScreen(m_hud.get());
+        m_hud.reset();
+    }
+    engine::Ref<GameHud> hud = new GameHud();
+    hud->bindLayout(layout, this);
+    m_hud = hud;
+    if (m_gameScreen) {
+        m_gameScreen->addToLayer(9, m_hud.get());
+        m_hud->actionSignal.connect(m_gameScreen.get(), &GameScreen::onCommand);
+    }
+    markForRemoval(m_splats.get());
+    m_splats = new engine::SplatFactory();
+    m_splats->loadDefinitions("res/splats/scoreSplats.xml");
+    if (m_gameScreen)
+        m_gameScreen->addToLayer(10, m_splats.get());
+}
+
+void PlayController::buildStartScreens()
+{
+    buildBonusStartScreen();
+    buildNormalStartScreen();
+}
+
+void PlayController::buildNormalStartScreen()
+{
+    markForRemoval(m_normalStartScreen.get());
+    m_normalStartScreen = new engine::TransitionScreen();
+    engine::Ref<engine::SlideFader> slide = new engine::SlideFader(0.6f);
+    slide->setPath(engine::Vec2 { 0.0f, 100.0f }, engine::Vec2 { 0.0f, 0.0f });
+    m_normalStartScreen->setTransitions(slide.get(), slide.get());
+    m_normalStartScreen->loadLayout("res/screenLayouts/levelStartNormal.xml");
+    if (m_gameScreen)
+        m_gameScreen->addToLayer(11, m_normalStartScreen.get());
+    m_normalStartScreen->resetTransition();
+    if (m_bonusStartScreen)
+        m_bonusStartScreen->setVisible(false);
+}
+
+void PlayController::buildBonusStartScreen()
+{
+    markForRemoval(m_bonusStartScreen.get());
+    m_bonusStartScreen = new engine::TransitionScreen();
+    m_bonusStartScreen->setTransitions(new engine::AlphaFader(0.1f), new engine::AlphaFader(0.15f));
+    m_bonusStartScreen->loadLayout("res/screenLayouts/levelStartNormalBonus.xml");
+    if (m_gameScreen)
+        m_gameScreen->addToLayer(11, m_bonusStartScreen.get());
+    m_bonusStartScreen->resetTransition();
+    m_bonusStartScreen->setVisible(false);
+
+    auto positionOf = [this](const char* name) {
+        engine::Component* component = m_bonusStartScreen->getComponent(name);
+        return component ? component->getPosition() : engine::Vec2 { 320.0f, 240.0f };
+    };
+    const engine::Vec2 start = positionOf("timerTextStart");
+    const engine::Vec2 end = positionOf("timerTextEnd");
+    markForRemoval(m_bonusTimer.get());
+    m_bonusTimer = new PopupBanner();
+    m_bonusTimer->addEnterAlphaKey(0.0f, 1.0f);
+    m_bonusTimer->addEnterPositionKey(0.0f, start);
+    m_bonusTimer->addEnterScaleKey(0.0f, 0.0f);
+    m_bonusTimer->addEnterScaleKey(0.4f, 0.0f);
+    m_bonusTimer->addEnterScaleKey(0.5f, 1.2f);
+    m_bonusTimer->addEnterScaleKey(0.55f, 1.0f);
+    m_bonusTimer->addLeavePositionKey(0.0f, start);
+    PopupBanner::Easing easeIn;
+    easeIn.easeInTime = 0.5f;
+    easeIn.easeInSpeed = 3.0f;
+    m_bonusTimer->addLeavePositionKey(0.5f, end, easeIn);
+    m_bonusTimer->addLeaveScaleKey(0.0f, 1.0f);
+    m_bonusTimer->addLeaveScaleKey(0.5f, 0.5f);
+    m_bonusTimer->addLeaveAlphaKey(0.0f, 1.0f);
+    m_bonusTimer->reset(false);
+    m_bonusTimerText = new engine::TextItem();
+    GameServices* game = GameServices::instance();
+    Theme* base = game ? game->getBaseTheme() : nullptr;
+    if (engine::Font* font = base ? base->getFont("levelClearFont") : nullptr)
+        m_bonusTimerText->setFont(font);
+    m_bonusTimerText->setXAlign(1);
+    m_bonusTimerText->setText("999");
+    m_bonusTimer->addChild(m_bonusTimerText.get());
+    if (m_gameScreen)
+        m_gameScreen->addToLayer(11, m_bonusTimer.get());
+    m_bonusTimer->setVisible(false);
+}
+
+void PlayController::removeHud()
+{
+    if (!m_hud)
+        return;
+    if (m_gameScreen)
+        if (engine::Container* layer = m_gameScreen->getLayer(9))
+            layer->removeAllChildren();
+    m_hud.reset();
+}
+
+void PlayController::removeStartScreens()
+{
+    markForRemoval(m_normalStartScreen.get());
+    markForRemoval(m_bonusStartScreen.get());
+    m_normalStartScreen.reset();
+    m_bonusStartScreen.reset();
+    m_startScreen.reset();
+}
+
+void PlayController::detachHudParts()
+{
+    takeOffScreen(m_hud.get());
+    markForRemoval(m_bonusTimer.get());
+    markForRemoval(m_splats.get());
+    m_hud.reset();
+    m_bonusTimer.reset();
+    m_bonusTimerText.reset();
+    m_splats.reset();
+    removeStartScreens();
+}
+
+void PlayController::setSpeed(float factor)
+{
+    m_speed = factor > 1.0f ? factor : 1.0f;
+}
+
+void PlayController::setCentreText(engine::TextItem* text)
+{
+    markForRemoval(m_centreText.get());
+    m_centreText = text;
+}
+
+engine::Vec2 PlayController::getMazeCentre() const
+{
+    const Maze* maze = getMaze();
+    return maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f };
+}
+
+PopupBanner* PlayController::showNotice(
+    const std::string& text, const engine::Vec2& point, bool shadow, const char* font, const char* badge)
+{
+    engine::Ref<PopupBanner> banner = new PopupBanner();
+    banner->setSmoothType(1);
+    Theme* theme = getTheme();
+    if (badge && theme) {
+        if (engine::Bitmap* picture = theme->getImage(badge)) {
+            engine::Ref<engine::Image> under = new engine::Image(picture);
+            under->setColorMode(2);
+            under->setColorRGB(1.0f, 1.0f, 0.0f);
+            banner->addChild(under.get());
+        }
+    }
+    engine::Ref<engine::TextItem> label = new engine::TextItem();
+    if (theme)
+        if (engine::Font* found = theme->getFont(font))
+            label->setFont(found);
+    label->setXAlign(1);
+    label->setYAlign(1);
+    if (shadow)
+        label->setShadow(1.0f, 1.0f, 1.0f);
+    label->setText(text);
+    banner->addChild(label.get());
+    banner->addEffect(new engine::SineWobble(0.0f, 0.2f, 0.0f, 1.5f, 0.0f));
+    const engine::Vec2 up { point.x, point.y - 30.0f };
+    banner->addEnterAlphaKey(0.0f, 0.0f);
+    banner->addEnterAlphaKey(0.1f, 1.0f);
+    banner->addEnterScaleKey(0.0f, 0.3f);
+    banner->addEnterScaleKey(0.1f, 1.2f);
+    banner->addEnterScaleKey(0.15f, 1.0f);
+    banner->addEnterPositionKey(0.0f, point);
+    banner->addEnterPositionKey(0.1f, up);
+    banner->addLeaveAlphaKey(0.0f, 1.0f);
+    banner->addLeaveAlphaKey(0.5f, 0.0f);
+    banner->addLeaveScaleKey(0.0f, 1.0f);
+    banner->addLeaveScaleKey(1.0f, 1.5f);
+    banner->addLeavePositionKey(0.0f, up);
+    banner->addLeavePositionKey(0.5f, engine::Vec2 { point.x, point.y - 60.0f });
+    banner->reset(true);
+    if (m_gameScreen)
+        m_gameScreen->addToLayer(8, banner.get());
+    return banner.get();
+}
+
+} // namespace game

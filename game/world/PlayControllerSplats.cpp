@@ -1,0 +1,99 @@
+// The play controller's score splats: their points fly to the HUD's score, and they are placed so that their
+// text stays over the maze.
+
+#include <algorithm>
+
+#include "engine/core/StringUtils.h"
+#include "game/world/PlayController.h"
+
+namespace game {
+
+namespace {
+
+// What a score splat carries to the HUD when it has flown there.
+class SplatAward : public engine::Object {
+public:
+    SplatAward(int32_t points, GameHud* hud)
+        : m_points(points)
+        , m_hud(hud)
+    {
+    }
+
+    static void arrive(engine::Object* data)
+    {
+        auto* award = dynamic_cast<SplatAward*>(data);
+        if (award && award->m_hud)
+            award->m_hud->addToScore(award->m_points);
+    }
+
+private:
+    int32_t m_points;
+    engine::Ref<GameHud> m_hud;
+};
+
+} // namespace
+
+void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
+{
+    m_playerState->addScore(points, false);
+    if (!m_splats)
+        return;
+    const engine::Vec2 at = popupPlace(point);
+    engine::Splat* splat = m_splats->createSplat("zoogZapSplat", at.x, at.y, &SplatAward::arrive,
+        new SplatAward(points, m_hud.get()));
+    if (!splat)
+        return;
+    splat->setText(engine::formatChecked("%d", { points }));
+}
+
+void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
+{
+    m_playerState->addScore(points, colorIndex != 4);
+    if (engine::Splat* splat = createScoreSplat("scoreSplat", points, point))
+        splat->setDestination(570.0f, 130.0f);
+}
+
+engine::Vec2 PlayController::popupPlace(const engine::Vec2& point) const
+{
+    // Half the width of the widest popup text ("CHAIN BONUS!"), and room for the first line above.
+    constexpr float kHalfWidth = 60.0f;
+    constexpr float kRise = 20.0f;
+    const Maze* maze = getMaze();
+    if (!maze || maze->getWidth() <= 0)
+        return point;
+    const engine::Point offset = maze->getGridOffset();
+    const float left = static_cast<float>(offset.x), top = static_cast<float>(offset.y);
+    const float right = left + static_cast<float>(maze->getWidth() * maze->getCellSize());
+    if (right - left < 2.0f * kHalfWidth)
+        return point;
+    return engine::Vec2 { std::clamp(point.x, left + kHalfWidth, right - kHalfWidth), std::max(point.y, top + kRise) };
+}
+
+engine::Splat* PlayController::createScoreSplat(
+    const std::string& definition, int32_t points, const engine::Vec2& point)
+{
+    if (!m_splats)
+        return nullptr;
+    const engine::Vec2 at = popupPlace(point);
+    engine::Splat* splat = m_splats->createSplat(
+        definition, at.x, at.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
+    if (splat)
+        splat->setText(engine::formatChecked("%d", { points }));
+    return splat;
+}
+
+void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
+{
+    if (!m_splats)
+        return;
+    const engine::Vec2 at = popupPlace(point);
+    if (engine::Splat* badge = m_splats->createSplat("comboBg", at.x, at.y, nullptr, nullptr)) {
+        const engine::Color tint = colorValue(colorIndex);
+        badge->setColorMode(1);
+        badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
+    }
+    if (engine::Splat* text = m_splats->createSplat("comboText", at.x, at.y, nullptr, nullptr))
+        text->setText(engine::formatChecked("Combo\\n%dX", { count }));
+}
+
+} // namespace game
