@@ -12,8 +12,8 @@
 #include "game/creatures/Monster.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameServices.h"
-#include "game/world/PlayController.h"
 #include "game/world/Home.h"
+#include "game/world/PlayController.h"
 #include "game/world/PlayStates.h"
 
 namespace game {
