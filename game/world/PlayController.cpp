@@ -424,12 +424,16 @@ void PlayController::testCollisions()
     if (!hero)
         return;
     const engine::Ref<HeroWimbit> keepHero = hero;
-    // Lists are walked by position and re-measured at every step: a callback may add to them.
+    // Lists are walked by position and re-measured at every step: a callback may add to them. The tests are
+    // free of effects, cheapest first; an object is held by a reference only once it is met, for the
+    // callback's sake.
     if (hero->canMove()) {
         for (size_t i = 0; i < m_followers.size(); ++i) {
-            const engine::Ref<GridObject> follower = m_followers[i];
-            if (hero->collidesWith(*follower))
-                onHeroMeetsFollower(follower.get());
+            GridObject* follower = m_followers[i].get();
+            if (!hero->collidesWith(*follower))
+                continue;
+            const engine::Ref<GridObject> keep = follower;
+            onHeroMeetsFollower(follower);
         }
     }
     // Two passes over the homes: the first lights every home from the chain before any is reached; the second
@@ -449,9 +453,11 @@ void PlayController::testCollisions()
             onHeroAtHome(home);
     }
     for (size_t i = 0; i < m_devices.size(); ++i) {
-        const engine::Ref<GridObject> object = m_devices[i];
-        auto* device = dynamic_cast<Device*>(object.get());
-        if (device && device->collidesWith(*hero))
+        GridObject* object = m_devices[i].get();
+        if (!object || !object->collidesWith(*hero))
+            continue;
+        const engine::Ref<GridObject> keep = object;
+        if (auto* device = dynamic_cast<Device*>(object))
             device->onHeroTouch(hero);
     }
     for (size_t i = 0; i < m_warpHoles.size(); ++i) {
@@ -462,16 +468,20 @@ void PlayController::testCollisions()
         if (hole->collidesWith(*hero))
             hero->warp(hole, hole->getPartner());
         for (size_t j = 0; j < m_followers.size(); ++j) {
-            const engine::Ref<GridObject> follower = m_followers[j];
-            if (hole->collidesWith(*follower))
-                if (auto* member = dynamic_cast<Follower*>(follower.get()))
-                    member->warp(hole, hole->getPartner());
+            GridObject* follower = m_followers[j].get();
+            if (!hole->collidesWith(*follower))
+                continue;
+            const engine::Ref<GridObject> keep = follower;
+            if (auto* member = dynamic_cast<Follower*>(follower))
+                member->warp(hole, hole->getPartner());
         }
     }
     for (size_t i = 0; i < m_monsters.size(); ++i) {
-        const engine::Ref<GridObject> monster = m_monsters[i];
-        if (monster->collidesWith(*hero))
-            onHeroMeetsMonster(monster.get());
+        GridObject* monster = m_monsters[i].get();
+        if (!monster->collidesWith(*hero))
+            continue;
+        const engine::Ref<GridObject> keep = monster;
+        onHeroMeetsMonster(monster);
     }
     for (size_t i = 0; i < m_monsters.size(); ++i) {
         const engine::Ref<GridObject> object = m_monsters[i];
@@ -479,10 +489,14 @@ void PlayController::testCollisions()
         if (!monster || !monster->canCatchFollowers())
             continue;
         for (size_t j = 0; j < m_followers.size(); ++j) {
-            const engine::Ref<GridObject> follower = m_followers[j];
-            auto* member = dynamic_cast<Follower*>(follower.get());
-            if (member && !member->isCaged() && monster->collidesWith(*member))
-                onMonsterCatchesFollower(monster, member);
+            GridObject* follower = m_followers[j].get();
+            if (!monster->collidesWith(*follower))
+                continue;
+            auto* member = dynamic_cast<Follower*>(follower);
+            if (!member || member->isCaged())
+                continue;
+            const engine::Ref<GridObject> keep = follower;
+            onMonsterCatchesFollower(monster, member);
         }
     }
     for (size_t i = 0; i < m_projectiles.size(); ++i) {
@@ -495,10 +509,14 @@ void PlayController::testCollisions()
             continue;
         }
         for (size_t j = 0; j < m_followers.size(); ++j) {
-            const engine::Ref<GridObject> follower = m_followers[j];
-            auto* member = dynamic_cast<Follower*>(follower.get());
-            if (member && !member->isCaged() && projectile->collidesWith(*member))
-                projectile->onHitFollower(member);
+            GridObject* follower = m_followers[j].get();
+            if (!projectile->collidesWith(*follower))
+                continue;
+            auto* member = dynamic_cast<Follower*>(follower);
+            if (!member || member->isCaged())
+                continue;
+            const engine::Ref<GridObject> keep = follower;
+            projectile->onHitFollower(member);
         }
     }
 }
