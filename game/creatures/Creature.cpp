@@ -5,7 +5,7 @@
 namespace game {
 
 Creature::Creature(Level* owner)
-    : GridObject(owner)
+    : ChainLink(owner)
 {
 }
 

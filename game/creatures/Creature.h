@@ -5,11 +5,11 @@
 #include <deque>
 
 #include "engine/core/Geometry.h"
-#include "game/world/GridObject.h"
+#include "game/world/ChainLink.h"
 
 namespace game {
 
-class Creature : public GridObject {
+class Creature : public ChainLink {
 public:
     explicit Creature(Level* owner);
     ~Creature() override;
@@ -25,12 +25,10 @@ public:
     virtual void detachChain();
     // One frame along the creature's way.
     virtual void advance(engine::FrameEvent& event) = 0;
-    // The colour number: 0-3, 4 for none.
-    virtual int32_t getColor() const = 0;
     // Asks a chain member to be freed at a home; false when it cannot be.
     virtual bool requestFree(float delay, int32_t index, int32_t count) = 0;
 
-    Creature* getFollower() const { return m_follower.get(); }
+    Creature* getFollower() const override { return m_follower.get(); }
     Creature* getLeader() const { return m_leader.get(); }
     Creature* getChainTail();
     // The sum of |dx| + |dy| over consecutive trail points.

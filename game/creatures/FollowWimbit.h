@@ -13,6 +13,7 @@
 #include "engine/ui/Selector.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/PathFinder.h"
+#include "game/world/ColorFollower.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ class Theme;
 class FollowerState;
 class PlayController;
 
-class FollowWimbit : public Follower, public engine::SignalReceiver {
+class FollowWimbit : public Follower, public engine::SignalReceiver, public ColorFollower {
 public:
     static constexpr float kCageRadius = 16.0f;
     static constexpr float kChainRadius = 10.0f;
@@ -60,17 +61,17 @@ public:
     virtual void setSpawnSource(CageSpawner* spawner);
     virtual void setPosition(const engine::Vec2& position);
     // Rebuilds every picture in the new colour at the same place.
-    virtual void setColor(int32_t color);
+    void setColor(int32_t color) override;
     // Leaves the chain for the free state; the trail ahead continues along this follower's way.
     virtual bool beginFree(float delay, int32_t index, int32_t count);
     virtual void start(PlayController* level, float speedFactor, float spawnTime);
-    virtual bool isRoaming() const;
+    bool isRoaming() const override;
     // The cage is armed: the hero has once been away from it.
     virtual bool isCageTouched() const;
     // A way of at least two cells leads from here to the chain's tail.
-    virtual bool canReachChainTail();
+    bool canReachChainTail() override;
     virtual void swapTo(const engine::Point& cell);
-    virtual void releaseFromCage(HeroWimbit* hero);
+    void releaseFromCage(HeroWimbit* hero) override;
     // The retro mode frees caged followers at once; the value is not used.
     virtual bool retroFree(int32_t value);
     virtual void buildStates();

@@ -23,6 +23,11 @@ std::string heroName()
 
 } // namespace
 
+ChainLink* chainHead(HeroWimbit* hero)
+{
+    return hero;
+}
+
 HeroWimbit::HeroWimbit(Level* owner)
     : Creature(owner)
 {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "game/creatures/MonsterType.h"
+#include "game/world/MonsterCatalog.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ enum class MonsterSetUse {
 // lookup knows no class.
 using MonsterClassLookup = std::function<std::optional<MonsterSetUse>(const std::string& aiClass)>;
 
-class MonsterManifest : public virtual engine::Object {
+class MonsterManifest : public MonsterCatalog {
 public:
     static constexpr const char* kPath = "res/monsters/monsterManifest.xml";
 
@@ -46,8 +46,7 @@ public:
     int32_t getTypeCount() const { return static_cast<int32_t>(m_types.size()); }
     // Throws std::out_of_range for an index outside the list.
     MonsterType* getType(int32_t index) const;
-    // The first type whose name is exactly the text; null when there is none.
-    MonsterType* findType(const std::string& name) const;
+    MonsterType* findType(const std::string& name) const override;
 
     void addType(MonsterType* type);
 

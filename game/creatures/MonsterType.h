@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
-#include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
 #include "game/creatures/MonsterParamSet.h"
+#include "game/world/MonsterKind.h"
 
 namespace game {
 
-class MonsterType : public virtual engine::Object {
+class MonsterType : public MonsterKind {
 public:
     MonsterType();
     ~MonsterType() override;
     MonsterType(const MonsterType&) = delete;
     MonsterType& operator=(const MonsterType&) = delete;
 
-    const std::string& getName() const { return m_name; }
-    const std::string& getAiClass() const { return m_aiClass; }
-    const std::string& getEditorImage() const { return m_editorImage; }
+    const std::string& getName() const override { return m_name; }
+    const std::string& getAiClass() const override { return m_aiClass; }
+    const std::string& getEditorImage() const override { return m_editorImage; }
     // After how many cells a new mover picks a new movement set: each mover draws its own limit in the
     // range; 0 is never.
     engine::IntRange getMoveChangeFreq() const { return m_moveChangeFreq; }

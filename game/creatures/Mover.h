@@ -8,10 +8,10 @@
 
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Geometry.h"
-#include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "game/world/GridObject.h"
 #include "game/world/Maze.h"
+#include "game/world/MazeWalker.h"
 
 namespace engine {
 class AttributeSet;
@@ -23,14 +23,6 @@ namespace game {
 int32_t reverseDirection(int32_t direction);
 // The way out of a cell counts for movers when its edge is open or one-way in the direction of travel.
 bool isOpenStep(const Maze& maze, const engine::Point& cell, int32_t direction);
-// Sum of the absolute differences, saturated to the 32-bit range.
-inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
-{
-    const int64_t dx = int64_t { a.x } - b.x;
-    const int64_t dy = int64_t { a.y } - b.y;
-    const int64_t distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
-    return static_cast<int32_t>(distance < INT32_MAX ? distance : INT32_MAX);
-}
 
 // Weights of the four directions for a random choice, walked in North, East, South, West order.
 class DirectionWeights {
@@ -48,31 +40,29 @@ private:
     int32_t m_total = 0;
 };
 
-class Mover : public virtual engine::Object {
+class Mover : public MazeWalker {
 public:
     explicit Mover(Maze& maze);
     ~Mover() override;
     Mover(const Mover&) = delete;
     Mover& operator=(const Mover&) = delete;
 
-    virtual void setSecondsPerCell(float seconds) { m_secondsPerCell = seconds; }
+    void setSecondsPerCell(float seconds) override { m_secondsPerCell = seconds; }
     virtual float getSecondsPerCell() const { return m_secondsPerCell; }
     virtual void setSpeedFactor(float factor) { m_speedFactor = factor; }
     virtual float getSpeedFactor() const { return m_speedFactor; }
-    // Stands at the cell's centre.
-    virtual void placeAt(const engine::Point& cell);
+    void placeAt(const engine::Point& cell) override;
     // Takes over an object that may be between two cells, keeping its place and its progress.
     virtual void resume(const engine::Vec2& position, int32_t direction);
     // Stores the direction only; begins nothing.
     virtual void setDirection(int32_t direction) { m_direction = direction; }
     // "rate": seconds per cell.
     virtual void readParams(const engine::AttributeSet& attributes);
-    // 1 when a step with a direction was completed this frame, else 0.
-    virtual int32_t update(const engine::FrameEvent& frame);
+    int32_t update(const engine::FrameEvent& frame) override;
     virtual bool isDone() const { return false; }
     virtual int32_t getDirection() const { return m_direction; }
-    virtual engine::Vec2 getPosition() const { return m_position; }
-    virtual engine::Point getCell() const { return m_cell; }
+    engine::Vec2 getPosition() const override { return m_position; }
+    engine::Point getCell() const override { return m_cell; }
     // After this many completed steps the mover stops choosing; 0 is no limit. Resets the count.
     virtual void setCellLimit(int32_t limit);
     virtual int32_t getCellLimit() const { return m_cellLimit; }

@@ -13,11 +13,21 @@ constexpr int32_t kStraightWeight = 200;
 constexpr int32_t kLongStraightWeight = 60;
 constexpr int32_t kTurnBackWeight = 2;
 
+MazeWalker* makeWanderMover(Maze& maze)
+{
+    return new WanderMover(maze);
+}
+
 } // namespace
 
 WanderMover::WanderMover(Maze& maze)
     : Mover(maze)
 {
+}
+
+void WanderMover::registerAsWanderer()
+{
+    setWandererMaker(&makeWanderMover);
 }
 
 void WanderMover::readParams(const engine::AttributeSet& attributes)

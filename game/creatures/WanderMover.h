@@ -12,6 +12,9 @@ class WanderMover : public Mover {
 public:
     explicit WanderMover(Maze& maze);
 
+    // Installs the wander mover as the world's wanderer, which the floating bonus letter walks with.
+    static void registerAsWanderer();
+
     // "delayPerCell", then the base keys.
     void readParams(const engine::AttributeSet& attributes) override;
     int32_t update(const engine::FrameEvent& frame) override;

@@ -8,8 +8,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/KeyframeCurve.h"
 #include "engine/ui/ParticleSystem.h"
-#include "game/creatures/FollowWimbit.h"
-#include "game/creatures/HeroWimbit.h"
+#include "game/world/ChainLink.h"
+#include "game/world/ColorFollower.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
 #include "game/world/PlayController.h"
@@ -23,7 +23,7 @@ GridObject* createSorter(Level* owner)
     return new AutoSort(owner);
 }
 
-class AutoSortDeviceState : public engine::State<engine::FrameEvent&, HeroWimbit*> {
+class AutoSortDeviceState : public engine::State<engine::FrameEvent&, ChainLink*> {
 public:
     explicit AutoSortDeviceState(AutoSort& sorter)
         : m_sorter(sorter)
@@ -37,7 +37,7 @@ protected:
 
 class AutoSortSortingState : public AutoSortDeviceState {
 public:
-    AutoSortSortingState(AutoSort& sorter, HeroWimbit* hero)
+    AutoSortSortingState(AutoSort& sorter, ChainLink* hero)
         : AutoSortDeviceState(sorter)
         , m_hero(hero)
     {
@@ -63,7 +63,7 @@ public:
             m_effect->setPosition(m_hero->getShape()->getPosition());
         if (GameScreen* screen = m_sorter.getScreen())
             screen->addToLayer(8, m_effect.get());
-        for (Creature* member = m_hero ? m_hero->getFollower() : nullptr; member;
+        for (ChainLink* member = m_hero ? m_hero->getFollower() : nullptr; member;
              member = member->getFollower()) {
             m_colors.push_back(member->getColor());
             ++m_found;
@@ -89,7 +89,7 @@ public:
             m_member.reset();
             return;
         }
-        if (auto* follower = dynamic_cast<FollowWimbit*>(m_member.get()))
+        if (auto* follower = dynamic_cast<ColorFollower*>(m_member.get()))
             follower->setColor(m_colors.back());
         m_colors.pop_back();
         ++m_sorted;
@@ -135,13 +135,13 @@ private:
     }
 
     // Not counted: the play controller holds the hero for as long as the level runs.
-    HeroWimbit* m_hero;
+    ChainLink* m_hero;
     std::vector<int32_t> m_colors;
     int32_t m_sorted = 0;
     int32_t m_found = 0;
     engine::Ref<engine::Container> m_effect;
     engine::Vec2KeyframeTrack m_track;
-    engine::Ref<Creature> m_member;
+    engine::Ref<ChainLink> m_member;
     bool m_finished = false;
 };
 
@@ -150,7 +150,7 @@ public:
     using AutoSortDeviceState::AutoSortDeviceState;
     const char* getName() const override { return "AutoSortIdleState"; }
 
-    void handle(HeroWimbit* hero) override
+    void handle(ChainLink* hero) override
     {
         if (auto* controller = dynamic_cast<PlayController*>(m_sorter.getLevel()))
             controller->startAutoSort(&m_sorter);
@@ -192,7 +192,7 @@ void AutoSort::update(engine::FrameEvent& event)
 
 void AutoSort::onHeroTouch(HeroWimbit* hero)
 {
-    m_states.handle(hero);
+    m_states.handle(chainHead(hero));
 }
 
 void AutoSort::setLevel(Level* level)

@@ -8,9 +8,11 @@
 
 namespace game {
 
+class ChainLink;
+
 class AutoSort : public Device {
 public:
-    using StateHolder = engine::StateHolder<engine::FrameEvent&, HeroWimbit*>;
+    using StateHolder = engine::StateHolder<engine::FrameEvent&, ChainLink*>;
 
     explicit AutoSort(Level* owner);
     ~AutoSort() override;

@@ -6,7 +6,7 @@
 #include "engine/core/App.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/ui/Image.h"
-#include "game/creatures/HeroWimbit.h"
+#include "game/world/ChainLink.h"
 #include "game/world/GameScreen.h"
 #include "game/world/JewelPickup.h"
 #include "game/world/Level.h"
@@ -86,7 +86,7 @@ public:
 
     void update(engine::FrameEvent&) override
     {
-        HeroWimbit* hero = m_counter.getHero();
+        ChainLink* hero = m_counter.getHero();
         if (hero && hero->collidesWith(m_counter))
             return;
         m_counter.states().setState(new ChainCounterReadyState(m_counter));
@@ -137,12 +137,13 @@ void ChainCounterReadyState::enter()
     m_counter.showNumber(m_counter.getRequiredCount());
 }
 
-void ChainCounterReadyState::handle(HeroWimbit* hero)
+void ChainCounterReadyState::handle(HeroWimbit* touching)
 {
+    ChainLink* hero = chainHead(touching);
     m_counter.setHero(hero);
     m_counter.setCounted(0);
     int32_t length = 0;
-    for (Creature* member = hero ? hero->getFollower() : nullptr; member; member = member->getFollower())
+    for (ChainLink* member = hero ? hero->getFollower() : nullptr; member; member = member->getFollower())
         ++length;
     m_counter.setChainLength(length);
     if (length == 0)

@@ -10,6 +10,8 @@
 
 namespace game {
 
+class ChainLink;
+
 class ChainCounter : public Device {
 public:
     explicit ChainCounter(Level* owner);
@@ -44,8 +46,8 @@ public:
     void setCounted(int32_t counted) { m_counted = counted; }
     int32_t getChainLength() const { return m_chainLength; }
     void setChainLength(int32_t length) { m_chainLength = length; }
-    HeroWimbit* getHero() const { return m_hero; }
-    void setHero(HeroWimbit* hero) { m_hero = hero; }
+    ChainLink* getHero() const { return m_hero; }
+    void setHero(ChainLink* hero) { m_hero = hero; }
     void showNumber(int32_t number);
     void playSound(const char* name, float pitch);
     // Throws the jewels: a count from the count range (at least one), each to a random free cell.
@@ -62,7 +64,7 @@ private:
     int32_t m_counted = 0;
     int32_t m_chainLength = 0;
     // Not counted: the play controller holds the hero for as long as the level runs.
-    HeroWimbit* m_hero = nullptr;
+    ChainLink* m_hero = nullptr;
     PickupStateHolder m_states;
 };
 

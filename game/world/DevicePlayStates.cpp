@@ -1,9 +1,8 @@
 #include "game/world/DevicePlayStates.h"
 
-#include "game/creatures/FollowWimbit.h"
-#include "game/creatures/HeroWimbit.h"
-#include "game/creatures/Mover.h"
 #include "game/world/AutoSort.h"
+#include "game/world/ChainLink.h"
+#include "game/world/ColorFollower.h"
 #include "game/world/PlayController.h"
 
 namespace game {
@@ -71,20 +70,20 @@ void BubblePopState::enter()
 
 GridObject* BubblePopState::pickFollower() const
 {
-    HeroWimbit* hero = m_owner.getHero();
+    const ChainLink* hero = chainHead(m_owner.getHero());
     const engine::Point from = hero ? hero->getCell() : engine::Point { 0, 0 };
-    FollowWimbit* chosen = nullptr;
+    GridObject* chosen = nullptr;
     int32_t farthest = -1;
     for (const engine::Ref<GridObject>& object : m_owner.getFollowers()) {
-        auto* follower = dynamic_cast<FollowWimbit*>(object.get());
+        auto* follower = dynamic_cast<ColorFollower*>(object.get());
         if (!follower || follower->getColor() != m_color || !follower->isCaged()
             || !follower->canReachChainTail())
             continue;
-        const int32_t distance = manhattanDistance(from, follower->getCell());
+        const int32_t distance = manhattanDistance(from, object->getCell());
         // The later one wins a tie.
         if (distance >= farthest) {
             farthest = distance;
-            chosen = follower;
+            chosen = object.get();
         }
     }
     return chosen;
@@ -92,10 +91,10 @@ GridObject* BubblePopState::pickFollower() const
 
 void BubblePopState::release(GridObject* object)
 {
-    auto* follower = dynamic_cast<FollowWimbit*>(object);
+    auto* follower = dynamic_cast<ColorFollower*>(object);
     if (!follower)
         return;
-    const engine::Vec2 at = follower->getPosition();
+    const engine::Vec2 at = object->getShape()->getPosition();
     if (Theme* creatures = m_owner.getCreatureTheme()) {
         if (engine::Ref<engine::ParticleSystem> pop = creatures->createParticleEffect("bubblePop")) {
             pop->setPosition(at);
@@ -114,7 +113,7 @@ void BubblePopState::release(GridObject* object)
 bool BubblePopState::isFinished() const
 {
     for (const engine::Ref<GridObject>& object : m_owner.getFollowers()) {
-        auto* follower = dynamic_cast<FollowWimbit*>(object.get());
+        auto* follower = dynamic_cast<ColorFollower*>(object.get());
         if (!follower || follower->getColor() != m_color)
             continue;
         if (follower->isRoaming() || (follower->isCaged() && follower->canReachChainTail()))

@@ -6,9 +6,9 @@
 #include "engine/graphics/Surface.h"
 #include "engine/ui/KeyframeCurve.h"
 #include "engine/ui/SineWobble.h"
-#include "game/creatures/WanderMover.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
+#include "game/world/MazeWalker.h"
 #include "game/world/PickupFlight.h"
 #include "game/world/PlayController.h"
 
@@ -85,8 +85,9 @@ public:
             root->addEffect(new engine::SineWobble(
                 engine::randomFloat(2.0f, 4.0f), engine::randomFloat(2.0f, 4.0f), 3.0f, 3.0f, 0.0f));
         Maze* maze = m_letter.getOwner() ? m_letter.getOwner()->getMaze() : nullptr;
-        if (maze) {
-            m_mover = new WanderMover(*maze);
+        if (maze)
+            m_mover = makeWanderer(*maze);
+        if (m_mover) {
             m_mover->placeAt(m_letter.getCell());
             auto* controller = dynamic_cast<PlayController*>(m_letter.getLevel());
             m_mover->setSecondsPerCell(1.0f / (controller ? controller->getSpeed() : 1.0f));
@@ -127,7 +128,7 @@ public:
     float getLifeLeft() const { return m_life; }
 
 private:
-    engine::Ref<WanderMover> m_mover;
+    engine::Ref<MazeWalker> m_mover;
     float m_life = 14.0f;
     float m_blink = 0.15f;
 };

@@ -41,6 +41,15 @@ constexpr int32_t West = 3;
 constexpr int32_t None = 4;
 } // namespace Direction
 
+// Sum of the absolute differences, saturated to the 32-bit range.
+inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
+{
+    const int64_t dx = int64_t { a.x } - b.x;
+    const int64_t dy = int64_t { a.y } - b.y;
+    const int64_t distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    return static_cast<int32_t>(distance < INT32_MAX ? distance : INT32_MAX);
+}
+
 // Colour indices: 0 green, 1 blue, 2 purple, 3 yellow, 4 none.
 constexpr int32_t kColorNone = 4;
 

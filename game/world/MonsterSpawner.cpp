@@ -3,10 +3,10 @@
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlWriter.h"
-#include "game/creatures/MonsterManifest.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
 #include "game/world/LevelReader.h"
+#include "game/world/MonsterCatalog.h"
 #include "game/world/SpawnerMarker.h"
 
 namespace game {
@@ -18,9 +18,9 @@ GridObject* createSpawner(Level* owner)
     return new MonsterSpawner(owner);
 }
 
-const MonsterType* typeOf(const engine::Object* type)
+const MonsterKind* typeOf(const engine::Object* type)
 {
-    return dynamic_cast<const MonsterType*>(type);
+    return dynamic_cast<const MonsterKind*>(type);
 }
 
 } // namespace
@@ -41,8 +41,8 @@ const ClassRecord& MonsterSpawner::classRecord()
 void MonsterSpawner::readElement(Level& level, const engine::AttributeSet& attributes)
 {
     const std::string name = attributes.getString("type", "");
-    const auto* manifest = dynamic_cast<const MonsterManifest*>(level.getMonsterManifest());
-    MonsterType* type = manifest ? manifest->findType(name) : nullptr;
+    const auto* manifest = dynamic_cast<const MonsterCatalog*>(level.getMonsterManifest());
+    MonsterKind* type = manifest ? manifest->findType(name) : nullptr;
     if (!type) {
         engine::getApp()->log("SKIPPING UNKNOWN MONSTER TYPE: %s\n", name.c_str());
         return;
@@ -56,7 +56,7 @@ void MonsterSpawner::readElement(Level& level, const engine::AttributeSet& attri
 
 std::string MonsterSpawner::getAiClass() const
 {
-    const MonsterType* type = typeOf(m_type.get());
+    const MonsterKind* type = typeOf(m_type.get());
     return type ? type->getAiClass() : std::string();
 }
 
@@ -67,7 +67,7 @@ void MonsterSpawner::setMonsterType(engine::Object* type)
 
 void MonsterSpawner::showMarker(GameScreen* screen, int32_t layer, float scale, float alpha, bool centrePivot)
 {
-    const MonsterType* type = typeOf(m_type.get());
+    const MonsterKind* type = typeOf(m_type.get());
     const Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
     const std::string image = type ? type->getEditorImage() : std::string();
     if (centrePivot && theme)
@@ -119,7 +119,7 @@ void MonsterSpawner::readXml(const engine::AttributeSet& attributes)
 
 void MonsterSpawner::writeXml(engine::XmlWriter& writer)
 {
-    const MonsterType* type = typeOf(m_type.get());
+    const MonsterKind* type = typeOf(m_type.get());
     writer.startElement("monsterSpawner");
     writer.writePoint("cellLoc", m_cell);
     writer.writeString("type", type ? type->getName() : std::string());

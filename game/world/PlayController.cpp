@@ -12,6 +12,7 @@
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/creatures/MonsterClasses.h"
+#include "game/creatures/WanderMover.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/Device.h"
 #include "game/world/GameServices.h"
@@ -59,6 +60,7 @@ PlayController::PlayController(GameScreen* screen)
 {
     registerGridObjectReaders();
     FollowWimbit::registerClasses();
+    WanderMover::registerAsWanderer();
     registerMonsterClasses();
     setMaze(new Maze());
     if (m_gameScreen) {
