@@ -244,8 +244,10 @@ BENCHMARK(BM_Submit)->ArgName("kept")->Arg(0)->Arg(1)->UseRealTime()->Unit(bench
 // Closed-loop clients on one thread: each sends its next request when its previous reply is complete.
 class ClientLoad {
 public:
-    ClientLoad(int port, int clients, int requests, bool keep)
-        : m_port(port), m_requests(requests), m_keep(keep), m_running(size_t(clients)), m_clients(size_t(clients))
+    // Clients numbered from first; every tenth request of each is a submission, the clients taking turns.
+    ClientLoad(int port, int first, int clients, int requests, bool keep)
+        : m_port(port), m_first(first), m_requests(requests), m_keep(keep), m_running(size_t(clients)),
+          m_clients(size_t(clients))
     {
         m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     }
@@ -289,7 +291,7 @@ private:
     void begin(size_t i)
     {
         Client& c = m_clients[i];
-        c.submit = (c.done + int(i)) % 10 == 0;
+        c.submit = (c.done + m_first + int(i)) % 10 == 0;
         c.out = c.submit ? nextSubmission(m_keep) : (m_keep ? kFetch : kFetchClosing);
         c.sent = 0;
         c.reader = ReplyReader();
@@ -403,6 +405,7 @@ private:
     }
 
     int m_port;
+    int m_first;
     int m_requests;
     bool m_keep;
     int m_epoll = -1;
@@ -411,6 +414,9 @@ private:
 };
 
 double g_fetchP99[2] = {0.0, 0.0};
+
+// The client threads the 50 clients share, each driving its part of them over epoll.
+constexpr int kClientThreads = 2;
 
 // 50 clients at once, 200 requests each, every tenth a submission; the fetches' latencies. Argument: 1 to
 // keep each client's connection open between requests, 0 for a new one per request.
@@ -421,18 +427,32 @@ void BM_MixedLoad50Clients(benchmark::State& state)
     constexpr int kClients = 50;
     constexpr int kRequests = 200;
     for (auto _ : state) {
-        ClientLoad load(port, kClients, kRequests, keep);
+        std::vector<std::unique_ptr<ClientLoad>> loads;
+        for (int t = 0; t < kClientThreads; ++t) {
+            const int first = kClients * t / kClientThreads;
+            loads.push_back(std::make_unique<ClientLoad>(port, first, kClients * (t + 1) / kClientThreads - first,
+                                                         kRequests, keep));
+        }
         const auto start = Clock::now();
-        load.run();
+        std::vector<std::thread> threads;
+        for (const auto& load : loads)
+            threads.emplace_back([&load] { load->run(); });
+        for (std::thread& thread : threads)
+            thread.join();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        std::vector<double>& all = load.fetchSeconds;
+        std::vector<double> all;
+        int64_t failed = 0;
+        for (const auto& load : loads) {
+            all.insert(all.end(), load->fetchSeconds.begin(), load->fetchSeconds.end());
+            failed += load->failed;
+        }
         std::sort(all.begin(), all.end());
         const double p99 = all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
         g_fetchP99[keep ? 1 : 0] = p99;
         state.counters["fetch_p50_ms"] = all.empty() ? 0.0 : all[all.size() / 2] * 1000.0;
         state.counters["fetch_p99_ms"] = p99 * 1000.0;
         state.counters["fetch_max_ms"] = all.empty() ? 0.0 : all.back() * 1000.0;
-        state.counters["failed"] = double(load.failed);
+        state.counters["failed"] = double(failed);
         state.counters["requests_per_s"] =
             benchmark::Counter(double(kClients * kRequests), benchmark::Counter::kIsIterationInvariantRate);
     }

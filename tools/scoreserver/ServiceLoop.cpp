@@ -124,10 +124,12 @@ bool ServiceLoop::askToEvictIdle()
 
 void ServiceLoop::watch(Connection& c, uint32_t events)
 {
+    if (c.watched == events)
+        return;
     epoll_event event{events, {}};
     event.data.u64 = uint64_t(c.fd);
     ::epoll_ctl(m_epoll, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
-    c.watched = true;
+    c.watched = events;
 }
 
 // A connection whose submission is being stored is not watched at all: a client that resets it would
@@ -135,7 +137,7 @@ void ServiceLoop::watch(Connection& c, uint32_t events)
 void ServiceLoop::unwatch(Connection& c)
 {
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-    c.watched = false;
+    c.watched = 0;
 }
 
 void ServiceLoop::refuseConnection(int fd, const char* reason)
@@ -200,6 +202,9 @@ void ServiceLoop::acceptFrom(int listener)
         c.started = c.ready;
         c.deadline = c.ready + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
         watch(c, EPOLLIN);
+        // One connection taken per wakeup: the kernel offers the next one to a loop that is waiting, so
+        // that a burst of connections (and the kept ones among them) spreads over the loops.
+        return;
     }
 }
 

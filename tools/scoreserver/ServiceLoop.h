@@ -57,7 +57,8 @@ private:
         std::string peer;
         std::string shown;
         Phase phase = Phase::Reading;
-        bool watched = false;
+        // The events epoll reports for it; 0 while it is not watched.
+        uint32_t watched = 0;
         // The current reply leaves the connection open for another request.
         bool keep = false;
         int32_t answered = 0;
