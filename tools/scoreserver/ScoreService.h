@@ -2,7 +2,7 @@
 // The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
 // and send replies, and one writer thread that stores submissions in batches. Fetches are answered from the
 // tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
-// client from holding the service: a deadline from accept (or from the previous reply on a kept connection)
+// client from holding the service: a deadline from accept (or from its first byte on a kept connection)
 // for the request head and another from a ready reply for reading it (the service's own time storing a
 // submission counts for neither), a cap on connections in all and per peer, and a per-peer rate of
 // submissions. A connection is kept open for further requests when the client asks for it, for a while

@@ -384,7 +384,7 @@ bool ServiceLoop::receive(Connection& c)
         --m_idle;
         c.phase = Phase::Reading;
         c.started = Clock::now();
-        c.deadline = c.ready + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
+        c.deadline = c.started + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
     }
     c.in.append(buffer, size_t(n));
     return true;
@@ -484,7 +484,7 @@ void ServiceLoop::sweep(Clock::time_point now)
             const std::string bytes = refusalReply({408, "the request did not arrive in time"});
             [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             m_service.m_log.line(c.shown + " ? -> 408 no complete request within " + seconds + " s of " +
-                                 (c.answered ? "the previous reply" : "accept") + " (" + std::to_string(c.in.size()) +
+                                 (c.answered ? "its first byte" : "accept") + " (" + std::to_string(c.in.size()) +
                                  " bytes)");
         } else if (c.phase == Phase::Writing) {
             m_service.m_log.line(c.shown + " " + c.what + ": the reply was not read within " + seconds + " s");

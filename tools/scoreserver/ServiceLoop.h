@@ -65,9 +65,10 @@ private:
         std::string in;
         std::shared_ptr<const std::string> out;
         size_t sent = 0;
-        // From accept or the end of the previous reply: the request head's deadline counts from here.
+        // From accept or the end of the previous reply: the idle time counts from here.
         Clock::time_point ready;
-        // From accept or the request's first byte: the time a log line shows.
+        // From accept or the first byte of a further request: the head's deadline and the time a log line
+        // shows count from here.
         Clock::time_point started;
         Clock::time_point deadline;
         std::string what;

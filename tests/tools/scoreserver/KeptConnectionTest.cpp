@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScoreServiceSupport.h"
@@ -128,6 +129,29 @@ TEST(KeptConnection, AnIdleConnectionIsClosedAfterItsTimeoutAndAfterItsLastReque
     EXPECT_TRUE(test::closedWithin(idle, 3000)) << "an idle connection was held past its timeout";
     EXPECT_GE(Clock::now() - answered, std::chrono::milliseconds(250));
     ::close(idle);
+}
+
+// A further request's head has its own time from its first byte, however long the connection was idle.
+TEST(KeptConnection, AFurtherRequestIsTimedFromItsFirstByte)
+{
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.requestTimeoutMilliseconds = 200;
+    config.idleTimeoutMilliseconds = 2000;
+    test::RunningService running(config);
+    ASSERT_TRUE(running.started()) << running.error();
+    const int fd = test::connectFrom(running.port(), "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    std::string pending;
+    sendAll(fd, test::fetchLine("S"));
+    EXPECT_TRUE(keptOpen(test::readReply(fd, pending)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::string request = test::fetchLine("S");
+    sendAll(fd, request.substr(0, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    sendAll(fd, request.substr(10));
+    EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200);
+    ::close(fd);
 }
 
 // Connections held idle between requests do not keep a new client out of a full service; connections in
