@@ -1,18 +1,17 @@
 // The score service in this process on 127.0.0.1, against a loaded database (full tables in both modes and
 // twenty thousand tokens seen): fetches and submissions per second from one client and from several, on a new
-// connection per request and on a connection kept open, and a mixed load of 50 clients with 200 requests
-// each (every tenth a submission) under which a fetch's 99th percentile is measured.
+// connection per request (kept:0) and on a connection kept open (kept:1), and a mixed load of 50 clients with
+// 200 requests each (every tenth a submission) under which a fetch's 99th percentile is measured.
 //
-// The 50 clients are closed loop: each sends its next request as soon as the previous reply is complete.
-// They are driven by one client thread over epoll, so that what is measured is the service and not 50
-// threads competing with it for the cores. A fetch's time runs from its connect (new connection) or its
-// first byte sent (kept connection) to the last byte of its reply.
-// - BM_MixedLoad50Clients/kept: each client keeps its connection open between requests, as the game's
-//   client does when it fetches both tables of a screen, and opens a new one when the service closes it
-//   (after its requests per connection). "ratio scores_fetch_p99_vs_frame" is a frame (33 ms) over that
-//   percentile.
-// - BM_MixedLoad50Clients/new_connection: each request on a new connection that it asks to close, the
-//   cost of a client that keeps nothing; "ratio scores_fetch_p99_vs_frame_new_connection".
+// The 50 clients are closed loop: each sends its next request as soon as its previous reply is complete.
+// Two client threads drive them over epoll, 25 each, so that what is measured is the service and not 50
+// client threads competing with it for the cores. A fetch's time runs from its connect (new connection) or
+// its first byte sent (kept connection) to the last byte of its reply.
+// - BM_MixedLoad50Clients/kept:1: each client keeps its connection open between requests, as a client
+//   fetching several tables does, and opens a new one when the service closes it (after its requests per
+//   connection). "ratio scores_fetch_p99_vs_frame" is a frame (33 ms) over that percentile.
+// - BM_MixedLoad50Clients/kept:0: each request on a new connection that asks to be closed, a client that
+//   keeps nothing; "ratio scores_fetch_p99_vs_frame_new_connection".
 
 #include <benchmark/benchmark.h>
 
