@@ -174,12 +174,8 @@ void ServiceLoop::acceptFrom(int listener)
             ++m_service.m_refusedFull;
             continue;
         }
-        if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom()) {
-            --m_service.m_open;
-            refuseConnection(fd, "the service is busy");
-            ++m_service.m_refusedFull;
-            continue;
-        }
+        // The peer's share first: a connection its peer may not hold neither counts against the whole
+        // service, not even for a moment in another loop, nor closes an idle one to make room.
         std::string shown;
         const std::string peer = PeerLimits::peerOf(reinterpret_cast<sockaddr*>(&from), shown);
         bool admitted = false;
@@ -188,9 +184,18 @@ void ServiceLoop::acceptFrom(int listener)
             admitted = m_service.m_peers.openConnection(peer);
         }
         if (!admitted) {
-            --m_service.m_open;
             refuseConnection(fd, "too many connections from your address");
             ++m_service.m_refusedPeer;
+            continue;
+        }
+        if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom()) {
+            --m_service.m_open;
+            {
+                std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+                m_service.m_peers.closeConnection(peer);
+            }
+            refuseConnection(fd, "the service is busy");
+            ++m_service.m_refusedFull;
             continue;
         }
         Connection& c = m_connections[fd];

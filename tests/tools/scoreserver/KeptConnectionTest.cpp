@@ -181,6 +181,8 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
             ::close(fd);
         }
         EXPECT_GE(closed, 1) << loops;
+        // The service counts a connection until it has seen its close.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
         std::vector<int> reading;
         for (int i = 0; i < 4; ++i) {
