@@ -207,9 +207,6 @@ void ServiceLoop::acceptFrom(int listener)
         c.started = c.ready;
         c.deadline = c.ready + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
         watch(c, EPOLLIN);
-        // One connection taken per wakeup: the kernel offers the next one to a loop that is waiting, so
-        // that a burst of connections (and the kept ones among them) spreads over the loops.
-        return;
     }
 }
 
