@@ -1,18 +1,31 @@
 // The score service in this process on 127.0.0.1, against a loaded database (full tables in both modes and
-// twenty thousand tokens seen): fetches and submissions per second from one client and from several, and a
-// mixed load of 50 clients with 200 requests each (every tenth a submission) under which a fetch's 99th
-// percentile is measured. "ratio scores_fetch_p99_vs_frame" is a frame (33 ms) over that percentile.
+// twenty thousand tokens seen): fetches and submissions per second from one client and from several, on a new
+// connection per request (kept:0) and on a connection kept open (kept:1), and a mixed load of 50 clients with
+// 200 requests each (every tenth a submission) under which a fetch's 99th percentile is measured.
+//
+// The 50 clients are closed loop: each sends its next request as soon as its previous reply is complete.
+// Two client threads drive them over epoll, 25 each, so that what is measured is the service and not 50
+// client threads competing with it for the cores. A fetch's time runs from its connect (new connection) or
+// its first byte sent (kept connection) to the last byte of its reply.
+// - BM_MixedLoad50Clients/kept:1: each client keeps its connection open between requests, as a client
+//   fetching several tables does, and opens a new one when the service closes it (after its requests per
+//   connection). "ratio scores_fetch_p99_vs_frame" is a frame (33 ms) over that percentile.
+// - BM_MixedLoad50Clients/kept:0: each request on a new connection that asks to be closed, a client that
+//   keeps nothing; "ratio scores_fetch_p99_vs_frame_new_connection".
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,38 +117,84 @@ RunningService& service()
     return running;
 }
 
-// One request on its own connection; the status of the reply (0 when there was none within 10 s).
-int request(int port, const std::string& bytes)
+// The status of a reply and whether it is complete, from the bytes that came so far.
+struct ReplyReader {
+    std::string head;
+    size_t bodyLeft = 0;
+    bool headDone = false;
+    int status = 0;
+    bool closes = true;
+
+    // True once the whole reply (head and Content-Length bytes) has come.
+    bool take(const char* bytes, size_t size)
+    {
+        if (!headDone) {
+            head.append(bytes, size);
+            const size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos)
+                return false;
+            headDone = true;
+            if (head.rfind("HTTP/1.1 ", 0) == 0)
+                status = std::atoi(head.c_str() + 9);
+            const size_t length = head.find("Content-Length: ");
+            const size_t body = head.size() - (end + 4);
+            const size_t total = length < end ? size_t(std::atol(head.c_str() + length + 16)) : 0;
+            closes = head.find("Connection: keep-alive") > end;
+            bodyLeft = total > body ? total - body : 0;
+            return bodyLeft == 0;
+        }
+        bodyLeft -= std::min(bodyLeft, size);
+        return bodyLeft == 0;
+    }
+};
+
+int connectTo(int port, bool blocking)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const timeval limit{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (blocking) {
+        const timeval limit{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(uint16_t(port));
     where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int status = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size())) {
-        char buffer[32 * 1024];
-        std::string head;
-        ssize_t n = 0;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
-            if (head.size() < 12)
-                head.append(buffer, size_t(std::min<ssize_t>(n, 12)));
-        }
-        if (head.rfind("HTTP/1.1 ", 0) == 0)
-            status = std::atoi(head.c_str() + 9);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
     }
-    ::close(fd);
-    return status;
+    return fd;
+}
+
+// One request on a blocking connection, opened first when fd is -1 and closed after a reply that closes it;
+// the status of the reply (0 when there was none within 10 s).
+int request(int port, const std::string& bytes, int& fd)
+{
+    if (fd < 0)
+        fd = connectTo(port, true);
+    ReplyReader reader;
+    bool complete = false;
+    if (fd >= 0 && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size())) {
+        char buffer[32 * 1024];
+        ssize_t n = 0;
+        while (!complete && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            complete = reader.take(buffer, size_t(n));
+    }
+    if (fd >= 0 && (!complete || reader.closes)) {
+        ::close(fd);
+        fd = -1;
+    }
+    return complete ? reader.status : 0;
 }
 
 const std::string kFetch = "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: bench\r\n\r\n";
+const std::string kFetchClosing = "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n";
 
 std::atomic<int64_t> g_submission{0};
 
-std::string nextSubmission()
+std::string nextSubmission(bool keep)
 {
     const int64_t n = g_submission.fetch_add(1);
     const std::string name = "Bench " + std::to_string(n);
@@ -144,76 +203,266 @@ std::string nextSubmission()
     return "GET /addglobalhs.jsp?game=WZLD&mode=" + std::string(n % 2 ? "R" : "S") +
            "&name=" + engine::percentEncode(name) +
            "&score=" + game::makeScoreToken(kKey, int32_t(n % 1000), "WZLD", name, level, points) +
-           "&s=" + std::to_string(points) + " HTTP/1.1\r\nHost: bench\r\n\r\n";
+           "&s=" + std::to_string(points) + " HTTP/1.1\r\nHost: bench\r\n" + (keep ? "" : "Connection: close\r\n") +
+           "\r\n";
 }
 
+// Arguments: 1 to keep the connection between requests, 0 for a new one per request.
 void BM_Fetch(benchmark::State& state)
 {
     const int port = service().port();
+    const bool keep = state.range(0) != 0;
+    int fd = -1;
     int64_t failed = 0;
     for (auto _ : state)
-        failed += request(port, kFetch) == 200 ? 0 : 1;
+        failed += request(port, keep ? kFetch : kFetchClosing, fd) == 200 ? 0 : 1;
+    if (fd >= 0)
+        ::close(fd);
     state.SetItemsProcessed(state.iterations());
     state.counters["failed"] = double(failed);
 }
-BENCHMARK(BM_Fetch)->UseRealTime()->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(8);
+BENCHMARK(BM_Fetch)->ArgName("kept")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(8);
 
 void BM_Submit(benchmark::State& state)
 {
     const int port = service().port();
+    const bool keep = state.range(0) != 0;
+    int fd = -1;
     int64_t failed = 0;
     for (auto _ : state) {
-        const std::string bytes = nextSubmission();
-        failed += request(port, bytes) == 200 ? 0 : 1;
+        const std::string bytes = nextSubmission(keep);
+        failed += request(port, bytes, fd) == 200 ? 0 : 1;
     }
+    if (fd >= 0)
+        ::close(fd);
     state.SetItemsProcessed(state.iterations());
     state.counters["failed"] = double(failed);
 }
-BENCHMARK(BM_Submit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(8);
+BENCHMARK(BM_Submit)->ArgName("kept")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(8);
 
-double g_fetchP99 = 0.0;
+// Closed-loop clients on one thread: each sends its next request when its previous reply is complete.
+class ClientLoad {
+public:
+    // Clients numbered from first; every tenth request of each is a submission, the clients taking turns.
+    ClientLoad(int port, int first, int clients, int requests, bool keep)
+        : m_port(port), m_first(first), m_requests(requests), m_keep(keep), m_running(size_t(clients)),
+          m_clients(size_t(clients))
+    {
+        m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    }
+    ~ClientLoad() { ::close(m_epoll); }
 
-// 50 clients at once, 200 requests each, every tenth a submission; the fetches' latencies.
+    void run()
+    {
+        for (size_t i = 0; i < m_clients.size(); ++i)
+            begin(i);
+        epoll_event events[64];
+        auto progressed = Clock::now();
+        while (m_running > 0 && Clock::now() - progressed < std::chrono::seconds(10)) {
+            const int n = ::epoll_wait(m_epoll, events, 64, 1000);
+            for (int e = 0; e < n; ++e) {
+                onEvent(size_t(events[e].data.u64), events[e].events);
+                progressed = Clock::now();
+            }
+        }
+        for (Client& c : m_clients) {
+            if (c.fd >= 0)
+                ::close(c.fd);
+            failed += m_requests - c.done;
+        }
+    }
+
+    std::vector<double> fetchSeconds;
+    int64_t failed = 0;
+
+private:
+    struct Client {
+        int fd = -1;
+        int done = 0;
+        bool submit = false;
+        uint32_t watching = 0;
+        std::string out;
+        size_t sent = 0;
+        ReplyReader reader;
+        Clock::time_point began;
+    };
+
+    void begin(size_t i)
+    {
+        Client& c = m_clients[i];
+        c.submit = (c.done + m_first + int(i)) % 10 == 0;
+        c.out = c.submit ? nextSubmission(m_keep) : (m_keep ? kFetch : kFetchClosing);
+        c.sent = 0;
+        c.reader = ReplyReader();
+        c.began = Clock::now();
+        if (c.fd < 0) {
+            c.fd = connectTo(m_port, false);
+            if (c.fd < 0) {
+                fail(i);
+                return;
+            }
+            c.watching = EPOLLOUT;
+            epoll_event event{EPOLLOUT, {}};
+            event.data.u64 = i;
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, c.fd, &event);
+            return;
+        }
+        send(i);
+    }
+
+    void send(size_t i)
+    {
+        Client& c = m_clients[i];
+        while (c.sent < c.out.size()) {
+            const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.sent += size_t(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                watch(i, EPOLLOUT);
+                return;
+            } else {
+                fail(i);
+                return;
+            }
+        }
+        watch(i, EPOLLIN);
+    }
+
+    void watch(size_t i, uint32_t events)
+    {
+        Client& c = m_clients[i];
+        if (c.watching == events)
+            return;
+        c.watching = events;
+        epoll_event event{events, {}};
+        event.data.u64 = i;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &event);
+    }
+
+    void onEvent(size_t i, uint32_t events)
+    {
+        Client& c = m_clients[i];
+        if (c.fd < 0)
+            return;
+        if (c.sent < c.out.size()) {
+            if (events & (EPOLLERR | EPOLLHUP)) {
+                fail(i);
+                return;
+            }
+            send(i);
+            return;
+        }
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0) {
+                fail(i);
+                return;
+            }
+            if (c.reader.take(buffer, size_t(n))) {
+                finish(i);
+                return;
+            }
+        }
+    }
+
+    void finish(size_t i)
+    {
+        Client& c = m_clients[i];
+        if (!c.submit)
+            fetchSeconds.push_back(std::chrono::duration<double>(Clock::now() - c.began).count());
+        if (c.reader.status != 200)
+            ++failed;
+        if (c.reader.closes)
+            drop(c);
+        next(i);
+    }
+
+    void fail(size_t i)
+    {
+        ++failed;
+        drop(m_clients[i]);
+        next(i);
+    }
+
+    void drop(Client& c)
+    {
+        if (c.fd < 0)
+            return;
+        ::close(c.fd);
+        c.fd = -1;
+    }
+
+    void next(size_t i)
+    {
+        if (++m_clients[i].done < m_requests)
+            begin(i);
+        else
+            --m_running;
+    }
+
+    int m_port;
+    int m_first;
+    int m_requests;
+    bool m_keep;
+    int m_epoll = -1;
+    size_t m_running;
+    std::vector<Client> m_clients;
+};
+
+double g_fetchP99[2] = {0.0, 0.0};
+
+// The client threads the 50 clients share, each driving its part of them over epoll.
+constexpr int kClientThreads = 2;
+
+// 50 clients at once, 200 requests each, every tenth a submission; the fetches' latencies. Argument: 1 to
+// keep each client's connection open between requests, 0 for a new one per request.
 void BM_MixedLoad50Clients(benchmark::State& state)
 {
     const int port = service().port();
+    const bool keep = state.range(0) != 0;
     constexpr int kClients = 50;
     constexpr int kRequests = 200;
     for (auto _ : state) {
-        std::vector<std::vector<double>> latencies(kClients);
-        std::atomic<int64_t> failed{0};
-        const auto start = Clock::now();
-        std::vector<std::thread> clients;
-        for (int c = 0; c < kClients; ++c) {
-            clients.emplace_back([&, c] {
-                for (int r = 0; r < kRequests; ++r) {
-                    const bool submit = (r + c) % 10 == 0;
-                    const std::string bytes = submit ? nextSubmission() : kFetch;
-                    const auto sent = Clock::now();
-                    if (request(port, bytes) != 200)
-                        failed.fetch_add(1);
-                    if (!submit)
-                        latencies[c].push_back(std::chrono::duration<double>(Clock::now() - sent).count());
-                }
-            });
+        std::vector<std::unique_ptr<ClientLoad>> loads;
+        for (int t = 0; t < kClientThreads; ++t) {
+            const int first = kClients * t / kClientThreads;
+            loads.push_back(std::make_unique<ClientLoad>(port, first, kClients * (t + 1) / kClientThreads - first,
+                                                         kRequests, keep));
         }
-        for (std::thread& client : clients)
-            client.join();
+        const auto start = Clock::now();
+        std::vector<std::thread> threads;
+        for (const auto& load : loads)
+            threads.emplace_back([&load] { load->run(); });
+        for (std::thread& thread : threads)
+            thread.join();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         std::vector<double> all;
-        for (const auto& l : latencies)
-            all.insert(all.end(), l.begin(), l.end());
+        int64_t failed = 0;
+        for (const auto& load : loads) {
+            all.insert(all.end(), load->fetchSeconds.begin(), load->fetchSeconds.end());
+            failed += load->failed;
+        }
         std::sort(all.begin(), all.end());
-        g_fetchP99 = all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+        const double p99 = all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+        g_fetchP99[keep ? 1 : 0] = p99;
         state.counters["fetch_p50_ms"] = all.empty() ? 0.0 : all[all.size() / 2] * 1000.0;
-        state.counters["fetch_p99_ms"] = g_fetchP99 * 1000.0;
+        state.counters["fetch_p99_ms"] = p99 * 1000.0;
         state.counters["fetch_max_ms"] = all.empty() ? 0.0 : all.back() * 1000.0;
-        state.counters["failed"] = double(failed.load());
+        state.counters["failed"] = double(failed);
         state.counters["requests_per_s"] =
             benchmark::Counter(double(kClients * kRequests), benchmark::Counter::kIsIterationInvariantRate);
     }
 }
-BENCHMARK(BM_MixedLoad50Clients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MixedLoad50Clients)
+    ->ArgName("kept")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
@@ -221,7 +470,9 @@ int main(int argc, char** argv)
 {
     bench::RatioReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);
-    if (g_fetchP99 > 0.0)
-        bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame", 0.033 / g_fetchP99);
+    if (g_fetchP99[1] > 0.0)
+        bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame", 0.033 / g_fetchP99[1]);
+    if (g_fetchP99[0] > 0.0)
+        bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_new_connection", 0.033 / g_fetchP99[0]);
     return 0;
 }

@@ -29,17 +29,31 @@ int connectFrom(int port, const std::string& from)
     return fd;
 }
 
-std::string rawExchange(int port, const std::string& bytes, const std::string& from, int waitMilliseconds)
+namespace {
+
+// The length of the first whole reply in the bytes, or 0 while it is not complete.
+size_t wholeReply(const std::string& bytes)
 {
-    const int fd = connectFrom(port, from);
-    if (fd < 0)
-        return "";
+    const size_t end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return 0;
+    size_t body = 0;
+    const size_t length = bytes.find("\r\nContent-Length: ");
+    if (length < end)
+        body = size_t(std::atol(bytes.c_str() + length + 18));
+    return bytes.size() >= end + 4 + body ? end + 4 + body : 0;
+}
+
+} // namespace
+
+std::string readReply(int fd, std::string& pending, int waitMilliseconds)
+{
     std::string reply;
-    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    reply.swap(pending);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     pollfd wait{fd, POLLIN, 0};
     char buffer[8192];
-    for (;;) {
+    while (wholeReply(reply) == 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0)
             break;
@@ -48,8 +62,30 @@ std::string rawExchange(int port, const std::string& bytes, const std::string& f
             break;
         reply.append(buffer, size_t(n));
     }
-    ::close(fd);
+    if (const size_t whole = wholeReply(reply)) {
+        pending = reply.substr(whole);
+        reply.resize(whole);
+    }
     return reply;
+}
+
+bool closedWithin(int fd, int waitMilliseconds)
+{
+    pollfd wait{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&wait, 1, waitMilliseconds) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+std::string rawExchange(int port, const std::string& bytes, const std::string& from, int waitMilliseconds)
+{
+    const int fd = connectFrom(port, from);
+    if (fd < 0)
+        return "";
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string pending;
+    const std::string reply = readReply(fd, pending, waitMilliseconds);
+    ::close(fd);
+    return reply + pending;
 }
 
 int httpStatus(const std::string& reply)

@@ -1,5 +1,6 @@
 #include "ScoreRequest.h"
 
+#include <algorithm>
 #include <map>
 
 #include "ServiceConfig.h"
@@ -29,11 +30,76 @@ const char* statusText(int status)
     }
 }
 
-std::string httpReply(int status, const std::string& headers, const std::string& body)
+std::string httpReply(int status, const std::string& headers, const std::string& body, bool keep)
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" + headers
-        + "Content-Length: " + std::to_string(body.size())
-        + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+        + "Content-Length: " + std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: "
+        + (keep ? "keep-alive" : "close") + "\r\n\r\n" + body;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool holdsToken(std::string_view list, std::string_view token)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (sameLetters(trimmed(list.substr(start, comma - start)), token))
+            return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+// Whether the client means to send another request on the connection, from the version and the header
+// lines after the request line. A request that announces a body is answered and closed: the body is never
+// read, so it could not be told from a next request.
+bool keepsAlive(std::string_view head, bool http11)
+{
+    bool close = !http11;
+    size_t start = head.find("\r\n");
+    while (start != std::string_view::npos && start + 2 < head.size()) {
+        start += 2;
+        const size_t end = head.find("\r\n", start);
+        const std::string_view line = head.substr(start, end - start);
+        start = end;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(0, colon);
+        const std::string_view value = trimmed(line.substr(colon + 1));
+        if (sameLetters(name, "connection")) {
+            if (holdsToken(value, "close"))
+                return false;
+            if (holdsToken(value, "keep-alive"))
+                close = false;
+        } else if (sameLetters(name, "transfer-encoding") || (sameLetters(name, "content-length") && value != "0")) {
+            return false;
+        }
+    }
+    return !close;
 }
 
 int hexValue(char c)
@@ -183,6 +249,7 @@ bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreReque
         refusal = {400, "malformed request line"};
         return false;
     }
+    request.keepAlive = keepsAlive(head, line.substr(secondBlank + 1) == "HTTP/1.1");
     const std::string_view target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
     const size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
@@ -246,20 +313,21 @@ std::string tableEntries(const std::vector<ScoreRow>& rows)
     return entries;
 }
 
-std::string tableReply(const std::string& entries, int32_t highlight)
+std::string tableReply(const std::string& entries, int32_t highlight, bool keep)
 {
     std::string body = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<highscores>\n";
     body += entries;
     if (highlight > 0)
         body += "<highlight>" + std::to_string(highlight) + "</highlight>\n";
     body += "</highscores>\n";
-    return httpReply(200, "Content-Type: text/xml; charset=windows-1252\r\n", body);
+    return httpReply(200, "Content-Type: text/xml; charset=windows-1252\r\n", body, keep);
 }
 
-std::string refusalReply(const Refusal& refusal)
+std::string refusalReply(const Refusal& refusal, bool keep)
 {
     const std::string retry = refusal.status == 429 || refusal.status == 503 ? "Retry-After: 10\r\n" : "";
-    return httpReply(refusal.status, "Content-Type: text/plain; charset=us-ascii\r\n" + retry, refusal.reason + "\n");
+    return httpReply(refusal.status, "Content-Type: text/plain; charset=us-ascii\r\n" + retry, refusal.reason + "\n",
+                     keep);
 }
 
 } // namespace scoreserver

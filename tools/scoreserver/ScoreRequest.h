@@ -32,21 +32,25 @@ struct Refusal {
 
 struct ScoreRequest {
     RequestKind kind = RequestKind::Unknown;
+    // The client may send another request on the connection: HTTP/1.1 without "Connection: close" or
+    // HTTP/1.0 with "Connection: keep-alive", and no body, which this service never reads.
+    bool keepAlive = false;
     Submission submission;
 };
 
-// Reads a complete head (up to its blank line). The kind is set as soon as the path is known, so that a
-// refused submission still counts as one. False with the refusal filled in.
+// Reads a complete head (up to its blank line). The kind and keepAlive are set as soon as the request line
+// is read, so that a refused submission still counts as one. False with the refusal filled in.
 bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreRequest& request, Refusal& refusal);
 
 const char* kindName(RequestKind kind);
 
 // The "entry" elements of a table, best first, ranked from 1.
 std::string tableEntries(const std::vector<ScoreRow>& rows);
-// The whole HTTP reply of a table document; no "highlight" element when highlight is 0.
-std::string tableReply(const std::string& entries, int32_t highlight);
+// The whole HTTP reply of a table document; no "highlight" element when highlight is 0. A kept reply says
+// that the connection stays open, any other that it closes.
+std::string tableReply(const std::string& entries, int32_t highlight, bool keep);
 // The whole HTTP reply of a refusal; 429 and 503 say when to come back.
-std::string refusalReply(const Refusal& refusal);
+std::string refusalReply(const Refusal& refusal, bool keep = false);
 
 // The text with & < > as entities and control bytes left out; every other byte stays as it is.
 std::string escapeXml(const std::string& text);

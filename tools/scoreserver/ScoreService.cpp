@@ -74,7 +74,8 @@ bool ScoreService::refreshTable(const std::string& game, const std::string& mode
         return false;
     auto table = std::make_shared<Table>();
     table->entries = tableEntries(rows);
-    table->fetchReply = tableReply(table->entries, 0);
+    table->fetchReply = tableReply(table->entries, 0, false);
+    table->fetchReplyKept = tableReply(table->entries, 0, true);
     table->rows = rows.size();
     std::lock_guard<std::mutex> lock(m_tablesMutex);
     m_tables[{game, mode}] = std::move(table);
@@ -207,6 +208,15 @@ void ScoreService::queue(Job job)
     m_jobsReady.notify_one();
 }
 
+bool ScoreService::evictIdleElsewhere(const ServiceLoop* asking)
+{
+    for (const auto& loop : m_loops) {
+        if (loop.get() != asking && loop->askToEvictIdle())
+            return true;
+    }
+    return false;
+}
+
 // Refused connections are counted and reported once a second, so that a flood does not flood the log.
 void ScoreService::reportRefusals(Clock::time_point now)
 {
@@ -287,10 +297,10 @@ void ScoreService::writerLoop()
             std::string result = o.reason;
             if (o.status == 200) {
                 const std::shared_ptr<const Table> table = findTable(batch[i].game, batch[i].mode);
-                bytes = tableReply(table ? table->entries : std::string(), o.rank);
+                bytes = tableReply(table ? table->entries : std::string(), o.rank, jobs[i].keep);
                 result += o.rank > 0 ? ", rank " + std::to_string(o.rank) : "";
             } else {
-                bytes = refusalReply({o.status, o.reason});
+                bytes = refusalReply({o.status, o.reason}, jobs[i].keep);
             }
             jobs[i].loop->post({jobs[i].connection, jobs[i].fd, o.status, std::move(bytes), std::move(result)});
         }

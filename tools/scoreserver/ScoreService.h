@@ -2,10 +2,12 @@
 // The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
 // and send replies, and one writer thread that stores submissions in batches. Fetches are answered from the
 // tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
-// client from holding the service: a deadline from accept for the request head and another from a ready
-// reply for reading it (the service's own time storing a submission counts for neither), a cap on
-// connections in all and per peer, and a per-peer rate of submissions. One log line per request and per
-// failure.
+// client from holding the service: a deadline from accept (or from its first byte on a kept connection)
+// for the request head and another from a ready reply for reading it (the service's own time storing a
+// submission counts for neither), a cap on connections in all and per peer, and a per-peer rate of
+// submissions. A connection is kept open for further requests when the client asks for it, for a while
+// and for a number of requests; when the service is full, idle kept connections are closed to make room.
+// One log line per request and per failure.
 
 #include <atomic>
 #include <condition_variable>
@@ -59,7 +61,9 @@ private:
 
     struct Table {
         std::string entries;
+        // The whole reply to a fetch, for a connection that closes after it and for one kept open.
         std::string fetchReply;
+        std::string fetchReplyKept;
         size_t rows = 0;
     };
 
@@ -67,6 +71,7 @@ private:
         ServiceLoop* loop;
         uint64_t connection;
         int fd;
+        bool keep;
         Submission submission;
     };
 
@@ -74,6 +79,8 @@ private:
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
     void queue(Job job);
+    // Asks another loop than the one given to close one of its idle kept connections; false when none has one.
+    bool evictIdleElsewhere(const ServiceLoop* asking);
     void reportRefusals(Clock::time_point now);
     void writerLoop();
     void stopWriter();

@@ -11,7 +11,8 @@ namespace scoreserver {
 const char* const kUsage =
     "usage: scoreserver --db FILE [--listen ADDR:PORT] [--log FILE] [--token-key-file FILE]\n"
     "                   [--game ID]... [--mode NAME:LAST_LEVEL]... [--request-timeout SECONDS]\n"
-    "                   [--event-loops N] [--max-connections N] [--peer-connections N]\n"
+    "                   [--idle-timeout SECONDS] [--requests-per-connection N] [--event-loops N]\n"
+    "                   [--max-connections N] [--peer-connections N]\n"
     "                   [--peer-submits-per-minute N] [--peer-submit-burst N]\n"
     "The token key comes from --token-key-file, else from the environment variable SCORESERVER_TOKEN_KEY,\n"
     "else it is the game's built-in key.\n";
@@ -132,6 +133,18 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
                 return false;
             }
             config.requestTimeoutMilliseconds = int32_t(std::lround(number * 1000.0));
+        } else if (option == "--idle-timeout") {
+            if (!readNumber(value, 0.05, 3600.0, number)) {
+                error = "--idle-timeout needs seconds between 0.05 and 3600, not " + value;
+                return false;
+            }
+            config.idleTimeoutMilliseconds = int32_t(std::lround(number * 1000.0));
+        } else if (option == "--requests-per-connection") {
+            if (!readCount(value, 1, 100000, count)) {
+                error = "--requests-per-connection needs a number from 1 to 100000, not " + value;
+                return false;
+            }
+            config.requestsPerConnection = int32_t(count);
         } else if (option == "--event-loops") {
             if (!readCount(value, 1, 64, count)) {
                 error = "--event-loops needs a number from 1 to 64, not " + value;

@@ -29,8 +29,13 @@ struct ServiceConfig {
     std::vector<std::string> games{"WZLD"};
     // The levels of the shipped manifests: 50 in the normal run, 30 in the retro run.
     std::vector<ModeRule> modes{{"S", 50}, {"R", 30}};
-    // From accept to a complete request head, and from a ready reply to its last byte sent.
+    // From accept (on a kept connection, from a further request's first byte) to a complete request head,
+    // and from a ready reply to its last byte sent.
     int32_t requestTimeoutMilliseconds = 10000;
+    // A connection kept open after a reply waits this long for the next request; it answers this many
+    // requests at most. Idle kept connections give way to new ones when the service is full.
+    int32_t idleTimeoutMilliseconds = 5000;
+    int32_t requestsPerConnection = 100;
     // Threads that read requests and send replies; one more stores submissions.
     int32_t eventLoops = 4;
     size_t maxConnections = 512;

@@ -113,12 +113,23 @@ void ServiceLoop::post(Answer answer)
     wake();
 }
 
+bool ServiceLoop::askToEvictIdle()
+{
+    if (m_idle.load() <= m_evictions.load())
+        return false;
+    ++m_evictions;
+    wake();
+    return true;
+}
+
 void ServiceLoop::watch(Connection& c, uint32_t events)
 {
+    if (c.watched == events)
+        return;
     epoll_event event{events, {}};
     event.data.u64 = uint64_t(c.fd);
     ::epoll_ctl(m_epoll, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
-    c.watched = true;
+    c.watched = events;
 }
 
 // A connection whose submission is being stored is not watched at all: a client that resets it would
@@ -126,7 +137,7 @@ void ServiceLoop::watch(Connection& c, uint32_t events)
 void ServiceLoop::unwatch(Connection& c)
 {
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-    c.watched = false;
+    c.watched = 0;
 }
 
 void ServiceLoop::refuseConnection(int fd, const char* reason)
@@ -163,12 +174,8 @@ void ServiceLoop::acceptFrom(int listener)
             ++m_service.m_refusedFull;
             continue;
         }
-        if (m_service.m_open.fetch_add(1) >= config.maxConnections) {
-            --m_service.m_open;
-            refuseConnection(fd, "the service is busy");
-            ++m_service.m_refusedFull;
-            continue;
-        }
+        // The peer's share first: a connection its peer may not hold neither counts against the whole
+        // service, not even for a moment in another loop, nor closes an idle one to make room.
         std::string shown;
         const std::string peer = PeerLimits::peerOf(reinterpret_cast<sockaddr*>(&from), shown);
         bool admitted = false;
@@ -177,9 +184,18 @@ void ServiceLoop::acceptFrom(int listener)
             admitted = m_service.m_peers.openConnection(peer);
         }
         if (!admitted) {
-            --m_service.m_open;
             refuseConnection(fd, "too many connections from your address");
             ++m_service.m_refusedPeer;
+            continue;
+        }
+        if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom()) {
+            --m_service.m_open;
+            {
+                std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+                m_service.m_peers.closeConnection(peer);
+            }
+            refuseConnection(fd, "the service is busy");
+            ++m_service.m_refusedFull;
             continue;
         }
         Connection& c = m_connections[fd];
@@ -187,14 +203,42 @@ void ServiceLoop::acceptFrom(int listener)
         c.fd = fd;
         c.peer = peer;
         c.shown = shown;
-        c.accepted = Clock::now();
-        c.deadline = c.accepted + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
+        c.ready = Clock::now();
+        c.started = c.ready;
+        c.deadline = c.ready + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
         watch(c, EPOLLIN);
     }
 }
 
+// A full service closes an idle kept connection, here or in another loop, rather than refuse a new one: a
+// client holding connections open between requests must not lock others out.
+bool ServiceLoop::makeRoom()
+{
+    if (m_idle.load() > 0) {
+        evictIdle(1);
+        return true;
+    }
+    return m_service.evictIdleElsewhere(this);
+}
+
+// The idle connections that have waited longest go first.
+void ServiceLoop::evictIdle(size_t count)
+{
+    std::vector<std::pair<Clock::time_point, int>> idle;
+    for (const auto& [fd, c] : m_connections) {
+        if (c.phase == Phase::Idle)
+            idle.emplace_back(c.ready, fd);
+    }
+    count = std::min(count, idle.size());
+    std::partial_sort(idle.begin(), idle.begin() + ptrdiff_t(count), idle.end());
+    for (size_t i = 0; i < count; ++i)
+        close(m_connections.at(idle[i].second));
+}
+
 void ServiceLoop::close(Connection& c)
 {
+    if (c.phase == Phase::Idle)
+        --m_idle;
     ::close(c.fd);
     {
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
@@ -204,12 +248,17 @@ void ServiceLoop::close(Connection& c)
     m_connections.erase(c.fd);
 }
 
-void ServiceLoop::reply(Connection& c, int status, const std::string& bytes, const std::string& result)
+void ServiceLoop::reply(Connection& c, int status, std::string bytes, const std::string& result)
+{
+    reply(c, status, std::make_shared<const std::string>(std::move(bytes)), result);
+}
+
+void ServiceLoop::reply(Connection& c, int status, std::shared_ptr<const std::string> bytes, const std::string& result)
 {
     char took[32];
-    std::snprintf(took, sizeof took, " (%.2f ms)", millisecondsSince(c.accepted));
+    std::snprintf(took, sizeof took, " (%.2f ms)", millisecondsSince(c.started));
     m_service.m_log.line(c.shown + " " + c.what + " -> " + std::to_string(status) + " " + result + took);
-    c.out = bytes;
+    c.out = std::move(bytes);
     c.sent = 0;
     c.phase = Phase::Writing;
     c.deadline = Clock::now() + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
@@ -218,8 +267,9 @@ void ServiceLoop::reply(Connection& c, int status, const std::string& bytes, con
 
 void ServiceLoop::flush(Connection& c)
 {
-    while (c.sent < c.out.size()) {
-        const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+    const std::string& out = *c.out;
+    while (c.sent < out.size()) {
+        const ssize_t n = ::send(c.fd, out.data() + c.sent, out.size() - c.sent, MSG_NOSIGNAL);
         if (n > 0) {
             c.sent += size_t(n);
             continue;
@@ -234,11 +284,34 @@ void ServiceLoop::flush(Connection& c)
         close(c);
         return;
     }
+    c.out.reset();
+    if (c.keep && !m_service.m_stopping.load()) {
+        becomeIdle(c);
+        return;
+    }
     // Half-close and read what the client still sends, so that closing does not reset the reply away.
     ::shutdown(c.fd, SHUT_WR);
-    c.out.clear();
     c.phase = Phase::Draining;
     c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
+    watch(c, EPOLLIN);
+}
+
+// Bytes of the next request that came with the previous one start its head at once.
+void ServiceLoop::becomeIdle(Connection& c)
+{
+    const ServiceConfig& config = m_service.m_config;
+    ++c.answered;
+    c.what.clear();
+    c.ready = Clock::now();
+    if (c.in.empty()) {
+        c.phase = Phase::Idle;
+        ++m_idle;
+        c.deadline = c.ready + std::chrono::milliseconds(config.idleTimeoutMilliseconds);
+    } else {
+        c.phase = Phase::Reading;
+        c.started = c.ready;
+        c.deadline = c.ready + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
+    }
     watch(c, EPOLLIN);
 }
 
@@ -258,42 +331,75 @@ void ServiceLoop::drain(Connection& c)
     }
 }
 
-void ServiceLoop::readHead(Connection& c)
+// Answers the requests a reading connection holds, one after the other, until it waits for bytes, for the
+// writer or for the client to take a reply, or is closed.
+void ServiceLoop::serve(int fd)
 {
-    char buffer[4096];
     for (;;) {
-        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        const auto it = m_connections.find(fd);
+        if (it == m_connections.end())
             return;
-        if (n <= 0) {
-            close(c);
+        Connection& c = it->second;
+        if (c.phase != Phase::Reading && c.phase != Phase::Idle)
             return;
-        }
-        const size_t from = c.in.size() < 3 ? 0 : c.in.size() - 3;
-        c.in.append(buffer, size_t(n));
-        const size_t end = c.in.find("\r\n\r\n", from);
-        if (end != std::string::npos && end + 4 <= kMaxHeadBytes) {
-            c.in.resize(end + 4);
-            dispatch(c);
+        if (!takeHead(c) && !receive(c))
             return;
-        }
-        if (c.in.size() >= kMaxHeadBytes) {
-            c.what = "other";
-            reply(c, 431, refusalReply({431, "request head too large"}), "request head too large");
-            return;
-        }
     }
 }
 
-void ServiceLoop::dispatch(Connection& c)
+// True when a complete head (or too many bytes for one) was taken and answered or handed on.
+bool ServiceLoop::takeHead(Connection& c)
+{
+    if (c.in.empty())
+        return false;
+    const size_t end = c.in.find("\r\n\r\n");
+    if (end != std::string::npos && end + 4 <= kMaxHeadBytes) {
+        const std::string head = c.in.substr(0, end + 4);
+        c.in.erase(0, end + 4);
+        dispatch(c, head);
+        return true;
+    }
+    if (c.in.size() >= kMaxHeadBytes) {
+        c.what = "other";
+        c.keep = false;
+        reply(c, 431, refusalReply({431, "request head too large"}), "request head too large");
+        return true;
+    }
+    return false;
+}
+
+// True when bytes came; false when none are there yet or the connection was closed.
+bool ServiceLoop::receive(Connection& c)
+{
+    char buffer[4096];
+    ssize_t n = 0;
+    do {
+        n = ::recv(c.fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false;
+    if (n <= 0) {
+        close(c);
+        return false;
+    }
+    if (c.phase == Phase::Idle) {
+        --m_idle;
+        c.phase = Phase::Reading;
+        c.started = Clock::now();
+        c.deadline = c.started + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
+    }
+    c.in.append(buffer, size_t(n));
+    return true;
+}
+
+void ServiceLoop::dispatch(Connection& c, std::string_view head)
 {
     ScoreRequest request;
     Refusal refusal;
-    bool parsed = parseRequest(c.in, m_service.m_config, request, refusal);
-    c.in.clear();
+    bool parsed = parseRequest(head, m_service.m_config, request, refusal);
     c.what = describe(request);
+    c.keep = request.keepAlive && c.answered + 1 < m_service.m_config.requestsPerConnection &&
+             !m_service.m_stopping.load();
     if (request.kind == RequestKind::Submit) {
         double wait = 0.0;
         bool allowed = false;
@@ -308,21 +414,22 @@ void ServiceLoop::dispatch(Connection& c)
         }
     }
     if (!parsed) {
-        reply(c, refusal.status, refusalReply(refusal), refusal.reason);
+        reply(c, refusal.status, refusalReply(refusal, c.keep), refusal.reason);
         return;
     }
     if (request.kind == RequestKind::Fetch) {
         const auto table = m_service.findTable(request.submission.game, request.submission.mode);
         if (!table) {
-            reply(c, 500, refusalReply({500, "the table is not available"}), "the table is not available");
+            reply(c, 500, refusalReply({500, "the table is not available"}, c.keep), "the table is not available");
             return;
         }
-        reply(c, 200, table->fetchReply, std::to_string(table->rows) + " rows");
+        const std::string& bytes = c.keep ? table->fetchReplyKept : table->fetchReply;
+        reply(c, 200, std::shared_ptr<const std::string>(table, &bytes), std::to_string(table->rows) + " rows");
         return;
     }
     c.phase = Phase::Processing;
     unwatch(c);
-    m_service.queue({this, c.id, c.fd, std::move(request.submission)});
+    m_service.queue({this, c.id, c.fd, c.keep, std::move(request.submission)});
 }
 
 void ServiceLoop::onEvent(int fd, uint32_t events)
@@ -332,10 +439,13 @@ void ServiceLoop::onEvent(int fd, uint32_t events)
         return;
     Connection& c = it->second;
     switch (c.phase) {
-    case Phase::Reading: readHead(c); break;
+    case Phase::Reading:
+    case Phase::Idle: serve(fd); break;
     case Phase::Writing:
-        if (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))
+        if (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
             flush(c);
+            serve(fd);
+        }
         break;
     case Phase::Draining: drain(c); break;
     case Phase::Processing: break;
@@ -346,6 +456,8 @@ void ServiceLoop::takeAnswers()
 {
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+    if (const size_t evictions = m_evictions.exchange(0))
+        evictIdle(evictions);
     std::vector<Answer> answers;
     {
         std::lock_guard<std::mutex> lock(m_answersMutex);
@@ -353,8 +465,10 @@ void ServiceLoop::takeAnswers()
     }
     for (Answer& a : answers) {
         const auto it = m_connections.find(a.fd);
-        if (it != m_connections.end() && it->second.id == a.connection)
-            reply(it->second, a.status, a.reply, a.result);
+        if (it != m_connections.end() && it->second.id == a.connection) {
+            reply(it->second, a.status, std::move(a.reply), a.result);
+            serve(a.fd);
+        }
     }
 }
 
@@ -371,8 +485,9 @@ void ServiceLoop::sweep(Clock::time_point now)
         if (c.phase == Phase::Reading) {
             const std::string bytes = refusalReply({408, "the request did not arrive in time"});
             [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            m_service.m_log.line(c.shown + " ? -> 408 no complete request within " + seconds + " s of accept (" +
-                                 std::to_string(c.in.size()) + " bytes)");
+            m_service.m_log.line(c.shown + " ? -> 408 no complete request within " + seconds + " s of " +
+                                 (c.answered ? "its first byte" : "accept") + " (" + std::to_string(c.in.size()) +
+                                 " bytes)");
         } else if (c.phase == Phase::Writing) {
             m_service.m_log.line(c.shown + " " + c.what + ": the reply was not read within " + seconds + " s");
         }
@@ -398,7 +513,7 @@ void ServiceLoop::beginStopping()
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
     std::vector<int> closable;
     for (const auto& [fd, c] : m_connections) {
-        if (c.phase == Phase::Reading || c.phase == Phase::Draining)
+        if (c.phase == Phase::Reading || c.phase == Phase::Idle || c.phase == Phase::Draining)
             closable.push_back(fd);
     }
     for (const int fd : closable)

@@ -2,11 +2,16 @@
 // One event loop of the score service on its own thread: it takes connections from the shared listening
 // sockets (the kernel wakes one loop per connection), reads request heads against their deadline, answers
 // fetches and refusals at once, hands submissions to the service's writer and sends the writer's answers.
+// A connection the client keeps open waits idle for its next request; requests sent ahead of their turn
+// are answered in order.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,9 +43,13 @@ public:
     // Both may be called from any thread; wake also from a signal handler.
     void post(Answer answer);
     void wake();
+    // Called by another loop when the service is full: this loop closes one of its idle connections soon.
+    // False when it holds none.
+    bool askToEvictIdle();
 
 private:
-    enum class Phase { Reading, Processing, Writing, Draining };
+    // Idle: kept open after a reply, no byte of the next request yet.
+    enum class Phase { Reading, Idle, Processing, Writing, Draining };
 
     struct Connection {
         uint64_t id = 0;
@@ -48,28 +57,42 @@ private:
         std::string peer;
         std::string shown;
         Phase phase = Phase::Reading;
-        bool watched = false;
+        // The events epoll reports for it; 0 while it is not watched.
+        uint32_t watched = 0;
+        // The current reply leaves the connection open for another request.
+        bool keep = false;
+        int32_t answered = 0;
         std::string in;
-        std::string out;
+        std::shared_ptr<const std::string> out;
         size_t sent = 0;
-        Clock::time_point accepted;
+        // From accept or the end of the previous reply: the idle time counts from here.
+        Clock::time_point ready;
+        // From accept or the first byte of a further request: the head's deadline and the time a log line
+        // shows count from here.
+        Clock::time_point started;
         Clock::time_point deadline;
         std::string what;
     };
 
     void watchListeners();
     void acceptFrom(int listener);
+    bool makeRoom();
     void refuseConnection(int fd, const char* reason);
     void onEvent(int fd, uint32_t events);
-    void readHead(Connection& c);
-    void dispatch(Connection& c);
-    void reply(Connection& c, int status, const std::string& bytes, const std::string& result);
+    void serve(int fd);
+    bool takeHead(Connection& c);
+    bool receive(Connection& c);
+    void dispatch(Connection& c, std::string_view head);
+    void reply(Connection& c, int status, std::shared_ptr<const std::string> bytes, const std::string& result);
+    void reply(Connection& c, int status, std::string bytes, const std::string& result);
     void flush(Connection& c);
+    void becomeIdle(Connection& c);
     void drain(Connection& c);
     void close(Connection& c);
     void watch(Connection& c, uint32_t events);
     void unwatch(Connection& c);
     void takeAnswers();
+    void evictIdle(size_t count);
     void sweep(Clock::time_point now);
     void beginStopping();
 
@@ -84,6 +107,8 @@ private:
     Clock::time_point m_lastPeerSweep;
     std::mutex m_answersMutex;
     std::vector<Answer> m_answers;
+    std::atomic<size_t> m_idle{0};
+    std::atomic<size_t> m_evictions{0};
 };
 
 } // namespace scoreserver

@@ -46,6 +46,8 @@ TEST(ServiceConfig, RefusesWhatItCannotUseWithTheReason)
         {{"--db", "s.db", "--mode", "S"}, "--mode needs NAME:LAST_LEVEL"},
         {{"--db", "s.db", "--mode", "S:0"}, "--mode needs NAME:LAST_LEVEL"},
         {{"--db", "s.db", "--request-timeout", "0"}, "--request-timeout needs seconds"},
+        {{"--db", "s.db", "--idle-timeout", "forever"}, "--idle-timeout needs seconds"},
+        {{"--db", "s.db", "--requests-per-connection", "0"}, "--requests-per-connection needs a number"},
         {{"--db", "s.db", "--peer-connections", "-1"}, "--peer-connections needs a number"},
         {{"--db", "s.db", "--token-key-file", "/nonexistent/key"}, "cannot read the token key file /nonexistent/key"},
         {{"--db", "s.db", "--frobnicate", "1"}, "unknown option: --frobnicate"},
@@ -96,7 +98,8 @@ TEST(ServiceConfig, TheKeyComesFromAFileOrTheEnvironmentAndDefaultsToTheGames)
     const Environment none(nullptr);
     ServiceConfig config;
     ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db", "--game", "ABCD", "--game", "EFGH", "--mode", "X:7",
-                                               "--request-timeout", "0.25"},
+                                               "--request-timeout", "0.25", "--idle-timeout", "1.5",
+                                               "--requests-per-connection", "7"},
                                               config, error))
         << error;
     EXPECT_FALSE(config.knowsGame("WZLD"));
@@ -104,6 +107,8 @@ TEST(ServiceConfig, TheKeyComesFromAFileOrTheEnvironmentAndDefaultsToTheGames)
     EXPECT_EQ(config.findMode("S"), nullptr);
     EXPECT_EQ(config.findMode("X")->lastLevel, 7);
     EXPECT_EQ(config.requestTimeoutMilliseconds, 250);
+    EXPECT_EQ(config.idleTimeoutMilliseconds, 1500);
+    EXPECT_EQ(config.requestsPerConnection, 7);
 }
 
 class LevelCounter : public engine::XmlDefaultHandler {

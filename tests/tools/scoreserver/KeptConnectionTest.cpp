@@ -1,0 +1,199 @@
+// Connections the score service keeps open between requests: when it keeps them, how long and for how many
+// requests, requests sent ahead of their turn, and idle connections giving way when the service is full.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScoreServiceSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool keptOpen(const std::string& reply)
+{
+    return reply.find("\r\nConnection: keep-alive\r\n") != std::string::npos;
+}
+
+void sendAll(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+}
+
+struct KeepCase {
+    const char* name;
+    std::string request;
+    int status;
+    bool kept;
+};
+
+// Each request opens a connection; a kept one must answer a second request, any other must be closed.
+TEST(KeptConnection, TheServiceKeepsAConnectionOnlyWhenTheClientMayUseItAgain)
+{
+    test::TempFolder folder;
+    test::RunningService running(test::testConfig(folder));
+    ASSERT_TRUE(running.started()) << running.error();
+    const std::string fetch = "GET /globalhs.jsp?game=WZLD&mode=S ";
+    const std::vector<KeepCase> cases{
+        {"HTTP/1.1", test::fetchLine("S"), 200, true},
+        {"HTTP/1.1, close", fetch + "HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, false},
+        {"HTTP/1.1, close among tokens", fetch + "HTTP/1.1\r\nconnection:  Keep-Alive, CLOSE \r\n\r\n", 200, false},
+        {"HTTP/1.0", fetch + "HTTP/1.0\r\n\r\n", 200, false},
+        {"HTTP/1.0, keep-alive", fetch + "HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200, true},
+        {"a body announced", fetch + "HTTP/1.1\r\nContent-Length: 5\r\n\r\n", 200, false},
+        {"a chunked body announced", fetch + "HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 200, false},
+        {"an empty body", fetch + "HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 200, true},
+        {"a malformed request line", "GET /globalhs.jsp HTTP/2\r\n\r\n", 400, false},
+        {"a refused submission", test::submitLine("game=WZLD&mode=S&name=A&score=x&s=1"), 403, true},
+    };
+    for (const KeepCase& c : cases) {
+        const int fd = test::connectFrom(running.port(), "127.0.0.1");
+        ASSERT_GE(fd, 0);
+        sendAll(fd, c.request);
+        std::string pending;
+        const std::string reply = test::readReply(fd, pending);
+        EXPECT_EQ(test::httpStatus(reply), c.status) << c.name;
+        EXPECT_EQ(keptOpen(reply), c.kept) << c.name;
+        EXPECT_EQ(reply.find("\r\nConnection: close\r\n") != std::string::npos, !c.kept) << c.name;
+        if (c.kept) {
+            sendAll(fd, test::fetchLine("S"));
+            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << c.name;
+        } else {
+            EXPECT_TRUE(test::closedWithin(fd, 2000)) << c.name;
+        }
+        ::close(fd);
+    }
+}
+
+// Requests sent before the previous reply came are answered in their order, on the one connection.
+TEST(KeptConnection, RequestsSentAheadAreAnsweredInOrder)
+{
+    test::TempFolder folder;
+    test::RunningService running(test::testConfig(folder));
+    ASSERT_TRUE(running.started()) << running.error();
+    const int fd = test::connectFrom(running.port(), "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    sendAll(fd, test::submitLine(test::submitQuery("Ann", 700, 2, "R")) + test::fetchLine("S") +
+                    "GET /globalhs.jsp?game=WZLD&mode=R HTTP/1.1\r\nConnection: close\r\n\r\n");
+    std::string pending;
+    const std::string submitted = test::readReply(fd, pending);
+    const std::string normal = test::readReply(fd, pending);
+    const std::string retro = test::readReply(fd, pending);
+    EXPECT_EQ(test::httpStatus(submitted), 200);
+    EXPECT_EQ(test::rowsOf(submitted), (std::vector<test::Row>{{"Ann", 700, 2}}));
+    EXPECT_EQ(test::httpStatus(normal), 200);
+    EXPECT_TRUE(test::rowsOf(normal).empty());
+    EXPECT_EQ(test::rowsOf(retro), (std::vector<test::Row>{{"Ann", 700, 2}}));
+    EXPECT_FALSE(keptOpen(retro));
+    EXPECT_TRUE(test::closedWithin(fd, 2000));
+    ::close(fd);
+}
+
+TEST(KeptConnection, AnIdleConnectionIsClosedAfterItsTimeoutAndAfterItsLastRequest)
+{
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.idleTimeoutMilliseconds = 300;
+    config.requestsPerConnection = 3;
+    test::RunningService running(config);
+    ASSERT_TRUE(running.started()) << running.error();
+    const int port = running.port();
+
+    // Within the idle time a further request is answered; the third request is the last.
+    const int fd = test::connectFrom(port, "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    std::string pending;
+    for (int i = 1; i <= 3; ++i) {
+        if (i == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sendAll(fd, test::fetchLine("S"));
+        const std::string reply = test::readReply(fd, pending);
+        EXPECT_EQ(test::httpStatus(reply), 200) << i;
+        EXPECT_EQ(keptOpen(reply), i < 3) << i;
+    }
+    EXPECT_TRUE(test::closedWithin(fd, 2000));
+    ::close(fd);
+
+    const int idle = test::connectFrom(port, "127.0.0.1");
+    ASSERT_GE(idle, 0);
+    sendAll(idle, test::fetchLine("S"));
+    EXPECT_TRUE(keptOpen(test::readReply(idle, pending)));
+    const auto answered = Clock::now();
+    EXPECT_TRUE(test::closedWithin(idle, 3000)) << "an idle connection was held past its timeout";
+    EXPECT_GE(Clock::now() - answered, std::chrono::milliseconds(250));
+    ::close(idle);
+}
+
+// A further request's head has its own time from its first byte, however long the connection was idle.
+TEST(KeptConnection, AFurtherRequestIsTimedFromItsFirstByte)
+{
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.requestTimeoutMilliseconds = 200;
+    config.idleTimeoutMilliseconds = 2000;
+    test::RunningService running(config);
+    ASSERT_TRUE(running.started()) << running.error();
+    const int fd = test::connectFrom(running.port(), "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    std::string pending;
+    sendAll(fd, test::fetchLine("S"));
+    EXPECT_TRUE(keptOpen(test::readReply(fd, pending)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::string request = test::fetchLine("S");
+    sendAll(fd, request.substr(0, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    sendAll(fd, request.substr(10));
+    EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200);
+    ::close(fd);
+}
+
+// Connections held idle between requests do not keep a new client out of a full service; connections in
+// the middle of a request head are not closed for it.
+TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
+{
+    for (const int32_t loops : {1, 4}) {
+        test::TempFolder folder;
+        scoreserver::ServiceConfig config = test::testConfig(folder);
+        config.maxConnections = 4;
+        config.eventLoops = loops;
+        test::RunningService running(config);
+        ASSERT_TRUE(running.started()) << running.error();
+        const int port = running.port();
+
+        std::vector<int> held;
+        std::string pending;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(test::connectFrom(port, "127.0.0.1"));
+            sendAll(held.back(), test::fetchLine("S"));
+            EXPECT_TRUE(keptOpen(test::readReply(held.back(), pending))) << loops;
+        }
+        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
+        int closed = 0;
+        for (const int fd : held) {
+            closed += test::closedWithin(fd, 100) ? 1 : 0;
+            ::close(fd);
+        }
+        EXPECT_GE(closed, 1) << loops;
+        // The service counts a connection until it has seen its close.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        std::vector<int> reading;
+        for (int i = 0; i < 4; ++i) {
+            reading.push_back(test::connectFrom(port, "127.0.0.1"));
+            sendAll(reading.back(), "GET /glo");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 503) << loops;
+        for (const int fd : reading)
+            ::close(fd);
+    }
+}
+
+} // namespace
