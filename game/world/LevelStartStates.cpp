@@ -33,8 +33,8 @@ bool isSpawned(GridObject* follower)
 
 // The follower coming out of its cage moves on (with every other one once the player skipped); once out,
 // the next cage's turn comes unless all were opened at once.
-void stepCurrentFollower(PlayStateContext& owner, engine::Ref<GridObject>& follower, bool skip, bool allReleased,
-    size_t& cage, engine::FrameEvent& event)
+void stepCurrentFollower(PlayStateContext& owner, engine::Ref<GridObject>& follower, bool skip,
+    bool allReleased, size_t& cage, engine::FrameEvent& event)
 {
     if (skip)
         owner.updateFollowers(event);

@@ -1,9 +1,10 @@
 #pragma once
 // The runner of one level of the normal mode: the Level the game screen shows while the player plays. It
 // owns the maze and the level's grid objects, files them in lists by kind, keeps the hero, the player
-// state, the HUD, the splats and the level-start screens, and drives the play-flow states. The game's flow
-// states create one per game and call createHud, buildStartScreens, loadLevel, startLevel, update and the
-// input operations; the controller answers with actions sent through GameServices::onCommand.
+// state, the HUD, the splats and the level-start screens, and drives the play-flow states, which see it
+// through PlayStateContext. The game's flow states create one per game and call createHud,
+// buildStartScreens, loadLevel, startLevel, update and the input operations; the controller answers with
+// actions sent through GameServices::onCommand.
 
 #include <array>
 #include <string>
