@@ -9,13 +9,13 @@ namespace game {
 
 namespace {
 
-engine::Vec2 mazeCentre(const PlayController& owner)
+engine::Vec2 mazeCentre(const PlayStateContext& owner)
 {
     const Maze* maze = owner.getMaze();
     return maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f };
 }
 
-void chime(PlayController& owner)
+void chime(PlayStateContext& owner)
 {
     if (Theme* creatures = owner.getCreatureTheme())
         creatures->playSound("wimbitFreeChime", 1.0f, 1.0f);

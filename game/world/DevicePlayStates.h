@@ -10,6 +10,7 @@ namespace game {
 
 class AutoSort;
 class GridObject;
+class PlayController;
 
 class AutoSortState : public PlayState {
 public:

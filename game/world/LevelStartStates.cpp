@@ -5,8 +5,7 @@
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/GameServices.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayStateContext.h"
 #include "game/world/PlayStates.h"
 
 namespace game {
@@ -34,8 +33,8 @@ bool isSpawned(GridObject* follower)
 
 // The follower coming out of its cage moves on (with every other one once the player skipped); once out,
 // the next cage's turn comes unless all were opened at once.
-void stepCurrentFollower(PlayController& owner, engine::Ref<GridObject>& follower, bool skip, bool allReleased,
-    size_t& cage, engine::FrameEvent& event)
+void stepCurrentFollower(PlayStateContext& owner, engine::Ref<GridObject>& follower, bool skip,
+    bool allReleased, size_t& cage, engine::FrameEvent& event)
 {
     if (skip)
         owner.updateFollowers(event);
@@ -54,70 +53,11 @@ int32_t cageType(GridObject* cage)
     return spawner ? spawner->getType() : 0;
 }
 
-int32_t levelNumber()
-{
-    GameServices* game = GameServices::instance();
-    return game ? game->getLevelNumber() : 0;
-}
-
-engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
-{
-    return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
-}
-
-// Where the component sits on the screen at rest: the screen's own place is left out, since its show
-// transition moves it in from an offset, and the absolute position is only known once it was updated.
-engine::Vec2 placeOnScreen(engine::Component* component, engine::TransitionScreen* screen)
-{
-    engine::Vec2 place { 0.0f, 0.0f };
-    for (engine::Component* c = component; c && c != screen; c = c->getParent())
-        place += c->getPosition();
-    return place;
-}
-
-// The start screen's texts and the big centred text that the countdown writes in.
-void prepareStartScreen(PlayController& owner, bool withHeader)
-{
-    engine::TransitionScreen* screen = owner.getStartScreen();
-    engine::TextItem* ready = findText(screen, "readyText");
-    engine::TextItem* title = findText(screen, "levelTitleText");
-    owner.setLevelTitleText(title);
-    // The board names the level it opens; the bonus board carries its own heading instead.
-    if (title)
-        title->setText(withHeader ? owner.getName() : "");
-    engine::TextItem* header = withHeader ? findText(screen, "levelHeaderText") : nullptr;
-    owner.setLevelHeaderText(header);
-    if (header)
-        header->setText(engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() }));
-    engine::Ref<engine::TextItem> centre = new engine::TextItem();
-    if (Theme* theme = owner.getTheme())
-        if (engine::Font* font = theme->getFont("levelClearFont"))
-            centre->setFont(font);
-    centre->setXAlign(1);
-    centre->setYAlign(1);
-    centre->setText("");
-    if (ready) {
-        centre->setPosition(placeOnScreen(ready, screen));
-        ready->setText("");
-    }
-    owner.setCentreText(centre.get());
-    if (GameScreen* game = owner.getGameScreen())
-        game->addToLayer(11, centre.get());
-    if (screen) {
-        screen->setVisible(true);
-        screen->resetTransition();
-        screen->show();
-    }
-}
-
 } // namespace
 
-void showNormalStartScreen(PlayController& owner)
+void showNormalStartScreen(PlayStateContext& owner)
 {
-    if (engine::TransitionScreen* bonus = owner.getBonusStartScreen())
-        bonus->setVisible(false);
-    owner.setStartScreen(owner.getNormalStartScreen());
-    prepareStartScreen(owner, true);
+    owner.showStartScreen(false);
     if (PopupBanner* timer = owner.getBonusTimer())
         timer->setVisible(false);
     if (GameHud* hud = owner.getHud())
@@ -141,10 +81,10 @@ void LevelIntroState::keyDown(int32_t key)
         m_skip = true;
 }
 
-bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
+bool releaseCagesStep(PlayStateContext& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
     bool& allAtOnce, float spawnTime, engine::FrameEvent& event)
 {
-    const PlayController::ObjectList& cages = owner.getCageSpawners();
+    const PlayStateContext::ObjectList& cages = owner.getCageSpawners();
     if (!follower) {
         if (cage >= cages.size())
             return true;
@@ -174,10 +114,10 @@ bool LevelIntroState::spawnFollowersStep(engine::FrameEvent& event)
 namespace {
 
 // One monster spawner at a time; true once every spawner had its turn. Not skippable.
-bool spawnMonstersStep(PlayController& owner, engine::Ref<GridObject>& current, size_t& cursor,
+bool spawnMonstersStep(PlayStateContext& owner, engine::Ref<GridObject>& current, size_t& cursor,
     engine::FrameEvent& event, bool bossRule)
 {
-    const PlayController::ObjectList& spawners = owner.getMonsterSpawners();
+    const PlayStateContext::ObjectList& spawners = owner.getMonsterSpawners();
     if (!current) {
         if (cursor >= spawners.size())
             return true;
@@ -216,10 +156,7 @@ void LevelIntroState::update(engine::FrameEvent& event)
 
 void BonusIntroState::enter()
 {
-    if (engine::TransitionScreen* normal = m_owner.getNormalStartScreen())
-        normal->setVisible(false);
-    m_owner.setStartScreen(m_owner.getBonusStartScreen());
-    prepareStartScreen(m_owner, false);
+    m_owner.showStartScreen(true);
     if (PopupBanner* timer = m_owner.getBonusTimer()) {
         timer->reset(false);
         timer->setVisible(true);
@@ -248,7 +185,7 @@ void BonusCageState::keyDown(int32_t key)
 
 void BonusCageState::update(engine::FrameEvent& event)
 {
-    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
     auto ordinary = [&](size_t index) {
         const int32_t type = cageType(cages[index].get());
         return type != 1 && type != 2;
@@ -296,7 +233,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
             hud->setBonusTime(m_owner.getTimeLimit());
         }
     }
-    const PlayController::ObjectList& cages = m_owner.getCageSpawners();
+    const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
     if (m_follower) {
         m_follower->update(event);
         if (isSpawned(m_follower.get())) {
@@ -334,7 +271,7 @@ void BonusSpecialState::exit()
 void BonusShuffleState::update(engine::FrameEvent& event)
 {
     m_owner.updateFollowers(event);
-    const PlayController::ObjectList& followers = m_owner.getFollowers();
+    const PlayStateContext::ObjectList& followers = m_owner.getFollowers();
     if (m_phase == 1) {
         m_wait -= event.elapsed;
         if (m_wait < 0.0f) {
@@ -366,15 +303,7 @@ void HeroSpawnWaitState::enter()
     m_heroCreated = false;
     m_owner.endChainShrink();
     m_owner.clearHeldDirections();
-    if (!m_owner.getHero()) {
-        m_owner.spawnHero();
-        const PlayController::ObjectList objects = m_owner.getObjects();
-        for (const engine::Ref<GridObject>& object : objects)
-            object->setLevel(&m_owner);
-        m_heroCreated = true;
-    }
-    GridObject* spawner = m_owner.getPlayer();
-    m_owner.getHero()->spawn(&m_owner, spawner ? spawner->getCell() : engine::Point { 0, 0 });
+    m_heroCreated = m_owner.bringInHero();
     m_owner.setSavedCursor(engine::Vec2 { 320.0f, 240.0f });
     m_owner.restoreCursorPos();
 }

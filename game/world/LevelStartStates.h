@@ -8,16 +8,16 @@
 namespace game {
 
 class GridObject;
-class PlayController;
+class PlayStateContext;
 
 // Shows the normal level-start screen with the level header and the level's name filled in, puts the big
 // centred text, which the countdown writes in, where its "readyText" was, and hides the bonus screen, the
 // bonus timer banner and the HUD's timer.
-void showNormalStartScreen(PlayController& owner);
+void showNormalStartScreen(PlayStateContext& owner);
 // One frame of bringing the cages' followers out in list order: the follower coming out moves on (with every
 // other one once they came out at once); when none is, the next cage's follower comes, or with fast the
 // follower of every remaining cage at once. True once every cage had its turn.
-bool releaseCagesStep(PlayController& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
+bool releaseCagesStep(PlayStateContext& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
     bool& allAtOnce, float spawnTime, engine::FrameEvent& event);
 
 // Releases the followers from their cages one after another (all at once on Space, Enter or a click).

@@ -531,6 +531,20 @@ void PlayController::spawnHero()
     addObject(m_hero.get());
 }
 
+bool PlayController::bringInHero()
+{
+    const bool made = !m_hero;
+    if (made) {
+        spawnHero();
+        const ObjectList objects = getObjects();
+        for (const engine::Ref<GridObject>& object : objects)
+            object->setLevel(this);
+    }
+    GridObject* spawner = getPlayer();
+    m_hero->spawn(this, spawner ? spawner->getCell() : engine::Point { 0, 0 });
+    return made;
+}
+
 GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);

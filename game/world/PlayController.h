@@ -1,9 +1,10 @@
 #pragma once
 // The runner of one level of the normal mode: the Level the game screen shows while the player plays. It
 // owns the maze and the level's grid objects, files them in lists by kind, keeps the hero, the player
-// state, the HUD, the splats and the level-start screens, and drives the play-flow states. The game's flow
-// states create one per game and call createHud, buildStartScreens, loadLevel, startLevel, update and the
-// input operations; the controller answers with actions sent through GameServices::onCommand.
+// state, the HUD, the splats and the level-start screens, and drives the play-flow states, which see it
+// through PlayStateContext. The game's flow states create one per game and call createHud,
+// buildStartScreens, loadLevel, startLevel, update and the input operations; the controller answers with
+// actions sent through GameServices::onCommand.
 
 #include <array>
 #include <string>
@@ -17,8 +18,8 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
-#include "game/world/Level.h"
 #include "game/world/PlayState.h"
+#include "game/world/PlayStateContext.h"
 #include "game/world/PlayerState.h"
 #include "game/world/PopupBanner.h"
 #include "game/world/WarpHole.h"
@@ -31,10 +32,8 @@ namespace game {
 
 class HeroWimbit;
 
-class PlayController : public Level, public WarpHoleList {
+class PlayController : public PlayStateContext, public WarpHoleList {
 public:
-    using ObjectList = std::vector<engine::Ref<GridObject>>;
-
     explicit PlayController(GameScreen* screen);
     ~PlayController() override;
 
@@ -87,23 +86,20 @@ public:
     virtual void startChainShrink();
     virtual void grantExtraLife();
     virtual float getFollowerSpacing() const { return m_chainShrink ? 6.0f : 23.0f; }
-    virtual void killHero(bool laugh);
+    void killHero(bool laugh) override;
     virtual void killHeroByMonster(GridObject* monster);
     virtual void onPlayerTrapped();
-    virtual bool isLevelComplete();
+    bool isLevelComplete() override;
     virtual int32_t getChainBonusPerFollower() const { return 200; }
     virtual void revealSecret(const engine::Vec2& point);
     virtual void spawnHero();
-    // A new follower for the cage (its type decides the kind), added and started; null when no follower
-    // class serves the type.
-    virtual GridObject* spawnFollower(GridObject* cage, float spawnTime);
-    // The monster of a spawner, made by the object factory from its class name, added and coming out; null
-    // (logged) when the factory has no monster of that name.
-    virtual GridObject* spawnMonster(GridObject* spawner);
-    virtual int32_t rateLevel();
-    virtual void onFrame(engine::FrameEvent&) { }
-    virtual void showBonusFailed();
-    virtual void onBonusTimeUp() { showBonusFailed(); }
+    bool bringInHero() override;
+    GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
+    GridObject* spawnMonster(GridObject* spawner) override;
+    int32_t rateLevel() override;
+    void onFrame(engine::FrameEvent&) override { }
+    void showBonusFailed() override;
+    void onBonusTimeUp() override { showBonusFailed(); }
 
     // Devices and pickups.
     virtual void startAutoSort(GridObject* sorter);
@@ -135,26 +131,25 @@ public:
     bool isOnWarpHole(const GridObject& object) const;
     void breakChainAt(GridObject* follower);
     void notifyFollowerLost();
-    void shakeScreen(float seconds, float amplitude);
+    void shakeScreen(float seconds, float amplitude) override;
     void redrawMaze();
     void refreshChainColors();
-    void updateObjects(engine::FrameEvent& event);
-    void sweepDeadObjects();
-    void updateFollowers(engine::FrameEvent& event);
-    void updateShrinkTimer(engine::FrameEvent& event);
-    void spawnBonusLetters(engine::FrameEvent& event);
+    void updateObjects(engine::FrameEvent& event) override;
+    void sweepDeadObjects() override;
+    void updateFollowers(engine::FrameEvent& event) override;
+    void updateShrinkTimer(engine::FrameEvent& event) override;
+    void spawnBonusLetters(engine::FrameEvent& event) override;
+    void steerWithMouse(engine::FrameEvent& event) override;
     void interruptPlay();
-    void pressDirection(int32_t key);
-    void releaseDirection(int32_t key);
-    void clearHeldDirections();
-    void restoreCursorPos();
-    void handlePauseKeys();
-    // The collision tests of one frame, in their fixed order.
-    void testCollisions();
+    void pressDirection(int32_t key) override;
+    void releaseDirection(int32_t key) override;
+    void clearHeldDirections() override;
+    void restoreCursorPos() override;
+    void handlePauseKeys() override;
+    void testCollisions() override;
     void stopShrinkLoops();
-    void startShrinkLoop();
-    // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
-    void endChainShrink();
+    void startShrinkLoop() override;
+    void endChainShrink() override;
     // The points go to the player state at once and to the HUD's score when the splat has flown there.
     virtual void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
     // The points at once, not for the level; the HUD counts them up when the "zoogZapSplat" has faded.
@@ -164,62 +159,42 @@ public:
     // Where a popup shown for the point starts: moved in from the maze's sides so that the widest popup
     // text stays clear of the HUD beside the maze.
     engine::Vec2 popupPlace(const engine::Vec2& point) const;
-    // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given;
-    // the text is in the theme's font of that name, over its image of the badge name when one is given.
-    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,
-        const char* font = "levelClearFont", const char* badge = nullptr);
 
-    HeroWimbit* getHero() const { return m_hero.get(); }
-    GameScreen* getGameScreen() const { return m_gameScreen.get(); }
-    GameHud* getHud() const { return m_hud.get(); }
-    float getLevelTime() const { return m_levelTime; }
-    void addLevelTime(float seconds) { m_levelTime += seconds; }
+    HeroWimbit* getHero() const override { return m_hero.get(); }
+    GameScreen* getGameScreen() const override { return m_gameScreen.get(); }
+    GameHud* getHud() const override { return m_hud.get(); }
     const std::vector<int32_t>& getHeldDirections() const { return m_heldDirections; }
     bool isDirectionHeld(int32_t direction) const;
-    PlayFlowHolder& flow() { return m_flow; }
-    PlayState* getPlayState() const { return m_playState.get(); }
-    void setPlayState(PlayState* state) { m_playState = state; }
-    engine::TransitionScreen* getStartScreen() const { return m_startScreen.get(); }
+    PlayFlowHolder& flow() override { return m_flow; }
+    PlayState* getPlayState() const override { return m_playState.get(); }
+    void setPlayState(PlayState* state) override { m_playState = state; }
+    void showStartScreen(bool bonus) override;
+    engine::TransitionScreen* getStartScreen() const override { return m_startScreen.get(); }
     engine::TransitionScreen* getNormalStartScreen() const { return m_normalStartScreen.get(); }
     engine::TransitionScreen* getBonusStartScreen() const { return m_bonusStartScreen.get(); }
-    void setStartScreen(engine::TransitionScreen* screen) { m_startScreen = screen; }
-    engine::TextItem* getCentreText() const { return m_centreText.get(); }
-    void setCentreText(engine::TextItem* text);
-    engine::TextItem* getLevelHeaderText() const { return m_levelHeaderText.get(); }
-    void setLevelHeaderText(engine::TextItem* text) { m_levelHeaderText = text; }
-    void setLevelTitleText(engine::TextItem* text) { m_levelTitleText = text; }
-    PopupBanner* getBonusTimer() const { return m_bonusTimer.get(); }
-    engine::TextItem* getBonusTimerText() const { return m_bonusTimerText.get(); }
-    engine::SplatFactory* getSplats() const { return m_splats.get(); }
-    float getBonusTime() const { return m_bonusTime; }
-    void setBonusTime(float seconds) { m_bonusTime = seconds; }
-    float getLaughTimer() const { return m_laughTimer; }
-    void addLaughTime(float seconds) { m_laughTimer += seconds; }
+    engine::TextItem* getCentreText() const override { return m_centreText.get(); }
+    PopupBanner* getBonusTimer() const override { return m_bonusTimer.get(); }
+    engine::TextItem* getBonusTimerText() const override { return m_bonusTimerText.get(); }
+    engine::SplatFactory* getSplats() const override { return m_splats.get(); }
     bool isChainShrinking() const { return m_chainShrink; }
     float getShrinkTime() const { return m_shrinkTime; }
     float getShakeTime() const { return m_shakeTime; }
     float getShakeAmplitude() const { return m_shakeAmplitude; }
-    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
-    void setSavedCursor(const engine::Vec2& point) { m_savedCursor = point; }
-    bool isBonusLevel() const { return getType() == "bonus"; }
     // No bonus letter out yet, the first one due after a time drawn from the letter interval.
     void restartLetterTimer();
     float getLetterTimer() const { return m_letterTimer; }
     int32_t getLettersSpawned() const { return m_lettersSpawned; }
 
-    const ObjectList& getCageSpawners() const { return m_cageSpawners; }
-    const ObjectList& getFollowers() const { return m_followers; }
+    const ObjectList& getCageSpawners() const override { return m_cageSpawners; }
+    const ObjectList& getFollowers() const override { return m_followers; }
     const ObjectList& getHomes() const { return m_homes; }
-    const ObjectList& getMonsterSpawners() const { return m_monsterSpawners; }
-    const ObjectList& getMonsters() const { return m_monsters; }
-    const ObjectList& getSpecialFollowers() const { return m_specialFollowers; }
+    const ObjectList& getMonsterSpawners() const override { return m_monsterSpawners; }
+    const ObjectList& getMonsters() const override { return m_monsters; }
+    const ObjectList& getSpecialFollowers() const override { return m_specialFollowers; }
     const ObjectList& getDevices() const { return m_devices; }
-    const ObjectList& getProjectiles() const { return m_projectiles; }
+    const ObjectList& getProjectiles() const override { return m_projectiles; }
     const ObjectList& getWarpHoles() const { return m_warpHoles; }
     const ObjectList& getColorChangers() const { return m_colorChangers; }
-
-    // Sends an action to the Game; nothing without one.
-    static void sendToGame(const std::string& action);
 
 protected:
     // Sets the medal thresholds for a level worth the target (4 at it, 3 and 2 at 0.8 and 0.65 of it, 1 at
@@ -240,11 +215,7 @@ private:
     // Stops the chain-shrink loops and lets go of their voices.
     void forgetShrinkLoops();
 
-    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
     engine::Ref<GameScreen> m_gameScreen;
-    float m_bonusTime = 0.0f;
-    float m_laughTimer = 0.0f;
-    float m_levelTime = 0.0f;
     float m_letterTimer = 0.0f;
     int32_t m_lettersSpawned = 0;
     float m_speed = 1.0f;
@@ -257,8 +228,6 @@ private:
     engine::Ref<engine::TransitionScreen> m_normalStartScreen;
     engine::Ref<engine::TransitionScreen> m_bonusStartScreen;
     engine::Ref<engine::TextItem> m_centreText;
-    engine::Ref<engine::TextItem> m_levelHeaderText;
-    engine::Ref<engine::TextItem> m_levelTitleText;
     engine::Ref<engine::ParticleSystem> m_themeFx;
     engine::Ref<engine::ParticleSystem> m_underFx;
     float m_shakeTime = 0.0f;

@@ -1,10 +1,9 @@
-// The play controller's keyboard and mouse input: held directions, pause keys, and actions sent to the game.
+// The play controller's keyboard and mouse input: held directions and pause keys.
 
 #include <algorithm>
 
 #include "engine/core/App.h"
 #include "game/creatures/HeroWimbit.h"
-#include "game/world/GameServices.h"
 #include "game/world/PlayController.h"
 #include "game/world/PlayStates.h"
 
@@ -103,12 +102,6 @@ void PlayController::clearHeldDirections()
 bool PlayController::isDirectionHeld(int32_t direction) const
 {
     return direction >= 0 && direction < 4 && m_heldFlags[static_cast<size_t>(direction)];
-}
-
-void PlayController::sendToGame(const std::string& action)
-{
-    if (GameServices* game = GameServices::instance())
-        game->onCommand(action);
 }
 
 } // namespace game

@@ -1,14 +1,38 @@
-// The play controller's screens: the HUD and its splat layer, the normal and bonus start screens, the centre
-// text, and the popup notices shown over the maze.
+// The play controller's screens: the HUD and its splat layer, the normal and bonus start screens and the
+// centre text.
 
 #include "engine/core/App.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/SineWobble.h"
+#include "engine/core/StringUtils.h"
 #include "engine/ui/SlideFader.h"
 #include "game/world/GameServices.h"
 #include "game/world/PlayController.h"
 
 namespace game {
+
+namespace {
+
+int32_t levelNumber()
+{
+    GameServices* game = GameServices::instance();
+    return game ? game->getLevelNumber() : 0;
+}
+
+engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
+{
+    return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
+}
+
+// Where the component sits on the screen at rest: the screen's own place is left out, since its show
+// transition moves it in from an offset, and the absolute position is only known once it was updated.
+engine::Vec2 placeOnScreen(engine::Component* component, engine::TransitionScreen* screen)
+{
+    engine::Vec2 place { 0.0f, 0.0f };
+    for (engine::Component* c = component; c && c != screen; c = c->getParent())
+        place += c->getPosition();
+    return place;
+}
+
+} // namespace
 
 void PlayController::createHud(const std::string& layout)
 {
@@ -134,61 +158,44 @@ void PlayController::setSpeed(float factor)
     m_speed = factor > 1.0f ? factor : 1.0f;
 }
 
-void PlayController::setCentreText(engine::TextItem* text)
+void PlayController::showStartScreen(bool bonus)
 {
+    if (engine::TransitionScreen* other = bonus ? m_normalStartScreen.get() : m_bonusStartScreen.get())
+        other->setVisible(false);
+    m_startScreen = bonus ? m_bonusStartScreen : m_normalStartScreen;
+    engine::TransitionScreen* screen = m_startScreen.get();
+    engine::TextItem* ready = findText(screen, "readyText");
+    // The board names the level it opens; the bonus board carries its own heading instead.
+    if (engine::TextItem* title = findText(screen, "levelTitleText"))
+        title->setText(bonus ? "" : getName());
+    if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText"))
+        header->setText(engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() }));
+    engine::Ref<engine::TextItem> centre = new engine::TextItem();
+    if (Theme* theme = getTheme())
+        if (engine::Font* font = theme->getFont("levelClearFont"))
+            centre->setFont(font);
+    centre->setXAlign(1);
+    centre->setYAlign(1);
+    centre->setText("");
+    if (ready) {
+        centre->setPosition(placeOnScreen(ready, screen));
+        ready->setText("");
+    }
     markForRemoval(m_centreText.get());
-    m_centreText = text;
+    m_centreText = centre;
+    if (m_gameScreen)
+        m_gameScreen->addToLayer(11, centre.get());
+    if (screen) {
+        screen->setVisible(true);
+        screen->resetTransition();
+        screen->show();
+    }
 }
 
 engine::Vec2 PlayController::getMazeCentre() const
 {
     const Maze* maze = getMaze();
     return maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f };
-}
-
-PopupBanner* PlayController::showNotice(
-    const std::string& text, const engine::Vec2& point, bool shadow, const char* font, const char* badge)
-{
-    engine::Ref<PopupBanner> banner = new PopupBanner();
-    banner->setSmoothType(1);
-    Theme* theme = getTheme();
-    if (badge && theme) {
-        if (engine::Bitmap* picture = theme->getImage(badge)) {
-            engine::Ref<engine::Image> under = new engine::Image(picture);
-            under->setColorMode(2);
-            under->setColorRGB(1.0f, 1.0f, 0.0f);
-            banner->addChild(under.get());
-        }
-    }
-    engine::Ref<engine::TextItem> label = new engine::TextItem();
-    if (theme)
-        if (engine::Font* found = theme->getFont(font))
-            label->setFont(found);
-    label->setXAlign(1);
-    label->setYAlign(1);
-    if (shadow)
-        label->setShadow(1.0f, 1.0f, 1.0f);
-    label->setText(text);
-    banner->addChild(label.get());
-    banner->addEffect(new engine::SineWobble(0.0f, 0.2f, 0.0f, 1.5f, 0.0f));
-    const engine::Vec2 up { point.x, point.y - 30.0f };
-    banner->addEnterAlphaKey(0.0f, 0.0f);
-    banner->addEnterAlphaKey(0.1f, 1.0f);
-    banner->addEnterScaleKey(0.0f, 0.3f);
-    banner->addEnterScaleKey(0.1f, 1.2f);
-    banner->addEnterScaleKey(0.15f, 1.0f);
-    banner->addEnterPositionKey(0.0f, point);
-    banner->addEnterPositionKey(0.1f, up);
-    banner->addLeaveAlphaKey(0.0f, 1.0f);
-    banner->addLeaveAlphaKey(0.5f, 0.0f);
-    banner->addLeaveScaleKey(0.0f, 1.0f);
-    banner->addLeaveScaleKey(1.0f, 1.5f);
-    banner->addLeavePositionKey(0.0f, up);
-    banner->addLeavePositionKey(0.5f, engine::Vec2 { point.x, point.y - 60.0f });
-    banner->reset(true);
-    if (m_gameScreen)
-        m_gameScreen->addToLayer(8, banner.get());
-    return banner.get();
 }
 
 } // namespace game

@@ -9,7 +9,6 @@
 #include "game/creatures/HeroWimbit.h"
 #include "game/world/GameServices.h"
 #include "game/world/PlayController.h"
-#include "game/world/PlayStates.h"
 
 namespace game {
 
@@ -103,12 +102,12 @@ void PlayController::setSystemCursor(bool useSystemCursor)
         app->showSystemCursor(false);
 }
 
-void PlayingState::steerWithMouse(engine::FrameEvent& event)
+void PlayController::steerWithMouse(engine::FrameEvent& event)
 {
-    engine::Container* cursor = m_owner.getSteerCursor();
-    const engine::Point anchor = anchorOf(m_owner);
-    if (m_owner.isAnyDirectionHeld()) {
-        m_owner.putCursor(anchor);
+    engine::Container* cursor = getSteerCursor();
+    const engine::Point anchor = anchorOf(*this);
+    if (isAnyDirectionHeld()) {
+        putCursor(anchor);
         if (cursor)
             cursor->setVisible(false);
         return;
@@ -124,20 +123,20 @@ void PlayingState::steerWithMouse(engine::FrameEvent& event)
     const engine::Point mouse = app ? app->getMousePosition() : anchor;
     int32_t x = std::clamp(mouse.x, anchor.x - kSquareHalfSize, anchor.x + kSquareHalfSize);
     int32_t y = std::clamp(mouse.y, anchor.y - kSquareHalfSize, anchor.y + kSquareHalfSize);
-    m_owner.putCursor(engine::Point(x, y));
+    putCursor(engine::Point(x, y));
     const float dx = static_cast<float>(x - anchor.x);
     const float dy = static_cast<float>(y - anchor.y);
 
-    showArrow(m_owner.getSteerArrow(ArrowNorth), 1.0f, -kArrowPerPixel * dy, -kArrowPerPixel * dy);
-    showArrow(m_owner.getSteerArrow(ArrowSouth), 1.0f, kArrowPerPixel * dy, kArrowPerPixel * dy);
-    showArrow(m_owner.getSteerArrow(ArrowEast), kArrowPerPixel * dx, 1.0f, kArrowPerPixel * dx);
-    showArrow(m_owner.getSteerArrow(ArrowWest), -kArrowPerPixel * dx, 1.0f, -kArrowPerPixel * dx);
+    showArrow(getSteerArrow(ArrowNorth), 1.0f, -kArrowPerPixel * dy, -kArrowPerPixel * dy);
+    showArrow(getSteerArrow(ArrowSouth), 1.0f, kArrowPerPixel * dy, kArrowPerPixel * dy);
+    showArrow(getSteerArrow(ArrowEast), kArrowPerPixel * dx, 1.0f, kArrowPerPixel * dx);
+    showArrow(getSteerArrow(ArrowWest), -kArrowPerPixel * dx, 1.0f, -kArrowPerPixel * dx);
     if (cursor) {
         const bool arrows = !game || game->isHelperArrowsEnabled();
         cursor->setVisible(arrows);
         if (arrows)
             for (int32_t i = 0; i < 4; ++i)
-                m_owner.getSteerArrow(i)->setSmoothType(1);
+                getSteerArrow(i)->setSmoothType(1);
     }
 
     const int32_t horizontal = dx > kDirectionThreshold ? Direction::East
@@ -158,9 +157,9 @@ void PlayingState::steerWithMouse(engine::FrameEvent& event)
     } else if (vertical != Direction::None) {
         directions = { vertical };
     }
-    m_owner.setHeldDirections(std::move(directions));
+    setHeldDirections(std::move(directions));
 
-    HeroWimbit* hero = m_owner.getHero();
+    HeroWimbit* hero = getHero();
     if (!hero)
         return;
     const int32_t heading = hero->getDirection();
@@ -189,7 +188,7 @@ void PlayingState::steerWithMouse(engine::FrameEvent& event)
     } else if (x < anchor.x && dx < -kDirectionThreshold) {
         x += pullBy(dx);
     }
-    m_owner.putCursor(engine::Point(x, y));
+    putCursor(engine::Point(x, y));
 }
 
 } // namespace game

@@ -1,6 +1,6 @@
 #include "game/world/PlayState.h"
 
-#include "game/world/PlayController.h"
+#include "game/world/PlayStateContext.h"
 
 namespace game {
 

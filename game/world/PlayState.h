@@ -10,11 +10,11 @@
 
 namespace game {
 
-class PlayController;
+class PlayStateContext;
 
 class PlayState : public engine::State<engine::FrameEvent&, const std::string&> {
 public:
-    explicit PlayState(PlayController& owner)
+    explicit PlayState(PlayStateContext& owner)
         : m_owner(owner)
     {
     }
@@ -31,7 +31,7 @@ public:
     virtual bool acceptsPauseKeys() const { return true; }
 
 protected:
-    PlayController& m_owner;
+    PlayStateContext& m_owner;
 };
 
 class PlayFlowHolder : public engine::StateHolder<engine::FrameEvent&, const std::string&> {

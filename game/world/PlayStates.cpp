@@ -8,7 +8,7 @@
 #include "game/creatures/Monster.h"
 #include "game/world/GameServices.h"
 #include "game/world/LevelStartStates.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayStateContext.h"
 
 namespace game {
 
@@ -18,7 +18,7 @@ constexpr int32_t kSpace = 32;
 
 } // namespace
 
-void eachMonster(PlayController& owner, void (Monster::*operation)())
+void eachMonster(PlayStateContext& owner, void (Monster::*operation)())
 {
     for (const engine::Ref<GridObject>& object : owner.getMonsters())
         if (auto* monster = dynamic_cast<Monster*>(object.get()))
@@ -59,6 +59,11 @@ void PlayingState::playFrame(engine::FrameEvent& event)
         return;
     if (m_owner.isLevelComplete())
         onLevelCleared();
+}
+
+void PlayingState::steerWithMouse(engine::FrameEvent& event)
+{
+    m_owner.steerWithMouse(event);
 }
 
 void PlayingState::onLevelCleared()
@@ -244,7 +249,7 @@ void LevelClearState::enter()
     m_owner.endChainShrink();
     if (Theme* theme = m_owner.getTheme())
         theme->playSound("levelClear", 1.0f, 1.0f);
-    PlayController::sendToGame("levelClearPreNotify");
+    PlayStateContext::sendToGame("levelClearPreNotify");
 }
 
 void LevelClearState::update(engine::FrameEvent& event)
@@ -264,7 +269,7 @@ void LevelClearState::update(engine::FrameEvent& event)
         }
     } else if (m_left && m_wait < 0.0f && !m_sent) {
         m_sent = true;
-        PlayController::sendToGame("gameLevelClear");
+        PlayStateContext::sendToGame("gameLevelClear");
     }
     m_owner.updateObjects(event);
 }
@@ -279,7 +284,7 @@ void LevelClearState::sendFollowersOff(engine::FrameEvent& event)
 
 void GameOverState::enter()
 {
-    PlayController::sendToGame("gameOverPreNotify");
+    PlayStateContext::sendToGame("gameOverPreNotify");
     if (Theme* theme = m_owner.getTheme())
         theme->playSound("gameOver", 1.0f, 1.0f);
     m_owner.endChainShrink();
@@ -300,7 +305,7 @@ void GameOverState::update(engine::FrameEvent& event)
         m_wait -= event.elapsed;
         if (m_wait <= 0.0f && !m_sent) {
             m_sent = true;
-            PlayController::sendToGame("gameOver");
+            PlayStateContext::sendToGame("gameOver");
         }
     }
     m_owner.updateObjects(event);
@@ -327,7 +332,7 @@ void GameOverState::onCommand(const std::string& action)
 
 void BonusFailedState::enter()
 {
-    PlayController::sendToGame("gameOverPreNotify");
+    PlayStateContext::sendToGame("gameOverPreNotify");
     if (Theme* theme = m_owner.getTheme())
         theme->playSound("gameOver", 1.0f, 1.0f);
     m_owner.endChainShrink();
@@ -370,7 +375,7 @@ void BonusFailedState::update(engine::FrameEvent& event)
         m_wait -= event.elapsed;
         if (m_wait < 0.0f && !m_sent) {
             m_sent = true;
-            PlayController::sendToGame("bonusLevelFailed");
+            PlayStateContext::sendToGame("bonusLevelFailed");
         }
         break;
     }
@@ -379,7 +384,7 @@ void BonusFailedState::update(engine::FrameEvent& event)
 void BossDefeatedState::enter()
 {
     m_owner.shakeScreen(3.0f, 5.0f);
-    for (const engine::Ref<GridObject>& object : PlayController::ObjectList(m_owner.getMonsters())) {
+    for (const engine::Ref<GridObject>& object : PlayStateContext::ObjectList(m_owner.getMonsters())) {
         auto* monster = dynamic_cast<Monster*>(object.get());
         if (!monster || object == m_boss)
             continue;
@@ -392,9 +397,9 @@ void BossDefeatedState::enter()
 
 void BossDefeatedState::update(engine::FrameEvent& event)
 {
-    for (const engine::Ref<GridObject>& object : PlayController::ObjectList(m_owner.getMonsters()))
+    for (const engine::Ref<GridObject>& object : PlayStateContext::ObjectList(m_owner.getMonsters()))
         object->update(event);
-    for (const engine::Ref<GridObject>& object : PlayController::ObjectList(m_owner.getProjectiles()))
+    for (const engine::Ref<GridObject>& object : PlayStateContext::ObjectList(m_owner.getProjectiles()))
         object->update(event);
     if (m_boss->isDead())
         m_owner.flow().setState(new LevelClearState(m_owner));

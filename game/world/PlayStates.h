@@ -13,10 +13,10 @@ namespace game {
 
 class GridObject;
 class Monster;
-class PlayController;
+class PlayStateContext;
 
 // Runs the operation on every monster in the owner's list.
-void eachMonster(PlayController& owner, void (Monster::*operation)());
+void eachMonster(PlayStateContext& owner, void (Monster::*operation)());
 
 class PlayIdleState : public PlayState {
 public:
@@ -63,7 +63,7 @@ public:
 
 class HeroLostState : public PlayState {
 public:
-    HeroLostState(PlayController& owner, bool laugh)
+    HeroLostState(PlayStateContext& owner, bool laugh)
         : PlayState(owner)
         , m_laugh(laugh)
     {
@@ -157,7 +157,7 @@ private:
 // clear once the boss is finished.
 class BossDefeatedState : public PlayState {
 public:
-    BossDefeatedState(PlayController& owner, GridObject* boss)
+    BossDefeatedState(PlayStateContext& owner, GridObject* boss)
         : PlayState(owner)
         , m_boss(boss)
     {

@@ -227,6 +227,38 @@ TEST(LevelComplete, TheAllClearBannerWaitsForTheLastFollowerExceptOnABonusLevel)
     }
 }
 
+// The normal start board names the level and its number; the bonus board has its own heading, so its title
+// is left empty.
+TEST(StartBoard, TheNormalBoardNamesTheLevelAndTheBonusBoardDoesNot)
+{
+    for (const char* type : { "normal", "bonus" }) {
+        PlayKit kit { kRoom };
+        game::PlayController& play = kit.controller();
+        kit.addPlayerSpawner(kit.cellOf('H'));
+        kit.game.levelNumber = 7;
+        play.setName("Meadow Rush");
+        play.setType(type);
+        play.buildStartScreens();
+        // Both boards with the texts of their layouts.
+        for (engine::TransitionScreen* board : { play.getNormalStartScreen(), play.getBonusStartScreen() })
+            for (const char* name : { "levelTitleText", "levelHeaderText" }) {
+                Ref<engine::TextItem> text = new engine::TextItem();
+                board->addChild(text.get());
+                board->registerComponent(text.get(), name);
+            }
+        play.startLevel();
+        const bool bonus = play.isBonusLevel();
+        engine::TransitionScreen* board = play.getStartScreen();
+        ASSERT_EQ(board, bonus ? play.getBonusStartScreen() : play.getNormalStartScreen()) << type;
+        auto* title = dynamic_cast<engine::TextItem*>(board->getComponent("levelTitleText"));
+        ASSERT_NE(title, nullptr) << type;
+        EXPECT_EQ(title->getText(), bonus ? "" : "Meadow Rush") << type;
+        auto* header = dynamic_cast<engine::TextItem*>(board->getComponent("levelHeaderText"));
+        ASSERT_NE(header, nullptr) << type;
+        EXPECT_EQ(header->getText(), bonus ? "" : "Level:7") << type;
+    }
+}
+
 // An interruption of play (the player left the level) ends chain-shrink mode and stops the hero.
 TEST(LevelInterrupted, PlayStopsTheChainShrinkAndTheHero)
 {

@@ -1,0 +1,119 @@
+#pragma once
+// Everything a play-flow state can touch of the level it runs: the level's own data through Level (theme,
+// maze, objects, limits, player state), the clocks kept here, and the operations below, which the play
+// controller implements. The states get this face and not the controller's.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/FrameEvent.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/SplatFactory.h"
+#include "engine/ui/TextItem.h"
+#include "engine/ui/TransitionScreen.h"
+#include "game/world/GameHud.h"
+#include "game/world/GameScreen.h"
+#include "game/world/Level.h"
+#include "game/world/PlayState.h"
+#include "game/world/PopupBanner.h"
+
+namespace game {
+
+class HeroWimbit;
+
+class PlayStateContext : public Level {
+public:
+    using ObjectList = std::vector<engine::Ref<GridObject>>;
+
+    // Sends an action to the Game; nothing without one.
+    static void sendToGame(const std::string& action);
+
+    // The switch between the states, and the level's play state (normal or timed) that the passing states
+    // go back to.
+    virtual PlayFlowHolder& flow() = 0;
+    virtual PlayState* getPlayState() const = 0;
+    virtual void setPlayState(PlayState* state) = 0;
+
+    bool isBonusLevel() const { return getType() == "bonus"; }
+    float getLevelTime() const { return m_levelTime; }
+    void addLevelTime(float seconds) { m_levelTime += seconds; }
+    float getLaughTimer() const { return m_laughTimer; }
+    void addLaughTime(float seconds) { m_laughTimer += seconds; }
+    float getBonusTime() const { return m_bonusTime; }
+    void setBonusTime(float seconds) { m_bonusTime = seconds; }
+    // The mouse steering's anchor, a client point of the game's picture.
+    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
+    void setSavedCursor(const engine::Vec2& point) { m_savedCursor = point; }
+
+    virtual const ObjectList& getCageSpawners() const = 0;
+    virtual const ObjectList& getMonsterSpawners() const = 0;
+    virtual const ObjectList& getFollowers() const = 0;
+    virtual const ObjectList& getSpecialFollowers() const = 0;
+    virtual const ObjectList& getMonsters() const = 0;
+    virtual const ObjectList& getProjectiles() const = 0;
+    virtual HeroWimbit* getHero() const = 0;
+    virtual GameScreen* getGameScreen() const = 0;
+    virtual GameHud* getHud() const = 0;
+    virtual engine::SplatFactory* getSplats() const = 0;
+
+    // The level-start board of the kind, the other one hidden: the level's header and name filled in on the
+    // normal one, and the big centred text, which the countdown writes in, put where its "readyText" was.
+    virtual void showStartScreen(bool bonus) = 0;
+    virtual engine::TransitionScreen* getStartScreen() const = 0;
+    virtual engine::TextItem* getCentreText() const = 0;
+    virtual PopupBanner* getBonusTimer() const = 0;
+    virtual engine::TextItem* getBonusTimerText() const = 0;
+
+    // The steps of a frame of play, which the states run in their own order.
+    virtual void updateShrinkTimer(engine::FrameEvent& event) = 0;
+    virtual void onFrame(engine::FrameEvent& event) = 0;
+    virtual void spawnBonusLetters(engine::FrameEvent& event) = 0;
+    // The mouse as a joystick around the anchor: held directions, helper arrows and the pull-back.
+    virtual void steerWithMouse(engine::FrameEvent& event) = 0;
+    virtual void updateObjects(engine::FrameEvent& event) = 0;
+    // The collision tests of one frame, in their fixed order.
+    virtual void testCollisions() = 0;
+    virtual bool isLevelComplete() = 0;
+    virtual void updateFollowers(engine::FrameEvent& event) = 0;
+    virtual void sweepDeadObjects() = 0;
+
+    // A new follower for the cage (its type decides the kind), added and started; null when no follower
+    // class serves the type.
+    virtual GridObject* spawnFollower(GridObject* cage, float spawnTime) = 0;
+    // The monster of a spawner, made by the object factory from its class name, added and coming out; null
+    // (logged) when the factory has no monster of that name.
+    virtual GridObject* spawnMonster(GridObject* spawner) = 0;
+    // The hero comes in at the player spawner's cell; one is made first when there is none, and then every
+    // object is told its level again. True when the hero was made.
+    virtual bool bringInHero() = 0;
+
+    virtual void killHero(bool laugh) = 0;
+    virtual void startShrinkLoop() = 0;
+    // Chain-shrink mode ends at once: loops silent, the hero's effect stopped.
+    virtual void endChainShrink() = 0;
+    virtual void showBonusFailed() = 0;
+    virtual void onBonusTimeUp() = 0;
+    virtual int32_t rateLevel() = 0;
+    virtual void shakeScreen(float seconds, float amplitude) = 0;
+    // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given;
+    // the text is in the theme's font of that name, over its image of the badge name when one is given.
+    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,
+        const char* font = "levelClearFont", const char* badge = nullptr);
+
+    virtual void pressDirection(int32_t key) = 0;
+    virtual void releaseDirection(int32_t key) = 0;
+    virtual void clearHeldDirections() = 0;
+    virtual void restoreCursorPos() = 0;
+    virtual void handlePauseKeys() = 0;
+
+protected:
+    float m_levelTime = 0.0f;
+    float m_laughTimer = 0.0f;
+    float m_bonusTime = 0.0f;
+
+private:
+    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
+};
+
+} // namespace game
