@@ -2,6 +2,7 @@
 // A headless application for tests: the App base with a fixed 640x480 configuration, a hand-driven clock
 // and a log that the test can read.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ protected:
     void writeLog(const char* text) override;
 
 private:
+    // Download threads log too.
+    mutable std::mutex m_logLock;
     bool m_fullScreen = false;
 };
 
