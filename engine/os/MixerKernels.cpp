@@ -142,65 +142,123 @@ __attribute__((target("avx2"))) inline __m256i lowWords(uint64_t pos, uint64_t s
     return _mm256_permutevar8x32_epi32(p, pick);
 }
 
-// A group's source frames relative to its first one: the high words of the low word plus each lane's step.
-__attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
+// A group's source frames relative to its first one, each twice: the high words of the low word plus each
+// lane's step.
+__attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes)
 {
     const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(pos))), lanes);
-    return _mm256_permutevar8x32_epi32(q, pick);
+    return _mm256_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 1));
 }
 
-// One group of four stereo frames from the position at, for mixStereoWindow.
-struct StereoWindowGroup {
-    const int16_t* s;
-    __m256i lanes;
-    __m256 gains;
-    __m256i pairedHighWords;
+// The constants of the stereo window loops, made once per call.
+struct StereoWindowTables {
     __m256i nextFrame;
     __m256i besideNext;
     __m256i ones;
     __m256i difference;
 };
 
-__attribute__((target("avx2"))) inline void mixStereoGroup(
-    const StereoWindowGroup& c, uint64_t at, __m256 f, float* o)
+__attribute__((target("avx2"))) inline StereoWindowTables stereoWindowTables()
 {
-    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), c.lanes);
-    const __m256i index = _mm256_add_epi32(_mm256_permutevar8x32_epi32(q, c.pairedHighWords), c.nextFrame);
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.s + 2 * (at >> 32)));
-    const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), c.besideNext);
-    const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.ones));
-    const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.difference));
-    const __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), c.gains);
-    _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
+    return { _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1),
+        _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12,
+            13, 10, 11, 14, 15),
+        _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
 }
 
-// Eight frames a pass, in two groups of four that each read one window of eight frames. A 32-bit permute
-// takes each group's frames and the frames after them as left-right pairs; a byte shuffle within each
-// half puts every sample beside its next one, in the order of the output lanes.
+// One stereo voice in the window loops. The low words of the next eight positions are kept in the order
+// 0, 1, 4, 5 | 2, 3, 6, 7, so that the in-lane unpacks of their fractions give each group of four frames
+// its fractions twice over, once for each channel.
+struct StereoWindowVoice {
+    const int16_t* s;
+    uint64_t pos;
+    uint64_t step;
+    __m256i lanes;
+    __m256 gains;
+    __m256i low;
+    __m256i lowStep;
+};
+
+__attribute__((target("avx2"))) inline StereoWindowVoice stereoWindowVoice(
+    const int16_t* s, uint64_t pos, uint64_t step, float gl, float gr)
+{
+    auto word = [&](uint64_t k) { return int32_t(uint32_t(pos + k * step)); };
+    return { s, pos, step, _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step)),
+        _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr),
+        _mm256_setr_epi32(word(0), word(1), word(4), word(5), word(2), word(3), word(6), word(7)),
+        _mm256_set1_epi32(int32_t(uint32_t(8 * step))) };
+}
+
+// Four stereo frames from the position at, with their fractions f, scaled by the gains. The in-lane
+// shuffle takes each position's high word twice (the frame and, plus one, the frame after it); a 32-bit
+// permute takes those frames from the window as left-right pairs; a byte shuffle within each half puts
+// every sample beside its next one, in the order of the output lanes.
+__attribute__((target("avx2"))) inline __m256 stereoWindowGroup(
+    const StereoWindowTables& t, const StereoWindowVoice& v, uint64_t at, __m256 f)
+{
+    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), v.lanes);
+    const __m256i index = _mm256_add_epi32(_mm256_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 1)), t.nextFrame);
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.s + 2 * (at >> 32)));
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), t.besideNext);
+    const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.ones));
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.difference));
+    return _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), v.gains);
+}
+
+// The voice's next eight frames as two groups of four, each reading one window of eight frames; the
+// voice moves on by eight frames.
+struct StereoWindowPass {
+    __m256 first;
+    __m256 second;
+};
+
+__attribute__((target("avx2"))) inline StereoWindowPass stereoWindowPass(
+    const StereoWindowTables& t, StereoWindowVoice& v)
+{
+    const __m256 f = toFractions(v.low);
+    v.low = _mm256_add_epi32(v.low, v.lowStep);
+    const uint64_t at = v.pos;
+    v.pos += 8 * v.step;
+    return { stereoWindowGroup(t, v, at, _mm256_unpacklo_ps(f, f)),
+        stereoWindowGroup(t, v, at + 4 * v.step, _mm256_unpackhi_ps(f, f)) };
+}
+
 __attribute__((target("avx2"))) uint32_t mixStereoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 8;
-    uint64_t pos = position;
-    const StereoWindowGroup c { s, _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step)),
-        _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr), _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7),
-        _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1),
-        _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12,
-            13, 10, 11, 14, 15),
-        _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
-    const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(8 * step)));
-    __m256i low = _mm256_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
-        int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)), int32_t(uint32_t(pos + 4 * step)),
-        int32_t(uint32_t(pos + 5 * step)), int32_t(uint32_t(pos + 6 * step)), int32_t(uint32_t(pos + 7 * step)));
-    for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
-        const __m256 f = toFractions(low);
-        low = _mm256_add_epi32(low, lowStep);
-        mixStereoGroup(c, pos, _mm256_permutevar8x32_ps(f, first), out + 16 * g);
-        mixStereoGroup(c, pos + 4 * step, _mm256_permutevar8x32_ps(f, second), out + 16 * g + 8);
+    const StereoWindowTables t = stereoWindowTables();
+    StereoWindowVoice v = stereoWindowVoice(s, position, step, gl, gr);
+    for (uint32_t g = 0; g < groups; ++g) {
+        float* o = out + 16 * g;
+        const StereoWindowPass p = stereoWindowPass(t, v);
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), p.first));
+        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8), p.second));
     }
-    position = pos;
+    position = v.pos;
+    return groups * 8;
+}
+
+// Two voices in one pass over the sums: each sum is loaded and stored once, and the first voice's value
+// is added before the second's, as two passes would add them.
+__attribute__((target("avx2"))) uint32_t mixStereoWindowPair(PairedVoice& first, PairedVoice& second, float* out,
+    uint32_t frames)
+{
+    const uint32_t groups = frames / 8;
+    const StereoWindowTables t = stereoWindowTables();
+    StereoWindowVoice a = stereoWindowVoice(first.samples, first.position, first.step, first.gainLeft,
+        first.gainRight);
+    StereoWindowVoice b = stereoWindowVoice(second.samples, second.position, second.step, second.gainLeft,
+        second.gainRight);
+    for (uint32_t g = 0; g < groups; ++g) {
+        float* o = out + 16 * g;
+        const StereoWindowPass pa = stereoWindowPass(t, a);
+        const StereoWindowPass pb = stereoWindowPass(t, b);
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(o), pa.first), pb.first));
+        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(o + 8), pa.second), pb.second));
+    }
+    first.position = a.pos;
+    second.position = b.pos;
     return groups * 8;
 }
 
@@ -211,7 +269,6 @@ __attribute__((target("avx2"))) uint32_t mixMonoWindow(
     uint64_t pos = position;
     const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
     const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i pairedHighWords = _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(4 * step)));
     __m256i low = lowWords(pos, step, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
@@ -219,7 +276,7 @@ __attribute__((target("avx2"))) uint32_t mixMonoWindow(
         const uint64_t first = pos >> 32;
         const __m256i window
             = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first)));
-        const __m256i r = windowOffsets(pos, lanes, pairedHighWords);
+        const __m256i r = windowOffsets(pos, lanes);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, r));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
         const __m256 v = _mm256_mul_ps(lerp(a, b, toFractions(low)), gains);
@@ -590,6 +647,21 @@ uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t
 #endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
     return done;
+}
+
+bool mixesPairs()
+{
+    return activeIsa() == Isa::Avx2;
+}
+
+uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+{
+#if defined(__x86_64__)
+    if (mixesPairs() && first.step < kPairStepLimit && second.step < kPairStepLimit)
+        return mixStereoWindowPair(first, second, out, frames);
+#endif
+    (void)first, (void)second, (void)out, (void)frames;
+    return 0;
 }
 
 } // namespace os::kernels
