@@ -657,7 +657,7 @@ bool mixesPairs()
 uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
 {
 #if defined(__x86_64__)
-    if (mixesPairs() && first.step < kPairStepLimit && second.step < kPairStepLimit)
+    if (mixesPairs() && first.step < kWindowStepLimit && second.step < kWindowStepLimit)
         return mixStereoWindowPair(first, second, out, frames);
 #endif
     (void)first, (void)second, (void)out, (void)frames;

@@ -45,15 +45,12 @@ struct PairedVoice {
     float gainRight;
 };
 
-// The steps mixStereoPair takes lie below this.
-constexpr uint64_t kPairStepLimit = uint64_t(2) << 32;
-
 // Whether the active instruction set has a loop for two voices at once. Where one voice's loop is wide
 // enough to keep the processor busy, it has none.
 bool mixesPairs();
 // Two stereo voices in one pass over out, each sum getting the first voice's value and then the second's,
-// as two calls of mixStereo would add them. For whole groups of eight frames; says how many frames it mixed
-// (none where mixesPairs is false).
+// as two calls of mixStereo would add them. For whole groups of eight frames at steps below two frames;
+// says how many frames it mixed (none where mixesPairs is false or a step is longer).
 uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames);
 
 } // namespace os::kernels

@@ -328,6 +328,93 @@ TEST(MixerKernels, VectorAndScalarLoopsAgree)
     kernels::setIsaLimit(kernels::Isa::Avx512);
 }
 
+// Stereo voices side by side, which the mixer may take two at a time, against the scalar loop at every
+// instruction set: from none to nine voices, each count starting at a different case of the table, over
+// renders of odd sizes and across the mixer's chunks. The table has steps of one, just below one, between,
+// just below two and of two; silent, quiet and full voices; one-sided pans; buffers of one to nine frames,
+// short loops that wrap often, and long ones; one-shot ends; full-scale samples that clip, and quieter
+// ones whose sums are rounded; a mono voice that splits the run.
+TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
+{
+    struct VoiceCase {
+        uint16_t channels;
+        uint32_t frames;
+        uint32_t frequency;
+        bool looping;
+        int32_t volume;
+        int32_t pan;
+        int32_t amplitude;
+    };
+    const VoiceCase cases[] = {
+        { 2, 3000, 44100, true, 0, 0, 9000 },
+        { 2, 101, 44099, true, -600, 800, 8000 },
+        { 2, 5000, 30011, false, 0, -4000, 32767 },
+        { 2, 250, 88199, true, -20, 0, 7000 },
+        { 2, 9, 60000, true, 0, 0, 12000 },
+        { 2, 37, 52000, true, -300, 0, 10000 },
+        { 2, 1, 44100, true, -100, 0, 32767 },
+        { 2, 2600, 22050, true, kVolumeMin, 0, 32767 },
+        { 2, 64, 61000, true, -900, 1000, 9000 },
+        { 2, 3100, 88200, true, 0, 0, 15000 },
+        { 2, 180, 47000, true, -50, -700, 11000 },
+        { 1, 2000, 50000, true, 0, 0, 32767 },
+        { 2, 2, 33333, false, 0, kPanRight, 32767 },
+        { 2, 7000, 70001, true, -1500, kPanLeft, 11000 },
+        { 2, 1777, 41000, false, 0, 2000, 32767 },
+        { 2, 300, 43000, false, -200, 0, 9000 },
+    };
+    const uint32_t renders[] = { 1, 7, 8, 9, 2047, 2048, 2049, 5003 };
+    auto renderAll = [&](kernels::Isa isa, size_t voices, size_t first) {
+        kernels::setIsaLimit(isa);
+        engine::seedRandom(static_cast<uint32_t>(41 + voices));
+        std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+        std::vector<std::unique_ptr<SoundBuffer>> buffers;
+        for (size_t v = 0; v < voices; ++v) {
+            const VoiceCase& c = cases[(first + v) % std::size(cases)];
+            const WaveFormat format = pcm(c.channels, 44100);
+            BufferDesc desc;
+            desc.flags = kAllControls;
+            desc.bufferBytes = c.frames * format.blockAlign;
+            desc.format = &format;
+            auto buffer = mixer->createBuffer(desc);
+            void* a = nullptr;
+            void* b = nullptr;
+            uint32_t na = 0;
+            uint32_t nb = 0;
+            buffer->lock(0, 0, &a, &na, &b, &nb);
+            auto* s = static_cast<int16_t*>(a);
+            for (uint32_t i = 0; i < na / 2; ++i)
+                s[i] = static_cast<int16_t>(engine::randomInt(-c.amplitude - 1, c.amplitude));
+            buffer->unlock(a, na, b, nb);
+            buffer->setFrequency(c.frequency);
+            buffer->setVolume(c.volume);
+            buffer->setPan(c.pan);
+            buffer->setCurrentPosition(static_cast<uint32_t>(v % c.frames) * format.blockAlign);
+            buffer->play(c.looping ? kPlayLooping : 0);
+            buffers.push_back(std::move(buffer));
+        }
+        std::vector<int16_t> out;
+        for (uint32_t frames : renders) {
+            std::vector<int16_t> part(frames * 2);
+            mixer->render(part.data(), frames);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    for (size_t voices = 0; voices <= 9; ++voices) {
+        const size_t first = voices * 7 % std::size(cases);
+        const std::vector<int16_t> scalar = renderAll(kernels::Isa::Scalar, voices, first);
+        for (kernels::Isa isa : isasToTest()) {
+            SCOPED_TRACE(testing::Message() << isaName(isa) << ", " << voices << " voices");
+            const std::vector<int16_t> vector = renderAll(isa, voices, first);
+            ASSERT_EQ(scalar.size(), vector.size());
+            for (size_t i = 0; i < scalar.size(); ++i)
+                ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+        }
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
 // A plain form of the mixing formula, one output frame at a time: each voice's 32.32 position steps by
 // rate / output rate; a frame interpolates linearly towards the next one (the first one past the end of
 // a looping buffer, the last one itself past the end of a one-shot buffer); each channel is scaled by its
