@@ -356,6 +356,7 @@ TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
         { 2, 2600, 22050, true, kVolumeMin, 0, 32767 },
         { 2, 64, 61000, true, -900, 1000, 9000 },
         { 2, 3100, 88200, true, 0, 0, 15000 },
+        { 2, 1400, 96000, true, -400, 0, 9000 },
         { 2, 180, 47000, true, -50, -700, 11000 },
         { 1, 2000, 50000, true, 0, 0, 32767 },
         { 2, 2, 33333, false, 0, kPanRight, 32767 },
@@ -410,6 +411,53 @@ TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
             ASSERT_EQ(scalar.size(), vector.size());
             for (size_t i = 0; i < scalar.size(); ++i)
                 ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+        }
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
+// The two-voice loop adds to sums already there exactly as two one-voice loops do, the first voice's
+// value first, to the last bit of every float, and leaves each voice where the one-voice loop leaves it.
+TEST(MixerKernels, PairLoopAddsAsTwoSingleLoopsInTheirOrder)
+{
+    const double steps[][2] = { { 1.0, 1.0 }, { 0.5, 1.999 }, { 0.99, 1.25 }, { 1.5, 0.75 }, { 1.999, 0.5001 } };
+    const uint32_t lengths[] = { 0, 7, 8, 9, 64, 1001 };
+    engine::seedRandom(53);
+    std::vector<int16_t> first(2 * 2200 + kernels::kPaddingSamples);
+    std::vector<int16_t> second(first.size());
+    for (size_t i = 0; i < 2 * 2200; ++i) {
+        first[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+        second[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+    }
+    std::vector<float> start(2 * 1001);
+    for (float& v : start)
+        v = engine::randomFloat(-30000.0f, 30000.0f);
+    for (kernels::Isa isa : isasToTest()) {
+        kernels::setIsaLimit(isa);
+        for (const auto& step : steps) {
+            for (uint32_t frames : lengths) {
+                SCOPED_TRACE(testing::Message() << isaName(isa) << ", steps " << step[0] << " and " << step[1]
+                                                << ", " << frames << " frames");
+                const uint64_t s0 = static_cast<uint64_t>(step[0] * 4294967296.0);
+                const uint64_t s1 = static_cast<uint64_t>(step[1] * 4294967296.0);
+                kernels::PairedVoice a { first.data(), (uint64_t(3) << 32) | 0x9E3779B9u, s0, 0.7071f, 0.3f };
+                kernels::PairedVoice b { second.data(), uint64_t(11) << 32, s1, 1.0f, 0.123f };
+                std::vector<float> paired = start;
+                const uint32_t done = kernels::mixStereoPair(a, b, paired.data(), frames);
+                if (!kernels::mixesPairs()) {
+                    EXPECT_EQ(done, 0u);
+                    continue;
+                }
+                ASSERT_EQ(done, frames / 8 * 8);
+                std::vector<float> single = start;
+                uint64_t pa = (uint64_t(3) << 32) | 0x9E3779B9u;
+                uint64_t pb = uint64_t(11) << 32;
+                ASSERT_EQ(kernels::mixStereo(first.data(), single.data(), done, pa, s0, 0.7071f, 0.3f), done);
+                ASSERT_EQ(kernels::mixStereo(second.data(), single.data(), done, pb, s1, 1.0f, 0.123f), done);
+                EXPECT_EQ(a.position, pa);
+                EXPECT_EQ(b.position, pb);
+                EXPECT_EQ(std::memcmp(paired.data(), single.data(), paired.size() * sizeof(float)), 0);
+            }
         }
     }
     kernels::setIsaLimit(kernels::Isa::Avx512);
