@@ -189,6 +189,16 @@ __attribute__((target("avx2"))) inline StereoWindowVoice stereoWindowVoice(
         _mm256_set1_epi32(int32_t(uint32_t(8 * step))) };
 }
 
+// The low word of a position in each 64-bit lane. Broadcast from memory it is a load alone; moved over
+// from a general register it would take two vector operations on the ports the loop is short of, so the
+// empty statement makes the compiler keep it in memory.
+__attribute__((target("avx2"))) inline __m256i broadcastLowWord(uint64_t pos)
+{
+    uint64_t word = uint32_t(pos);
+    __asm__("" : "+m"(word));
+    return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&word)));
+}
+
 // Four stereo frames from the position at, with their fractions f, scaled by the gains. The in-lane
 // shuffle takes each position's high word twice (the frame and, plus one, the frame after it); a 32-bit
 // permute takes those frames from the window as left-right pairs; a byte shuffle within each half puts
@@ -196,7 +206,7 @@ __attribute__((target("avx2"))) inline StereoWindowVoice stereoWindowVoice(
 __attribute__((target("avx2"))) inline __m256 stereoWindowGroup(
     const StereoWindowTables& t, const StereoWindowVoice& v, uint64_t at, __m256 f)
 {
-    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), v.lanes);
+    const __m256i q = _mm256_add_epi64(broadcastLowWord(at), v.lanes);
     const __m256i index = _mm256_add_epi32(_mm256_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 1)), t.nextFrame);
     const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.s + 2 * (at >> 32)));
     const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), t.besideNext);
