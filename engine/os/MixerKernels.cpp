@@ -516,31 +516,80 @@ uint32_t mixMonoSse2(
     return groups * 4;
 }
 
+// One stereo voice in the SSE2 loops.
+struct StereoVoice128 {
+    const int16_t* s;
+    uint64_t pos;
+    uint64_t step;
+    __m128 gains;
+    __m128i low;
+    __m128i lowStep;
+};
+
+inline StereoVoice128 stereoVoice128(const int16_t* s, uint64_t pos, uint64_t step, float gl, float gr)
+{
+    return { s, pos, step, _mm_setr_ps(gl, gr, gl, gr), lowWords128(pos, step),
+        _mm_set1_epi32(int32_t(uint32_t(4 * step))) };
+}
+
+// Left, right, next left, next right of two frames to each channel beside its next sample.
+inline __m128i pairUp128(__m128i w0, __m128i w1)
+{
+    const __m128i both = _mm_unpacklo_epi64(w0, w1);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The voice's next four frames, scaled by the gains, as two pairs of frames; the voice moves on by four.
+struct StereoPass128 {
+    __m128 first;
+    __m128 second;
+};
+
+inline StereoPass128 stereoPass128(StereoVoice128& v)
+{
+    const uint64_t pos = v.pos, step = v.step;
+    const __m128i w0 = load64(v.s + 2 * (pos >> 32));
+    const __m128i w1 = load64(v.s + 2 * ((pos + step) >> 32));
+    const __m128i w2 = load64(v.s + 2 * ((pos + 2 * step) >> 32));
+    const __m128i w3 = load64(v.s + 2 * ((pos + 3 * step) >> 32));
+    v.pos = pos + 4 * step;
+    const __m128 f = fractions128(v.low);
+    v.low = _mm_add_epi32(v.low, v.lowStep);
+    return { _mm_mul_ps(lerp128(pairUp128(w0, w1), _mm_unpacklo_ps(f, f)), v.gains),
+        _mm_mul_ps(lerp128(pairUp128(w2, w3), _mm_unpackhi_ps(f, f)), v.gains) };
+}
+
 uint32_t mixStereoSse2(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
-    uint64_t pos = position;
-    __m128i low = lowWords128(pos, step);
-    const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
-    const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
-    // Left, right, next left, next right of two frames to each channel beside its next sample.
-    auto pairUp = [](__m128i w0, __m128i w1) {
-        const __m128i both = _mm_unpacklo_epi64(w0, w1);
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
-    };
+    StereoVoice128 v = stereoVoice128(s, position, step, gl, gr);
     for (uint32_t g = 0; g < groups; ++g) {
-        const __m128i w0 = load64(s + 2 * (pos >> 32));
-        const __m128i w1 = load64(s + 2 * ((pos + step) >> 32));
-        const __m128i w2 = load64(s + 2 * ((pos + 2 * step) >> 32));
-        const __m128i w3 = load64(s + 2 * ((pos + 3 * step) >> 32));
-        pos += 4 * step;
-        const __m128 f = fractions128(low);
-        low = _mm_add_epi32(low, lowStep);
-        accumulate(out + 8 * g, _mm_mul_ps(lerp128(pairUp(w0, w1), _mm_unpacklo_ps(f, f)), gains));
-        accumulate(out + 8 * g + 4, _mm_mul_ps(lerp128(pairUp(w2, w3), _mm_unpackhi_ps(f, f)), gains));
+        const StereoPass128 p = stereoPass128(v);
+        accumulate(out + 8 * g, p.first);
+        accumulate(out + 8 * g + 4, p.second);
     }
-    position = pos;
+    position = v.pos;
+    return groups * 4;
+}
+
+// As mixStereoWindowPair.
+uint32_t mixStereoPairSse2(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+{
+    const uint32_t groups = frames / 4;
+    StereoVoice128 a
+        = stereoVoice128(first.samples, first.position, first.step, first.gainLeft, first.gainRight);
+    StereoVoice128 b
+        = stereoVoice128(second.samples, second.position, second.step, second.gainLeft, second.gainRight);
+    for (uint32_t g = 0; g < groups; ++g) {
+        float* o = out + 8 * g;
+        const StereoPass128 pa = stereoPass128(a);
+        const StereoPass128 pb = stereoPass128(b);
+        _mm_storeu_ps(o, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(o), pa.first), pb.first));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(o + 4), pa.second), pb.second));
+    }
+    first.position = a.pos;
+    second.position = b.pos;
     return groups * 4;
 }
 
@@ -661,16 +710,24 @@ uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t
 
 bool mixesPairs()
 {
-    return activeIsa() == Isa::Avx2;
+    const Isa isa = activeIsa();
+    return isa == Isa::Avx2 || isa == Isa::Sse2;
 }
 
 uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
 {
+    const Isa isa = activeIsa();
 #if defined(__x86_64__)
-    if (mixesPairs() && first.step < kWindowStepLimit && second.step < kWindowStepLimit)
-        return mixStereoWindowPair(first, second, out, frames);
+    if (isa == Isa::Avx2)
+        return first.step < kWindowStepLimit && second.step < kWindowStepLimit
+            ? mixStereoWindowPair(first, second, out, frames)
+            : 0;
 #endif
-    (void)first, (void)second, (void)out, (void)frames;
+#if defined(__SSE2__)
+    if (isa == Isa::Sse2)
+        return mixStereoPairSse2(first, second, out, frames);
+#endif
+    (void)isa, (void)first, (void)second, (void)out, (void)frames;
     return 0;
 }
 

@@ -49,8 +49,9 @@ struct PairedVoice {
 // enough to keep the processor busy, it has none.
 bool mixesPairs();
 // Two stereo voices in one pass over out, each sum getting the first voice's value and then the second's,
-// as two calls of mixStereo would add them. For whole groups of eight frames at steps below two frames;
-// says how many frames it mixed (none where mixesPairs is false or a step is longer).
+// as two calls of mixStereo would add them. For whole groups of frames (eight with AVX2, at steps below two
+// frames; four with SSE2); says how many frames it mixed (none where mixesPairs is false or a step is
+// longer than the loop takes).
 uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames);
 
 } // namespace os::kernels

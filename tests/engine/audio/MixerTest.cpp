@@ -448,7 +448,8 @@ TEST(MixerKernels, PairLoopAddsAsTwoSingleLoopsInTheirOrder)
                     EXPECT_EQ(done, 0u);
                     continue;
                 }
-                ASSERT_EQ(done, frames / 8 * 8);
+                ASSERT_LE(done, frames);
+                ASSERT_GT(done + 8, frames) << "whole groups of frames";
                 std::vector<float> single = start;
                 uint64_t pa = (uint64_t(3) << 32) | 0x9E3779B9u;
                 uint64_t pb = uint64_t(11) << 32;
