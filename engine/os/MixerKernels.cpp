@@ -20,6 +20,12 @@ std::atomic<Isa> g_limit { Isa::Avx512 };
 // Multiply-add weights of +1 for a 32-bit lane's high 16-bit half and -1 for its low half.
 [[maybe_unused]] constexpr int32_t kNextMinusFirst = (1 << 16) | 0xFFFF;
 constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
+// The halves of a position's low word as floats, exactly: the high half in the mantissa of 128 gives
+// 128 + high / 2^16, the low half in the mantissa of 1/512 gives 1/512 + low / 2^32. Taking 128 + 1/512 from
+// the first is exact too, so the sum of the two is the one rounding of float(word) / 2^32.
+[[maybe_unused]] constexpr uint32_t kHighHalfBits = 0x43000000;
+[[maybe_unused]] constexpr uint32_t kLowHalfBits = 0x3B000000;
+[[maybe_unused]] constexpr float kHalvesOffset = 128.0f + 1.0f / 512.0f;
 
 #if defined(__x86_64__)
 
@@ -37,14 +43,15 @@ Isa processorIsa()
     return isa;
 }
 
-// The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest: both
-// 16-bit halves convert exactly and their scaled sum is rounded once.
+// The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest. Each
+// 16-bit half goes into the low bits of a float's mantissa, which makes it exact (see kHighHalfBits).
 __attribute__((target("avx2"))) inline __m256 toFractions(__m256i low)
 {
-    const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 16)), _mm256_set1_ps(1.0f / 65536.0f));
-    const __m256 rest = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF))),
-        _mm256_set1_ps(1.0f / 4294967296.0f));
-    return _mm256_add_ps(high, rest);
+    const __m256 high
+        = _mm256_castsi256_ps(_mm256_or_si256(_mm256_srli_epi32(low, 16), _mm256_set1_epi32(kHighHalfBits)));
+    const __m256 rest = _mm256_castsi256_ps(
+        _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_set1_epi32(kLowHalfBits)));
+    return _mm256_add_ps(_mm256_sub_ps(high, _mm256_set1_ps(kHalvesOffset)), rest);
 }
 
 __attribute__((target("avx2"))) void toFractionsAvx2(const uint32_t* words, float* out, uint32_t count)
@@ -443,13 +450,13 @@ OS_AVX512 uint32_t mixMonoWindow512(
 #if defined(__SSE2__)
 
 // SSE2, for any step: each frame's samples and the next frame's come with one scalar-addressed load.
-// The fractions convert in two exact halves as in the AVX2 loops, and every product is rounded alone.
+// The fractions convert as in the AVX2 loops, and every product is rounded alone.
 inline __m128 fractions128(__m128i low)
 {
-    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 16)), _mm_set1_ps(1.0f / 65536.0f));
-    const __m128 rest = _mm_mul_ps(
-        _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF))), _mm_set1_ps(1.0f / 4294967296.0f));
-    return _mm_add_ps(high, rest);
+    const __m128 high = _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(low, 16), _mm_set1_epi32(kHighHalfBits)));
+    const __m128 rest = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(low, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(kLowHalfBits)));
+    return _mm_add_ps(_mm_sub_ps(high, _mm_set1_ps(kHalvesOffset)), rest);
 }
 
 void toFractionsSse2(const uint32_t* words, float* out, uint32_t count)
