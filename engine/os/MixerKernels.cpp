@@ -157,20 +157,15 @@ __attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m25
     return _mm256_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 1));
 }
 
-// The constants of the stereo window loops, made once per call.
+// The multiply-add weights of the stereo window loops, made once per call.
 struct StereoWindowTables {
-    __m256i nextFrame;
-    __m256i besideNext;
     __m256i ones;
     __m256i difference;
 };
 
 __attribute__((target("avx2"))) inline StereoWindowTables stereoWindowTables()
 {
-    return { _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1),
-        _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12,
-            13, 10, 11, 14, 15),
-        _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
+    return { _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
 }
 
 // One stereo voice in the window loops. The low words of the next eight positions are kept in the order
@@ -180,7 +175,6 @@ struct StereoWindowVoice {
     const int16_t* s;
     uint64_t pos;
     uint64_t step;
-    __m256i lanes;
     __m256 gains;
     __m256i low;
     __m256i lowStep;
@@ -190,40 +184,40 @@ __attribute__((target("avx2"))) inline StereoWindowVoice stereoWindowVoice(
     const int16_t* s, uint64_t pos, uint64_t step, float gl, float gr)
 {
     auto word = [&](uint64_t k) { return int32_t(uint32_t(pos + k * step)); };
-    return { s, pos, step, _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step)),
-        _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr),
+    return { s, pos, step, _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr),
         _mm256_setr_epi32(word(0), word(1), word(4), word(5), word(2), word(3), word(6), word(7)),
         _mm256_set1_epi32(int32_t(uint32_t(8 * step))) };
 }
 
-// The low word of a position in each 64-bit lane. Broadcast from memory it is a load alone; moved over
-// from a general register it would take two vector operations on the ports the loop is short of, so the
-// empty statement makes the compiler keep it in memory.
-__attribute__((target("avx2"))) inline __m256i broadcastLowWord(uint64_t pos)
-{
-    uint64_t word = uint32_t(pos);
-    __asm__("" : "+m"(word));
-    return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&word)));
-}
+// Byte shuffles of a window of four stereo frames that put each sample of its first frame, and of the frame
+// 0, 1 or 2 frames after it, beside the same channel's next sample: left, next left, right, next right.
+alignas(16) constexpr int8_t kBesideNext[3][16] = {
+    { 0, 1, 4, 5, 2, 3, 6, 7, 0, 1, 4, 5, 2, 3, 6, 7 },
+    { 0, 1, 4, 5, 2, 3, 6, 7, 4, 5, 8, 9, 6, 7, 10, 11 },
+    { 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15 },
+};
 
-// Four stereo frames from the position at, with their fractions f, scaled by the gains. The in-lane
-// shuffle takes each position's high word twice (the frame and, plus one, the frame after it); a 32-bit
-// permute takes those frames from the window as left-right pairs; a byte shuffle within each half puts
-// every sample beside its next one, in the order of the output lanes.
+// Four stereo frames from the position at, with their fractions f, scaled by the gains. Each half of the
+// register takes two frames from its own window of four, read from the first one's frame: at steps below
+// two, the second lies 0, 1 or 2 frames further and the frame after it still inside. The distance, worked
+// out on the general registers, picks the byte shuffle, so the vector side only loads and shuffles.
 __attribute__((target("avx2"))) inline __m256 stereoWindowGroup(
     const StereoWindowTables& t, const StereoWindowVoice& v, uint64_t at, __m256 f)
 {
-    const __m256i q = _mm256_add_epi64(broadcastLowWord(at), v.lanes);
-    const __m256i index = _mm256_add_epi32(_mm256_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 1)), t.nextFrame);
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.s + 2 * (at >> 32)));
-    const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), t.besideNext);
+    const uint64_t later = at + 2 * v.step;
+    const uint64_t near = ((at & 0xFFFFFFFFu) + v.step) >> 32;
+    const uint64_t far = ((later & 0xFFFFFFFFu) + v.step) >> 32;
+    const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(v.s + 2 * (later >> 32)),
+        reinterpret_cast<const __m128i*>(v.s + 2 * (at >> 32)));
+    const __m256i shuffle = _mm256_loadu2_m128i(
+        reinterpret_cast<const __m128i*>(kBesideNext[far]), reinterpret_cast<const __m128i*>(kBesideNext[near]));
+    const __m256i pairs = _mm256_shuffle_epi8(window, shuffle);
     const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.ones));
     const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.difference));
     return _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), v.gains);
 }
 
-// The voice's next eight frames as two groups of four, each reading one window of eight frames; the
-// voice moves on by eight frames.
+// The voice's next eight frames as two groups of four; the voice moves on by eight frames.
 struct StereoWindowPass {
     __m256 first;
     __m256 second;
