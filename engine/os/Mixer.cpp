@@ -350,11 +350,12 @@ void SoundBuffer::mixRun(float* out, uint32_t frames, uint64_t& position, uint64
     position = pos;
 }
 
-// A heard stereo voice, for as long as each position and the frame after it lie
-// inside the buffer: the loop needs neither the wrap nor the end.
+// A heard stereo voice, for as long as each position and the frame after it lie inside the buffer: the
+// loop needs neither the wrap nor the end.
 uint32_t SoundBuffer::pairableFrames(uint32_t frames) const
 {
-    if (!m_playing || m_format.channels != 2 || (m_gainLeft == 0.0f && m_gainRight == 0.0f) || m_frameCount < 2)
+    if (!m_playing || m_format.channels != 2 || (m_gainLeft == 0.0f && m_gainRight == 0.0f)
+        || m_frameCount < 2)
         return 0;
     const uint64_t safeEnd = uint64_t(m_frameCount - 1) << 32;
     if (m_position >= safeEnd)

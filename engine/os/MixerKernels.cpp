@@ -205,12 +205,12 @@ __attribute__((target("avx2"))) inline __m256 stereoWindowGroup(
     const StereoWindowTables& t, const StereoWindowVoice& v, uint64_t at, __m256 f)
 {
     const uint64_t later = at + 2 * v.step;
-    const uint64_t near = ((at & 0xFFFFFFFFu) + v.step) >> 32;
-    const uint64_t far = ((later & 0xFFFFFFFFu) + v.step) >> 32;
+    const uint64_t lowGap = ((at & 0xFFFFFFFFu) + v.step) >> 32;
+    const uint64_t highGap = ((later & 0xFFFFFFFFu) + v.step) >> 32;
     const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(v.s + 2 * (later >> 32)),
         reinterpret_cast<const __m128i*>(v.s + 2 * (at >> 32)));
-    const __m256i shuffle = _mm256_loadu2_m128i(
-        reinterpret_cast<const __m128i*>(kBesideNext[far]), reinterpret_cast<const __m128i*>(kBesideNext[near]));
+    const __m256i shuffle = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(kBesideNext[highGap]),
+        reinterpret_cast<const __m128i*>(kBesideNext[lowGap]));
     const __m256i pairs = _mm256_shuffle_epi8(window, shuffle);
     const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.ones));
     const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.difference));
@@ -252,8 +252,8 @@ __attribute__((target("avx2"))) uint32_t mixStereoWindow(
 
 // Two voices in one pass over the sums: each sum is loaded and stored once, and the first voice's value
 // is added before the second's, as two passes would add them.
-__attribute__((target("avx2"))) uint32_t mixStereoWindowPair(PairedVoice& first, PairedVoice& second, float* out,
-    uint32_t frames)
+__attribute__((target("avx2"))) uint32_t mixStereoWindowPair(
+    PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
 {
     const uint32_t groups = frames / 8;
     const StereoWindowTables t = stereoWindowTables();
@@ -447,7 +447,8 @@ OS_AVX512 uint32_t mixMonoWindow512(
 // The fractions convert as in the AVX2 loops, and every product is rounded alone.
 inline __m128 fractions128(__m128i low)
 {
-    const __m128 high = _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(low, 16), _mm_set1_epi32(kHighHalfBits)));
+    const __m128 high
+        = _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(low, 16), _mm_set1_epi32(kHighHalfBits)));
     const __m128 rest = _mm_castsi128_ps(
         _mm_or_si128(_mm_and_si128(low, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(kLowHalfBits)));
     return _mm_add_ps(_mm_sub_ps(high, _mm_set1_ps(kHalvesOffset)), rest);

@@ -420,7 +420,8 @@ TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
 // value first, to the last bit of every float, and leaves each voice where the one-voice loop leaves it.
 TEST(MixerKernels, PairLoopAddsAsTwoSingleLoopsInTheirOrder)
 {
-    const double steps[][2] = { { 1.0, 1.0 }, { 0.5, 1.999 }, { 0.99, 1.25 }, { 1.5, 0.75 }, { 1.999, 0.5001 } };
+    const double steps[][2]
+        = { { 1.0, 1.0 }, { 0.5, 1.999 }, { 0.99, 1.25 }, { 1.5, 0.75 }, { 1.999, 0.5001 } };
     const uint32_t lengths[] = { 0, 7, 8, 9, 64, 1001 };
     engine::seedRandom(53);
     std::vector<int16_t> first(2 * 2200 + kernels::kPaddingSamples);
