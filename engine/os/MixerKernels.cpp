@@ -191,11 +191,26 @@ __attribute__((target("avx2"))) inline StereoWindowVoice stereoWindowVoice(
 
 // Byte shuffles of a window of four stereo frames that put each sample of its first frame, and of the frame
 // 0, 1 or 2 frames after it, beside the same channel's next sample: left, next left, right, next right.
-alignas(16) constexpr int8_t kBesideNext[3][16] = {
-    { 0, 1, 4, 5, 2, 3, 6, 7, 0, 1, 4, 5, 2, 3, 6, 7 },
-    { 0, 1, 4, 5, 2, 3, 6, 7, 4, 5, 8, 9, 6, 7, 10, 11 },
-    { 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15 },
+// Row 3 * low + high is for both halves of a register, the second frame of the low one lying low frames
+// after its first and that of the high one high frames.
+struct BesideNextTable {
+    alignas(32) int8_t rows[9][32];
 };
+
+constexpr BesideNextTable besideNextTable()
+{
+    constexpr int8_t frame[8] = { 0, 1, 4, 5, 2, 3, 6, 7 };
+    BesideNextTable table {};
+    for (int row = 0; row < 9; ++row) {
+        for (int b = 0; b < 32; ++b) {
+            const int gap = b < 16 ? row / 3 : row % 3;
+            table.rows[row][b] = static_cast<int8_t>(frame[b % 8] + (b % 16 >= 8 ? 4 * gap : 0));
+        }
+    }
+    return table;
+}
+
+constexpr BesideNextTable kBesideNext = besideNextTable();
 
 // Four stereo frames from the position at, with their fractions f, scaled by the gains. Each half of the
 // register takes two frames from its own window of four, read from the first one's frame: at steps below
@@ -209,8 +224,8 @@ __attribute__((target("avx2"))) inline __m256 stereoWindowGroup(
     const uint64_t highGap = ((later & 0xFFFFFFFFu) + v.step) >> 32;
     const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(v.s + 2 * (later >> 32)),
         reinterpret_cast<const __m128i*>(v.s + 2 * (at >> 32)));
-    const __m256i shuffle = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(kBesideNext[highGap]),
-        reinterpret_cast<const __m128i*>(kBesideNext[lowGap]));
+    const __m256i shuffle
+        = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBesideNext.rows[3 * lowGap + highGap]));
     const __m256i pairs = _mm256_shuffle_epi8(window, shuffle);
     const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.ones));
     const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.difference));
