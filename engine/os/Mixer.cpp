@@ -350,6 +350,34 @@ void SoundBuffer::mixRun(float* out, uint32_t frames, uint64_t& position, uint64
     position = pos;
 }
 
+// A heard stereo voice, for as long as each position and the frame after it lie inside the buffer: the
+// loop needs neither the wrap nor the end.
+uint32_t SoundBuffer::pairableFrames(uint32_t frames) const
+{
+    if (!m_playing || m_format.channels != 2 || (m_gainLeft == 0.0f && m_gainRight == 0.0f)
+        || m_frameCount < 2)
+        return 0;
+    const uint64_t safeEnd = uint64_t(m_frameCount - 1) << 32;
+    if (m_position >= safeEnd)
+        return 0;
+    return positionsBelow(safeEnd, m_position, m_step, frames);
+}
+
+uint32_t SoundBuffer::mixPair(SoundBuffer& first, SoundBuffer& second, float* accumulator, uint32_t frames)
+{
+    const uint32_t both = std::min(first.pairableFrames(frames), second.pairableFrames(frames));
+    if (both == 0)
+        return 0;
+    kernels::PairedVoice a { first.m_samples.data(), first.m_position, first.m_step, first.m_gainLeft,
+        first.m_gainRight };
+    kernels::PairedVoice b { second.m_samples.data(), second.m_position, second.m_step, second.m_gainLeft,
+        second.m_gainRight };
+    const uint32_t done = kernels::mixStereoPair(a, b, accumulator, both);
+    first.m_position = a.position;
+    second.m_position = b.position;
+    return done;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 std::shared_ptr<Mixer> Mixer::create(uint32_t outputRate)
@@ -404,12 +432,26 @@ void Mixer::render(int16_t* output, uint32_t frames)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     float* accumulator = m_accumulator.get();
+    const bool pairs = kernels::mixesPairs();
     uint32_t done = 0;
     while (done < frames) {
         const uint32_t count = std::min(kRenderChunk, frames - done);
         std::fill_n(accumulator, count * kOutputChannels, 0.0f);
-        for (SoundBuffer* buffer : m_buffers)
+        for (size_t i = 0; i < m_buffers.size(); ++i) {
+            SoundBuffer* buffer = m_buffers[i];
+            // Neighbours go together where they can; each sum still gets the voices' values in their order.
+            if (pairs && i + 1 < m_buffers.size()) {
+                SoundBuffer* next = m_buffers[i + 1];
+                const uint32_t paired = SoundBuffer::mixPair(*buffer, *next, accumulator, count);
+                if (paired != 0) {
+                    buffer->mixInto(accumulator + size_t(paired) * kOutputChannels, count - paired);
+                    next->mixInto(accumulator + size_t(paired) * kOutputChannels, count - paired);
+                    ++i;
+                    continue;
+                }
+            }
             buffer->mixInto(accumulator, count);
+        }
         int16_t* out = output + size_t(done) * kOutputChannels;
         kernels::toSamples(accumulator, out, count * kOutputChannels);
         done += count;

@@ -106,6 +106,11 @@ private:
     // Adds this buffer's next frames into a stereo accumulator; called with the mixer locked.
     void mixInto(float* accumulator, uint32_t frames);
     void mixRun(float* accumulator, uint32_t frames, uint64_t& position, uint64_t step) const;
+    // How many of the next frames the two-voice loop may take from this buffer.
+    uint32_t pairableFrames(uint32_t frames) const;
+    // Mixes the first frames both buffers can give into the accumulator, first's before second's, and says
+    // how many; each then mixes the rest of its frames itself.
+    static uint32_t mixPair(SoundBuffer& first, SoundBuffer& second, float* accumulator, uint32_t frames);
 
     std::shared_ptr<Mixer> m_mixer;
     uint32_t m_flags = 0;

@@ -20,6 +20,12 @@ std::atomic<Isa> g_limit { Isa::Avx512 };
 // Multiply-add weights of +1 for a 32-bit lane's high 16-bit half and -1 for its low half.
 [[maybe_unused]] constexpr int32_t kNextMinusFirst = (1 << 16) | 0xFFFF;
 constexpr uint64_t kWindowStepLimit = uint64_t(2) << 32;
+// The halves of a position's low word as floats, exactly: the high half in the mantissa of 128 gives
+// 128 + high / 2^16, the low half in the mantissa of 1/512 gives 1/512 + low / 2^32. Taking 128 + 1/512 from
+// the first is exact too, so the sum of the two is the one rounding of float(word) / 2^32.
+[[maybe_unused]] constexpr uint32_t kHighHalfBits = 0x43000000;
+[[maybe_unused]] constexpr uint32_t kLowHalfBits = 0x3B000000;
+[[maybe_unused]] constexpr float kHalvesOffset = 128.0f + 1.0f / 512.0f;
 
 #if defined(__x86_64__)
 
@@ -37,14 +43,15 @@ Isa processorIsa()
     return isa;
 }
 
-// The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest: both
-// 16-bit halves convert exactly and their scaled sum is rounded once.
+// The fraction of 32-bit words as the scalar loop has it, float(word) / 2^32 rounded to nearest. Each
+// 16-bit half goes into the low bits of a float's mantissa, which makes it exact (see kHighHalfBits).
 __attribute__((target("avx2"))) inline __m256 toFractions(__m256i low)
 {
-    const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 16)), _mm256_set1_ps(1.0f / 65536.0f));
-    const __m256 rest = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF))),
-        _mm256_set1_ps(1.0f / 4294967296.0f));
-    return _mm256_add_ps(high, rest);
+    const __m256 high
+        = _mm256_castsi256_ps(_mm256_or_si256(_mm256_srli_epi32(low, 16), _mm256_set1_epi32(kHighHalfBits)));
+    const __m256 rest = _mm256_castsi256_ps(
+        _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_set1_epi32(kLowHalfBits)));
+    return _mm256_add_ps(_mm256_sub_ps(high, _mm256_set1_ps(kHalvesOffset)), rest);
 }
 
 __attribute__((target("avx2"))) void toFractionsAvx2(const uint32_t* words, float* out, uint32_t count)
@@ -142,65 +149,142 @@ __attribute__((target("avx2"))) inline __m256i lowWords(uint64_t pos, uint64_t s
     return _mm256_permutevar8x32_epi32(p, pick);
 }
 
-// A group's source frames relative to its first one: the high words of the low word plus each lane's step.
-__attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes, __m256i pick)
+// A group's source frames relative to its first one, each twice: the high words of the low word plus each
+// lane's step.
+__attribute__((target("avx2"))) inline __m256i windowOffsets(uint64_t pos, __m256i lanes)
 {
     const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(pos))), lanes);
-    return _mm256_permutevar8x32_epi32(q, pick);
+    return _mm256_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 1));
 }
 
-// One group of four stereo frames from the position at, for mixStereoWindow.
-struct StereoWindowGroup {
-    const int16_t* s;
-    __m256i lanes;
-    __m256 gains;
-    __m256i pairedHighWords;
-    __m256i nextFrame;
-    __m256i besideNext;
+// The multiply-add weights of the stereo window loops, made once per call.
+struct StereoWindowTables {
     __m256i ones;
     __m256i difference;
 };
 
-__attribute__((target("avx2"))) inline void mixStereoGroup(
-    const StereoWindowGroup& c, uint64_t at, __m256 f, float* o)
+__attribute__((target("avx2"))) inline StereoWindowTables stereoWindowTables()
 {
-    const __m256i q = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(uint32_t(at))), c.lanes);
-    const __m256i index = _mm256_add_epi32(_mm256_permutevar8x32_epi32(q, c.pairedHighWords), c.nextFrame);
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.s + 2 * (at >> 32)));
-    const __m256i pairs = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(window, index), c.besideNext);
-    const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.ones));
-    const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, c.difference));
-    const __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), c.gains);
-    _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), v));
+    return { _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
 }
 
-// Eight frames a pass, in two groups of four that each read one window of eight frames. A 32-bit permute
-// takes each group's frames and the frames after them as left-right pairs; a byte shuffle within each
-// half puts every sample beside its next one, in the order of the output lanes.
+// One stereo voice in the window loops. The low words of the next eight positions are kept in the order
+// 0, 1, 4, 5 | 2, 3, 6, 7, so that the in-lane unpacks of their fractions give each group of four frames
+// its fractions twice over, once for each channel.
+struct StereoWindowVoice {
+    const int16_t* s;
+    uint64_t pos;
+    uint64_t step;
+    __m256 gains;
+    __m256i low;
+    __m256i lowStep;
+};
+
+__attribute__((target("avx2"))) inline StereoWindowVoice stereoWindowVoice(
+    const int16_t* s, uint64_t pos, uint64_t step, float gl, float gr)
+{
+    auto word = [&](uint64_t k) { return int32_t(uint32_t(pos + k * step)); };
+    return { s, pos, step, _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr),
+        _mm256_setr_epi32(word(0), word(1), word(4), word(5), word(2), word(3), word(6), word(7)),
+        _mm256_set1_epi32(int32_t(uint32_t(8 * step))) };
+}
+
+// Byte shuffles of a window of four stereo frames that put each sample of its first frame, and of the frame
+// 0, 1 or 2 frames after it, beside the same channel's next sample: left, next left, right, next right.
+// Row 3 * low + high is for both halves of a register, the second frame of the low one lying low frames
+// after its first and that of the high one high frames.
+struct BesideNextTable {
+    alignas(32) int8_t rows[9][32];
+};
+
+constexpr BesideNextTable besideNextTable()
+{
+    constexpr int8_t frame[8] = { 0, 1, 4, 5, 2, 3, 6, 7 };
+    BesideNextTable table {};
+    for (int row = 0; row < 9; ++row) {
+        for (int b = 0; b < 32; ++b) {
+            const int gap = b < 16 ? row / 3 : row % 3;
+            table.rows[row][b] = static_cast<int8_t>(frame[b % 8] + (b % 16 >= 8 ? 4 * gap : 0));
+        }
+    }
+    return table;
+}
+
+constexpr BesideNextTable kBesideNext = besideNextTable();
+
+// Four stereo frames from the position at, with their fractions f, scaled by the gains. Each half of the
+// register takes two frames from its own window of four, read from the first one's frame: at steps below
+// two, the second lies 0, 1 or 2 frames further and the frame after it still inside. The distance, worked
+// out on the general registers, picks the byte shuffle, so the vector side only loads and shuffles.
+__attribute__((target("avx2"))) inline __m256 stereoWindowGroup(
+    const StereoWindowTables& t, const StereoWindowVoice& v, uint64_t at, __m256 f)
+{
+    const uint64_t later = at + 2 * v.step;
+    const uint64_t lowGap = ((at & 0xFFFFFFFFu) + v.step) >> 32;
+    const uint64_t highGap = ((later & 0xFFFFFFFFu) + v.step) >> 32;
+    const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(v.s + 2 * (later >> 32)),
+        reinterpret_cast<const __m128i*>(v.s + 2 * (at >> 32)));
+    const __m256i shuffle
+        = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBesideNext.rows[3 * lowGap + highGap]));
+    const __m256i pairs = _mm256_shuffle_epi8(window, shuffle);
+    const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.ones));
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, t.difference));
+    return _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(d, f)), v.gains);
+}
+
+// The voice's next eight frames as two groups of four; the voice moves on by eight frames.
+struct StereoWindowPass {
+    __m256 first;
+    __m256 second;
+};
+
+__attribute__((target("avx2"))) inline StereoWindowPass stereoWindowPass(
+    const StereoWindowTables& t, StereoWindowVoice& v)
+{
+    const __m256 f = toFractions(v.low);
+    v.low = _mm256_add_epi32(v.low, v.lowStep);
+    const uint64_t at = v.pos;
+    v.pos += 8 * v.step;
+    return { stereoWindowGroup(t, v, at, _mm256_unpacklo_ps(f, f)),
+        stereoWindowGroup(t, v, at + 4 * v.step, _mm256_unpackhi_ps(f, f)) };
+}
+
 __attribute__((target("avx2"))) uint32_t mixStereoWindow(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 8;
-    uint64_t pos = position;
-    const StereoWindowGroup c { s, _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step)),
-        _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr), _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7),
-        _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1),
-        _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12,
-            13, 10, 11, 14, 15),
-        _mm256_set1_epi32(1), _mm256_set1_epi32(kNextMinusFirst) };
-    const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(8 * step)));
-    __m256i low = _mm256_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
-        int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)), int32_t(uint32_t(pos + 4 * step)),
-        int32_t(uint32_t(pos + 5 * step)), int32_t(uint32_t(pos + 6 * step)), int32_t(uint32_t(pos + 7 * step)));
-    for (uint32_t g = 0; g < groups; ++g, pos += 8 * step) {
-        const __m256 f = toFractions(low);
-        low = _mm256_add_epi32(low, lowStep);
-        mixStereoGroup(c, pos, _mm256_permutevar8x32_ps(f, first), out + 16 * g);
-        mixStereoGroup(c, pos + 4 * step, _mm256_permutevar8x32_ps(f, second), out + 16 * g + 8);
+    const StereoWindowTables t = stereoWindowTables();
+    StereoWindowVoice v = stereoWindowVoice(s, position, step, gl, gr);
+    for (uint32_t g = 0; g < groups; ++g) {
+        float* o = out + 16 * g;
+        const StereoWindowPass p = stereoWindowPass(t, v);
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), p.first));
+        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8), p.second));
     }
-    position = pos;
+    position = v.pos;
+    return groups * 8;
+}
+
+// Two voices in one pass over the sums: each sum is loaded and stored once, and the first voice's value
+// is added before the second's, as two passes would add them.
+__attribute__((target("avx2"))) uint32_t mixStereoWindowPair(
+    PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+{
+    const uint32_t groups = frames / 8;
+    const StereoWindowTables t = stereoWindowTables();
+    StereoWindowVoice a = stereoWindowVoice(first.samples, first.position, first.step, first.gainLeft,
+        first.gainRight);
+    StereoWindowVoice b = stereoWindowVoice(second.samples, second.position, second.step, second.gainLeft,
+        second.gainRight);
+    for (uint32_t g = 0; g < groups; ++g) {
+        float* o = out + 16 * g;
+        const StereoWindowPass pa = stereoWindowPass(t, a);
+        const StereoWindowPass pb = stereoWindowPass(t, b);
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(o), pa.first), pb.first));
+        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(o + 8), pa.second), pb.second));
+    }
+    first.position = a.pos;
+    second.position = b.pos;
     return groups * 8;
 }
 
@@ -211,7 +295,6 @@ __attribute__((target("avx2"))) uint32_t mixMonoWindow(
     uint64_t pos = position;
     const __m256i lanes = _mm256_setr_epi64x(0, int64_t(step), int64_t(2 * step), int64_t(3 * step));
     const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    const __m256i pairedHighWords = _mm256_setr_epi32(1, 1, 3, 3, 5, 5, 7, 7);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i lowStep = _mm256_set1_epi32(int32_t(uint32_t(4 * step)));
     __m256i low = lowWords(pos, step, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
@@ -219,7 +302,7 @@ __attribute__((target("avx2"))) uint32_t mixMonoWindow(
         const uint64_t first = pos >> 32;
         const __m256i window
             = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first)));
-        const __m256i r = windowOffsets(pos, lanes, pairedHighWords);
+        const __m256i r = windowOffsets(pos, lanes);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, r));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(r, one)));
         const __m256 v = _mm256_mul_ps(lerp(a, b, toFractions(low)), gains);
@@ -376,13 +459,14 @@ OS_AVX512 uint32_t mixMonoWindow512(
 #if defined(__SSE2__)
 
 // SSE2, for any step: each frame's samples and the next frame's come with one scalar-addressed load.
-// The fractions convert in two exact halves as in the AVX2 loops, and every product is rounded alone.
+// The fractions convert as in the AVX2 loops, and every product is rounded alone.
 inline __m128 fractions128(__m128i low)
 {
-    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 16)), _mm_set1_ps(1.0f / 65536.0f));
-    const __m128 rest = _mm_mul_ps(
-        _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF))), _mm_set1_ps(1.0f / 4294967296.0f));
-    return _mm_add_ps(high, rest);
+    const __m128 high
+        = _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(low, 16), _mm_set1_epi32(kHighHalfBits)));
+    const __m128 rest = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(low, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(kLowHalfBits)));
+    return _mm_add_ps(_mm_sub_ps(high, _mm_set1_ps(kHalvesOffset)), rest);
 }
 
 void toFractionsSse2(const uint32_t* words, float* out, uint32_t count)
@@ -449,31 +533,80 @@ uint32_t mixMonoSse2(
     return groups * 4;
 }
 
+// One stereo voice in the SSE2 loops.
+struct StereoVoice128 {
+    const int16_t* s;
+    uint64_t pos;
+    uint64_t step;
+    __m128 gains;
+    __m128i low;
+    __m128i lowStep;
+};
+
+inline StereoVoice128 stereoVoice128(const int16_t* s, uint64_t pos, uint64_t step, float gl, float gr)
+{
+    return { s, pos, step, _mm_setr_ps(gl, gr, gl, gr), lowWords128(pos, step),
+        _mm_set1_epi32(int32_t(uint32_t(4 * step))) };
+}
+
+// Left, right, next left, next right of two frames to each channel beside its next sample.
+inline __m128i pairUp128(__m128i w0, __m128i w1)
+{
+    const __m128i both = _mm_unpacklo_epi64(w0, w1);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The voice's next four frames, scaled by the gains, as two pairs of frames; the voice moves on by four.
+struct StereoPass128 {
+    __m128 first;
+    __m128 second;
+};
+
+inline StereoPass128 stereoPass128(StereoVoice128& v)
+{
+    const uint64_t pos = v.pos, step = v.step;
+    const __m128i w0 = load64(v.s + 2 * (pos >> 32));
+    const __m128i w1 = load64(v.s + 2 * ((pos + step) >> 32));
+    const __m128i w2 = load64(v.s + 2 * ((pos + 2 * step) >> 32));
+    const __m128i w3 = load64(v.s + 2 * ((pos + 3 * step) >> 32));
+    v.pos = pos + 4 * step;
+    const __m128 f = fractions128(v.low);
+    v.low = _mm_add_epi32(v.low, v.lowStep);
+    return { _mm_mul_ps(lerp128(pairUp128(w0, w1), _mm_unpacklo_ps(f, f)), v.gains),
+        _mm_mul_ps(lerp128(pairUp128(w2, w3), _mm_unpackhi_ps(f, f)), v.gains) };
+}
+
 uint32_t mixStereoSse2(
     const int16_t* s, float* out, uint32_t frames, uint64_t& position, uint64_t step, float gl, float gr)
 {
     const uint32_t groups = frames / 4;
-    uint64_t pos = position;
-    __m128i low = lowWords128(pos, step);
-    const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
-    const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
-    // Left, right, next left, next right of two frames to each channel beside its next sample.
-    auto pairUp = [](__m128i w0, __m128i w1) {
-        const __m128i both = _mm_unpacklo_epi64(w0, w1);
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
-    };
+    StereoVoice128 v = stereoVoice128(s, position, step, gl, gr);
     for (uint32_t g = 0; g < groups; ++g) {
-        const __m128i w0 = load64(s + 2 * (pos >> 32));
-        const __m128i w1 = load64(s + 2 * ((pos + step) >> 32));
-        const __m128i w2 = load64(s + 2 * ((pos + 2 * step) >> 32));
-        const __m128i w3 = load64(s + 2 * ((pos + 3 * step) >> 32));
-        pos += 4 * step;
-        const __m128 f = fractions128(low);
-        low = _mm_add_epi32(low, lowStep);
-        accumulate(out + 8 * g, _mm_mul_ps(lerp128(pairUp(w0, w1), _mm_unpacklo_ps(f, f)), gains));
-        accumulate(out + 8 * g + 4, _mm_mul_ps(lerp128(pairUp(w2, w3), _mm_unpackhi_ps(f, f)), gains));
+        const StereoPass128 p = stereoPass128(v);
+        accumulate(out + 8 * g, p.first);
+        accumulate(out + 8 * g + 4, p.second);
     }
-    position = pos;
+    position = v.pos;
+    return groups * 4;
+}
+
+// As mixStereoWindowPair.
+uint32_t mixStereoPairSse2(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+{
+    const uint32_t groups = frames / 4;
+    StereoVoice128 a
+        = stereoVoice128(first.samples, first.position, first.step, first.gainLeft, first.gainRight);
+    StereoVoice128 b
+        = stereoVoice128(second.samples, second.position, second.step, second.gainLeft, second.gainRight);
+    for (uint32_t g = 0; g < groups; ++g) {
+        float* o = out + 8 * g;
+        const StereoPass128 pa = stereoPass128(a);
+        const StereoPass128 pb = stereoPass128(b);
+        _mm_storeu_ps(o, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(o), pa.first), pb.first));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(o + 4), pa.second), pb.second));
+    }
+    first.position = a.pos;
+    second.position = b.pos;
     return groups * 4;
 }
 
@@ -590,6 +723,29 @@ uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t
 #endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
     return done;
+}
+
+bool mixesPairs()
+{
+    const Isa isa = activeIsa();
+    return isa == Isa::Avx2 || isa == Isa::Sse2;
+}
+
+uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+{
+    const Isa isa = activeIsa();
+#if defined(__x86_64__)
+    if (isa == Isa::Avx2)
+        return first.step < kWindowStepLimit && second.step < kWindowStepLimit
+            ? mixStereoWindowPair(first, second, out, frames)
+            : 0;
+#endif
+#if defined(__SSE2__)
+    if (isa == Isa::Sse2)
+        return mixStereoPairSse2(first, second, out, frames);
+#endif
+    (void)isa, (void)first, (void)second, (void)out, (void)frames;
+    return 0;
 }
 
 } // namespace os::kernels

@@ -36,4 +36,22 @@ uint32_t mixMono(const int16_t* samples, float* out, uint32_t frames, uint64_t& 
 uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t& position, uint64_t step,
     float gainLeft, float gainRight);
 
+// A stereo voice for mixStereoPair; its position moves on by the frames mixed.
+struct PairedVoice {
+    const int16_t* samples;
+    uint64_t position;
+    uint64_t step;
+    float gainLeft;
+    float gainRight;
+};
+
+// Whether the active instruction set has a loop for two voices at once. Where one voice's loop is wide
+// enough to keep the processor busy, it has none.
+bool mixesPairs();
+// Two stereo voices in one pass over out, each sum getting the first voice's value and then the second's,
+// as two calls of mixStereo would add them. For whole groups of frames (eight with AVX2, at steps below two
+// frames; four with SSE2); says how many frames it mixed (none where mixesPairs is false or a step is
+// longer than the loop takes).
+uint32_t mixStereoPair(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames);
+
 } // namespace os::kernels

@@ -328,6 +328,143 @@ TEST(MixerKernels, VectorAndScalarLoopsAgree)
     kernels::setIsaLimit(kernels::Isa::Avx512);
 }
 
+// Stereo voices side by side, which the mixer may take two at a time, against the scalar loop at every
+// instruction set: from none to nine voices, each count starting at a different case of the table, over
+// renders of odd sizes and across the mixer's chunks. The table has steps of one, just below one, between,
+// just below two and of two; silent, quiet and full voices; one-sided pans; buffers of one to nine frames,
+// short loops that wrap often, and long ones; one-shot ends; full-scale samples that clip, and quieter
+// ones whose sums are rounded; a mono voice that splits the run.
+TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
+{
+    struct VoiceCase {
+        uint16_t channels;
+        uint32_t frames;
+        uint32_t frequency;
+        bool looping;
+        int32_t volume;
+        int32_t pan;
+        int32_t amplitude;
+    };
+    const VoiceCase cases[] = {
+        { 2, 3000, 44100, true, 0, 0, 9000 },
+        { 2, 101, 44099, true, -600, 800, 8000 },
+        { 2, 5000, 30011, false, 0, -4000, 32767 },
+        { 2, 250, 88199, true, -20, 0, 7000 },
+        { 2, 9, 60000, true, 0, 0, 12000 },
+        { 2, 37, 52000, true, -300, 0, 10000 },
+        { 2, 1, 44100, true, -100, 0, 32767 },
+        { 2, 2600, 22050, true, kVolumeMin, 0, 32767 },
+        { 2, 64, 61000, true, -900, 1000, 9000 },
+        { 2, 3100, 88200, true, 0, 0, 15000 },
+        { 2, 1400, 96000, true, -400, 0, 9000 },
+        { 2, 180, 47000, true, -50, -700, 11000 },
+        { 1, 2000, 50000, true, 0, 0, 32767 },
+        { 2, 2, 33333, false, 0, kPanRight, 32767 },
+        { 2, 7000, 70001, true, -1500, kPanLeft, 11000 },
+        { 2, 1777, 41000, false, 0, 2000, 32767 },
+        { 2, 300, 43000, false, -200, 0, 9000 },
+    };
+    const uint32_t renders[] = { 1, 7, 8, 9, 2047, 2048, 2049, 5003 };
+    auto renderAll = [&](kernels::Isa isa, size_t voices, size_t first) {
+        kernels::setIsaLimit(isa);
+        engine::seedRandom(static_cast<uint32_t>(41 + voices));
+        std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+        std::vector<std::unique_ptr<SoundBuffer>> buffers;
+        for (size_t v = 0; v < voices; ++v) {
+            const VoiceCase& c = cases[(first + v) % std::size(cases)];
+            const WaveFormat format = pcm(c.channels, 44100);
+            BufferDesc desc;
+            desc.flags = kAllControls;
+            desc.bufferBytes = c.frames * format.blockAlign;
+            desc.format = &format;
+            auto buffer = mixer->createBuffer(desc);
+            void* a = nullptr;
+            void* b = nullptr;
+            uint32_t na = 0;
+            uint32_t nb = 0;
+            buffer->lock(0, 0, &a, &na, &b, &nb);
+            auto* s = static_cast<int16_t*>(a);
+            for (uint32_t i = 0; i < na / 2; ++i)
+                s[i] = static_cast<int16_t>(engine::randomInt(-c.amplitude - 1, c.amplitude));
+            buffer->unlock(a, na, b, nb);
+            buffer->setFrequency(c.frequency);
+            buffer->setVolume(c.volume);
+            buffer->setPan(c.pan);
+            buffer->setCurrentPosition(static_cast<uint32_t>(v % c.frames) * format.blockAlign);
+            buffer->play(c.looping ? kPlayLooping : 0);
+            buffers.push_back(std::move(buffer));
+        }
+        std::vector<int16_t> out;
+        for (uint32_t frames : renders) {
+            std::vector<int16_t> part(frames * 2);
+            mixer->render(part.data(), frames);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    for (size_t voices = 0; voices <= 9; ++voices) {
+        const size_t first = voices * 7 % std::size(cases);
+        const std::vector<int16_t> scalar = renderAll(kernels::Isa::Scalar, voices, first);
+        for (kernels::Isa isa : isasToTest()) {
+            SCOPED_TRACE(testing::Message() << isaName(isa) << ", " << voices << " voices");
+            const std::vector<int16_t> vector = renderAll(isa, voices, first);
+            ASSERT_EQ(scalar.size(), vector.size());
+            for (size_t i = 0; i < scalar.size(); ++i)
+                ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+        }
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
+// The two-voice loop adds to sums already there exactly as two one-voice loops do, the first voice's
+// value first, to the last bit of every float, and leaves each voice where the one-voice loop leaves it.
+TEST(MixerKernels, PairLoopAddsAsTwoSingleLoopsInTheirOrder)
+{
+    const double steps[][2]
+        = { { 1.0, 1.0 }, { 0.5, 1.999 }, { 0.99, 1.25 }, { 1.5, 0.75 }, { 1.999, 0.5001 } };
+    const uint32_t lengths[] = { 0, 7, 8, 9, 64, 1001 };
+    engine::seedRandom(53);
+    std::vector<int16_t> first(2 * 2200 + kernels::kPaddingSamples);
+    std::vector<int16_t> second(first.size());
+    for (size_t i = 0; i < 2 * 2200; ++i) {
+        first[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+        second[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+    }
+    std::vector<float> start(2 * 1001);
+    for (float& v : start)
+        v = engine::randomFloat(-30000.0f, 30000.0f);
+    for (kernels::Isa isa : isasToTest()) {
+        kernels::setIsaLimit(isa);
+        for (const auto& step : steps) {
+            for (uint32_t frames : lengths) {
+                SCOPED_TRACE(testing::Message() << isaName(isa) << ", steps " << step[0] << " and " << step[1]
+                                                << ", " << frames << " frames");
+                const uint64_t s0 = static_cast<uint64_t>(step[0] * 4294967296.0);
+                const uint64_t s1 = static_cast<uint64_t>(step[1] * 4294967296.0);
+                kernels::PairedVoice a { first.data(), (uint64_t(3) << 32) | 0x9E3779B9u, s0, 0.7071f, 0.3f };
+                kernels::PairedVoice b { second.data(), uint64_t(11) << 32, s1, 1.0f, 0.123f };
+                std::vector<float> paired = start;
+                const uint32_t done = kernels::mixStereoPair(a, b, paired.data(), frames);
+                if (!kernels::mixesPairs()) {
+                    EXPECT_EQ(done, 0u);
+                    continue;
+                }
+                ASSERT_LE(done, frames);
+                ASSERT_GT(done + 8, frames) << "whole groups of frames";
+                std::vector<float> single = start;
+                uint64_t pa = (uint64_t(3) << 32) | 0x9E3779B9u;
+                uint64_t pb = uint64_t(11) << 32;
+                ASSERT_EQ(kernels::mixStereo(first.data(), single.data(), done, pa, s0, 0.7071f, 0.3f), done);
+                ASSERT_EQ(kernels::mixStereo(second.data(), single.data(), done, pb, s1, 1.0f, 0.123f), done);
+                EXPECT_EQ(a.position, pa);
+                EXPECT_EQ(b.position, pb);
+                EXPECT_EQ(std::memcmp(paired.data(), single.data(), paired.size() * sizeof(float)), 0);
+            }
+        }
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
 // A plain form of the mixing formula, one output frame at a time: each voice's 32.32 position steps by
 // rate / output rate; a frame interpolates linearly towards the next one (the first one past the end of
 // a looping buffer, the last one itself past the end of a one-shot buffer); each channel is scaled by its
