@@ -1,5 +1,6 @@
 #include "engine/os/Mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -24,6 +25,51 @@ WaveFormat pcm(uint16_t channels, uint32_t rate)
 }
 
 constexpr uint32_t kAllControls = kCapsCtrlVolume | kCapsCtrlPan | kCapsCtrlFrequency;
+
+// One voice of a scene: its buffer and how it plays.
+struct VoiceCase {
+    uint16_t channels;
+    uint32_t frames;
+    uint32_t frequency;
+    bool looping;
+    int32_t volume;
+    int32_t pan;
+    int32_t amplitude;
+};
+
+// The case's samples, drawn at random within its amplitude.
+std::vector<int16_t> voiceSamples(const VoiceCase& c)
+{
+    std::vector<int16_t> samples(size_t(c.frames) * c.channels);
+    for (int16_t& sample : samples)
+        sample = static_cast<int16_t>(engine::randomInt(-c.amplitude - 1, c.amplitude));
+    return samples;
+}
+
+// The case's buffer on a 44,100 Hz mixer, holding the samples and playing from the frame; none when any step
+// is refused.
+std::unique_ptr<SoundBuffer> playVoice(
+    Mixer& mixer, const VoiceCase& c, const std::vector<int16_t>& samples, uint32_t startFrame = 0)
+{
+    const WaveFormat format = pcm(c.channels, 44100);
+    BufferDesc desc;
+    desc.flags = kAllControls;
+    desc.bufferBytes = c.frames * format.blockAlign;
+    desc.format = &format;
+    std::unique_ptr<SoundBuffer> buffer = mixer.createBuffer(desc);
+    void* a = nullptr;
+    void* b = nullptr;
+    uint32_t na = 0;
+    uint32_t nb = 0;
+    if (!buffer || !buffer->lock(0, 0, &a, &na, &b, &nb))
+        return nullptr;
+    std::memcpy(a, samples.data(), std::min<size_t>(na, samples.size() * 2));
+    const bool ready = buffer->unlock(a, na, b, nb) && buffer->setFrequency(c.frequency)
+        && buffer->setVolume(c.volume) && buffer->setPan(c.pan)
+        && (startFrame == 0 || buffer->setCurrentPosition(startFrame * format.blockAlign))
+        && buffer->play(c.looping ? kPlayLooping : 0);
+    return ready ? std::move(buffer) : nullptr;
+}
 
 struct MixerFixture : ::testing::Test {
     std::shared_ptr<Mixer> mixer = Mixer::create(44100);
@@ -336,15 +382,6 @@ TEST(MixerKernels, VectorAndScalarLoopsAgree)
 // ones whose sums are rounded; a mono voice that splits the run.
 TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
 {
-    struct VoiceCase {
-        uint16_t channels;
-        uint32_t frames;
-        uint32_t frequency;
-        bool looping;
-        int32_t volume;
-        int32_t pan;
-        int32_t amplitude;
-    };
     const VoiceCase cases[] = {
         { 2, 3000, 44100, true, 0, 0, 9000 },
         { 2, 101, 44099, true, -600, 800, 8000 },
@@ -372,26 +409,8 @@ TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
         std::vector<std::unique_ptr<SoundBuffer>> buffers;
         for (size_t v = 0; v < voices; ++v) {
             const VoiceCase& c = cases[(first + v) % std::size(cases)];
-            const WaveFormat format = pcm(c.channels, 44100);
-            BufferDesc desc;
-            desc.flags = kAllControls;
-            desc.bufferBytes = c.frames * format.blockAlign;
-            desc.format = &format;
-            auto buffer = mixer->createBuffer(desc);
-            void* a = nullptr;
-            void* b = nullptr;
-            uint32_t na = 0;
-            uint32_t nb = 0;
-            buffer->lock(0, 0, &a, &na, &b, &nb);
-            auto* s = static_cast<int16_t*>(a);
-            for (uint32_t i = 0; i < na / 2; ++i)
-                s[i] = static_cast<int16_t>(engine::randomInt(-c.amplitude - 1, c.amplitude));
-            buffer->unlock(a, na, b, nb);
-            buffer->setFrequency(c.frequency);
-            buffer->setVolume(c.volume);
-            buffer->setPan(c.pan);
-            buffer->setCurrentPosition(static_cast<uint32_t>(v % c.frames) * format.blockAlign);
-            buffer->play(c.looping ? kPlayLooping : 0);
+            auto buffer = playVoice(*mixer, c, voiceSamples(c), static_cast<uint32_t>(v % c.frames));
+            EXPECT_NE(buffer, nullptr);
             buffers.push_back(std::move(buffer));
         }
         std::vector<int16_t> out;
@@ -522,15 +541,6 @@ int16_t referenceSample(float sum)
 // the middle and one moved.
 TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
 {
-    struct VoiceCase {
-        uint16_t channels;
-        uint32_t frames;
-        uint32_t frequency;
-        bool looping;
-        int32_t volume;
-        int32_t pan;
-        int32_t amplitude;
-    };
     const VoiceCase cases[] = {
         { 2, 3000, 44100, true, 0, 0, 12000 },
         { 1, 700, 22050, false, -300, 1200, 20000 },
@@ -559,30 +569,13 @@ TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
         std::vector<std::unique_ptr<SoundBuffer>> buffers;
         std::vector<ReferenceVoice> voices;
         for (const VoiceCase& c : cases) {
-            const WaveFormat format = pcm(c.channels, 44100);
-            BufferDesc desc;
-            desc.flags = kAllControls;
-            desc.bufferBytes = c.frames * format.blockAlign;
-            desc.format = &format;
-            auto buffer = mixer->createBuffer(desc);
-            ASSERT_NE(buffer, nullptr);
             ReferenceVoice voice;
             voice.channels = c.channels;
             voice.frames = c.frames;
             voice.looping = c.looping;
-            for (uint32_t i = 0; i < c.frames * c.channels; ++i)
-                voice.samples.push_back(static_cast<int16_t>(engine::randomInt(-c.amplitude - 1, c.amplitude)));
-            void* a = nullptr;
-            void* b = nullptr;
-            uint32_t na = 0;
-            uint32_t nb = 0;
-            ASSERT_TRUE(buffer->lock(0, 0, &a, &na, &b, &nb));
-            std::memcpy(a, voice.samples.data(), na);
-            ASSERT_TRUE(buffer->unlock(a, na, b, nb));
-            ASSERT_TRUE(buffer->setFrequency(c.frequency));
-            ASSERT_TRUE(buffer->setVolume(c.volume));
-            ASSERT_TRUE(buffer->setPan(c.pan));
-            ASSERT_TRUE(buffer->play(c.looping ? kPlayLooping : 0));
+            voice.samples = voiceSamples(c);
+            auto buffer = playVoice(*mixer, c, voice.samples);
+            ASSERT_NE(buffer, nullptr);
             const float gain = gainFromMillibels(c.volume);
             voice.gainLeft = gain * (c.pan > 0 ? gainFromMillibels(-c.pan) : 1.0f);
             voice.gainRight = gain * (c.pan < 0 ? gainFromMillibels(c.pan) : 1.0f);
