@@ -170,37 +170,51 @@ struct FastAlphaBlend {
     {
         if (op.opacity == 0)
             return;
-        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity) : 0;
+        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity)
+                    : hasSsse3() ? alphaBlendRowSsse3(d, s, n, op.opacity)
+                                 : 0;
 #if defined(__SSE2__)
-        const __m128i opacity = _mm_set1_epi32(op.opacity), zero = _mm_setzero_si128();
-        const __m128i opaque = _mm_set1_epi32(255);
-        const bool full = op.opacity == 255;
-        for (; j + 4 <= n; j += 4) {
-            const __m128i sv = loadPixels(s + j);
-            const __m128i alpha = _mm_srli_epi32(sv, 24);
-            if (full && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
-                storePixels(d + j, sv);
-                continue;
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
-                continue;
-            const __m128i dv = loadPixels(d + j);
-            const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, opacity), 4);
-            const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-            const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-            const __m128i tlo = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(slo, dlo), 4), spreadLow(w));
-            const __m128i thi = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(shi, dhi), 4), spreadHigh(w));
-            __m128i result = _mm_packus_epi16(_mm_adds_epi16(dlo, tlo), _mm_adds_epi16(dhi, thi));
-            if (full) {
-                const __m128i mask = _mm_cmpeq_epi32(alpha, opaque);
-                result = _mm_or_si128(_mm_and_si128(mask, sv), _mm_andnot_si128(mask, result));
-            }
-            storePixels(d + j, result);
-        }
+        j = op.opacity == 255 ? blendRow<true>(d, s, n, j, 255) : blendRow<false>(d, s, n, j, op.opacity);
 #endif
         for (; j < n; ++j)
             op(d[j], s[j]);
     }
+
+#if defined(__SSE2__)
+    // At full opacity an opaque pixel's weight is 4096 instead of 4064: the product then gives the whole
+    // difference, so the blend lands on the source as the pixel operation's copy does.
+    template <bool Full>
+    static int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t opacity)
+    {
+        const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+        for (; j + 4 <= n; j += 4) {
+            const __m128i sv = loadPixels(s + j);
+            const __m128i alpha = _mm_srli_epi32(sv, 24);
+            __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
+            if constexpr (Full) {
+                const __m128i opaqueLanes = _mm_cmpeq_epi32(alpha, opaque);
+                if (_mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
+                    storePixels(d + j, sv);
+                    continue;
+                }
+                w = _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole));
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, zero)) == 0xFFFF)
+                continue;
+            const __m128i dv = loadPixels(d + j);
+            const __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+            const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+            const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            const __m128i tlo =
+                _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(slo, dlo), 4), _mm_unpacklo_epi32(pairs, pairs));
+            const __m128i thi =
+                _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(shi, dhi), 4), _mm_unpackhi_epi32(pairs, pairs));
+            storePixels(d + j, _mm_packus_epi16(_mm_add_epi16(dlo, tlo), _mm_add_epi16(dhi, thi)));
+        }
+        return j;
+    }
+#endif
 };
 
 struct FastAdditive {

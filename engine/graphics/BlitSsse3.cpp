@@ -150,6 +150,61 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
     return k;
 }
 
+namespace {
+
+// Each pixel's weight, held in the low word of its 32-bit lane, in the four 16-bit lanes of its pixel:
+// the first two pixels and the last two.
+inline __m128i weightsLow(__m128i w)
+{
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+}
+
+inline __m128i weightsHigh(__m128i w)
+{
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+}
+
+// The blend of the SSE2 rows, with the target and source bytes paired in 16-bit lanes: one maddubs
+// gives sixteen times their difference, a mask the target's byte.
+template <bool Full>
+int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
+{
+    const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+    const __m128i sixteenths = _mm_set1_epi16(static_cast<short>(0x10F0)), low = _mm_set1_epi16(0xFF);
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i sv = load4(s + j);
+        const __m128i alpha = _mm_srli_epi32(sv, 24);
+        __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
+        if constexpr (Full) {
+            const __m128i opaqueLanes = _mm_cmpeq_epi32(alpha, opaque);
+            if (_mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), sv);
+                continue;
+            }
+            w = _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, zero)) == 0xFFFF)
+            continue;
+        const __m128i dv = load4(d + j);
+        const __m128i lo = _mm_unpacklo_epi8(dv, sv), hi = _mm_unpackhi_epi8(dv, sv);
+        const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow(w));
+        const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh(w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
+                         _mm_packus_epi16(_mm_add_epi16(_mm_and_si128(lo, low), tlo),
+                                          _mm_add_epi16(_mm_and_si128(hi, low), thi)));
+    }
+    return j;
+}
+
+} // namespace
+
+int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
+{
+    return opacity == 255 ? blendRow<true>(d, s, n, 255) : blendRow<false>(d, s, n, opacity);
+}
+
 } // namespace engine
 
 #if defined(__clang__)
@@ -172,6 +227,10 @@ void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_
 }
 int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
                          int32_t)
+{
+    return 0;
+}
+int32_t alphaBlendRowSsse3(uint32_t*, const uint32_t*, int32_t, int32_t)
 {
     return 0;
 }
