@@ -166,34 +166,48 @@ inline __m128i weightsHigh(__m128i w)
 
 // The blend of the SSE2 rows, with the target and source bytes paired in 16-bit lanes: one maddubs
 // gives sixteen times their difference, a mask the target's byte.
+inline __m128i blend4(__m128i dv, __m128i sv, __m128i w)
+{
+    const __m128i sixteenths = _mm_set1_epi16(static_cast<short>(0x10F0)), low = _mm_set1_epi16(0xFF);
+    const __m128i lo = _mm_unpacklo_epi8(dv, sv), hi = _mm_unpackhi_epi8(dv, sv);
+    const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow(w));
+    const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh(w));
+    return _mm_packus_epi16(_mm_add_epi16(_mm_and_si128(lo, low), tlo), _mm_add_epi16(_mm_and_si128(hi, low), thi));
+}
+
+// Eight pixels a step: a group of eight that is all opaque at full opacity is copied, one that is all
+// transparent is skipped.
 template <bool Full>
 int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
 {
     const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
-    const __m128i sixteenths = _mm_set1_epi16(static_cast<short>(0x10F0)), low = _mm_set1_epi16(0xFF);
+    auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
+        const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
+        return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+    };
     int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+        const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
+        const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
+        if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
+            continue;
+        }
+        const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+            continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend4(load4(d + j), s0, w0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend4(load4(d + j + 4), s1, w1));
+    }
+    if (j + 4 <= n) {
         const __m128i sv = load4(s + j);
         const __m128i alpha = _mm_srli_epi32(sv, 24);
-        __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
-        if constexpr (Full) {
-            const __m128i opaqueLanes = _mm_cmpeq_epi32(alpha, opaque);
-            if (_mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), sv);
-                continue;
-            }
-            w = _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, zero)) == 0xFFFF)
-            continue;
-        const __m128i dv = load4(d + j);
-        const __m128i lo = _mm_unpacklo_epi8(dv, sv), hi = _mm_unpackhi_epi8(dv, sv);
-        const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow(w));
-        const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh(w));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
-                         _mm_packus_epi16(_mm_add_epi16(_mm_and_si128(lo, low), tlo),
-                                          _mm_add_epi16(_mm_and_si128(hi, low), thi)));
+                         blend4(load4(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+        j += 4;
     }
     return j;
 }

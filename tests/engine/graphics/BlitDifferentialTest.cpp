@@ -260,15 +260,18 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
 }
 
 // The blend rows at the ends of rows: every width up to seventeen at every start within a vector, over
-// groups that are all transparent, all opaque, mixed or uniform but translucent, with each level of rows.
+// groups of four and eight that are all transparent, all opaque, mixed or uniform but translucent, with
+// each level of rows.
 TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
 {
     Generator random(38);
-    const uint32_t alphas[][4] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {0, 255, 0, 255}, {255, 7, 0, 128},
-                                  {90, 90, 90, 90}, {1, 254, 16, 15}};
+    const uint32_t alphas[][8] = {{0, 0, 0, 0, 0, 0, 0, 0},         {255, 255, 255, 255, 255, 255, 255, 255},
+                                  {255, 255, 255, 255, 0, 0, 0, 0}, {0, 0, 0, 0, 255, 255, 255, 255},
+                                  {0, 0, 0, 0, 90, 0, 0, 0},        {255, 7, 0, 128, 0, 255, 0, 255},
+                                  {90, 90, 90, 90, 90, 90, 90, 90}, {1, 254, 16, 15, 255, 255, 255, 254}};
     const TintParams tints[] = {TintParams{0, 0, 0, 255}, TintParams{0, 0, 0, 130}, TintParams{255, 255, 255, 255},
                                 TintParams{200, 40, 255, 255}, TintParams{30, 100, 255, 77}};
-    constexpr int32_t kWidth = 24;
+    constexpr int32_t kWidth = 28;
     Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
     source->allocate(kWidth, 1);
     a->allocate(kWidth, 1);
@@ -281,7 +284,7 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
                 for (int32_t start = 0; start < 4; ++start) {
                     random.fill(*source);
                     for (int32_t i = 0; i < kWidth; ++i)
-                        source->pixels()[i] = (source->pixels()[i] & 0x00FFFFFFu) | (pattern[i % 4] << 24);
+                        source->pixels()[i] = (source->pixels()[i] & 0x00FFFFFFu) | (pattern[i % 8] << 24);
                     const LockInfo from = source->lockRect(Rect(start, 0, start + width, 1));
                     // Each mode on a fresh target, so that no later blend covers what an earlier one wrote.
                     auto check = [&](const char* mode, auto&& blend) {
@@ -291,8 +294,8 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
                         blend(true, a->lockRect(place), from);
                         blend(false, b->lockRect(place), from);
                         ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), kWidth * 4))
-                            << mode << " level " << level << " alphas " << pattern[0] << "," << pattern[1] << ","
-                            << pattern[2] << "," << pattern[3] << " width " << width << " start " << start;
+                            << mode << " level " << level << " alphas from " << pattern[0] << " width " << width
+                            << " start " << start;
                     };
                     for (int32_t opacity : {255, 128})
                         check("alpha blend", [&](bool reference, const LockInfo& to, const LockInfo& s) {
