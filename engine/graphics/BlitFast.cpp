@@ -248,7 +248,7 @@ struct FastAdditive {
         int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
 #if defined(__SSE2__)
         if (vector && untinted && op.alpha == 255)
-            j = untintedAdditiveRow(d, s, n, j);
+            j = untintedAdditiveRow(d, s, n, j == 0 && hasSsse3() ? untintedAdditiveRowSsse3(d, s, n) : j);
         else if (vector)
             j = tintedAdditiveRow(d, s, n, j);
 #endif
@@ -332,7 +332,10 @@ struct FastMultiply {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : 0;
+        int32_t j = !vector  ? 0
+                    : hasAvx2()  ? multiplyRowAvx2(d, s, n, op.tint, op.alpha)
+                    : hasSsse3() ? multiplyRowSsse3(d, s, n, op.tint, op.alpha)
+                                 : 0;
 #if defined(__SSE2__)
         if (vector)
             j = white ? (op.alpha == 255 ? multiplyRow<true, true>(d, s, n, j) : multiplyRow<true, false>(d, s, n, j))
