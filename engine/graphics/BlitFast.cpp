@@ -636,20 +636,42 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-// Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
-// every channel.
-inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
+// Adds the shares of four neighbours to the sums of the output pixels they belong to: each one's weight
+// times its alpha (the weight itself where every neighbour is opaque, as r255(255 w) is w), times every
+// channel. The first two neighbours go to sumLow, the last two to sumHigh.
+template <bool Opaque>
+inline void addNeighbours(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i share = r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
-    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
-    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+    const __m128i share = Opaque ? weight : r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    const __m128i pairs = _mm_or_si128(share, _mm_slli_epi32(share, 16));
+    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(pairs, pairs)));
+    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(pairs, pairs)));
 }
 
-inline __m128i gather(const uint32_t* row, const int32_t* columns)
+// The neighbours of two output pixels side by side in one row: the pixels at columns[0] and the one after
+// it, then at columns[1] and the one after it.
+inline __m128i neighbourPairs(const uint32_t* row, const int32_t* columns)
 {
-    return _mm_set_epi32(int32_t(row[columns[3]]), int32_t(row[columns[2]]), int32_t(row[columns[1]]),
-                         int32_t(row[columns[0]]));
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[1])));
+}
+
+// Four filtered pixels from the two rows, each from the pair of columns that starts at lower[k], with the
+// weights of the lower and the upper column of each row.
+template <bool Opaque>
+inline __m128i filtered4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i topLower,
+                         __m128i topUpper, __m128i bottomLower, __m128i bottomUpper)
+{
+    __m128i low01 = _mm_setzero_si128(), high01 = low01, low23 = low01, high23 = low01;
+    addNeighbours<Opaque>(neighbourPairs(row0, lower), _mm_unpacklo_epi32(topLower, topUpper), low01, high01);
+    addNeighbours<Opaque>(neighbourPairs(row1, lower), _mm_unpacklo_epi32(bottomLower, bottomUpper), low01, high01);
+    addNeighbours<Opaque>(neighbourPairs(row0, lower + 2), _mm_unpackhi_epi32(topLower, topUpper), low23, high23);
+    addNeighbours<Opaque>(neighbourPairs(row1, lower + 2), _mm_unpackhi_epi32(bottomLower, bottomUpper), low23,
+                          high23);
+    const __m128i sum01 = _mm_add_epi16(_mm_unpacklo_epi64(low01, high01), _mm_unpackhi_epi64(low01, high01));
+    const __m128i sum23 = _mm_add_epi16(_mm_unpacklo_epi64(low23, high23), _mm_unpackhi_epi64(low23, high23));
+    return _mm_packus_epi16(r255u16(sum01), r255u16(sum23));
 }
 
 // Whether every pixel of a row is opaque.
@@ -681,6 +703,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         second[j] = flipX ? first[j] - 1 : first[j] + 1;
         fraction[j] = p & 255;
     }
+    const int32_t* lower = flipX ? second : first;
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
     const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
@@ -706,7 +729,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
         const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
-        if (planned && r0 != opaqueRow) {
+        if (r0 != opaqueRow) {
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }
@@ -715,14 +738,14 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             uint32_t* const out = direct ? dst.row(i) + start : block;
             const int32_t whole = direct ? n & ~3 : n;
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX, opaquePair ? groups + start / 4 : nullptr)
+                                               fy, w, !flipX, planned && opaquePair ? groups + start / 4 : nullptr)
                              : 0;
             for (; k < n; k += 4) {
                 uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
                 // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
                 // goes the general way.
-                if (opaquePair && !avx2 && k + 4 <= whole) {
+                if (planned && opaquePair && !avx2 && k + 4 <= whole) {
                     const int32_t done = filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy);
                     if (done > 0) {
                         k += done - 4;
@@ -734,12 +757,13 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                 const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
                 const __m128i w10 = r255u16(_mm_mullo_epi16(inverseFy, fx));
                 const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
-                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
-                addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
-                addNeighbour(gather(row0, second + j), w10, sumLow, sumHigh);
-                addNeighbour(gather(row1, first + j), w01, sumLow, sumHigh);
-                addNeighbour(gather(row1, second + j), w11, sumLow, sumHigh);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+                // Mirrored, the second column is the lower one of each pair.
+                const __m128i topLower = flipX ? w10 : w00, topUpper = flipX ? w00 : w10;
+                const __m128i bottomLower = flipX ? w11 : w01, bottomUpper = flipX ? w01 : w11;
+                const __m128i result =
+                    opaquePair ? filtered4<true>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper)
+                               : filtered4<false>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), result);
             }
             if (!direct)
                 op.row(dst.row(i) + start, block, n);
