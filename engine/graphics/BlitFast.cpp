@@ -245,10 +245,14 @@ struct FastAdditive {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
+        const bool plain = untinted && op.alpha == 255;
+        int32_t j = !vector              ? 0
+                    : hasAvx2()          ? additiveRowAvx2(d, s, n, op.tint, op.alpha)
+                    : plain && hasSsse3() ? untintedAdditiveRowSsse3(d, s, n)
+                                          : 0;
 #if defined(__SSE2__)
-        if (vector && untinted && op.alpha == 255)
-            j = untintedAdditiveRow(d, s, n, j == 0 && hasSsse3() ? untintedAdditiveRowSsse3(d, s, n) : j);
+        if (vector && plain)
+            j = untintedAdditiveRow(d, s, n, j);
         else if (vector)
             j = tintedAdditiveRow(d, s, n, j);
 #endif
