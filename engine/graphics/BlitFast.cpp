@@ -248,8 +248,10 @@ struct FastAdditive {
         const bool plain = untinted && op.alpha == 255;
         int32_t j = !vector              ? 0
                     : hasAvx2()          ? additiveRowAvx2(d, s, n, op.tint, op.alpha)
-                    : plain && hasSsse3() ? untintedAdditiveRowSsse3(d, s, n)
-                                          : 0;
+                    : !hasSsse3()        ? 0
+                    : plain              ? untintedAdditiveRowSsse3(d, s, n)
+                    : byteTint           ? tintedAdditiveRowSsse3(d, s, n, op.tint, op.alpha)
+                                         : 0;
 #if defined(__SSE2__)
         if (vector && plain)
             j = untintedAdditiveRow(d, s, n, j);

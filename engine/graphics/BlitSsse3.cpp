@@ -279,6 +279,17 @@ inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
     return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), alpha);
 }
 
+// d + r255((t - d) k) clamped to a byte, for t up to 510: a product beyond 16 bits, or one whose rounding
+// would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
+inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+{
+    const __m128i diff = _mm_sub_epi16(t16, d16), size = _mm_abs_epi16(diff);
+    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
+    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
+    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
+    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
+}
+
 template <bool White, bool Full>
 int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
@@ -332,6 +343,34 @@ int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
     return j;
 }
 
+int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(alpha), opaque = _mm_set1_epi32(255);
+    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
+                                         int16_t(tint[1]), int16_t(tint[2]), 0);
+    const __m128i tintBytes = _mm_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i sv = load4(s + j);
+        const __m128i k = coverage(sv, factor);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xFFFF)
+            continue;
+        // With full coverage the blend is the source plus the tint.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(sv, tintBytes), alphaBytes()));
+            continue;
+        }
+        const __m128i dv = load4(d + j);
+        const __m128i tlo = _mm_add_epi16(_mm_unpacklo_epi8(sv, zero), tints);
+        const __m128i thi = _mm_add_epi16(_mm_unpackhi_epi8(sv, zero), tints);
+        const __m128i colour = _mm_packus_epi16(lerpPastByte(_mm_unpacklo_epi8(dv, zero), tlo, weightsLow(k)),
+                                                lerpPastByte(_mm_unpackhi_epi8(dv, zero), thi, weightsHigh(k)));
+        const __m128i a = _mm_slli_epi32(_mm_max_epi16(_mm_srli_epi32(dv, 24), k), 24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), a));
+    }
+    return j;
+}
+
 int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
     const bool white = tint[0] == 255 && tint[1] == 255 && tint[2] == 255, full = alpha == 255;
@@ -370,6 +409,10 @@ int32_t alphaBlendRowSsse3(uint32_t*, const uint32_t*, int32_t, int32_t)
     return 0;
 }
 int32_t untintedAdditiveRowSsse3(uint32_t*, const uint32_t*, int32_t)
+{
+    return 0;
+}
+int32_t tintedAdditiveRowSsse3(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
 {
     return 0;
 }
