@@ -117,6 +117,20 @@ inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
     return _mm_sub_epi16(_mm_add_epi16(d16, rise), fall);
 }
 
+// d + r255((t - d) k) clamped to a byte, for t up to 510: the size of the difference multiplied once and
+// its sign applied after (r255(-y) is -mulhi(y + 127, 257)); a product beyond 16 bits, or one whose
+// rounding would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
+inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+{
+    const __m128i diff = _mm_sub_epi16(t16, d16), negative = _mm_srai_epi16(diff, 15);
+    const __m128i size = _mm_sub_epi16(_mm_xor_si128(diff, negative), negative);
+    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
+    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), negative);
+    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
+    const __m128i step = _mm_mulhi_epu16(biased, _mm_set1_epi16(257));
+    return _mm_add_epi16(d16, _mm_sub_epi16(_mm_xor_si128(step, negative), negative));
+}
+
 // The colour bytes of one vector with the alpha bytes of 32-bit lanes that hold a byte each.
 inline __m128i withAlpha(__m128i colour, __m128i alpha32)
 {
@@ -312,6 +326,12 @@ struct FastAdditive {
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             if (untinted) {
                 const __m128i colour = _mm_packus_epi16(lerpLanes(dlo, slo, klo), lerpLanes(dhi, shi, khi));
+                storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
+                continue;
+            }
+            if (byteTint) {
+                const __m128i colour = _mm_packus_epi16(lerpPastByte(dlo, _mm_add_epi16(slo, tint), klo),
+                                                        lerpPastByte(dhi, _mm_add_epi16(shi, tint), khi));
                 storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
                 continue;
             }
