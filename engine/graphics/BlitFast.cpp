@@ -1,6 +1,7 @@
 // The fast variant routines: sampling walks rows by integer stepping into a small block of pixels on the
-// stack, and each mode blends whole blocks with SSE2 (four channels of a pixel as 16-bit lanes), falling
-// back to the per-pixel operation for the few pixels at a row's end.
+// stack, and each mode blends whole blocks with the AVX2 or SSSE3 rows where the processor has them and
+// SSE2 (four channels of a pixel as 16-bit lanes) for what they leave, falling back to the per-pixel
+// operation for the few pixels at a row's end.
 
 #include <algorithm>
 #include <atomic>
