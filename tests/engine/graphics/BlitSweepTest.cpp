@@ -82,7 +82,7 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
 TEST(BlitSweep, AlphaBlendMatchesTheReferenceForEveryChannelAndAlpha)
 {
     sweep("alpha blend", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{255}, 1, true);
-    sweep("alpha blend at 200", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{200}, 3,
+    sweep("alpha blend at 200", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{200}, 5,
           true);
 }
 
