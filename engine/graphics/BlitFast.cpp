@@ -1,6 +1,7 @@
 // The fast variant routines: sampling walks rows by integer stepping into a small block of pixels on the
-// stack, and each mode blends whole blocks with SSE2 (four channels of a pixel as 16-bit lanes), falling
-// back to the per-pixel operation for the few pixels at a row's end.
+// stack, and each mode blends whole blocks with the AVX2 or SSSE3 rows where the processor has them and
+// SSE2 (four channels of a pixel as 16-bit lanes) for what they leave, falling back to the per-pixel
+// operation for the few pixels at a row's end.
 
 #include <algorithm>
 #include <atomic>
@@ -117,6 +118,20 @@ inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
     return _mm_sub_epi16(_mm_add_epi16(d16, rise), fall);
 }
 
+// d + r255((t - d) k) clamped to a byte, for t up to 510: the size of the difference multiplied once and
+// its sign applied after (r255(-y) is -mulhi(y + 127, 257)); a product beyond 16 bits, or one whose
+// rounding would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
+inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+{
+    const __m128i diff = _mm_sub_epi16(t16, d16), negative = _mm_srai_epi16(diff, 15);
+    const __m128i size = _mm_sub_epi16(_mm_xor_si128(diff, negative), negative);
+    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
+    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), negative);
+    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
+    const __m128i step = _mm_mulhi_epu16(biased, _mm_set1_epi16(257));
+    return _mm_add_epi16(d16, _mm_sub_epi16(_mm_xor_si128(step, negative), negative));
+}
+
 // The colour bytes of one vector with the alpha bytes of 32-bit lanes that hold a byte each.
 inline __m128i withAlpha(__m128i colour, __m128i alpha32)
 {
@@ -170,37 +185,66 @@ struct FastAlphaBlend {
     {
         if (op.opacity == 0)
             return;
-        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity) : 0;
+        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity)
+                    : hasSsse3() ? alphaBlendRowSsse3(d, s, n, op.opacity)
+                                 : 0;
 #if defined(__SSE2__)
-        const __m128i opacity = _mm_set1_epi32(op.opacity), zero = _mm_setzero_si128();
-        const __m128i opaque = _mm_set1_epi32(255);
-        const bool full = op.opacity == 255;
-        for (; j + 4 <= n; j += 4) {
-            const __m128i sv = loadPixels(s + j);
-            const __m128i alpha = _mm_srli_epi32(sv, 24);
-            if (full && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
-                storePixels(d + j, sv);
-                continue;
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
-                continue;
-            const __m128i dv = loadPixels(d + j);
-            const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, opacity), 4);
-            const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-            const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-            const __m128i tlo = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(slo, dlo), 4), spreadLow(w));
-            const __m128i thi = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(shi, dhi), 4), spreadHigh(w));
-            __m128i result = _mm_packus_epi16(_mm_adds_epi16(dlo, tlo), _mm_adds_epi16(dhi, thi));
-            if (full) {
-                const __m128i mask = _mm_cmpeq_epi32(alpha, opaque);
-                result = _mm_or_si128(_mm_and_si128(mask, sv), _mm_andnot_si128(mask, result));
-            }
-            storePixels(d + j, result);
-        }
+        j = op.opacity == 255 ? blendRow<true>(d, s, n, j, 255) : blendRow<false>(d, s, n, j, op.opacity);
 #endif
         for (; j < n; ++j)
             op(d[j], s[j]);
     }
+
+#if defined(__SSE2__)
+    // At full opacity an opaque pixel's weight is 4096 instead of 4064: the product then gives the whole
+    // difference, so the blend lands on the source as the pixel operation's copy does. Eight pixels a
+    // step: a group of eight that is all opaque at full opacity is copied, one all transparent skipped.
+    static __m128i blend4(__m128i dv, __m128i sv, __m128i w)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+        const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+        const __m128i tlo =
+            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(slo, dlo), 4), _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i thi =
+            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(shi, dhi), 4), _mm_unpackhi_epi32(pairs, pairs));
+        return _mm_packus_epi16(_mm_add_epi16(dlo, tlo), _mm_add_epi16(dhi, thi));
+    }
+
+    template <bool Full>
+    static int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t opacity)
+    {
+        const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+        auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
+            const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
+            return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+        };
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
+            const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
+            const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
+            if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+                storePixels(d + j, s0);
+                storePixels(d + j + 4, s1);
+                continue;
+            }
+            const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+                continue;
+            storePixels(d + j, blend4(loadPixels(d + j), s0, w0));
+            storePixels(d + j + 4, blend4(loadPixels(d + j + 4), s1, w1));
+        }
+        if (j + 4 <= n) {
+            const __m128i sv = loadPixels(s + j);
+            const __m128i alpha = _mm_srli_epi32(sv, 24);
+            storePixels(d + j, blend4(loadPixels(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+            j += 4;
+        }
+        return j;
+    }
+#endif
 };
 
 struct FastAdditive {
@@ -216,9 +260,15 @@ struct FastAdditive {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : 0;
+        const bool plain = untinted && op.alpha == 255;
+        int32_t j = !vector              ? 0
+                    : hasAvx2()          ? additiveRowAvx2(d, s, n, op.tint, op.alpha)
+                    : !hasSsse3()        ? 0
+                    : plain              ? untintedAdditiveRowSsse3(d, s, n)
+                    : byteTint           ? tintedAdditiveRowSsse3(d, s, n, op.tint, op.alpha)
+                                         : 0;
 #if defined(__SSE2__)
-        if (vector && untinted && op.alpha == 255)
+        if (vector && plain)
             j = untintedAdditiveRow(d, s, n, j);
         else if (vector)
             j = tintedAdditiveRow(d, s, n, j);
@@ -280,6 +330,12 @@ struct FastAdditive {
                 storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
                 continue;
             }
+            if (byteTint) {
+                const __m128i colour = _mm_packus_epi16(lerpPastByte(dlo, _mm_add_epi16(slo, tint), klo),
+                                                        lerpPastByte(dhi, _mm_add_epi16(shi, tint), khi));
+                storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
+                continue;
+            }
             __m128i rlo = addScaled(dlo, _mm_add_epi16(_mm_sub_epi16(slo, dlo), tint), klo);
             __m128i rhi = addScaled(dhi, _mm_add_epi16(_mm_sub_epi16(shi, dhi), tint), khi);
             rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, _mm_max_epi16(dlo, klo)));
@@ -303,7 +359,10 @@ struct FastMultiply {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : 0;
+        int32_t j = !vector  ? 0
+                    : hasAvx2()  ? multiplyRowAvx2(d, s, n, op.tint, op.alpha)
+                    : hasSsse3() ? multiplyRowSsse3(d, s, n, op.tint, op.alpha)
+                                 : 0;
 #if defined(__SSE2__)
         if (vector)
             j = white ? (op.alpha == 255 ? multiplyRow<true, true>(d, s, n, j) : multiplyRow<true, false>(d, s, n, j))
@@ -604,20 +663,42 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-// Adds one neighbour's share to the sums of four output pixels: its weight times its alpha, times
-// every channel.
-inline void addNeighbour(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
+// Adds the shares of four neighbours to the sums of the output pixels they belong to: each one's weight
+// times its alpha (the weight itself where every neighbour is opaque, as r255(255 w) is w), times every
+// channel. The first two neighbours go to sumLow, the last two to sumHigh.
+template <bool Opaque>
+inline void addNeighbours(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i share = r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
-    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), spreadLow(share)));
-    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), spreadHigh(share)));
+    const __m128i share = Opaque ? weight : r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
+    const __m128i pairs = _mm_or_si128(share, _mm_slli_epi32(share, 16));
+    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(pairs, pairs)));
+    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(pairs, pairs)));
 }
 
-inline __m128i gather(const uint32_t* row, const int32_t* columns)
+// The neighbours of two output pixels side by side in one row: the pixels at columns[0] and the one after
+// it, then at columns[1] and the one after it.
+inline __m128i neighbourPairs(const uint32_t* row, const int32_t* columns)
 {
-    return _mm_set_epi32(int32_t(row[columns[3]]), int32_t(row[columns[2]]), int32_t(row[columns[1]]),
-                         int32_t(row[columns[0]]));
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[1])));
+}
+
+// Four filtered pixels from the two rows, each from the pair of columns that starts at lower[k], with the
+// weights of the lower and the upper column of each row.
+template <bool Opaque>
+inline __m128i filtered4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i topLower,
+                         __m128i topUpper, __m128i bottomLower, __m128i bottomUpper)
+{
+    __m128i low01 = _mm_setzero_si128(), high01 = low01, low23 = low01, high23 = low01;
+    addNeighbours<Opaque>(neighbourPairs(row0, lower), _mm_unpacklo_epi32(topLower, topUpper), low01, high01);
+    addNeighbours<Opaque>(neighbourPairs(row1, lower), _mm_unpacklo_epi32(bottomLower, bottomUpper), low01, high01);
+    addNeighbours<Opaque>(neighbourPairs(row0, lower + 2), _mm_unpackhi_epi32(topLower, topUpper), low23, high23);
+    addNeighbours<Opaque>(neighbourPairs(row1, lower + 2), _mm_unpackhi_epi32(bottomLower, bottomUpper), low23,
+                          high23);
+    const __m128i sum01 = _mm_add_epi16(_mm_unpacklo_epi64(low01, high01), _mm_unpackhi_epi64(low01, high01));
+    const __m128i sum23 = _mm_add_epi16(_mm_unpacklo_epi64(low23, high23), _mm_unpackhi_epi64(low23, high23));
+    return _mm_packus_epi16(r255u16(sum01), r255u16(sum23));
 }
 
 // Whether every pixel of a row is opaque.
@@ -649,6 +730,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         second[j] = flipX ? first[j] - 1 : first[j] + 1;
         fraction[j] = p & 255;
     }
+    const int32_t* lower = flipX ? second : first;
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
     const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
@@ -674,7 +756,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
         const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
-        if (planned && r0 != opaqueRow) {
+        if (r0 != opaqueRow) {
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }
@@ -683,14 +765,14 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             uint32_t* const out = direct ? dst.row(i) + start : block;
             const int32_t whole = direct ? n & ~3 : n;
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX, opaquePair ? groups + start / 4 : nullptr)
+                                               fy, w, !flipX, planned && opaquePair ? groups + start / 4 : nullptr)
                              : 0;
             for (; k < n; k += 4) {
                 uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
                 // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
                 // goes the general way.
-                if (opaquePair && !avx2 && k + 4 <= whole) {
+                if (planned && opaquePair && !avx2 && k + 4 <= whole) {
                     const int32_t done = filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy);
                     if (done > 0) {
                         k += done - 4;
@@ -702,12 +784,13 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                 const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
                 const __m128i w10 = r255u16(_mm_mullo_epi16(inverseFy, fx));
                 const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
-                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
-                addNeighbour(gather(row0, first + j), w00, sumLow, sumHigh);
-                addNeighbour(gather(row0, second + j), w10, sumLow, sumHigh);
-                addNeighbour(gather(row1, first + j), w01, sumLow, sumHigh);
-                addNeighbour(gather(row1, second + j), w11, sumLow, sumHigh);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(r255u16(sumLow), r255u16(sumHigh)));
+                // Mirrored, the second column is the lower one of each pair.
+                const __m128i topLower = flipX ? w10 : w00, topUpper = flipX ? w00 : w10;
+                const __m128i bottomLower = flipX ? w11 : w01, bottomUpper = flipX ? w01 : w11;
+                const __m128i result =
+                    opaquePair ? filtered4<true>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper)
+                               : filtered4<false>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), result);
             }
             if (!direct)
                 op.row(dst.row(i) + start, block, n);

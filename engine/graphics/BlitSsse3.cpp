@@ -150,6 +150,235 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
     return k;
 }
 
+namespace {
+
+// Each pixel's weight, held in the low word of its 32-bit lane, in the four 16-bit lanes of its pixel:
+// the first two pixels and the last two.
+inline __m128i weightsLow(__m128i w)
+{
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+}
+
+inline __m128i weightsHigh(__m128i w)
+{
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+}
+
+// The blend of the SSE2 rows, with the target and source bytes paired in 16-bit lanes: one maddubs
+// gives sixteen times their difference, a mask the target's byte.
+inline __m128i blend4(__m128i dv, __m128i sv, __m128i w)
+{
+    const __m128i sixteenths = _mm_set1_epi16(static_cast<short>(0x10F0)), low = _mm_set1_epi16(0xFF);
+    const __m128i lo = _mm_unpacklo_epi8(dv, sv), hi = _mm_unpackhi_epi8(dv, sv);
+    const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow(w));
+    const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh(w));
+    return _mm_packus_epi16(_mm_add_epi16(_mm_and_si128(lo, low), tlo), _mm_add_epi16(_mm_and_si128(hi, low), thi));
+}
+
+// Eight pixels a step: a group of eight that is all opaque at full opacity is copied, one that is all
+// transparent is skipped.
+template <bool Full>
+int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
+{
+    const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+    auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
+        const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
+        return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+    };
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+        const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
+        const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
+        if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
+            continue;
+        }
+        const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+            continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend4(load4(d + j), s0, w0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend4(load4(d + j + 4), s1, w1));
+    }
+    if (j + 4 <= n) {
+        const __m128i sv = load4(s + j);
+        const __m128i alpha = _mm_srli_epi32(sv, 24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
+                         blend4(load4(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+        j += 4;
+    }
+    return j;
+}
+
+// d + r255((t - d) k) in 16-bit lanes: r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257)
+// for 0 <= y <= 65025, so the size of the difference is multiplied once and its sign applied after.
+inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
+{
+    const __m128i diff = _mm_sub_epi16(t16, d16);
+    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
+    const __m128i biased = _mm_add_epi16(_mm_mullo_epi16(_mm_abs_epi16(diff), k16), bias);
+    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
+}
+
+inline __m128i alphaLow(__m128i pixels)
+{
+    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+}
+
+inline __m128i alphaHigh(__m128i pixels)
+{
+    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+}
+
+inline __m128i alphaBytes()
+{
+    return _mm_set1_epi32(static_cast<int>(0xFF000000u));
+}
+
+// Untinted additive at full strength over four pixels: the colour moves towards the source by its alpha,
+// the alpha is the larger of the two.
+inline __m128i untinted4(__m128i dv, __m128i sv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour =
+        _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alphaLow(sv)),
+                         lerpLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), alphaHigh(sv)));
+    return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), _mm_and_si128(_mm_max_epu8(dv, sv), alphaBytes()));
+}
+
+// r255 of (alpha x factor) per pixel, in 32-bit lanes; both are bytes.
+inline __m128i coverage(__m128i pixels, __m128i factor32)
+{
+    return r255u16(_mm_mullo_epi16(_mm_srli_epi32(pixels, 24), factor32));
+}
+
+// Multiply over four pixels: the source's colour through the tint (left as it is when white), moved
+// towards by the coverage (the source's alpha at full strength), which becomes the alpha.
+template <bool White, bool Full>
+inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i mlo = _mm_unpacklo_epi8(sv, zero), mhi = _mm_unpackhi_epi8(sv, zero);
+    if constexpr (!White) {
+        mlo = r255u16(_mm_mullo_epi16(mlo, tint));
+        mhi = r255u16(_mm_mullo_epi16(mhi, tint));
+    }
+    __m128i klo, khi, alpha;
+    if constexpr (Full) {
+        klo = alphaLow(sv), khi = alphaHigh(sv);
+        alpha = _mm_and_si128(sv, alphaBytes());
+    } else {
+        const __m128i k = coverage(sv, factor);
+        klo = weightsLow(k), khi = weightsHigh(k);
+        alpha = _mm_slli_epi32(k, 24);
+    }
+    const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
+                                            lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
+    return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), alpha);
+}
+
+// d + r255((t - d) k) clamped to a byte, for t up to 510: a product beyond 16 bits, or one whose rounding
+// would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
+inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+{
+    const __m128i diff = _mm_sub_epi16(t16, d16), size = _mm_abs_epi16(diff);
+    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
+    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
+    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
+    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
+}
+
+template <bool White, bool Full>
+int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+{
+    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
+                                         int16_t(tint[1]), int16_t(tint[2]), 0);
+    const __m128i factor = _mm_set1_epi32(alpha);
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i sv = load4(s + j);
+        // An opaque group at full strength and white takes the source.
+        if (White && Full &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaBytes()), alphaBytes())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), sv);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
+                         multiply4<White, Full>(load4(d + j), sv, tints, factor));
+    }
+    return j;
+}
+
+} // namespace
+
+int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
+{
+    return opacity == 255 ? blendRow<true>(d, s, n, 255) : blendRow<false>(d, s, n, opacity);
+}
+
+int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+        const __m128i a0 = _mm_and_si128(s0, alphaBytes()), a1 = _mm_and_si128(s1, alphaBytes());
+        const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(a0, alphaBytes()), _mm_cmpeq_epi32(a1, alphaBytes()));
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF)
+            continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), s0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), untinted4(load4(d + j + 4), s1));
+    }
+    if (j + 4 <= n) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), load4(s + j)));
+        j += 4;
+    }
+    return j;
+}
+
+int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(alpha), opaque = _mm_set1_epi32(255);
+    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
+                                         int16_t(tint[1]), int16_t(tint[2]), 0);
+    const __m128i tintBytes = _mm_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i sv = load4(s + j);
+        const __m128i k = coverage(sv, factor);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xFFFF)
+            continue;
+        // With full coverage the blend is the source plus the tint.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(sv, tintBytes), alphaBytes()));
+            continue;
+        }
+        const __m128i dv = load4(d + j);
+        const __m128i tlo = _mm_add_epi16(_mm_unpacklo_epi8(sv, zero), tints);
+        const __m128i thi = _mm_add_epi16(_mm_unpackhi_epi8(sv, zero), tints);
+        const __m128i colour = _mm_packus_epi16(lerpPastByte(_mm_unpacklo_epi8(dv, zero), tlo, weightsLow(k)),
+                                                lerpPastByte(_mm_unpackhi_epi8(dv, zero), thi, weightsHigh(k)));
+        const __m128i a = _mm_slli_epi32(_mm_max_epi16(_mm_srli_epi32(dv, 24), k), 24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), a));
+    }
+    return j;
+}
+
+int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+{
+    const bool white = tint[0] == 255 && tint[1] == 255 && tint[2] == 255, full = alpha == 255;
+    if (white)
+        return full ? multiplyRow<true, true>(d, s, n, tint, alpha) : multiplyRow<true, false>(d, s, n, tint, alpha);
+    return full ? multiplyRow<false, true>(d, s, n, tint, alpha) : multiplyRow<false, false>(d, s, n, tint, alpha);
+}
+
 } // namespace engine
 
 #if defined(__clang__)
@@ -172,6 +401,22 @@ void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_
 }
 int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
                          int32_t)
+{
+    return 0;
+}
+int32_t alphaBlendRowSsse3(uint32_t*, const uint32_t*, int32_t, int32_t)
+{
+    return 0;
+}
+int32_t untintedAdditiveRowSsse3(uint32_t*, const uint32_t*, int32_t)
+{
+    return 0;
+}
+int32_t tintedAdditiveRowSsse3(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
+{
+    return 0;
+}
+int32_t multiplyRowSsse3(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
 {
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// SSSE3 versions of the filtered rows, chosen at run time on processors that have SSSE3 but not AVX2.
+// SSSE3 versions of the filtered and blend rows, chosen at run time on processors that have SSSE3 but not AVX2.
 
 #include <cstdint>
 
@@ -25,5 +25,12 @@ void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, 
 // pixels, and returns how many pixels it did (a multiple of four).
 int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
                          const int32_t* fraction, int32_t n, int32_t fy);
+// The blend rows as the AVX2 ones (BlitAvx2.h), four pixels a step.
+int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
+// Additive without a tint at full strength.
+int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n);
+// The tint is blue, green, red, each a byte.
+int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
+int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
 
 } // namespace engine

@@ -259,6 +259,68 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
     setAvx2Enabled(true);
 }
 
+// The blend rows at the ends of rows: every width up to seventeen at every start within a vector, over
+// groups of four and eight that are all transparent, all opaque, mixed or uniform but translucent, with
+// each level of rows.
+TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
+{
+    Generator random(38);
+    const uint32_t alphas[][8] = {{0, 0, 0, 0, 0, 0, 0, 0},         {255, 255, 255, 255, 255, 255, 255, 255},
+                                  {255, 255, 255, 255, 0, 0, 0, 0}, {0, 0, 0, 0, 255, 255, 255, 255},
+                                  {0, 0, 0, 0, 90, 0, 0, 0},        {255, 7, 0, 128, 0, 255, 0, 255},
+                                  {90, 90, 90, 90, 90, 90, 90, 90}, {1, 254, 16, 15, 255, 255, 255, 254}};
+    const TintParams tints[] = {TintParams{0, 0, 0, 255}, TintParams{0, 0, 0, 130}, TintParams{255, 255, 255, 255},
+                                TintParams{200, 40, 255, 255}, TintParams{30, 100, 255, 77}};
+    constexpr int32_t kWidth = 28;
+    Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
+    source->allocate(kWidth, 1);
+    a->allocate(kWidth, 1);
+    b->allocate(kWidth, 1);
+    for (int32_t level = 0; level < 3; ++level) {
+        setAvx2Enabled(level == 0);
+        setSsse3Enabled(level < 2);
+        for (const auto& pattern : alphas)
+            for (int32_t width = 0; width <= 17; ++width)
+                for (int32_t start = 0; start < 4; ++start) {
+                    random.fill(*source);
+                    for (int32_t i = 0; i < kWidth; ++i)
+                        source->pixels()[i] = (source->pixels()[i] & 0x00FFFFFFu) | (pattern[i % 8] << 24);
+                    const LockInfo from = source->lockRect(Rect(start, 0, start + width, 1));
+                    // Each mode on a fresh target, so that no later blend covers what an earlier one wrote.
+                    auto check = [&](const char* mode, auto&& blend) {
+                        random.fill(*a);
+                        std::memcpy(b->pixels(), a->pixels(), kWidth * 4);
+                        const Rect place(3 - start, 0, 3 - start + width, 1);
+                        blend(true, a->lockRect(place), from);
+                        blend(false, b->lockRect(place), from);
+                        ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), kWidth * 4))
+                            << mode << " level " << level << " alphas from " << pattern[0] << " width " << width
+                            << " start " << start;
+                    };
+                    for (int32_t opacity : {255, 128})
+                        check("alpha blend", [&](bool reference, const LockInfo& to, const LockInfo& s) {
+                            (reference ? referenceAlphaBlendRoutines() : fastAlphaBlendRoutines())
+                                .unscaled(to, s, AlphaBlendParams{opacity});
+                        });
+                    for (const TintParams& tint : tints) {
+                        check("additive", [&](bool reference, const LockInfo& to, const LockInfo& s) {
+                            (reference ? referenceAdditiveRoutines() : fastAdditiveRoutines()).unscaled(to, s, tint);
+                        });
+                        check("multiply", [&](bool reference, const LockInfo& to, const LockInfo& s) {
+                            (reference ? referenceMultiplyRoutines() : fastMultiplyRoutines()).unscaled(to, s, tint);
+                        });
+                    }
+                    if (HasFatalFailure()) {
+                        setAvx2Enabled(true);
+                        setSsse3Enabled(true);
+                        return;
+                    }
+                }
+    }
+    setAvx2Enabled(true);
+    setSsse3Enabled(true);
+}
+
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
 // groups of eight neighbourhoods mix the two), or translucent, at upscales (the rows read by loads and
 // permutes, and near the right edge by loads that end at the row's last pixel), exact doubles, mirrors and

@@ -1,6 +1,6 @@
 // Exhaustive sweeps over the channel values where a vector row stands in for the written formula with a
-// faster one: every source channel, target channel and coverage, through the fast routines (with AVX2
-// and with SSE2 alone) against the reference.
+// faster one: every source channel, target channel and coverage, through the fast routines (with AVX2,
+// SSSE3 and SSE2 alone) against the reference.
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,14 @@ namespace {
 constexpr int32_t kSide = 256;
 
 // Every pair of source and target values occurs once per channel: blue (x, y), green (y, x),
-// red (x ^ y, y); the target's alpha runs along x, the source's is the coverage.
-void fillPair(MemoryBitmap& source, MemoryBitmap& target, uint32_t coverage)
+// red (x ^ y, y); the target's alpha runs along x, the source's is the coverage, or with mixed set the
+// coverage plus x, so that neighbours differ and every alpha meets every pair as the coverage runs.
+void fillPair(MemoryBitmap& source, MemoryBitmap& target, uint32_t coverage, bool mixed)
 {
     for (uint32_t y = 0; y < kSide; ++y)
         for (uint32_t x = 0; x < kSide; ++x) {
-            source.pixels()[y * kSide + x] = (coverage << 24) | ((x ^ y) << 16) | (y << 8) | x;
+            const uint32_t alpha = mixed ? (coverage + x) & 0xFF : coverage;
+            source.pixels()[y * kSide + x] = (alpha << 24) | ((x ^ y) << 16) | (y << 8) | x;
             target.pixels()[y * kSide + x] = (x << 24) | (y << 16) | (x << 8) | y;
         }
 }
@@ -33,8 +35,6 @@ void fillPair(MemoryBitmap& source, MemoryBitmap& target, uint32_t coverage)
 // The vector rows a processor may have: AVX2, SSSE3 without AVX2, SSE2 alone.
 enum class Rows { Avx2, Ssse3, Sse2 };
 constexpr Rows kEveryRows[] = {Rows::Avx2, Rows::Ssse3, Rows::Sse2};
-// The blend rows have no SSSE3 versions.
-constexpr Rows kBlendRows[] = {Rows::Avx2, Rows::Sse2};
 
 class RowSwitch {
 public:
@@ -52,18 +52,18 @@ public:
 
 template <typename Params>
 void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRoutines<Params>& fast,
-           const Params& params, uint32_t coverageStep = 1)
+           const Params& params, uint32_t coverageStep = 1, bool mixed = false)
 {
     Ref<MemoryBitmap> source(new MemoryBitmap), expected(new MemoryBitmap), actual(new MemoryBitmap);
     source->allocate(kSide, kSide);
     expected->allocate(kSide, kSide);
     actual->allocate(kSide, kSide);
     for (uint32_t coverage = 0; coverage < 256; coverage += coverageStep) {
-        fillPair(*source, *expected, coverage);
+        fillPair(*source, *expected, coverage, mixed);
         reference.unscaled(expected->lock(), source->lock(), params);
-        for (Rows rows : kBlendRows) {
+        for (Rows rows : kEveryRows) {
             RowSwitch use(rows);
-            fillPair(*source, *actual, coverage);
+            fillPair(*source, *actual, coverage, mixed);
             fast.unscaled(actual->lock(), source->lock(), params);
             if (std::memcmp(expected->pixels(), actual->pixels(), size_t(kSide) * kSide * 4) == 0)
                 continue;
@@ -76,6 +76,15 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
 }
 
 } // namespace
+
+// The alpha blend's weight is the product of alpha and opacity in sixteenths; at full opacity an opaque
+// pixel among others takes the whole difference, and the SSSE3 rows take the difference from paired bytes.
+TEST(BlitSweep, AlphaBlendMatchesTheReferenceForEveryChannelAndAlpha)
+{
+    sweep("alpha blend", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{255}, 1, true);
+    sweep("alpha blend at 200", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{200}, 5,
+          true);
+}
 
 // Additive without a tint blends in 16-bit lanes: r255 of the signed product as mulhi of either sign;
 // at full strength the coverage is the source's alpha byte. With a tint, full coverage adds it to the source.
