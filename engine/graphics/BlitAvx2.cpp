@@ -340,32 +340,6 @@ int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row
     return k;
 }
 
-void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
-{
-    for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch) {
-        int32_t j = 0;
-        if (w >= 8) {
-            // The first eight as they fall, the rest at 32-byte boundaries of the target: a store that
-            // straddles two cache lines costs about two.
-            store8(d, load8(s));
-            j = static_cast<int32_t>((8u - ((reinterpret_cast<uintptr_t>(d) >> 2) & 7u)) & 7u);
-            if (j == 0)
-                j = 8;
-            for (; j + 8 <= w; j += 8)
-                _mm256_store_si256(reinterpret_cast<__m256i*>(d + j), load8(s + j));
-            if (j < w)
-                store8(d + w - 8, load8(s + w - 8));
-        } else if (w >= 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w - 4),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w - 4)));
-        } else {
-            for (; j < w; ++j)
-                d[j] = s[j];
-        }
-    }
-}
-
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold)
 {
     const __m256i limit = _mm256_set1_epi32(threshold);
@@ -514,12 +488,6 @@ int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 
 namespace engine {
 
-void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
-{
-    for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch)
-        for (int32_t j = 0; j < w; ++j)
-            d[j] = s[j];
-}
 int32_t alphaTestRowAvx2(uint32_t*, const uint32_t*, int32_t, int32_t)
 {
     return 0;

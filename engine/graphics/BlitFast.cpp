@@ -434,29 +434,31 @@ bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
 }
 
 #if defined(__SSE2__)
-// As the AVX2 copy: the first four as they fall, the rest at 16-byte boundaries of the target, four
-// vectors a step, and the last four as they fall.
-void copyRowSse2(uint32_t* d, const uint32_t* s, int32_t w)
+// A head up to the target's first 16-byte boundary as it falls, then four vectors a step at the
+// boundaries, and the last four as they fall. Faster here than 32-byte stores: the copy is bound by the
+// target's cache lines, and a row's pointers step on instead of being worked out again.
+void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
 {
-    if (w < 4) {
-        for (int32_t j = 0; j < w; ++j)
-            d[j] = s[j];
-        return;
+    auto store = [](uint32_t* at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(at), v); };
+    for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch) {
+        if (w < 4) {
+            for (int32_t j = 0; j < w; ++j)
+                d[j] = s[j];
+            continue;
+        }
+        int32_t j = static_cast<int32_t>((4u - ((reinterpret_cast<uintptr_t>(d) >> 2) & 3u)) & 3u);
+        if (j != 0)
+            storePixels(d, loadPixels(s));
+        for (; j + 16 <= w; j += 16) {
+            const __m128i a = loadPixels(s + j), b = loadPixels(s + j + 4);
+            const __m128i c = loadPixels(s + j + 8), e = loadPixels(s + j + 12);
+            store(d + j, a), store(d + j + 4, b), store(d + j + 8, c), store(d + j + 12, e);
+        }
+        for (; j + 4 <= w; j += 4)
+            store(d + j, loadPixels(s + j));
+        if (j < w)
+            storePixels(d + w - 4, loadPixels(s + w - 4));
     }
-    storePixels(d, loadPixels(s));
-    int32_t j = static_cast<int32_t>((4u - ((reinterpret_cast<uintptr_t>(d) >> 2) & 3u)) & 3u);
-    if (j == 0)
-        j = 4;
-    auto store = [d](int32_t at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(d + at), v); };
-    for (; j + 16 <= w; j += 16) {
-        const __m128i a = loadPixels(s + j), b = loadPixels(s + j + 4);
-        const __m128i c = loadPixels(s + j + 8), e = loadPixels(s + j + 12);
-        store(j, a), store(j + 4, b), store(j + 8, c), store(j + 12, e);
-    }
-    for (; j + 4 <= w; j += 4)
-        store(j, loadPixels(s + j));
-    if (j < w)
-        storePixels(d + w - 4, loadPixels(s + w - 4));
 }
 #endif
 
@@ -470,13 +472,8 @@ void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
         return;
     }
     if (w <= kShortRow && dst.pitch > 0 && src.pitch > 0 && !blocksOverlap(dst, src, w, h)) {
-        if (hasAvx2()) {
-            copyRowsAvx2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
-            return;
-        }
 #if defined(__SSE2__)
-        for (int32_t i = 0; i < h; ++i)
-            copyRowSse2(dst.row(i), src.row(i), w);
+        copyRowsSse2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
         return;
 #endif
     }

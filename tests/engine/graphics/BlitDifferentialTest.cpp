@@ -259,8 +259,8 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
     setAvx2Enabled(true);
 }
 
-// The blend rows at the ends of rows: every width up to seventeen at every start within a vector, over
-// groups of four and eight that are all transparent, all opaque, mixed or uniform but translucent, with
+// The copy and blend rows at the ends of rows: every width up to seventeen at every start within a
+// vector, over groups of four and eight that are all transparent, all opaque, mixed or uniform but translucent, with
 // each level of rows.
 TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
 {
@@ -297,6 +297,9 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
                             << mode << " level " << level << " alphas from " << pattern[0] << " width " << width
                             << " start " << start;
                     };
+                    check("opaque", [&](bool reference, const LockInfo& to, const LockInfo& s) {
+                        (reference ? referenceOpaqueRoutines() : fastOpaqueRoutines()).unscaled(to, s, {});
+                    });
                     for (int32_t opacity : {255, 128})
                         check("alpha blend", [&](bool reference, const LockInfo& to, const LockInfo& s) {
                             (reference ? referenceAlphaBlendRoutines() : fastAlphaBlendRoutines())
