@@ -208,11 +208,7 @@ void AutoSort::buildView(GameScreen* screen, const char* name)
     view->addChild(new engine::Image(theme ? theme->getImage("autoSort") : nullptr));
     if (name)
         view->setName(name);
-    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
-        view->setPosition(maze->cellToPixel(m_cell));
-    if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, view.get());
-    m_view = view;
+    showView(view.get(), screen, GameScreen::kSortLayer);
 }
 
 void AutoSort::attachGameView(GameScreen* screen)

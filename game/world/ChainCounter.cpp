@@ -232,10 +232,7 @@ void ChainCounter::buildView(GameScreen* screen)
     engine::Ref<engine::Container> view = new engine::Container();
     Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
     view->addChild(new engine::Image(theme ? theme->getImage("chainCounterBase") : nullptr));
-    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
-        view->setPosition(maze->cellToPixel(m_cell));
-    if (screen)
-        screen->addToLayer(4, view.get());
+    showView(view.get(), screen, 4);
     m_countText = new engine::TextItem();
     if (engine::Font* font = theme ? theme->getFont("splatFont") : nullptr)
         m_countText->setFont(font);
@@ -244,7 +241,6 @@ void ChainCounter::buildView(GameScreen* screen)
     m_countText->setNumber(m_requiredCount, "");
     m_countText->setShadow(0.8f, 1.0f, 1.0f);
     view->addChild(m_countText.get());
-    m_view = view;
 }
 
 void ChainCounter::attachGameView(GameScreen* screen)

@@ -21,11 +21,7 @@ engine::Container* ColorDevice::getView() const
 void ColorDevice::buildView(GameScreen* screen)
 {
     engine::Ref<engine::Container> view = new engine::Container();
-    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
-        view->setPosition(maze->cellToPixel(m_cell));
-    if (screen)
-        screen->addToLayer(4, view.get());
-    m_view = view;
+    showView(view.get(), screen, 4);
     setColor(m_color);
 }
 

@@ -15,6 +15,15 @@ void Device::detachView()
     }
 }
 
+void Device::showView(engine::Component* view, GameScreen* screen, int32_t layer)
+{
+    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
+        view->setPosition(maze->cellToPixel(m_cell));
+    if (screen)
+        screen->addToLayer(layer, view);
+    m_view = view;
+}
+
 void Device::placeAtCell(const engine::Point& cell)
 {
     GridObject::setCell(cell);

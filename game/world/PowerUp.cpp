@@ -36,11 +36,7 @@ engine::Container* PowerUp::newView(GameScreen* screen, const char* name)
     engine::Ref<engine::Container> view = new engine::Container();
     if (name)
         view->setName(name);
-    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
-        view->setPosition(maze->cellToPixel(m_cell));
-    if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, view.get());
-    m_view = view;
+    showView(view.get(), screen, GameScreen::kSortLayer);
     return view.get();
 }
 
@@ -49,11 +45,7 @@ void PowerUp::attachEditorView(GameScreen* screen)
     detachEditorView();
     engine::Ref<engine::Container> view = new engine::Container();
     addImage(*view, themeImage(getEditorImage()));
-    if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
-        view->setPosition(maze->cellToPixel(m_cell));
-    if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, view.get());
-    m_view = view;
+    showView(view.get(), screen, GameScreen::kSortLayer);
     GridObject::attachEditorView(screen);
 }
 
