@@ -106,16 +106,13 @@ inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
     return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
-// d + r255((t - d) k) in 16-bit lanes, the two signs of the difference apart (see lerpLanes in the AVX2
-// rows): r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257) for 0 <= y <= 65025.
+// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k: with Q = d (255 - k) + t k + 128
+// it is (Q + ((Q + d) >> 8)) >> 8, and none of the sums leaves 16 bits.
 inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
 {
-    const __m128i up = _mm_mullo_epi16(_mm_subs_epu16(t16, d16), k16);
-    const __m128i down = _mm_mullo_epi16(_mm_subs_epu16(d16, t16), k16);
-    const __m128i scale = _mm_set1_epi16(257);
-    const __m128i rise = _mm_mulhi_epu16(_mm_add_epi16(up, _mm_set1_epi16(128)), scale);
-    const __m128i fall = _mm_mulhi_epu16(_mm_add_epi16(down, _mm_set1_epi16(127)), scale);
-    return _mm_sub_epi16(_mm_add_epi16(d16, rise), fall);
+    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
+    const __m128i q = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(q, _mm_srli_epi16(_mm_add_epi16(q, d16), 8)), 8);
 }
 
 // d + r255((t - d) k) clamped to a byte, for t up to 510: the size of the difference multiplied once and
@@ -149,6 +146,26 @@ inline __m128i alphaOfLanes(__m128i v16)
 {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
+
+// Whether the alpha bytes of a group of eight pixels are all 255 or all 0: one byte compare of the
+// AND or the OR of its two halves, its alpha bits picked from the byte mask.
+class GroupAlpha {
+public:
+    GroupAlpha(__m128i first, __m128i second) : m_first(first), m_second(second) {}
+    bool opaque() const
+    {
+        const __m128i all = _mm_and_si128(m_first, m_second);
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+    }
+    bool transparent() const
+    {
+        const __m128i any = _mm_or_si128(m_first, m_second);
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & 0x8888) == 0x8888;
+    }
+
+private:
+    __m128i m_first, m_second;
+};
 #endif
 
 struct FastOpaque {
@@ -283,22 +300,31 @@ struct FastAdditive {
     // or opaque pixels leave the target or take the source.
     static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
     {
-        const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        for (; j + 4 <= n; j += 4) {
-            const __m128i sv = loadPixels(s + j);
-            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), alphaByte));
-            if (opaque == 0xFFFF) {
-                storePixels(d + j, sv);
-                continue;
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xFFFF)
-                continue;
-            const __m128i dv = loadPixels(d + j);
+        auto blend4 = [](uint32_t* to, __m128i sv) {
+            const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+            const __m128i dv = loadPixels(to);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), slo, alphaOfLanes(slo)),
                                                     lerpLanes(_mm_unpackhi_epi8(dv, zero), shi, alphaOfLanes(shi)));
             const __m128i a = _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte);
-            storePixels(d + j, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+            storePixels(to, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+        };
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
+            const GroupAlpha group(s0, s1);
+            if (group.opaque()) {
+                storePixels(d + j, s0);
+                storePixels(d + j + 4, s1);
+                continue;
+            }
+            if (group.transparent())
+                continue;
+            blend4(d + j, s0);
+            blend4(d + j + 4, s1);
+        }
+        if (j + 4 <= n) {
+            blend4(d + j, loadPixels(s + j));
+            j += 4;
         }
         return j;
     }

@@ -237,15 +237,49 @@ inline __m128i alphaBytes()
     return _mm_set1_epi32(static_cast<int>(0xFF000000u));
 }
 
+// d + r255((t - d) k) for bytes d and t, exactly, over four pixels, with the weight pairs (255 - k, k) of
+// each channel in w: with P = d (255 - k) + t k and Q = P + 128 the result is (Q + ((Q + d) >> 8)) >> 8,
+// and one maddubs of the weights and the bytes less 128 gives M = P - 32640 with no overflow. Then
+// Q + d is M + (d + 32768) and the result less 128 is (M + ((Q + d) >> 8)) >> 8 in signed lanes.
+inline __m128i lerpBytes(__m128i dv, __m128i tv, __m128i wLow, __m128i wHigh)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
+    const __m128i mLow = _mm_maddubs_epi16(wLow, _mm_unpacklo_epi8(db, tb));
+    const __m128i mHigh = _mm_maddubs_epi16(wHigh, _mm_unpackhi_epi8(db, tb));
+    const __m128i rLow = _mm_add_epi16(mLow, _mm_unpacklo_epi8(dv, bias));
+    const __m128i rHigh = _mm_add_epi16(mHigh, _mm_unpackhi_epi8(dv, bias));
+    const __m128i yLow = _mm_srai_epi16(_mm_add_epi16(mLow, _mm_srli_epi16(rLow, 8)), 8);
+    const __m128i yHigh = _mm_srai_epi16(_mm_add_epi16(mHigh, _mm_srli_epi16(rHigh, 8)), 8);
+    return _mm_xor_si128(_mm_packs_epi16(yLow, yHigh), bias);
+}
+
+// The weight pairs of lerpBytes from a byte of each pixel (the alpha, or the low byte of a 32-bit
+// lane), for the first two pixels and the last two; alpha lanes get (255, 0), keeping the target's
+// alpha, or with TakeAlpha (0, 255), taking t's.
+template <int Byte, bool TakeAlpha>
+struct LerpWeights {
+    __m128i low, high;
+    explicit LerpWeights(__m128i v)
+    {
+        constexpr char b = Byte;
+        const __m128i flip = TakeAlpha ? _mm_setr_epi16(0xFF, 0xFF, 0xFF, short(0xFF00), 0xFF, 0xFF, 0xFF, short(0xFF00))
+                                       : _mm_set1_epi16(0xFF);
+        low = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(b, b, b, b, b, b, -1, -1, b + 4, b + 4, b + 4, b + 4,
+                                                              b + 4, b + 4, -1, -1)),
+                            flip);
+        high = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(b + 8, b + 8, b + 8, b + 8, b + 8, b + 8, -1, -1, b + 12,
+                                                               b + 12, b + 12, b + 12, b + 12, b + 12, -1, -1)),
+                             flip);
+    }
+};
+
 // Untinted additive at full strength over four pixels: the colour moves towards the source by its alpha,
 // the alpha is the larger of the two.
 inline __m128i untinted4(__m128i dv, __m128i sv)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour =
-        _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alphaLow(sv)),
-                         lerpLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), alphaHigh(sv)));
-    return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), _mm_and_si128(_mm_max_epu8(dv, sv), alphaBytes()));
+    const LerpWeights<3, false> w(sv);
+    return _mm_max_epu8(lerpBytes(dv, sv, w.low, w.high), _mm_and_si128(sv, alphaBytes()));
 }
 
 // r255 of (alpha x factor) per pixel, in 32-bit lanes; both are bytes.
@@ -255,28 +289,25 @@ inline __m128i coverage(__m128i pixels, __m128i factor32)
 }
 
 // Multiply over four pixels: the source's colour through the tint (left as it is when white), moved
-// towards by the coverage (the source's alpha at full strength), which becomes the alpha.
+// towards by the coverage (the source's alpha at full strength), which becomes the alpha. The tint's
+// alpha lane is 255, so the tinted source keeps its alpha.
 template <bool White, bool Full>
 inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
 {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i mlo = _mm_unpacklo_epi8(sv, zero), mhi = _mm_unpackhi_epi8(sv, zero);
+    __m128i tv = sv;
     if constexpr (!White) {
-        mlo = r255u16(_mm_mullo_epi16(mlo, tint));
-        mhi = r255u16(_mm_mullo_epi16(mhi, tint));
+        const __m128i zero = _mm_setzero_si128();
+        tv = _mm_packus_epi16(r255u16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint)),
+                              r255u16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint)));
     }
-    __m128i klo, khi, alpha;
     if constexpr (Full) {
-        klo = alphaLow(sv), khi = alphaHigh(sv);
-        alpha = _mm_and_si128(sv, alphaBytes());
+        const LerpWeights<3, true> w(sv);
+        return lerpBytes(dv, tv, w.low, w.high);
     } else {
         const __m128i k = coverage(sv, factor);
-        klo = weightsLow(k), khi = weightsHigh(k);
-        alpha = _mm_slli_epi32(k, 24);
+        const LerpWeights<0, false> w(k);
+        return _mm_or_si128(_mm_andnot_si128(alphaBytes(), lerpBytes(dv, tv, w.low, w.high)), _mm_slli_epi32(k, 24));
     }
-    const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
-                                            lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
-    return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), alpha);
 }
 
 // d + r255((t - d) k) clamped to a byte, for t up to 510: a product beyond 16 bits, or one whose rounding
@@ -293,8 +324,8 @@ inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
 template <bool White, bool Full>
 int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
-    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
-                                         int16_t(tint[1]), int16_t(tint[2]), 0);
+    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 255, int16_t(tint[0]),
+                                         int16_t(tint[1]), int16_t(tint[2]), 255);
     const __m128i factor = _mm_set1_epi32(alpha);
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -324,14 +355,13 @@ int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        const __m128i a0 = _mm_and_si128(s0, alphaBytes()), a1 = _mm_and_si128(s1, alphaBytes());
-        const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(a0, alphaBytes()), _mm_cmpeq_epi32(a1, alphaBytes()));
-        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+        // The alpha bits of byte compares of the halves' AND and OR tell an opaque or a transparent group.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
             continue;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF)
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s0, s1), zero)) & 0x8888) == 0x8888)
             continue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), s0));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), untinted4(load4(d + j + 4), s1));
