@@ -254,23 +254,19 @@ inline __m128i lerpBytes(__m128i dv, __m128i tv, __m128i wLow, __m128i wHigh)
     return _mm_xor_si128(_mm_packs_epi16(yLow, yHigh), bias);
 }
 
-// The weight pairs of lerpBytes from a byte of each pixel (the alpha, or the low byte of a 32-bit
-// lane), for the first two pixels and the last two; alpha lanes get (255, 0), keeping the target's
-// alpha, or with TakeAlpha (0, 255), taking t's.
-template <int Byte, bool TakeAlpha>
+// The weight pairs of lerpBytes from one byte of each of four pixels, at First + Step p for pixel p (the
+// alpha bytes, the low bytes of 32-bit lanes or of 16-bit ones), for the first two pixels and the last
+// two; alpha lanes get (255, 0), keeping the target's alpha, or with TakeAlpha (0, 255), taking t's.
+template <int First, int Step, bool TakeAlpha>
 struct LerpWeights {
     __m128i low, high;
     explicit LerpWeights(__m128i v)
     {
-        constexpr char b = Byte;
+        constexpr char a = First, b = First + Step, c = First + 2 * Step, e = First + 3 * Step;
         const __m128i flip = TakeAlpha ? _mm_setr_epi16(0xFF, 0xFF, 0xFF, short(0xFF00), 0xFF, 0xFF, 0xFF, short(0xFF00))
                                        : _mm_set1_epi16(0xFF);
-        low = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(b, b, b, b, b, b, -1, -1, b + 4, b + 4, b + 4, b + 4,
-                                                              b + 4, b + 4, -1, -1)),
-                            flip);
-        high = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(b + 8, b + 8, b + 8, b + 8, b + 8, b + 8, -1, -1, b + 12,
-                                                               b + 12, b + 12, b + 12, b + 12, b + 12, -1, -1)),
-                             flip);
+        low = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(a, a, a, a, a, a, -1, -1, b, b, b, b, b, b, -1, -1)), flip);
+        high = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(c, c, c, c, c, c, -1, -1, e, e, e, e, e, e, -1, -1)), flip);
     }
 };
 
@@ -278,7 +274,7 @@ struct LerpWeights {
 // the alpha is the larger of the two.
 inline __m128i untinted4(__m128i dv, __m128i sv)
 {
-    const LerpWeights<3, false> w(sv);
+    const LerpWeights<3, 4, false> w(sv);
     return _mm_max_epu8(lerpBytes(dv, sv, w.low, w.high), _mm_and_si128(sv, alphaBytes()));
 }
 
@@ -301,24 +297,29 @@ inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
                               r255u16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint)));
     }
     if constexpr (Full) {
-        const LerpWeights<3, true> w(sv);
+        const LerpWeights<3, 4, true> w(sv);
         return lerpBytes(dv, tv, w.low, w.high);
     } else {
         const __m128i k = coverage(sv, factor);
-        const LerpWeights<0, false> w(k);
+        const LerpWeights<0, 4, false> w(k);
         return _mm_or_si128(_mm_andnot_si128(alphaBytes(), lerpBytes(dv, tv, w.low, w.high)), _mm_slli_epi32(k, 24));
     }
 }
 
-// d + r255((t - d) k) clamped to a byte, for t up to 510: a product beyond 16 bits, or one whose rounding
-// would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
-inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+// d + r255((t - d) k) clamped to a byte, for t up to 510 given as its part within a byte, t', and the rest,
+// e: Q of lerpBytes grows by e k, and the sums saturate where the result is at least 255.
+inline __m128i lerpPastBytes(__m128i dv, __m128i tv, __m128i ev, __m128i wLow, __m128i wHigh)
 {
-    const __m128i diff = _mm_sub_epi16(t16, d16), size = _mm_abs_epi16(diff);
-    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
-    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
-    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
-    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
+    const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
+    auto half = [](__m128i pairs, __m128i w, __m128i d16, __m128i e16) {
+        const __m128i p = _mm_xor_si128(_mm_maddubs_epi16(w, pairs), _mm_set1_epi16(static_cast<short>(0x8000)));
+        const __m128i q = _mm_adds_epu16(p, _mm_mullo_epi16(e16, _mm_srli_epi16(w, 8)));
+        return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
+    };
+    return _mm_packus_epi16(
+        half(_mm_unpacklo_epi8(db, tb), wLow, _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(ev, zero)),
+        half(_mm_unpackhi_epi8(db, tb), wHigh, _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(ev, zero)));
 }
 
 template <bool White, bool Full>
@@ -375,28 +376,40 @@ int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
 
 int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
-    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(alpha), opaque = _mm_set1_epi32(255);
-    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
-                                         int16_t(tint[1]), int16_t(tint[2]), 0);
-    const __m128i tintBytes = _mm_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
+    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
+    // The tint in the colour bytes, and the room it leaves below 255 (all of it in the alpha byte): the
+    // saturated sum is the tinted source within a byte, the saturated difference what lies past it.
+    const int32_t packed = tint[0] | (tint[1] << 8) | (tint[2] << 16);
+    const __m128i tintBytes = _mm_set1_epi32(packed), room = _mm_set1_epi32(~packed);
+    auto blend4 = [&](uint32_t* to, __m128i sv, const auto& w, __m128i coverageAlpha) {
+        const __m128i colour = lerpPastBytes(load4(to), _mm_adds_epu8(sv, tintBytes), _mm_subs_epu8(sv, room), w.low,
+                                             w.high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_max_epu8(colour, coverageAlpha));
+    };
     int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128i sv = load4(s + j);
-        const __m128i k = coverage(sv, factor);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xFFFF)
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+        // The coverage of the eight pixels in 16-bit lanes.
+        const __m128i k = r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
             continue;
         // With full coverage the blend is the source plus the tint.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, opaque)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(sv, tintBytes), alphaBytes()));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(s0, tintBytes), alphaBytes()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
+                             _mm_or_si128(_mm_adds_epu8(s1, tintBytes), alphaBytes()));
             continue;
         }
-        const __m128i dv = load4(d + j);
-        const __m128i tlo = _mm_add_epi16(_mm_unpacklo_epi8(sv, zero), tints);
-        const __m128i thi = _mm_add_epi16(_mm_unpackhi_epi8(sv, zero), tints);
-        const __m128i colour = _mm_packus_epi16(lerpPastByte(_mm_unpacklo_epi8(dv, zero), tlo, weightsLow(k)),
-                                                lerpPastByte(_mm_unpackhi_epi8(dv, zero), thi, weightsHigh(k)));
-        const __m128i a = _mm_slli_epi32(_mm_max_epi16(_mm_srli_epi32(dv, 24), k), 24);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), a));
+        blend4(d + j, s0, LerpWeights<0, 2, false>(k),
+               _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
+        blend4(d + j + 4, s1, LerpWeights<8, 2, false>(k),
+               _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
+    }
+    if (j + 4 <= n) {
+        const __m128i sv = load4(s + j);
+        const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
+        blend4(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
+        j += 4;
     }
     return j;
 }
