@@ -212,26 +212,6 @@ int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
     return j;
 }
 
-// d + r255((t - d) k) in 16-bit lanes: r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257)
-// for 0 <= y <= 65025, so the size of the difference is multiplied once and its sign applied after.
-inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
-{
-    const __m128i diff = _mm_sub_epi16(t16, d16);
-    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
-    const __m128i biased = _mm_add_epi16(_mm_mullo_epi16(_mm_abs_epi16(diff), k16), bias);
-    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
-}
-
-inline __m128i alphaLow(__m128i pixels)
-{
-    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-}
-
-inline __m128i alphaHigh(__m128i pixels)
-{
-    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-}
-
 inline __m128i alphaBytes()
 {
     return _mm_set1_epi32(static_cast<int>(0xFF000000u));
