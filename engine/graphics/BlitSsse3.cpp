@@ -309,16 +309,23 @@ int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* ti
                                          int16_t(tint[1]), int16_t(tint[2]), 255);
     const __m128i factor = _mm_set1_epi32(alpha);
     int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128i sv = load4(s + j);
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
         // An opaque group at full strength and white takes the source.
         if (White && Full &&
-            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaBytes()), alphaBytes())) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), sv);
+            (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
             continue;
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), multiply4<White, Full>(load4(d + j), s0, tints, factor));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
+                         multiply4<White, Full>(load4(d + j + 4), s1, tints, factor));
+    }
+    if (j + 4 <= n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
-                         multiply4<White, Full>(load4(d + j), sv, tints, factor));
+                         multiply4<White, Full>(load4(d + j), load4(s + j), tints, factor));
+        j += 4;
     }
     return j;
 }
