@@ -212,10 +212,11 @@ struct FastAlphaBlend {
     // At full opacity an opaque pixel's weight is 4096 instead of 4064: the product then gives the whole
     // difference, so the blend lands on the source as the pixel operation's copy does. Eight pixels a
     // step: a group of eight that is all opaque at full opacity is copied, one all transparent skipped.
-    static __m128i blend4(__m128i dv, __m128i sv, __m128i w)
+    // The weights of four pixels, one to a 16-bit lane from the first, spread over their lanes.
+    static __m128i blend4(__m128i dv, __m128i sv, __m128i w16)
     {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
         const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
         const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
         const __m128i tlo =
@@ -228,31 +229,32 @@ struct FastAlphaBlend {
     template <bool Full>
     static int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t opacity)
     {
-        const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
-        const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+        const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(opacity)), zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi16(255), whole = _mm_set1_epi16(32);
+        // The weights of eight alphas in 16-bit lanes.
         auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
-            const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
-            return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+            const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(alpha, factor), 4);
+            return Full ? _mm_add_epi16(w, _mm_and_si128(opaqueLanes, whole)) : w;
         };
         for (; j + 8 <= n; j += 8) {
             const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
-            const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
-            const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
-            if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+            const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+            const __m128i opaqueLanes = _mm_cmpeq_epi16(alpha, opaque);
+            if (Full && _mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
                 storePixels(d + j, s0);
                 storePixels(d + j + 4, s1);
                 continue;
             }
-            const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+            const __m128i w = weights(alpha, opaqueLanes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, zero)) == 0xFFFF)
                 continue;
-            storePixels(d + j, blend4(loadPixels(d + j), s0, w0));
-            storePixels(d + j + 4, blend4(loadPixels(d + j + 4), s1, w1));
+            storePixels(d + j, blend4(loadPixels(d + j), s0, w));
+            storePixels(d + j + 4, blend4(loadPixels(d + j + 4), s1, _mm_unpackhi_epi64(w, w)));
         }
         if (j + 4 <= n) {
             const __m128i sv = loadPixels(s + j);
-            const __m128i alpha = _mm_srli_epi32(sv, 24);
-            storePixels(d + j, blend4(loadPixels(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+            const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(sv, 24), zero);
+            storePixels(d + j, blend4(loadPixels(d + j), sv, weights(alpha, _mm_cmpeq_epi16(alpha, opaque))));
             j += 4;
         }
         return j;
