@@ -152,61 +152,66 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
 
 namespace {
 
-// Each pixel's weight, held in the low word of its 32-bit lane, in the four 16-bit lanes of its pixel:
-// the first two pixels and the last two.
+// The weights of four pixels, one to a 16-bit lane from lane First, in the four 16-bit lanes of each
+// pixel: the first two pixels and the last two.
+template <int First>
 inline __m128i weightsLow(__m128i w)
 {
-    return _mm_shuffle_epi8(w, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    constexpr char a = 2 * First, b = 2 * First + 2;
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1));
 }
 
+template <int First>
 inline __m128i weightsHigh(__m128i w)
 {
-    return _mm_shuffle_epi8(w, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    constexpr char a = 2 * First + 4, b = 2 * First + 6;
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1));
 }
 
 // The blend of the SSE2 rows, with the target and source bytes paired in 16-bit lanes: one maddubs
 // gives sixteen times their difference, a mask the target's byte.
+template <int First>
 inline __m128i blend4(__m128i dv, __m128i sv, __m128i w)
 {
     const __m128i sixteenths = _mm_set1_epi16(static_cast<short>(0x10F0)), low = _mm_set1_epi16(0xFF);
     const __m128i lo = _mm_unpacklo_epi8(dv, sv), hi = _mm_unpackhi_epi8(dv, sv);
-    const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow(w));
-    const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh(w));
+    const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow<First>(w));
+    const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh<First>(w));
     return _mm_packus_epi16(_mm_add_epi16(_mm_and_si128(lo, low), tlo), _mm_add_epi16(_mm_and_si128(hi, low), thi));
 }
 
-// Eight pixels a step: a group of eight that is all opaque at full opacity is copied, one that is all
-// transparent is skipped.
+// Eight pixels a step, their weights in one vector of 16-bit lanes: a group of eight that is all opaque
+// at full opacity is copied, one that is all transparent is skipped.
 template <bool Full>
 int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
 {
-    const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity)), zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi16(255), whole = _mm_set1_epi16(32);
     auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
-        const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
-        return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+        const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(alpha, factor), 4);
+        return Full ? _mm_add_epi16(w, _mm_and_si128(opaqueLanes, whole)) : w;
     };
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
-        const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
-        if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+        const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+        const __m128i opaqueLanes = _mm_cmpeq_epi16(alpha, opaque);
+        if (Full && _mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
             continue;
         }
-        const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+        const __m128i w = weights(alpha, opaqueLanes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, zero)) == 0xFFFF)
             continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend4(load4(d + j), s0, w0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend4(load4(d + j + 4), s1, w1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend4<0>(load4(d + j), s0, w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend4<4>(load4(d + j + 4), s1, w));
     }
     if (j + 4 <= n) {
         const __m128i sv = load4(s + j);
-        const __m128i alpha = _mm_srli_epi32(sv, 24);
+        const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(sv, 24), zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
-                         blend4(load4(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+                         blend4<0>(load4(d + j), sv, weights(alpha, _mm_cmpeq_epi16(alpha, opaque))));
         j += 4;
     }
     return j;
@@ -368,7 +373,7 @@ int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const 
     // saturated sum is the tinted source within a byte, the saturated difference what lies past it.
     const int32_t packed = tint[0] | (tint[1] << 8) | (tint[2] << 16);
     const __m128i tintBytes = _mm_set1_epi32(packed), room = _mm_set1_epi32(~packed);
-    auto blend4 = [&](uint32_t* to, __m128i sv, const auto& w, __m128i coverageAlpha) {
+    auto blendFour = [&](uint32_t* to, __m128i sv, const auto& w, __m128i coverageAlpha) {
         const __m128i colour = lerpPastBytes(load4(to), _mm_adds_epu8(sv, tintBytes), _mm_subs_epu8(sv, room), w.low,
                                              w.high);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_max_epu8(colour, coverageAlpha));
@@ -387,15 +392,15 @@ int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const 
                              _mm_or_si128(_mm_adds_epu8(s1, tintBytes), alphaBytes()));
             continue;
         }
-        blend4(d + j, s0, LerpWeights<0, 2, false>(k),
+        blendFour(d + j, s0, LerpWeights<0, 2, false>(k),
                _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
-        blend4(d + j + 4, s1, LerpWeights<8, 2, false>(k),
+        blendFour(d + j + 4, s1, LerpWeights<8, 2, false>(k),
                _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
     }
     if (j + 4 <= n) {
         const __m128i sv = load4(s + j);
         const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
-        blend4(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
+        blendFour(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
         j += 4;
     }
     return j;
