@@ -13,9 +13,9 @@
 // Each ends with a line "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are
 // faster), from the medians when the runs are repeated, on processor time. The rotated rows count the
 // pixels each side changes (ours draws the quad, pixman composites its bounding box) and compare the time
-// per pixel drawn. The full-frame copies are bound by memory bandwidth, where two separate runs differ by
-// more than the difference: ours and the peer alternate in one loop, each timed on its own, and both times
-// are reported.
+// per pixel drawn. The opaque copies are bound by the bandwidth of writing the frame, where two separate
+// runs differ by more than the difference: ours and the peer alternate in one loop, each timed on its own,
+// and both times are reported.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -526,7 +526,7 @@ void registerLevel(const Level& level)
                                              : Op::PixmanOver;
             auto oursRun = [op, sprites] { drawOurs(op, sprites); };
             auto peerRun = [peerOp, sprites] { drawPeer(peerOp, sprites); };
-            if (op == Op::Copy && !sprites)
+            if (op == Op::Copy)
                 interleave(name, level, oursRun, peerRun);
             else
                 compare(name, level, oursRun, peerRun, sprites ? spritePixels : framePixels);

@@ -76,17 +76,13 @@ __m256i addScaled(__m256i d16, __m256i diff16, __m256i k16)
     return _mm256_add_epi16(d16, _mm256_packs_epi32(r0, r1));
 }
 
-// d + r255((t - d) k) for channels d and t and a weight k, all bytes in 16-bit lanes. The product of the
-// difference and the weight needs 17 bits with its sign, so the two signs go separately: for y >= 0,
-// r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257), and y stays within 16 bits.
+// d + r255((t - d) k) for channels d and t and a weight k, all bytes in 16-bit lanes, exactly: with
+// Q = d (255 - k) + t k + 128 it is (Q + ((Q + d) >> 8)) >> 8, and none of the sums leaves 16 bits.
 __m256i lerpLanes(__m256i d16, __m256i t16, __m256i k16)
 {
-    const __m256i up = _mm256_mullo_epi16(_mm256_subs_epu16(t16, d16), k16);
-    const __m256i down = _mm256_mullo_epi16(_mm256_subs_epu16(d16, t16), k16);
-    const __m256i scale = _mm256_set1_epi16(257);
-    const __m256i rise = _mm256_mulhi_epu16(_mm256_add_epi16(up, _mm256_set1_epi16(128)), scale);
-    const __m256i fall = _mm256_mulhi_epu16(_mm256_add_epi16(down, _mm256_set1_epi16(127)), scale);
-    return _mm256_sub_epi16(_mm256_add_epi16(d16, rise), fall);
+    const __m256i keep = _mm256_mullo_epi16(d16, _mm256_xor_si256(k16, _mm256_set1_epi16(255)));
+    const __m256i q = _mm256_add_epi16(_mm256_add_epi16(keep, _mm256_mullo_epi16(t16, k16)), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(q, _mm256_srli_epi16(_mm256_add_epi16(q, d16), 8)), 8);
 }
 
 // Each pixel's alpha byte in the four 16-bit lanes of that pixel, for the low or high pair of each half.

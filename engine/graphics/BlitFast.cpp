@@ -106,30 +106,23 @@ inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
     return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
-// d + r255((t - d) k) in 16-bit lanes, the two signs of the difference apart (see lerpLanes in the AVX2
-// rows): r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257) for 0 <= y <= 65025.
+// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k: with Q = d (255 - k) + t k + 128
+// it is (Q + ((Q + d) >> 8)) >> 8, and none of the sums leaves 16 bits.
 inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
 {
-    const __m128i up = _mm_mullo_epi16(_mm_subs_epu16(t16, d16), k16);
-    const __m128i down = _mm_mullo_epi16(_mm_subs_epu16(d16, t16), k16);
-    const __m128i scale = _mm_set1_epi16(257);
-    const __m128i rise = _mm_mulhi_epu16(_mm_add_epi16(up, _mm_set1_epi16(128)), scale);
-    const __m128i fall = _mm_mulhi_epu16(_mm_add_epi16(down, _mm_set1_epi16(127)), scale);
-    return _mm_sub_epi16(_mm_add_epi16(d16, rise), fall);
+    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
+    const __m128i q = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(q, _mm_srli_epi16(_mm_add_epi16(q, d16), 8)), 8);
 }
 
-// d + r255((t - d) k) clamped to a byte, for t up to 510: the size of the difference multiplied once and
-// its sign applied after (r255(-y) is -mulhi(y + 127, 257)); a product beyond 16 bits, or one whose
-// rounding would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
-inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+// d + r255((t - d) k) clamped to a byte, for t up to 510 given as its part within a byte, t', and the rest,
+// e: Q of lerpLanes grows by e k, and the sums saturate where the result is at least 255.
+inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i e16, __m128i k16)
 {
-    const __m128i diff = _mm_sub_epi16(t16, d16), negative = _mm_srai_epi16(diff, 15);
-    const __m128i size = _mm_sub_epi16(_mm_xor_si128(diff, negative), negative);
-    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
-    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), negative);
-    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
-    const __m128i step = _mm_mulhi_epu16(biased, _mm_set1_epi16(257));
-    return _mm_add_epi16(d16, _mm_sub_epi16(_mm_xor_si128(step, negative), negative));
+    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
+    const __m128i within = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
+    const __m128i q = _mm_adds_epu16(within, _mm_mullo_epi16(e16, k16));
+    return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
 }
 
 // The colour bytes of one vector with the alpha bytes of 32-bit lanes that hold a byte each.
@@ -149,6 +142,26 @@ inline __m128i alphaOfLanes(__m128i v16)
 {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
+
+// Whether the alpha bytes of a group of eight pixels are all 255 or all 0: one byte compare of the
+// AND or the OR of its two halves, its alpha bits picked from the byte mask.
+class GroupAlpha {
+public:
+    GroupAlpha(__m128i first, __m128i second) : m_first(first), m_second(second) {}
+    bool opaque() const
+    {
+        const __m128i all = _mm_and_si128(m_first, m_second);
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+    }
+    bool transparent() const
+    {
+        const __m128i any = _mm_or_si128(m_first, m_second);
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & 0x8888) == 0x8888;
+    }
+
+private:
+    __m128i m_first, m_second;
+};
 #endif
 
 struct FastOpaque {
@@ -199,10 +212,11 @@ struct FastAlphaBlend {
     // At full opacity an opaque pixel's weight is 4096 instead of 4064: the product then gives the whole
     // difference, so the blend lands on the source as the pixel operation's copy does. Eight pixels a
     // step: a group of eight that is all opaque at full opacity is copied, one all transparent skipped.
-    static __m128i blend4(__m128i dv, __m128i sv, __m128i w)
+    // The weights of four pixels, one to a 16-bit lane from the first, spread over their lanes.
+    static __m128i blend4(__m128i dv, __m128i sv, __m128i w16)
     {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
         const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
         const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
         const __m128i tlo =
@@ -215,31 +229,32 @@ struct FastAlphaBlend {
     template <bool Full>
     static int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t opacity)
     {
-        const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
-        const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+        const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(opacity)), zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi16(255), whole = _mm_set1_epi16(32);
+        // The weights of eight alphas in 16-bit lanes.
         auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
-            const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
-            return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+            const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(alpha, factor), 4);
+            return Full ? _mm_add_epi16(w, _mm_and_si128(opaqueLanes, whole)) : w;
         };
         for (; j + 8 <= n; j += 8) {
             const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
-            const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
-            const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
-            if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+            const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+            const __m128i opaqueLanes = _mm_cmpeq_epi16(alpha, opaque);
+            if (Full && _mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
                 storePixels(d + j, s0);
                 storePixels(d + j + 4, s1);
                 continue;
             }
-            const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+            const __m128i w = weights(alpha, opaqueLanes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, zero)) == 0xFFFF)
                 continue;
-            storePixels(d + j, blend4(loadPixels(d + j), s0, w0));
-            storePixels(d + j + 4, blend4(loadPixels(d + j + 4), s1, w1));
+            storePixels(d + j, blend4(loadPixels(d + j), s0, w));
+            storePixels(d + j + 4, blend4(loadPixels(d + j + 4), s1, _mm_unpackhi_epi64(w, w)));
         }
         if (j + 4 <= n) {
             const __m128i sv = loadPixels(s + j);
-            const __m128i alpha = _mm_srli_epi32(sv, 24);
-            storePixels(d + j, blend4(loadPixels(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+            const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(sv, 24), zero);
+            storePixels(d + j, blend4(loadPixels(d + j), sv, weights(alpha, _mm_cmpeq_epi16(alpha, opaque))));
             j += 4;
         }
         return j;
@@ -283,22 +298,70 @@ struct FastAdditive {
     // or opaque pixels leave the target or take the source.
     static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
     {
-        const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        for (; j + 4 <= n; j += 4) {
-            const __m128i sv = loadPixels(s + j);
-            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), alphaByte));
-            if (opaque == 0xFFFF) {
-                storePixels(d + j, sv);
-                continue;
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xFFFF)
-                continue;
-            const __m128i dv = loadPixels(d + j);
+        auto blend4 = [](uint32_t* to, __m128i sv) {
+            const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+            const __m128i dv = loadPixels(to);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), slo, alphaOfLanes(slo)),
                                                     lerpLanes(_mm_unpackhi_epi8(dv, zero), shi, alphaOfLanes(shi)));
             const __m128i a = _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte);
-            storePixels(d + j, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+            storePixels(to, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+        };
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
+            const GroupAlpha group(s0, s1);
+            if (group.opaque()) {
+                storePixels(d + j, s0);
+                storePixels(d + j + 4, s1);
+                continue;
+            }
+            if (group.transparent())
+                continue;
+            blend4(d + j, s0);
+            blend4(d + j + 4, s1);
+        }
+        if (j + 4 <= n) {
+            blend4(d + j, loadPixels(s + j));
+            j += 4;
+        }
+        return j;
+    }
+
+    // Eight pixels a step with a tint of bytes: their coverages in one vector of 16-bit lanes, spread to
+    // the colour lanes of each pixel (its alpha lane left 0, so the blend keeps the target's alpha, and
+    // the larger of it and the coverage is taken after).
+    int32_t byteTintRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, __m128i tintBytes, __m128i room) const
+    {
+        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<int16_t>(op.alpha));
+        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        auto blend4 = [&](uint32_t* to, __m128i sv, __m128i k16) {
+            const __m128i dv = loadPixels(to);
+            const __m128i within = _mm_adds_epu8(sv, tintBytes), past = _mm_subs_epu8(sv, room);
+            const __m128i pairs = _mm_unpacklo_epi16(k16, k16);
+            const __m128i klo = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), colourLanes);
+            const __m128i khi = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), colourLanes);
+            const __m128i colour = _mm_packus_epi16(
+                lerpPastByte(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(within, zero),
+                             _mm_unpacklo_epi8(past, zero), klo),
+                lerpPastByte(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(within, zero),
+                             _mm_unpackhi_epi8(past, zero), khi));
+            storePixels(to, _mm_max_epu8(colour, _mm_slli_epi32(_mm_unpacklo_epi16(k16, zero), 24)));
+        };
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
+            const __m128i k = r255u16(
+                _mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
+                continue;
+            // With full coverage the blend is the source plus the tint.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+                storePixels(d + j, _mm_or_si128(_mm_adds_epu8(s0, tintBytes), alphaByte));
+                storePixels(d + j + 4, _mm_or_si128(_mm_adds_epu8(s1, tintBytes), alphaByte));
+                continue;
+            }
+            blend4(d + j, s0, k);
+            blend4(d + j + 4, s1, _mm_unpackhi_epi64(k, k));
         }
         return j;
     }
@@ -308,9 +371,12 @@ struct FastAdditive {
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
         const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
                                            int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
-        const __m128i tintBytes = _mm_set1_epi32(byteTint ? op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16) : 0);
+        const int32_t packed = byteTint ? op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16) : 0;
+        const __m128i tintBytes = _mm_set1_epi32(packed), room = _mm_set1_epi32(~packed);
         const __m128i alphaMask = alphaLanes(), opaque = _mm_set1_epi32(255);
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        if (byteTint)
+            j = byteTintRow(d, s, n, j, tintBytes, room);
         for (; j + 4 <= n; j += 4) {
             const __m128i sv = loadPixels(s + j);
             const __m128i k = coverage(sv, factor);
@@ -331,8 +397,11 @@ struct FastAdditive {
                 continue;
             }
             if (byteTint) {
-                const __m128i colour = _mm_packus_epi16(lerpPastByte(dlo, _mm_add_epi16(slo, tint), klo),
-                                                        lerpPastByte(dhi, _mm_add_epi16(shi, tint), khi));
+                // The tinted source within a byte and what lies past it.
+                const __m128i within = _mm_adds_epu8(sv, tintBytes), past = _mm_subs_epu8(sv, room);
+                const __m128i colour = _mm_packus_epi16(
+                    lerpPastByte(dlo, _mm_unpacklo_epi8(within, zero), _mm_unpacklo_epi8(past, zero), klo),
+                    lerpPastByte(dhi, _mm_unpackhi_epi8(within, zero), _mm_unpackhi_epi8(past, zero), khi));
                 storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
                 continue;
             }
@@ -374,33 +443,58 @@ struct FastMultiply {
 
 #if defined(__SSE2__)
     // A white tint leaves the source as it is (r255(255 v) is v for every byte); full strength leaves the
-    // source's alpha as the coverage.
+    // source's alpha as the coverage, and then the alpha lanes blend with a weight of 255 to the tinted
+    // source's alpha (the tint's alpha lane is 255), which is the coverage. Below full strength they keep
+    // the target's alpha, replaced by the coverage after. Eight coverages are taken at once.
     template <bool White, bool Full>
     int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
     {
-        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
-        const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
+        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<int16_t>(op.alpha));
+        const __m128i tint = _mm_set_epi16(255, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 255,
                                            int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
+        const __m128i takeAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        for (; j + 4 <= n; j += 4) {
-            const __m128i sv = loadPixels(s + j), dv = loadPixels(d + j);
-            __m128i mlo = _mm_unpacklo_epi8(sv, zero), mhi = _mm_unpackhi_epi8(sv, zero);
-            __m128i klo, khi, alpha;
+        auto coverage8 = [&](__m128i alpha16) { return Full ? alpha16 : r255u16(_mm_mullo_epi16(alpha16, factor)); };
+        auto blend4 = [&](uint32_t* to, __m128i sv, __m128i k16) {
+            const __m128i dv = loadPixels(to);
+            const __m128i pairs = _mm_unpacklo_epi16(k16, k16);
+            __m128i klo = _mm_unpacklo_epi32(pairs, pairs), khi = _mm_unpackhi_epi32(pairs, pairs);
             if constexpr (Full) {
-                klo = alphaOfLanes(mlo), khi = alphaOfLanes(mhi);
-                alpha = _mm_and_si128(sv, alphaByte);
+                klo = _mm_or_si128(klo, takeAlpha), khi = _mm_or_si128(khi, takeAlpha);
             } else {
-                const __m128i k = coverage(sv, factor);
-                klo = spreadLow(k), khi = spreadHigh(k);
-                alpha = _mm_slli_epi32(k, 24);
+                klo = _mm_and_si128(klo, colourLanes), khi = _mm_and_si128(khi, colourLanes);
             }
+            __m128i mlo = _mm_unpacklo_epi8(sv, zero), mhi = _mm_unpackhi_epi8(sv, zero);
             if constexpr (!White) {
                 mlo = r255u16(_mm_mullo_epi16(mlo, tint));
                 mhi = r255u16(_mm_mullo_epi16(mhi, tint));
             }
             const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
                                                     lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
-            storePixels(d + j, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), alpha));
+            if constexpr (Full)
+                storePixels(to, colour);
+            else
+                storePixels(to, _mm_or_si128(_mm_andnot_si128(alphaByte, colour),
+                                             _mm_slli_epi32(_mm_unpacklo_epi16(k16, zero), 24)));
+        };
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
+            const __m128i k = coverage8(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)));
+            // An opaque group at full strength and white takes the source.
+            if (White && Full && _mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+                storePixels(d + j, s0);
+                storePixels(d + j + 4, s1);
+                continue;
+            }
+            blend4(d + j, s0, k);
+            blend4(d + j + 4, s1, _mm_unpackhi_epi64(k, k));
+        }
+        if (j + 4 <= n) {
+            const __m128i sv = loadPixels(s + j);
+            const __m128i alpha = _mm_srli_epi32(sv, 24);
+            blend4(d + j, sv, coverage8(_mm_packs_epi32(alpha, alpha)));
+            j += 4;
         }
         return j;
     }

@@ -152,84 +152,69 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
 
 namespace {
 
-// Each pixel's weight, held in the low word of its 32-bit lane, in the four 16-bit lanes of its pixel:
-// the first two pixels and the last two.
+// The weights of four pixels, one to a 16-bit lane from lane First, in the four 16-bit lanes of each
+// pixel: the first two pixels and the last two.
+template <int First>
 inline __m128i weightsLow(__m128i w)
 {
-    return _mm_shuffle_epi8(w, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    constexpr char a = 2 * First, b = 2 * First + 2;
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1));
 }
 
+template <int First>
 inline __m128i weightsHigh(__m128i w)
 {
-    return _mm_shuffle_epi8(w, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    constexpr char a = 2 * First + 4, b = 2 * First + 6;
+    return _mm_shuffle_epi8(w, _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1));
 }
 
 // The blend of the SSE2 rows, with the target and source bytes paired in 16-bit lanes: one maddubs
 // gives sixteen times their difference, a mask the target's byte.
+template <int First>
 inline __m128i blend4(__m128i dv, __m128i sv, __m128i w)
 {
     const __m128i sixteenths = _mm_set1_epi16(static_cast<short>(0x10F0)), low = _mm_set1_epi16(0xFF);
     const __m128i lo = _mm_unpacklo_epi8(dv, sv), hi = _mm_unpackhi_epi8(dv, sv);
-    const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow(w));
-    const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh(w));
+    const __m128i tlo = _mm_mulhi_epi16(_mm_maddubs_epi16(lo, sixteenths), weightsLow<First>(w));
+    const __m128i thi = _mm_mulhi_epi16(_mm_maddubs_epi16(hi, sixteenths), weightsHigh<First>(w));
     return _mm_packus_epi16(_mm_add_epi16(_mm_and_si128(lo, low), tlo), _mm_add_epi16(_mm_and_si128(hi, low), thi));
 }
 
-// Eight pixels a step: a group of eight that is all opaque at full opacity is copied, one that is all
-// transparent is skipped.
+// Eight pixels a step, their weights in one vector of 16-bit lanes: a group of eight that is all opaque
+// at full opacity is copied, one that is all transparent is skipped.
 template <bool Full>
 int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity)
 {
-    const __m128i factor = _mm_set1_epi32(opacity), zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(255), whole = _mm_set1_epi32(32);
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity)), zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi16(255), whole = _mm_set1_epi16(32);
     auto weights = [&](__m128i alpha, __m128i opaqueLanes) {
-        const __m128i w = _mm_srli_epi32(_mm_mullo_epi16(alpha, factor), 4);
-        return Full ? _mm_add_epi32(w, _mm_and_si128(opaqueLanes, whole)) : w;
+        const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(alpha, factor), 4);
+        return Full ? _mm_add_epi16(w, _mm_and_si128(opaqueLanes, whole)) : w;
     };
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
-        const __m128i opaque0 = _mm_cmpeq_epi32(a0, opaque), opaque1 = _mm_cmpeq_epi32(a1, opaque);
-        if (Full && _mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+        const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+        const __m128i opaqueLanes = _mm_cmpeq_epi16(alpha, opaque);
+        if (Full && _mm_movemask_epi8(opaqueLanes) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
             continue;
         }
-        const __m128i w0 = weights(a0, opaque0), w1 = weights(a1, opaque1);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) == 0xFFFF)
+        const __m128i w = weights(alpha, opaqueLanes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, zero)) == 0xFFFF)
             continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend4(load4(d + j), s0, w0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend4(load4(d + j + 4), s1, w1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend4<0>(load4(d + j), s0, w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend4<4>(load4(d + j + 4), s1, w));
     }
     if (j + 4 <= n) {
         const __m128i sv = load4(s + j);
-        const __m128i alpha = _mm_srli_epi32(sv, 24);
+        const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(sv, 24), zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
-                         blend4(load4(d + j), sv, weights(alpha, _mm_cmpeq_epi32(alpha, opaque))));
+                         blend4<0>(load4(d + j), sv, weights(alpha, _mm_cmpeq_epi16(alpha, opaque))));
         j += 4;
     }
     return j;
-}
-
-// d + r255((t - d) k) in 16-bit lanes: r255(y) = mulhi(y + 128, 257) and r255(-y) = -mulhi(y + 127, 257)
-// for 0 <= y <= 65025, so the size of the difference is multiplied once and its sign applied after.
-inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
-{
-    const __m128i diff = _mm_sub_epi16(t16, d16);
-    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
-    const __m128i biased = _mm_add_epi16(_mm_mullo_epi16(_mm_abs_epi16(diff), k16), bias);
-    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
-}
-
-inline __m128i alphaLow(__m128i pixels)
-{
-    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-}
-
-inline __m128i alphaHigh(__m128i pixels)
-{
-    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
 }
 
 inline __m128i alphaBytes()
@@ -237,15 +222,45 @@ inline __m128i alphaBytes()
     return _mm_set1_epi32(static_cast<int>(0xFF000000u));
 }
 
+// d + r255((t - d) k) for bytes d and t, exactly, over four pixels, with the weight pairs (255 - k, k) of
+// each channel in w: with P = d (255 - k) + t k and Q = P + 128 the result is (Q + ((Q + d) >> 8)) >> 8,
+// and one maddubs of the weights and the bytes less 128 gives M = P - 32640 with no overflow. Then
+// Q + d is M + (d + 32768) and the result less 128 is (M + ((Q + d) >> 8)) >> 8 in signed lanes.
+inline __m128i lerpBytes(__m128i dv, __m128i tv, __m128i wLow, __m128i wHigh)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
+    const __m128i mLow = _mm_maddubs_epi16(wLow, _mm_unpacklo_epi8(db, tb));
+    const __m128i mHigh = _mm_maddubs_epi16(wHigh, _mm_unpackhi_epi8(db, tb));
+    const __m128i rLow = _mm_add_epi16(mLow, _mm_unpacklo_epi8(dv, bias));
+    const __m128i rHigh = _mm_add_epi16(mHigh, _mm_unpackhi_epi8(dv, bias));
+    const __m128i yLow = _mm_srai_epi16(_mm_add_epi16(mLow, _mm_srli_epi16(rLow, 8)), 8);
+    const __m128i yHigh = _mm_srai_epi16(_mm_add_epi16(mHigh, _mm_srli_epi16(rHigh, 8)), 8);
+    return _mm_xor_si128(_mm_packs_epi16(yLow, yHigh), bias);
+}
+
+// The weight pairs of lerpBytes from one byte of each of four pixels, at First + Step p for pixel p (the
+// alpha bytes, the low bytes of 32-bit lanes or of 16-bit ones), for the first two pixels and the last
+// two; alpha lanes get (255, 0), keeping the target's alpha, or with TakeAlpha (0, 255), taking t's.
+template <int First, int Step, bool TakeAlpha>
+struct LerpWeights {
+    __m128i low, high;
+    explicit LerpWeights(__m128i v)
+    {
+        constexpr char a = First, b = First + Step, c = First + 2 * Step, e = First + 3 * Step;
+        const __m128i flip = TakeAlpha ? _mm_setr_epi16(0xFF, 0xFF, 0xFF, short(0xFF00), 0xFF, 0xFF, 0xFF, short(0xFF00))
+                                       : _mm_set1_epi16(0xFF);
+        low = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(a, a, a, a, a, a, -1, -1, b, b, b, b, b, b, -1, -1)), flip);
+        high = _mm_xor_si128(_mm_shuffle_epi8(v, _mm_setr_epi8(c, c, c, c, c, c, -1, -1, e, e, e, e, e, e, -1, -1)), flip);
+    }
+};
+
 // Untinted additive at full strength over four pixels: the colour moves towards the source by its alpha,
 // the alpha is the larger of the two.
 inline __m128i untinted4(__m128i dv, __m128i sv)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour =
-        _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alphaLow(sv)),
-                         lerpLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), alphaHigh(sv)));
-    return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), _mm_and_si128(_mm_max_epu8(dv, sv), alphaBytes()));
+    const LerpWeights<3, 4, false> w(sv);
+    return _mm_max_epu8(lerpBytes(dv, sv, w.low, w.high), _mm_and_si128(sv, alphaBytes()));
 }
 
 // r255 of (alpha x factor) per pixel, in 32-bit lanes; both are bytes.
@@ -255,58 +270,67 @@ inline __m128i coverage(__m128i pixels, __m128i factor32)
 }
 
 // Multiply over four pixels: the source's colour through the tint (left as it is when white), moved
-// towards by the coverage (the source's alpha at full strength), which becomes the alpha.
+// towards by the coverage (the source's alpha at full strength), which becomes the alpha. The tint's
+// alpha lane is 255, so the tinted source keeps its alpha.
 template <bool White, bool Full>
 inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
 {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i mlo = _mm_unpacklo_epi8(sv, zero), mhi = _mm_unpackhi_epi8(sv, zero);
+    __m128i tv = sv;
     if constexpr (!White) {
-        mlo = r255u16(_mm_mullo_epi16(mlo, tint));
-        mhi = r255u16(_mm_mullo_epi16(mhi, tint));
+        const __m128i zero = _mm_setzero_si128();
+        tv = _mm_packus_epi16(r255u16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint)),
+                              r255u16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint)));
     }
-    __m128i klo, khi, alpha;
     if constexpr (Full) {
-        klo = alphaLow(sv), khi = alphaHigh(sv);
-        alpha = _mm_and_si128(sv, alphaBytes());
+        const LerpWeights<3, 4, true> w(sv);
+        return lerpBytes(dv, tv, w.low, w.high);
     } else {
         const __m128i k = coverage(sv, factor);
-        klo = weightsLow(k), khi = weightsHigh(k);
-        alpha = _mm_slli_epi32(k, 24);
+        const LerpWeights<0, 4, false> w(k);
+        return _mm_or_si128(_mm_andnot_si128(alphaBytes(), lerpBytes(dv, tv, w.low, w.high)), _mm_slli_epi32(k, 24));
     }
-    const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
-                                            lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
-    return _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), alpha);
 }
 
-// d + r255((t - d) k) clamped to a byte, for t up to 510: a product beyond 16 bits, or one whose rounding
-// would leave them, is past 65407, where the sum is at least 256 and clamps to 255 all the same.
-inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i k16)
+// d + r255((t - d) k) clamped to a byte, for t up to 510 given as its part within a byte, t', and the rest,
+// e: Q of lerpBytes grows by e k, and the sums saturate where the result is at least 255.
+inline __m128i lerpPastBytes(__m128i dv, __m128i tv, __m128i ev, __m128i wLow, __m128i wHigh)
 {
-    const __m128i diff = _mm_sub_epi16(t16, d16), size = _mm_abs_epi16(diff);
-    const __m128i bias = _mm_add_epi16(_mm_set1_epi16(128), _mm_srai_epi16(diff, 15));
-    const __m128i beyond = _mm_sub_epi16(_mm_setzero_si128(), _mm_mulhi_epu16(size, k16));
-    const __m128i biased = _mm_or_si128(_mm_adds_epu16(_mm_mullo_epi16(size, k16), bias), beyond);
-    return _mm_add_epi16(d16, _mm_sign_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(257)), diff));
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
+    const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
+    auto half = [](__m128i pairs, __m128i w, __m128i d16, __m128i e16) {
+        const __m128i p = _mm_xor_si128(_mm_maddubs_epi16(w, pairs), _mm_set1_epi16(static_cast<short>(0x8000)));
+        const __m128i q = _mm_adds_epu16(p, _mm_mullo_epi16(e16, _mm_srli_epi16(w, 8)));
+        return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
+    };
+    return _mm_packus_epi16(
+        half(_mm_unpacklo_epi8(db, tb), wLow, _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(ev, zero)),
+        half(_mm_unpackhi_epi8(db, tb), wHigh, _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(ev, zero)));
 }
 
 template <bool White, bool Full>
 int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
-    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
-                                         int16_t(tint[1]), int16_t(tint[2]), 0);
+    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 255, int16_t(tint[0]),
+                                         int16_t(tint[1]), int16_t(tint[2]), 255);
     const __m128i factor = _mm_set1_epi32(alpha);
     int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128i sv = load4(s + j);
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
         // An opaque group at full strength and white takes the source.
         if (White && Full &&
-            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaBytes()), alphaBytes())) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), sv);
+            (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
             continue;
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), multiply4<White, Full>(load4(d + j), s0, tints, factor));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
+                         multiply4<White, Full>(load4(d + j + 4), s1, tints, factor));
+    }
+    if (j + 4 <= n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
-                         multiply4<White, Full>(load4(d + j), sv, tints, factor));
+                         multiply4<White, Full>(load4(d + j), load4(s + j), tints, factor));
+        j += 4;
     }
     return j;
 }
@@ -324,14 +348,13 @@ int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        const __m128i a0 = _mm_and_si128(s0, alphaBytes()), a1 = _mm_and_si128(s1, alphaBytes());
-        const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(a0, alphaBytes()), _mm_cmpeq_epi32(a1, alphaBytes()));
-        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+        // The alpha bits of byte compares of the halves' AND and OR tell an opaque or a transparent group.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
             continue;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF)
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s0, s1), zero)) & 0x8888) == 0x8888)
             continue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), s0));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), untinted4(load4(d + j + 4), s1));
@@ -345,28 +368,40 @@ int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
 
 int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
-    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(alpha), opaque = _mm_set1_epi32(255);
-    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 0, int16_t(tint[0]),
-                                         int16_t(tint[1]), int16_t(tint[2]), 0);
-    const __m128i tintBytes = _mm_set1_epi32(tint[0] | (tint[1] << 8) | (tint[2] << 16));
+    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
+    // The tint in the colour bytes, and the room it leaves below 255 (all of it in the alpha byte): the
+    // saturated sum is the tinted source within a byte, the saturated difference what lies past it.
+    const int32_t packed = tint[0] | (tint[1] << 8) | (tint[2] << 16);
+    const __m128i tintBytes = _mm_set1_epi32(packed), room = _mm_set1_epi32(~packed);
+    auto blendFour = [&](uint32_t* to, __m128i sv, const auto& w, __m128i coverageAlpha) {
+        const __m128i colour = lerpPastBytes(load4(to), _mm_adds_epu8(sv, tintBytes), _mm_subs_epu8(sv, room), w.low,
+                                             w.high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_max_epu8(colour, coverageAlpha));
+    };
     int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128i sv = load4(s + j);
-        const __m128i k = coverage(sv, factor);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xFFFF)
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+        // The coverage of the eight pixels in 16-bit lanes.
+        const __m128i k = r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
             continue;
         // With full coverage the blend is the source plus the tint.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, opaque)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(sv, tintBytes), alphaBytes()));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(s0, tintBytes), alphaBytes()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
+                             _mm_or_si128(_mm_adds_epu8(s1, tintBytes), alphaBytes()));
             continue;
         }
-        const __m128i dv = load4(d + j);
-        const __m128i tlo = _mm_add_epi16(_mm_unpacklo_epi8(sv, zero), tints);
-        const __m128i thi = _mm_add_epi16(_mm_unpackhi_epi8(sv, zero), tints);
-        const __m128i colour = _mm_packus_epi16(lerpPastByte(_mm_unpacklo_epi8(dv, zero), tlo, weightsLow(k)),
-                                                lerpPastByte(_mm_unpackhi_epi8(dv, zero), thi, weightsHigh(k)));
-        const __m128i a = _mm_slli_epi32(_mm_max_epi16(_mm_srli_epi32(dv, 24), k), 24);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_andnot_si128(alphaBytes(), colour), a));
+        blendFour(d + j, s0, LerpWeights<0, 2, false>(k),
+               _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
+        blendFour(d + j + 4, s1, LerpWeights<8, 2, false>(k),
+               _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
+    }
+    if (j + 4 <= n) {
+        const __m128i sv = load4(s + j);
+        const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
+        blendFour(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
+        j += 4;
     }
     return j;
 }

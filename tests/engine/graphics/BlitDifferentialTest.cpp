@@ -260,15 +260,16 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
 }
 
 // The copy and blend rows at the ends of rows: every width up to seventeen at every start within a
-// vector, over groups of four and eight that are all transparent, all opaque, mixed or uniform but translucent, with
-// each level of rows.
+// vector, over groups of four and eight that are all transparent, all opaque, all but one pixel so, mixed or
+// uniform but translucent, with each level of rows.
 TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
 {
     Generator random(38);
     const uint32_t alphas[][8] = {{0, 0, 0, 0, 0, 0, 0, 0},         {255, 255, 255, 255, 255, 255, 255, 255},
                                   {255, 255, 255, 255, 0, 0, 0, 0}, {0, 0, 0, 0, 255, 255, 255, 255},
                                   {0, 0, 0, 0, 90, 0, 0, 0},        {255, 7, 0, 128, 0, 255, 0, 255},
-                                  {90, 90, 90, 90, 90, 90, 90, 90}, {1, 254, 16, 15, 255, 255, 255, 254}};
+                                  {90, 90, 90, 90, 90, 90, 90, 90}, {1, 254, 16, 15, 255, 255, 255, 254},
+                                  {255, 255, 255, 255, 255, 255, 255, 254}, {0, 0, 0, 0, 0, 0, 0, 1}};
     const TintParams tints[] = {TintParams{0, 0, 0, 255}, TintParams{0, 0, 0, 130}, TintParams{255, 255, 255, 255},
                                 TintParams{200, 40, 255, 255}, TintParams{30, 100, 255, 77}};
     constexpr int32_t kWidth = 28;

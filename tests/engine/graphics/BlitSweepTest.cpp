@@ -86,7 +86,8 @@ TEST(BlitSweep, AlphaBlendMatchesTheReferenceForEveryChannelAndAlpha)
           true);
 }
 
-// Additive without a tint blends in 16-bit lanes: r255 of the signed product as mulhi of either sign;
+// Additive without a tint blends in 16-bit lanes: r255 of the signed product as mulhi of either sign, or
+// below AVX2 as one unsigned sum of products of the target and the source with 255 - k and k;
 // at full strength the coverage is the source's alpha byte. With a tint, full coverage adds it to the source.
 TEST(BlitSweep, AdditiveMatchesTheReferenceForEveryChannelAndCoverage)
 {

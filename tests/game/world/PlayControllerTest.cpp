@@ -228,6 +228,40 @@ TEST(PlayController, FilesObjectsByKindAndSweepsTheDead)
     EXPECT_EQ(play.getObjects().size(), 2u);
 }
 
+// A device that counts the times it is told its level.
+class LevelledDevice : public StandInDevice {
+public:
+    using StandInDevice::StandInDevice;
+    void setLevel(game::Level* level) override
+    {
+        StandInDevice::setLevel(level);
+        ++levels;
+    }
+    int32_t levels = 0;
+};
+
+// The first hero of a level is made, and every object is told its level again (devices start over);
+// later the same hero only comes back in at the spawner.
+TEST(PlayController, TheFirstHeroStartsEveryObjectAgainAndLaterOnesOnlyComeBack)
+{
+    PlayKit kit(kOpenRoom);
+    game::PlayController& play = kit.controller();
+    kit.addPlayerSpawner(engine::Point { 2, 1 });
+    auto* device = add(kit, new LevelledDevice(&play, kit.log, "d", Vec2 { 0, 0 }));
+
+    EXPECT_TRUE(play.bringInHero());
+    game::HeroWimbit* hero = play.getHero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(device->levels, 1);
+    EXPECT_EQ(hero->getCell(), (engine::Point { 2, 1 }));
+
+    hero->setCell(kit.cellOf('H'));
+    EXPECT_FALSE(play.bringInHero());
+    EXPECT_EQ(play.getHero(), hero);
+    EXPECT_EQ(device->levels, 1);
+    EXPECT_EQ(hero->getCell(), (engine::Point { 2, 1 }));
+}
+
 TEST(PlayController, SpeedNeverBelowOneAndShakeKeepsTheLongerTime)
 {
     PlayKit kit(kOpenRoom);
