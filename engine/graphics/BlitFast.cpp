@@ -443,15 +443,18 @@ struct FastMultiply {
 
 #if defined(__SSE2__)
     // A white tint leaves the source as it is (r255(255 v) is v for every byte); full strength leaves the
-    // source's alpha as the coverage, and then the alpha lanes blend with a weight of 255 to the tinted
-    // source's alpha (the tint's alpha lane is 255), which is the coverage. Below full strength they keep
-    // the target's alpha, replaced by the coverage after. Eight coverages are taken at once.
+    // source's alpha as the coverage. The tint's alpha lane is the strength, so the tinted source's alpha
+    // is the coverage, and the alpha lanes blend to it with a weight of 255; a white tint below full
+    // strength keeps the target's alpha instead, replaced by the coverage after. Eight coverages are taken
+    // at once.
     template <bool White, bool Full>
     int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
     {
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<int16_t>(op.alpha));
-        const __m128i tint = _mm_set_epi16(255, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 255,
-                                           int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
+        constexpr bool takesAlpha = Full || !White;
+        const auto strength = static_cast<int16_t>(op.alpha);
+        const __m128i tint = _mm_set_epi16(strength, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]),
+                                           strength, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
         const __m128i takeAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
         const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
@@ -460,7 +463,7 @@ struct FastMultiply {
             const __m128i dv = loadPixels(to);
             const __m128i pairs = _mm_unpacklo_epi16(k16, k16);
             __m128i klo = _mm_unpacklo_epi32(pairs, pairs), khi = _mm_unpackhi_epi32(pairs, pairs);
-            if constexpr (Full) {
+            if constexpr (takesAlpha) {
                 klo = _mm_or_si128(klo, takeAlpha), khi = _mm_or_si128(khi, takeAlpha);
             } else {
                 klo = _mm_and_si128(klo, colourLanes), khi = _mm_and_si128(khi, colourLanes);
@@ -472,7 +475,7 @@ struct FastMultiply {
             }
             const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
                                                     lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
-            if constexpr (Full)
+            if constexpr (takesAlpha)
                 storePixels(to, colour);
             else
                 storePixels(to, _mm_or_si128(_mm_andnot_si128(alphaByte, colour),

@@ -271,7 +271,8 @@ inline __m128i coverage(__m128i pixels, __m128i factor32)
 
 // Multiply over four pixels: the source's colour through the tint (left as it is when white), moved
 // towards by the coverage (the source's alpha at full strength), which becomes the alpha. The tint's
-// alpha lane is 255, so the tinted source keeps its alpha.
+// alpha lane is the strength, so the tinted source's alpha is the coverage and the alpha lanes take it;
+// a white tint below full strength puts the coverage in after.
 template <bool White, bool Full>
 inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
 {
@@ -283,6 +284,9 @@ inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
     }
     if constexpr (Full) {
         const LerpWeights<3, 4, true> w(sv);
+        return lerpBytes(dv, tv, w.low, w.high);
+    } else if constexpr (!White) {
+        const LerpWeights<0, 4, true> w(coverage(sv, factor));
         return lerpBytes(dv, tv, w.low, w.high);
     } else {
         const __m128i k = coverage(sv, factor);
@@ -310,8 +314,9 @@ inline __m128i lerpPastBytes(__m128i dv, __m128i tv, __m128i ev, __m128i wLow, _
 template <bool White, bool Full>
 int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
-    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), 255, int16_t(tint[0]),
-                                         int16_t(tint[1]), int16_t(tint[2]), 255);
+    const auto strength = static_cast<int16_t>(alpha);
+    const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), strength,
+                                         int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), strength);
     const __m128i factor = _mm_set1_epi32(alpha);
     int32_t j = 0;
     for (; j + 8 <= n; j += 8) {
