@@ -11,11 +11,11 @@
 // Every comparison runs at each level of vector rows the engine dispatches to on this processor: the best
 // (no suffix), then SSSE3 without AVX2 ("_ssse3") and SSE2 alone ("_sse2"); pixman keeps its own best.
 // Each ends with a line "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are
-// faster), from the medians when the runs are repeated, on processor time. The rotated rows count the
-// pixels each side changes (ours draws the quad, pixman composites its bounding box) and compare the time
-// per pixel drawn. The opaque copies are bound by the bandwidth of writing the frame, where two separate
-// runs differ by more than the difference: ours and the peer alternate in one loop, each timed on its own,
-// and both times are reported.
+// faster), on processor time. Two separate runs of one row differ by more than ours and the peer's do
+// on a shared machine, so each row alternates ours and the peer in one loop, each draw timed on its own;
+// both times are reported, and the ratio is the median of the timed runs when they are repeated. The
+// rotated rows count the pixels each side changes (ours draws the quad, pixman composites its bounding
+// box) and compare the time per pixel drawn.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -166,13 +166,6 @@ void spritePositions(Draw&& draw)
     for (int32_t y = 0; y + 64 <= 480; y += 80)
         for (int32_t x = 0; x + 64 <= 640; x += 80)
             draw(x, y);
-}
-
-int64_t spriteCount()
-{
-    int64_t n = 0;
-    spritePositions([&](int32_t, int32_t) { ++n; });
-    return n;
 }
 
 const Rect kFrameClip(0, 0, 640, 480);
@@ -409,6 +402,9 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// What a peer sets on shared pictures (a transform, a filter) for the length of its run.
+using Scope = std::function<std::shared_ptr<void>()>;
+
 // Runs of the interleaved rows: the iterations and the peer's time over ours, one entry per run.
 struct InterleavedRun {
     int64_t iterations;
@@ -422,9 +418,11 @@ std::map<std::string, std::vector<InterleavedRun>>& interleavedRuns()
 }
 
 void BM_Interleaved(benchmark::State& state, const std::string& name, const Level& level,
-                    const std::function<void()>& oursRun, const std::function<void()>& peerRun)
+                    const std::function<void()>& oursRun, const std::function<void()>& peerRun, double drawnRatio,
+                    const Scope& peerScope)
 {
     UseLevel use(level);
+    const std::shared_ptr<void> held = peerScope ? peerScope() : nullptr;
     double oursSeconds = 0, peerSeconds = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
@@ -440,7 +438,7 @@ void BM_Interleaved(benchmark::State& state, const std::string& name, const Leve
     state.counters["ours_us"] = oursSeconds / n * 1e6;
     state.counters["peer_us"] = peerSeconds / n * 1e6;
     if (oursSeconds > 0)
-        interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds});
+        interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds * drawnRatio});
 }
 
 // The median ratio of the runs with the most iterations: the timed runs, not the ones that found the count.
@@ -457,50 +455,16 @@ double interleavedRatio(const std::vector<InterleavedRun>& runs)
     return ratios[ratios.size() / 2];
 }
 
-struct Comparison {
-    std::string name, ours, peer;
-    // Our pixels drawn over the peer's, where they differ.
-    double drawnRatio = 1.0;
-};
-
-std::vector<Comparison>& comparisons()
-{
-    static std::vector<Comparison> list;
-    return list;
-}
-
-// What a peer sets on shared pictures (a transform, a filter) for the length of its run.
-using Scope = std::function<std::shared_ptr<void>()>;
-
+// Ours and the peer alternate in one loop, each timed on its own, and both times are reported; the peer's
+// scope is held for the whole run (it only touches pixman's pictures). drawnRatio is our pixels drawn
+// over the peer's, where they differ.
 void compare(const std::string& name, const Level& level, std::function<void()> oursRun,
-             std::function<void()> peerRun, int64_t items, double drawnRatio = 1.0, Scope peerScope = {})
-{
-    auto run = [level, items](std::function<void()> draw, Scope scope) {
-        return [level, items, draw, scope](benchmark::State& state) {
-            UseLevel use(level);
-            const std::shared_ptr<void> held = scope ? scope() : nullptr;
-            for (auto _ : state) {
-                draw();
-                benchmark::ClobberMemory();
-            }
-            state.SetItemsProcessed(state.iterations() * items);
-        };
-    };
-    const std::string full = name + level.suffix;
-    benchmark::RegisterBenchmark(("ours/" + full).c_str(), run(std::move(oursRun), {}))
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("peer/" + full).c_str(), run(std::move(peerRun), std::move(peerScope)))
-        ->Unit(benchmark::kMicrosecond);
-    comparisons().push_back({full, "ours/" + full, "peer/" + full, drawnRatio});
-}
-
-void interleave(const std::string& name, const Level& level, std::function<void()> oursRun,
-                std::function<void()> peerRun)
+             std::function<void()> peerRun, double drawnRatio = 1.0, Scope peerScope = {})
 {
     const std::string full = name + level.suffix;
-    benchmark::RegisterBenchmark(("interleaved/" + full).c_str(),
-                                 [full, level, oursRun, peerRun](benchmark::State& s) {
-                                     BM_Interleaved(s, full, level, oursRun, peerRun);
+    benchmark::RegisterBenchmark(full.c_str(),
+                                 [full, level, oursRun, peerRun, drawnRatio, peerScope](benchmark::State& s) {
+                                     BM_Interleaved(s, full, level, oursRun, peerRun, drawnRatio, peerScope);
                                  })
         ->Unit(benchmark::kMicrosecond);
 }
@@ -517,7 +481,6 @@ void registerLevel(const Level& level)
                           {"multiply", Op::Multiply},
                           {"additive_tinted", Op::TintedAdd},
                           {"multiply_tinted", Op::TintedMultiply}};
-    const int64_t spritePixels = spriteCount() * 4096, framePixels = 640 * 480;
     for (const Mode& m : modes) {
         for (bool sprites : {true, false}) {
             const std::string name = std::string(m.name) + (sprites ? "_64x64" : "_640x480");
@@ -526,10 +489,7 @@ void registerLevel(const Level& level)
                                              : Op::PixmanOver;
             auto oursRun = [op, sprites] { drawOurs(op, sprites); };
             auto peerRun = [peerOp, sprites] { drawPeer(peerOp, sprites); };
-            if (op == Op::Copy)
-                interleave(name, level, oursRun, peerRun);
-            else
-                compare(name, level, oursRun, peerRun, sprites ? spritePixels : framePixels);
+            compare(name, level, oursRun, peerRun);
         }
     }
     struct Scaled {
@@ -546,7 +506,7 @@ void registerLevel(const Level& level)
             compare(
                 std::string(c.name) + (sprites ? "_64x64" : "_640x480"), level,
                 [bilinear, sprites, translucent] { drawOursScaled(bilinear, sprites, translucent); },
-                [pixman] { (*pixman)->draw(); }, sprites ? spritePixels : framePixels, 1.0,
+                [pixman] { (*pixman)->draw(); }, 1.0,
                 [pixman, bilinear, sprites, translucent] {
                     *pixman = std::make_shared<PixmanScaled>(bilinear, sprites, translucent);
                     return std::shared_ptr<void>(nullptr, [pixman](void*) { pixman->reset(); });
@@ -570,9 +530,9 @@ void registerLevel(const Level& level)
         if (level.suffix[0] == 0)
             std::printf("%s pixels drawn: ours %lld, peer %lld\n", name.c_str(), static_cast<long long>(oursDrawn),
                         static_cast<long long>(peerDrawn));
-        compare(name, level, oursRun, peerRun, oursDrawn, double(oursDrawn) / double(peerDrawn), scope);
+        compare(name, level, oursRun, peerRun, double(oursDrawn) / double(peerDrawn), scope);
     }
-    interleave("blit_opaque_vs_memcpy", level, [] { drawOurs(Op::Copy, false); },
+    compare("blit_opaque_vs_memcpy", level, [] { drawOurs(Op::Copy, false); },
                [] {
                    std::memcpy(setup().target.premultiplied.data(), setup().opaqueFrame.bitmap->pixels(), 640 * 480 * 4);
                });
@@ -605,11 +565,6 @@ int main(int argc, char** argv)
     // machine it is much steadier than the wall clock.
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
-    for (const Comparison& c : comparisons()) {
-        const auto o = reporter.seconds(c.ours), p = reporter.seconds(c.peer);
-        if (o && p)
-            bench::RatioReporter::printRatio(c.name.c_str(), *p / *o * c.drawnRatio);
-    }
     for (const auto& [name, runs] : interleavedRuns())
         bench::RatioReporter::printRatio(name.c_str(), interleavedRatio(runs));
     return 0;
