@@ -5,8 +5,10 @@
 // outside the timed loop); with a coloured tint and an alpha below full the peer does the same work in two
 // passes: the tint applied to a scratch copy of the source (a saturating ADD of the solid colour for
 // additive, SRC through the colour as a component-alpha mask for multiply), then OVER through a solid mask
-// of the alpha. pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are other
-// operations and are timed beside them without a ratio.
+// of the alpha. The shadow row is additive with the tint (-1, -1, -1), which turns a picture into its
+// black silhouette (the text shadows), against pixman's OVER of solid black through the picture as the
+// mask. pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are other operations and
+// are timed beside them without a ratio.
 //
 // Every comparison runs at each level of vector rows the engine dispatches to on this processor: the best
 // (no suffix), then SSSE3 without AVX2 ("_ssse3") and SSE2 alone ("_sse2"); pixman keeps its own best.
@@ -114,12 +116,14 @@ struct Setup {
     pixman_image_t* multiplyTint = solid(wide(kMultiplyTint.r), wide(kMultiplyTint.g), wide(kMultiplyTint.b), 0xFFFF,
                                          true);
     pixman_image_t* alphaMask = solid(0, 0, 0, wide(kTintAlpha));
+    pixman_image_t* black = solid(0, 0, 0, 0xFFFF);
 
     ~Setup()
     {
         pixman_image_unref(addTint);
         pixman_image_unref(multiplyTint);
         pixman_image_unref(alphaMask);
+        pixman_image_unref(black);
     }
 };
 
@@ -170,7 +174,7 @@ void spritePositions(Draw&& draw)
 
 const Rect kFrameClip(0, 0, 640, 480);
 
-enum class Op { Copy, Blend, Add, Multiply, TintedAdd, TintedMultiply, PixmanOver, PixmanAdd, PixmanMultiply };
+enum class Op { Copy, Blend, Add, Multiply, TintedAdd, TintedMultiply, Shadow, PixmanOver, PixmanAdd, PixmanMultiply };
 
 void ours(Op op, Pixels& source, float x, float y)
 {
@@ -195,6 +199,10 @@ void ours(Op op, Pixels& source, float x, float y)
     case Op::TintedMultiply:
         blitMultiply(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0,
                      TintParams::fromColor(kMultiplyTint, kTintAlpha), nullptr);
+        break;
+    case Op::Shadow:
+        blitAdditive(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, TintParams::fromColor(Color(-1, -1, -1), 1.0f),
+                     nullptr);
         break;
     default: break;
     }
@@ -225,6 +233,9 @@ void peer(Op op, Pixels& source, int32_t x, int32_t y, int32_t w, int32_t h)
                                  0, 0, 0, w, h);
         pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, s.alphaMask, s.target.image, 0, 0, 0, 0, x, y, w,
                                  h);
+        return;
+    case Op::Shadow:
+        pixman_image_composite32(PIXMAN_OP_OVER, s.black, source.image, s.target.image, 0, 0, 0, 0, x, y, w, h);
         return;
     default:
         pixman_image_composite32(pixmanOp(op), op == Op::Copy ? source.image : source.premultipliedImage, nullptr,
@@ -480,13 +491,15 @@ void registerLevel(const Level& level)
                           {"additive", Op::Add},
                           {"multiply", Op::Multiply},
                           {"additive_tinted", Op::TintedAdd},
-                          {"multiply_tinted", Op::TintedMultiply}};
+                          {"multiply_tinted", Op::TintedMultiply},
+                          {"additive_shadow", Op::Shadow}};
     for (const Mode& m : modes) {
         for (bool sprites : {true, false}) {
             const std::string name = std::string(m.name) + (sprites ? "_64x64" : "_640x480");
-            const Op op = m.op, peerOp = op == Op::Copy || op == Op::TintedAdd || op == Op::TintedMultiply
-                                             ? op
-                                             : Op::PixmanOver;
+            const Op op = m.op,
+                     peerOp = op == Op::Copy || op == Op::TintedAdd || op == Op::TintedMultiply || op == Op::Shadow
+                                  ? op
+                                  : Op::PixmanOver;
             auto oursRun = [op, sprites] { drawOurs(op, sprites); };
             auto peerRun = [peerOp, sprites] { drawPeer(peerOp, sprites); };
             compare(name, level, oursRun, peerRun);
