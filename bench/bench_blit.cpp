@@ -5,17 +5,19 @@
 // outside the timed loop); with a coloured tint and an alpha below full the peer does the same work in two
 // passes: the tint applied to a scratch copy of the source (a saturating ADD of the solid colour for
 // additive, SRC through the colour as a component-alpha mask for multiply), then OVER through a solid mask
-// of the alpha. pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are other
-// operations and are timed beside them without a ratio.
+// of the alpha. The shadow row is additive with the tint (-1, -1, -1), which turns a picture into its
+// black silhouette (the text shadows), against pixman's OVER of solid black through the picture as the
+// mask. pixman's ADD (a saturating add) and MULTIPLY (the separable blend mode) are other operations and
+// are timed beside them without a ratio.
 //
 // Every comparison runs at each level of vector rows the engine dispatches to on this processor: the best
 // (no suffix), then SSSE3 without AVX2 ("_ssse3") and SSE2 alone ("_sse2"); pixman keeps its own best.
 // Each ends with a line "ratio NAME OURS_OVER_PEER" (our speed over the peer's: above 1 means we are
-// faster), from the medians when the runs are repeated, on processor time. The rotated rows count the
-// pixels each side changes (ours draws the quad, pixman composites its bounding box) and compare the time
-// per pixel drawn. The opaque copies are bound by the bandwidth of writing the frame, where two separate
-// runs differ by more than the difference: ours and the peer alternate in one loop, each timed on its own,
-// and both times are reported.
+// faster), on processor time. Two separate runs of one row differ by more than ours and the peer's do
+// on a shared machine, so each row alternates ours and the peer in one loop, each draw timed on its own;
+// both times are reported, and the ratio is the median of the timed runs when they are repeated. The
+// rotated rows count the pixels each side changes (ours draws the quad, pixman composites its bounding
+// box) and compare the time per pixel drawn.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -114,12 +116,14 @@ struct Setup {
     pixman_image_t* multiplyTint = solid(wide(kMultiplyTint.r), wide(kMultiplyTint.g), wide(kMultiplyTint.b), 0xFFFF,
                                          true);
     pixman_image_t* alphaMask = solid(0, 0, 0, wide(kTintAlpha));
+    pixman_image_t* black = solid(0, 0, 0, 0xFFFF);
 
     ~Setup()
     {
         pixman_image_unref(addTint);
         pixman_image_unref(multiplyTint);
         pixman_image_unref(alphaMask);
+        pixman_image_unref(black);
     }
 };
 
@@ -168,16 +172,9 @@ void spritePositions(Draw&& draw)
             draw(x, y);
 }
 
-int64_t spriteCount()
-{
-    int64_t n = 0;
-    spritePositions([&](int32_t, int32_t) { ++n; });
-    return n;
-}
-
 const Rect kFrameClip(0, 0, 640, 480);
 
-enum class Op { Copy, Blend, Add, Multiply, TintedAdd, TintedMultiply, PixmanOver, PixmanAdd, PixmanMultiply };
+enum class Op { Copy, Blend, Add, Multiply, TintedAdd, TintedMultiply, Shadow, PixmanOver, PixmanAdd, PixmanMultiply };
 
 void ours(Op op, Pixels& source, float x, float y)
 {
@@ -202,6 +199,10 @@ void ours(Op op, Pixels& source, float x, float y)
     case Op::TintedMultiply:
         blitMultiply(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0,
                      TintParams::fromColor(kMultiplyTint, kTintAlpha), nullptr);
+        break;
+    case Op::Shadow:
+        blitAdditive(target, kFrameClip, picture, rect, x, y, 1, 1, 0, 0, TintParams::fromColor(Color(-1, -1, -1), 1.0f),
+                     nullptr);
         break;
     default: break;
     }
@@ -232,6 +233,9 @@ void peer(Op op, Pixels& source, int32_t x, int32_t y, int32_t w, int32_t h)
                                  0, 0, 0, w, h);
         pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, s.alphaMask, s.target.image, 0, 0, 0, 0, x, y, w,
                                  h);
+        return;
+    case Op::Shadow:
+        pixman_image_composite32(PIXMAN_OP_OVER, s.black, source.image, s.target.image, 0, 0, 0, 0, x, y, w, h);
         return;
     default:
         pixman_image_composite32(pixmanOp(op), op == Op::Copy ? source.image : source.premultipliedImage, nullptr,
@@ -409,6 +413,9 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// What a peer sets on shared pictures (a transform, a filter) for the length of its run.
+using Scope = std::function<std::shared_ptr<void>()>;
+
 // Runs of the interleaved rows: the iterations and the peer's time over ours, one entry per run.
 struct InterleavedRun {
     int64_t iterations;
@@ -422,9 +429,11 @@ std::map<std::string, std::vector<InterleavedRun>>& interleavedRuns()
 }
 
 void BM_Interleaved(benchmark::State& state, const std::string& name, const Level& level,
-                    const std::function<void()>& oursRun, const std::function<void()>& peerRun)
+                    const std::function<void()>& oursRun, const std::function<void()>& peerRun, double drawnRatio,
+                    const Scope& peerScope)
 {
     UseLevel use(level);
+    const std::shared_ptr<void> held = peerScope ? peerScope() : nullptr;
     double oursSeconds = 0, peerSeconds = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
@@ -440,7 +449,7 @@ void BM_Interleaved(benchmark::State& state, const std::string& name, const Leve
     state.counters["ours_us"] = oursSeconds / n * 1e6;
     state.counters["peer_us"] = peerSeconds / n * 1e6;
     if (oursSeconds > 0)
-        interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds});
+        interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds * drawnRatio});
 }
 
 // The median ratio of the runs with the most iterations: the timed runs, not the ones that found the count.
@@ -457,50 +466,16 @@ double interleavedRatio(const std::vector<InterleavedRun>& runs)
     return ratios[ratios.size() / 2];
 }
 
-struct Comparison {
-    std::string name, ours, peer;
-    // Our pixels drawn over the peer's, where they differ.
-    double drawnRatio = 1.0;
-};
-
-std::vector<Comparison>& comparisons()
-{
-    static std::vector<Comparison> list;
-    return list;
-}
-
-// What a peer sets on shared pictures (a transform, a filter) for the length of its run.
-using Scope = std::function<std::shared_ptr<void>()>;
-
+// Ours and the peer alternate in one loop, each timed on its own, and both times are reported; the peer's
+// scope is held for the whole run (it only touches pixman's pictures). drawnRatio is our pixels drawn
+// over the peer's, where they differ.
 void compare(const std::string& name, const Level& level, std::function<void()> oursRun,
-             std::function<void()> peerRun, int64_t items, double drawnRatio = 1.0, Scope peerScope = {})
-{
-    auto run = [level, items](std::function<void()> draw, Scope scope) {
-        return [level, items, draw, scope](benchmark::State& state) {
-            UseLevel use(level);
-            const std::shared_ptr<void> held = scope ? scope() : nullptr;
-            for (auto _ : state) {
-                draw();
-                benchmark::ClobberMemory();
-            }
-            state.SetItemsProcessed(state.iterations() * items);
-        };
-    };
-    const std::string full = name + level.suffix;
-    benchmark::RegisterBenchmark(("ours/" + full).c_str(), run(std::move(oursRun), {}))
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("peer/" + full).c_str(), run(std::move(peerRun), std::move(peerScope)))
-        ->Unit(benchmark::kMicrosecond);
-    comparisons().push_back({full, "ours/" + full, "peer/" + full, drawnRatio});
-}
-
-void interleave(const std::string& name, const Level& level, std::function<void()> oursRun,
-                std::function<void()> peerRun)
+             std::function<void()> peerRun, double drawnRatio = 1.0, Scope peerScope = {})
 {
     const std::string full = name + level.suffix;
-    benchmark::RegisterBenchmark(("interleaved/" + full).c_str(),
-                                 [full, level, oursRun, peerRun](benchmark::State& s) {
-                                     BM_Interleaved(s, full, level, oursRun, peerRun);
+    benchmark::RegisterBenchmark(full.c_str(),
+                                 [full, level, oursRun, peerRun, drawnRatio, peerScope](benchmark::State& s) {
+                                     BM_Interleaved(s, full, level, oursRun, peerRun, drawnRatio, peerScope);
                                  })
         ->Unit(benchmark::kMicrosecond);
 }
@@ -516,20 +491,18 @@ void registerLevel(const Level& level)
                           {"additive", Op::Add},
                           {"multiply", Op::Multiply},
                           {"additive_tinted", Op::TintedAdd},
-                          {"multiply_tinted", Op::TintedMultiply}};
-    const int64_t spritePixels = spriteCount() * 4096, framePixels = 640 * 480;
+                          {"multiply_tinted", Op::TintedMultiply},
+                          {"additive_shadow", Op::Shadow}};
     for (const Mode& m : modes) {
         for (bool sprites : {true, false}) {
             const std::string name = std::string(m.name) + (sprites ? "_64x64" : "_640x480");
-            const Op op = m.op, peerOp = op == Op::Copy || op == Op::TintedAdd || op == Op::TintedMultiply
-                                             ? op
-                                             : Op::PixmanOver;
+            const Op op = m.op,
+                     peerOp = op == Op::Copy || op == Op::TintedAdd || op == Op::TintedMultiply || op == Op::Shadow
+                                  ? op
+                                  : Op::PixmanOver;
             auto oursRun = [op, sprites] { drawOurs(op, sprites); };
             auto peerRun = [peerOp, sprites] { drawPeer(peerOp, sprites); };
-            if (op == Op::Copy)
-                interleave(name, level, oursRun, peerRun);
-            else
-                compare(name, level, oursRun, peerRun, sprites ? spritePixels : framePixels);
+            compare(name, level, oursRun, peerRun);
         }
     }
     struct Scaled {
@@ -546,7 +519,7 @@ void registerLevel(const Level& level)
             compare(
                 std::string(c.name) + (sprites ? "_64x64" : "_640x480"), level,
                 [bilinear, sprites, translucent] { drawOursScaled(bilinear, sprites, translucent); },
-                [pixman] { (*pixman)->draw(); }, sprites ? spritePixels : framePixels, 1.0,
+                [pixman] { (*pixman)->draw(); }, 1.0,
                 [pixman, bilinear, sprites, translucent] {
                     *pixman = std::make_shared<PixmanScaled>(bilinear, sprites, translucent);
                     return std::shared_ptr<void>(nullptr, [pixman](void*) { pixman->reset(); });
@@ -570,9 +543,9 @@ void registerLevel(const Level& level)
         if (level.suffix[0] == 0)
             std::printf("%s pixels drawn: ours %lld, peer %lld\n", name.c_str(), static_cast<long long>(oursDrawn),
                         static_cast<long long>(peerDrawn));
-        compare(name, level, oursRun, peerRun, oursDrawn, double(oursDrawn) / double(peerDrawn), scope);
+        compare(name, level, oursRun, peerRun, double(oursDrawn) / double(peerDrawn), scope);
     }
-    interleave("blit_opaque_vs_memcpy", level, [] { drawOurs(Op::Copy, false); },
+    compare("blit_opaque_vs_memcpy", level, [] { drawOurs(Op::Copy, false); },
                [] {
                    std::memcpy(setup().target.premultiplied.data(), setup().opaqueFrame.bitmap->pixels(), 640 * 480 * 4);
                });
@@ -605,11 +578,6 @@ int main(int argc, char** argv)
     // machine it is much steadier than the wall clock.
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
-    for (const Comparison& c : comparisons()) {
-        const auto o = reporter.seconds(c.ours), p = reporter.seconds(c.peer);
-        if (o && p)
-            bench::RatioReporter::printRatio(c.name.c_str(), *p / *o * c.drawnRatio);
-    }
     for (const auto& [name, runs] : interleavedRuns())
         bench::RatioReporter::printRatio(name.c_str(), interleavedRatio(runs));
     return 0;

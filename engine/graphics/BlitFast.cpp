@@ -115,21 +115,17 @@ inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
     return _mm_srli_epi16(_mm_add_epi16(q, _mm_srli_epi16(_mm_add_epi16(q, d16), 8)), 8);
 }
 
-// d + r255((t - d) k) clamped to a byte, for t up to 510 given as its part within a byte, t', and the rest,
-// e: Q of lerpLanes grows by e k, and the sums saturate where the result is at least 255.
+// d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
+// the rest, e, past 255 or (Below) under 0: Q of lerpLanes grows or shrinks by e k, and the sums saturate
+// where the result is at least 255 or at most 0.
+template <bool Below>
 inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i e16, __m128i k16)
 {
     const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
     const __m128i within = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
-    const __m128i q = _mm_adds_epu16(within, _mm_mullo_epi16(e16, k16));
+    const __m128i past = _mm_mullo_epi16(e16, k16);
+    const __m128i q = Below ? _mm_subs_epu16(within, past) : _mm_adds_epu16(within, past);
     return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
-}
-
-// The colour bytes of one vector with the alpha bytes of 32-bit lanes that hold a byte each.
-inline __m128i withAlpha(__m128i colour, __m128i alpha32)
-{
-    const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-    return _mm_or_si128(_mm_andnot_si128(alphaByte, colour), _mm_slli_epi32(alpha32, 24));
 }
 
 inline __m128i alphaLanes()
@@ -264,13 +260,14 @@ struct FastAlphaBlend {
 
 struct FastAdditive {
     AdditiveOp op;
-    bool vector, untinted, byteTint;
+    bool vector, untinted, byteTint, belowTint;
     explicit FastAdditive(const TintParams& p) : op(p)
     {
         vector = std::abs(p.red) <= 16000 && std::abs(p.green) <= 16000 && std::abs(p.blue) <= 16000;
         untinted = p.red == 0 && p.green == 0 && p.blue == 0;
         auto inByte = [](int32_t v) { return v >= 0 && v <= 255; };
         byteTint = inByte(p.red) && inByte(p.green) && inByte(p.blue);
+        belowTint = inByte(-p.red) && inByte(-p.green) && inByte(-p.blue);
     }
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
@@ -280,7 +277,7 @@ struct FastAdditive {
                     : hasAvx2()          ? additiveRowAvx2(d, s, n, op.tint, op.alpha)
                     : !hasSsse3()        ? 0
                     : plain              ? untintedAdditiveRowSsse3(d, s, n)
-                    : byteTint           ? tintedAdditiveRowSsse3(d, s, n, op.tint, op.alpha)
+                    : byteTint || belowTint ? tintedAdditiveRowSsse3(d, s, n, op.tint, op.alpha)
                                          : 0;
 #if defined(__SSE2__)
         if (vector && plain)
@@ -327,84 +324,88 @@ struct FastAdditive {
         return j;
     }
 
-    // Eight pixels a step with a tint of bytes: their coverages in one vector of 16-bit lanes, spread to
-    // the colour lanes of each pixel (its alpha lane left 0, so the blend keeps the target's alpha, and
-    // the larger of it and the coverage is taken after).
-    int32_t byteTintRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, __m128i tintBytes, __m128i room) const
+    // A tint whose channels are all bytes, or (Below) all the negatives of bytes, given by their sizes in
+    // the colour bytes: the tinted source within a byte as saturated bytes, and what lies past it.
+    template <bool Below>
+    struct ByteTint {
+        __m128i size, room;
+        explicit ByteTint(int32_t packedSize) : size(_mm_set1_epi32(packedSize)), room(_mm_set1_epi32(~packedSize))
+        {
+        }
+        __m128i within(__m128i sv) const { return Below ? _mm_subs_epu8(sv, size) : _mm_adds_epu8(sv, size); }
+        __m128i past(__m128i sv) const { return Below ? _mm_subs_epu8(size, sv) : _mm_subs_epu8(sv, room); }
+    };
+
+    // Eight pixels a step with a tint of bytes or of their negatives: their coverages in one vector of
+    // 16-bit lanes, spread to the colour lanes of each pixel (its alpha lane left 0, so the blend keeps
+    // the target's alpha, and the larger of it and the coverage is taken after).
+    template <bool Below>
+    int32_t byteTintRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t packedSize) const
     {
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<int16_t>(op.alpha));
         const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        const ByteTint<Below> tint(packedSize);
         auto blend4 = [&](uint32_t* to, __m128i sv, __m128i k16) {
             const __m128i dv = loadPixels(to);
-            const __m128i within = _mm_adds_epu8(sv, tintBytes), past = _mm_subs_epu8(sv, room);
+            const __m128i within = tint.within(sv), past = tint.past(sv);
             const __m128i pairs = _mm_unpacklo_epi16(k16, k16);
             const __m128i klo = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), colourLanes);
             const __m128i khi = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), colourLanes);
             const __m128i colour = _mm_packus_epi16(
-                lerpPastByte(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(within, zero),
-                             _mm_unpacklo_epi8(past, zero), klo),
-                lerpPastByte(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(within, zero),
-                             _mm_unpackhi_epi8(past, zero), khi));
+                lerpPastByte<Below>(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(within, zero),
+                                    _mm_unpacklo_epi8(past, zero), klo),
+                lerpPastByte<Below>(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(within, zero),
+                                    _mm_unpackhi_epi8(past, zero), khi));
             storePixels(to, _mm_max_epu8(colour, _mm_slli_epi32(_mm_unpacklo_epi16(k16, zero), 24)));
+        };
+        auto coverage8 = [&](__m128i first, __m128i second) {
+            return r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(first, 24), _mm_srli_epi32(second, 24)),
+                                           factor));
         };
         for (; j + 8 <= n; j += 8) {
             const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
-            const __m128i k = r255u16(
-                _mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
+            const __m128i k = coverage8(s0, s1);
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
                 continue;
-            // With full coverage the blend is the source plus the tint.
+            // With full coverage the blend is the tinted source.
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
-                storePixels(d + j, _mm_or_si128(_mm_adds_epu8(s0, tintBytes), alphaByte));
-                storePixels(d + j + 4, _mm_or_si128(_mm_adds_epu8(s1, tintBytes), alphaByte));
+                storePixels(d + j, _mm_or_si128(tint.within(s0), alphaByte));
+                storePixels(d + j + 4, _mm_or_si128(tint.within(s1), alphaByte));
                 continue;
             }
             blend4(d + j, s0, k);
             blend4(d + j + 4, s1, _mm_unpackhi_epi64(k, k));
         }
+        if (j + 4 <= n) {
+            const __m128i sv = loadPixels(s + j);
+            blend4(d + j, sv, coverage8(sv, zero));
+            j += 4;
+        }
         return j;
     }
 
+    // Tints of bytes or of their negatives go eight pixels a step; any other tint within the vector
+    // limits four a step, in 32-bit sums.
     int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
     {
+        if (byteTint)
+            return byteTintRow<false>(d, s, n, j, op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16));
+        if (belowTint)
+            return byteTintRow<true>(d, s, n, j, -op.tint[0] | (-op.tint[1] << 8) | (-op.tint[2] << 16));
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
         const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
                                            int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
-        const int32_t packed = byteTint ? op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16) : 0;
-        const __m128i tintBytes = _mm_set1_epi32(packed), room = _mm_set1_epi32(~packed);
-        const __m128i alphaMask = alphaLanes(), opaque = _mm_set1_epi32(255);
-        const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        if (byteTint)
-            j = byteTintRow(d, s, n, j, tintBytes, room);
+        const __m128i alphaMask = alphaLanes();
         for (; j + 4 <= n; j += 4) {
             const __m128i sv = loadPixels(s + j);
             const __m128i k = coverage(sv, factor);
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xFFFF)
                 continue;
-            // With full coverage the blend is the source plus the tint.
-            if (byteTint && _mm_movemask_epi8(_mm_cmpeq_epi32(k, opaque)) == 0xFFFF) {
-                storePixels(d + j, _mm_or_si128(_mm_adds_epu8(sv, tintBytes), alphaByte));
-                continue;
-            }
             const __m128i dv = loadPixels(d + j);
             const __m128i klo = spreadLow(k), khi = spreadHigh(k);
             const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-            if (untinted) {
-                const __m128i colour = _mm_packus_epi16(lerpLanes(dlo, slo, klo), lerpLanes(dhi, shi, khi));
-                storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
-                continue;
-            }
-            if (byteTint) {
-                // The tinted source within a byte and what lies past it.
-                const __m128i within = _mm_adds_epu8(sv, tintBytes), past = _mm_subs_epu8(sv, room);
-                const __m128i colour = _mm_packus_epi16(
-                    lerpPastByte(dlo, _mm_unpacklo_epi8(within, zero), _mm_unpacklo_epi8(past, zero), klo),
-                    lerpPastByte(dhi, _mm_unpackhi_epi8(within, zero), _mm_unpackhi_epi8(past, zero), khi));
-                storePixels(d + j, withAlpha(colour, _mm_max_epi16(_mm_srli_epi32(dv, 24), k)));
-                continue;
-            }
             __m128i rlo = addScaled(dlo, _mm_add_epi16(_mm_sub_epi16(slo, dlo), tint), klo);
             __m128i rhi = addScaled(dhi, _mm_add_epi16(_mm_sub_epi16(shi, dhi), tint), khi);
             rlo = _mm_or_si128(_mm_andnot_si128(alphaMask, rlo), _mm_and_si128(alphaMask, _mm_max_epi16(dlo, klo)));

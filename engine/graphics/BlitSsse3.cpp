@@ -295,20 +295,69 @@ inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
     }
 }
 
-// d + r255((t - d) k) clamped to a byte, for t up to 510 given as its part within a byte, t', and the rest,
-// e: Q of lerpBytes grows by e k, and the sums saturate where the result is at least 255.
+// d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
+// the rest, e, past 255 or (Below) under 0: Q of lerpBytes grows or shrinks by e k, and the sums saturate
+// where the result is at least 255 or at most 0.
+template <bool Below>
 inline __m128i lerpPastBytes(__m128i dv, __m128i tv, __m128i ev, __m128i wLow, __m128i wHigh)
 {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
     const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
     auto half = [](__m128i pairs, __m128i w, __m128i d16, __m128i e16) {
         const __m128i p = _mm_xor_si128(_mm_maddubs_epi16(w, pairs), _mm_set1_epi16(static_cast<short>(0x8000)));
-        const __m128i q = _mm_adds_epu16(p, _mm_mullo_epi16(e16, _mm_srli_epi16(w, 8)));
+        const __m128i past = _mm_mullo_epi16(e16, _mm_srli_epi16(w, 8));
+        const __m128i q = Below ? _mm_subs_epu16(p, past) : _mm_adds_epu16(p, past);
         return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
     };
     return _mm_packus_epi16(
         half(_mm_unpacklo_epi8(db, tb), wLow, _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(ev, zero)),
         half(_mm_unpackhi_epi8(db, tb), wHigh, _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(ev, zero)));
+}
+
+// A tint whose channels are all bytes, or (Below) all the negatives of bytes, given by their sizes in the
+// colour bytes: the tinted source within a byte as saturated bytes, and what lies past it.
+template <bool Below>
+struct ByteTint {
+    __m128i size, room;
+    explicit ByteTint(int32_t packedSize) : size(_mm_set1_epi32(packedSize)), room(_mm_set1_epi32(~packedSize)) {}
+    __m128i within(__m128i sv) const { return Below ? _mm_subs_epu8(sv, size) : _mm_adds_epu8(sv, size); }
+    __m128i past(__m128i sv) const { return Below ? _mm_subs_epu8(size, sv) : _mm_subs_epu8(sv, room); }
+};
+
+template <bool Below>
+int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t packedSize, int32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
+    const ByteTint<Below> tint(packedSize);
+    auto blendFour = [&](uint32_t* to, __m128i sv, const auto& w, __m128i coverageAlpha) {
+        const __m128i colour = lerpPastBytes<Below>(load4(to), tint.within(sv), tint.past(sv), w.low, w.high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_max_epu8(colour, coverageAlpha));
+    };
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+        // The coverage of the eight pixels in 16-bit lanes.
+        const __m128i k = r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
+            continue;
+        // With full coverage the blend is the tinted source.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(tint.within(s0), alphaBytes()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), _mm_or_si128(tint.within(s1), alphaBytes()));
+            continue;
+        }
+        blendFour(d + j, s0, LerpWeights<0, 2, false>(k),
+                  _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
+        blendFour(d + j + 4, s1, LerpWeights<8, 2, false>(k),
+                  _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
+    }
+    if (j + 4 <= n) {
+        const __m128i sv = load4(s + j);
+        const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
+        blendFour(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
+        j += 4;
+    }
+    return j;
 }
 
 template <bool White, bool Full>
@@ -373,42 +422,15 @@ int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
 
 int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
 {
-    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
-    // The tint in the colour bytes, and the room it leaves below 255 (all of it in the alpha byte): the
-    // saturated sum is the tinted source within a byte, the saturated difference what lies past it.
-    const int32_t packed = tint[0] | (tint[1] << 8) | (tint[2] << 16);
-    const __m128i tintBytes = _mm_set1_epi32(packed), room = _mm_set1_epi32(~packed);
-    auto blendFour = [&](uint32_t* to, __m128i sv, const auto& w, __m128i coverageAlpha) {
-        const __m128i colour = lerpPastBytes(load4(to), _mm_adds_epu8(sv, tintBytes), _mm_subs_epu8(sv, room), w.low,
-                                             w.high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_max_epu8(colour, coverageAlpha));
+    auto all = [tint](int32_t low, int32_t high) {
+        return tint[0] >= low && tint[0] <= high && tint[1] >= low && tint[1] <= high && tint[2] >= low &&
+               tint[2] <= high;
     };
-    int32_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        // The coverage of the eight pixels in 16-bit lanes.
-        const __m128i k = r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
-            continue;
-        // With full coverage the blend is the source plus the tint.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_adds_epu8(s0, tintBytes), alphaBytes()));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
-                             _mm_or_si128(_mm_adds_epu8(s1, tintBytes), alphaBytes()));
-            continue;
-        }
-        blendFour(d + j, s0, LerpWeights<0, 2, false>(k),
-               _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
-        blendFour(d + j + 4, s1, LerpWeights<8, 2, false>(k),
-               _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
-    }
-    if (j + 4 <= n) {
-        const __m128i sv = load4(s + j);
-        const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
-        blendFour(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
-        j += 4;
-    }
-    return j;
+    if (all(0, 255))
+        return tintedAdditiveRow<false>(d, s, n, tint[0] | (tint[1] << 8) | (tint[2] << 16), alpha);
+    if (all(-255, 0))
+        return tintedAdditiveRow<true>(d, s, n, -tint[0] | (-tint[1] << 8) | (-tint[2] << 16), alpha);
+    return 0;
 }
 
 int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)

@@ -29,7 +29,7 @@ int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* ro
 int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
 // Additive without a tint at full strength.
 int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n);
-// The tint is blue, green, red, each a byte.
+// The tint is blue, green, red, each a byte or each the negative of one; other tints are left (returns 0).
 int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
 int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
 

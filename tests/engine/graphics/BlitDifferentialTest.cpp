@@ -271,7 +271,8 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
                                   {90, 90, 90, 90, 90, 90, 90, 90}, {1, 254, 16, 15, 255, 255, 255, 254},
                                   {255, 255, 255, 255, 255, 255, 255, 254}, {0, 0, 0, 0, 0, 0, 0, 1}};
     const TintParams tints[] = {TintParams{0, 0, 0, 255}, TintParams{0, 0, 0, 130}, TintParams{255, 255, 255, 255},
-                                TintParams{200, 40, 255, 255}, TintParams{30, 100, 255, 77}};
+                                TintParams{200, 40, 255, 255}, TintParams{30, 100, 255, 77},
+                                TintParams{-255, -255, -255, 255}, TintParams{-40, 0, -200, 130}};
     constexpr int32_t kWidth = 28;
     Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
     source->allocate(kWidth, 1);

@@ -95,6 +95,11 @@ TEST(BlitSweep, AdditiveMatchesTheReferenceForEveryChannelAndCoverage)
     // Below full strength the coverage is computed; every fifth source alpha reaches that path.
     sweep("additive at 200", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 200}, 5);
     sweep("additive tinted", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{30, 100, 255, 255}, 5);
+    // A tint below zero (the shadow's) takes what falls under zero off the blend.
+    sweep("additive darkened", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{-255, -255, -255, 255},
+          3);
+    sweep("additive darkened at 160", referenceAdditiveRoutines(), fastAdditiveRoutines(),
+          TintParams{-30, 0, -200, 160}, 5);
     // The largest tints the vector rows take: their sums still fit 16-bit lanes.
     sweep("additive at the tint limits", referenceAdditiveRoutines(), fastAdditiveRoutines(),
           TintParams{16000, -16000, 255, 200}, 17);
