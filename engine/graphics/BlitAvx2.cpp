@@ -85,6 +85,55 @@ __m256i lerpLanes(__m256i d16, __m256i t16, __m256i k16)
     return _mm256_srli_epi16(_mm256_add_epi16(q, _mm256_srli_epi16(_mm256_add_epi16(q, d16), 8)), 8);
 }
 
+// d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
+// the rest, e, past 255 or (Below) under 0: Q of lerpLanes grows or shrinks by e k, and the sums saturate
+// where the result is at least 255 or at most 0.
+template <bool Below>
+__m256i lerpPastLanes(__m256i d16, __m256i t16, __m256i e16, __m256i k16)
+{
+    const __m256i keep = _mm256_mullo_epi16(d16, _mm256_xor_si256(k16, _mm256_set1_epi16(255)));
+    const __m256i within = _mm256_add_epi16(_mm256_add_epi16(keep, _mm256_mullo_epi16(t16, k16)), _mm256_set1_epi16(128));
+    const __m256i past = _mm256_mullo_epi16(e16, k16);
+    const __m256i q = Below ? _mm256_subs_epu16(within, past) : _mm256_adds_epu16(within, past);
+    return _mm256_srli_epi16(_mm256_adds_epu16(q, _mm256_srli_epi16(_mm256_adds_epu16(q, d16), 8)), 8);
+}
+
+// Additive with a tint whose channels are all bytes, or (Below) all the negatives of bytes, given by their
+// sizes in the colour bytes: the tinted source within a byte as saturated bytes and what lies past it are
+// blended with the coverage in the colour lanes (the alpha lanes keep the target's alpha, and the larger
+// of it and the coverage is taken after).
+template <bool Below>
+int32_t byteTintRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t packedSize, int32_t alpha)
+{
+    const __m256i zero = _mm256_setzero_si256(), factor = _mm256_set1_epi32(alpha), opaque = _mm256_set1_epi32(255);
+    const __m256i size = _mm256_set1_epi32(packedSize), room = _mm256_set1_epi32(~packedSize);
+    const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = load8(s + j);
+        const __m256i k = coverage(sv, factor);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, zero)) == -1)
+            continue;
+        const __m256i within = Below ? _mm256_subs_epu8(sv, size) : _mm256_adds_epu8(sv, size);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, opaque)) == -1) {
+            store8(d + j, _mm256_or_si256(within, alphaByte));
+            continue;
+        }
+        const __m256i past = Below ? _mm256_subs_epu8(size, sv) : _mm256_subs_epu8(sv, room);
+        const __m256i dv = load8(d + j);
+        const __m256i klo = _mm256_and_si256(spreadLow(k), colourLanes);
+        const __m256i khi = _mm256_and_si256(spreadHigh(k), colourLanes);
+        const __m256i colour = _mm256_packus_epi16(
+            lerpPastLanes<Below>(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(within, zero),
+                                 _mm256_unpacklo_epi8(past, zero), klo),
+            lerpPastLanes<Below>(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(within, zero),
+                                 _mm256_unpackhi_epi8(past, zero), khi));
+        store8(d + j, _mm256_max_epu8(colour, _mm256_slli_epi32(k, 24)));
+    }
+    return j;
+}
+
 // Each pixel's alpha byte in the four 16-bit lanes of that pixel, for the low or high pair of each half.
 __m256i alphaSpreadLow(__m256i pixels)
 {
@@ -411,6 +460,12 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
         return j;
     }
     const bool untinted = tint[0] == 0 && tint[1] == 0 && tint[2] == 0;
+    const bool belowTint = tint[0] >= -255 && tint[0] <= 0 && tint[1] >= -255 && tint[1] <= 0 && tint[2] >= -255 &&
+                           tint[2] <= 0;
+    if (byteTint && !untinted)
+        return byteTintRow<false>(d, s, n, tint[0] | (tint[1] << 8) | (tint[2] << 16), alpha);
+    if (belowTint && !untinted)
+        return byteTintRow<true>(d, s, n, -tint[0] | (-tint[1] << 8) | (-tint[2] << 16), alpha);
     for (; j + 8 <= n; j += 8) {
         const __m256i sv = load8(s + j);
         const __m256i k = coverage(sv, factor);
