@@ -239,17 +239,59 @@ __m256i both(const void* high, const void* low)
     return _mm256_loadu2_m128i(static_cast<const __m128i*>(high), static_cast<const __m128i*>(low));
 }
 
-// Two planned groups of four of opaque rows, one in each half: a load of four per row and group, its byte
-// pairs picked by the group's shuffles.
-[[gnu::always_inline]] inline __m256i plannedGroups(const uint32_t* row0, const uint32_t* row1, const FilterGroup* pair,
-                                                    __m256i packed)
+// Two planned groups of four of opaque rows, one in each half: their loads of four per row and group, the
+// byte pairs picked by the groups' shuffles.
+[[gnu::always_inline]] inline __m256i opaqueGroups(__m256i top, __m256i bottom, const FilterGroup* pair, __m256i packed)
 {
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i pickLow = both(pair[1].pick[0], pair[0].pick[0]), pickHigh = both(pair[1].pick[1], pair[0].pick[1]);
-    const __m256i top = _mm256_xor_si256(both(row0 + pair[1].base, row0 + pair[0].base), bias);
-    const __m256i bottom = _mm256_xor_si256(both(row1 + pair[1].base, row1 + pair[0].base), bias);
+    top = _mm256_xor_si256(top, bias), bottom = _mm256_xor_si256(bottom, bias);
     return opaquePairs(_mm256_shuffle_epi8(top, pickLow), _mm256_shuffle_epi8(top, pickHigh),
                        _mm256_shuffle_epi8(bottom, pickLow), _mm256_shuffle_epi8(bottom, pickHigh), packed);
+}
+
+[[gnu::always_inline]] inline __m256i plannedGroups(const uint32_t* row0, const uint32_t* row1, const FilterGroup* pair,
+                                                    __m256i packed)
+{
+    return opaqueGroups(both(row0 + pair[1].base, row0 + pair[0].base), both(row1 + pair[1].base, row1 + pair[0].base),
+                        pair, packed);
+}
+
+// Two planned groups of four of any rows. Loads that are opaque throughout take the opaque samples and
+// ones that are transparent throughout give zero. Otherwise each neighbour's share is r255 of its weight
+// and its alpha, a row's eight neighbours of a group to a multiply in 16-bit lanes, and the shares are
+// packed and paired as the weights are, with 128 times each pixel's sum of shares given back.
+[[gnu::always_inline]] inline __m256i translucentGroups(const uint32_t* row0, const uint32_t* row1,
+                                                        const FilterGroup* pair, __m256i packed)
+{
+    const __m256i top = both(row0 + pair[1].base, row0 + pair[0].base);
+    const __m256i bottom = both(row1 + pair[1].base, row1 + pair[0].base);
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testc_si256(_mm256_and_si256(top, bottom), alphas))
+        return opaqueGroups(top, bottom, pair, packed);
+    if (_mm256_testz_si256(_mm256_or_si256(top, bottom), alphas))
+        return _mm256_setzero_si256();
+    // Each pixel's left and right weights (or alphas) in the 16-bit lanes of its 32-bit pair.
+    const __m256i pickTop = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1, -1, 4,
+                                             -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+    const __m256i pickBottom = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1, 2, -1, 3, -1,
+                                                6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+    const __m256i pickAlpha = both(pair[1].pick[2], pair[0].pick[2]);
+    const __m256i topShares =
+        r255u16(_mm256_mullo_epi16(_mm256_shuffle_epi8(packed, pickTop), _mm256_shuffle_epi8(top, pickAlpha)));
+    const __m256i bottomShares =
+        r255u16(_mm256_mullo_epi16(_mm256_shuffle_epi8(packed, pickBottom), _mm256_shuffle_epi8(bottom, pickAlpha)));
+    const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                                10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i shares = _mm256_shuffle_epi8(_mm256_packus_epi16(topShares, bottomShares), interleave);
+    const __m256i totals = _mm256_madd_epi16(_mm256_add_epi16(topShares, bottomShares), _mm256_set1_epi16(128));
+    const __m256i back = _mm256_add_epi32(totals, _mm256_set1_epi32(128));
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i pickLow = both(pair[1].pick[0], pair[0].pick[0]), pickHigh = both(pair[1].pick[1], pair[0].pick[1]);
+    const __m256i t = _mm256_xor_si256(top, bias), b = _mm256_xor_si256(bottom, bias);
+    return roundedSums(pairSums(_mm256_shuffle_epi8(t, pickLow), _mm256_shuffle_epi8(t, pickHigh),
+                                _mm256_shuffle_epi8(b, pickLow), _mm256_shuffle_epi8(b, pickHigh), shares),
+                       spreadLow(back), spreadHigh(back));
 }
 
 // A neighbour's share: r255 of its weight and its alpha.
@@ -312,7 +354,7 @@ constexpr int32_t kWeightBlock = 64;
 
 int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
                         const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
-                        bool ascending, const FilterGroup* groups)
+                        bool ascending, const FilterGroup* groups, bool opaque)
 {
     const __m256i fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
     const __m256i fy16 = _mm256_set1_epi16(static_cast<short>(fy));
@@ -330,7 +372,8 @@ int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row
             const int32_t j = block + m;
             const __m256i packed = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m));
             if (groups && groups[j / 4].base >= 0 && groups[j / 4 + 1].base >= 0) {
-                store8(out + j, plannedGroups(row0, row1, groups + j / 4, packed));
+                store8(out + j, opaque ? plannedGroups(row0, row1, groups + j / 4, packed)
+                                       : translucentGroups(row0, row1, groups + j / 4, packed));
                 continue;
             }
             store8(out + j, sampleGroup(row0, row1, first + j, second + j, packed, width, ascending));
@@ -505,7 +548,7 @@ int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int
     return 0;
 }
 int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
-                        int32_t, int32_t, int32_t, bool, const FilterGroup*)
+                        int32_t, int32_t, int32_t, bool, const FilterGroup*, bool)
 {
     return 0;
 }

@@ -731,7 +731,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     alignas(16) uint32_t block[kChunk + 4];
     const __m128i full = _mm_set1_epi32(255);
     const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
-    // The groups of four that read at most four columns of opaque rows are planned once for the picture
+    // The groups of four that read at most four columns are planned once for the picture
     // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
     FilterGroup groups[kColumnTable / 4];
     if (planned)
@@ -762,15 +762,16 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             uint32_t* const out = direct ? dst.row(i) + start : block;
             const int32_t whole = direct ? n & ~3 : n;
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX, planned && opaquePair ? groups + start / 4 : nullptr)
+                                               fy, w, !flipX, planned ? groups + start / 4 : nullptr, opaquePair)
                              : 0;
             for (; k < n; k += 4) {
                 uint32_t* const to = k < whole ? out + k : block + k;
                 const int32_t j = start + k;
-                // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
-                // goes the general way.
-                if (planned && opaquePair && !avx2 && k + 4 <= whole) {
-                    const int32_t done = filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy);
+                // The SSSE3 rows take the planned groups from here on; where they stop, one group goes the
+                // general way.
+                if (planned && !avx2 && k + 4 <= whole) {
+                    const int32_t done =
+                        filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy, opaquePair);
                     if (done > 0) {
                         k += done - 4;
                         continue;

@@ -4,6 +4,7 @@
 #include "engine/graphics/BlitSsse3.h"
 
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__clang__)
@@ -42,13 +43,13 @@ __m128i r255u16(__m128i v)
     return mulhi257(_mm_add_epi16(v, _mm_set1_epi16(128)));
 }
 
-// The weights of eight pixels packed one to a 32-bit lane, from the low byte: w00, w10, w01, w11 (see the
-// AVX2 rows), in 16-bit lanes, since every product of two bytes fits one; pixels 0-3, then 4-7.
-struct PackedWeights {
-    __m128i low, high;
+// The weights of eight pixels (see the AVX2 rows) as byte pairs in 16-bit lanes, computed there since every
+// product of two bytes fits one: w00 and w10 for the top row, w01 and w11 for the bottom one.
+struct PairedWeights {
+    __m128i top, bottom;
 };
 
-inline PackedWeights packWeights8(const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
+inline PairedWeights pairWeights8(const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
 {
     const __m128i fx = _mm_packs_epi32(load4(fraction), load4(fraction + 4));
     const __m128i full = _mm_set1_epi16(255);
@@ -56,41 +57,120 @@ inline PackedWeights packWeights8(const int32_t* fraction, __m128i fy16, __m128i
     const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy16));
     const __m128i w10 = r255u16(_mm_mullo_epi16(fx, inverseFy16));
     const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
-    const __m128i top = _mm_or_si128(w00, _mm_slli_epi16(w10, 8));
-    const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi16(w11, 8));
-    return {_mm_unpacklo_epi16(top, bottom), _mm_unpackhi_epi16(top, bottom)};
+    return {_mm_or_si128(w00, _mm_slli_epi16(w10, 8)), _mm_or_si128(w01, _mm_slli_epi16(w11, 8))};
 }
 
-// Four opaque samples from the byte pairs of their top and bottom neighbours, each channel less 128, and
-// their packed weights: maddubs of the weights and the pairs, as in the AVX2 rows.
-__m128i opaqueSamples(__m128i topLow, __m128i topHigh, __m128i bottomLow, __m128i bottomHigh, __m128i packed)
-{
-    const __m128i pickTopLow = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m128i pickTopHigh = _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m128i pickBottomLow = _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7);
-    const __m128i pickBottomHigh = _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m128i sumLow = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopLow), topLow),
-                                         _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomLow), bottomLow));
-    const __m128i sumHigh = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopHigh), topHigh),
-                                          _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomHigh), bottomHigh));
-    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i vLow = _mm_add_epi16(sumLow, offset), vHigh = _mm_add_epi16(sumHigh, offset);
-    return _mm_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
-}
+// The group's loads of the top and bottom rows.
+struct GroupRows {
+    __m128i top, bottom;
+};
 
-// One planned group of four of opaque rows: a load of four per row, its byte pairs picked by the group's
-// shuffles.
-inline void groupSamples(uint32_t* to, const uint32_t* row0, const uint32_t* row1, const FilterGroup& group,
-                         __m128i packed)
+// r255 of each pixel's four neighbours times their weights, by maddubs as in the AVX2 rows: the
+// neighbours' byte pairs (channels less 128) picked by the group's shuffles, the weight pairs spread over
+// their channels (the first two pixels' top and bottom ones, then the last two's), with what the channels'
+// 128 took from the sums and the rounding's 128 given back (back, in each pixel's channel lanes), as bytes.
+[[gnu::always_inline]] inline __m128i pairedSamples(const GroupRows& rows, const FilterGroup& group,
+                                                    const __m128i (&weights)[4], __m128i backLow, __m128i backHigh)
 {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
     const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
-    const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
-    const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                     opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
-                                   _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh), packed));
+    const __m128i t = _mm_xor_si128(rows.top, bias), b = _mm_xor_si128(rows.bottom, bias);
+    const __m128i sumLow = _mm_add_epi16(_mm_maddubs_epi16(weights[0], _mm_shuffle_epi8(t, pickLow)),
+                                         _mm_maddubs_epi16(weights[1], _mm_shuffle_epi8(b, pickLow)));
+    const __m128i sumHigh = _mm_add_epi16(_mm_maddubs_epi16(weights[2], _mm_shuffle_epi8(t, pickHigh)),
+                                          _mm_maddubs_epi16(weights[3], _mm_shuffle_epi8(b, pickHigh)));
+    return _mm_packus_epi16(mulhi257(_mm_add_epi16(sumLow, backLow)), mulhi257(_mm_add_epi16(sumHigh, backHigh)));
+}
+
+// One planned group of four of opaque rows: its byte pairs picked by the group's shuffles, the weights
+// (packed one to a 32-bit lane from the low byte: w00, w10, w01, w11) spread by byte shuffles.
+[[gnu::always_inline]] inline void groupSamples(uint32_t* to, const GroupRows& rows, const FilterGroup& group,
+                                                __m128i packed)
+{
+    const __m128i weights[4] = {
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)),
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7)),
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)),
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15))};
+    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pairedSamples(rows, group, weights, offset, offset));
+}
+
+// One planned group of four of any rows. Loads that are opaque throughout take the opaque samples and
+// ones that are transparent throughout give zero. Otherwise each neighbour's share is r255 of its weight
+// and its alpha, eight to a multiply; a share is no more than its weight, so the shares pair as the
+// weights do, and 128 times each pixel's sum of shares is given back. The weights are those of pixels 0-3,
+// or 4-7 where high.
+[[gnu::always_inline]] inline void translucentGroup(uint32_t* to, const GroupRows& rows, const FilterGroup& group,
+                                                    const PairedWeights& paired, bool high)
+{
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(rows.top, rows.bottom), alphas), alphas)) ==
+        0xFFFF) {
+        groupSamples(to, rows, group,
+                     high ? _mm_unpackhi_epi16(paired.top, paired.bottom) : _mm_unpacklo_epi16(paired.top, paired.bottom));
+        return;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(rows.top, rows.bottom), alphas), zero)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), zero);
+        return;
+    }
+    const __m128i pickAlpha = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[2]));
+    const __m128i topWeights = high ? _mm_unpackhi_epi8(paired.top, zero) : _mm_unpacklo_epi8(paired.top, zero);
+    const __m128i bottomWeights = high ? _mm_unpackhi_epi8(paired.bottom, zero) : _mm_unpacklo_epi8(paired.bottom, zero);
+    const __m128i topShares = r255u16(_mm_mullo_epi16(topWeights, _mm_shuffle_epi8(rows.top, pickAlpha)));
+    const __m128i bottomShares = r255u16(_mm_mullo_epi16(bottomWeights, _mm_shuffle_epi8(rows.bottom, pickAlpha)));
+    // Top pairs of pixels 0-3, then bottom pairs.
+    const __m128i shares = _mm_packus_epi16(topShares, bottomShares);
+    const __m128i back = _mm_add_epi32(_mm_madd_epi16(_mm_add_epi16(topShares, bottomShares), _mm_set1_epi16(128)),
+                                       _mm_set1_epi32(128));
+    const __m128i weights[4] = {
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3)),
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11)),
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7)),
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15))};
+    const __m128i backLow = _mm_shuffle_epi8(back, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    const __m128i backHigh = _mm_shuffle_epi8(back, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pairedSamples(rows, group, weights, backLow, backHigh));
+}
+
+template <bool Opaque>
+[[gnu::always_inline]] inline void plannedGroup(uint32_t* to, const uint32_t* row0, const uint32_t* row1,
+                                                const FilterGroup& group, const PairedWeights& paired, bool high)
+{
+    const GroupRows rows{load4(row0 + group.base), load4(row1 + group.base)};
+    if constexpr (Opaque)
+        groupSamples(to, rows, group,
+                     high ? _mm_unpackhi_epi16(paired.top, paired.bottom) : _mm_unpacklo_epi16(paired.top, paired.bottom));
+    else
+        translucentGroup(to, rows, group, paired, high);
+}
+
+template <bool Opaque>
+int32_t filteredRow(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
+                    const int32_t* fraction, int32_t n, int32_t fy)
+{
+    const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const FilterGroup* pair = groups + k / 4;
+        if (pair[0].base < 0)
+            return k;
+        const PairedWeights weights = pairWeights8(fraction + k, fy16, inverseFy16);
+        plannedGroup<Opaque>(out + k, row0, row1, pair[0], weights, false);
+        if (pair[1].base < 0)
+            return k + 4;
+        plannedGroup<Opaque>(out + k + 4, row0, row1, pair[1], weights, true);
+    }
+    if (k + 4 <= n && groups[k / 4].base >= 0) {
+        const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
+        plannedGroup<Opaque>(out + k, row0, row1, groups[k / 4], pairWeights8(tail, fy16, inverseFy16), false);
+        k += 4;
+    }
+    return k;
 }
 
 } // namespace
@@ -120,34 +200,21 @@ void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, 
         if (width < 4 || !rising || columns[3] + 1 - base > 3)
             continue;
         group.base = base;
-        for (int32_t k = 0; k < 4; ++k)
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t left = 4 * (columns[k] - group.base);
             for (int32_t b = 0; b < 8; ++b)
-                group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(4 * (columns[k] - group.base) + pairs[b]);
+                group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(left + pairs[b]);
+            const uint8_t alphas[4] = {uint8_t(left + 3), 0x80, uint8_t(left + 7), 0x80};
+            std::memcpy(group.pick[2] + 4 * k, alphas, 4);
+        }
     }
 }
 
 int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
-                         const int32_t* fraction, int32_t n, int32_t fy)
+                         const int32_t* fraction, int32_t n, int32_t fy, bool opaque)
 {
-    const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const FilterGroup* pair = groups + k / 4;
-        if (pair[0].base < 0)
-            return k;
-        const PackedWeights weights = packWeights8(fraction + k, fy16, inverseFy16);
-        groupSamples(out + k, row0, row1, pair[0], weights.low);
-        if (pair[1].base < 0)
-            return k + 4;
-        groupSamples(out + k + 4, row0, row1, pair[1], weights.high);
-    }
-    if (k + 4 <= n && groups[k / 4].base >= 0) {
-        const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
-        groupSamples(out + k, row0, row1, groups[k / 4], packWeights8(tail, fy16, inverseFy16).low);
-        k += 4;
-    }
-    return k;
+    return opaque ? filteredRow<true>(out, row0, row1, groups, fraction, n, fy)
+                  : filteredRow<false>(out, row0, row1, groups, fraction, n, fy);
 }
 
 namespace {
@@ -400,7 +467,7 @@ void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_
         groups[g].base = -1;
 }
 int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
-                         int32_t)
+                         int32_t, bool)
 {
     return 0;
 }
