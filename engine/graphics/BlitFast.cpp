@@ -660,42 +660,57 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-// Adds the shares of four neighbours to the sums of the output pixels they belong to: each one's weight
-// times its alpha (the weight itself where every neighbour is opaque, as r255(255 w) is w), times every
-// channel. The first two neighbours go to sumLow, the last two to sumHigh.
-template <bool Opaque>
-inline void addNeighbours(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
+// Each pixel's alpha in the four 16-bit lanes of its channels, for two pixels as 16-bit lanes.
+inline __m128i alphaSpread(__m128i pixels16)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i share = Opaque ? weight : r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
-    const __m128i pairs = _mm_or_si128(share, _mm_slli_epi32(share, 16));
-    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(pairs, pairs)));
-    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(pairs, pairs)));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-// The neighbours of two output pixels side by side in one row: the pixels at columns[0] and the one after
-// it, then at columns[1] and the one after it.
-inline __m128i neighbourPairs(const uint32_t* row, const int32_t* columns)
+// A neighbour's channels times its share: the weight itself where every neighbour is opaque (r255(255 w)
+// is w), else r255 of the weight and its alpha; all in 16-bit lanes.
+template <bool Opaque>
+inline __m128i weighted(__m128i pixels16, __m128i weight)
 {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[0])),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[1])));
+    return _mm_mullo_epi16(pixels16, Opaque ? weight : r255u16(_mm_mullo_epi16(weight, alphaSpread(pixels16))));
 }
 
-// Four filtered pixels from the two rows, each from the pair of columns that starts at lower[k], with the
-// weights of the lower and the upper column of each row.
+// Two filtered pixels side by side, each from the pair of columns that starts at lower[k], with their
+// column fractions spread over their channel lanes (the first pixel's four lanes, then the second's). The
+// two pixels' neighbours at the lower columns are unpacked together, as are those at the upper ones, so
+// the sums need no folding; the weights are computed in the same lanes. Every sum is at most 255 * 255,
+// so 16-bit products wrap to it exactly.
 template <bool Opaque>
-inline __m128i filtered4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i topLower,
-                         __m128i topUpper, __m128i bottomLower, __m128i bottomUpper)
+inline __m128i filtered2(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i fx, __m128i fy,
+                         __m128i inverseFy, bool flipX)
 {
-    __m128i low01 = _mm_setzero_si128(), high01 = low01, low23 = low01, high23 = low01;
-    addNeighbours<Opaque>(neighbourPairs(row0, lower), _mm_unpacklo_epi32(topLower, topUpper), low01, high01);
-    addNeighbours<Opaque>(neighbourPairs(row1, lower), _mm_unpacklo_epi32(bottomLower, bottomUpper), low01, high01);
-    addNeighbours<Opaque>(neighbourPairs(row0, lower + 2), _mm_unpackhi_epi32(topLower, topUpper), low23, high23);
-    addNeighbours<Opaque>(neighbourPairs(row1, lower + 2), _mm_unpackhi_epi32(bottomLower, bottomUpper), low23,
-                          high23);
-    const __m128i sum01 = _mm_add_epi16(_mm_unpacklo_epi64(low01, high01), _mm_unpackhi_epi64(low01, high01));
-    const __m128i sum23 = _mm_add_epi16(_mm_unpacklo_epi64(low23, high23), _mm_unpackhi_epi64(low23, high23));
-    return _mm_packus_epi16(r255u16(sum01), r255u16(sum23));
+    const __m128i full = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fy));
+    const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy));
+    const __m128i w10 = r255u16(_mm_mullo_epi16(fx, inverseFy));
+    const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
+    // Mirrored, the second column is the lower one of each pair.
+    const __m128i topLower = flipX ? w10 : w00, topUpper = flipX ? w00 : w10;
+    const __m128i bottomLower = flipX ? w11 : w01, bottomUpper = flipX ? w01 : w11;
+    auto pairs = [lower](const uint32_t* row) {
+        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lower[0])),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lower[1])));
+    };
+    const __m128i top = pairs(row0), bottom = pairs(row1);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(weighted<Opaque>(_mm_unpacklo_epi8(top, zero), topLower),
+                                                    weighted<Opaque>(_mm_unpackhi_epi8(top, zero), topUpper)),
+                                      _mm_add_epi16(weighted<Opaque>(_mm_unpacklo_epi8(bottom, zero), bottomLower),
+                                                    weighted<Opaque>(_mm_unpackhi_epi8(bottom, zero), bottomUpper)));
+    return r255u16(sum);
+}
+
+template <bool Opaque>
+inline __m128i filtered4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
+                         __m128i fy, __m128i inverseFy, bool flipX)
+{
+    const __m128i* spread = reinterpret_cast<const __m128i*>(fx);
+    return _mm_packus_epi16(
+        filtered2<Opaque>(row0, row1, lower, _mm_loadu_si128(spread), fy, inverseFy, flipX),
+        filtered2<Opaque>(row0, row1, lower + 2, _mm_loadu_si128(spread + 1), fy, inverseFy, flipX));
 }
 
 // Whether every pixel of a row is opaque.
@@ -721,15 +736,18 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
     const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
     alignas(16) int32_t first[kColumnTable + 4], second[kColumnTable + 4], fraction[kColumnTable + 4];
+    // The SSE2 rows take each pixel's fraction in the four 16-bit lanes of its channels.
+    alignas(16) int16_t spread[kColumnTable + 4][4];
     for (int32_t j = 0, pos = 0; j < W + 4; ++j, pos += stepX) {
         const int32_t p = j < W ? pos : 0;
         first[j] = flipX ? w - 1 - (p >> 8) : p >> 8;
         second[j] = flipX ? first[j] - 1 : first[j] + 1;
         fraction[j] = p & 255;
+        for (int16_t& lane : spread[j])
+            lane = static_cast<int16_t>(p & 255);
     }
     const int32_t* lower = flipX ? second : first;
     alignas(16) uint32_t block[kChunk + 4];
-    const __m128i full = _mm_set1_epi32(255);
     const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
     // The groups of four that read at most four columns are planned once for the picture
     // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
@@ -752,7 +770,8 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
-        const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
+        const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
+        const __m128i inverseFy = _mm_set1_epi16(static_cast<short>(255 - fy));
         if (r0 != opaqueRow) {
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
@@ -777,17 +796,9 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                         continue;
                     }
                 }
-                const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
-                const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fyv));
-                const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
-                const __m128i w10 = r255u16(_mm_mullo_epi16(inverseFy, fx));
-                const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
-                // Mirrored, the second column is the lower one of each pair.
-                const __m128i topLower = flipX ? w10 : w00, topUpper = flipX ? w00 : w10;
-                const __m128i bottomLower = flipX ? w11 : w01, bottomUpper = flipX ? w01 : w11;
                 const __m128i result =
-                    opaquePair ? filtered4<true>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper)
-                               : filtered4<false>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper);
+                    opaquePair ? filtered4<true>(row0, row1, lower + j, spread[j], fyv, inverseFy, flipX)
+                               : filtered4<false>(row0, row1, lower + j, spread[j], fyv, inverseFy, flipX);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to), result);
             }
             if (!direct)
