@@ -660,57 +660,91 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-// Each pixel's alpha in the four 16-bit lanes of its channels, for two pixels as 16-bit lanes.
-inline __m128i alphaSpread(__m128i pixels16)
+// The neighbours of two output pixels in one row, each pixel's pair of columns starting at columns[k]:
+// both pixels' lower neighbours, then both upper ones.
+inline __m128i neighbourPairs(const uint32_t* row, const int32_t* columns)
 {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[1])));
 }
 
-// A neighbour's channels times its share: the weight itself where every neighbour is opaque (r255(255 w)
-// is w), else r255 of the weight and its alpha; all in 16-bit lanes.
-template <bool Opaque>
-inline __m128i weighted(__m128i pixels16, __m128i weight)
+// The four weights of pixels from their fractions fx and the row fraction, in 16-bit lanes.
+struct LaneWeights {
+    __m128i w00, w10, w01, w11;
+
+    LaneWeights(__m128i fx, __m128i fy, __m128i inverseFy)
+    {
+        const __m128i full = _mm_set1_epi16(255);
+        w11 = r255u16(_mm_mullo_epi16(fx, fy));
+        w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy));
+        w10 = r255u16(_mm_mullo_epi16(fx, inverseFy));
+        w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
+    }
+};
+
+// The sums of two pixels side by side, r255'd: their top and bottom neighbour pairs (neighbourPairs) as
+// 16-bit lanes, each pixel's four lanes, times the shares spread over the same lanes. Every sum is at
+// most 255 * 255, so 16-bit products wrap to it exactly.
+inline __m128i pairSums(__m128i top, __m128i bottom, __m128i topLower, __m128i topUpper, __m128i bottomLower,
+                        __m128i bottomUpper)
 {
-    return _mm_mullo_epi16(pixels16, Opaque ? weight : r255u16(_mm_mullo_epi16(weight, alphaSpread(pixels16))));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sumTop = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topLower),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topUpper));
+    const __m128i sumBottom = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomLower),
+                                            _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomUpper));
+    return r255u16(_mm_add_epi16(sumTop, sumBottom));
 }
 
-// Two filtered pixels side by side, each from the pair of columns that starts at lower[k], with their
-// column fractions spread over their channel lanes (the first pixel's four lanes, then the second's). The
-// two pixels' neighbours at the lower columns are unpacked together, as are those at the upper ones, so
-// the sums need no folding; the weights are computed in the same lanes. Every sum is at most 255 * 255,
-// so 16-bit products wrap to it exactly.
-template <bool Opaque>
-inline __m128i filtered2(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i fx, __m128i fy,
-                         __m128i inverseFy, bool flipX)
+// Two filtered pixels of opaque rows, whose shares are their weights (r255(255 w) is w), with their
+// fractions spread over their channel lanes, so the weights come in those lanes.
+template <bool FlipX>
+inline __m128i opaque2(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i fx, __m128i fy,
+                       __m128i inverseFy)
 {
-    const __m128i full = _mm_set1_epi16(255), zero = _mm_setzero_si128();
-    const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fy));
-    const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy));
-    const __m128i w10 = r255u16(_mm_mullo_epi16(fx, inverseFy));
-    const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
+    const LaneWeights w(fx, fy, inverseFy);
     // Mirrored, the second column is the lower one of each pair.
-    const __m128i topLower = flipX ? w10 : w00, topUpper = flipX ? w00 : w10;
-    const __m128i bottomLower = flipX ? w11 : w01, bottomUpper = flipX ? w01 : w11;
-    auto pairs = [lower](const uint32_t* row) {
-        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lower[0])),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lower[1])));
-    };
-    const __m128i top = pairs(row0), bottom = pairs(row1);
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(weighted<Opaque>(_mm_unpacklo_epi8(top, zero), topLower),
-                                                    weighted<Opaque>(_mm_unpackhi_epi8(top, zero), topUpper)),
-                                      _mm_add_epi16(weighted<Opaque>(_mm_unpacklo_epi8(bottom, zero), bottomLower),
-                                                    weighted<Opaque>(_mm_unpackhi_epi8(bottom, zero), bottomUpper)));
-    return r255u16(sum);
+    return pairSums(neighbourPairs(row0, lower), neighbourPairs(row1, lower), FlipX ? w.w10 : w.w00,
+                    FlipX ? w.w00 : w.w10, FlipX ? w.w11 : w.w01, FlipX ? w.w01 : w.w11);
 }
 
-template <bool Opaque>
-inline __m128i filtered4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
-                         __m128i fy, __m128i inverseFy, bool flipX)
+template <bool FlipX>
+inline __m128i opaque4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
+                       __m128i fy, __m128i inverseFy)
 {
     const __m128i* spread = reinterpret_cast<const __m128i*>(fx);
-    return _mm_packus_epi16(
-        filtered2<Opaque>(row0, row1, lower, _mm_loadu_si128(spread), fy, inverseFy, flipX),
-        filtered2<Opaque>(row0, row1, lower + 2, _mm_loadu_si128(spread + 1), fy, inverseFy, flipX));
+    return _mm_packus_epi16(opaque2<FlipX>(row0, row1, lower, _mm_loadu_si128(spread), fy, inverseFy),
+                            opaque2<FlipX>(row0, row1, lower + 2, _mm_loadu_si128(spread + 1), fy, inverseFy));
+}
+
+// Four filtered pixels of any rows: each neighbour's share, r255 of its weight and its alpha, computed
+// once in a 16-bit lane, eight to a multiply, then spread over its channel lanes. fx holds the fractions
+// in the lanes of the shares: pixels 0 and 1 at their lower columns, at their upper ones, then 2 and 3.
+template <bool FlipX>
+inline __m128i translucent4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
+                            __m128i fy, __m128i inverseFy)
+{
+    const LaneWeights w(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fx)), fy, inverseFy);
+    const __m128i upper = _mm_setr_epi16(0, 0, -1, -1, 0, 0, -1, -1);
+    auto select = [upper](__m128i lowerLanes, __m128i upperLanes) {
+        return _mm_or_si128(_mm_andnot_si128(upper, lowerLanes), _mm_and_si128(upper, upperLanes));
+    };
+    const __m128i topWeights = FlipX ? select(w.w10, w.w00) : select(w.w00, w.w10);
+    const __m128i bottomWeights = FlipX ? select(w.w11, w.w01) : select(w.w01, w.w11);
+    const __m128i top01 = neighbourPairs(row0, lower), top23 = neighbourPairs(row0, lower + 2);
+    const __m128i bottom01 = neighbourPairs(row1, lower), bottom23 = neighbourPairs(row1, lower + 2);
+    auto alphas = [](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_srli_epi32(a, 24), _mm_srli_epi32(b, 24)); };
+    const __m128i topShares = r255u16(_mm_mullo_epi16(topWeights, alphas(top01, top23)));
+    const __m128i bottomShares = r255u16(_mm_mullo_epi16(bottomWeights, alphas(bottom01, bottom23)));
+    // Each share doubled, then each doubled pair twice: a pixel's four lanes.
+    auto sums = [](__m128i top, __m128i bottom, __m128i topPairs, __m128i bottomPairs) {
+        return pairSums(top, bottom, _mm_unpacklo_epi32(topPairs, topPairs), _mm_unpackhi_epi32(topPairs, topPairs),
+                        _mm_unpacklo_epi32(bottomPairs, bottomPairs), _mm_unpackhi_epi32(bottomPairs, bottomPairs));
+    };
+    return _mm_packus_epi16(sums(top01, bottom01, _mm_unpacklo_epi16(topShares, topShares),
+                                 _mm_unpacklo_epi16(bottomShares, bottomShares)),
+                            sums(top23, bottom23, _mm_unpackhi_epi16(topShares, topShares),
+                                 _mm_unpackhi_epi16(bottomShares, bottomShares)));
 }
 
 // Whether every pixel of a row is opaque.
@@ -736,8 +770,9 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
     const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
     alignas(16) int32_t first[kColumnTable + 4], second[kColumnTable + 4], fraction[kColumnTable + 4];
-    // The SSE2 rows take each pixel's fraction in the four 16-bit lanes of its channels.
-    alignas(16) int16_t spread[kColumnTable + 4][4];
+    // The SSE2 rows take each pixel's fraction in the four 16-bit lanes of its channels for opaque rows,
+    // and in the lanes of its neighbours' shares (translucent4) for others.
+    alignas(16) int16_t spread[kColumnTable + 4][4], shared[kColumnTable / 4 + 1][8];
     for (int32_t j = 0, pos = 0; j < W + 4; ++j, pos += stepX) {
         const int32_t p = j < W ? pos : 0;
         first[j] = flipX ? w - 1 - (p >> 8) : p >> 8;
@@ -745,6 +780,12 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         fraction[j] = p & 255;
         for (int16_t& lane : spread[j])
             lane = static_cast<int16_t>(p & 255);
+    }
+    for (int32_t g = 0; 4 * g < W; ++g) {
+        const int32_t* f = fraction + 4 * g;
+        const int16_t lanes[8] = {int16_t(f[0]), int16_t(f[1]), int16_t(f[0]), int16_t(f[1]),
+                                  int16_t(f[2]), int16_t(f[3]), int16_t(f[2]), int16_t(f[3])};
+        std::memcpy(shared[g], lanes, sizeof lanes);
     }
     const int32_t* lower = flipX ? second : first;
     alignas(16) uint32_t block[kChunk + 4];
@@ -783,24 +824,32 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
                                                fy, w, !flipX, planned ? groups + start / 4 : nullptr, opaquePair)
                              : 0;
-            for (; k < n; k += 4) {
-                uint32_t* const to = k < whole ? out + k : block + k;
-                const int32_t j = start + k;
-                // The SSSE3 rows take the planned groups from here on; where they stop, one group goes the
-                // general way.
-                if (planned && !avx2 && k + 4 <= whole) {
-                    const int32_t done =
-                        filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy, opaquePair);
-                    if (done > 0) {
-                        k += done - 4;
-                        continue;
+            // A loop of its own for each kind of row pair and direction keeps its constants in registers.
+            auto fours = [&](auto opaque, auto flip) {
+                for (; k < n; k += 4) {
+                    uint32_t* const to = k < whole ? out + k : block + k;
+                    const int32_t j = start + k;
+                    // The SSSE3 rows take the planned groups from here on; where they stop, one group goes
+                    // the general way.
+                    if (planned && !avx2 && k + 4 <= whole) {
+                        const int32_t done =
+                            filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy, opaquePair);
+                        if (done > 0) {
+                            k += done - 4;
+                            continue;
+                        }
                     }
+                    constexpr bool flipped = decltype(flip)::value;
+                    if constexpr (decltype(opaque)::value)
+                        storePixels(to, opaque4<flipped>(row0, row1, lower + j, spread[j], fyv, inverseFy));
+                    else
+                        storePixels(to, translucent4<flipped>(row0, row1, lower + j, shared[j / 4], fyv, inverseFy));
                 }
-                const __m128i result =
-                    opaquePair ? filtered4<true>(row0, row1, lower + j, spread[j], fyv, inverseFy, flipX)
-                               : filtered4<false>(row0, row1, lower + j, spread[j], fyv, inverseFy, flipX);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), result);
-            }
+            };
+            if (opaquePair)
+                flipX ? fours(std::true_type{}, std::true_type{}) : fours(std::true_type{}, std::false_type{});
+            else
+                flipX ? fours(std::false_type{}, std::true_type{}) : fours(std::false_type{}, std::false_type{});
             if (!direct)
                 op.row(dst.row(i) + start, block, n);
             else if (whole < n)
