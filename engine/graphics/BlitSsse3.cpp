@@ -98,25 +98,20 @@ struct GroupRows {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pairedSamples(rows, group, weights, offset, offset));
 }
 
-// One planned group of four of any rows. Loads that are opaque throughout take the opaque samples and
-// ones that are transparent throughout give zero. Otherwise each neighbour's share is r255 of its weight
-// and its alpha, eight to a multiply; a share is no more than its weight, so the shares pair as the
-// weights do, and 128 times each pixel's sum of shares is given back. The weights are those of pixels 0-3,
-// or 4-7 where high.
+// The weights of pixels 0-3, or 4-7 where high, packed one to a 32-bit lane from the low byte: w00, w10,
+// w01, w11.
+inline __m128i packedWeights(const PairedWeights& paired, bool high)
+{
+    return high ? _mm_unpackhi_epi16(paired.top, paired.bottom) : _mm_unpacklo_epi16(paired.top, paired.bottom);
+}
+
+// One planned group of four of rows that are not opaque throughout: each neighbour's share is r255 of its
+// weight and its alpha, eight to a multiply; a share is no more than its weight, so the shares pair as
+// the weights do, and 128 times each pixel's sum of shares is given back.
 [[gnu::always_inline]] inline void translucentGroup(uint32_t* to, const GroupRows& rows, const FilterGroup& group,
                                                     const PairedWeights& paired, bool high)
 {
-    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(rows.top, rows.bottom), alphas), alphas)) ==
-        0xFFFF) {
-        groupSamples(to, rows, group,
-                     high ? _mm_unpackhi_epi16(paired.top, paired.bottom) : _mm_unpacklo_epi16(paired.top, paired.bottom));
-        return;
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(rows.top, rows.bottom), alphas), zero)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), zero);
-        return;
-    }
+    const __m128i zero = _mm_setzero_si128();
     const __m128i pickAlpha = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[2]));
     const __m128i topWeights = high ? _mm_unpackhi_epi8(paired.top, zero) : _mm_unpacklo_epi8(paired.top, zero);
     const __m128i bottomWeights = high ? _mm_unpackhi_epi8(paired.bottom, zero) : _mm_unpacklo_epi8(paired.bottom, zero);
@@ -136,16 +131,33 @@ struct GroupRows {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pairedSamples(rows, group, weights, backLow, backHigh));
 }
 
-template <bool Opaque>
-[[gnu::always_inline]] inline void plannedGroup(uint32_t* to, const uint32_t* row0, const uint32_t* row1,
-                                                const FilterGroup& group, const PairedWeights& paired, bool high)
+// One planned group of four, or two side by side (the second with the weights of pixels 4-7). Of rows
+// that are not opaque throughout, loads that are opaque throughout take the opaque samples and ones that
+// are transparent throughout give zero.
+template <bool Opaque, int32_t Count>
+[[gnu::always_inline]] inline void plannedGroups(uint32_t* to, const uint32_t* row0, const uint32_t* row1,
+                                                 const FilterGroup* groups, const PairedWeights& paired)
 {
-    const GroupRows rows{load4(row0 + group.base), load4(row1 + group.base)};
-    if constexpr (Opaque)
-        groupSamples(to, rows, group,
-                     high ? _mm_unpackhi_epi16(paired.top, paired.bottom) : _mm_unpacklo_epi16(paired.top, paired.bottom));
-    else
-        translucentGroup(to, rows, group, paired, high);
+    GroupRows rows[Count];
+    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
+    for (int32_t g = 0; g < Count; ++g) {
+        rows[g] = {load4(row0 + groups[g].base), load4(row1 + groups[g].base)};
+        all = _mm_and_si128(all, _mm_and_si128(rows[g].top, rows[g].bottom));
+        any = _mm_or_si128(any, _mm_or_si128(rows[g].top, rows[g].bottom));
+    }
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+    if (Opaque || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphas), alphas)) == 0xFFFF) {
+        for (int32_t g = 0; g < Count; ++g)
+            groupSamples(to + 4 * g, rows[g], groups[g], packedWeights(paired, g == 1));
+        return;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphas), zero)) == 0xFFFF) {
+        for (int32_t g = 0; g < Count; ++g)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * g), zero);
+        return;
+    }
+    for (int32_t g = 0; g < Count; ++g)
+        translucentGroup(to + 4 * g, rows[g], groups[g], paired, g == 1);
 }
 
 template <bool Opaque>
@@ -160,14 +172,15 @@ int32_t filteredRow(uint32_t* out, const uint32_t* row0, const uint32_t* row1, c
         if (pair[0].base < 0)
             return k;
         const PairedWeights weights = pairWeights8(fraction + k, fy16, inverseFy16);
-        plannedGroup<Opaque>(out + k, row0, row1, pair[0], weights, false);
-        if (pair[1].base < 0)
+        if (pair[1].base < 0) {
+            plannedGroups<Opaque, 1>(out + k, row0, row1, pair, weights);
             return k + 4;
-        plannedGroup<Opaque>(out + k + 4, row0, row1, pair[1], weights, true);
+        }
+        plannedGroups<Opaque, 2>(out + k, row0, row1, pair, weights);
     }
     if (k + 4 <= n && groups[k / 4].base >= 0) {
         const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
-        plannedGroup<Opaque>(out + k, row0, row1, groups[k / 4], pairWeights8(tail, fy16, inverseFy16), false);
+        plannedGroups<Opaque, 1>(out + k, row0, row1, groups + k / 4, pairWeights8(tail, fy16, inverseFy16));
         k += 4;
     }
     return k;
