@@ -831,7 +831,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                     const int32_t j = start + k;
                     // The SSSE3 rows take the planned groups from here on; where they stop, one group goes
                     // the general way.
-                    if (planned && !avx2 && k + 4 <= whole) {
+                    if (planned && !avx2 && k + 4 <= whole && groups[j / 4].base >= 0) {
                         const int32_t done =
                             filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy, opaquePair);
                         if (done > 0) {
