@@ -788,7 +788,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         std::memcpy(shared[g], lanes, sizeof lanes);
     }
     const int32_t* lower = flipX ? second : first;
-    alignas(16) uint32_t block[kChunk + 4];
+    alignas(16) uint32_t block[kChunk + 4], nextBlock[kChunk + 4];
     const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
     // The groups of four that read at most four columns are planned once for the picture
     // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
@@ -806,9 +806,12 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     const auto [d0, d1] = span(dst, W, H);
     const auto [s0, s1] = span(src, w, h);
     const bool direct = std::is_same_v<Op, FastOpaque> && dst.pitch > 0 && src.pitch > 0 && (d1 <= s0 || s1 <= d0);
+    auto sourceRow = [&](int32_t i) { return flipY ? h - 1 - ((i * stepY) >> 8) : (i * stepY) >> 8; };
     for (int32_t i = 0; i < H; ++i) {
-        const int32_t posY = i * stepY, fy = posY & 255;
-        const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
+        const int32_t fy = (i * stepY) & 255, r0 = sourceRow(i);
+        const int32_t nextFy = ((i + 1) * stepY) & 255;
+        const __m128i nextFyv = _mm_set1_epi16(static_cast<short>(nextFy));
+        const __m128i nextInverseFy = _mm_set1_epi16(static_cast<short>(255 - nextFy));
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
         const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
@@ -817,9 +820,13 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }
+        // Without the SSSE3 and AVX2 rows, the next target row shares the loads of this one where it
+        // reads the same opaque source rows (for others the registers of two rows' shares would not fit).
+        const bool paired = !avx2 && !planned && opaquePair && i + 1 < H && sourceRow(i + 1) == r0;
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
+            uint32_t* const nextOut = direct && paired ? dst.row(i + 1) + start : nextBlock;
             const int32_t whole = direct ? n & ~3 : n;
             int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
                                                fy, w, !flipX, planned ? groups + start / 4 : nullptr, opaquePair)
@@ -846,15 +853,32 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                         storePixels(to, translucent4<flipped>(row0, row1, lower + j, shared[j / 4], fyv, inverseFy));
                 }
             };
-            if (opaquePair)
+            auto twice = [&](auto flip) {
+                constexpr bool flipped = decltype(flip)::value;
+                for (; k < n; k += 4) {
+                    const int32_t j = start + k;
+                    const __m128i a = opaque4<flipped>(row0, row1, lower + j, spread[j], fyv, inverseFy);
+                    const __m128i b = opaque4<flipped>(row0, row1, lower + j, spread[j], nextFyv, nextInverseFy);
+                    storePixels(k < whole ? out + k : block + k, a);
+                    storePixels(k < whole ? nextOut + k : nextBlock + k, b);
+                }
+            };
+            if (paired)
+                flipX ? twice(std::true_type{}) : twice(std::false_type{});
+            else if (opaquePair)
                 flipX ? fours(std::true_type{}, std::true_type{}) : fours(std::true_type{}, std::false_type{});
             else
                 flipX ? fours(std::false_type{}, std::true_type{}) : fours(std::false_type{}, std::false_type{});
-            if (!direct)
-                op.row(dst.row(i) + start, block, n);
-            else if (whole < n)
-                op.row(out + whole, block + whole, n - whole);
+            for (int32_t r = 0; r <= int32_t(paired); ++r) {
+                uint32_t* const rowOut = r ? nextOut : out;
+                uint32_t* const rowBlock = r ? nextBlock : block;
+                if (!direct)
+                    op.row(dst.row(i + r) + start, rowBlock, n);
+                else if (whole < n)
+                    op.row(rowOut + whole, rowBlock + whole, n - whole);
+            }
         }
+        i += int32_t(paired);
     }
 }
 #endif
