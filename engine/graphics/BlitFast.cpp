@@ -820,9 +820,10 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }
-        // Without the SSSE3 and AVX2 rows, the next target row shares the loads of this one where it
-        // reads the same opaque source rows (for others the registers of two rows' shares would not fit).
-        const bool paired = !avx2 && !planned && opaquePair && i + 1 < H && sourceRow(i + 1) == r0;
+        // Without the AVX2 rows, the next target row shares the loads of this one where it reads the same
+        // source rows, opaque ones or ones the SSSE3 rows take (the SSE2 rows' registers would not hold two
+        // rows' shares).
+        const bool paired = !avx2 && (opaquePair || planned) && i + 1 < H && sourceRow(i + 1) == r0;
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
@@ -853,18 +854,34 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                         storePixels(to, translucent4<flipped>(row0, row1, lower + j, shared[j / 4], fyv, inverseFy));
                 }
             };
-            auto twice = [&](auto flip) {
+            auto twice = [&](auto opaque, auto flip) {
                 constexpr bool flipped = decltype(flip)::value;
                 for (; k < n; k += 4) {
                     const int32_t j = start + k;
-                    const __m128i a = opaque4<flipped>(row0, row1, lower + j, spread[j], fyv, inverseFy);
-                    const __m128i b = opaque4<flipped>(row0, row1, lower + j, spread[j], nextFyv, nextInverseFy);
+                    if (planned && k + 4 <= whole && groups[j / 4].base >= 0) {
+                        const int32_t done = filteredRowPairSsse3(out + k, nextOut + k, row0, row1, groups + j / 4,
+                                                                  fraction + j, whole - k, fy, nextFy, opaquePair);
+                        if (done > 0) {
+                            k += done - 4;
+                            continue;
+                        }
+                    }
+                    __m128i a, b;
+                    if constexpr (decltype(opaque)::value) {
+                        a = opaque4<flipped>(row0, row1, lower + j, spread[j], fyv, inverseFy);
+                        b = opaque4<flipped>(row0, row1, lower + j, spread[j], nextFyv, nextInverseFy);
+                    } else {
+                        a = translucent4<flipped>(row0, row1, lower + j, shared[j / 4], fyv, inverseFy);
+                        b = translucent4<flipped>(row0, row1, lower + j, shared[j / 4], nextFyv, nextInverseFy);
+                    }
                     storePixels(k < whole ? out + k : block + k, a);
                     storePixels(k < whole ? nextOut + k : nextBlock + k, b);
                 }
             };
-            if (paired)
-                flipX ? twice(std::true_type{}) : twice(std::false_type{});
+            if (paired && opaquePair)
+                flipX ? twice(std::true_type{}, std::true_type{}) : twice(std::true_type{}, std::false_type{});
+            else if (paired)
+                twice(std::false_type{}, std::false_type{});
             else if (opaquePair)
                 flipX ? fours(std::true_type{}, std::true_type{}) : fours(std::true_type{}, std::false_type{});
             else

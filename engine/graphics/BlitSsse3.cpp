@@ -85,8 +85,7 @@ struct GroupRows {
 
 // One planned group of four of opaque rows: its byte pairs picked by the group's shuffles, the weights
 // (packed one to a 32-bit lane from the low byte: w00, w10, w01, w11) spread by byte shuffles.
-[[gnu::always_inline]] inline void groupSamples(uint32_t* to, const GroupRows& rows, const FilterGroup& group,
-                                                __m128i packed)
+[[gnu::always_inline]] inline __m128i groupSamples(const GroupRows& rows, const FilterGroup& group, __m128i packed)
 {
     const __m128i weights[4] = {
         _mm_shuffle_epi8(packed, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)),
@@ -95,7 +94,7 @@ struct GroupRows {
         _mm_shuffle_epi8(packed, _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15))};
     // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
     const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pairedSamples(rows, group, weights, offset, offset));
+    return pairedSamples(rows, group, weights, offset, offset);
 }
 
 // The weights of pixels 0-3, or 4-7 where high, packed one to a 32-bit lane from the low byte: w00, w10,
@@ -108,8 +107,8 @@ inline __m128i packedWeights(const PairedWeights& paired, bool high)
 // One planned group of four of rows that are not opaque throughout: each neighbour's share is r255 of its
 // weight and its alpha, eight to a multiply; a share is no more than its weight, so the shares pair as
 // the weights do, and 128 times each pixel's sum of shares is given back.
-[[gnu::always_inline]] inline void translucentGroup(uint32_t* to, const GroupRows& rows, const FilterGroup& group,
-                                                    const PairedWeights& paired, bool high)
+[[gnu::always_inline]] inline __m128i translucentGroup(const GroupRows& rows, const FilterGroup& group,
+                                                       const PairedWeights& paired, bool high)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i pickAlpha = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[2]));
@@ -128,15 +127,18 @@ inline __m128i packedWeights(const PairedWeights& paired, bool high)
         _mm_shuffle_epi8(shares, _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15))};
     const __m128i backLow = _mm_shuffle_epi8(back, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
     const __m128i backHigh = _mm_shuffle_epi8(back, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pairedSamples(rows, group, weights, backLow, backHigh));
+    return pairedSamples(rows, group, weights, backLow, backHigh);
 }
 
-// One planned group of four, or two side by side (the second with the weights of pixels 4-7). Of rows
-// that are not opaque throughout, loads that are opaque throughout take the opaque samples and ones that
-// are transparent throughout give zero.
-template <bool Opaque, int32_t Count>
-[[gnu::always_inline]] inline void plannedGroups(uint32_t* to, const uint32_t* row0, const uint32_t* row1,
-                                                 const FilterGroup* groups, const PairedWeights& paired)
+// One planned group of four, or two side by side (the second with the weights of pixels 4-7), for one
+// target row or two that read the same source rows, each with its own weights; all are sampled before
+// any is stored, so the rows' loads and shuffles serve both. Of rows that are not opaque throughout,
+// loads that are opaque throughout take the opaque samples and ones that are transparent throughout give
+// zero.
+template <bool Opaque, int32_t Count, int32_t Rows>
+[[gnu::always_inline]] inline void plannedGroups(uint32_t* const* to, int32_t at, const uint32_t* row0,
+                                                 const uint32_t* row1, const FilterGroup* groups,
+                                                 const PairedWeights* paired)
 {
     GroupRows rows[Count];
     __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
@@ -146,41 +148,53 @@ template <bool Opaque, int32_t Count>
         any = _mm_or_si128(any, _mm_or_si128(rows[g].top, rows[g].bottom));
     }
     const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+    __m128i samples[Rows][Count];
     if (Opaque || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphas), alphas)) == 0xFFFF) {
-        for (int32_t g = 0; g < Count; ++g)
-            groupSamples(to + 4 * g, rows[g], groups[g], packedWeights(paired, g == 1));
-        return;
+        for (int32_t r = 0; r < Rows; ++r)
+            for (int32_t g = 0; g < Count; ++g)
+                samples[r][g] = groupSamples(rows[g], groups[g], packedWeights(paired[r], g == 1));
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphas), zero)) == 0xFFFF) {
+        for (int32_t r = 0; r < Rows; ++r)
+            for (int32_t g = 0; g < Count; ++g)
+                samples[r][g] = zero;
+    } else {
+        for (int32_t r = 0; r < Rows; ++r)
+            for (int32_t g = 0; g < Count; ++g)
+                samples[r][g] = translucentGroup(rows[g], groups[g], paired[r], g == 1);
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphas), zero)) == 0xFFFF) {
+    for (int32_t r = 0; r < Rows; ++r)
         for (int32_t g = 0; g < Count; ++g)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * g), zero);
-        return;
-    }
-    for (int32_t g = 0; g < Count; ++g)
-        translucentGroup(to + 4 * g, rows[g], groups[g], paired, g == 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to[r] + at + 4 * g), samples[r][g]);
 }
 
-template <bool Opaque>
-int32_t filteredRow(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
-                    const int32_t* fraction, int32_t n, int32_t fy)
+template <bool Opaque, int32_t Rows>
+int32_t filteredRows(uint32_t* const* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
+                     const int32_t* fraction, int32_t n, const int32_t* fy)
 {
-    const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
+    __m128i fy16[Rows], inverseFy16[Rows];
+    for (int32_t r = 0; r < Rows; ++r) {
+        fy16[r] = _mm_set1_epi16(static_cast<short>(fy[r]));
+        inverseFy16[r] = _mm_set1_epi16(static_cast<short>(255 - fy[r]));
+    }
+    PairedWeights weights[Rows];
     int32_t k = 0;
     for (; k + 8 <= n; k += 8) {
         const FilterGroup* pair = groups + k / 4;
         if (pair[0].base < 0)
             return k;
-        const PairedWeights weights = pairWeights8(fraction + k, fy16, inverseFy16);
+        for (int32_t r = 0; r < Rows; ++r)
+            weights[r] = pairWeights8(fraction + k, fy16[r], inverseFy16[r]);
         if (pair[1].base < 0) {
-            plannedGroups<Opaque, 1>(out + k, row0, row1, pair, weights);
+            plannedGroups<Opaque, 1, Rows>(out, k, row0, row1, pair, weights);
             return k + 4;
         }
-        plannedGroups<Opaque, 2>(out + k, row0, row1, pair, weights);
+        plannedGroups<Opaque, 2, Rows>(out, k, row0, row1, pair, weights);
     }
     if (k + 4 <= n && groups[k / 4].base >= 0) {
         const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
-        plannedGroups<Opaque, 1>(out + k, row0, row1, groups + k / 4, pairWeights8(tail, fy16, inverseFy16));
+        for (int32_t r = 0; r < Rows; ++r)
+            weights[r] = pairWeights8(tail, fy16[r], inverseFy16[r]);
+        plannedGroups<Opaque, 1, Rows>(out, k, row0, row1, groups + k / 4, weights);
         k += 4;
     }
     return k;
@@ -226,8 +240,19 @@ void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, 
 int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
                          const int32_t* fraction, int32_t n, int32_t fy, bool opaque)
 {
-    return opaque ? filteredRow<true>(out, row0, row1, groups, fraction, n, fy)
-                  : filteredRow<false>(out, row0, row1, groups, fraction, n, fy);
+    uint32_t* const outs[1] = {out};
+    return opaque ? filteredRows<true, 1>(outs, row0, row1, groups, fraction, n, &fy)
+                  : filteredRows<false, 1>(outs, row0, row1, groups, fraction, n, &fy);
+}
+
+int32_t filteredRowPairSsse3(uint32_t* out, uint32_t* nextOut, const uint32_t* row0, const uint32_t* row1,
+                             const FilterGroup* groups, const int32_t* fraction, int32_t n, int32_t fy, int32_t nextFy,
+                             bool opaque)
+{
+    uint32_t* const outs[2] = {out, nextOut};
+    const int32_t fractions[2] = {fy, nextFy};
+    return opaque ? filteredRows<true, 2>(outs, row0, row1, groups, fraction, n, fractions)
+                  : filteredRows<false, 2>(outs, row0, row1, groups, fraction, n, fractions);
 }
 
 namespace {
@@ -481,6 +506,11 @@ void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_
 }
 int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
                          int32_t, bool)
+{
+    return 0;
+}
+int32_t filteredRowPairSsse3(uint32_t*, uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*,
+                             int32_t, int32_t, int32_t, bool)
 {
     return 0;
 }

@@ -26,6 +26,10 @@ void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, 
 // of the n pixels, and returns how many pixels it did (a multiple of four).
 int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
                          const int32_t* fraction, int32_t n, int32_t fy, bool opaque);
+// The same for two target rows that read the same source rows, with row fractions fy and nextFy.
+int32_t filteredRowPairSsse3(uint32_t* out, uint32_t* nextOut, const uint32_t* row0, const uint32_t* row1,
+                             const FilterGroup* groups, const int32_t* fraction, int32_t n, int32_t fy, int32_t nextFy,
+                             bool opaque);
 // The blend rows as the AVX2 ones (BlitAvx2.h), four pixels a step.
 int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
 // Additive without a tint at full strength.
