@@ -23,6 +23,10 @@ int32_t additiveRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
                         const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
                         bool ascending, const FilterGroup* groups, bool opaque);
+// The same for two target rows that read the same source rows, with row fractions fy and nextFy.
+int32_t filteredRowPairAvx2(uint32_t* out, uint32_t* nextOut, const uint32_t* row0, const uint32_t* row1,
+                            const int32_t* first, const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy,
+                            int32_t nextFy, int32_t width, bool ascending, const FilterGroup* groups, bool opaque);
 int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
 
 } // namespace engine

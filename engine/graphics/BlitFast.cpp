@@ -820,18 +820,21 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }
-        // Without the AVX2 rows, the next target row shares the loads of this one where it reads the same
-        // source rows, opaque ones or ones the SSSE3 rows take (the SSE2 rows' registers would not hold two
-        // rows' shares).
-        const bool paired = !avx2 && (opaquePair || planned) && i + 1 < H && sourceRow(i + 1) == r0;
+        // The next target row shares the loads of this one where it reads the same source rows, opaque
+        // ones or ones the SSSE3 or AVX2 rows take (the SSE2 rows' registers would not hold two rows'
+        // shares).
+        const bool paired = (opaquePair || planned) && i + 1 < H && sourceRow(i + 1) == r0;
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
             uint32_t* const nextOut = direct && paired ? dst.row(i + 1) + start : nextBlock;
             const int32_t whole = direct ? n & ~3 : n;
-            int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX, planned ? groups + start / 4 : nullptr, opaquePair)
-                             : 0;
+            const FilterGroup* const plan = planned ? groups + start / 4 : nullptr;
+            int32_t k = !avx2    ? 0
+                        : paired ? filteredRowPairAvx2(out, nextOut, row0, row1, first + start, second + start,
+                                                       fraction + start, whole, fy, nextFy, w, !flipX, plan, opaquePair)
+                                 : filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start,
+                                                   whole, fy, w, !flipX, plan, opaquePair);
             // A loop of its own for each kind of row pair and direction keeps its constants in registers.
             auto fours = [&](auto opaque, auto flip) {
                 for (; k < n; k += 4) {
