@@ -284,17 +284,70 @@ __m256i both(const void* high, const void* low)
     return _mm256_loadu2_m128i(static_cast<const __m128i*>(high), static_cast<const __m128i*>(low));
 }
 
-// Two planned groups of four of opaque rows, one in each half: a load of four per row and group, its byte
-// pairs picked by the group's shuffles.
-[[gnu::always_inline]] inline __m256i plannedGroups(const uint32_t* row0, const uint32_t* row1, const FilterGroup* pair,
-                                                    __m256i packed)
+// Two planned groups of four of opaque rows, one in each half: their loads of four per row and group, the
+// byte pairs picked by the groups' shuffles.
+[[gnu::always_inline]] inline __m256i opaqueGroups(__m256i top, __m256i bottom, const FilterGroup* pair, __m256i packed)
 {
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i pickLow = both(pair[1].pick[0], pair[0].pick[0]), pickHigh = both(pair[1].pick[1], pair[0].pick[1]);
-    const __m256i top = _mm256_xor_si256(both(row0 + pair[1].base, row0 + pair[0].base), bias);
-    const __m256i bottom = _mm256_xor_si256(both(row1 + pair[1].base, row1 + pair[0].base), bias);
+    top = _mm256_xor_si256(top, bias), bottom = _mm256_xor_si256(bottom, bias);
     return opaquePairs(_mm256_shuffle_epi8(top, pickLow), _mm256_shuffle_epi8(top, pickHigh),
                        _mm256_shuffle_epi8(bottom, pickLow), _mm256_shuffle_epi8(bottom, pickHigh), packed);
+}
+
+[[gnu::always_inline]] inline __m256i plannedGroups(const uint32_t* row0, const uint32_t* row1, const FilterGroup* pair,
+                                                    __m256i packed)
+{
+    return opaqueGroups(both(row0 + pair[1].base, row0 + pair[0].base), both(row1 + pair[1].base, row1 + pair[0].base),
+                        pair, packed);
+}
+
+// Two planned groups of four of any rows, for one target row or two that read the same source rows,
+// each with its own packed weights. Loads that are opaque throughout take the opaque samples and ones
+// that are transparent throughout give zero. Otherwise each neighbour's share is r255 of its weight and
+// its alpha, a row's eight neighbours of a group to a multiply in 16-bit lanes, and the shares are packed
+// and paired as the weights are, with 128 times each pixel's sum of shares given back.
+template <int32_t Rows>
+[[gnu::always_inline]] inline void translucentGroups(__m256i* samples, const uint32_t* row0, const uint32_t* row1,
+                                                     const FilterGroup* pair, const __m256i* packed)
+{
+    const __m256i top = both(row0 + pair[1].base, row0 + pair[0].base);
+    const __m256i bottom = both(row1 + pair[1].base, row1 + pair[0].base);
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testc_si256(_mm256_and_si256(top, bottom), alphas)) {
+        for (int32_t r = 0; r < Rows; ++r)
+            samples[r] = opaqueGroups(top, bottom, pair, packed[r]);
+        return;
+    }
+    if (_mm256_testz_si256(_mm256_or_si256(top, bottom), alphas)) {
+        for (int32_t r = 0; r < Rows; ++r)
+            samples[r] = _mm256_setzero_si256();
+        return;
+    }
+    // Each pixel's left and right weights (or alphas) in the 16-bit lanes of its 32-bit pair.
+    const __m256i pickTop = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1, -1, 4,
+                                             -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+    const __m256i pickBottom = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1, 2, -1, 3, -1,
+                                                6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+    const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                                10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i pickAlpha = both(pair[1].pick[2], pair[0].pick[2]);
+    const __m256i topAlphas = _mm256_shuffle_epi8(top, pickAlpha), bottomAlphas = _mm256_shuffle_epi8(bottom, pickAlpha);
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i pickLow = both(pair[1].pick[0], pair[0].pick[0]), pickHigh = both(pair[1].pick[1], pair[0].pick[1]);
+    const __m256i t = _mm256_xor_si256(top, bias), b = _mm256_xor_si256(bottom, bias);
+    const __m256i topLow = _mm256_shuffle_epi8(t, pickLow), topHigh = _mm256_shuffle_epi8(t, pickHigh);
+    const __m256i bottomLow = _mm256_shuffle_epi8(b, pickLow), bottomHigh = _mm256_shuffle_epi8(b, pickHigh);
+    for (int32_t r = 0; r < Rows; ++r) {
+        const __m256i topShares = r255u16(_mm256_mullo_epi16(_mm256_shuffle_epi8(packed[r], pickTop), topAlphas));
+        const __m256i bottomShares =
+            r255u16(_mm256_mullo_epi16(_mm256_shuffle_epi8(packed[r], pickBottom), bottomAlphas));
+        const __m256i shares = _mm256_shuffle_epi8(_mm256_packus_epi16(topShares, bottomShares), interleave);
+        const __m256i totals = _mm256_madd_epi16(_mm256_add_epi16(topShares, bottomShares), _mm256_set1_epi16(128));
+        const __m256i back = _mm256_add_epi32(totals, _mm256_set1_epi32(128));
+        samples[r] = roundedSums(pairSums(topLow, topHigh, bottomLow, bottomHigh, shares), spreadLow(back),
+                                 spreadHigh(back));
+    }
 }
 
 // A neighbour's share: r255 of its weight and its alpha.
@@ -355,34 +408,73 @@ constexpr int32_t kWeightBlock = 64;
 
 } // namespace
 
-int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
-                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
-                        bool ascending, const FilterGroup* groups)
+namespace {
+
+// Filtered samples of one target row, or of two that read the same source rows with their own row
+// fractions: for each group of eight the rows' loads serve both before either is stored.
+template <int32_t Rows>
+int32_t filteredRows(uint32_t* const* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                     const int32_t* second, const int32_t* fraction, int32_t n, const int32_t* fy, int32_t width,
+                     bool ascending, const FilterGroup* groups, bool opaque)
 {
-    const __m256i fyv = _mm256_set1_epi32(fy), inverseFy = _mm256_set1_epi32(255 - fy);
-    const __m256i fy16 = _mm256_set1_epi16(static_cast<short>(fy));
-    const __m256i inverseFy16 = _mm256_set1_epi16(static_cast<short>(255 - fy));
-    alignas(32) uint32_t weights[kWeightBlock];
+    __m256i fyv[Rows], inverseFy[Rows], fy16[Rows], inverseFy16[Rows];
+    for (int32_t r = 0; r < Rows; ++r) {
+        fyv[r] = _mm256_set1_epi32(fy[r]), inverseFy[r] = _mm256_set1_epi32(255 - fy[r]);
+        fy16[r] = _mm256_set1_epi16(static_cast<short>(fy[r]));
+        inverseFy16[r] = _mm256_set1_epi16(static_cast<short>(255 - fy[r]));
+    }
+    alignas(32) uint32_t weights[Rows][kWeightBlock];
     int32_t k = 0;
     for (int32_t block = 0; block + 8 <= n; block += kWeightBlock) {
         const int32_t end = n - block < kWeightBlock ? (n - block) & ~7 : kWeightBlock;
-        int32_t m = 0;
-        for (; m + 16 <= end; m += 16)
-            packWeights16(weights + m, fraction + block + m, fy16, inverseFy16);
-        if (m < end)
-            packWeights8(weights + m, fraction + block + m, fyv, inverseFy);
-        for (m = 0; m < end; m += 8) {
+        for (int32_t r = 0; r < Rows; ++r) {
+            int32_t m = 0;
+            for (; m + 16 <= end; m += 16)
+                packWeights16(weights[r] + m, fraction + block + m, fy16[r], inverseFy16[r]);
+            if (m < end)
+                packWeights8(weights[r] + m, fraction + block + m, fyv[r], inverseFy[r]);
+        }
+        for (int32_t m = 0; m < end; m += 8) {
             const int32_t j = block + m;
-            const __m256i packed = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights + m));
+            __m256i packed[Rows], samples[Rows];
+            for (int32_t r = 0; r < Rows; ++r)
+                packed[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights[r] + m));
             if (groups && groups[j / 4].base >= 0 && groups[j / 4 + 1].base >= 0) {
-                store8(out + j, plannedGroups(row0, row1, groups + j / 4, packed));
-                continue;
+                if (opaque) {
+                    for (int32_t r = 0; r < Rows; ++r)
+                        samples[r] = plannedGroups(row0, row1, groups + j / 4, packed[r]);
+                } else {
+                    translucentGroups<Rows>(samples, row0, row1, groups + j / 4, packed);
+                }
+            } else {
+                for (int32_t r = 0; r < Rows; ++r)
+                    samples[r] = sampleGroup(row0, row1, first + j, second + j, packed[r], width, ascending);
             }
-            store8(out + j, sampleGroup(row0, row1, first + j, second + j, packed, width, ascending));
+            for (int32_t r = 0; r < Rows; ++r)
+                store8(out[r] + j, samples[r]);
         }
         k = block + end;
     }
     return k;
+}
+
+} // namespace
+
+int32_t filteredRowAvx2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const int32_t* first,
+                        const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy, int32_t width,
+                        bool ascending, const FilterGroup* groups, bool opaque)
+{
+    uint32_t* const outs[1] = {out};
+    return filteredRows<1>(outs, row0, row1, first, second, fraction, n, &fy, width, ascending, groups, opaque);
+}
+
+int32_t filteredRowPairAvx2(uint32_t* out, uint32_t* nextOut, const uint32_t* row0, const uint32_t* row1,
+                            const int32_t* first, const int32_t* second, const int32_t* fraction, int32_t n, int32_t fy,
+                            int32_t nextFy, int32_t width, bool ascending, const FilterGroup* groups, bool opaque)
+{
+    uint32_t* const outs[2] = {out, nextOut};
+    const int32_t fractions[2] = {fy, nextFy};
+    return filteredRows<2>(outs, row0, row1, first, second, fraction, n, fractions, width, ascending, groups, opaque);
 }
 
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold)
@@ -556,7 +648,12 @@ int32_t multiplyRowAvx2(uint32_t*, const uint32_t*, int32_t, const int32_t*, int
     return 0;
 }
 int32_t filteredRowAvx2(uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*,
-                        int32_t, int32_t, int32_t, bool, const FilterGroup*)
+                        int32_t, int32_t, int32_t, bool, const FilterGroup*, bool)
+{
+    return 0;
+}
+int32_t filteredRowPairAvx2(uint32_t*, uint32_t*, const uint32_t*, const uint32_t*, const int32_t*, const int32_t*,
+                            const int32_t*, int32_t, int32_t, int32_t, int32_t, bool, const FilterGroup*, bool)
 {
     return 0;
 }

@@ -758,42 +758,91 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
 }
 
 #if defined(__SSE2__)
-// Adds the shares of four neighbours to the sums of the output pixels they belong to: each one's weight
-// times its alpha (the weight itself where every neighbour is opaque, as r255(255 w) is w), times every
-// channel. The first two neighbours go to sumLow, the last two to sumHigh.
-template <bool Opaque>
-inline void addNeighbours(__m128i pixels, __m128i weight, __m128i& sumLow, __m128i& sumHigh)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i share = Opaque ? weight : r255u16(_mm_mullo_epi16(weight, _mm_srli_epi32(pixels, 24)));
-    const __m128i pairs = _mm_or_si128(share, _mm_slli_epi32(share, 16));
-    sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(pairs, pairs)));
-    sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(pairs, pairs)));
-}
-
-// The neighbours of two output pixels side by side in one row: the pixels at columns[0] and the one after
-// it, then at columns[1] and the one after it.
+// The neighbours of two output pixels in one row, each pixel's pair of columns starting at columns[k]:
+// both pixels' lower neighbours, then both upper ones.
 inline __m128i neighbourPairs(const uint32_t* row, const int32_t* columns)
 {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[0])),
+    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[0])),
                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[1])));
 }
 
-// Four filtered pixels from the two rows, each from the pair of columns that starts at lower[k], with the
-// weights of the lower and the upper column of each row.
-template <bool Opaque>
-inline __m128i filtered4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i topLower,
-                         __m128i topUpper, __m128i bottomLower, __m128i bottomUpper)
+// The four weights of pixels from their fractions fx and the row fraction, in 16-bit lanes.
+struct LaneWeights {
+    __m128i w00, w10, w01, w11;
+
+    LaneWeights(__m128i fx, __m128i fy, __m128i inverseFy)
+    {
+        const __m128i full = _mm_set1_epi16(255);
+        w11 = r255u16(_mm_mullo_epi16(fx, fy));
+        w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy));
+        w10 = r255u16(_mm_mullo_epi16(fx, inverseFy));
+        w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
+    }
+};
+
+// The sums of two pixels side by side, r255'd: their top and bottom neighbour pairs (neighbourPairs) as
+// 16-bit lanes, each pixel's four lanes, times the shares spread over the same lanes. Every sum is at
+// most 255 * 255, so 16-bit products wrap to it exactly.
+inline __m128i pairSums(__m128i top, __m128i bottom, __m128i topLower, __m128i topUpper, __m128i bottomLower,
+                        __m128i bottomUpper)
 {
-    __m128i low01 = _mm_setzero_si128(), high01 = low01, low23 = low01, high23 = low01;
-    addNeighbours<Opaque>(neighbourPairs(row0, lower), _mm_unpacklo_epi32(topLower, topUpper), low01, high01);
-    addNeighbours<Opaque>(neighbourPairs(row1, lower), _mm_unpacklo_epi32(bottomLower, bottomUpper), low01, high01);
-    addNeighbours<Opaque>(neighbourPairs(row0, lower + 2), _mm_unpackhi_epi32(topLower, topUpper), low23, high23);
-    addNeighbours<Opaque>(neighbourPairs(row1, lower + 2), _mm_unpackhi_epi32(bottomLower, bottomUpper), low23,
-                          high23);
-    const __m128i sum01 = _mm_add_epi16(_mm_unpacklo_epi64(low01, high01), _mm_unpackhi_epi64(low01, high01));
-    const __m128i sum23 = _mm_add_epi16(_mm_unpacklo_epi64(low23, high23), _mm_unpackhi_epi64(low23, high23));
-    return _mm_packus_epi16(r255u16(sum01), r255u16(sum23));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sumTop = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topLower),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topUpper));
+    const __m128i sumBottom = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomLower),
+                                            _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomUpper));
+    return r255u16(_mm_add_epi16(sumTop, sumBottom));
+}
+
+// Two filtered pixels of opaque rows, whose shares are their weights (r255(255 w) is w), with their
+// fractions spread over their channel lanes, so the weights come in those lanes.
+template <bool FlipX>
+inline __m128i opaque2(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, __m128i fx, __m128i fy,
+                       __m128i inverseFy)
+{
+    const LaneWeights w(fx, fy, inverseFy);
+    // Mirrored, the second column is the lower one of each pair.
+    return pairSums(neighbourPairs(row0, lower), neighbourPairs(row1, lower), FlipX ? w.w10 : w.w00,
+                    FlipX ? w.w00 : w.w10, FlipX ? w.w11 : w.w01, FlipX ? w.w01 : w.w11);
+}
+
+template <bool FlipX>
+inline __m128i opaque4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
+                       __m128i fy, __m128i inverseFy)
+{
+    const __m128i* spread = reinterpret_cast<const __m128i*>(fx);
+    return _mm_packus_epi16(opaque2<FlipX>(row0, row1, lower, _mm_loadu_si128(spread), fy, inverseFy),
+                            opaque2<FlipX>(row0, row1, lower + 2, _mm_loadu_si128(spread + 1), fy, inverseFy));
+}
+
+// Four filtered pixels of any rows: each neighbour's share, r255 of its weight and its alpha, computed
+// once in a 16-bit lane, eight to a multiply, then spread over its channel lanes. fx holds the fractions
+// in the lanes of the shares: pixels 0 and 1 at their lower columns, at their upper ones, then 2 and 3.
+template <bool FlipX>
+inline __m128i translucent4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
+                            __m128i fy, __m128i inverseFy)
+{
+    const LaneWeights w(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fx)), fy, inverseFy);
+    const __m128i upper = _mm_setr_epi16(0, 0, -1, -1, 0, 0, -1, -1);
+    auto select = [upper](__m128i lowerLanes, __m128i upperLanes) {
+        return _mm_or_si128(_mm_andnot_si128(upper, lowerLanes), _mm_and_si128(upper, upperLanes));
+    };
+    const __m128i topWeights = FlipX ? select(w.w10, w.w00) : select(w.w00, w.w10);
+    const __m128i bottomWeights = FlipX ? select(w.w11, w.w01) : select(w.w01, w.w11);
+    const __m128i top01 = neighbourPairs(row0, lower), top23 = neighbourPairs(row0, lower + 2);
+    const __m128i bottom01 = neighbourPairs(row1, lower), bottom23 = neighbourPairs(row1, lower + 2);
+    auto alphas = [](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_srli_epi32(a, 24), _mm_srli_epi32(b, 24)); };
+    const __m128i topShares = r255u16(_mm_mullo_epi16(topWeights, alphas(top01, top23)));
+    const __m128i bottomShares = r255u16(_mm_mullo_epi16(bottomWeights, alphas(bottom01, bottom23)));
+    // Each share doubled, then each doubled pair twice: a pixel's four lanes.
+    auto sums = [](__m128i top, __m128i bottom, __m128i topPairs, __m128i bottomPairs) {
+        return pairSums(top, bottom, _mm_unpacklo_epi32(topPairs, topPairs), _mm_unpackhi_epi32(topPairs, topPairs),
+                        _mm_unpacklo_epi32(bottomPairs, bottomPairs), _mm_unpackhi_epi32(bottomPairs, bottomPairs));
+    };
+    return _mm_packus_epi16(sums(top01, bottom01, _mm_unpacklo_epi16(topShares, topShares),
+                                 _mm_unpacklo_epi16(bottomShares, bottomShares)),
+                            sums(top23, bottom23, _mm_unpackhi_epi16(topShares, topShares),
+                                 _mm_unpackhi_epi16(bottomShares, bottomShares)));
 }
 
 // Whether every pixel of a row is opaque.
@@ -819,17 +868,27 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
     const bool flipX = mirror & kMirrorX, flipY = mirror & kMirrorY;
     alignas(16) int32_t first[kColumnTable + 4], second[kColumnTable + 4], fraction[kColumnTable + 4];
+    // The SSE2 rows take each pixel's fraction in the four 16-bit lanes of its channels for opaque rows,
+    // and in the lanes of its neighbours' shares (translucent4) for others.
+    alignas(16) int16_t spread[kColumnTable + 4][4], shared[kColumnTable / 4 + 1][8];
     for (int32_t j = 0, pos = 0; j < W + 4; ++j, pos += stepX) {
         const int32_t p = j < W ? pos : 0;
         first[j] = flipX ? w - 1 - (p >> 8) : p >> 8;
         second[j] = flipX ? first[j] - 1 : first[j] + 1;
         fraction[j] = p & 255;
+        for (int16_t& lane : spread[j])
+            lane = static_cast<int16_t>(p & 255);
+    }
+    for (int32_t g = 0; 4 * g < W; ++g) {
+        const int32_t* f = fraction + 4 * g;
+        const int16_t lanes[8] = {int16_t(f[0]), int16_t(f[1]), int16_t(f[0]), int16_t(f[1]),
+                                  int16_t(f[2]), int16_t(f[3]), int16_t(f[2]), int16_t(f[3])};
+        std::memcpy(shared[g], lanes, sizeof lanes);
     }
     const int32_t* lower = flipX ? second : first;
-    alignas(16) uint32_t block[kChunk + 4];
-    const __m128i full = _mm_set1_epi32(255);
+    alignas(16) uint32_t block[kChunk + 4], nextBlock[kChunk + 4];
     const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
-    // The groups of four that read at most four columns of opaque rows are planned once for the picture
+    // The groups of four that read at most four columns are planned once for the picture
     // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
     FilterGroup groups[kColumnTable / 4];
     if (planned)
@@ -845,53 +904,99 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     const auto [d0, d1] = span(dst, W, H);
     const auto [s0, s1] = span(src, w, h);
     const bool direct = std::is_same_v<Op, FastOpaque> && dst.pitch > 0 && src.pitch > 0 && (d1 <= s0 || s1 <= d0);
+    auto sourceRow = [&](int32_t i) { return flipY ? h - 1 - ((i * stepY) >> 8) : (i * stepY) >> 8; };
     for (int32_t i = 0; i < H; ++i) {
-        const int32_t posY = i * stepY, fy = posY & 255;
-        const int32_t r0 = flipY ? h - 1 - (posY >> 8) : posY >> 8;
+        const int32_t fy = (i * stepY) & 255, r0 = sourceRow(i);
+        const int32_t nextFy = ((i + 1) * stepY) & 255;
+        const __m128i nextFyv = _mm_set1_epi16(static_cast<short>(nextFy));
+        const __m128i nextInverseFy = _mm_set1_epi16(static_cast<short>(255 - nextFy));
         const uint32_t* row0 = src.row(r0);
         const uint32_t* row1 = src.row(flipY ? r0 - 1 : r0 + 1);
-        const __m128i fyv = _mm_set1_epi32(fy), inverseFy = _mm_set1_epi32(255 - fy);
+        const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
+        const __m128i inverseFy = _mm_set1_epi16(static_cast<short>(255 - fy));
         if (r0 != opaqueRow) {
             opaqueRow = r0;
             opaquePair = opaquePixels(row0, w) && opaquePixels(row1, w);
         }
+        // The next target row shares the loads of this one where it reads the same source rows, opaque
+        // ones or ones the SSSE3 or AVX2 rows take (the SSE2 rows' registers would not hold two rows'
+        // shares).
+        const bool paired = (opaquePair || planned) && i + 1 < H && sourceRow(i + 1) == r0;
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
+            uint32_t* const nextOut = direct && paired ? dst.row(i + 1) + start : nextBlock;
             const int32_t whole = direct ? n & ~3 : n;
-            int32_t k = avx2 ? filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start, whole,
-                                               fy, w, !flipX, planned && opaquePair ? groups + start / 4 : nullptr)
-                             : 0;
-            for (; k < n; k += 4) {
-                uint32_t* const to = k < whole ? out + k : block + k;
-                const int32_t j = start + k;
-                // The SSSE3 rows take the opaque upscaled groups from here on; where they stop, one group
-                // goes the general way.
-                if (planned && opaquePair && !avx2 && k + 4 <= whole) {
-                    const int32_t done = filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy);
-                    if (done > 0) {
-                        k += done - 4;
-                        continue;
+            const FilterGroup* const plan = planned ? groups + start / 4 : nullptr;
+            int32_t k = !avx2    ? 0
+                        : paired ? filteredRowPairAvx2(out, nextOut, row0, row1, first + start, second + start,
+                                                       fraction + start, whole, fy, nextFy, w, !flipX, plan, opaquePair)
+                                 : filteredRowAvx2(out, row0, row1, first + start, second + start, fraction + start,
+                                                   whole, fy, w, !flipX, plan, opaquePair);
+            // A loop of its own for each kind of row pair and direction keeps its constants in registers.
+            auto fours = [&](auto opaque, auto flip) {
+                for (; k < n; k += 4) {
+                    uint32_t* const to = k < whole ? out + k : block + k;
+                    const int32_t j = start + k;
+                    // The SSSE3 rows take the planned groups from here on; where they stop, one group goes
+                    // the general way.
+                    if (planned && !avx2 && k + 4 <= whole && groups[j / 4].base >= 0) {
+                        const int32_t done =
+                            filteredRowSsse3(to, row0, row1, groups + j / 4, fraction + j, whole - k, fy, opaquePair);
+                        if (done > 0) {
+                            k += done - 4;
+                            continue;
+                        }
                     }
+                    constexpr bool flipped = decltype(flip)::value;
+                    if constexpr (decltype(opaque)::value)
+                        storePixels(to, opaque4<flipped>(row0, row1, lower + j, spread[j], fyv, inverseFy));
+                    else
+                        storePixels(to, translucent4<flipped>(row0, row1, lower + j, shared[j / 4], fyv, inverseFy));
                 }
-                const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + j));
-                const __m128i w11 = r255u16(_mm_mullo_epi16(fx, fyv));
-                const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi32(full, fx), fyv));
-                const __m128i w10 = r255u16(_mm_mullo_epi16(inverseFy, fx));
-                const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(full, w10), w01), w11);
-                // Mirrored, the second column is the lower one of each pair.
-                const __m128i topLower = flipX ? w10 : w00, topUpper = flipX ? w00 : w10;
-                const __m128i bottomLower = flipX ? w11 : w01, bottomUpper = flipX ? w01 : w11;
-                const __m128i result =
-                    opaquePair ? filtered4<true>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper)
-                               : filtered4<false>(row0, row1, lower + j, topLower, topUpper, bottomLower, bottomUpper);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), result);
+            };
+            auto twice = [&](auto opaque, auto flip) {
+                constexpr bool flipped = decltype(flip)::value;
+                for (; k < n; k += 4) {
+                    const int32_t j = start + k;
+                    if (planned && k + 4 <= whole && groups[j / 4].base >= 0) {
+                        const int32_t done = filteredRowPairSsse3(out + k, nextOut + k, row0, row1, groups + j / 4,
+                                                                  fraction + j, whole - k, fy, nextFy, opaquePair);
+                        if (done > 0) {
+                            k += done - 4;
+                            continue;
+                        }
+                    }
+                    __m128i a, b;
+                    if constexpr (decltype(opaque)::value) {
+                        a = opaque4<flipped>(row0, row1, lower + j, spread[j], fyv, inverseFy);
+                        b = opaque4<flipped>(row0, row1, lower + j, spread[j], nextFyv, nextInverseFy);
+                    } else {
+                        a = translucent4<flipped>(row0, row1, lower + j, shared[j / 4], fyv, inverseFy);
+                        b = translucent4<flipped>(row0, row1, lower + j, shared[j / 4], nextFyv, nextInverseFy);
+                    }
+                    storePixels(k < whole ? out + k : block + k, a);
+                    storePixels(k < whole ? nextOut + k : nextBlock + k, b);
+                }
+            };
+            if (paired && opaquePair)
+                flipX ? twice(std::true_type{}, std::true_type{}) : twice(std::true_type{}, std::false_type{});
+            else if (paired)
+                twice(std::false_type{}, std::false_type{});
+            else if (opaquePair)
+                flipX ? fours(std::true_type{}, std::true_type{}) : fours(std::true_type{}, std::false_type{});
+            else
+                flipX ? fours(std::false_type{}, std::true_type{}) : fours(std::false_type{}, std::false_type{});
+            for (int32_t r = 0; r <= int32_t(paired); ++r) {
+                uint32_t* const rowOut = r ? nextOut : out;
+                uint32_t* const rowBlock = r ? nextBlock : block;
+                if (!direct)
+                    op.row(dst.row(i + r) + start, rowBlock, n);
+                else if (whole < n)
+                    op.row(rowOut + whole, rowBlock + whole, n - whole);
             }
-            if (!direct)
-                op.row(dst.row(i) + start, block, n);
-            else if (whole < n)
-                op.row(out + whole, block + whole, n - whole);
         }
+        i += int32_t(paired);
     }
 }
 #endif

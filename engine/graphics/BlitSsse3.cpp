@@ -4,6 +4,7 @@
 #include "engine/graphics/BlitSsse3.h"
 
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__clang__)
@@ -42,13 +43,13 @@ __m128i r255u16(__m128i v)
     return mulhi257(_mm_add_epi16(v, _mm_set1_epi16(128)));
 }
 
-// The weights of eight pixels packed one to a 32-bit lane, from the low byte: w00, w10, w01, w11 (see the
-// AVX2 rows), in 16-bit lanes, since every product of two bytes fits one; pixels 0-3, then 4-7.
-struct PackedWeights {
-    __m128i low, high;
+// The weights of eight pixels (see the AVX2 rows) as byte pairs in 16-bit lanes, computed there since every
+// product of two bytes fits one: w00 and w10 for the top row, w01 and w11 for the bottom one.
+struct PairedWeights {
+    __m128i top, bottom;
 };
 
-inline PackedWeights packWeights8(const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
+inline PairedWeights pairWeights8(const int32_t* fraction, __m128i fy16, __m128i inverseFy16)
 {
     const __m128i fx = _mm_packs_epi32(load4(fraction), load4(fraction + 4));
     const __m128i full = _mm_set1_epi16(255);
@@ -56,41 +57,147 @@ inline PackedWeights packWeights8(const int32_t* fraction, __m128i fy16, __m128i
     const __m128i w01 = r255u16(_mm_mullo_epi16(_mm_sub_epi16(full, fx), fy16));
     const __m128i w10 = r255u16(_mm_mullo_epi16(fx, inverseFy16));
     const __m128i w00 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(full, w10), w01), w11);
-    const __m128i top = _mm_or_si128(w00, _mm_slli_epi16(w10, 8));
-    const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi16(w11, 8));
-    return {_mm_unpacklo_epi16(top, bottom), _mm_unpackhi_epi16(top, bottom)};
+    return {_mm_or_si128(w00, _mm_slli_epi16(w10, 8)), _mm_or_si128(w01, _mm_slli_epi16(w11, 8))};
 }
 
-// Four opaque samples from the byte pairs of their top and bottom neighbours, each channel less 128, and
-// their packed weights: maddubs of the weights and the pairs, as in the AVX2 rows.
-__m128i opaqueSamples(__m128i topLow, __m128i topHigh, __m128i bottomLow, __m128i bottomHigh, __m128i packed)
-{
-    const __m128i pickTopLow = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m128i pickTopHigh = _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m128i pickBottomLow = _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7);
-    const __m128i pickBottomHigh = _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m128i sumLow = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopLow), topLow),
-                                         _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomLow), bottomLow));
-    const __m128i sumHigh = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickTopHigh), topHigh),
-                                          _mm_maddubs_epi16(_mm_shuffle_epi8(packed, pickBottomHigh), bottomHigh));
-    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i vLow = _mm_add_epi16(sumLow, offset), vHigh = _mm_add_epi16(sumHigh, offset);
-    return _mm_packus_epi16(mulhi257(vLow), mulhi257(vHigh));
-}
+// The group's loads of the top and bottom rows.
+struct GroupRows {
+    __m128i top, bottom;
+};
 
-// One planned group of four of opaque rows: a load of four per row, its byte pairs picked by the group's
-// shuffles.
-inline void groupSamples(uint32_t* to, const uint32_t* row0, const uint32_t* row1, const FilterGroup& group,
-                         __m128i packed)
+// r255 of each pixel's four neighbours times their weights, by maddubs as in the AVX2 rows: the
+// neighbours' byte pairs (channels less 128) picked by the group's shuffles, the weight pairs spread over
+// their channels (the first two pixels' top and bottom ones, then the last two's), with what the channels'
+// 128 took from the sums and the rounding's 128 given back (back, in each pixel's channel lanes), as bytes.
+[[gnu::always_inline]] inline __m128i pairedSamples(const GroupRows& rows, const FilterGroup& group,
+                                                    const __m128i (&weights)[4], __m128i backLow, __m128i backHigh)
 {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i pickLow = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[0]));
     const __m128i pickHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[1]));
-    const __m128i t = _mm_xor_si128(load4(row0 + group.base), bias);
-    const __m128i b = _mm_xor_si128(load4(row1 + group.base), bias);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                     opaqueSamples(_mm_shuffle_epi8(t, pickLow), _mm_shuffle_epi8(t, pickHigh),
-                                   _mm_shuffle_epi8(b, pickLow), _mm_shuffle_epi8(b, pickHigh), packed));
+    const __m128i t = _mm_xor_si128(rows.top, bias), b = _mm_xor_si128(rows.bottom, bias);
+    const __m128i sumLow = _mm_add_epi16(_mm_maddubs_epi16(weights[0], _mm_shuffle_epi8(t, pickLow)),
+                                         _mm_maddubs_epi16(weights[1], _mm_shuffle_epi8(b, pickLow)));
+    const __m128i sumHigh = _mm_add_epi16(_mm_maddubs_epi16(weights[2], _mm_shuffle_epi8(t, pickHigh)),
+                                          _mm_maddubs_epi16(weights[3], _mm_shuffle_epi8(b, pickHigh)));
+    return _mm_packus_epi16(mulhi257(_mm_add_epi16(sumLow, backLow)), mulhi257(_mm_add_epi16(sumHigh, backHigh)));
+}
+
+// One planned group of four of opaque rows: its byte pairs picked by the group's shuffles, the weights
+// (packed one to a 32-bit lane from the low byte: w00, w10, w01, w11) spread by byte shuffles.
+[[gnu::always_inline]] inline __m128i groupSamples(const GroupRows& rows, const FilterGroup& group, __m128i packed)
+{
+    const __m128i weights[4] = {
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)),
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7)),
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)),
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15))};
+    // r255(s + 32640) with v = s + 32640 + 128, all within 16 bits unsigned.
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
+    return pairedSamples(rows, group, weights, offset, offset);
+}
+
+// The weights of pixels 0-3, or 4-7 where high, packed one to a 32-bit lane from the low byte: w00, w10,
+// w01, w11.
+inline __m128i packedWeights(const PairedWeights& paired, bool high)
+{
+    return high ? _mm_unpackhi_epi16(paired.top, paired.bottom) : _mm_unpacklo_epi16(paired.top, paired.bottom);
+}
+
+// One planned group of four of rows that are not opaque throughout: each neighbour's share is r255 of its
+// weight and its alpha, eight to a multiply; a share is no more than its weight, so the shares pair as
+// the weights do, and 128 times each pixel's sum of shares is given back.
+[[gnu::always_inline]] inline __m128i translucentGroup(const GroupRows& rows, const FilterGroup& group,
+                                                       const PairedWeights& paired, bool high)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pickAlpha = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pick[2]));
+    const __m128i topWeights = high ? _mm_unpackhi_epi8(paired.top, zero) : _mm_unpacklo_epi8(paired.top, zero);
+    const __m128i bottomWeights = high ? _mm_unpackhi_epi8(paired.bottom, zero) : _mm_unpacklo_epi8(paired.bottom, zero);
+    const __m128i topShares = r255u16(_mm_mullo_epi16(topWeights, _mm_shuffle_epi8(rows.top, pickAlpha)));
+    const __m128i bottomShares = r255u16(_mm_mullo_epi16(bottomWeights, _mm_shuffle_epi8(rows.bottom, pickAlpha)));
+    // Top pairs of pixels 0-3, then bottom pairs.
+    const __m128i shares = _mm_packus_epi16(topShares, bottomShares);
+    const __m128i back = _mm_add_epi32(_mm_madd_epi16(_mm_add_epi16(topShares, bottomShares), _mm_set1_epi16(128)),
+                                       _mm_set1_epi32(128));
+    const __m128i weights[4] = {
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3)),
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11)),
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7)),
+        _mm_shuffle_epi8(shares, _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15))};
+    const __m128i backLow = _mm_shuffle_epi8(back, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    const __m128i backHigh = _mm_shuffle_epi8(back, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    return pairedSamples(rows, group, weights, backLow, backHigh);
+}
+
+// One planned group of four, or two side by side (the second with the weights of pixels 4-7), for one
+// target row or two that read the same source rows, each with its own weights; all are sampled before
+// any is stored, so the rows' loads and shuffles serve both. Of rows that are not opaque throughout,
+// loads that are opaque throughout take the opaque samples and ones that are transparent throughout give
+// zero.
+template <bool Opaque, int32_t Count, int32_t Rows>
+[[gnu::always_inline]] inline void plannedGroups(uint32_t* const* to, int32_t at, const uint32_t* row0,
+                                                 const uint32_t* row1, const FilterGroup* groups,
+                                                 const PairedWeights* paired)
+{
+    GroupRows rows[Count];
+    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
+    for (int32_t g = 0; g < Count; ++g) {
+        rows[g] = {load4(row0 + groups[g].base), load4(row1 + groups[g].base)};
+        all = _mm_and_si128(all, _mm_and_si128(rows[g].top, rows[g].bottom));
+        any = _mm_or_si128(any, _mm_or_si128(rows[g].top, rows[g].bottom));
+    }
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+    __m128i samples[Rows][Count];
+    if (Opaque || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphas), alphas)) == 0xFFFF) {
+        for (int32_t r = 0; r < Rows; ++r)
+            for (int32_t g = 0; g < Count; ++g)
+                samples[r][g] = groupSamples(rows[g], groups[g], packedWeights(paired[r], g == 1));
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphas), zero)) == 0xFFFF) {
+        for (int32_t r = 0; r < Rows; ++r)
+            for (int32_t g = 0; g < Count; ++g)
+                samples[r][g] = zero;
+    } else {
+        for (int32_t r = 0; r < Rows; ++r)
+            for (int32_t g = 0; g < Count; ++g)
+                samples[r][g] = translucentGroup(rows[g], groups[g], paired[r], g == 1);
+    }
+    for (int32_t r = 0; r < Rows; ++r)
+        for (int32_t g = 0; g < Count; ++g)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to[r] + at + 4 * g), samples[r][g]);
+}
+
+template <bool Opaque, int32_t Rows>
+int32_t filteredRows(uint32_t* const* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
+                     const int32_t* fraction, int32_t n, const int32_t* fy)
+{
+    __m128i fy16[Rows], inverseFy16[Rows];
+    for (int32_t r = 0; r < Rows; ++r) {
+        fy16[r] = _mm_set1_epi16(static_cast<short>(fy[r]));
+        inverseFy16[r] = _mm_set1_epi16(static_cast<short>(255 - fy[r]));
+    }
+    PairedWeights weights[Rows];
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const FilterGroup* pair = groups + k / 4;
+        if (pair[0].base < 0)
+            return k;
+        for (int32_t r = 0; r < Rows; ++r)
+            weights[r] = pairWeights8(fraction + k, fy16[r], inverseFy16[r]);
+        if (pair[1].base < 0) {
+            plannedGroups<Opaque, 1, Rows>(out, k, row0, row1, pair, weights);
+            return k + 4;
+        }
+        plannedGroups<Opaque, 2, Rows>(out, k, row0, row1, pair, weights);
+    }
+    if (k + 4 <= n && groups[k / 4].base >= 0) {
+        const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
+        for (int32_t r = 0; r < Rows; ++r)
+            weights[r] = pairWeights8(tail, fy16[r], inverseFy16[r]);
+        plannedGroups<Opaque, 1, Rows>(out, k, row0, row1, groups + k / 4, weights);
+        k += 4;
+    }
+    return k;
 }
 
 } // namespace
@@ -120,34 +227,32 @@ void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, 
         if (width < 4 || !rising || columns[3] + 1 - base > 3)
             continue;
         group.base = base;
-        for (int32_t k = 0; k < 4; ++k)
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t left = 4 * (columns[k] - group.base);
             for (int32_t b = 0; b < 8; ++b)
-                group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(4 * (columns[k] - group.base) + pairs[b]);
+                group.pick[k / 2][(k & 1) * 8 + b] = static_cast<uint8_t>(left + pairs[b]);
+            const uint8_t alphas[4] = {uint8_t(left + 3), 0x80, uint8_t(left + 7), 0x80};
+            std::memcpy(group.pick[2] + 4 * k, alphas, 4);
+        }
     }
 }
 
 int32_t filteredRowSsse3(uint32_t* out, const uint32_t* row0, const uint32_t* row1, const FilterGroup* groups,
-                         const int32_t* fraction, int32_t n, int32_t fy)
+                         const int32_t* fraction, int32_t n, int32_t fy, bool opaque)
 {
-    const __m128i fy16 = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i inverseFy16 = _mm_set1_epi16(static_cast<short>(255 - fy));
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const FilterGroup* pair = groups + k / 4;
-        if (pair[0].base < 0)
-            return k;
-        const PackedWeights weights = packWeights8(fraction + k, fy16, inverseFy16);
-        groupSamples(out + k, row0, row1, pair[0], weights.low);
-        if (pair[1].base < 0)
-            return k + 4;
-        groupSamples(out + k + 4, row0, row1, pair[1], weights.high);
-    }
-    if (k + 4 <= n && groups[k / 4].base >= 0) {
-        const int32_t tail[8] = {fraction[k], fraction[k + 1], fraction[k + 2], fraction[k + 3], 0, 0, 0, 0};
-        groupSamples(out + k, row0, row1, groups[k / 4], packWeights8(tail, fy16, inverseFy16).low);
-        k += 4;
-    }
-    return k;
+    uint32_t* const outs[1] = {out};
+    return opaque ? filteredRows<true, 1>(outs, row0, row1, groups, fraction, n, &fy)
+                  : filteredRows<false, 1>(outs, row0, row1, groups, fraction, n, &fy);
+}
+
+int32_t filteredRowPairSsse3(uint32_t* out, uint32_t* nextOut, const uint32_t* row0, const uint32_t* row1,
+                             const FilterGroup* groups, const int32_t* fraction, int32_t n, int32_t fy, int32_t nextFy,
+                             bool opaque)
+{
+    uint32_t* const outs[2] = {out, nextOut};
+    const int32_t fractions[2] = {fy, nextFy};
+    return opaque ? filteredRows<true, 2>(outs, row0, row1, groups, fraction, n, fractions)
+                  : filteredRows<false, 2>(outs, row0, row1, groups, fraction, n, fractions);
 }
 
 namespace {
@@ -462,7 +567,12 @@ void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_
         groups[g].base = -1;
 }
 int32_t filteredRowSsse3(uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*, int32_t,
-                         int32_t)
+                         int32_t, bool)
+{
+    return 0;
+}
+int32_t filteredRowPairSsse3(uint32_t*, uint32_t*, const uint32_t*, const uint32_t*, const FilterGroup*, const int32_t*,
+                             int32_t, int32_t, int32_t, bool)
 {
     return 0;
 }

@@ -327,7 +327,9 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
 }
 
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
-// groups of eight neighbourhoods mix the two), or translucent, at upscales (the rows read by loads and
+// groups of eight neighbourhoods mix the two), translucent, or in patches of three by two pixels that are
+// each transparent, opaque or translucent (so groups of four of translucent rows are opaque or
+// transparent throughout, or mixed), at upscales (the rows read by loads and
 // permutes, and near the right edge by loads that end at the row's last pixel), exact doubles, mirrors and
 // downscales (the rows read by gathers), through every mode with AVX2, SSSE3 and SSE2 alone.
 TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourhoods)
@@ -337,12 +339,14 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
         int32_t translucentPercent;
         float minScale, maxScale;
         bool mirror;
+        bool patches = false;
     };
     const Case cases[] = {
         {"opaque upscale", 0, 1.0f, 4.0f, false},    {"opaque double", 0, 2.0f, 2.0f, false},
         {"speckled upscale", 2, 1.0f, 3.0f, false},  {"translucent upscale", 100, 1.0f, 3.0f, false},
         {"opaque mirrored", 0, 1.0f, 3.0f, true},    {"opaque downscale", 0, 0.3f, 1.0f, false},
-        {"speckled downscale", 2, 0.3f, 1.0f, true},
+        {"speckled downscale", 2, 0.3f, 1.0f, true}, {"patchy upscale", 0, 1.0f, 3.0f, false, true},
+        {"patchy double", 0, 2.0f, 2.0f, false, true},
     };
     Generator random(4242);
     for (const Case& c : cases) {
@@ -356,6 +360,15 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
                 const uint32_t p = random.pixel();
                 source->pixels()[i] = random.chance(c.translucentPercent) ? p : (p | 0xFF000000u);
             }
+            for (int32_t top = 0; c.patches && top < h; top += 2)
+                for (int32_t left = 0; left < w; left += 3) {
+                    const int32_t kind = random.range(0, 2);
+                    for (int32_t y = top; y < std::min(h, top + 2); ++y)
+                        for (int32_t x = left; x < std::min(w, left + 3); ++x) {
+                            uint32_t& p = source->pixels()[y * w + x];
+                            p = kind == 0 ? p & 0x00FFFFFFu : kind == 1 ? p | 0xFF000000u : random.pixel();
+                        }
+                }
             const int32_t width = random.range(8, 120), height = random.range(2, 40);
             Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
             expected->allocate(width, height);
@@ -431,6 +444,12 @@ TEST(BlitDifferential, GroupsOfFourArePlannedOnlyWhereOneLoadHoldsTheirColumns)
             EXPECT_EQ(left + 4, pick[1]);
             EXPECT_EQ(left + 3, pick[6]);
             EXPECT_EQ(left + 7, pick[7]);
+            // Its left and right neighbours' alphas, each a 16-bit lane.
+            const uint8_t* alphas = group[0].pick[2] + 4 * k;
+            EXPECT_EQ(left + 3, alphas[0]);
+            EXPECT_EQ(0x80, alphas[1]);
+            EXPECT_EQ(left + 7, alphas[2]);
+            EXPECT_EQ(0x80, alphas[3]);
         }
     }
 }

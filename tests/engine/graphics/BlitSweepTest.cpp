@@ -185,6 +185,34 @@ void fillOpaque(MemoryBitmap& source, Channel&& channel)
 
 } // namespace
 
+// Translucent neighbourhoods weigh each neighbour by r255 of its weight and its alpha: sources whose
+// alphas are 0, 1, 128, 254 and 255 (per pixel, or per column so that whole groups are opaque or
+// transparent) and whose channels are 0, 255 or any byte, at every column fraction and every sixteenth
+// row fraction.
+TEST(BlitSweep, FilteredTranslucentNeighbourhoodsMatchTheReference)
+{
+    Ref<MemoryBitmap> source(new MemoryBitmap);
+    source->allocate(9, 2);
+    const uint32_t alphas[] = {0, 1, 128, 254, 255, 0, 255};
+    uint32_t seed = 99u;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int32_t round = 0; round < 24 && !HasFailure(); ++round) {
+        const bool perColumn = round % 2 == 0;
+        uint32_t columnAlpha[9];
+        for (uint32_t& a : columnAlpha)
+            a = alphas[(next() >> 16) % 7];
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 0; column < 9; ++column) {
+                const uint32_t alpha = perColumn ? columnAlpha[column] : alphas[(next() >> 16) % 7];
+                uint32_t colour = next() & 0x00FFFFFFu;
+                if (round % 3 == 0)
+                    colour = (next() >> 8) & 1u ? 0x00FFFFFFu : 0u;
+                source->pixels()[row * 9 + column] = (alpha << 24) | colour;
+            }
+        filteredSweep("translucent round " + std::to_string(round), *source, 16);
+    }
+}
+
 // Opaque neighbourhoods sum the four products of signed channels (each less 128) and byte weights in 16-bit
 // lanes. For fixed weights each pair's sum is linear in its channels, so its extremes lie where the channels
 // are 0 or 255: every one of the sixteen such corners of a neighbourhood runs at every fraction pair (a de
