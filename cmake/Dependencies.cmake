@@ -16,3 +16,23 @@ add_library(ottum::deps ALIAS ottum_deps)
 target_link_libraries(ottum_deps INTERFACE
     PkgConfig::SDL2 PkgConfig::X11 PkgConfig::CURL PkgConfig::VORBIS
     PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+
+# The DejaVu fonts that the glyph sheets are drawn from: the folder fontconfig finds them in, else Debian's.
+# This is the one place that names it; fontgen and the data build take it from here.
+set(OTTUM_DEJAVU_DIR "" CACHE PATH "The folder of the DejaVu fonts (found through fontconfig when empty)")
+set(OTTUM_FONT_DIR "${OTTUM_DEJAVU_DIR}")
+if(NOT OTTUM_FONT_DIR)
+    set(OTTUM_FONT_DIR /usr/share/fonts/truetype/dejavu)
+    find_program(OTTUM_FC_MATCH fc-match)
+    if(OTTUM_FC_MATCH)
+        execute_process(COMMAND ${OTTUM_FC_MATCH} --format=%{file} "DejaVu Sans Condensed:bold"
+            OUTPUT_VARIABLE _dejavu_file RESULT_VARIABLE _dejavu_found ERROR_QUIET)
+        # fontconfig answers with another family when DejaVu is missing: take only DejaVu's own file.
+        if(_dejavu_found EQUAL 0 AND _dejavu_file MATCHES "/DejaVuSansCondensed-Bold\\.ttf$")
+            get_filename_component(OTTUM_FONT_DIR "${_dejavu_file}" DIRECTORY)
+        endif()
+    endif()
+endif()
+if(NOT EXISTS ${OTTUM_FONT_DIR}/DejaVuSansCondensed.ttf)
+    message(FATAL_ERROR "The DejaVu fonts are not in ${OTTUM_FONT_DIR}: install fonts-dejavu-core or set OTTUM_DEJAVU_DIR")
+endif()

@@ -1,11 +1,38 @@
-# The installed game: the program with its archive and splash files in one folder (it finds them beside its
-# own path, through any link to it), the command `ottumdash`, and a desktop entry with its icons.
+# The installed game, laid out as a distribution lays out a package: the program and its command `ottumdash`
+# in bin/, its archive and splash files in share/ottumdash/ (the program looks there when they are not beside
+# it), the documents with the fonts' licence in share/doc/ottumdash/, and a desktop entry, its AppStream
+# metainfo and its icons where the desktop looks for them.
 include(GNUInstallDirs)
 
-set(OTTUM_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/ottumdash)
-install(TARGETS ottum_game RUNTIME DESTINATION ${OTTUM_INSTALL_FOLDER})
-install(FILES ${CMAKE_BINARY_DIR}/bin/OttumDash.tva DESTINATION ${OTTUM_INSTALL_FOLDER})
-install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/splash DESTINATION ${OTTUM_INSTALL_FOLDER})
+option(OTTUM_INSTALL_STRIP "Strip the program when installing it" ON)
+
+set(OTTUM_DATA_FOLDER ${CMAKE_INSTALL_DATADIR}/ottumdash)
+set(OTTUM_DOC_FOLDER ${CMAKE_INSTALL_DATADIR}/doc/ottumdash)
+install(TARGETS ottum_game RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(_program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:ottum_game>")
+if(OTTUM_INSTALL_STRIP AND CMAKE_STRIP)
+    # Only the static symbol table and the debugging sections go: the exported symbols that name the
+    # crash report's call stack stay.
+    install(CODE "
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \"${_program}\" RESULT_VARIABLE _strip)
+        if(NOT _strip EQUAL 0)
+            message(FATAL_ERROR \"strip failed on ${_program}\")
+        endif()
+    ")
+endif()
+# The command by its lower-case name; the program keeps its own, which names its log.
+install(CODE "
+    file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ottumdash\")
+    file(CREATE_LINK $<TARGET_FILE_NAME:ottum_game> \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ottumdash\" SYMBOLIC)
+")
+install(FILES ${CMAKE_BINARY_DIR}/bin/OttumDash.tva DESTINATION ${OTTUM_DATA_FOLDER})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/splash DESTINATION ${OTTUM_DATA_FOLDER})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/licenses/NOTICE.txt
+    ${CMAKE_SOURCE_DIR}/data/licenses/DejaVu-fonts.txt DESTINATION ${OTTUM_DOC_FOLDER})
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ottumdash.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/com.vantaro.ottumdash.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icons are drawn by the same code as the window's icon.
 set(_icons ${CMAKE_BINARY_DIR}/icons)
@@ -21,17 +48,3 @@ add_custom_command(OUTPUT ${_icon_files}
     VERBATIM)
 add_custom_target(ottum_icons ALL DEPENDS ${_icon_files})
 install(DIRECTORY ${_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-
-# The command and the desktop entry name the prefix given at install time (cmake --install --prefix).
-file(RELATIVE_PATH _program_from_bin /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${OTTUM_INSTALL_FOLDER}/OttumDash)
-install(CODE "
-    set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    file(MAKE_DIRECTORY \"\${_bin}\")
-    file(REMOVE \"\${_bin}/ottumdash\")
-    file(CREATE_LINK \"${_program_from_bin}\" \"\${_bin}/ottumdash\" SYMBOLIC)
-    message(STATUS \"Installing: \${_bin}/ottumdash\")
-    set(OTTUM_DESKTOP_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ottumdash\")
-    configure_file(\"${CMAKE_SOURCE_DIR}/data/desktop/ottumdash.desktop.in\"
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/ottumdash.desktop\" @ONLY)
-    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/ottumdash.desktop\")
-")

@@ -48,16 +48,20 @@ void setLogFileWriter(LogFileWriter writer)
     g_logFileWriter = writer;
 }
 
+std::string versionText()
+{
+    if (std::strlen(OTTUM_VERSION_TEXT) == 0)
+        return "no version info";
+    std::string text = OTTUM_VERSION_TEXT;
+    if (std::strlen(OTTUM_SPECIAL_BUILD_TEXT) != 0)
+        text += std::string(" ") + OTTUM_SPECIAL_BUILD_TEXT;
+    return text;
+}
+
 std::string App::getVersion()
 {
-    if (m_version.empty()) {
-        m_version = "no version info";
-        if (std::strlen(OTTUM_VERSION_TEXT) != 0) {
-            m_version = OTTUM_VERSION_TEXT;
-            if (std::strlen(OTTUM_SPECIAL_BUILD_TEXT) != 0)
-                m_version += std::string(" ") + OTTUM_SPECIAL_BUILD_TEXT;
-        }
-    }
+    if (m_version.empty())
+        m_version = versionText();
     return m_version;
 }
 

@@ -195,4 +195,7 @@ void setLogFileWriter(LogFileWriter writer);
 SimpleSoundDX* getSoundSystem();
 void setSoundSystem(SimpleSoundDX* soundSystem);
 
+// The program's version: the project's version and any special-build text, or "no version info".
+std::string versionText();
+
 } // namespace engine

@@ -1,23 +1,69 @@
 // The game's program: the application runs the Game, reading its archive and splash files from the
-// program's own folder, so that it starts from any working folder.
+// program's own folder or, installed, from the share folder beside the program's bin folder, so that it
+// starts from any working folder.
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "engine/core/App.h"
 #include "engine/os/CrashSignals.h"
 #include "engine/os/DialogService.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Win32App.h"
 #include "game/app/Game.h"
 
+namespace {
+
+const char* const kUsage =
+    "Usage: OttumDash [OPTION]\n"
+    "Starts the game OttumDash!, a maze game of heroes, followers and monsters.\n"
+    "\n"
+    "  -editor      add the level editor to the main menu\n"
+    "  -s           run as a screen saver\n"
+    "  -c[:WINDOW]  show the screen saver's settings\n"
+    "  -p, -l       ask for the screen saver's preview (nothing to show: ends at once)\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "\n"
+    "Settings and saved progress: $XDG_CONFIG_HOME/Vantaro/OttumDash!/ (default ~/.config);\n"
+    "the editor's levels: $XDG_DATA_HOME/Vantaro/OttumDash!/levels/ (default ~/.local/share);\n"
+    "the log of the last run: $XDG_STATE_HOME/Vantaro/OttumDash!/OttumDash.log (default ~/.local/state).\n";
+
+// The folder that holds the game's data: beside the program in a build tree, ../share/ottumdash when
+// installed. Without either, the program's own folder, where the start-up then reports the missing archive.
+std::string dataFolder(const std::string& program)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(program).parent_path();
+    std::error_code error;
+    const fs::path installed = folder.parent_path() / "share" / "ottumdash";
+    if (!fs::exists(folder / "OttumDash.tva", error) && fs::exists(installed / "OttumDash.tva", error))
+        return installed.string() + '/';
+    return folder.empty() ? std::string() : folder.string() + '/';
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Answered before anything starts: no window, no settings store, no log.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("OttumDash! %s\n", engine::versionText().c_str());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     game::installGameFactory();
     engine::CrashHandler::instance().setMessageBoxHook(
         [](const char* caption, const char* text) { os::dialogService().showMessage(caption, text, true); });
-    const std::string program = os::programPath();
-    const size_t slash = program.rfind('/');
     engine::Win32App* app = engine::createApp();
-    app->setBaseDirectory(slash == std::string::npos ? std::string() : program.substr(0, slash + 1));
+    app->setBaseDirectory(dataFolder(os::programPath()));
     const int32_t exitCode = app->run(nullptr, engine::joinCommandLine(argc, argv).c_str());
     engine::destroyApp();
     return exitCode;

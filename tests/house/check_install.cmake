@@ -1,5 +1,6 @@
-# Installs the build tree into a scratch prefix and checks what a player's desktop needs: the command, the
-# program with its archive and splash files beside it, the desktop entry and its icons.
+# Installs the build tree into a scratch prefix and checks what a player's desktop and a distribution need:
+# the stripped command, the data in share/ottumdash, the documents with the fonts' licence, a desktop entry
+# and metainfo that validate, the icons, and the information options that start nothing.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE _result
@@ -8,31 +9,80 @@ if(NOT _result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${_result}")
 endif()
 
+function(require_files)
+    foreach(_file IN LISTS ARGN)
+        if(NOT EXISTS ${_file})
+            message(FATAL_ERROR "the installed game lacks ${_file}")
+        endif()
+    endforeach()
+endfunction()
+
 set(_command ${PREFIX}/bin/ottumdash)
-if(NOT IS_SYMLINK ${_command})
-    message(FATAL_ERROR "no command ${_command}")
-endif()
+set(_data ${PREFIX}/share/ottumdash)
+set(_doc ${PREFIX}/share/doc/ottumdash)
+require_files(${_command} ${_data}/OttumDash.tva ${_data}/splash/splashScreen.xml ${_doc}/NOTICE.txt
+    ${_doc}/DejaVu-fonts.txt ${_doc}/README.md)
 file(REAL_PATH ${_command} _program)
-get_filename_component(_folder ${_program} DIRECTORY)
-foreach(_file ${_program} ${_folder}/OttumDash.tva ${_folder}/splash/splashScreen.xml)
-    if(NOT EXISTS ${_file})
-        message(FATAL_ERROR "the installed game lacks ${_file}")
-    endif()
-endforeach()
+if(NOT _program STREQUAL "${PREFIX}/bin/OttumDash")
+    message(FATAL_ERROR "${_command} leads to ${_program}, not to the program beside it")
+endif()
+file(STRINGS ${_doc}/DejaVu-fonts.txt _licence REGEX "Bitstream")
+if(NOT _licence)
+    message(FATAL_ERROR "${_doc}/DejaVu-fonts.txt does not hold the fonts' licence")
+endif()
+
+# Stripped: no static symbol table is left, only the dynamic one.
+execute_process(COMMAND nm ${_program} RESULT_VARIABLE _nm OUTPUT_VARIABLE _symbols ERROR_VARIABLE _nm_error)
+if(NOT _nm_error MATCHES "no symbols")
+    message(FATAL_ERROR "${_command} is not stripped")
+endif()
 
 set(_entry ${PREFIX}/share/applications/ottumdash.desktop)
 file(STRINGS ${_entry} _lines)
-foreach(_wanted "Type=Application" "Name=OttumDash!" "Exec=${_command}" "Icon=ottumdash" "Terminal=false")
+foreach(_wanted "Type=Application" "Name=OttumDash!" "Exec=ottumdash" "Icon=ottumdash" "Terminal=false")
     list(FIND _lines "${_wanted}" _at)
     if(_at LESS 0)
         message(FATAL_ERROR "${_entry} lacks the line ${_wanted}")
     endif()
 endforeach()
+execute_process(COMMAND desktop-file-validate ${_entry} RESULT_VARIABLE _valid OUTPUT_VARIABLE _says ERROR_VARIABLE _says)
+if(NOT _valid EQUAL 0 OR _says)
+    message(FATAL_ERROR "desktop-file-validate ${_entry}: ${_valid} ${_says}")
+endif()
+set(_metainfo ${PREFIX}/share/metainfo/com.vantaro.ottumdash.metainfo.xml)
+require_files(${_metainfo})
+find_program(_appstreamcli appstreamcli)
+if(_appstreamcli)
+    execute_process(COMMAND ${_appstreamcli} validate --no-net ${_metainfo} RESULT_VARIABLE _valid
+        OUTPUT_VARIABLE _says ERROR_VARIABLE _says)
+    if(NOT _valid EQUAL 0)
+        message(FATAL_ERROR "appstreamcli validate ${_metainfo}: ${_says}")
+    endif()
+else()
+    message(STATUS "appstreamcli is not installed: the metainfo is not validated")
+endif()
 foreach(_size 32 48 64 128 256)
     set(_icon ${PREFIX}/share/icons/hicolor/${_size}x${_size}/apps/ottumdash.png)
     file(READ ${_icon} _head LIMIT 8 HEX)
     if(NOT _head STREQUAL "89504e470d0a1a0a")
         message(FATAL_ERROR "${_icon} is not a PNG")
+    endif()
+endforeach()
+
+# --version and --help answer and end at once, without a display, the settings store or the level folder.
+set(_home ${PREFIX}/home)
+file(MAKE_DIRECTORY ${_home})
+foreach(_option --version --help)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=OTTUM_REGISTRY_DIR --unset=OTTUM_LEVEL_DIR
+            HOME=${_home} XDG_CONFIG_HOME=${_home}/config XDG_DATA_HOME=${_home}/data XDG_STATE_HOME=${_home}/state
+            SDL_VIDEODRIVER=dummy ${_command} ${_option}
+        RESULT_VARIABLE _exit OUTPUT_VARIABLE _out ERROR_VARIABLE _err TIMEOUT 20)
+    if(NOT _exit EQUAL 0 OR NOT _out MATCHES "OttumDash")
+        message(FATAL_ERROR "ottumdash ${_option} gave ${_exit}: ${_out}${_err}")
+    endif()
+    file(GLOB_RECURSE _made LIST_DIRECTORIES true ${_home}/config/* ${_home}/data/* ${_home}/.config/*)
+    if(_made)
+        message(FATAL_ERROR "ottumdash ${_option} wrote ${_made}")
     endif()
 endforeach()
 file(REMOVE_RECURSE ${PREFIX})

@@ -10,7 +10,7 @@
 namespace fontgen {
 
 struct Options {
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string fontPath = OTTUM_FONT_DIR "/DejaVuSans.ttf";
     std::string face;
     int32_t size = 16;
     int32_t outline = 0;

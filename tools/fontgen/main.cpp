@@ -67,7 +67,7 @@ int main(int argc, char** argv)
                 bool known = false;
                 for (const auto& file : files) {
                     if (value == file[0]) {
-                        options.fontPath = std::string("/usr/share/fonts/truetype/dejavu/") + file[1];
+                        options.fontPath = std::string(OTTUM_FONT_DIR "/") + file[1];
                         known = true;
                     }
                 }
