@@ -31,6 +31,8 @@ public:
     void onRightDown(const Point& position);
     void onRightUp(const Point& position);
     void onMouseMove(const Point& position);
+    // The component's own move handler stays reachable beside the signal's.
+    using Component::onMouseMove;
 
 private:
     // Sends the hover leave and enter events and returns the component the event goes to, held for the

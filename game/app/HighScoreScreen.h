@@ -32,6 +32,7 @@ public:
     virtual bool init(const std::string& layoutFile);
 
     void show(int32_t mode, bool global);
+    using ScorePanel::show;
     void setMode(int32_t mode) { show(mode, m_global); }
     void setGlobal(bool global) { show(m_mode, global); }
     bool addLocalScore(int32_t mode, int32_t points, int32_t level);

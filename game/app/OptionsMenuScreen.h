@@ -17,6 +17,7 @@ public:
 
     // Neither object is owned; both outlive the screen. Sets every box from the settings.
     virtual void init(Game* game, GameSettings* settings);
+    using engine::OptionsScreen::init;
     void onAction(const std::string& action) override;
 
 private:

@@ -12,6 +12,7 @@ public:
     ~TrophyMapScreen() override;
 
     void show(int32_t level, LevelManifest* manifest) override;
+    using MapScreen::show;
     void updateStatusBar(int32_t level) override;
     virtual void markReachedLevels();
     virtual void onScreenAction(const std::string& action);

@@ -19,6 +19,7 @@ public:
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
     void init(MonsterType* type, PlayController* controller) override;
+    using SimpleZoog::init;
     bool canCatchFollowers() const override { return false; }
     void zap() override { }
     void blast() override { }

@@ -30,6 +30,8 @@ public:
     virtual void onRightClick();
     virtual void writeXml(engine::XmlWriter& writer);
     virtual std::string getName() const { return m_name; }
+    // A deco's component name is its deco name, so that both ways of asking agree.
+    const std::string& getName() override { return m_name; }
     virtual bool hasImage() const { return !m_missingImage; }
 
     bool isWallDeco() const { return m_wallDeco; }

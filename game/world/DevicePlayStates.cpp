@@ -89,7 +89,7 @@ GridObject* BubblePopState::pickFollower() const
     return chosen;
 }
 
-void BubblePopState::release(GridObject* object)
+void BubblePopState::releaseFollower(GridObject* object)
 {
     auto* follower = dynamic_cast<ColorFollower*>(object);
     if (!follower)
@@ -127,7 +127,7 @@ void BubblePopState::update(engine::FrameEvent& event)
     m_owner.sweepDeadObjects();
     if (m_wait < 0.0f) {
         if (GridObject* follower = pickFollower()) {
-            release(follower);
+            releaseFollower(follower);
             m_wait = 0.2f;
         }
     }

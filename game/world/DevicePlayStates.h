@@ -36,7 +36,7 @@ private:
     // The caged follower of the colour, able to reach the chain's tail, farthest from the hero; null when
     // there is none.
     GridObject* pickFollower() const;
-    void release(GridObject* follower);
+    void releaseFollower(GridObject* follower);
     bool isFinished() const;
 
     int32_t m_color;

@@ -320,8 +320,9 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         EXPECT_EQ(save->getLastLevel(0), c.lastLevel);
         EXPECT_EQ(save->getLastScore(0), c.lastScore);
         EXPECT_EQ(save->getLevelMedal(0, 6), c.medal);
-        if (std::string(c.type) == "bonus")
+        if (std::string(c.type) == "bonus") {
             EXPECT_EQ(player->getUnlockedHero(), "");
+        }
         game->setPlayController(nullptr);
     }
 }

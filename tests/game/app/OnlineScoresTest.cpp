@@ -77,8 +77,9 @@ TEST_P(HostileReplies, EndInErrorWithTheRowsReadKept)
     EXPECT_GE(list->getCount(), c.minRows);
     EXPECT_LE(list->getCount(), c.maxRows);
     EXPECT_FALSE(app.logContains("could not be read: \n"));
-    if (c.reason)
+    if (c.reason) {
         EXPECT_TRUE(app.logContains(std::string("Score table S could not be read: ") + c.reason));
+    }
     HighScoreStore::instance()->setRequestTimeLimit(engine::HttpRequest::kDefaultTimeLimitMilliseconds);
     server.stop();
 }
