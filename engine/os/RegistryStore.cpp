@@ -295,6 +295,12 @@ RegistryStore::FileStamp stampOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
+std::string unsafeFolderReason(const std::string& folder)
+{
+    return "Registry store " + folder
+        + ": the folder is not this user's alone, settings and progress are kept for this session only.\n";
+}
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -355,8 +361,7 @@ void RegistryStore::load()
     const std::string folder = folderOf(m_filePath);
     if (checkFolders(folder) == EPERM) {
         // Another user could have put this file there, or could take it away.
-        keepInMemory("Registry store " + folder
-            + ": the folder is not this user's alone, settings and progress are kept for this session only.\n");
+        keepInMemory(unsafeFolderReason(folder));
         return;
     }
     std::string bytes;
@@ -538,8 +543,7 @@ int RegistryStore::save()
     if (const int error = makeFolders(folder)) {
         if (error != EPERM)
             return error;
-        keepInMemory("Registry store " + folder
-            + ": the folder is not this user's alone, settings and progress are kept for this session only.\n");
+        keepInMemory(unsafeFolderReason(folder));
         return 0;
     }
     const FolderLock lock(folder);

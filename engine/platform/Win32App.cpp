@@ -150,8 +150,13 @@ bool Win32App::claimSettingsStore()
         return true;
     m_storeLock.reset();
     logEngine("Win32App::run - another running game holds the settings store.\n");
+    // The box needs the video system, which a standalone start has not begun yet.
+    std::string reason;
+    const bool startedHere = !m_videoStarted && os::startVideo(reason) == os::VideoStatus::Ready;
     os::dialogService().showMessage(
         product, product + " is already running. Only one copy of the game can run at a time.", true);
+    if (startedHere)
+        os::stopVideo();
     return false;
 }
 

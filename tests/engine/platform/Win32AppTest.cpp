@@ -447,7 +447,8 @@ TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
     const os::StoreLock running(folder.path());
     ASSERT_EQ(running.status(), os::StoreLock::Status::Held);
     test::RecordedDialogs dialogs;
-    FakeGame::install(record);
+    setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, ""), 1);
     EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
