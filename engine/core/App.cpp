@@ -1,4 +1,5 @@
 #include "engine/core/App.h"
+#include "engine/core/LogText.h"
 #include "engine/core/ResourceStrings.h"
 
 #include <cerrno>
@@ -70,9 +71,7 @@ std::string App::getVersion()
 void App::vlog(const char* format, va_list args)
 {
     char buffer[getTextBufferSize()];
-    const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (written < 0)
-        buffer[0] = '\0';
+    formatLogMessage(buffer, sizeof buffer, format, args);
     writeLog(buffer);
 }
 

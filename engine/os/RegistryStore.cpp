@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/App.h"
@@ -286,6 +287,20 @@ private:
     int m_error = 0;
 };
 
+RegistryStore::FileStamp stampOf(const std::string& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return {};
+    return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
+}
+
+std::string unsafeFolderReason(const std::string& folder)
+{
+    return "Registry store " + folder
+        + ": the folder is not this user's alone, settings and progress are kept for this session only.\n";
+}
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -326,9 +341,31 @@ int RegistryStore::readFile(std::string& bytes) const
     return error;
 }
 
+void RegistryStore::keepInMemory(const std::string& reason)
+{
+    m_inMemory = true;
+    m_pending.clear();
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(reason).second)
+        report(reason);
+}
+
 void RegistryStore::load()
 {
+    if (m_filePath.empty()) {
+        keepInMemory("Registry store: no home folder, settings and progress are kept for this session only.\n");
+        return;
+    }
+    const std::string folder = folderOf(m_filePath);
+    if (checkFolders(folder) == EPERM) {
+        // Another user could have put this file there, or could take it away.
+        keepInMemory(unsafeFolderReason(folder));
+        return;
+    }
     std::string bytes;
+    m_seen = stampOf(m_filePath);
     const int error = readFile(bytes);
     if (error == ENOENT)
         return;
@@ -340,6 +377,18 @@ void RegistryStore::load()
     }
     if (parse(bytes, m_root) > 0)
         keepCorruptCopy(bytes);
+    keepIfReadOnly();
+}
+
+bool RegistryStore::keepIfReadOnly()
+{
+    struct stat file {};
+    if (::stat(m_filePath.c_str(), &file) != 0 || (file.st_mode & S_IWUSR) != 0)
+        return false;
+    // Whoever made the file read-only wants it left as it is.
+    keepInMemory("Registry store " + m_filePath
+        + ": the file is read-only, changes are kept for this session only.\n");
+    return true;
 }
 
 void RegistryStore::keepCorruptCopy(const std::string& bytes) const
@@ -464,7 +513,13 @@ int RegistryStore::writeFile(const KeyRef& root) const
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = writeAll(fd, serialize(root));
+    int error = 0;
+    // The new file keeps the permissions the player gave the old one.
+    struct stat old {};
+    if (::stat(m_filePath.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
+        error = errno;
+    if (error == 0)
+        error = writeAll(fd, serialize(root));
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {
@@ -476,16 +531,26 @@ int RegistryStore::writeFile(const KeyRef& root) const
 
 int RegistryStore::save()
 {
+    if (m_inMemory) {
+        m_pending.clear();
+        return 0;
+    }
     if (m_unreadable != 0)
         return m_unreadable;
     if (m_pending.empty())
         return 0;
     const std::string folder = folderOf(m_filePath);
-    if (const int error = makeFolders(folder))
-        return error;
+    if (const int error = makeFolders(folder)) {
+        if (error != EPERM)
+            return error;
+        keepInMemory(unsafeFolderReason(folder));
+        return 0;
+    }
     const FolderLock lock(folder);
     if (lock.error() != 0)
         return lock.error();
+    if (keepIfReadOnly())
+        return 0;
     // Every writer keeps its temporary file under this lock, so any left now was a killed save's.
     if (const int stale = removeStaleTemporaries(m_filePath))
         report("Registry store " + m_filePath + ": removed " + std::to_string(stale)
@@ -503,7 +568,28 @@ int RegistryStore::save()
         return written;
     m_pending.clear();
     Key::adopt(m_root, fresh);
+    m_seen = stampOf(m_filePath);
     return 0;
+}
+
+void RegistryStore::refresh()
+{
+    if (m_inMemory || m_unreadable != 0 || stampOf(m_filePath) == m_seen)
+        return;
+    const std::string folder = folderOf(m_filePath);
+    const FolderLock lock(folder);
+    std::string bytes;
+    if (lock.error() != 0 || checkFolders(folder) != 0)
+        return;
+    const FileStamp stamp = stampOf(m_filePath);
+    if (const int error = readFile(bytes); error != 0 && error != ENOENT)
+        return;
+    KeyRef fresh = std::make_shared<Key>();
+    parse(bytes, fresh);
+    for (const Change& change : m_pending)
+        change.apply(fresh);
+    Key::adopt(m_root, fresh);
+    m_seen = stamp;
 }
 
 int RegistryStore::record(Change change)
@@ -516,7 +602,8 @@ int RegistryStore::record(Change change)
 void RegistryStore::beginBatch()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_batchDepth;
+    if (m_batchDepth++ == 0)
+        refresh();
 }
 
 int RegistryStore::commitBatch()
@@ -651,9 +738,10 @@ std::shared_ptr<RegistryStore> openRegistryStore(const std::string& folder, int 
 {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<RegistryStore>> stores;
-    const std::string path = folder + (root == 0 ? "/machine.reg" : "/user.reg");
+    const std::string name = root == 0 ? "/machine.reg" : "/user.reg";
+    const std::string path = folder.empty() ? std::string() : folder + name;
     std::lock_guard<std::mutex> lock(mutex);
-    std::weak_ptr<RegistryStore>& slot = stores[path];
+    std::weak_ptr<RegistryStore>& slot = stores[folder.empty() ? name : path];
     std::shared_ptr<RegistryStore> store = slot.lock();
     if (!store) {
         store = std::make_shared<RegistryStore>(path);

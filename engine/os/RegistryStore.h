@@ -30,6 +30,9 @@ public:
     // Reads the file when it exists. Lines it cannot read (a last line without its line end among them)
     // are skipped and logged, and the file is kept beside as "<file>.corrupt" before anything overwrites it. A file that exists but cannot be opened
     // is never overwritten: every change then fails with the error that kept it from being read.
+    // Without a path, in a folder that another user owns or can write to (see checkFolders), or with a
+    // file that is read-only, the store keeps every change in memory for the session, says so once in
+    // the log and never touches the file; a folder that is not safe is not read either.
     explicit RegistryStore(std::string filePath);
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
@@ -51,6 +54,8 @@ public:
 
     // The changes between beginBatch and commitBatch are written in one locked commit; the operations
     // inside answer 0 once the change is made in memory, commitBatch the result of the write. Batches nest.
+    // An outermost batch begins by reading the file again when another process changed it, so that what
+    // the batch reads is what the file holds.
     void beginBatch();
     int commitBatch();
 
@@ -58,15 +63,33 @@ public:
     static constexpr size_t kMaxValueName = 16383;
     static constexpr int kMaxDepth = 128;
 
+    // What identifies one version of the file.
+    struct FileStamp {
+        bool exists = false;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
 private:
     struct Change;
 
     void load();
+    // From now on changes live in memory only; the reason is logged once per process.
+    void keepInMemory(const std::string& reason);
+    // Keeps the changes in memory when the file exists without its owner's write permission.
+    bool keepIfReadOnly();
     // Makes the change in memory and writes it, or keeps it for the batch's commit.
     int record(Change change);
     // Under the folder's lock: reads the file again, replays the pending changes onto it, writes it and
     // takes what it now holds. The changes stay pending when the write fails.
     int save();
+    // Takes what another process stored since this one last read or wrote the file, keeping the pending
+    // changes on top.
+    void refresh();
     int readFile(std::string& bytes) const;
     int parse(const std::string& bytes, const KeyRef& root) const;
     void keepCorruptCopy(const std::string& bytes) const;
@@ -75,6 +98,8 @@ private:
 
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read
+    bool m_inMemory = false; // nothing is read from or written to the file any more
+    FileStamp m_seen;        // the file as this store last read or wrote it
     KeyRef m_root;
     std::vector<Change> m_pending;
     int m_batchDepth = 0;

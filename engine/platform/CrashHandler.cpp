@@ -7,6 +7,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/ResourceStrings.h"
+#include "engine/core/LogText.h"
 #include "engine/platform/CrashDumpFormat.h"
 #include "engine/core/CrashText.h"
 #include "engine/os/CrashSignals.h"
@@ -178,10 +179,9 @@ void CrashHandler::printf(const char* format, ...)
     char* buffer = getTextBuffer();
     va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(buffer, size_t(getTextBufferSize()), format, args);
+    formatLogMessage(buffer, size_t(getTextBufferSize()), format, args);
     va_end(args);
-    if (written >= 0)
-        write(buffer);
+    write(buffer);
 }
 
 void CrashHandler::setProgramPath(const std::string& programPath)

@@ -48,6 +48,8 @@ int32_t KelvoBegin(void* hostWindow, const char* baseDirectory, KelvoHostCallbac
     }
     const int32_t result = guarded("KelvoBegin", [&] {
         Win32App* app = engine::createApp();
+        if (!app->claimSettingsStore())
+            throw engine::StartRefused("another running game holds the settings store");
         app->createGame();
         app->setHostWindow(os::NativeWindow::adopt(static_cast<SDL_Window*>(hostWindow)));
         app->setBaseDirectory(baseDirectory ? baseDirectory : "");

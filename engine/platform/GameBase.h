@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/App.h"
+#include "engine/core/Exception.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -18,6 +19,13 @@ struct AppConfig {
     int32_t width = 0; // client size in pixels
     int32_t height = 0;
     bool fullScreen = false; // the game's wish to start in full screen
+};
+
+// Thrown by GameBase::init when the game cannot start and has told the player why: the application ends
+// the start there, without a crash report, with exit status 1.
+class StartRefused : public Exception {
+public:
+    using Exception::Exception;
 };
 
 class GameBase : public Object {

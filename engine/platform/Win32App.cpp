@@ -13,6 +13,8 @@
 #include "engine/os/Desktop.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/NativeWindow.h"
+#include "engine/os/RegistryStore.h"
+#include "engine/os/StoreLock.h"
 #include "engine/os/Video.h"
 
 namespace engine {
@@ -100,6 +102,10 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     m_embedded = false;
     m_instance = instance;
     m_commandLine.parse(commandLine);
+    const bool settingsOnly
+        = m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c");
+    if (!settingsOnly && !claimSettingsStore())
+        return 1;
     createGame();
 
     if (m_commandLine.hasOption("s")) {
@@ -120,7 +126,13 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     } else {
         if (!openWindow())
             return 1;
-        m_game->init(this);
+        try {
+            m_game->init(this);
+        } catch (const StartRefused&) {
+            closeGame();
+            closeWindow();
+            return 1;
+        }
     }
 
     initFrameClock();
@@ -128,6 +140,24 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     closeGame();
     closeWindow();
     return exitCode;
+}
+
+bool Win32App::claimSettingsStore()
+{
+    const std::string product = loadString(501);
+    m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(loadString(500), product));
+    if (m_storeLock->status() != os::StoreLock::Status::Taken)
+        return true;
+    m_storeLock.reset();
+    logEngine("Win32App::run - another running game holds the settings store.\n");
+    // The box needs the video system, which a standalone start has not begun yet.
+    std::string reason;
+    const bool startedHere = !m_videoStarted && os::startVideo(reason) == os::VideoStatus::Ready;
+    os::dialogService().showMessage(
+        product, product + " is already running. Only one copy of the game can run at a time.", true);
+    if (startedHere)
+        os::stopVideo();
+    return false;
 }
 
 bool Win32App::openWindow()

@@ -15,6 +15,7 @@
 
 namespace os {
 class Clock;
+class StoreLock;
 }
 
 namespace engine {
@@ -30,8 +31,12 @@ public:
     ~Win32App() override;
 
     // Standalone: parses the options, creates the game, opens the window and loops until quit. Returns the
-    // exit code; a window that cannot be opened ends it at once with a logged reason and 1.
+    // exit code; a window that cannot be opened, a settings store that another running game holds and a
+    // game that refuses to start (StartRefused) end it at once with 1.
     int32_t run(InstanceHandle instance, const char* commandLine);
+    // Keeps the settings store to this one running game while the application lives; false, after telling
+    // the player, when another game holds it.
+    bool claimSettingsStore();
     // Throws "Invalid configuration." when the game gives no title, a frame rate or size that is not
     // positive.
     void createGame();
@@ -111,6 +116,7 @@ private:
 
     os::Clock* m_clock;
     os::EventPump m_events;
+    std::unique_ptr<os::StoreLock> m_storeLock;
     bool m_videoStarted = false;
     bool m_closeHandlerConnected = false;
     bool m_quitRequested = false;

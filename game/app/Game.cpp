@@ -95,13 +95,14 @@ void Game::init(engine::App* app)
         m_editorEnabled = true;
     app->createDisplay(m_settings->isFullScreen() && !(win32 && win32->isEmbedded()));
     app->setUseDiskFiles(false);
-    // Without its archive the game has nothing to show: a damaged one ends the start here, with the reason.
-    if (!app->addArchive(kArchive) && app->platformFileExists(kArchive)) {
+    // Without its archive the game has nothing to show: a missing or damaged one ends the start here,
+    // with the reason.
+    if (!app->addArchive(kArchive)) {
         const std::string text = std::string("The game's data file ") + kArchive
             + " is damaged and cannot be read. Please install the game again.";
         app->log("Game::init - %s\n", text.c_str());
         os::dialogService().showMessage(kProductTitle, text, true);
-        throw engine::Exception(text);
+        throw engine::StartRefused(text);
     }
 
     m_rootScene = new engine::Scene;

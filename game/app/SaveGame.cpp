@@ -261,9 +261,25 @@ bool SaveGame::save()
     UserProfile* user = m_users ? m_users->getActiveUser() : nullptr;
     if (!user)
         return false;
-    for (const ModeProgress& record : m_modes)
-        writeMode(user->attributes(), record);
-    return m_users->saveUser(user);
+    return m_users->saveUser(user, [this, user](const engine::AttributeSet& stored) {
+        for (ModeProgress& record : m_modes) {
+            keepStoredProgress(stored, record);
+            writeMode(user->attributes(), record);
+        }
+    });
+}
+
+void SaveGame::keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record)
+{
+    const int32_t m = record.mode;
+    const int32_t storedMax = std::clamp(stored.getInt(valueName(m, "MaxLevel"), 0), 0, ModeProgress::kMaxLevel);
+    record.maxLevel = std::max(record.maxLevel, storedMax);
+    std::vector<uint8_t> medals = unpackMedals(stored.getString(valueName(m, "Medals"), ""));
+    medals.resize(std::min(medals.size(), static_cast<size_t>(ModeProgress::kMaxLevel)));
+    if (record.medals.size() < medals.size())
+        record.medals.resize(medals.size(), 0);
+    for (size_t i = 0; i < medals.size(); ++i)
+        record.medals[i] = std::max(record.medals[i], medals[i]);
 }
 
 ModeProgress* SaveGame::progress(int32_t mode)

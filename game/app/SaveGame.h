@@ -75,7 +75,9 @@ public:
     void onUserChanged();
     // Both false, changing nothing, without an active user.
     bool load();
-    // The store's result: false when the profile could not be written.
+    // The store's result: false when the profile could not be written. The highest level and the medals
+    // never fall below what the store holds when the save begins (another copy of the game may have
+    // raised them); they are raised here as well.
     bool save();
 
     void clearLastGame(int32_t mode);
@@ -113,6 +115,8 @@ private:
     // Reads a mode from the profile's values; false when its continue point had to be dropped.
     bool readMode(const engine::AttributeSet& values, ModeProgress& record);
     void writeMode(engine::AttributeSet& values, const ModeProgress& record) const;
+    // Raises the highest level and the medals to the stored ones, read as load reads them.
+    static void keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record);
 
     ProgressSettings m_settings;
     UserManager* m_users = nullptr;

@@ -151,12 +151,26 @@ bool UserManager::removeUser(int32_t index)
 
 bool UserManager::saveUser(UserProfile* profile)
 {
+    return saveUser(profile, nullptr);
+}
+
+bool UserManager::saveUser(
+    UserProfile* profile, const std::function<void(const engine::AttributeSet& stored)>& merge)
+{
     if (!profile || !m_store)
         return false;
     engine::Ref<engine::RegistryKey> key = engine::getApp()->openRegistrySubkey(m_store.get(), profile->getName());
     if (!key)
         return false;
     key->beginBatch();
+    if (merge) {
+        engine::AttributeSet stored;
+        std::vector<std::string> names;
+        key->listValues(names);
+        for (const std::string& name : names)
+            stored.setString(name, key->getString(name, ""));
+        merge(stored);
+    }
     bool written = true;
     for (const auto& [name, text] : profile->attributes()) {
         if (!key->setString(name, text)) {

@@ -58,6 +58,19 @@ TEST(AppLog, CutsLinesAt1023Characters)
     EXPECT_EQ(app.logLines[1], std::string(1023, 'x'));
 }
 
+TEST(AppLog, ACutMessageKeepsItsLineFeed)
+{
+    test::FakeApp app;
+    const std::string text(2000, 'x');
+    app.log("%s\n", text.c_str());
+    app.logEngine("%s", (text + "\n").c_str());
+    app.log("next\n");
+    ASSERT_EQ(app.logLines.size(), 3u);
+    EXPECT_EQ(app.logLines[0], std::string(1022, 'x') + "\n");
+    EXPECT_EQ(app.logLines[1], std::string(1022, 'x') + "\n");
+    EXPECT_EQ(app.logLines[2], "next\n");
+}
+
 TEST(AppStrings, ResourceTableGivesCompanyAndProduct)
 {
     test::FakeApp app;

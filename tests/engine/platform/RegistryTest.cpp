@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/Win32RegistryKey.h"
 #include "engine/os/RegistryStore.h"
+#include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -549,6 +551,146 @@ TEST_F(Registry, SettingsWithoutAStoreLiveOnTheirDefaults)
     settings->load();
     EXPECT_TRUE(settings->isFullScreen());
     settings->save();
+}
+
+int logLinesWith(test::FakeApp& app, const std::string& text)
+{
+    int count = 0;
+    for (const std::string& line : app.logLines)
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat file {};
+    return ::stat(path.c_str(), &file) == 0 ? file.st_mode & 07777 : 0;
+}
+
+TEST_F(Registry, AReadOnlyFileIsLeftAsItIsAndChangesLastTheSession)
+{
+    {
+        Ref<RegistryKey> key = openGameKey();
+        ASSERT_TRUE(key->setInt("MusicEnabled", 1));
+    }
+    const std::string path = folder.file("user.reg");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string before = readFile(path);
+    {
+        Store store(path);
+        Store::KeyRef key;
+        ASSERT_EQ(store.createKey(store.root(), "Software\\Vantaro\\OttumDash!", true, key), 0);
+        EXPECT_EQ(store.setNumber(key, "MusicEnabled", 0), 0);
+        EXPECT_EQ(store.setText(key, "Name", "Ann"), 0);
+        store.beginBatch();
+        EXPECT_EQ(store.setNumber(key, "SoundEnabled", 0), 0);
+        EXPECT_EQ(store.commitBatch(), 0);
+        Store::KeyRef added;
+        EXPECT_EQ(store.createKey(key, "users", false, added), 0);
+        uint32_t number = 7;
+        std::string text;
+        EXPECT_EQ(store.getValue(key, "MusicEnabled", number, text), Store::ValueType::Number);
+        EXPECT_EQ(number, 0u) << "the change holds for the session";
+    }
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(modeOf(path), 0444u);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
+    EXPECT_EQ(logLinesWith(app, "read-only"), 1);
+}
+
+TEST_F(Registry, ARewriteKeepsThePermissionsOfTheFile)
+{
+    Ref<RegistryKey> key = openGameKey();
+    ASSERT_TRUE(key->setInt("A", 1));
+    const std::string path = folder.file("user.reg");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(key->setInt("A", 2));
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_NE(readFile(path).find("D :A :2\n"), std::string::npos);
+}
+
+TEST_F(Registry, AFolderAnotherUserCouldChangeIsNeitherReadNorWritten)
+{
+    // Made first by someone else and open to all, with a profile planted in it.
+    const std::string shared = folder.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    const std::string planted = "OttumRegistry 1\nK :Software\\Vantaro\\OttumDash!\\users\\Mallory\nS :mode0MaxLevel :99\n";
+    {
+        std::ofstream out(shared + "/user.reg", std::ios::binary);
+        out << planted;
+    }
+    for (const auto& [mode, owner] : {std::pair<mode_t, uid_t>{0777, ::geteuid()}, {0700, 65534}}) {
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        ::setenv("OTTUM_REGISTRY_DIR", shared.c_str(), 1);
+        {
+            Ref<RegistryKey> users(app.openRegistryKey(RegistryRoot::CurrentUser, "Vantaro\\OttumDash!\\users"));
+            ASSERT_TRUE(users);
+            std::vector<std::string> names;
+            EXPECT_TRUE(users->listSubkeys(names));
+            EXPECT_TRUE(names.empty()) << "the planted profile is not read";
+            EXPECT_TRUE(users->setString("activeUser", "Ann"));
+            EXPECT_EQ(users->getString("activeUser", ""), "Ann");
+        }
+        EXPECT_EQ(readFile(shared + "/user.reg"), planted);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1) << "nothing is added";
+    }
+    EXPECT_EQ(logLinesWith(app, "not this user's alone"), 1);
+    ::setenv("OTTUM_REGISTRY_DIR", folder.path().c_str(), 1);
+}
+
+TEST_F(Registry, WithoutAFolderTheStoreLivesInMemoryAndSaysSoOnce)
+{
+    for (int round = 0; round < 2; ++round) {
+        std::shared_ptr<Store> store = os::openRegistryStore("", 1);
+        Store::KeyRef key;
+        ASSERT_EQ(store->createKey(store->root(), "Software\\Vantaro", true, key), 0);
+        EXPECT_EQ(store->setNumber(key, "A", 5), 0);
+        uint32_t number = 0;
+        std::string text;
+        EXPECT_EQ(store->getValue(key, "A", number, text), Store::ValueType::Number);
+        EXPECT_EQ(number, 5u);
+    }
+    EXPECT_EQ(logLinesWith(app, "no home folder"), 1);
+}
+
+TEST_F(Registry, ABatchStartsFromWhatAnotherProcessStored)
+{
+    const std::string path = folder.file("user.reg");
+    Store mine(path);
+    Store other(path);
+    Store::KeyRef myKey;
+    Store::KeyRef otherKey;
+    ASSERT_EQ(mine.createKey(mine.root(), "Software", true, myKey), 0);
+    ASSERT_EQ(other.createKey(other.root(), "Software", true, otherKey), 0);
+    ASSERT_EQ(other.setText(otherKey, "MaxLevel", "40"), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(mine.getValue(myKey, "MaxLevel", number, text), Store::ValueType::None);
+    mine.beginBatch();
+    EXPECT_EQ(mine.getValue(myKey, "MaxLevel", number, text), Store::ValueType::Text);
+    EXPECT_EQ(text, "40");
+    EXPECT_EQ(mine.setText(myKey, "Medals", "D"), 0);
+    EXPECT_EQ(mine.commitBatch(), 0);
+    const std::string stored = readFile(path);
+    EXPECT_NE(stored.find("S :MaxLevel :40\n"), std::string::npos);
+    EXPECT_NE(stored.find("S :Medals :D\n"), std::string::npos);
+}
+
+TEST_F(Registry, OneHolderOfTheStoreLockAtATime)
+{
+    auto first = std::make_unique<os::StoreLock>(folder.path());
+    EXPECT_EQ(first->status(), os::StoreLock::Status::Held);
+    {
+        const os::StoreLock second(folder.path());
+        EXPECT_EQ(second.status(), os::StoreLock::Status::Taken);
+    }
+    first.reset();
+    const os::StoreLock again(folder.path());
+    EXPECT_EQ(again.status(), os::StoreLock::Status::Held);
+    // A folder that cannot be made holds no store to lock.
+    const os::StoreLock none("");
+    EXPECT_EQ(none.status(), os::StoreLock::Status::NoStore);
 }
 
 } // namespace

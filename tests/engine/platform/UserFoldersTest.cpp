@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +116,83 @@ TEST(UserFolders, MakeFoldersMakesTheMissingOnesAndSaysWhatStoppedIt)
     EXPECT_EQ(os::makeFolders((folder / "file" / "x").string()), ENOTDIR);
     EXPECT_EQ(os::makeFolders(""), ENOENT);
     fs::remove_all(folder);
+}
+
+// A user id that the password database does not know, and the one that owns nothing of ours.
+constexpr uid_t kUnknownUser = 54321;
+constexpr uid_t kNobody = 65534;
+
+TEST(UserFolders, WithoutAHomeThereAreNoFoldersAtAll)
+{
+    // Only a process of a user without a password entry can see this, so a child becomes one.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("OTTUM_REGISTRY_DIR");
+        if (::setgid(kUnknownUser) != 0 || ::setuid(kUnknownUser) != 0)
+            ::_exit(2);
+        const bool none = os::homeFolder().empty() && os::userBaseFolder(os::UserFolderKind::Config).empty()
+            && os::userFolder(os::UserFolderKind::State, "Vantaro", "OttumDash!").empty()
+            && os::registryFolder("Vantaro", "OttumDash!").empty();
+        ::_exit(none ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a folder was given without a home; 2: the child could not change user";
+    const Environment relative{{"HOME", "relative/home"}, {"XDG_CONFIG_HOME", nullptr}};
+    EXPECT_NE(os::homeFolder(), "relative/home");
+}
+
+struct FolderTrust {
+    const char* what;
+    std::function<void(const fs::path&)> make; // makes "shared" inside the folder given
+    int expected;
+};
+
+TEST(UserFolders, AFolderThatAnotherUserOwnsOrCanWriteIsNeverTaken)
+{
+    const fs::path base = fs::path(::testing::TempDir()) / ("folder-trust-" + std::to_string(getpid()));
+    const auto folder = [](mode_t mode, uid_t owner) {
+        return [mode, owner](const fs::path& shared) {
+            fs::create_directory(shared);
+            ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+            ASSERT_EQ(::chown(shared.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        };
+    };
+    const FolderTrust cases[] = {
+        {"mine, 0700", folder(0700, ::geteuid()), 0},
+        {"mine, 0755", folder(0755, ::geteuid()), 0},
+        {"another user's, 0700", folder(0700, kNobody), EPERM},
+        {"another user's, 0777", folder(0777, kNobody), EPERM},
+        {"writable by all", folder(0777, ::geteuid()), EPERM},
+        {"writable by the group", folder(0770, ::geteuid()), EPERM},
+        {"root's and sticky, as /tmp", folder(01777, 0), 0},
+        {"another user's and sticky", folder(01777, kNobody), EPERM},
+        {"another user's link to a folder of mine",
+         [](const fs::path& shared) {
+             fs::create_directory(shared.string() + "-target");
+             fs::create_directory_symlink(shared.string() + "-target", shared);
+             ASSERT_EQ(::lchown(shared.c_str(), kNobody, static_cast<gid_t>(-1)), 0);
+         },
+         EPERM},
+        {"a file", [](const fs::path& shared) { std::ofstream{shared}; }, ENOTDIR},
+    };
+    for (const FolderTrust& c : cases) {
+        fs::remove_all(base);
+        fs::create_directories(base);
+        c.make(base / "shared");
+        const fs::path below = base / "shared" / "Vantaro" / "OttumDash!";
+        EXPECT_EQ(os::checkFolders(below.string()), c.expected) << c.what;
+        EXPECT_EQ(os::makeFolders(below.string()), c.expected) << c.what;
+        EXPECT_EQ(fs::exists(below), c.expected == 0) << c.what;
+        if (c.expected == 0)
+            EXPECT_EQ(fs::status(below).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+    }
+    fs::remove_all(base);
+    EXPECT_EQ(os::checkFolders((base / "missing" / "below").string()), 0) << "nothing there yet is safe to make";
 }
 
 } // namespace

@@ -11,9 +11,12 @@
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/RegistryStore.h"
+#include "engine/os/StoreLock.h"
 #include "engine/os/Video.h"
 #include "engine/os/WindowMessages.h"
 #include "support/FakeGame.h"
+#include "support/RecordedDialogs.h"
 
 namespace {
 
@@ -437,6 +440,48 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
         dialogs.shown[0].rfind("Ottum Dash!|Win32App::run - unable to open the game window: no display", 0),
         0u);
     EXPECT_NE(dialogs.shown[0].find("|error"), std::string::npos);
+}
+
+TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
+{
+    const os::StoreLock running(folder.path());
+    ASSERT_EQ(running.status(), os::StoreLock::Status::Held);
+    test::RecordedDialogs dialogs;
+    setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, ""), 1);
+    EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{
+        "OttumDash!|OttumDash! is already running. Only one copy of the game can run at a time."});
+}
+
+TEST_F(Win32AppTest, TheRunningGameHoldsItsSettingsStoreUntilItEnds)
+{
+    bool refused = false;
+    setUp = [&refused](FakeGame& game) {
+        game.onInit = [&refused](engine::App& app) {
+            refused = os::StoreLock(os::registryFolder("Vantaro", "OttumDash!")).status()
+                == os::StoreLock::Status::Taken;
+            app.quit(0);
+        };
+    };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    EXPECT_EQ(engine::createApp()->run(nullptr, ""), 0);
+    EXPECT_TRUE(refused);
+    engine::destroyApp();
+    EXPECT_EQ(os::StoreLock(folder.path()).status(), os::StoreLock::Status::Held);
+}
+
+TEST_F(Win32AppTest, AGameThatRefusesToStartEndsTheRunWithStatusOne)
+{
+    setUp = [](FakeGame& game) {
+        game.onInit = [](engine::App&) { throw engine::StartRefused("the data is missing"); };
+    };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    EXPECT_EQ(engine::createApp()->run(nullptr, ""), 1);
+    EXPECT_EQ(record->calls, (std::vector<std::string>{"getConfig", "init", "terminate"}));
+    EXPECT_EQ(record->deleted, 1);
 }
 
 TEST(HeadlessChoice, OnlyAnAskedForHeadlessDriverCounts)

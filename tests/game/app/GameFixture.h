@@ -21,6 +21,16 @@
 
 namespace test {
 
+// The flows may run with no data at all: a missing archive, which would end the Game's start, counts as
+// mounted. A damaged one still fails.
+class NoArchiveApp : public FakeApp {
+public:
+    bool addArchive(const std::string& path) override
+    {
+        return FakeApp::addArchive(path) || !platformFileExists(path);
+    }
+};
+
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr int32_t kBarWidth = 250;
@@ -103,7 +113,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    FakeApp app;
+    NoArchiveApp app;
     engine::Ref<game::Game> game = new game::Game;
     bool started = false;
 };

@@ -1,0 +1,24 @@
+#pragma once
+// A dialog service that keeps every message box as "title|text" and is the program's service while it
+// lives.
+
+#include <string>
+#include <vector>
+
+#include "engine/os/DialogService.h"
+
+namespace test {
+
+struct RecordedDialogs : os::DialogService {
+    RecordedDialogs() { os::setDialogService(this); }
+    ~RecordedDialogs() override { os::setDialogService(nullptr); }
+    RecordedDialogs(const RecordedDialogs&) = delete;
+    RecordedDialogs& operator=(const RecordedDialogs&) = delete;
+    void showMessage(const std::string& title, const std::string& text, bool) override
+    {
+        shown.push_back(title + "|" + text);
+    }
+    std::vector<std::string> shown;
+};
+
+} // namespace test
