@@ -209,6 +209,7 @@ void AttributeSet::fill(const TextPair* pairs, size_t count)
     m_listSorted = false;
     m_size = count;
     m_list = pairs;
+    m_repeats = 0;
     if (i == count)
         return;
     if (m_order.size() < count)
@@ -237,6 +238,7 @@ void AttributeSet::fill(const TextPair* pairs, size_t count)
     }
     m_size = distinct;
     m_list = order;
+    m_repeats = count - distinct;
 }
 
 void AttributeSet::fillSorted(const TextPair* pairs, size_t count)
@@ -259,6 +261,7 @@ void AttributeSet::fillSorted(const TextPair* pairs, size_t count)
     m_size = distinct;
     m_list = order;
     m_listSorted = true;
+    m_repeats = count - distinct;
 }
 
 std::string AttributeSet::getString(const std::string& name, const std::string& def) const

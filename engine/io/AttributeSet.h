@@ -34,6 +34,7 @@ public:
             m_entries.assign(from, to);
             m_size = other.m_size;
             m_packed = false;
+            m_repeats = 0;
         }
         return *this;
     }
@@ -87,6 +88,7 @@ public:
         m_packed = true;
         m_unpacked = false;
         m_listSorted = false;
+        m_repeats = 0;
     }
     void setInt(const std::string& name, int32_t value);
     void setFloat(const std::string& name, float value);
@@ -104,6 +106,9 @@ public:
         return find(name, value);
     }
     bool empty() const { return m_size == 0; }
+    // How many of the pairs of the last assign or view gave a name again (their values replaced the
+    // earlier ones); 0 for a set filled any other way.
+    size_t repeatedNames() const { return m_repeats; }
     size_t size() const { return m_size; }
     // Keeps the entries' storage, so a set filled again and again (the parser's, once per element)
     // allocates only for names and values longer than any before.
@@ -111,6 +116,7 @@ public:
     {
         m_size = 0;
         m_packed = false;
+        m_repeats = 0;
     }
     // In name order. A set filled by assign makes its entries here, on the first walk after the fill.
     const_iterator begin() const
@@ -179,6 +185,7 @@ private:
     std::vector<TextPair> m_copies;
     std::vector<Packed> m_order;
     const Packed* m_list = nullptr;
+    size_t m_repeats = 0;
 };
 
 // An attribute set with a name: a user profile, or a command with its arguments.

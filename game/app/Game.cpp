@@ -40,6 +40,11 @@ constexpr const char* kCrashDumpText
       "from to download%nthe most recent version.  (Current Version: %3)";
 constexpr float kSplashFadeSeconds = 0.5f;
 
+void showError(const std::string& text, const std::string& caption)
+{
+    os::dialogService().showMessage(caption, text, true);
+}
+
 } // namespace
 
 void installGameFactory()
@@ -85,6 +90,8 @@ void Game::init(engine::App* app)
 {
     g_game = this;
     GameServices::setInstance(this);
+    Level::setLoadErrorReporter(showError);
+    LevelManifest::setSaveErrorReporter(showError);
     if (!m_settings) {
         m_settings = new GameSettings(kProductTitle);
         m_settings->load();
@@ -189,6 +196,8 @@ void Game::terminate()
     releaseMembers();
     if (GameServices::instance() == this)
         GameServices::setInstance(nullptr);
+    Level::setLoadErrorReporter(nullptr);
+    LevelManifest::setSaveErrorReporter(nullptr);
 }
 
 void Game::releaseMembers()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
@@ -86,6 +87,18 @@ bool clampToPlayable(ModeProgress& record, LoadReport& report)
     const int32_t m = record.mode;
     bool changed = clampField(record.maxLevel, 0, ModeProgress::kMaxLevel, "maxLevel outside 0 to "
         + std::to_string(ModeProgress::kMaxLevel) + " clamped", m, report);
+    // A last level of 0 or below is no run to continue, and stays as it was stored.
+    changed |= clampField(record.lastLevel, std::numeric_limits<int32_t>::min(), ModeProgress::kMaxLevel,
+        "lastLevel above " + std::to_string(ModeProgress::kMaxLevel) + " clamped", m, report);
+    // A run never scores below 0; -1 stands for no score only where there is no run to continue.
+    changed |= clampField(record.lastScore, record.lastLevel >= 1 ? 0 : -1, std::numeric_limits<int32_t>::max(),
+        "lastScore below what a run can make clamped", m, report);
+    if (record.maxLevel < record.lastLevel) {
+        report.note("maxLevel below lastLevel raised to it",
+            "mode " + std::to_string(m) + " " + std::to_string(record.maxLevel));
+        record.maxLevel = record.lastLevel;
+        changed = true;
+    }
     changed |= clampField(
         record.lastHero, 0, kHeroCount - 1, "lastHero that is no hero read as the nearest", m, report);
     changed |= clampField(record.lastLifeCount, 0, ModeProgress::kMaxLives, "lastLifeCount outside 0 to "

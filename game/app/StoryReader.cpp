@@ -53,6 +53,14 @@ StoryReader::~StoryReader() = default;
 
 void StoryReader::startElement(const std::string& name, const engine::AttributeSet& attributes)
 {
+    // Another kind of file (a level manifest names "story" entries) is not read as a script at all.
+    if (!m_rootSeen && name != elementName()) {
+        m_rootSeen = true;
+        engine::getApp()->log(
+            "StoryReader: %s: the root element <%s> is no story; nothing read\n", m_file.c_str(), name.c_str());
+        m_stack.push(new IgnoredElementReader(name, m_stack));
+        return;
+    }
     if (name == "sequence") {
         beginSequence(attributes);
         return;

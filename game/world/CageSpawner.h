@@ -24,6 +24,8 @@ public:
     void setCell(const engine::Point& cell) override;
     void writeXml(engine::XmlWriter& writer) override;
 
+    static constexpr int32_t kMaxType = 2;
+
     void setColorAndType(int32_t color, int32_t type);
     int32_t getColor() const { return m_color; }
     int32_t getType() const { return m_type; }

@@ -113,12 +113,26 @@ bool Level::loadFromFile(const std::string& path)
     } catch (const std::exception& error) {
         reader->finish();
         app->log("Level::loadFromFile: %s: %s\n", path.c_str(), error.what());
-        if (loadErrorReporter())
-            loadErrorReporter()("Failed to load level", "Error");
+        reportLoadFailure();
         return false;
     }
     reader->finish();
+    if (reader->rootName() != reader->elementName()) {
+        if (reader->rootName().empty())
+            app->log("Level::loadFromFile: %s: no such file, or nothing in it\n", path.c_str());
+        else
+            app->log("Level::loadFromFile: %s: the root element <%s> is no level; nothing read\n", path.c_str(),
+                reader->rootName().c_str());
+        reportLoadFailure();
+        return false;
+    }
     return true;
+}
+
+void Level::reportLoadFailure()
+{
+    if (loadErrorReporter())
+        loadErrorReporter()("Failed to load level", "Error");
 }
 
 void Level::setPlayer(GridObject* spawner)

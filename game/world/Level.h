@@ -76,6 +76,9 @@ public:
     const engine::FloatRange& getLetterInterval() const { return m_letterInterval; }
 
     static void setLoadErrorReporter(LoadErrorReporter reporter);
+    // Shows "Failed to load level" through the installed reporter: a file that does not parse, is missing
+    // or is no level, or a level that cannot be played.
+    static void reportLoadFailure();
 
 protected:
     // Set once by the subclass that creates the maze.

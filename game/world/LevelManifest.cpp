@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kSaveErrorText = "Unable to open file - not saved";
 constexpr const char* kSaveErrorCaption = "Error";
+// A pin this far off the 640 by 480 map is no level's.
+constexpr float kMaxMapOffset = 2048.0f;
 
 LevelManifest::SaveErrorReporter& saveErrorReporter()
 {
@@ -56,6 +58,7 @@ bool LevelManifest::load(const std::string& path)
     m_entries.clear();
     m_path = path;
     m_root.clear();
+    m_depth = 0;
     LoadReport report("LevelManifest " + path);
     m_report = &report;
     bool parsed = true;
@@ -75,14 +78,28 @@ bool LevelManifest::load(const std::string& path)
     return parsed;
 }
 
+void LevelManifest::endElement(const std::string&)
+{
+    --m_depth;
+}
+
 void LevelManifest::startElement(const std::string& name, const engine::AttributeSet& attributes)
 {
+    ++m_depth;
     if (m_root.empty()) {
         m_root = name;
         return;
     }
     if (m_root != elementName())
         return;
+    if (m_report)
+        m_report->noteRepeats(name, attributes);
+    // Entries are the root's children; what is inside an entry is none of the script.
+    if (m_depth != 2) {
+        if (m_report)
+            m_report->note("nested element ignored", "<" + name + ">");
+        return;
+    }
     LevelManifestEntry entry;
     if (name == "theme") {
         entry.type = ManifestEntryType::Theme;
@@ -91,10 +108,12 @@ void LevelManifest::startElement(const std::string& name, const engine::Attribut
     } else if (name == "level") {
         entry.type = ManifestEntryType::Level;
         const Vec2 mapPos = attributes.getVec2("mapPos", entry.mapPos);
-        if (std::isfinite(mapPos.x) && std::isfinite(mapPos.y))
+        const bool finite = std::isfinite(mapPos.x) && std::isfinite(mapPos.y);
+        if (finite && std::fabs(mapPos.x) <= kMaxMapOffset && std::fabs(mapPos.y) <= kMaxMapOffset)
             entry.mapPos = mapPos;
         else if (m_report)
-            m_report->note("mapPos that is no number read as (320,240)", attributes.getString("mapPos", ""));
+            m_report->note(finite ? "mapPos off the map read as (320,240)" : "mapPos that is no number read as (320,240)",
+                attributes.getString("mapPos", ""));
     } else if (name == "bonus") {
         entry.type = ManifestEntryType::Bonus;
     } else if (name == "helpScreen") {

@@ -62,6 +62,7 @@ public:
     void setLevelMapPos(int32_t level, float x, float y);
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
+    void endElement(const std::string& name) override;
 
 private:
     const LevelManifestEntry* entryAt(int32_t index) const;
@@ -71,6 +72,7 @@ private:
     std::string m_path;
     // While a file is read: its root element's name and what was dropped.
     std::string m_root;
+    int64_t m_depth = 0;
     LoadReport* m_report = nullptr;
 };
 

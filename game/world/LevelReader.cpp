@@ -1,7 +1,9 @@
 #include "game/world/LevelReader.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
@@ -40,14 +42,49 @@ bool isColourName(const std::string& text)
     return colorFromName(text) != kColorNone || text == "None" || text == "none";
 }
 
-// Takes an element and everything inside it without reading any of it.
+// Takes an element and everything inside it without reading any of it. Each nested element gets a
+// handler of its own, so that one of the same name cannot end the outer one early.
 class SkipHandler : public engine::XmlElementHandler {
 public:
-    explicit SkipHandler(const std::string& name)
+    SkipHandler(const std::string& name, engine::XmlHandlerStack& stack)
         : XmlElementHandler(name, nullptr)
+        , m_stack(stack)
     {
     }
+
+    void startElement(const std::string& name, const AttributeSet&) override
+    {
+        m_stack.push(new SkipHandler(name, m_stack));
+    }
+
+private:
+    engine::XmlHandlerStack& m_stack;
 };
+
+bool isFinite(const engine::Vec2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+bool isOnScreen(const engine::Vec2& v)
+{
+    const float reach = static_cast<float>(LevelReader::kMaxScreenOffset);
+    return isFinite(v) && std::fabs(v.x) <= reach && std::fabs(v.y) <= reach;
+}
+
+// A theme the game's data names: a name or a path inside the data ("res/Themes/meadowTheme.xml"), never
+// one that leaves it.
+bool isDataPath(const std::string& text)
+{
+    if (text.size() > LevelReader::kMaxPathLength || text[0] == '/' || text.find("..") != std::string::npos)
+        return false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\\' || c == ':')
+            return false;
+    }
+    return true;
+}
 
 class MazeHandler : public engine::XmlElementHandler {
 public:
@@ -58,17 +95,29 @@ public:
     {
         const Point gridSize = attributes.getPoint("gridSize", Point { 0, 0 });
         int32_t cellSize = attributes.getInt("cellSize", 0);
-        const Point gridOffset = attributes.getPoint("gridOffset", Point { 6, 6 });
+        Point gridOffset = attributes.getPoint("gridOffset", Point { 6, 6 });
         if (cellSize < 1 && gridSize.x > 0 && gridSize.y > 0) {
             m_report.note("cell size below 1 read as " + std::to_string(LevelReader::kDefaultCellSize),
                 std::to_string(cellSize));
             cellSize = LevelReader::kDefaultCellSize;
+        }
+        if (cellSize > LevelReader::kMaxCellSize) {
+            m_report.note("cell size above " + std::to_string(LevelReader::kMaxCellSize) + " read as "
+                    + std::to_string(LevelReader::kDefaultCellSize),
+                std::to_string(cellSize));
+            cellSize = LevelReader::kDefaultCellSize;
+        }
+        if (std::abs(int64_t { gridOffset.x }) > LevelReader::kMaxScreenOffset
+            || std::abs(int64_t { gridOffset.y }) > LevelReader::kMaxScreenOffset) {
+            m_report.note("gridOffset off the screen read as (6,6)", attributes.getString("gridOffset", ""));
+            gridOffset = Point { 6, 6 };
         }
         m_maze->init(gridSize.x, gridSize.y, cellSize, gridOffset);
     }
 
     void startElement(const std::string& name, const AttributeSet& attributes) override
     {
+        m_report.noteRepeats(name, attributes);
         if (name == "edge")
             readEdge(attributes);
         else if (name == "floor")
@@ -127,12 +176,13 @@ public:
 
     void startElement(const std::string& name, const AttributeSet& attributes) override
     {
+        m_reader.report().noteRepeats(name, attributes);
         if (!LevelReader::isElementRegistered(name)) {
             m_reader.report().note("unknown element ignored", "<" + name + ">");
             return;
         }
         // The element's own children are its reader's business, never further objects.
-        m_stack.push(new SkipHandler(name));
+        m_stack.push(new SkipHandler(name, m_stack));
         m_reader.readObject(name, attributes);
     }
 
@@ -152,6 +202,7 @@ public:
 
     void startElement(const std::string& name, const AttributeSet& attributes) override
     {
+        m_reader.report().noteRepeats(name, attributes);
         if (name != "deco") {
             m_reader.report().note("unknown element ignored", "<" + name + ">");
             return;
@@ -159,7 +210,11 @@ public:
         if (!m_reader.admitDeco())
             return;
         const std::string decoName = attributes.getString("decoName", "");
-        const engine::Vec2 pos = attributes.getVec2("pos", engine::Vec2 { 0.0f, 0.0f });
+        engine::Vec2 pos = attributes.getVec2("pos", engine::Vec2 { 0.0f, 0.0f });
+        if (!isOnScreen(pos)) {
+            m_reader.report().note("deco position off the screen read as (0,0)", attributes.getString("pos", ""));
+            pos = engine::Vec2 { 0.0f, 0.0f };
+        }
         const Theme* theme = m_level.getTheme();
         engine::Bitmap* image = theme ? theme->getImage(decoName) : nullptr;
         engine::Ref<Deco> deco;
@@ -190,18 +245,22 @@ LevelReader::~LevelReader() = default;
 
 void LevelReader::startElement(const std::string& name, const AttributeSet& attributes)
 {
-    if (name == "level") {
-        m_level.setName(attributes.getString("name", "Untitled"));
-        m_level.setType(attributes.getString("type", "normal"));
-        m_level.setTimeLimit(attributes.getInt("time", 999));
-        m_level.setEditorTheme(attributes.getString("editorTheme", ""));
-        m_level.setMusicOverload(attributes.getString("musicOverload", ""));
+    m_report.noteRepeats(name, attributes);
+    if (m_root.empty()) {
+        m_root = name;
+        // Another kind of file (a manifest, a theme) is not read as a level at all.
+        if (name == elementName())
+            readLevelAttributes(attributes);
+        else
+            m_stack.push(new SkipHandler(name, m_stack));
+    } else if (name == elementName()) {
+        m_report.note("nested element ignored", "<" + name + ">");
     } else if (name == "maze") {
         if (Maze* maze = m_level.getMaze()) {
             m_stack.push(new MazeHandler(*maze, attributes, m_report));
         } else {
             engine::getApp()->log("LevelReader: the level has no maze; maze skipped\n");
-            m_stack.push(new SkipHandler(name));
+            m_stack.push(new SkipHandler(name, m_stack));
         }
     } else if (name == "objectList") {
         m_stack.push(new ObjectListHandler(m_level, m_stack, *this));
@@ -210,6 +269,42 @@ void LevelReader::startElement(const std::string& name, const AttributeSet& attr
     } else {
         m_report.note("unknown element ignored", "<" + name + ">");
     }
+}
+
+void LevelReader::readLevelAttributes(const AttributeSet& attributes)
+{
+    std::string name = attributes.getString("name", "Untitled");
+    if (name.size() > kMaxNameLength) {
+        m_report.note("name longer than " + std::to_string(kMaxNameLength) + " characters cut", quoted(name));
+        name.resize(kMaxNameLength);
+    }
+    std::string type = attributes.getString("type", "normal");
+    if (type != "normal" && type != "bonus") {
+        m_report.note("type other than normal or bonus read as normal", quoted(type));
+        type = "normal";
+    }
+    int32_t time = attributes.getInt("time", kMaxTimeLimit);
+    if (time < 1 || time > kMaxTimeLimit) {
+        m_report.note("time outside 1 to " + std::to_string(kMaxTimeLimit) + " read as "
+                + std::to_string(kMaxTimeLimit),
+            quoted(attributes.getString("time", "")));
+        time = kMaxTimeLimit;
+    }
+    std::string editorTheme = attributes.getString("editorTheme", "");
+    if (!editorTheme.empty() && !isDataPath(editorTheme)) {
+        m_report.note("editorTheme outside the game's data read as none", quoted(editorTheme));
+        editorTheme.clear();
+    }
+    std::string music = attributes.getString("musicOverload", "");
+    if (!music.empty() && !isPlainName(music)) {
+        m_report.note("musicOverload that is no music name read as none", quoted(music));
+        music.clear();
+    }
+    m_level.setName(name);
+    m_level.setType(type);
+    m_level.setTimeLimit(time);
+    m_level.setEditorTheme(editorTheme);
+    m_level.setMusicOverload(music);
 }
 
 void LevelReader::finish()
@@ -235,6 +330,10 @@ void LevelReader::readObject(const std::string& name, const AttributeSet& attrib
         return;
     }
     const bool monster = name == "monsterSpawner";
+    // The hero's start is never crowded off its cell; a later one replaces it (Level::setPlayer).
+    const bool player = name == "playerSpawner";
+    if (player && m_players >= 1)
+        m_report.note("player spawners past the first replace it", describeCell(name, cell));
     if (m_objects >= kMaxObjects) {
         m_report.note("objects past " + std::to_string(kMaxObjects) + " in the level skipped", name);
         return;
@@ -245,7 +344,7 @@ void LevelReader::readObject(const std::string& name, const AttributeSet& attrib
         return;
     }
     const int64_t cellKey = (static_cast<int64_t>(cell.x) << 32) | static_cast<uint32_t>(cell.y);
-    if (m_cellObjects[cellKey] >= kMaxObjectsPerCell) {
+    if (!player && m_cellObjects[cellKey] >= kMaxObjectsPerCell) {
         m_report.note("objects past " + std::to_string(kMaxObjectsPerCell) + " on one cell skipped",
             describeCell(name, cell));
         return;
@@ -259,7 +358,10 @@ void LevelReader::readObject(const std::string& name, const AttributeSet& attrib
     if (m_level.getObjects().size() == before)
         return;
     ++m_objects;
-    ++m_cellObjects[cellKey];
+    if (player)
+        ++m_players;
+    else
+        ++m_cellObjects[cellKey];
     if (monster)
         ++m_monsters;
 }
@@ -298,10 +400,23 @@ bool LevelReader::checkAttributes(const std::string& name, const std::vector<Att
             }
             break;
         }
-        case Check::NotNegative: {
+        case Check::Count: {
             const int32_t value = attributes.getInt(rule.key, 0);
             if (value < 0) {
                 m_report.note("negative " + rule.key + " read as 0", name + " " + std::to_string(value));
+                replace(rule.key, "0");
+            } else if (value > rule.high) {
+                m_report.note(rule.key + " above " + std::to_string(rule.high) + " read as " + std::to_string(rule.high),
+                    name + " " + std::to_string(value));
+                replace(rule.key, std::to_string(rule.high));
+            }
+            break;
+        }
+        case Check::Choice: {
+            const int32_t value = attributes.getInt(rule.key, 0);
+            if (value < 0 || value > rule.high) {
+                m_report.note(name + " " + rule.key + " outside 0 to " + std::to_string(rule.high) + " read as 0",
+                    std::to_string(value));
                 replace(rule.key, "0");
             }
             break;
@@ -358,6 +473,18 @@ int32_t LevelReader::readDirection(const AttributeSet& attributes, const std::st
 Point LevelReader::readCell(const AttributeSet& attributes)
 {
     return attributes.getPoint("cellLoc", Point { 0, 0 });
+}
+
+bool LevelReader::isPlainName(const std::string& text)
+{
+    if (text.empty() || text.size() > kMaxNameLength || text.find("..") != std::string::npos)
+        return false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':')
+            return false;
+    }
+    return true;
 }
 
 bool LevelReader::isReadablePoint(const AttributeSet& attributes, const std::string& name)

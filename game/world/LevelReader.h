@@ -35,14 +35,17 @@ public:
     enum class Check {
         // A colour name; any other text is read as "none".
         Colour,
-        // An int that is not negative; a negative one is read as 0.
-        NotNegative,
+        // A count from 0 to the rule's high: a negative one is read as 0, a larger one as high.
+        Count,
+        // One of the numbers 0 to the rule's high; any other is read as 0.
+        Choice,
         // The id that pairs two objects of the element; a third object with one id is dropped.
         PairId,
     };
     struct AttributeRule {
         std::string key;
         Check check;
+        int32_t high = 0;
     };
 
     // Far above the busiest level of the game (39 objects, 8 monsters, one object a cell).
@@ -52,6 +55,15 @@ public:
     static constexpr int32_t kMaxDecos = 1024;
     // A grid given no usable cell size is drawn with the game's own.
     static constexpr int32_t kDefaultCellSize = 47;
+    // A cell larger than the screen, a grid or a deco placed this far off it, is no level's.
+    static constexpr int32_t kMaxCellSize = 480;
+    static constexpr int32_t kMaxScreenOffset = 2048;
+    // The followers a home or a chain counter may ask for.
+    static constexpr int32_t kMaxFollowerCount = 9999;
+    static constexpr int32_t kMaxTimeLimit = 999;
+    // Longer than any name the editor gives; a level's name is its title on the start screen.
+    static constexpr size_t kMaxNameLength = 64;
+    static constexpr size_t kMaxPathLength = 260;
 
     // file names the level in the log lines.
     LevelReader(Level& level, engine::XmlHandlerStack& stack, const std::string& file = std::string());
@@ -60,6 +72,8 @@ public:
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override;
     // Logs what the file held that was dropped or replaced, one line per kind.
     void finish();
+    // The name of the file's root element; empty when the file held none (missing or empty).
+    const std::string& rootName() const { return m_root; }
     LoadReport& report() { return m_report; }
 
     // A name registered again takes the new reader and rules.
@@ -78,6 +92,8 @@ public:
 
     // Whether the attribute is absent or reads as a whole Point.
     static bool isReadablePoint(const engine::AttributeSet& attributes, const std::string& name);
+    // A name of a theme entry (a music, an image): no path, no control byte, at most kMaxNameLength.
+    static bool isPlainName(const std::string& text);
 
     // Counts the object element against the caps and checks its attributes; calls its reader with the
     // checked values when it may be read.
@@ -86,6 +102,7 @@ public:
     bool admitDeco();
 
 private:
+    void readLevelAttributes(const engine::AttributeSet& attributes);
     bool checkAttributes(const std::string& name, const std::vector<AttributeRule>& rules,
         const engine::AttributeSet& attributes, engine::AttributeSet& checked);
     void countObject(const engine::Point& cell, bool monster);
@@ -96,6 +113,8 @@ private:
     int32_t m_objects = 0;
     int32_t m_monsters = 0;
     int32_t m_decos = 0;
+    int32_t m_players = 0;
+    std::string m_root;
     std::unordered_map<int64_t, int32_t> m_cellObjects;
     std::map<std::pair<std::string, int32_t>, int32_t> m_pairIds;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
+#include "engine/io/AttributeSet.h"
 
 namespace game {
 
@@ -20,6 +21,12 @@ void LoadReport::note(const std::string& kind, const std::string& example)
         return;
     }
     ++it->count;
+}
+
+void LoadReport::noteRepeats(const std::string& element, const engine::AttributeSet& attributes)
+{
+    if (attributes.repeatedNames() > 0)
+        note("repeated attribute names, the last value read", "<" + element + ">");
 }
 
 int32_t LoadReport::count(const std::string& kind) const

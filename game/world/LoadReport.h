@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class AttributeSet;
+}
+
 namespace game {
 
 class LoadReport {
@@ -16,6 +20,8 @@ public:
 
     // Counts one value of this kind; the first one's example is kept for the line.
     void note(const std::string& kind, const std::string& example = std::string());
+    // Notes an element that gave an attribute name more than once (the last value is the one read).
+    void noteRepeats(const std::string& element, const engine::AttributeSet& attributes);
     int32_t count(const std::string& kind) const;
     bool empty() const { return m_kinds.empty(); }
     // Logs "<source>: <kind> (<count>, first: <example>)", one line per kind in the order first noted,

@@ -250,6 +250,7 @@ bool PlayController::loadLevel(const std::string& path)
     if (!getPlayer()) {
         app->log("PlayController::loadLevel: %s has no player spawner\n", path.c_str());
         clearObjects();
+        reportLoadFailure();
         return false;
     }
     if (m_gameScreen)

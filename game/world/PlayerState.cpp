@@ -1,8 +1,22 @@
 #include "game/world/PlayerState.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace game {
+
+namespace {
+
+// A count at the end of its range stays there: a score past two thousand million is still the highest.
+int32_t saturatingAdd(int32_t value, int32_t add)
+{
+    const int64_t sum = int64_t { value } + add;
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
 
 void PlayerState::reset()
 {
@@ -39,11 +53,14 @@ void PlayerState::beginLevel(int32_t previousMedal)
 
 void PlayerState::addScore(int32_t points, bool countsForLevel)
 {
-    // Scores wrap like the 32-bit counters they are instead of overflowing.
-    m_score = static_cast<int32_t>(static_cast<uint32_t>(m_score) + static_cast<uint32_t>(points));
+    m_score = saturatingAdd(m_score, points);
     if (countsForLevel)
-        m_levelScore
-            = static_cast<int32_t>(static_cast<uint32_t>(m_levelScore) + static_cast<uint32_t>(points));
+        m_levelScore = saturatingAdd(m_levelScore, points);
+}
+
+void PlayerState::addLives(int32_t count)
+{
+    m_lives = saturatingAdd(m_lives, count);
 }
 
 int32_t PlayerState::loseLife()

@@ -33,12 +33,14 @@ public:
     // previousMedal: the medal the saved game holds for the current mode and level.
     void beginLevel(int32_t previousMedal);
 
+    // Score and level score stop at the ends of their range instead of wrapping.
     void addScore(int32_t points, bool countsForLevel);
     int32_t getScore() const { return m_score; }
     int32_t getScoreAtLevelStart() const { return m_scoreAtLevelStart; }
     int32_t getLevelScore() const { return m_levelScore; }
 
-    void addLives(int32_t count) { m_lives += count; }
+    // Stops at the end of the range, as the score does.
+    void addLives(int32_t count);
     int32_t loseLife();
     int32_t getLives() const { return m_lives; }
 

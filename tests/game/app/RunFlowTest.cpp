@@ -8,8 +8,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
+#include "engine/os/DialogService.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageButton.h"
@@ -406,7 +408,18 @@ protected:
     std::filesystem::path loose;
 };
 
-TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRunAtTheMenu)
+// Installed while it lives: the message boxes the game shows.
+struct RecordingDialogs : os::DialogService {
+    RecordingDialogs() { os::setDialogService(this); }
+    ~RecordingDialogs() override { os::setDialogService(nullptr); }
+    void showMessage(const std::string& title, const std::string& text, bool) override
+    {
+        shown.push_back(title + "|" + text);
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRunAtTheMenuWithItsMessage)
 {
     const struct {
         const char* why;
@@ -416,10 +429,13 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
             "<level name=\"Empty\" type=\"normal\"><maze gridSize=\"11,10\" cellSize=\"47\" "
             "gridOffset=\"6,6\"/><objectList/></level>\n" },
         { "not a level file", "<level><maze gridSize=\"11," },
+        { "a level manifest", "<levelManifest><level path=\"res/levels/meadow01.xml\"/></levelManifest>" },
     };
+    RecordingDialogs dialogs;
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
+        dialogs.shown.clear();
         useFolder("<levelManifest><theme path=\"res/Themes/noSuchTheme.xml\"/>"
                   "<level path=\"res/levels/meadow01.xml\"/><level path=\"res/levels/broken.xml\"/>"
                   "<level path=\"res/levels/meadow01.xml\"/></levelManifest>\n",
@@ -438,6 +454,7 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
         EXPECT_EQ(game->getLevelNumber(), 2);
         EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1)
             << "the continue point stays at the last level played";
+        EXPECT_EQ(dialogs.shown, std::vector<std::string> { "Error|Failed to load level" });
         game->getSaveGame()->clearLastGame(0);
     }
 }

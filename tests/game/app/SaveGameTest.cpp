@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ProfileStore.h"
+#include "engine/io/AttributeSet.h"
 #include "engine/io/Base64.h"
 #include "game/app/HeroRules.h"
 #include "game/app/SaveGame.h"
@@ -169,6 +170,7 @@ TEST_F(SavedProgress, EveryHeroSpeedComesBackBitIdenticalWithAMatchingSignature)
 {
     for (const float speed : { 1.0f, 1.05f, 1.25f, 1.4f, 1.45f }) {
         save->setLastLevel(0, 3);
+        save->raiseMaxLevel(0, 3);
         save->setLastScore(0, 100);
         save->setLastSpeed(0, speed);
         ASSERT_TRUE(save->save());
@@ -275,11 +277,12 @@ TEST_F(SavedProgress, HostileValuesAreClampedToWhatTheGameCanPlayWithOneLinePerK
         const char* line;
         int32_t keptMaxLevel, keptHero, keptLives;
         float keptSpeed;
+        const char* secondLine = nullptr;
     } cases[] = {
         { "a huge maxLevel", 2147483647, 0, 3, 1.0f, "maxLevel outside 0 to 999 clamped (1, first: mode 0 2147483647)",
             999, 0, 3, 1.0f },
-        { "a negative maxLevel", -5, 0, 3, 1.0f, "maxLevel outside 0 to 999 clamped (1, first: mode 0 -5)", 0, 0, 3,
-            1.0f },
+        { "a negative maxLevel", -5, 0, 3, 1.0f, "maxLevel outside 0 to 999 clamped (1, first: mode 0 -5)", 3, 0, 3,
+            1.0f, "maxLevel below lastLevel raised to it (1, first: mode 0 0)" },
         { "a lastHero that is no hero", 4, -7, 3, 1.0f,
             "lastHero that is no hero read as the nearest (1, first: mode 0 -7)", 4, 0, 3, 1.0f },
         { "negative lives", 4, 0, -1000, 1.0f, "lastLifeCount outside 0 to 999 clamped (1, first: mode 0 -1000)", 4,
@@ -308,7 +311,10 @@ TEST_F(SavedProgress, HostileValuesAreClampedToWhatTheGameCanPlayWithOneLinePerK
         storeText("mode0Sign", engine::base64Encode(continuePointDigest(point, settings().saveGameSeed)));
         app.takeLog();
         restart();
-        EXPECT_EQ(app.takeLog(), std::vector<std::string> { std::string("SaveGame Ann: ") + c.line + "\n" });
+        std::vector<std::string> lines { std::string("SaveGame Ann: ") + c.line + "\n" };
+        if (c.secondLine)
+            lines.push_back(std::string("SaveGame Ann: ") + c.secondLine + "\n");
+        EXPECT_EQ(app.takeLog(), lines);
         EXPECT_TRUE(save->hasLastGame(0));
         EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
         EXPECT_EQ(save->getProgress(0).lastHero, c.keptHero);
@@ -319,6 +325,63 @@ TEST_F(SavedProgress, HostileValuesAreClampedToWhatTheGameCanPlayWithOneLinePerK
         EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
         EXPECT_TRUE(save->hasLastGame(0));
         EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
+    }
+}
+
+// Continue points that no run can make, under an intact signature: each becomes the nearest one a run can
+// make, with one log line, and is stored back so that the next start reads it without a word.
+TEST_F(SavedProgress, ContinuePointsNoRunCanMakeAreClampedWithOneLine)
+{
+    const int32_t top = std::numeric_limits<int32_t>::max();
+    const struct {
+        const char* what;
+        const char* maxLevel;
+        const char* lastLevel;
+        const char* lastScore;
+        const char* line;
+        int32_t keptMaxLevel, keptLastLevel, keptLastScore;
+    } cases[] = {
+        { "a last level of a million", "999", "1000000", "900",
+            "lastLevel above 999 clamped (1, first: mode 0 1000000)", 999, 999, 900 },
+        { "a last level of 2^31-1", "999", "2147483647", "900",
+            "lastLevel above 999 clamped (1, first: mode 0 2147483647)", 999, 999, 900 },
+        { "a last score of 2^31, read as the highest", "10", "3", "2147483648", nullptr, 10, 3, top },
+        { "a last score of -2^31", "10", "3", "-2147483648",
+            "lastScore below what a run can make clamped (1, first: mode 0 -2147483648)", 10, 3, 0 },
+        { "a max level 2 below the last level 40", "38", "40", "900",
+            "maxLevel below lastLevel raised to it (1, first: mode 0 38)", 40, 40, 900 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::AttributeSet parsed;
+        parsed.setString("level", c.lastLevel);
+        parsed.setString("score", c.lastScore);
+        ModeProgress point;
+        point.lastLevel = parsed.getInt("level", 0);
+        point.lastScore = parsed.getInt("score", 0);
+        point.lastLifeCount = 3;
+        storeText("mode0MaxLevel", c.maxLevel);
+        storeText("mode0LastHero", "0");
+        storeText("mode0LastLevel", c.lastLevel);
+        storeText("mode0LastScore", c.lastScore);
+        storeText("mode0LastLifeCount", "3");
+        storeText("mode0LastLetterState", "0");
+        storeText("mode0LastSpeed", "1.000000");
+        storeText("mode0Sign", engine::base64Encode(continuePointDigest(point, settings().saveGameSeed)));
+        app.takeLog();
+        restart();
+        std::vector<std::string> lines;
+        if (c.line)
+            lines.push_back(std::string("SaveGame Ann: ") + c.line + "\n");
+        EXPECT_EQ(app.takeLog(), lines);
+        for (int32_t start = 0; start < 2; ++start) {
+            EXPECT_TRUE(save->hasLastGame(0));
+            EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
+            EXPECT_EQ(save->getLastLevel(0), c.keptLastLevel);
+            EXPECT_EQ(save->getLastScore(0), c.keptLastScore);
+            restart();
+            EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
+        }
     }
 }
 

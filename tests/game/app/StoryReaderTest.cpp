@@ -154,6 +154,16 @@ TEST_F(StoryReaderTest, HostileScriptsAreReadWithOneLineAndBoundedWork)
     }
 }
 
+TEST_F(StoryReaderTest, AFileWhoseRootIsNoStoryIsNotReadAndSaysSoOnce)
+{
+    app.takeLog();
+    const Ref<Sequence> sequence = StoryReader::readScript(write("manifest.xml",
+        R"(<levelManifest><story path="a"/><sequence name="s"><pause/></sequence><story/></levelManifest>)"));
+    EXPECT_EQ(sequence, nullptr);
+    EXPECT_EQ(app.takeLog(),
+        std::vector<std::string> { "StoryReader: manifest.xml: the root element <levelManifest> is no story; nothing read\n" });
+}
+
 TEST_F(StoryReaderTest, BadStepsAreSkippedWithALineNamingFileAndElementWhileTheRestIsRead)
 {
     Ref<Sequence> sequence = read(R"(<dialog text="too early"/>

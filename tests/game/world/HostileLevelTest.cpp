@@ -14,6 +14,7 @@
 #include "game/creatures/MonsterManifest.h"
 #include "game/data/ShippedLevel.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/ChainCounter.h"
 #include "game/world/ColorDevice.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Level.h"
@@ -36,12 +37,17 @@ std::string describe(game::GridObject& object)
 {
     std::string text = object.getClassRecord().name + "@" + std::to_string(object.getCell().x) + ","
         + std::to_string(object.getCell().y);
-    if (auto* cage = dynamic_cast<game::CageSpawner*>(&object))
+    if (auto* cage = dynamic_cast<game::CageSpawner*>(&object)) {
         text += " colour " + std::to_string(cage->getColor());
+        if (cage->getType() != 0)
+            text += " type " + std::to_string(cage->getType());
+    }
     if (auto* home = dynamic_cast<game::WimbitHome*>(&object))
         text += " colour " + std::to_string(home->getColor()) + " min " + std::to_string(home->getMinCount());
     if (auto* device = dynamic_cast<game::ColorDevice*>(&object))
         text += " colour " + std::to_string(device->getColor());
+    if (auto* counter = dynamic_cast<game::ChainCounter*>(&object))
+        text += " needs " + std::to_string(counter->getRequiredCount());
     if (auto* hole = dynamic_cast<game::WarpHole*>(&object))
         text += " id " + std::to_string(hole->getId());
     return text;
@@ -102,7 +108,7 @@ struct HostileCase {
     const char* what;
     std::string file;
     // The one line the level's log holds for the kind (after "Level <path>: ").
-    const char* line;
+    std::string line;
     std::function<void(Level&, const std::vector<std::string>& objects)> check;
     // The most objects the level may hold afterwards: the work the file could make.
     size_t maxObjects;
@@ -172,6 +178,68 @@ TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAn
         { "decos past the cap", level("", "", repeat(3000, [](int32_t) { return std::string("<deco/>"); })),
             "decos past 1024 in the level skipped (1976)",
             [](Level& l, const Objects&) { EXPECT_EQ(l.getDecos().size(), 1024u); }, 0 },
+        { "a time limit of -1", R"(<level time="-1"/>)", "time outside 1 to 999 read as 999 (1, first: \"-1\")",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getTimeLimit(), 999); }, 0 },
+        { "a type that is no level type", R"(<level type="bogus"/>)",
+            "type other than normal or bonus read as normal (1, first: \"bogus\")",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getType(), "normal"); }, 0 },
+        { "a music path out of the music", R"(<level musicOverload="../../../../etc/passwd"/>)",
+            "musicOverload that is no music name read as none (1, first: \"../../../../etc/passwd\")",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getMusicOverload(), ""); }, 0 },
+        { "an editor theme outside the themes", R"(<level editorTheme="/etc/passwd"/>)",
+            "editorTheme outside the game's data read as none (1, first: \"/etc/passwd\")",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getEditorTheme(), ""); }, 0 },
+        { "a 100,000-character name", "<level name=\"" + std::string(100000, 'n') + "\"/>",
+            "name longer than 64 characters cut (1, first: \"" + std::string(79, 'n') + ")",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getName(), std::string(64, 'n')); }, 0 },
+        { "a nested level", R"(<level name="Outer"><level name="Inner" time="5"/></level>)",
+            "nested element ignored (1, first: <level>)",
+            [](Level& l, const Objects&) {
+                EXPECT_EQ(l.getName(), "Outer");
+                EXPECT_EQ(l.getTimeLimit(), 999);
+            },
+            0 },
+        { "minCount of INT_MAX", level(R"(<wimbitHome cellLoc="1,1" color="Green" minCount="2147483647"/>)"),
+            "minCount above 9999 read as 9999 (1, first: wimbitHome 2147483647)",
+            [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "WimbitHome@1,1 colour 0 min 9999" }); }, 1 },
+        { "a chain of INT_MAX followers", level(R"(<chainCounter cellLoc="1,1" wimbitCount="2147483647"/>)"),
+            "wimbitCount above 9999 read as 9999 (1, first: chainCounter 2147483647)",
+            [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "ChainCounter@1,1 needs 9999" }); }, 1 },
+        { "a cage of no follower type", level(R"(<cageSpawner cellLoc="1,1" color="Blue" type="7"/>)"),
+            "cageSpawner type outside 0 to 2 read as 0 (1, first: 7)",
+            [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "CageSpawner@1,1 colour 1" }); }, 1 },
+        { "100 player spawners, the last behind four pickups on its cell",
+            level(repeat(4, [](int32_t) { return std::string(R"(<freezePickup cellLoc="0,9"/>)"); })
+                + repeat(100, [](int32_t i) {
+                      return "<playerSpawner cellLoc=\"" + std::to_string(i % 11) + "," + std::to_string(i / 11) + "\"/>";
+                  })),
+            "player spawners past the first replace it (99, first: playerSpawner at (1,0))",
+            // A play controller keeps the last one as the hero's start (Level::setPlayer); this level keeps all.
+            [](Level&, const Objects& o) {
+                EXPECT_EQ(o.size(), 104u);
+                EXPECT_EQ(o.back(), "PlayerSpawner@0,9");
+            },
+            104 },
+        { "deco positions of NaN and 1e30",
+            level("", "", R"(<deco pos="nan,4"/><deco pos="1e30,5"/><deco pos="-600,900"/>)"),
+            "deco position off the screen read as (0,0) (2, first: nan,4)",
+            [](Level& l, const Objects&) {
+                ASSERT_EQ(l.getDecos().size(), 3u);
+                EXPECT_EQ(l.getDecos()[0]->getPosition(), engine::Vec2(0.0f, 0.0f));
+                EXPECT_EQ(l.getDecos()[1]->getPosition(), engine::Vec2(0.0f, 0.0f));
+                EXPECT_EQ(l.getDecos()[2]->getPosition(), engine::Vec2(-600.0f, 900.0f));
+            },
+            0 },
+        { "a cell larger than the screen", level("", "", "", "gridSize=\"11,10\" cellSize=\"100000\""),
+            "cell size above 480 read as 47 (1, first: 100000)",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getMaze()->getCellSize(), 47); }, 0 },
+        { "a grid placed far off the screen",
+            level("", "", "", "gridSize=\"11,10\" cellSize=\"47\" gridOffset=\"2000000000,6\""),
+            "gridOffset off the screen read as (6,6) (1, first: 2000000000,6)",
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getMaze()->getGridOffset(), (Point { 6, 6 })); }, 0 },
+        { "repeated attributes", level(R"(<fallIn cellLoc="1,1" cellLoc="2,2"/><fallIn cellLoc="3,3"/>)"),
+            "repeated attribute names, the last value read (1, first: <fallIn>)",
+            [](Level&, const Objects& o) { EXPECT_EQ(o, (Objects { "FallIn@2,2", "FallIn@3,3" })); }, 2 },
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,6 +266,36 @@ TEST_F(HostileLevelTest, ObjectsPastTheLevelCapAreSkippedOnAMazeWithRoomForThem)
     EXPECT_TRUE(subject->loadFromFile(path));
     EXPECT_EQ(subject->getObjects().size(), static_cast<size_t>(LevelReader::kMaxObjects));
     EXPECT_TRUE(app.logContains("Level " + path + ": objects past 1024 in the level skipped (1976, first: fallIn)"));
+}
+
+TEST_F(HostileLevelTest, AFileThatIsNoLevelIsNotReadAndFailsWithItsMessage)
+{
+    std::vector<std::string> shown;
+    Level::setLoadErrorReporter(
+        [&shown](const std::string& text, const std::string& caption) { shown.push_back(caption + "|" + text); });
+    const struct {
+        const char* what;
+        std::string path;
+        std::string line;
+    } cases[] = {
+        { "a level manifest",
+            writeFile("manifest.xml",
+                R"(<levelManifest><level path="a.xml" name="Read" time="5"/><level path="b.xml"/></levelManifest>)"),
+            ": the root element <levelManifest> is no level; nothing read\n" },
+        { "a missing file", pathOf("missing.xml"), ": " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(subject->loadFromFile(writeFile("before.xml", R"(<level name="Before" time="60"/>)")));
+        shown.clear();
+        app.takeLog();
+        EXPECT_FALSE(subject->loadFromFile(c.path));
+        EXPECT_EQ(shown, std::vector<std::string> { "Error|Failed to load level" });
+        EXPECT_TRUE(app.logContains("Level::loadFromFile: " + c.path + c.line)) << ::testing::PrintToString(app.logLines);
+        EXPECT_EQ(subject->getName(), "Before");
+        EXPECT_EQ(subject->getTimeLimit(), 60);
+    }
+    Level::setLoadErrorReporter(nullptr);
 }
 
 TEST_F(HostileLevelTest, ControlBytesNeverReachTheWrittenFile)

@@ -204,12 +204,20 @@ namespace {
 
 struct HostileManifest {
     const char* what;
-    const char* text;
+    std::string text;
     bool loads;
     // The line the log holds (after "LevelManifest <path>: " for what the reader dropped); empty for none.
     const char* line;
     int32_t entries;
 };
+
+std::string repeatText(int32_t count, const std::string& text)
+{
+    std::string out;
+    for (int32_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
 
 TEST_F(LevelManifestTest, HostileFilesAreReadToWhatTheGameCanPlayWithOneLinePerKind)
 {
@@ -221,6 +229,15 @@ TEST_F(LevelManifestTest, HostileFilesAreReadToWhatTheGameCanPlayWithOneLinePerK
         { "map positions that are no number",
             R"(<levelManifest><theme/><level path="a" mapPos="nan,4"/><level path="b" mapPos="1,inf"/></levelManifest>)",
             true, "mapPos that is no number read as (320,240) (2, first: nan,4)", 3 },
+        { "map positions far off the map",
+            R"(<levelManifest><theme/><level path="a" mapPos="1e30,4"/><level path="b" mapPos="5,-3000"/></levelManifest>)",
+            true, "mapPos off the map read as (320,240) (2, first: 1e30,4)", 3 },
+        { "50,000 nested levels",
+            "<levelManifest>" + repeatText(50000, "<level path=\"x\">") + repeatText(50000, "</level>")
+                + "</levelManifest>",
+            true, "nested element ignored (49999, first: <level>)", 1 },
+        { "repeated attributes", R"(<levelManifest><level path="a" path="b"/><story path="c"/></levelManifest>)",
+            true, "repeated attribute names, the last value read (1, first: <level>)", 2 },
     };
     for (const HostileManifest& c : cases) {
         SCOPED_TRACE(c.what);

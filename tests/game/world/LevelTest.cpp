@@ -212,7 +212,8 @@ TEST_F(LevelTest, EveryStructuralElementLoadsTwiceWithTheSameCounts)
         EXPECT_EQ(app.takeLog(),
             (std::vector<std::string> { file + "edge with a dir other than h or v skipped (1, first: \"x\")\n",
                 file + "edge type outside 0 to 6 read as a wall (1, first: 9 at (3,1))\n",
-                file + "unknown element ignored (4, first: <comment>)\n" }));
+                file + "unknown element ignored (4, first: <comment>)\n",
+                file + "player spawners past the first replace it (1, first: playerSpawner at (1,0))\n" }));
     }
 }
 

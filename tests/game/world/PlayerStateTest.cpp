@@ -1,6 +1,7 @@
 #include "game/world/PlayerState.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -75,6 +76,37 @@ TEST(PlayerState, ScoreAndLives)
         state.loseLife();
     EXPECT_EQ(state.loseLife(), 0);
     EXPECT_EQ(state.getLives(), 0);
+}
+
+TEST(PlayerState, ScoreLevelScoreAndLivesStopAtTheEndsOfTheirRangeInsteadOfWrapping)
+{
+    const int32_t top = std::numeric_limits<int32_t>::max();
+    const int32_t bottom = std::numeric_limits<int32_t>::min();
+    const struct {
+        int32_t start;
+        int32_t add;
+        int32_t result;
+    } cases[] = {
+        { top, 1, top },
+        { top - 10, 500, top },
+        { top, top, top },
+        { top, -1, top - 1 },
+        { bottom, -1, bottom },
+        { -5, bottom, bottom },
+        { 100, 250, 350 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.add));
+        PlayerState state;
+        state.addScore(c.start, true);
+        state.addScore(c.add, true);
+        EXPECT_EQ(state.getScore(), c.result);
+        EXPECT_EQ(state.getLevelScore(), c.result);
+        state.addLives(-state.getLives());
+        state.addLives(c.start);
+        state.addLives(c.add);
+        EXPECT_EQ(state.getLives(), c.result);
+    }
 }
 
 TEST(PlayerState, BestChainKeepsTheFirstOfEqualLengths)
