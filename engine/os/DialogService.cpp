@@ -29,11 +29,26 @@ public:
 
     bool askOkCancel(const std::string& title, const std::string& text) override
     {
+        return askTwo(title, text, "OK", "Cancel", [&] { return DialogService::askOkCancel(title, text); });
+    }
+
+    bool askYesNo(const std::string& title, const std::string& text) override
+    {
+        return askTwo(title, text, "Yes", "No", [&] { return DialogService::askYesNo(title, text); });
+    }
+
+private:
+    // The first button answers true (Enter), the second false (Escape); without a box to show, the
+    // fallback answers.
+    template <typename Fallback>
+    static bool askTwo(const std::string& title, const std::string& text, const char* yes, const char* no,
+        Fallback fallback)
+    {
         if (!hasVisibleDisplay())
-            return DialogService::askOkCancel(title, text);
+            return fallback();
         const SDL_MessageBoxButtonData buttons[] = {
-            { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK" },
-            { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel" },
+            { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes },
+            { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, no },
         };
         const std::string utf8Title = codePageToUtf8(title);
         const std::string utf8Text = codePageToUtf8(text);
@@ -41,7 +56,7 @@ public:
             buttons, nullptr };
         int chosen = 0;
         if (SDL_ShowMessageBox(&box, &chosen) != 0)
-            return DialogService::askOkCancel(title, text);
+            return fallback();
         return chosen == 1;
     }
 };
@@ -49,14 +64,25 @@ public:
 SdlDialogService g_defaultService;
 DialogService* g_service = &g_defaultService;
 
+void logUnanswered(const std::string& title, const std::string& text, const char* answer)
+{
+    if (engine::App* app = engine::getApp())
+        app->logEngine("%s: %s (no one to answer: %s)\n", title.c_str(), text.c_str(), answer);
+    else
+        std::fprintf(stderr, "%s: %s (no one to answer: %s)\n", title.c_str(), text.c_str(), answer);
+}
+
 } // namespace
 
 bool DialogService::askOkCancel(const std::string& title, const std::string& text)
 {
-    if (engine::App* app = engine::getApp())
-        app->logEngine("%s: %s (no one to answer: Cancel)\n", title.c_str(), text.c_str());
-    else
-        std::fprintf(stderr, "%s: %s (no one to answer: Cancel)\n", title.c_str(), text.c_str());
+    logUnanswered(title, text, "Cancel");
+    return false;
+}
+
+bool DialogService::askYesNo(const std::string& title, const std::string& text)
+{
+    logUnanswered(title, text, "No");
     return false;
 }
 

@@ -13,6 +13,8 @@ public:
     virtual void showMessage(const std::string& title, const std::string& text, bool isError) = 0;
     // An OK/Cancel question; true only for OK. Without a display nobody can answer: logged, false.
     virtual bool askOkCancel(const std::string& title, const std::string& text);
+    // A Yes/No question; true only for Yes. Without a display: logged, false.
+    virtual bool askYesNo(const std::string& title, const std::string& text);
 };
 
 DialogService& dialogService();

@@ -1,5 +1,7 @@
 #include "game/app/EditorFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +50,34 @@ std::string EditorFiles::levelPath(const std::string& name)
     if (!isValidName(name))
         return std::string();
     return levelFolder() + "/" + name + ".xml";
+}
+
+bool EditorFiles::exists(const std::string& name)
+{
+    const std::string path = levelPath(name);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::vector<std::string> EditorFiles::savedLevels()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(levelFolder(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::filesystem::path& path = entry->path();
+        const std::string name = path.stem().string();
+        if (path.extension() == ".xml" && isValidName(name) && entry->is_regular_file(error))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const auto lower = [](unsigned char c) { return std::tolower(c); };
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                   [&](char x, char y) { return lower(x) < lower(y); })
+            || (std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); })
+                && a < b);
+    });
+    return names;
 }
 
 bool EditorFiles::ensureFolder()

@@ -3,6 +3,7 @@
 // Names are letters, digits, "-" and "_" only, so no typed name can leave the folder.
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -16,6 +17,10 @@ public:
     static bool isValidName(const std::string& name);
     // The file of a valid name inside the folder; empty for any other name.
     static std::string levelPath(const std::string& name);
+    // Whether a level of the name is saved in the folder.
+    static bool exists(const std::string& name);
+    // The names of the levels saved in the folder, in alphabetical order; files of other names are left out.
+    static std::vector<std::string> savedLevels();
     // Makes the folder when it is missing; false (logged) when it cannot be made.
     static bool ensureFolder();
 };

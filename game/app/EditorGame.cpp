@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/ui/Fader.h"
+#include "engine/ui/SlideFader.h"
 #include "game/app/EditorState.h"
 #include "game/app/Game.h"
 #include "game/app/PopupState.h"
@@ -40,6 +41,17 @@ void Game::openEditor()
         connectScreen(m_editorScreen.get());
         m_levelEditor->setEditorScreen(m_editorScreen.get());
     }
+    if (!m_editorLevelChooser) {
+        m_editorLevelChooser = new EditorLevelChooser;
+        engine::Ref<engine::SlideFader> in = new engine::SlideFader(0.3f);
+        in->setPath(engine::Vec2 { 0.0f, 480.0f }, engine::Vec2 { 0.0f, 0.0f });
+        engine::Ref<engine::SlideFader> out = new engine::SlideFader(0.3f);
+        out->setPath(engine::Vec2 { 0.0f, -480.0f }, engine::Vec2 { 0.0f, 0.0f });
+        m_editorLevelChooser->setTransitions(in.get(), out.get());
+        m_editorLevelChooser->loadLayout(EditorLevelChooser::kLayout);
+        m_editorLevelChooser->init();
+        connectScreen(m_editorLevelChooser.get());
+    }
     switchState(new EditorState(this));
 }
 
@@ -50,6 +62,7 @@ void Game::releaseEditor()
         m_levelEditor->clearObjects();
     }
     m_editorScreen.reset();
+    m_editorLevelChooser.reset();
     m_levelEditor.reset();
     m_editorManifest.reset();
 }

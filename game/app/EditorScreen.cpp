@@ -1,6 +1,5 @@
 #include "game/app/EditorScreen.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "engine/core/App.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/RadioGroup.h"
 #include "engine/ui/TextButton.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/KindNames.h"
 #include "game/app/LevelEditor.h"
 #include "game/creatures/MonsterManifest.h"
 
@@ -32,17 +32,19 @@ engine::Bitmap* centredImage(Theme* theme, const char* name)
 }
 
 // The width the tool panel has for a choice's text beside the maze.
-constexpr float kChoiceWidth = 100.0f;
+constexpr int32_t kChoiceWidth = 100;
 
-// A text wider than the panel is condensed to fit it rather than cut by the window's edge.
+// A line wider than the panel keeps its start and ends in "..." rather than being squeezed or cut by the
+// window's edge; the whole text stays in the names dialog.
 void fitToPanel(engine::TextItem& text)
 {
     engine::Font* font = text.getFont();
-    int32_t widest = 0;
-    for (const std::string& line : text.getLines())
-        widest = std::max(widest, font ? font->getStringWidth(line) : 0);
-    const float width = static_cast<float>(widest);
-    text.setScaleXY(width > kChoiceWidth ? kChoiceWidth / width : 1.0f, 1.0f);
+    if (!font || text.getLines().size() != 1 || font->getStringWidth(text.getText()) <= kChoiceWidth)
+        return;
+    std::string shown = text.getText();
+    while (!shown.empty() && font->getStringWidth(shown + "...") > kChoiceWidth)
+        shown.pop_back();
+    text.setText(shown + "...");
 }
 
 void setText(engine::TransitionScreen* layout, const char* name, const std::string& text)
@@ -259,14 +261,13 @@ void EditorScreen::showChoices()
     std::string monster = "No monster";
     if (auto* manifest = dynamic_cast<MonsterManifest*>(m_editor->getMonsterManifest())) {
         if (m_editor->getMonsterType() >= 0 && m_editor->getMonsterType() < manifest->getTypeCount())
-            monster = manifest->getType(m_editor->getMonsterType())->getName();
+            monster = KindNames::of(manifest->getType(m_editor->getMonsterType())->getName());
     }
-    // Monster kinds are named "...Zoog", which says what they are: like the devices, without a prefix.
+    // A kind's name says what it is: the monster and device choices show it without a prefix.
     setText(layout, "editorMonsterBtn", monster);
     const int32_t device = m_editor->getDevice();
-    // Device names are long: the panel shows them without a prefix.
     setText(layout, "editorDeviceBtn",
-        device >= 0 && device < LevelEditor::kDeviceCount ? LevelEditor::kDeviceTypeNames[device] : "?");
+        device >= 0 && device < LevelEditor::kDeviceCount ? KindNames::of(LevelEditor::kDeviceTypeNames[device]) : "?");
     setText(layout, "editorWallTypeBtn", std::string("Wall: ") + nameAt(kWallTypeNames, m_editor->getWallType()));
     setText(layout, "editorFloorBtn", "Floor tile: " + std::to_string(m_editor->getFloorTile()));
     setText(layout, "editorLevelNameText", m_editor->getName());
@@ -274,7 +275,7 @@ void EditorScreen::showChoices()
     setText(layout, "editorTimeBtn", "Time: " + std::to_string(m_editor->getTimeLimit()));
     const std::string theme = m_editor->getThemeName();
     setText(layout, "editorThemeBtn", "World: " + (theme.empty() ? std::string("editor") : theme));
-    const std::string file = m_editor->getFileName();
+    const std::string file = m_editor->getSaveName();
     setText(layout, "editorFileText", (file.empty() ? std::string("(not saved)") : file) + (m_editor->isUnsaved() ? " *" : ""));
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/os/DialogService.h"
+#include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
 #include "game/app/Game.h"
 #include "game/app/LevelEditor.h"
@@ -73,6 +74,35 @@ void EditorState::enter()
         editorScreen->buildEditorView();
 }
 
+void EditorState::showPopup(engine::TransitionScreen* popup)
+{
+    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
+    if (!popup || !popups)
+        return;
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+        screens->setColorRGB(-0.2f, -0.2f, -0.2f);
+        screens->setColorMode(1);
+        screens->deactivate();
+    }
+    if (engine::Scene* scene = m_game->getRootScene(); scene && !scene->hasChild(popups))
+        scene->addChild(popups);
+    popups->queueScreen(popup, 0.0f);
+    m_popup = popup;
+}
+
+void EditorState::closePopup()
+{
+    if (!m_popup)
+        return;
+    m_popup = nullptr;
+    m_game->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+        screens->setColorRGB(0.0f, 0.0f, 0.0f);
+        screens->setColorMode(0);
+        screens->activate();
+    }
+}
+
 void EditorState::showEditor()
 {
     engine::ScreenMgr* screens = m_game->getScreenMgr();
@@ -83,7 +113,7 @@ void EditorState::showEditor()
 void EditorState::onKeyDown(int32_t key)
 {
     LevelEditor* level = editor();
-    if (key == kKeyC && !(level && level->isDialogOpen()))
+    if (key == kKeyC && !m_popup && !(level && level->isDialogOpen()))
         m_game->openMapConverter();
 }
 
@@ -104,14 +134,15 @@ void EditorState::onCommand(const std::string& text)
             os::dialogService().showMessage("Play Test", "Save the level before trying it.", false);
             return;
         }
-        if (engine::ScreenMgr* screens = m_game->getScreenMgr())
-            screens->queueScreen(m_game->getEditModeChooser(), 0.0f);
-    } else if (text == "editTryModeNormal") {
-        m_game->switchState(new EditorTestState(m_game, 0));
-    } else if (text == "editTryModeRetro") {
-        m_game->switchState(new EditorTestState(m_game, 1));
+        showPopup(m_game->getEditModeChooser());
+    } else if (text == "editTryModeNormal" || text == "editTryModeRetro") {
+        closePopup();
+        m_game->switchState(new EditorTestState(m_game, text == "editTryModeNormal" ? 0 : 1));
     } else if (text == "editTryCancel") {
-        showEditor();
+        closePopup();
+    } else if (onOpenChooser(text)) {
+        if (EditorScreen* editorScreen = screen())
+            editorScreen->showChoices();
     } else if (text.rfind("editMode", 0) == 0) {
         if (EditorScreen* editorScreen = screen())
             editorScreen->applyEditMode(text);
@@ -154,41 +185,43 @@ bool EditorState::onChoice(const std::string& text)
         level.setEditorTheme(kThemes[index]);
         level.setUnsaved(true);
     } else if (text == "editorNames") {
-        editLevelNames();
+        level.editNames();
     } else if (text == "editorNew") {
         if (level.confirmDiscard())
             level.newLevel();
     } else if (text == "editorOpen") {
-        if (level.confirmDiscard())
-            level.open(level.getSaveName());
+        if (EditorLevelChooser* chooser = m_game->getEditorLevelChooser()) {
+            chooser->refill(level.getSaveName());
+            showPopup(chooser);
+        }
     } else if (text == "editorSave") {
-        level.saveAs(level.getSaveName());
+        level.save();
     } else {
         return false;
     }
     return true;
 }
 
-// The level's own name and the name it is saved under, in the parameter dialog.
-void EditorState::editLevelNames()
+bool EditorState::onOpenChooser(const std::string& text)
 {
-    LevelEditor* level = editor();
-    engine::AttributeSet names;
-    names.setString("fileName", level->getSaveName());
-    names.setString("levelName", level->getName());
-    level->editValues(names, [this](const engine::AttributeSet& edited) {
-        LevelEditor* target = editor();
-        if (!target)
-            return;
-        target->setSaveName(edited.getString("fileName", target->getSaveName()));
-        const std::string name = edited.getString("levelName", target->getName());
-        if (name != target->getName()) {
-            target->setName(name);
-            target->setUnsaved(true);
-        }
-        if (EditorScreen* editorScreen = screen())
-            editorScreen->showChoices();
-    });
+    EditorLevelChooser* chooser = m_game->getEditorLevelChooser();
+    if (!chooser || m_popup != chooser)
+        return false;
+    if (text == "editorOpenPrev" || text == "editorOpenNext") {
+        chooser->turnPage(text == "editorOpenNext" ? 1 : -1);
+    } else if (text == "editorOpenCancel") {
+        closePopup();
+    } else if (text == "editorOpenChosen") {
+        const std::string name = chooser->getChosenName();
+        if (name.empty())
+            return true;
+        closePopup();
+        if (LevelEditor* level = editor(); level && level->confirmDiscard())
+            level->open(name);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 EditorTestState::EditorTestState(Game* game, int32_t mode)
@@ -202,6 +235,8 @@ EditorTestState::~EditorTestState() = default;
 void EditorTestState::enter()
 {
     m_game->setPlayTesting(true);
+    // The tried level is none of the manifest's: the start board and the HUD show no number for it.
+    m_game->setLevelNumber(0);
     LevelEditor* level = m_game->getLevelEditor();
     GameScreen* gameScreen = m_game->getGameScreen();
     if (!level || !gameScreen) {

@@ -1,6 +1,7 @@
 #pragma once
 // The level editor's flow states: EditorState while a level is edited (the editor screen's commands, the
-// choices of what a click places, new, open, save, the play-test chooser and the way back to the menu),
+// choices of what a click places, new, open, save, the choosers it shows over the editor and the way back
+// to the menu),
 // and EditorTestState, which plays the edited level's file once and returns to the editor at every end
 // of that run. A play-test records, saves and submits nothing.
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/ui/TransitionScreen.h"
 #include "game/app/GameState.h"
 #include "game/world/GameTheme.h"
 #include "game/world/PlayController.h"
@@ -29,11 +31,17 @@ public:
 private:
     // A command of the screen's choices; false when the text is none of them.
     bool onChoice(const std::string& text);
-    void editLevelNames();
+    // A command of the Open chooser; false when the text is none of them.
+    bool onOpenChooser(const std::string& text);
     void showEditor();
+    // Shows a chooser over the editor, which stays drawn behind it, dimmed and deaf to the mouse.
+    void showPopup(engine::TransitionScreen* popup);
+    void closePopup();
 
     LevelEditor* editor() const;
     EditorScreen* screen() const;
+
+    engine::TransitionScreen* m_popup = nullptr;
 };
 
 class EditorTestState : public GameState {

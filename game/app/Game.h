@@ -18,6 +18,7 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
 #include "game/app/GameLinks.h"
 #include "game/app/GameSettings.h"
@@ -245,6 +246,7 @@ public:
     void openMapConverter();
     LevelEditor* getLevelEditor() const { return m_levelEditor.get(); }
     EditorScreen* getEditorScreen() const { return m_editorScreen.get(); }
+    EditorLevelChooser* getEditorLevelChooser() const { return m_editorLevelChooser.get(); }
     // A world theme over the base theme for an edited level; the editor's own theme for an empty path or
     // one that fails to load.
     engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path);
@@ -327,6 +329,7 @@ private:
 
     engine::Ref<LevelEditor> m_levelEditor;
     engine::Ref<EditorScreen> m_editorScreen;
+    engine::Ref<EditorLevelChooser> m_editorLevelChooser;
     engine::Ref<engine::Object> m_editorManifest;
     bool m_editorEnabled = false;
     bool m_playTesting = false;

@@ -10,6 +10,8 @@
 #include "engine/os/DialogService.h"
 #include "game/app/EditorFiles.h"
 #include "game/app/EditorScreen.h"
+#include "game/app/KindNames.h"
+#include "game/app/ParamRules.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/LevelReader.h"
@@ -133,6 +135,7 @@ void LevelEditor::newLevel()
     setEditorTheme("");
     setMusicOverload("");
     m_fileName.clear();
+    m_saveName.clear();
     if (m_screen)
         m_screen->buildEditorView();
     m_unsaved = false;
@@ -289,19 +292,22 @@ void LevelEditor::editParamsAt(const engine::Point& cell)
         if (!params)
             continue;
         const engine::Ref<GridObject> target = object;
-        editValues(*params, [target](const engine::AttributeSet& edited) { target->readXml(edited); });
+        const std::string kind = KindNames::of(object->getClassRecord().name);
+        editValues(*params, [target](const engine::AttributeSet& edited) { target->readXml(edited); }, kind);
         return;
     }
     tell("Ooops", "No parameters to edit");
 }
 
-void LevelEditor::editValues(
-    const engine::AttributeSet& values, std::function<void(const engine::AttributeSet&)> onOk)
+void LevelEditor::editValues(const engine::AttributeSet& values,
+    std::function<void(const engine::AttributeSet&)> onOk, const std::string& title, ParamDialog::Check check)
 {
     if (isDialogOpen())
         return;
     m_dialog = new ParamDialog;
     m_dialog->setParams(values);
+    m_dialog->setTitle(title);
+    m_dialog->setCheck(check ? std::move(check) : ParamDialog::Check(&ParamRules::check));
     if (m_screen)
         m_screen->blockFlags(engine::Component::Input);
     m_dialog->run(m_dialogHost, [this, onOk = std::move(onOk)](bool ok, ParamDialog& dialog) {
@@ -318,6 +324,62 @@ std::string LevelEditor::getFilePath() const
     return m_fileName.empty() ? std::string() : EditorFiles::levelPath(m_fileName);
 }
 
+void LevelEditor::save()
+{
+    if (isDialogOpen())
+        return;
+    if (m_saveName.empty()) {
+        askSaveName();
+        return;
+    }
+    if (m_saveName != m_fileName && EditorFiles::exists(m_saveName)
+        && !os::dialogService().askYesNo(kReplaceCaption,
+            "A level named " + m_saveName + " is already saved.\nReplace it with this one?")) {
+        log("kept the saved level \"" + m_saveName + "\"");
+        return;
+    }
+    saveAs(m_saveName);
+}
+
+void LevelEditor::askSaveName()
+{
+    engine::AttributeSet names;
+    names.setString(kFileNameField, "");
+    names.setString(kLevelNameField, getName());
+    editValues(
+        names,
+        [this](const engine::AttributeSet& edited) {
+            namesEdited(edited);
+            save();
+        },
+        "Save the level as", [](const std::string& field, std::string& value) {
+            const std::string reason = ParamRules::check(field, value);
+            if (reason.empty() && field == kFileNameField && value.empty())
+                return std::string("A level is saved under a file name: type one.");
+            return reason;
+        });
+}
+
+void LevelEditor::editNames()
+{
+    engine::AttributeSet names;
+    names.setString(kFileNameField, m_saveName);
+    names.setString(kLevelNameField, getName());
+    editValues(names, [this](const engine::AttributeSet& edited) { namesEdited(edited); }, "Level names");
+}
+
+void LevelEditor::namesEdited(const engine::AttributeSet& edited)
+{
+    m_saveName = edited.getString(kFileNameField, m_saveName);
+    const std::string title = edited.getString(kLevelNameField, getName());
+    if (title != getName()) {
+        setName(title);
+        m_unsaved = true;
+    }
+    if (m_screen)
+        m_screen->showChoices();
+}
+
 bool LevelEditor::saveAs(const std::string& name)
 {
     const std::string path = EditorFiles::levelPath(name);
@@ -331,6 +393,7 @@ bool LevelEditor::saveAs(const std::string& name)
         return false;
     }
     m_fileName = name;
+    m_saveName = name;
     m_unsaved = false;
     return true;
 }
@@ -360,6 +423,7 @@ bool LevelEditor::open(const std::string& name)
         return false;
     }
     m_fileName = name;
+    m_saveName = name;
     m_unsaved = false;
     if (m_screen)
         m_screen->buildEditorView();

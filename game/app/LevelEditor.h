@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
 #include "game/app/ParamDialog.h"
+#include "game/app/ParamRules.h"
 #include "game/world/Level.h"
 
 namespace game {
@@ -34,6 +35,10 @@ public:
     static const char* const kDeviceTypeNames[kDeviceCount];
     static constexpr const char* kDiscardText = "There are unsaved changes\n are you sure you want to do this?\n";
     static constexpr const char* kDiscardCaption = "Are you sure?";
+    static constexpr const char* kReplaceCaption = "Replace level?";
+    // The fields of the names dialog and of the question a first save asks.
+    static constexpr const char* kFileNameField = ParamRules::kFileNameField;
+    static constexpr const char* kLevelNameField = ParamRules::kLevelNameField;
 
     LevelEditor();
     ~LevelEditor() override;
@@ -58,9 +63,14 @@ public:
     // reaches the object when the dialog closes with OK.
     void editParamsAt(const engine::Point& cell);
 
+    // Saves under the save name. A level without one asks for it first (the dialog's file name), and a
+    // save onto another saved level asks before it replaces that one.
+    void save();
     // Saves under a level name of the user's folder; false (with a message) for a refused name or a failed
     // write, which keeps the old file and the unsaved flag.
     bool saveAs(const std::string& name);
+    // The names dialog: the name the level is saved under and the title it shows.
+    void editNames();
     // Opens a level of the user's folder; a refused name, a failed load or a grid the editor cannot show
     // starts a new, unnamed level.
     bool open(const std::string& name);
@@ -92,9 +102,11 @@ public:
     void setCageType(int32_t type) { m_cageType = type; }
     int32_t getCageType() const { return m_cageType; }
 
-    // Edits a set of values in the parameter dialog; the handler gets the edited set on OK.
-    void editValues(const engine::AttributeSet& values, std::function<void(const engine::AttributeSet&)> onOk);
-    // The name typed for Save and Open.
+    // Edits a set of values in the parameter dialog under the title; the handler gets the edited set on OK,
+    // once every value passed the check.
+    void editValues(const engine::AttributeSet& values, std::function<void(const engine::AttributeSet&)> onOk,
+        const std::string& title = ParamDialog::kTitle, ParamDialog::Check check = nullptr);
+    // The name the level is saved under: empty for a new level, the file's own once saved or opened.
     void setSaveName(const std::string& name) { m_saveName = name; }
     const std::string& getSaveName() const { return m_saveName; }
 
@@ -110,6 +122,9 @@ private:
     void placed();
     void refreshScreen();
     void resetMaze();
+    // The dialog a save of an unnamed level opens: the file name it needs and the level's title.
+    void askSaveName();
+    void namesEdited(const engine::AttributeSet& edited);
 
     bool m_unsaved = false;
     EditorScreen* m_screen = nullptr;

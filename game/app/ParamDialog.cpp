@@ -1,8 +1,11 @@
 #include "game/app/ParamDialog.h"
 
 #include "engine/core/App.h"
+#include "engine/graphics/Font.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListBox.h"
+#include "engine/ui/TextItem.h"
+#include "game/app/TextListModel.h"
 
 namespace game {
 
@@ -14,21 +17,27 @@ ParamDialog*& currentDialog()
     return dialog;
 }
 
-class NameListModel : public engine::ListModel {
-public:
-    explicit NameListModel(std::vector<std::string> names)
-        : m_names(std::move(names))
-    {
+// The words of the text in lines no wider than the width, joined by the text item's line break.
+std::string wrapped(const std::string& text, const engine::Font* font, int32_t width)
+{
+    if (!font)
+        return text;
+    std::string lines, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && font->getStringWidth(longer) > width) {
+            lines += line + "\\n";
+            line = word;
+        } else {
+            line = longer;
+        }
     }
-    int32_t getCount() override { return static_cast<int32_t>(m_names.size()); }
-    std::string getText(int32_t index) override
-    {
-        return index >= 0 && index < getCount() ? m_names[static_cast<size_t>(index)] : std::string();
-    }
-
-private:
-    std::vector<std::string> m_names;
-};
+    return lines + line;
+}
 
 } // namespace
 
@@ -50,6 +59,7 @@ ParamDialog* ParamDialog::current()
 void ParamDialog::setParams(const engine::AttributeSet& params)
 {
     engine::AttributeSet::operator=(params);
+    m_old = params;
 }
 
 bool ParamDialog::run(engine::Container* host, CloseHandler onClose)
@@ -81,6 +91,8 @@ void ParamDialog::buildPanel(engine::Container* host)
     }
     if (m_list)
         m_list->selectionChanged.connect(this, &ParamDialog::onListSelection);
+    if (auto* title = dynamic_cast<engine::TextItem*>(m_panel->getComponent("paramTitle")))
+        title->setText(m_title);
     host->addChild(m_panel.get());
     m_panel->show();
     m_panel->activate();
@@ -94,7 +106,7 @@ void ParamDialog::fillNames()
     for (const Entry& entry : *this)
         m_names.push_back(entry.first);
     if (m_list)
-        m_list->setModel(new NameListModel(m_names));
+        m_list->setModel(new TextListModel(m_names));
     m_selected = m_names.empty() ? -1 : 0;
     if (m_list)
         m_list->setSelectedIndex(m_selected);
@@ -126,6 +138,11 @@ void ParamDialog::selectName(int32_t index)
 {
     if (!m_open || index < 0 || index >= static_cast<int32_t>(m_names.size()))
         return;
+    if (index != m_selected && !acceptSelected()) {
+        if (m_list)
+            m_list->setSelectedIndex(m_selected);
+        return;
+    }
     m_selected = index;
     if (m_list && m_list->getSelectedIndex() != index)
         m_list->setSelectedIndex(index);
@@ -155,6 +172,51 @@ void ParamDialog::onBoxText(const std::string& text)
 void ParamDialog::onListSelection(int32_t row)
 {
     selectName(row);
+}
+
+bool ParamDialog::acceptSelected()
+{
+    if (m_selected < 0 || !m_check)
+        return true;
+    const std::string& name = m_names[static_cast<size_t>(m_selected)];
+    std::string value = getString(name, std::string());
+    const std::string reason = m_check(name, value);
+    if (reason.empty()) {
+        setString(name, value);
+        showMessage(std::string());
+        return true;
+    }
+    setString(name, m_old.getString(name, std::string()));
+    showSelectedValue();
+    showMessage(name + ": " + reason + " The old value is kept.");
+    return false;
+}
+
+void ParamDialog::showMessage(const std::string& text)
+{
+    m_message = text;
+    auto* line = m_panel ? dynamic_cast<engine::TextItem*>(m_panel->getComponent("paramMessage")) : nullptr;
+    if (line)
+        line->setText(wrapped(text, line->getFont(), kMessageWidth));
+}
+
+void ParamDialog::ok()
+{
+    if (!m_open || !acceptSelected())
+        return;
+    for (int32_t index = 0; index < static_cast<int32_t>(m_names.size()); ++index) {
+        if (index == m_selected)
+            continue;
+        const int32_t shown = m_selected;
+        m_selected = index;
+        if (!acceptSelected()) {
+            if (m_list)
+                m_list->setSelectedIndex(index);
+            return;
+        }
+        m_selected = shown;
+    }
+    close(true);
 }
 
 void ParamDialog::onPanelAction(const std::string& action)

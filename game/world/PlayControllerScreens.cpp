@@ -168,8 +168,12 @@ void PlayController::showStartScreen(bool bonus)
     // The board names the level it opens; the bonus board carries its own heading instead.
     if (engine::TextItem* title = findText(screen, "levelTitleText"))
         title->setText(bonus ? "" : getName());
-    if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText"))
-        header->setText(engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() }));
+    // A level outside the manifest (number 0, the editor's play-test) has no number to show.
+    if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText")) {
+        GameServices* game = GameServices::instance();
+        header->setText(levelNumber() > 0 || !game ? engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() })
+                                                   : game->getString("playTestHeaderText"));
+    }
     engine::Ref<engine::TextItem> centre = new engine::TextItem();
     if (Theme* theme = getTheme())
         if (engine::Font* font = theme->getFont("levelClearFont"))

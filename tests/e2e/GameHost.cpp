@@ -187,7 +187,10 @@ engine::TransitionScreen* GameHost::topScreen() const
     // The level-end screens show over the game screen, outside the screen manager.
     if (auto* end = dynamic_cast<game::LevelEndState*>(g->getCurrentState()))
         return end->getShownScreen();
-    engine::ScreenMgr* screens = isIn<game::PopupState>() ? g->getPopupScreenMgr() : g->getScreenMgr();
+    // Popups show on their own manager above the main screens: a popup state's, and the editor's choosers.
+    engine::ScreenMgr* popups = g->getPopupScreenMgr();
+    const bool popup = isIn<game::PopupState>() || popups->getCurrentScreen() || popups->getIncomingScreen();
+    engine::ScreenMgr* screens = popup ? popups : g->getScreenMgr();
     if (!screens || screens->isBusy())
         return nullptr;
     return screens->getCurrentScreen();

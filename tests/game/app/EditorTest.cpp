@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/Font.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/os/DialogService.h"
 #include "engine/ui/Checkbox.h"
@@ -19,9 +20,12 @@
 #include "engine/ui/TextItem.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/app/EditorFiles.h"
+#include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
+#include "game/app/KindNames.h"
 #include "game/app/LevelEditor.h"
 #include "game/app/ParamDialog.h"
+#include "game/app/ParamRules.h"
 #include "game/data/DataTree.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameTheme.h"
@@ -38,6 +42,7 @@ using engine::Ref;
 using game::EditorScreen;
 using game::LevelEditor;
 using game::ParamDialog;
+using game::ParamRules;
 
 // Remembers the boxes the editor shows and answers its questions as told.
 class RecordingDialogs : public os::DialogService {
@@ -51,10 +56,22 @@ public:
         questions.push_back(title + ": " + text);
         return answer;
     }
+    bool askYesNo(const std::string& title, const std::string& text) override
+    {
+        questions.push_back(title + ": " + text);
+        return yes;
+    }
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     bool answer = false;
+    bool yes = false;
 };
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Stands in for the follower home: its colour and the minimum count the dialog edits.
 class FakeHome : public game::GridObject {
@@ -656,6 +673,304 @@ TEST_F(EditorTest, TheShippedDataHoldsEveryNameTheEditorLooksUp)
     EXPECT_NE(dynamic_cast<engine::EditBox*>(panel->getComponent("paramValueBox")), nullptr);
     EXPECT_EQ(panel->getDefaultAction(), ParamDialog::kOkAction);
     EXPECT_EQ(panel->getCancelAction(), ParamDialog::kCancelAction);
+}
+
+} // namespace
+
+namespace {
+
+// The dialog a save of an unnamed level opens, with the file name typed and OK pressed.
+void answerSaveName(LevelEditor& editor, const std::string& name)
+{
+    ParamDialog* dialog = editor.getDialog();
+    ASSERT_NE(dialog, nullptr) << "an unnamed level asks for its name";
+    ASSERT_EQ(dialog->getNames()[0], LevelEditor::kFileNameField);
+    dialog->selectName(0);
+    dialog->setEditText(name);
+    dialog->ok();
+}
+
+TEST_F(EditorTest, NewThenSaveAsksForANameAndNeverWritesOverTheLevelSavedBefore)
+{
+    editor->placePlayerSpawner(Point { 5, 5 });
+    editor->placeCageSpawner(Point { 1, 1 });
+    editor->save();
+    answerSaveName(*editor, "first");
+    ASSERT_FALSE(editor->isDialogOpen());
+    ASSERT_TRUE(std::filesystem::exists(folder / "first.xml"));
+    EXPECT_EQ(editor->getSaveName(), "first");
+    const std::string before = readFile(folder / "first.xml");
+
+    editor->newLevel();
+    EXPECT_EQ(editor->getSaveName(), "") << "a new level has no name until given one";
+    EXPECT_EQ(editor->getFileName(), "");
+    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getText(), "(not saved)");
+    editor->placePlayerSpawner(Point { 2, 2 });
+    editor->save();
+    ParamDialog* dialog = editor->getDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getEditText(), "") << "the old name is not offered";
+    // OK without a name is refused in the dialog; Cancel saves nothing.
+    dialog->ok();
+    EXPECT_TRUE(editor->isDialogOpen());
+    EXPECT_NE(dialog->getMessage(), "");
+    dialog->cancel();
+    EXPECT_EQ(readFile(folder / "first.xml"), before);
+    EXPECT_EQ(game::EditorFiles::savedLevels(), (std::vector<std::string> { "first" }));
+    EXPECT_TRUE(editor->isUnsaved());
+
+    editor->save();
+    answerSaveName(*editor, "second");
+    EXPECT_EQ(readFile(folder / "first.xml"), before);
+    EXPECT_EQ(game::EditorFiles::savedLevels(), (std::vector<std::string> { "first", "second" }));
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_TRUE(dialogs.questions.empty());
+}
+
+TEST_F(EditorTest, SavingOntoAnotherSavedLevelAsksBeforeReplacingIt)
+{
+    editor->placeCageSpawner(Point { 1, 1 });
+    ASSERT_TRUE(editor->saveAs("taken"));
+    const std::string before = readFile(folder / "taken.xml");
+    editor->newLevel();
+    editor->placePlayerSpawner(Point { 3, 3 });
+    editor->setSaveName("taken");
+
+    dialogs.yes = false;
+    editor->save();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].rfind(std::string(LevelEditor::kReplaceCaption) + ": ", 0), 0u);
+    EXPECT_NE(dialogs.questions[0].find("taken"), std::string::npos);
+    EXPECT_EQ(readFile(folder / "taken.xml"), before) << "No keeps the old file byte for byte";
+    EXPECT_TRUE(editor->isUnsaved());
+    EXPECT_EQ(editor->getFileName(), "");
+
+    dialogs.yes = true;
+    editor->save();
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_NE(readFile(folder / "taken.xml"), before);
+    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_EQ(editor->getFileName(), "taken");
+    // Its own file is saved again without a question.
+    editor->placeCageSpawner(Point { 4, 4 });
+    editor->save();
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_FALSE(editor->isUnsaved());
+}
+
+TEST_F(EditorTest, TheOpenChooserListsTheSavedLevelsAndOpensTheChosenOne)
+{
+    Ref<game::EditorLevelChooser> chooser = new game::EditorLevelChooser;
+    ASSERT_TRUE(chooser->loadLayout(game::EditorLevelChooser::kLayout));
+    chooser->init();
+    ASSERT_NE(chooser->getList(), nullptr);
+    auto* message = dynamic_cast<engine::TextItem*>(chooser->getComponent("message"));
+    ASSERT_NE(message, nullptr);
+    chooser->refill("");
+    EXPECT_TRUE(chooser->getNames().empty());
+    EXPECT_EQ(chooser->getChosenName(), "");
+    EXPECT_EQ(message->getText(), game::EditorLevelChooser::kNoneText);
+
+    for (const char* name : { "beta", "Alpha", "gamma" }) {
+        editor->newLevel();
+        editor->setName(std::string("Level ") + name);
+        ASSERT_TRUE(editor->saveAs(name));
+    }
+    // Files that no level name can make stay out of the list.
+    std::ofstream(folder / "notes.txt") << "x";
+    std::ofstream(folder / "two words.xml") << "<level/>";
+    std::filesystem::create_directory(folder / "folder.xml");
+    editor->newLevel();
+    chooser->refill(editor->getSaveName());
+    EXPECT_EQ(chooser->getNames(), (std::vector<std::string> { "Alpha", "beta", "gamma" }));
+    EXPECT_EQ(message->getText(), game::EditorLevelChooser::kPickText);
+    EXPECT_EQ(chooser->getChosenName(), "Alpha");
+    chooser->getList()->setSelectedIndex(2);
+    ASSERT_EQ(chooser->getChosenName(), "gamma");
+    ASSERT_TRUE(editor->open(chooser->getChosenName()));
+    EXPECT_EQ(editor->getName(), "Level gamma");
+    EXPECT_EQ(editor->getSaveName(), "gamma");
+    chooser->refill(editor->getSaveName());
+    EXPECT_EQ(chooser->getChosenName(), "gamma") << "the open level is the one chosen";
+}
+
+TEST_F(EditorTest, TheOpenChooserShowsManyLevelsPageByPage)
+{
+    Ref<game::EditorLevelChooser> chooser = new game::EditorLevelChooser;
+    ASSERT_TRUE(chooser->loadLayout(game::EditorLevelChooser::kLayout));
+    chooser->init();
+    const int32_t rows = chooser->getList()->getVisibleRowCount();
+    ASSERT_GT(rows, 3);
+    std::filesystem::create_directories(folder);
+    const int32_t count = rows * 2 + 1;
+    const auto name = [](int32_t i) { return std::string(i < 10 ? "level0" : "level") + std::to_string(i); };
+    for (int32_t i = 0; i < count; ++i)
+        std::ofstream(folder / (name(i) + ".xml")) << "<level/>";
+    chooser->refill(name(rows + 1));
+    EXPECT_EQ(chooser->getPageCount(), 3);
+    EXPECT_EQ(chooser->getPage(), 1) << "the page of the open level";
+    EXPECT_EQ(chooser->getChosenName(), name(rows + 1));
+    chooser->turnPage(1);
+    EXPECT_EQ(chooser->getPage(), 2);
+    EXPECT_EQ(chooser->getList()->getRowCount(), 1);
+    EXPECT_EQ(chooser->getChosenName(), name(count - 1));
+    EXPECT_FALSE(chooser->getComponent("levelNext")->isVisible());
+    chooser->turnPage(5);
+    EXPECT_EQ(chooser->getPage(), 2);
+    chooser->turnPage(-9);
+    EXPECT_EQ(chooser->getPage(), 0);
+    EXPECT_EQ(chooser->getChosenName(), "level00");
+    EXPECT_FALSE(chooser->getComponent("levelPrev")->isVisible());
+    EXPECT_TRUE(chooser->getComponent("levelNext")->isVisible());
+}
+
+// Each field refuses what it cannot keep, says why and keeps its old value; what it can keep is written in
+// its own form.
+TEST_F(EditorTest, TheDialogRefusesAValueItsFieldCannotTake)
+{
+    const struct {
+        const char* field;
+        const char* old;
+        const char* typed;
+        const char* reason;
+    } refused[] = {
+        { "minCount", "2", "abc", "is not a number" },
+        { "minCount", "2", "", "is not a number" },
+        { "minCount", "2", "3x", "is not a number" },
+        { "minCount", "2", "-1", "out of range" },
+        { "minCount", "2", "100", "out of range" },
+        { "minCount", "2", "99999999999999999999", "out of range" },
+        { "wimbitCount", "5", "0", "out of range" },
+        { "id", "1", "1.5", "is not a number" },
+        { "emergeDir", "0", "7", "is not a direction" },
+        { "emergeDir", "0", "Up", "is not a direction" },
+        { "jewelPointRange", "(3,5)", "(5,3)", "ends below its start" },
+        { "jewelPointRange", "(3,5)", "(1,x)", "is not a range" },
+        { "jewelPointRange", "(3,5)", "(1,2,3)", "is not a range" },
+        { "numJewelRange", "(5,5)", "(1,4000000000)", "out of range" },
+        { "jewelLifeTime", "(12,12.5)", "nan", "is not a time" },
+        { "jewelLifeTime", "(12,12.5)", "(0,5)", "out of range" },
+        { "jewelLifeTime", "(12,12.5)", "1e400", "is not a time" },
+        { "color", "Green", "Red", "is not a colour" },
+        { ParamRules::kFileNameField, "mine", "../escape", "cannot name a file" },
+        { ParamRules::kLevelNameField, "Mine", "", "needs a name" },
+        { ParamRules::kLevelNameField, "Mine", "A very long name for a level board", "too long" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
+        Ref<ParamDialog> dialog = new ParamDialog;
+        engine::AttributeSet params;
+        params.setString(c.field, c.old);
+        dialog->setParams(params);
+        dialog->setCheck(&ParamRules::check);
+        bool closed = false;
+        ASSERT_TRUE(dialog->run(nullptr, [&](bool, ParamDialog&) { closed = true; }));
+        dialog->setEditText(c.typed);
+        dialog->ok();
+        EXPECT_FALSE(closed) << "the dialog stays open on a refused value";
+        EXPECT_EQ(dialog->getString(c.field, ""), c.old);
+        EXPECT_EQ(dialog->getEditText(), c.old);
+        EXPECT_NE(dialog->getMessage().find(c.reason), std::string::npos) << dialog->getMessage();
+        EXPECT_EQ(dialog->getMessage().rfind(std::string(c.field) + ": ", 0), 0u) << dialog->getMessage();
+        dialog->cancel();
+    }
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* kept;
+    } accepted[] = {
+        { "minCount", " 7 ", "7" },
+        { "minCount", "+0", "0" },
+        { "emergeDir", "West", "3" },
+        { "color", "blue", "Blue" },
+        { "jewelPointRange", "4", "(4,4)" },
+        { "jewelLifeTime", "( 2 , 3.5 )", "(2.000000,3.500000)" },
+        { "spawnParams", "E3 P1 W3", "E3 P1 W3" },
+        { ParamRules::kFileNameField, "", "" },
+        { ParamRules::kLevelNameField, " Short one ", "Short one" },
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
+        Ref<ParamDialog> dialog = new ParamDialog;
+        engine::AttributeSet params;
+        params.setString(c.field, "old");
+        dialog->setParams(params);
+        dialog->setCheck(&ParamRules::check);
+        std::string kept = "not closed";
+        ASSERT_TRUE(dialog->run(nullptr, [&](bool ok, ParamDialog& closing) {
+            kept = ok ? closing.getString(c.field, "") : "cancelled";
+        }));
+        dialog->setEditText(c.typed);
+        dialog->ok();
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST_F(EditorTest, ARefusedValueInTheEditorKeepsTheObjectsOldValueAndSaysWhyOnThePanel)
+{
+    const Point cell { 6, 6 };
+    editor->placeHome(cell);
+    homeAt(cell)->minCount = 2;
+    ctrl = true;
+    editor->onCellClick(cell);
+    ParamDialog* dialog = editor->getDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* message = dynamic_cast<engine::TextItem*>(dialog->getPanel()->getComponent("paramMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getText(), "");
+    auto* title = dynamic_cast<engine::TextItem*>(dialog->getPanel()->getComponent("paramTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getText(), "Home") << "the kind's name, not its class";
+
+    dialog->setEditText("abc");
+    dialog->selectName(1);
+    EXPECT_EQ(dialog->getSelectedIndex(), 0) << "leaving a refused field stays on it";
+    EXPECT_EQ(dialog->getEditText(), "2");
+    EXPECT_NE(message->getText(), "");
+    dialog->setEditText("abc");
+    dialog->ok();
+    ASSERT_TRUE(editor->isDialogOpen());
+    EXPECT_EQ(homeAt(cell)->minCount, 2);
+    // The reason is wrapped into the panel's line width.
+    engine::Font* font = message->getFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(message->getLines().size(), 1u);
+    for (const std::string& line : message->getLines())
+        EXPECT_LE(font->getStringWidth(line), ParamDialog::kMessageWidth) << line;
+    dialog->setEditText("4");
+    dialog->ok();
+    EXPECT_FALSE(editor->isDialogOpen());
+    EXPECT_EQ(homeAt(cell)->minCount, 4);
+}
+
+TEST_F(EditorTest, ThePanelNamesTheKindsAsAPlayerDoesAndKeepsLongNamesReadable)
+{
+    engine::TransitionScreen* layout = screen->getLayout();
+    auto* device = dynamic_cast<engine::TextButton*>(layout->getComponent("editorDeviceBtn"));
+    ASSERT_NE(device, nullptr);
+    for (int32_t i = 0; i < LevelEditor::kDeviceCount; ++i) {
+        editor->setDevice(i);
+        screen->showChoices();
+        const std::string shown = device->getLabel()->getText();
+        EXPECT_EQ(shown, game::KindNames::of(LevelEditor::kDeviceTypeNames[i]));
+        EXPECT_NE(shown, LevelEditor::kDeviceTypeNames[i]);
+        EXPECT_EQ(shown.find("..."), std::string::npos) << shown;
+    }
+    editor->setDevice(0);
+    screen->showChoices();
+    EXPECT_EQ(device->getLabel()->getText(), "Chain counter");
+
+    auto* name = dynamic_cast<engine::TextItem*>(layout->getComponent("editorLevelNameText"));
+    ASSERT_NE(name, nullptr);
+    editor->setName("The longest level name anyone ever gave");
+    screen->showChoices();
+    ASSERT_EQ(name->getLines().size(), 1u);
+    EXPECT_EQ(name->getText().rfind("The long", 0), 0u) << name->getText();
+    EXPECT_EQ(name->getText().substr(name->getText().size() - 3), "...");
+    EXPECT_LE(name->getFont()->getStringWidth(name->getText()), 100);
+    EXPECT_FLOAT_EQ(name->getScale().x, 1.0f) << "never squeezed";
 }
 
 } // namespace
