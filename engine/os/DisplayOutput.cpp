@@ -10,6 +10,7 @@ namespace {
 bool g_fullScreenRefused = false;
 bool g_rendererRefused = false;
 bool g_fullScreenIgnored = false;
+bool g_texturePresentFailing = false;
 
 // A window manager answers a full-screen request in its own time; SDL itself waits a tenth of that.
 constexpr Uint32 kFullScreenWaitMs = 500;
@@ -75,6 +76,11 @@ void DisplayOutput::setFullScreenRefused(bool refused)
 void DisplayOutput::setRendererRefused(bool refused)
 {
     g_rendererRefused = refused;
+}
+
+void DisplayOutput::setTexturePresentFailing(bool failing)
+{
+    g_texturePresentFailing = failing;
 }
 
 void DisplayOutput::setFullScreenIgnored(bool ignored)
@@ -178,6 +184,10 @@ PresentResult DisplayOutput::presentTexture(const uint32_t* pixels, int32_t pitc
     if (m_lost || !m_renderer) {
         error = "renderer lost";
         return PresentResult::Lost;
+    }
+    if (g_texturePresentFailing) {
+        error = "SDL_RenderCopy : refused";
+        return PresentResult::Failed;
     }
     const SDL_Rect area{0, 0, width, height};
     if (SDL_UpdateTexture(m_texture, &area, pixels, pitch * 4) != 0) {

@@ -50,10 +50,12 @@ public:
     void restore();
 
     // Test seams: make every later request for full screen, or for a renderer, fail; or let SDL take the
-    // full-screen request while the window keeps its size, as an X server without a window manager does.
+    // full-screen request while the window keeps its size, as an X server without a window manager does; or
+    // make every texture present fail as a broken driver does.
     static void setFullScreenRefused(bool refused);
     static void setRendererRefused(bool refused);
     static void setFullScreenIgnored(bool ignored);
+    static void setTexturePresentFailing(bool failing);
     // What SDL's device-reset event does; tests call it to lose the device.
     void markLost() { m_lost = true; }
 

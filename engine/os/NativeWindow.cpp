@@ -85,6 +85,7 @@ int32_t NativeWindow::clientHeight() const
 
 void NativeWindow::setMouseCapture(bool capture)
 {
+    m_captureWanted = capture;
     // Drivers without capture (dummy, offscreen, some Wayland compositors) refuse; the grab is a comfort.
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);

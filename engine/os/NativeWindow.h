@@ -34,6 +34,8 @@ public:
     int32_t clientWidth() const;
     int32_t clientHeight() const;
     void setMouseCapture(bool capture);
+    // What was last asked of the capture: drivers without it refuse the grab but the wish is kept.
+    bool isMouseCaptureWanted() const { return m_captureWanted; }
 
     SDL_Window* sdlWindow() const { return m_window; }
     uint32_t id() const;
@@ -43,6 +45,7 @@ private:
 
     SDL_Window* m_window;
     bool m_owned;
+    bool m_captureWanted = false;
 };
 
 } // namespace os

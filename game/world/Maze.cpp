@@ -348,18 +348,6 @@ Point Maze::getRandomFreeCellNear(const Point& cell, int32_t dx, int32_t dy)
         if (isFreeSpawnCell(candidate))
             return candidate;
     }
-    const int32_t spanX = std::abs(rangeX);
-    const int32_t spanY = std::abs(rangeY);
-    const int32_t left = clampX(int64_t { cell.x } - spanX);
-    const int32_t right = clampX(int64_t { cell.x } + spanX);
-    const int32_t top = clampY(int64_t { cell.y } - spanY);
-    const int32_t bottom = clampY(int64_t { cell.y } + spanY);
-    for (int32_t y = top; y <= bottom; ++y) {
-        for (int32_t x = left; x <= right; ++x) {
-            if (isFreeSpawnCell(Point(x, y)))
-                return { x, y };
-        }
-    }
     return cell;
 }
 

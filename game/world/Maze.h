@@ -149,8 +149,8 @@ public:
     bool isSpawnCell(const engine::Point& cell) const;
     // A random empty spawn cell; kNoCell when the maze has none.
     engine::Point getRandomFreeCell();
-    // A random empty spawn cell within dx, dy of the cell (clamped to the grid); the given cell itself when
-    // there is none in that window.
+    // A random empty spawn cell within dx, dy of the cell (clamped to the grid), from a bounded number of
+    // draws; the given cell itself when every draw misses, even if the window holds a free cell.
     engine::Point getRandomFreeCellNear(const engine::Point& cell, int32_t dx, int32_t dy);
 
 private:

@@ -14,4 +14,4 @@ target_include_directories(fuzz_seed_tests PRIVATE ${_fuzz_dir} ${CMAKE_CURRENT_
     ${CMAKE_CURRENT_SOURCE_DIR}/engine/audio ${CMAKE_CURRENT_SOURCE_DIR}/engine/io)
 target_link_libraries(fuzz_seed_tests PRIVATE test_support)
 target_compile_definitions(fuzz_seed_tests PRIVATE OTTUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-gtest_discover_tests(fuzz_seed_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(fuzz_seed_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)

@@ -62,6 +62,8 @@ void FakeGame::configureScreenSaver(engine::InstanceHandle, uintptr_t parentWind
 void FakeGame::terminate()
 {
     m_record->calls.push_back("terminate");
+    if (onTerminate && m_app)
+        onTerminate(*m_app);
 }
 
 void FakeGame::update(const engine::FrameEvent& event)

@@ -39,9 +39,10 @@ public:
     static engine::AppConfig standardConfig();
 
     engine::AppConfig config = standardConfig();
-    // Runs at the end of init (after the update signal is connected) and on every update.
+    // Runs at the end of init (after the update signal is connected), on every update and in terminate.
     std::function<void(engine::App&)> onInit;
     std::function<void(engine::App&, float)> onUpdate;
+    std::function<void(engine::App&)> onTerminate;
 
 private:
     void update(const engine::FrameEvent& event);

@@ -93,7 +93,7 @@ public:
 
     static const game::ClassRecord& classRecord();
     const game::ClassRecord& getClassRecord() const override { return classRecord(); }
-    bool canCatchFollowers() const override { return true; }
+    bool canCatchFollowers() const override { return catches; }
     bool isHarmful() const override { return harmful; }
     void zap() override { note("zapped"); }
     void blast() override { note("blasted"); }
@@ -108,6 +108,7 @@ public:
     void note(const std::string& call) { m_log->push_back(m_name + ":" + call); }
 
     bool harmful = false;
+    bool catches = true;
 
 private:
     CallLog m_log;

@@ -183,3 +183,19 @@ TEST_F(MusicFixture, DestroyingThePlayerSilencesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MusicFixture, ATuneThatEndsByItselfLeavesThePlayingState)
+{
+    player->queueTrack(new MusicTrack("music/a.ogg", 0.0f, 0.0f, 1.0f));
+    start();
+    ASSERT_NE(handle(), nullptr);
+    handle()->setLoop(false);
+    for (int i = 0; i < 100 && handle()->isPlaying(); ++i)
+        frame();
+    ASSERT_FALSE(handle()->isPlaying()) << "a tune of 3 seconds without its loop ends";
+    EXPECT_FALSE(player->isPlaying());
+}
+
+} // namespace

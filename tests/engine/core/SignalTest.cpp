@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         FireCase{"LastDestroysFirst", 2, 0, FireCase::Destroy, {"a", "b", "c"}, {"b", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Signal, DelegatesAppendedDuringFireFollowThePartRule)
+TEST(Signal, DelegateAppendedDuringFireRunsInThatFireUnlessTheLastAddedIt)
 {
     Log log;
     Signal<> signal;

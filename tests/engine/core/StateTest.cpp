@@ -111,4 +111,33 @@ TEST(StateHolder, DestructionReleasesWithoutExit)
     EXPECT_EQ(journal.calls, (std::vector<std::string>{"a.enter"}));
 }
 
+// A state that alone holds the state it hands over to, and lets it go when it exits.
+struct HandingOverState : NamedState {
+    HandingOverState(Journal* journal, int* deaths)
+        : NamedState("old", journal, deaths)
+        , successor(new NamedState("new", journal, deaths))
+    {
+    }
+    void exit() override
+    {
+        NamedState::exit();
+        successor.reset();
+    }
+    engine::Ref<StateBase> successor;
+};
+
+TEST(StateHolder, ASwitchToAStateOnlyTheOldStateHeldKeepsTheNewOneAlive)
+{
+    Journal journal;
+    int deaths = 0;
+    Holder holder;
+    auto* old = new HandingOverState(&journal, &deaths);
+    holder.setState(old);
+    StateBase* next = old->successor.get();
+    holder.setState(next);
+    EXPECT_EQ(deaths, 1) << "only the old state ends";
+    EXPECT_EQ(holder.currentState(), next);
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"old.enter", "old.exit", "new.enter"}));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "GraphicsTestSupport.h"
 #include "engine/graphics/BlitPixel.h"
@@ -288,5 +289,27 @@ TEST(Blitter, RotatedPicturesCoverThePixelCentresTheyContain)
             ASSERT_EQ(one->pixels()[i], two->pixels()[i]) << c[0].x << " at " << i % 40 << "," << i / 40;
         }
         EXPECT_GT(drawn, 100);
+    }
+}
+
+// A negative y scale turns the picture upside down, alone or with a negative x scale, at any size.
+TEST(Blitter, NearestScalingMirrorsVertically)
+{
+    auto picture = makeBitmap(4, 4, patternPixel);
+    const struct {
+        float sx, sy;
+    } cases[] = { { 1, -1 }, { -1, -1 }, { 2, -2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sx) + " by " + std::to_string(c.sy));
+        const int32_t size = static_cast<int32_t>(4 * std::fabs(c.sx));
+        const int32_t scale = static_cast<int32_t>(std::fabs(c.sx));
+        auto mirrored = solidBitmap(8, 8, 0);
+        blitOpaque(mirrored.get(), Rect(0, 0, 8, 8), picture.get(), Rect(0, 0, 4, 4), c.sx < 0 ? size : 0,
+            static_cast<float>(size), c.sx, c.sy, 0, 0, {}, nullptr);
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const int32_t column = c.sx < 0 ? 3 - x / scale : x / scale;
+                ASSERT_EQ(pixelAt(*picture, column, 3 - y / scale), pixelAt(*mirrored, x, y)) << x << "," << y;
+            }
     }
 }

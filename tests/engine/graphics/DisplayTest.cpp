@@ -30,6 +30,7 @@ protected:
         os::DisplayOutput::setFullScreenRefused(false);
         os::DisplayOutput::setFullScreenIgnored(false);
         os::DisplayOutput::setRendererRefused(false);
+        os::DisplayOutput::setTexturePresentFailing(false);
         os::destroyPlainWindow(window);
     }
 
@@ -150,4 +151,21 @@ TEST_F(DisplayTest, WithoutARendererTheWindowSurfaceIsUsedForGood)
     EXPECT_TRUE(display->isGdiMode());
     display->present();
     EXPECT_EQ(0xC0FFEEu, shown(7, 3));
+}
+
+// A present that fails for another reason than a lost device gives up the renderer: that frame is lost and
+// every later one goes through the window surface.
+TEST_F(DisplayTest, AFailedPresentFallsBackToTheWindowSurfaceForGood)
+{
+    display->setSize(640, 480);
+    ASSERT_FALSE(display->isGdiMode());
+    os::DisplayOutput::setTexturePresentFailing(true);
+    display->lock().pixels[640 * 2 + 4] = 0x00ABCDEFu;
+    display->present();
+    EXPECT_TRUE(display->isGdiMode());
+    EXPECT_TRUE(app.logContains("DDraw blt failed.  Forcing GDI blt.\n( SDL_RenderCopy : refused )"));
+    os::DisplayOutput::setTexturePresentFailing(false);
+    display->present();
+    EXPECT_EQ(0xABCDEFu, shown(4, 2));
+    EXPECT_TRUE(display->isGdiMode());
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
 #include "engine/graphics/Font.h"
@@ -239,5 +244,119 @@ INSTANTIATE_TEST_SUITE_P(Modes, RenderedPixel,
         // The white tint keeps the source: k = 128 of white.
         PixelCase{"MultiplyWhite", 2, Color(1, 1, 1, 1), 1.0f, 0x80FFFFFFu, 0x80808080u}),
     [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.title); });
+
+} // namespace
+
+namespace {
+
+// A fill of one colour at one state alpha over a background: the colour's channels are scaled by 255 and
+// truncated, and a colour that is not opaque blends even at full state alpha.
+struct FillCase {
+    const char* title;
+    Color color;
+    float alpha;
+    uint32_t background;
+    uint32_t expected;
+};
+
+class FilledPixel : public ::testing::TestWithParam<FillCase> { };
+
+TEST_P(FilledPixel, HasTheTruncatedColourOrBlends)
+{
+    const FillCase& c = GetParam();
+    Ref<MemoryBitmap> target = solidBitmap(8, 8, c.background);
+    Ref<SoftRenderContext> context = new SoftRenderContext(target.get());
+    context->setColor(c.color);
+    context->setAlpha(c.alpha);
+    context->fillRect(Rect(2, 2, 6, 6));
+    EXPECT_EQ(c.expected, pixelAt(*target, 3, 3)) << std::hex << pixelAt(*target, 3, 3);
+    EXPECT_EQ(c.background, pixelAt(*target, 1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, FilledPixel,
+    ::testing::Values(
+        // The clear background of the score table and the editor's list box leaves what lies under it.
+        FillCase { "ClearColourAtFullAlpha", Color(0, 0, 0, 0), 1.0f, 0xFF204060u, 0xFF204060u },
+        FillCase { "HalfGreenIs127", Color(1, 0.5f, 0, 1), 1.0f, 0xFF000000u, 0xFFFF7F00u },
+        // 0.2, 0.6 and 0.9 of 255 are 51, 153 and 229.5: truncated, never rounded.
+        FillCase { "ChannelsAreTruncated", Color(0.2f, 0.6f, 0.9f, 1), 1.0f, 0xFF000000u, 0xFF3399E5u }),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.title); });
+
+// An outline drawn in white on black, read back as a picture ('#' white, '.' black) of the region it lies in.
+struct ShapeCase {
+    const char* title;
+    std::function<void(SoftRenderContext&)> draw;
+    std::vector<std::string> picture;
+};
+
+class DrawnShape : public ::testing::TestWithParam<ShapeCase> { };
+
+TEST_P(DrawnShape, CoversExactlyItsPixels)
+{
+    const ShapeCase& c = GetParam();
+    Ref<MemoryBitmap> target = solidBitmap(40, 40, 0xFF000000u);
+    Ref<SoftRenderContext> context = new SoftRenderContext(target.get());
+    context->setColor(Color(1, 1, 1, 1));
+    // The outlines ignore the clip rectangle.
+    context->setClipRect(Rect(0, 0, 1, 1));
+    c.draw(*context);
+    std::vector<std::string> picture;
+    for (int32_t y = 0; y < static_cast<int32_t>(c.picture.size()); ++y) {
+        std::string row;
+        for (int32_t x = 0; x < static_cast<int32_t>(c.picture[0].size()); ++x) {
+            const uint32_t p = pixelAt(*target, x, y);
+            row += p == 0xFFFFFFFFu ? '#' : (p == 0xFF000000u ? '.' : '?');
+        }
+        picture.push_back(row);
+    }
+    EXPECT_EQ(picture, c.picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, DrawnShape,
+    ::testing::Values(
+        ShapeCase { "CircleOfRadiusSix", [](SoftRenderContext& c) { c.drawCircle(Vec2(6.7f, 6.2f), 6.9f); },
+            { "....#####....", "...#.....#...", "..#.......#..", ".#.........#.", "#...........#",
+                "#...........#", "#...........#", "#...........#", "#...........#", ".#.........#.",
+                "..#.......#..", "...#.....#...", "....#####....", "............." } },
+        ShapeCase { "ShallowLine", [](SoftRenderContext& c) { c.drawLine(Vec2(0, 0), Vec2(10, 4)); },
+            { "##.........", "..##.......", "....###....", ".......##..", ".........#.", "..........." } },
+        ShapeCase { "SteepLineUpwards", [](SoftRenderContext& c) { c.drawLine(Vec2(1, 7), Vec2(4, 0)); },
+            { "......", "....#.", "...#..", "...#..", "..#...", "..#...", ".#....", ".#....", "......" } },
+        ShapeCase { "RectangleOutline", [](SoftRenderContext& c) { c.drawRect(Rect(2, 1, 7, 5)); },
+            { "........", "..#####.", "..#...#.", "..#...#.", "..#####.", "........" } }),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.title); });
+
+TEST(BitmapPivot, TheCentrePivotOfAFiveByThreeBitmapIsTwoOne)
+{
+    Ref<MemoryBitmap> bitmap = solidBitmap(5, 3, 0xFF000000u);
+    bitmap->setPivotMode(1);
+    EXPECT_EQ(bitmap->getPivot(), Point(2, 1));
+    bitmap->setPivotMode(2);
+    EXPECT_EQ(bitmap->getPivot(), Point(0, 0));
+}
+
+// The visitor sees each pixel's red, green, blue and alpha bytes, in that order, and writes back the four it
+// returns.
+TEST(BitmapPixels, TheVisitorReadsAndWritesTheChannelsInOrder)
+{
+    struct Swap : PixelFilter {
+        void filterPixel(int32_t x, int32_t y, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
+            uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue, uint8_t& outAlpha) override
+        {
+            seen.push_back({ x, y, red, green, blue, alpha });
+            outRed = blue;
+            outGreen = alpha;
+            outBlue = red;
+            outAlpha = green;
+        }
+        std::vector<std::array<int32_t, 6>> seen;
+    } swap;
+    Ref<MemoryBitmap> bitmap = solidBitmap(2, 1, 0x80102030u);
+    bitmap->forEachPixel(swap);
+    ASSERT_EQ(swap.seen.size(), 2u);
+    EXPECT_EQ(swap.seen[0], (std::array<int32_t, 6> { 0, 0, 0x10, 0x20, 0x30, 0x80 }));
+    EXPECT_EQ(swap.seen[1], (std::array<int32_t, 6> { 1, 0, 0x10, 0x20, 0x30, 0x80 }));
+    EXPECT_EQ(pixelAt(*bitmap, 1, 0), 0x20308010u);
+}
 
 } // namespace

@@ -59,3 +59,36 @@ TEST(Win32AppDisplay, FramesAreRenderedIntoTheDisplayAndPresented)
     test::FakeGame::uninstall();
     os::stopVideo();
 }
+
+// The game ends while its display still works: the application shuts the display down after terminate.
+TEST(Win32AppDisplay, TheGameIsTerminatedBeforeItsDisplayShutsDown)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string message;
+    ASSERT_EQ(os::VideoStatus::Ready, os::startVideo(message)) << message;
+    auto record = std::make_shared<test::FakeGame::Record>();
+    Painter painter;
+    int framesAtTerminate = -1;
+    test::FakeGame::install(record, test::FakeGame::standardConfig(), [&](test::FakeGame& game) {
+        game.onTerminate = [&](engine::App&) {
+            engine::getWin32App()->runFrame();
+            framesAtTerminate = painter.frames;
+        };
+    });
+    engine::Win32App* app = engine::createApp();
+    std::string error;
+    auto window = os::NativeWindow::create("display test", 640, 480, error);
+    ASSERT_TRUE(window) << error;
+    app->setHostWindow(std::move(window));
+    app->createGame();
+    app->initGame();
+    app->initFrameClock();
+    app->renderSignal.connect(&painter, &Painter::onRender);
+    app->runFrame();
+    ASSERT_EQ(painter.frames, 1);
+    app->closeGame();
+    EXPECT_EQ(framesAtTerminate, 2) << "a frame drawn in terminate reaches the display";
+    engine::destroyApp();
+    test::FakeGame::uninstall();
+    os::stopVideo();
+}

@@ -354,4 +354,15 @@ TEST(NamedAttributeSet, HoldsANameAndPairs)
     EXPECT_EQ(named.attributes().getInt("score", 0), 5);
 }
 
+// A blank in a format matches any run of whitespace before the comma or parenthesis that follows it.
+TEST(AttributeSet, ABlankInAFormatMatchesSeveralBlanksAndTabs)
+{
+    EXPECT_EQ(with("(1.5  ,\t3 \t)").getFloatRange("v", engine::FloatRange(0, 0)), engine::FloatRange(1.5f, 3.0f));
+    EXPECT_EQ(with("(1\t,  2  )").getIntRange("v", engine::IntRange(0, 0)), engine::IntRange(1, 2));
+    EXPECT_EQ(with("3\t\t,  -4").getPoint("v", engine::Point(10, 20)), engine::Point(3, -4));
+    EXPECT_EQ(with("1.5  ,\t2.5").getVec2("v", engine::Vec2(0, 0)), engine::Vec2(1.5f, 2.5f));
+    EXPECT_EQ(with("0.25\t, 0.5  ,0.75 \t,  0.5").getColor("v", engine::Color(0, 0, 0, 0)),
+        engine::Color(0.25f, 0.5f, 0.75f, 0.5f));
+}
+
 } // namespace

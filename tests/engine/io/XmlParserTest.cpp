@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "IoTestSupport.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ const TraceCase kTraceCases[] = {
     { "decimal reference not re-read", "<a>&#60;b&#62;</a>", "SD|SE a|CH <b>|EE a|ED" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, XmlParserTrace, testing::ValuesIn(kTraceCases));
+INSTANTIATE_TEST_SUITE_P(Table, XmlParserTrace, testing::ValuesIn(kTraceCases),
+    [](const ::testing::TestParamInfo<TraceCase>& info) { return test::caseName(info.param.what); });
 
 // Hands out its bytes a few at a time, so the parser's blocks end anywhere: inside names, values,
 // references, comments and between a carriage return and its line feed.
@@ -329,7 +331,8 @@ TEST_P(XmlHostileTags, CostNLogNSteps)
     EXPECT_LE(static_cast<double>(work), 3.0 * n * std::log2(n) + 8.0 * n) << tag.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, XmlHostileTags, testing::ValuesIn(kHostileTags));
+INSTANTIATE_TEST_SUITE_P(Table, XmlHostileTags, testing::ValuesIn(kHostileTags),
+    test::PrintedCaseName());
 
 TEST(XmlParser, ErrorsAreThrownByValue)
 {

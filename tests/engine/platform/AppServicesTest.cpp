@@ -9,6 +9,7 @@
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/os/DialogService.h"
 #include "support/FakeApp.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageTemplate,
         TemplateCase{"%10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, true, "ten"},
         TemplateCase{"%11", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, false, ""},
         TemplateCase{"%1 is %1", {"%2"}, true, "%2 is %2"},
-        TemplateCase{"%1!s!.", {"x"}, true, "x."}, TemplateCase{"%q", {}, false, ""}));
+        TemplateCase{"%1!s!.", {"x"}, true, "x."}, TemplateCase{"%q", {}, false, ""}),
+    test::PrintedCaseName());
 
 TEST(MessageTemplate, AResultBeyond1023CharactersFails)
 {
@@ -166,7 +168,8 @@ TEST_P(CompareNoCase, IgnoresCase)
 INSTANTIATE_TEST_SUITE_P(Cases, CompareNoCase,
     ::testing::Values(CompareCase{"abc", "ABD", -1}, CompareCase{"Hello", "hELLO", 0},
         CompareCase{"ab", "abc", -1}, CompareCase{"", "", 0}, CompareCase{"\xC9t\xC9", "\xE9t\xE9", 0},
-        CompareCase{"\x8A", "\x9A", 0}, CompareCase{"b", "A", 1}));
+        CompareCase{"\x8A", "\x9A", 0}, CompareCase{"b", "A", 1}),
+    test::PrintedCaseName());
 
 struct IntCase {
     const char* text;
@@ -188,7 +191,8 @@ TEST_P(StringToInt, ReadsTheLeadingInteger)
 INSTANTIATE_TEST_SUITE_P(Cases, StringToInt,
     ::testing::Values(IntCase{"42", 42}, IntCase{"  -17x", -17}, IntCase{"+5", 5}, IntCase{"abc", 0},
         IntCase{"", 0}, IntCase{"- 3", 0}, IntCase{"99999999999", INT32_MAX},
-        IntCase{"-2147483648", INT32_MIN}, IntCase{"-99999999999", INT32_MIN}));
+        IntCase{"-2147483648", INT32_MIN}, IntCase{"-99999999999", INT32_MIN}),
+    test::PrintedCaseName());
 
 TEST(StringPrintf, CutsAt1023Characters)
 {
@@ -221,7 +225,8 @@ TEST_P(GroupedInt, GroupsThousands)
 
 INSTANTIATE_TEST_SUITE_P(Cases, GroupedInt,
     ::testing::Values(GroupCase{-1234, "-1,234"}, GroupCase{25000, "25,000"}, GroupCase{0, "0"},
-        GroupCase{999, "999"}, GroupCase{1000000, "1,000,000"}, GroupCase{INT32_MIN, "-2,147,483,648"}));
+        GroupCase{999, "999"}, GroupCase{1000000, "1,000,000"}, GroupCase{INT32_MIN, "-2,147,483,648"}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) { return test::caseName(info.param.text); });
 
 TEST(LocaleNumber, AddsFractionDigitsAndLeavesNonNumbersAlone)
 {

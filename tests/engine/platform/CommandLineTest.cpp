@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/platform/CommandLine.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"-x: -y:", {{"x", ""}, {"y", ""}}}, Case{"-a:1 -a:2", {{"a", "1"}}},
                       Case{"- x", {}}, Case{"-:v", {}}, Case{"-s-c", {{"s-c", ""}}},
                       Case{"-v:a-b/c -w", {{"v", "a-b/c"}, {"w", ""}}}, Case{"word-q", {{"q", ""}}},
-                      Case{"-", {}}, Case{"-\xC4:x", {{"\xC4", "x"}}}));
+                      Case{"-", {}}, Case{"-\xC4:x", {{"\xC4", "x"}}}),
+    test::PrintedCaseName());
 
 TEST(CommandLine, QueriesLowerCaseTheirNames)
 {

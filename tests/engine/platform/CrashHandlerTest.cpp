@@ -12,6 +12,7 @@
 #include "engine/core/CrashText.h"
 #include "engine/os/CrashSignals.h"
 #include "support/FakeApp.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/opt/game/run.sh", "/opt/game/run.sh.log", "/opt/game/run.sh.dmp"},
                       PathCase{"/opt/game/.hidden", "/opt/game/.hidden.log", "/opt/game/.hidden.dmp"},
                       PathCase{"/opt/game/game.x86_64", "/opt/game/game.log", "/opt/game/game.dmp"},
-                      PathCase{"game.exe", "game.log", "game.dmp"}, PathCase{"game", "game.log", "game.dmp"}));
+                      PathCase{"game.exe", "game.log", "game.dmp"}, PathCase{"game", "game.log", "game.dmp"}),
+    test::PrintedCaseName());
 
 struct SignalCase {
     int signal;
@@ -98,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{SIGFPE, FPE_FLTRES, 8, 0xC000008F, "FLT_INEXACT_RESULT"},
                       SignalCase{SIGFPE, FPE_FLTINV, 8, 0xC0000090, "FLT_INVALID_OPERATION"},
                       SignalCase{SIGABRT, SI_TKILL, 0, 0xE0000006, "Aborted"},
-                      SignalCase{SIGSEGV, SI_USER, 0, 0xE000000B, "Segmentation fault"}));
+                      SignalCase{SIGSEGV, SI_USER, 0, 0xE000000B, "Segmentation fault"}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) {
+        return test::caseName(std::to_string(info.param.signal) + "_" + std::to_string(info.param.code) + "_"
+            + info.param.name);
+    });
 
 struct TemplateCase {
     const char* templateText;
@@ -132,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"cut%0 here", true, "cut"}, TemplateCase{"%4", false, ""},
                       TemplateCase{"%99", false, ""}, TemplateCase{"%1!d!", false, ""}, TemplateCase{"%q", false, ""},
                       TemplateCase{"50%", false, ""}, TemplateCase{"%s%d", false, ""},
-                      TemplateCase{"%1 %1 %1 %1 %1", false, ""}));
+                      TemplateCase{"%1 %1 %1 %1 %1", false, ""}),
+    test::PrintedCaseName());
 
 TEST(CrashText, CutsAtItsCapacity)
 {

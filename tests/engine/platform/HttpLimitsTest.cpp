@@ -13,6 +13,7 @@
 #include "engine/platform/Thread.h"
 #include "support/FakeApp.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -83,7 +84,10 @@ TEST_P(HttpSizeLimitTest, AReplyPastTheDefaultCapFailsTheRead)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HttpSizeLimitTest,
                          ::testing::Values(SizeCase{1 << 20, true}, SizeCase{(1 << 20) + 1, false},
-                                           SizeCase{3 << 20, false}));
+                                           SizeCase{3 << 20, false}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) {
+        return "Bytes" + std::to_string(info.param.bodyBytes);
+    });
 
 struct SlowCase {
     const char* name;

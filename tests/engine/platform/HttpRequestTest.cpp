@@ -17,6 +17,7 @@
 #include "engine/platform/Thread.h"
 #include "support/FakeApp.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{LoopbackHttpServer::reply(404, "missing"), false},
                       StatusCase{LoopbackHttpServer::reply(500, "broken"), false},
                       StatusCase{LoopbackHttpServer::reply(302, "", "Location: /elsewhere\r\n") , false},
-                      StatusCase{"this is not HTTP\r\n\r\n", false}, StatusCase{"", false}));
+                      StatusCase{"this is not HTTP\r\n\r\n", false}, StatusCase{"", false}),
+    test::PrintedCaseName());
 
 TEST_F(HttpRequestTest, FollowsRedirects)
 {

@@ -6,6 +6,7 @@
 #include "engine/os/CodePage.h"
 #include "engine/os/MessageTranslator.h"
 #include "engine/os/VirtualKeys.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, VirtualKeyTable,
         KeyCase{"Keypad /", 111}, KeyCase{"F1", 112}, KeyCase{"F10", 121}, KeyCase{"F12", 123},
         KeyCase{";", 186}, KeyCase{"=", 187}, KeyCase{",", 188}, KeyCase{"-", 189}, KeyCase{".", 190},
         KeyCase{"/", 191}, KeyCase{"`", 192}, KeyCase{"[", 219}, KeyCase{"\\", 220}, KeyCase{"]", 221},
-        KeyCase{"'", 222}));
+        KeyCase{"'", 222}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return test::caseName(info.param.name, " "); });
 
 TEST(VirtualKeyTable, KeysWithoutANumberGiveZero)
 {
@@ -172,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Events, WindowEvents,
         WindowEventCase{WindowEvent::Minimized, {WM_SYSCOMMAND}, {SC_MINIMIZE}},
         WindowEventCase{WindowEvent::Maximized, {WM_SYSCOMMAND}, {SC_MAXIMIZE}},
         WindowEventCase{WindowEvent::Restored, {WM_SYSCOMMAND}, {SC_RESTORE}},
-        WindowEventCase{WindowEvent::Exposed, {WM_PAINT}, {0}}));
+        WindowEventCase{WindowEvent::Exposed, {WM_PAINT}, {0}}),
+    [](const ::testing::TestParamInfo<WindowEventCase>& info) {
+        return "Event" + std::to_string(static_cast<int>(info.param.event));
+    });
 
 TEST(MessageTranslator, LosingTheFocusForgetsHeldKeys)
 {

@@ -22,6 +22,7 @@
 #include "engine/os/RegistryStore.h"
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -84,6 +85,24 @@ protected:
     Ref<RegistryKey> openGameKey()
     {
         return Ref<RegistryKey>(app.openRegistryKey(RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+    }
+    // Every switch on and both texts empty, as on a fresh installation.
+    static void expectDefaults(engine::Settings& settings)
+    {
+        EXPECT_TRUE(settings.isFullScreen());
+        EXPECT_TRUE(settings.isMusicEnabled());
+        EXPECT_TRUE(settings.isSoundEnabled());
+        EXPECT_TRUE(settings.getShowLink());
+        EXPECT_EQ(settings.getVisitUrl(), "");
+        EXPECT_EQ(settings.getILink(), "");
+    }
+    // Points the store at a folder below a plain file, where no key can open.
+    void blockTheStore()
+    {
+        {
+            std::ofstream blocker(folder.file("blocker"));
+        }
+        ::setenv("OTTUM_REGISTRY_DIR", folder.file("blocker/inside").c_str(), 1);
     }
     std::vector<std::string> folderEntries() const
     {
@@ -258,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
         HostileName{"a/b", true}, HostileName{"\x01\x1f\n\r\t", true}, HostileName{"%41 :x", true},
         HostileName{" spaced ", true}, HostileName{"K :", true}, HostileName{"\xE9l\xE8ve", true},
         HostileName{"a\\b", false}, HostileName{"\\", false}, HostileName{std::string("a\0b", 3), false},
-        HostileName{std::string(256, 'n'), false}, HostileName{std::string(255, 'n'), true}));
+        HostileName{std::string(256, 'n'), false}, HostileName{std::string(255, 'n'), true}),
+    [](const ::testing::TestParamInfo<HostileName>& info) {
+        return "Name" + std::to_string(info.index) + "_" + test::caseName(info.param.name.substr(0, 16));
+    });
 
 TEST_F(Registry, UnreadableLinesAreSkippedAndTheFileKept)
 {
@@ -499,12 +521,7 @@ TEST_F(Registry, FreshSettingsReadTheirDefaultsAndSaveAllSix)
 {
     engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
     settings->load();
-    EXPECT_TRUE(settings->isFullScreen());
-    EXPECT_TRUE(settings->isMusicEnabled());
-    EXPECT_TRUE(settings->isSoundEnabled());
-    EXPECT_TRUE(settings->getShowLink());
-    EXPECT_EQ(settings->getVisitUrl(), "");
-    EXPECT_EQ(settings->getILink(), "");
+    expectDefaults(*settings);
     settings->setMusicEnabled(false);
     settings->setVisitUrl("http://example.invalid/");
     settings->save();
@@ -541,10 +558,7 @@ TEST_F(Registry, SettingsReadWhatIsStoredAndDefaultsForTheWrongType)
 
 TEST_F(Registry, SettingsWithoutAStoreLiveOnTheirDefaults)
 {
-    {
-        std::ofstream blocker(folder.file("blocker"));
-    }
-    ::setenv("OTTUM_REGISTRY_DIR", folder.file("blocker/inside").c_str(), 1);
+    blockTheStore();
     engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
     EXPECT_TRUE(app.logContains("Failed to open registry key Software\\Vantaro\\OttumDash!.  "));
     settings->setFullScreen(false);
@@ -691,6 +705,18 @@ TEST_F(Registry, OneHolderOfTheStoreLockAtATime)
     // A folder that cannot be made holds no store to lock.
     const os::StoreLock none("");
     EXPECT_EQ(none.status(), os::StoreLock::Status::NoStore);
+TEST_F(Registry, SettingsWithoutAStoreLoadEveryDefault)
+{
+    blockTheStore();
+    engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
+    settings->setFullScreen(false);
+    settings->setMusicEnabled(false);
+    settings->setSoundEnabled(false);
+    settings->setShowLink(false);
+    settings->setVisitUrl("http://example.invalid/");
+    settings->setILink("a link");
+    settings->load();
+    expectDefaults(*settings);
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/NativeWindow.h"
 #include "engine/os/RegistryStore.h"
 #include "engine/os/StoreLock.h"
 #include "engine/os/Video.h"
 #include "engine/os/WindowMessages.h"
+#include "support/CaseName.h"
 #include "support/FakeGame.h"
 #include "support/RecordedDialogs.h"
 
@@ -339,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(Configs, InvalidConfiguration,
     ::testing::Values(BadConfig{"no frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = 0; })},
         BadConfig{"no title", with([](engine::AppConfig& c) { c.title.clear(); })},
         BadConfig{"negative frame rate", with([](engine::AppConfig& c) { c.framesPerSecond = -30; })},
-        BadConfig{"no width", with([](engine::AppConfig& c) { c.width = 0; })}));
+        BadConfig{"no width", with([](engine::AppConfig& c) { c.width = 0; })}),
+    test::PrintedCaseName());
 
 struct ScreenSaverLine {
     const char* line;
@@ -371,7 +374,8 @@ TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverOptions,
     ::testing::Values(ScreenSaverLine{"-p", 0, ""}, ScreenSaverLine{"/l", 0, ""},
         ScreenSaverLine{"/p 1234", 0, ""}, ScreenSaverLine{"-c:1234", 1234, "configureScreenSaver"},
-        ScreenSaverLine{"/c", 0, "configureScreenSaver"}));
+        ScreenSaverLine{"/c", 0, "configureScreenSaver"}),
+    test::PrintedCaseName());
 
 TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
 {
@@ -518,6 +522,43 @@ TEST_P(JoinCommandLine, QuotesArgumentsWithBlanks)
 INSTANTIATE_TEST_SUITE_P(Cases, JoinCommandLine,
     ::testing::Values(ArgumentsCase{{}, ""}, ArgumentsCase{{"-s"}, "-s"},
         ArgumentsCase{{"-c:1234", "/x"}, "-c:1234 /x"}, ArgumentsCase{{"-f:a b"}, "-f:\"a b\""},
-        ArgumentsCase{{"two words"}, "\"two words\""}));
+        ArgumentsCase{{"two words"}, "\"two words\""}),
+    [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return test::caseName(info.param.line); });
+
+// A game that works 10 ticks in each frame: the next frame is still due one period after the frame began, and
+// the work shows in the work-time average.
+TEST_F(Win32AppTest, FramesAreDueFromTheirStartAndTheirWorkIsTimed)
+{
+    setUp = [this](FakeGame& game) { game.onUpdate = [this](engine::App&, float) { clock.ticks += 10; }; };
+    engine::Win32App& app = startEmbedded();
+    for (uint64_t frame = 1; frame <= 30; ++frame) {
+        clock.ticks = frame * 33;
+        EXPECT_EQ(app.runFrame(), (frame + 1) * 33) << "frame " << frame;
+    }
+    EXPECT_FLOAT_EQ(app.getAverageWorkTime(), 0.010f);
+    EXPECT_NEAR(app.getFrameRate(), 1000.0f / 33.0f, 1e-3);
+}
+
+// Dragging with both buttons keeps the window's capture until the second button comes up.
+TEST_F(Win32AppTest, TheWindowKeepsTheMouseUntilBothButtonsAreUp)
+{
+    std::string message;
+    ASSERT_EQ(os::VideoStatus::Ready, os::startVideo(message)) << message;
+    engine::Win32App& app = startEmbedded();
+    std::string error;
+    std::unique_ptr<os::NativeWindow> window = os::NativeWindow::create("capture", 640, 480, error);
+    ASSERT_TRUE(window) << error;
+    os::NativeWindow* native = window.get();
+    app.setHostWindow(std::move(window));
+    send(WM_LBUTTONDOWN, MK_LBUTTON, makePointParam(10, 10));
+    EXPECT_TRUE(native->isMouseCaptureWanted());
+    send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, makePointParam(10, 10));
+    send(WM_LBUTTONUP, MK_RBUTTON, makePointParam(10, 10));
+    EXPECT_TRUE(native->isMouseCaptureWanted()) << "the right button is still down";
+    send(WM_RBUTTONUP, 0, makePointParam(10, 10));
+    EXPECT_FALSE(native->isMouseCaptureWanted());
+    engine::destroyApp();
+    os::stopVideo();
+}
 
 } // namespace

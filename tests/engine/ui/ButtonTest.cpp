@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,25 @@ TEST_F(ButtonTest, ATextButtonsAddColoursTintTheLabelAdditively)
 
     down(5, 305);
     EXPECT_EQ(text->getLabel()->getFont(), app.getFont("wide.xml"));
+}
+
+// The over sound plays on entering, the press sound on pressing; coming back over the button while it is held
+// plays neither.
+TEST_F(ButtonTest, EnteringPlaysTheOverSoundAndPressingThePressSound)
+{
+    app.recordSounds = true;
+    button->setSounds("sounds/over.ogg", "sounds/press.ogg");
+    move(105, 105);
+    EXPECT_EQ(app.soundPlays, (std::map<std::string, int> { { "sounds/over.ogg", 1 } }));
+    down(105, 105);
+    EXPECT_EQ(app.soundPlays, (std::map<std::string, int> { { "sounds/over.ogg", 1 }, { "sounds/press.ogg", 1 } }));
+    move(300, 300);
+    move(105, 105);
+    up_(105, 105);
+    EXPECT_EQ(app.soundPlays, (std::map<std::string, int> { { "sounds/over.ogg", 1 }, { "sounds/press.ogg", 1 } }));
+    move(300, 300);
+    move(105, 105);
+    EXPECT_EQ(app.soundPlays["sounds/over.ogg"], 2);
 }
 
 } // namespace

@@ -170,4 +170,19 @@ TEST(HsvShiftFilterTest, ConversionsAtTheEdges)
     EXPECT_EQ(b, 255);
 }
 
+// The vertical sway has its own period and amplitude: four seconds of five pixels, beside a still x.
+TEST(SineWobbleTest, SwaysVerticallyWithItsOwnPeriodAndAmplitude)
+{
+    Ref<test::Box> box = new test::Box(1, 1);
+    box->setPositionXY(10, 10);
+    box->addEffect(new SineWobble(2, 4, 0, 5, 0));
+    const float ys[] = { 15, 10, 5, 10 };
+    for (float y : ys) {
+        engine::FrameEvent event = test::frame(1.0f);
+        box->update(event);
+        EXPECT_NEAR(box->getY(), y, 1e-4f);
+        EXPECT_NEAR(box->getX(), 10, 1e-4f);
+    }
+}
+
 } // namespace

@@ -522,4 +522,25 @@ TEST_F(ContainerTest, KeepsTheFlagsOfThePlainRulesOnRandomTrees)
     }
 }
 
+// A group in front whose bounds hold the point but whose children miss it hands the point back unchanged, so
+// that the button behind it can still be clicked.
+TEST_F(ContainerTest, AGroupThatMissesGivesThePointBackToTheChildBehindIt)
+{
+    root->setOwnFlags(0);
+    auto* button = new Box(20, 20, Component::Input);
+    button->setPositionXY(35, 35);
+    auto* group = new Container;
+    group->setOwnFlags(0);
+    group->setPositionXY(30, 30);
+    auto* distant = new Box(10, 10, Component::Input);
+    distant->setPositionXY(100, 100);
+    root->addChild(button);
+    root->addChild(group);
+    group->addChild(distant);
+    root->recalcBounds();
+    Vec2 point(40, 40);
+    EXPECT_EQ(root->hitTest(Component::Input, point), button);
+    EXPECT_EQ(point, Vec2(40, 40));
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "engine/ui/ParticleSystem.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "FxTestSupport.h"
@@ -328,5 +330,66 @@ TEST_F(ParticleSystemTest, EffectsHaveNoBoundsAndLeaveTheirParentClean)
     EXPECT_EQ(sys->getBounds(), engine::RectF(0, 0, 0, 0));
     EXPECT_GT(sys->getStream(0)->getLiveCount(), 0u);
 }
+
+// One particle of a system at (100, 50), followed over two updates of half a second, then drawn after the
+// system has moved 100 to the right: where it flies and where it is drawn.
+struct FlightCase {
+    const char* title;
+    std::function<void(ParticleStreamDef&)> setUp;
+    Vec2 first, second, drawnAfterTheMove;
+};
+
+class ParticleFlight : public ParticleSystemTest, public ::testing::WithParamInterface<FlightCase> { };
+
+TEST_P(ParticleFlight, FollowsItsForcesAndIsDrawnWithOrWithoutItsEmitter)
+{
+    Ref<ParticleStreamDef> def = streamDef(0.0001f, 10);
+    GetParam().setUp(*def);
+    Ref<ParticleSystem> sys = system({ def });
+    sys->setPositionXY(100, 50);
+    sys->start();
+    run(*sys, 0.5f, 1);
+    ASSERT_EQ(sys->getStream(0)->getLiveCount(), 1u);
+    engine::Component* particle = sys->getStream(0)->getChild(0);
+    EXPECT_EQ(particle->getPosition(), GetParam().first);
+    run(*sys, 0.5f, 1);
+    EXPECT_EQ(particle->getPosition(), GetParam().second);
+    sys->setPositionXY(200, 50);
+    Ref<engine::Container> screen = new engine::Container;
+    screen->addChild(sys.get());
+    test::RecordingRenderContext context;
+    screen->draw(context);
+    ASSERT_EQ(context.callsOf("imageAtOrigin").size(), 1u);
+    EXPECT_EQ(context.callsOf("imageAtOrigin")[0].translation, GetParam().drawnAfterTheMove);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forces, ParticleFlight,
+    ::testing::Values(
+        // 10 px/s speeding up by 4 px/s each second along its flight: 12 then 14 px/s.
+        FlightCase { "AccelerationAlongTheFlight",
+            [](ParticleStreamDef& d) {
+                d.velocityX = FloatRange(10, 10);
+                d.acceleration = FloatRange(4, 4);
+            },
+            Vec2(106, 50), Vec2(113, 50), Vec2(113, 50) },
+        // Falling from rest under 8 px/s each second: 4 then 8 px/s.
+        FlightCase { "ExternalForce", [](ParticleStreamDef& d) { d.externalForce = Vec2(0, 8); }, Vec2(100, 52),
+            Vec2(100, 56), Vec2(100, 56) },
+        // Pulled towards a point 20 below the stream at 10 px/s each second.
+        FlightCase { "AttractorPull",
+            [](ParticleStreamDef& d) {
+                d.attractorOn = true;
+                d.attractorAcceleration = 10;
+                d.attractorPoint = Vec2(0, 20);
+            },
+            Vec2(100, 52.5f), Vec2(100, 57.5f), Vec2(100, 57.5f) },
+        // Flies in the stream's own coordinates and is drawn where the stream now is.
+        FlightCase { "GroupRelative",
+            [](ParticleStreamDef& d) {
+                d.velocityX = FloatRange(10, 10);
+                d.groupRelative = true;
+            },
+            Vec2(5, 0), Vec2(10, 0), Vec2(210, 50) }),
+    [](const ::testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.title); });
 
 } // namespace

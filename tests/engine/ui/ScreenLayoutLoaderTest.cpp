@@ -23,6 +23,7 @@
 #include "engine/ui/TextButton.h"
 #include "engine/ui/TextItem.h"
 #include "support/UiTestApp.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -365,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyActionTest,
     ::testing::Values(KeyCase { "key=\"q\"", 81 }, KeyCase { "key=\"Q\"", 81 }, KeyCase { "key=\"5x\"", 53 },
         KeyCase { "type=\"int\" key=\"32\"", 32 }, KeyCase { "type=\"int\" key=\"-4\"", 0 },
         KeyCase { "type=\"int\" key=\"space\"", 0 }, KeyCase { "key=\"\xE9\"", 0 },
-        KeyCase { "key=\"\x80\"", 0 }, KeyCase { "key=\"\"", 0 }));
+        KeyCase { "key=\"\x80\"", 0 }, KeyCase { "key=\"\"", 0 }),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return test::caseName(info.param.attributes); });
 
 TEST(ScreenLayoutLoaderKeys, AsciiCodesUpperCaseOnlySevenBitLetters)
 {
@@ -416,7 +418,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextTintTest,
         TextRuleCase { "color=\"1, 1, 1, 0.5\"", 0, { 1, 1, 1, 1 } },
         TextRuleCase { "color=\"1, 0.5, 1\"", 2, { 1, 0.5f, 1, 1 } },
         TextRuleCase { "color=\"0.25, 1, 1, 0.5\"", 2, { 0.25f, 1, 1, 0.5f } },
-        TextRuleCase { "color=\"0.5, 0.5\"", 0, { 1, 1, 1, 1 } }));
+        TextRuleCase { "color=\"0.5, 0.5\"", 0, { 1, 1, 1, 1 } }),
+    [](const ::testing::TestParamInfo<TextRuleCase>& info) { return test::caseName(info.param.attributes); });
 
 TEST_F(ScreenLayoutLoaderTest, ATextButtonWithoutActiveFontPressesWithTheOverFont)
 {

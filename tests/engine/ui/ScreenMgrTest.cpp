@@ -124,4 +124,16 @@ TEST_F(ScreenMgrTest, DeactivationBlocksInputWithoutTouchingTheScreens)
     EXPECT_EQ(mgr->getBlockFlags() & engine::Component::Input, 0u);
 }
 
+// A screen that waited before it showed does not wait again before it hides: the switch clears its delay.
+TEST_F(ScreenMgrTest, TheOutgoingScreenHidesAtOnceWhateverDelayItWasShownWith)
+{
+    mgr->queueScreen(a.get(), 0.5f);
+    settle();
+    ASSERT_EQ(mgr->getCurrentScreen(), a.get());
+    mgr->queueScreen(b.get(), 0.0f);
+    step();
+    step();
+    EXPECT_EQ(a->getState(), TransitionScreen::Hiding);
+}
+
 } // namespace

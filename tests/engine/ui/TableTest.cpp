@@ -154,4 +154,20 @@ TEST_F(TableTest, TheHighlightedRowGetsTheSelectionColours)
     EXPECT_EQ(cells[0].colorMode, 2u);
 }
 
+// A model that shrinks below the first row in view scrolls the table back, though its highlighted row is the
+// same.
+TEST_F(TableTest, AModelThatShrinksBelowTheFirstVisibleRowScrollsBackToTheTop)
+{
+    tick();
+    table->setFirstVisibleRow(8);
+    tick();
+    EXPECT_EQ(table->getFirstVisibleRow(), 8) << "the scroll holds while its rows exist";
+    model->rows = 5;
+    tick();
+    EXPECT_EQ(table->getFirstVisibleRow(), 0);
+    const auto cells = texts();
+    ASSERT_EQ(cells.size(), 15u);
+    EXPECT_EQ(cells[0].text, "rank0");
+}
+
 } // namespace

@@ -198,4 +198,20 @@ TEST_F(TextItemTest, UnderlineAndStrikethroughFollowTheAlignment)
     }
 }
 
+// Bottom alignment puts the last line's position on the item's: the block rises by all lines but one.
+TEST_F(TextItemTest, ABottomAlignedTextOfThreeLinesEndsOnItsPosition)
+{
+    text->setText("ab\\ncd\\nef");
+    text->setYAlign(2);
+    test::RecordingRenderContext context;
+    context.setTranslation(50, 50);
+    text->draw(context);
+    const auto lines = context.callsOf("text");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].translation, Vec2(50, 30));
+    EXPECT_EQ(lines[1].translation, Vec2(50, 40));
+    EXPECT_EQ(lines[2].translation, Vec2(50, 50));
+    EXPECT_EQ(lines[2].modeWord & 0x0F, 2u << 2);
+}
+
 } // namespace

@@ -170,4 +170,25 @@ TEST_F(TextTyperTest, ResumePauseAndFinish)
     EXPECT_FALSE(typer->testFlags(Component::Update));
 }
 
+// A full stop just past what one update reveals is not waited for early: the next update stops right after it.
+TEST_F(TextTyperTest, StopsJustAfterAFullStopTheNextUpdateReaches)
+{
+    typer->setText("abc.de");
+    typer->setTypingParams(1000, 100, 0.05f);
+    typer->resume();
+    EXPECT_EQ(trace(1.0f / 30, 4), (std::vector<int32_t> { 3, 4, 4, 6 }));
+}
+
+// A space that does not fit at a line's end is dropped: the next word starts the new line.
+TEST_F(TextTyperTest, ASpaceAtALinesEndIsDropped)
+{
+    typer->setText("ab cd");
+    typer->setTypingParams(16, 100, 0);
+    typer->finish();
+    const auto out = drawn();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], std::make_pair(std::string("ab"), Vec2(0, 0)));
+    EXPECT_EQ(out[1], std::make_pair(std::string("cd"), Vec2(0, 10)));
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameFixture.h"
@@ -9,6 +11,7 @@
 #include "game/app/LoadingState.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/PopupState.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -376,6 +379,37 @@ TEST_F(GameFlow, InitInstallsTheGameAndTerminateTakesItOut)
     started = false;
     EXPECT_EQ(game::GameServices::instance(), nullptr);
     EXPECT_EQ(game->getRootScene()->getChildCount(), 0u);
+}
+
+// "Yes" on the post-online prompt sends the run's score to the score service (here a loopback server that
+// records what reaches it), besides showing the online table.
+TEST_F(GameFlow, AnsweringYesSendsTheScoreToTheOnlineService)
+{
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+    test::LoopbackHttpServer server([](const std::string&) {
+        return test::LoopbackHttpServer::Reply { test::LoopbackHttpServer::reply(200, "") };
+    });
+    settingsKey()->setString("ScoreServiceURL", server.url("/"));
+    reachMainMenu();
+    game->setMode(0);
+    engine::Ref<game::PlayController> controller = game->makeController(0);
+    controller->getPlayerState()->addScore(750, false);
+    game->setPlayController(controller.get());
+    engine::Ref<RecordingState> play = new RecordingState(game.get());
+    game->switchState(new PopupState(game.get(), game->getPostOnlinePrompt(), play.get()));
+    game->onCommand("postOnlineScoreYes");
+    const auto submissions = [&server] {
+        int32_t count = 0;
+        for (const std::string& head : server.requests())
+            count += head.find("/addglobalhs.jsp?") != std::string::npos;
+        return count;
+    };
+    for (int i = 0; i < 500 && submissions() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(submissions(), 1);
+    ASSERT_TRUE(framesUntil([this] { return !isPopup() && !game->getScreenMgr()->isBusy(); }));
+    game->setPlayController(nullptr);
 }
 
 } // namespace

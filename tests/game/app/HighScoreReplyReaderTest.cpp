@@ -12,6 +12,7 @@
 #include "game/app/HighScoreList.h"
 #include "game/app/HighScoreReplyReader.h"
 #include "game/app/ScoreToken.h"
+#include "support/CaseName.h"
 
 using game::HighScoreEntry;
 using game::HighScoreList;
@@ -162,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Golden, ScoreTokens,
                          ::testing::Values(TokenCase{7, "WZLD", "Ann", 3, 750, "007x968145193x225057348"},
                                            TokenCase{999, "WZLD", "Tom & Jo \xe9", 12, 123456, "999x17296079x3191122261"},
                                            TokenCase{0, "WZLD", "", 0, 1, "000x1010996082x1586767032"},
-                                           TokenCase{1042, "WZLD", "x", -5, INT_MAX, "042x1512016722x3534097428"}));
+                                           TokenCase{1042, "WZLD", "x", -5, INT_MAX, "042x1512016722x3534097428"}),
+    [](const ::testing::TestParamInfo<TokenCase>& info) { return test::caseName(info.param.token); });
 
 TEST(ScoreToken, AnyChangedValueOrKeyFailsTheCheck)
 {

@@ -5,6 +5,7 @@
 
 #include "ScoreTestSupport.h"
 #include "game/app/HighScoreList.h"
+#include "support/CaseName.h"
 
 using game::HighScoreEntry;
 using game::HighScoreList;
@@ -217,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceAddress,
                                            AddressCase{"http://127.0.0.1:8642", false},
                                            AddressCase{"ftp://host/", false}, AddressCase{"file:///etc/", false},
                                            AddressCase{"", false}, AddressCase{"http://host/?x=/", false},
-                                           AddressCase{"http://host\r\nX: y/", false}));
+                                           AddressCase{"http://host\r\nX: y/", false}),
+    [](const ::testing::TestParamInfo<AddressCase>& info) {
+        return "Address" + std::to_string(info.index) + "_" + test::caseName(info.param.setting);
+    });
 
 TEST_F(LocalTables, WithoutTheSettingTheOwnServiceIsUsed)
 {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -85,7 +86,11 @@ TEST_P(TrailLength, SumsBothAxes)
 INSTANTIATE_TEST_SUITE_P(Cases, TrailLength,
     ::testing::Values(TrailCase { {}, 0.0f }, TrailCase { { { 5, 5 } }, 0.0f },
         TrailCase { { { 0, 0 }, { 0, 20 }, { 30, 20 } }, 50.0f },
-        TrailCase { { { 100, 100 }, { 60, 140 } }, 80.0f }, TrailCase { { { 0, 40 }, { 40, 0 } }, 80.0f }));
+        TrailCase { { { 100, 100 }, { 60, 140 } }, 80.0f }, TrailCase { { { 0, 40 }, { 40, 0 } }, 80.0f }),
+    [](const ::testing::TestParamInfo<TrailCase>& info) {
+        return "Case" + std::to_string(info.index) + "Points" + std::to_string(info.param.points.size()) + "Length"
+            + std::to_string(static_cast<int>(info.param.length));
+    });
 
 struct TrimCase {
     std::vector<Vec2> before;
@@ -118,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimTrail,
         // A slanted segment (the jump between two warp holes) is cut on the segment where the trail, measured
         // on both axes, reaches the limit.
         TrimCase { { { 0, 0 }, { 10, 0 }, { 50, 40 } }, 30.0f, { { 0, 0 }, { 10, 0 }, { 20, 10 } } },
-        TrimCase { { { 0, 0 }, { -30, 10 } }, 20.0f, { { 0, 0 }, { -15, 5 } } }));
+        TrimCase { { { 0, 0 }, { -30, 10 } }, 20.0f, { { 0, 0 }, { -15, 5 } } }),
+    [](const ::testing::TestParamInfo<TrimCase>& info) {
+        return "Case" + std::to_string(info.index) + "Limit"
+            + std::to_string(static_cast<int>(info.param.limit));
+    });
 
 TEST(Creature, TrailEndOfAnEmptyTrailIsTheShapePosition)
 {

@@ -180,8 +180,8 @@ TEST(FollowerChain, AFarFollowerMovesNoFasterThanItsSpeed)
 }
 
 // A follower with the leader's oldest trail point exactly one frame's walk ahead reaches it only while the
-// follower is far behind: then its clock runs a hundred times faster than its walk, else the frame's time
-// runs out as the point is reached.
+// follower is far behind, more than twice the spacing of 23 pixels: then its clock runs a hundred times faster
+// than its walk, else the frame's time runs out as the point is reached.
 TEST(FollowerChain, OnlyAFarFollowerReachesAPointAFullFramesWalkAway)
 {
     const struct {
@@ -190,6 +190,9 @@ TEST(FollowerChain, OnlyAFarFollowerReachesAPointAFullFramesWalkAway)
     } cases[] = {
         { 100.0f, 1 },
         { 30.0f, 0 },
+        // Half a pixel either side of twice the spacing (46 pixels of trail and gap).
+        { 36.5f, 1 },
+        { 35.5f, 0 },
     };
     for (const auto& c : cases) {
         ChainKit chain(kLongCorridor);

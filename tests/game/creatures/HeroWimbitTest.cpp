@@ -6,6 +6,7 @@
 
 #include "game/creatures/HeroStates.h"
 #include "support/PlayKit.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -298,7 +299,10 @@ TEST_P(HeroZapper, LastsTenSecondsOverTheSpeed)
     EXPECT_FLOAT_EQ(zapper->getTimeLeft(), 10.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeroZapper, ::testing::Values(ZapperCase { 1.0f, 10.0f }, ZapperCase { 2.0f, 5.0f }));
+INSTANTIATE_TEST_SUITE_P(Cases, HeroZapper, ::testing::Values(ZapperCase { 1.0f, 10.0f }, ZapperCase { 2.0f, 5.0f }),
+    [](const ::testing::TestParamInfo<ZapperCase>& info) {
+        return "Speed" + std::to_string(static_cast<int>(info.param.speed));
+    });
 
 TEST(HeroZapperWarp, ARunningZapperGoesOnAfterTheHoleWithTheTimeItHad)
 {

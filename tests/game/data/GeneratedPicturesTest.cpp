@@ -76,20 +76,17 @@ protected:
 
 } // namespace
 
-TEST_F(GeneratedPictures, TwoRunsPaintTheSameBytesAsTheBuild)
+// The build painted the tree's pictures in a run of its own: one more run here must give the same bytes.
+TEST_F(GeneratedPictures, ASecondRunPaintsTheSameBytesAsTheBuild)
 {
     const fs::path folder = scratch("imagegen_test_");
     fs::remove_all(folder);
-    for (const char* run : {"a", "b"}) {
-        const std::string command = (bin / "imagegen").string() + " " + (folder / run).string() + " " + descriptions() + " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    const auto first = filesBelow(folder / "a");
-    const auto second = filesBelow(folder / "b");
+    const std::string command = (bin / "imagegen").string() + " " + folder.string() + " " + descriptions() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto painted = filesBelow(folder);
     fs::remove_all(folder);
-    ASSERT_GT(first.size(), 30u);
-    EXPECT_TRUE(first == second) << "the second run painted other bytes";
-    for (const auto& [name, bytes] : first)
+    ASSERT_GT(painted.size(), 30u);
+    for (const auto& [name, bytes] : painted)
         EXPECT_EQ(readAll(tree / name), bytes) << name << " differs from the build's picture";
 }
 

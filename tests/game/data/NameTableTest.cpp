@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -307,6 +308,8 @@ TEST_P(NameTable, EveryLevelOfBothManifestsLoads)
     EXPECT_GE(levels, 18);
 }
 
+// The archive holds what the game plays: each sound is decoded to its end there, once, and must not be
+// silence; in the tree each opens as Ogg Vorbis with its length.
 TEST_P(NameTable, EverySoundDecodesToItsEnd)
 {
     const std::vector<std::string> sounds = test::shippedFiles(paths.tree, "res", ".ogg");
@@ -318,13 +321,20 @@ TEST_P(NameTable, EverySoundDecodesToItsEnd)
         Ref<engine::SoundStreamAdapter> adapter = new engine::SoundStreamAdapter(in);
         std::unique_ptr<engine::OggDecoder> decoder = engine::openOggDecoder(adapter.get());
         ASSERT_NE(decoder, nullptr) << "not Ogg Vorbis";
+        EXPECT_GT(decoder->getDecodedSize(), 0u);
+        if (GetParam() == Source::Tree)
+            continue;
         std::vector<int16_t> samples(8192);
         uint32_t decoded = 0;
+        int32_t peak = 0;
         for (int32_t got = 1; got > 0 && decoded <= decoder->getDecodedSize();) {
             got = decoder->read(samples.data(), int32_t(samples.size() * 2));
             decoded += uint32_t(std::max(got, 0));
+            for (int32_t i = 0; i < got / 2; ++i)
+                peak = std::max(peak, std::abs(int32_t(samples[size_t(i)])));
         }
         EXPECT_EQ(decoded, decoder->getDecodedSize());
+        EXPECT_GT(peak, 3000) << "silent";
     }
     expectNothingLogged("the sounds");
 }

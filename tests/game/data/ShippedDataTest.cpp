@@ -112,9 +112,9 @@ TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)
         EXPECT_NE(world->getImage(name), nullptr) << name;
 }
 
-// Every sound and tune the themes and layouts name is a shipped Ogg Vorbis file that decodes to its end and
-// is not silence.
-TEST_F(ShippedData, EverySoundTheDataNamesDecodes)
+// Every sound and tune the themes and layouts name is a shipped Ogg Vorbis file (the name table's test
+// decodes each shipped sound to its end).
+TEST_F(ShippedData, EverySoundTheDataNamesIsAShippedOggFile)
 {
     std::set<std::string> files;
     for (const std::string& theme : shippedFiles(paths.tree, "res/Themes", ".xml")) {
@@ -140,17 +140,6 @@ TEST_F(ShippedData, EverySoundTheDataNamesDecodes)
         std::unique_ptr<OggDecoder> decoder = openOggDecoder(adapter.get());
         ASSERT_NE(decoder, nullptr) << "not Ogg Vorbis";
         EXPECT_GT(decoder->getDecodedSize(), 0u);
-        std::vector<int16_t> samples(4096);
-        uint32_t decoded = 0;
-        int32_t peak = 0;
-        for (int32_t got = 1; got > 0 && decoded <= decoder->getDecodedSize();) {
-            got = decoder->read(samples.data(), int32_t(samples.size() * 2));
-            decoded += uint32_t(std::max(got, 0));
-            for (int32_t i = 0; i < got / 2; ++i)
-                peak = std::max(peak, std::abs(int32_t(samples[size_t(i)])));
-        }
-        EXPECT_EQ(decoded, decoder->getDecodedSize());
-        EXPECT_GT(peak, 3000) << "silent";
     }
     expectNothingLogged("the sounds");
 }

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -448,26 +446,59 @@ std::string expectedEnd(const Entry& entry, Cages cages, bool bombCage)
     return entry.bonus && cages == Cages::All && bombCage ? "bonusLevelFailed" : "gameLevelClear";
 }
 
-TEST_F(ShippedLevels, EveryLevelIsPlayedToItsEnd)
+constexpr int32_t kNormalEntries = 50 + 5;
+constexpr int32_t kRetroEntries = 30 + 3;
+
+TEST_F(ShippedLevels, BothManifestsHoldTheirLevelsAndBonusLevels)
 {
-    const auto started = std::chrono::steady_clock::now();
     const std::vector<Entry> all = entries();
-    ASSERT_EQ(all.size(), 50u + 5u + 30u + 3u) << "levels and bonus levels of both games";
-    float played = 0.0f;
-    for (const Entry& entry : all) {
-        for (const Cages cages : { Cages::All, Cages::PlainOnly }) {
-            SCOPED_TRACE(entry.path + (cages == Cages::All ? ", every cage freed" : ", special cages left caged"));
-            engine::seedRandom(engine::kDefaultRandomSeed);
-            float seconds = 0.0f;
-            bool bombCage = false;
-            const std::string end = play(entry, cages, seconds, bombCage);
-            played += seconds;
-            EXPECT_EQ(end, expectedEnd(entry, cages, bombCage)) << "after " << seconds << " s of game time";
-        }
-        app.takeLog();
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[ played   ] %zu levels twice: %.0f s of game time in %.1f s\n", all.size(), played, wall);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Entry& e) { return !e.retro; }), kNormalEntries);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Entry& e) { return e.retro; }), kRetroEntries);
 }
+
+// One entry of a manifest: the game (normal or retro) and its place among that game's levels and bonus levels.
+struct Slot {
+    bool retro;
+    int32_t ordinal;
+};
+
+class ShippedLevelPlay : public ShippedLevels, public ::testing::WithParamInterface<Slot> { };
+
+// The level clear sends the followers home and sets off the caged specials one by one; a follower left out
+// after the wait ends the level through its fallback, which a shipped level never needs.
+TEST_P(ShippedLevelPlay, IsPlayedToItsEndBothWays)
+{
+    const std::vector<Entry> all = entries();
+    const int32_t index = GetParam().ordinal - 1 + (GetParam().retro ? kNormalEntries : 0);
+    ASSERT_LT(static_cast<size_t>(index), all.size());
+    const Entry& entry = all[static_cast<size_t>(index)];
+    ASSERT_EQ(entry.retro, GetParam().retro);
+    for (const Cages cages : { Cages::All, Cages::PlainOnly }) {
+        SCOPED_TRACE(entry.path + (cages == Cages::All ? ", every cage freed" : ", special cages left caged"));
+        engine::seedRandom(engine::kDefaultRandomSeed);
+        app.takeLog();
+        float seconds = 0.0f;
+        bool bombCage = false;
+        const std::string end = play(entry, cages, seconds, bombCage);
+        EXPECT_EQ(end, expectedEnd(entry, cages, bombCage)) << "after " << seconds << " s of game time";
+        EXPECT_FALSE(app.logContains("still out after")) << "the level clear waited out its bound";
+    }
+}
+
+std::vector<Slot> allSlots()
+{
+    std::vector<Slot> slots;
+    for (int32_t i = 1; i <= kNormalEntries; ++i)
+        slots.push_back({ false, i });
+    for (int32_t i = 1; i <= kRetroEntries; ++i)
+        slots.push_back({ true, i });
+    return slots;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelPlay, ::testing::ValuesIn(allSlots()),
+    [](const ::testing::TestParamInfo<Slot>& info) {
+        const std::string number = std::to_string(info.param.ordinal);
+        return (info.param.retro ? "Retro" : "Normal") + std::string(3 - number.size(), '0') + number;
+    });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/world/WarpHole.h"
 #include "support/PlayKit.h"
 #include "WorldFiles.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST_P(FactoryName, ClassesOutsideTheListFailNamingThemselves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FactoryName,
-    ::testing::Values("HeroWimbit", "PlayerSpawner", "CageSpawner", "warpHole", "autoSort", ""));
+    ::testing::Values("HeroWimbit", "PlayerSpawner", "CageSpawner", "warpHole", "autoSort", ""),
+    [](const ::testing::TestParamInfo<const char*>& info) { return test::caseName(info.param); });
 
 TEST(ObjectFactory, CreatesAWarpHoleByItsClassName)
 {
@@ -116,7 +118,10 @@ TEST_P(EmergeDir, ReadsAsADirection)
 // Negative values come out as valid directions too.
 INSTANTIATE_TEST_SUITE_P(Cases, EmergeDir,
     ::testing::Values(EmergeCase { nullptr, 0 }, EmergeCase { "2", 2 }, EmergeCase { "5", 1 },
-        EmergeCase { "-1", 3 }, EmergeCase { "x", 0 }));
+        EmergeCase { "-1", 3 }, EmergeCase { "x", 0 }),
+    [](const ::testing::TestParamInfo<EmergeCase>& info) {
+        return info.param.value ? test::caseName(info.param.value) : std::string("Missing");
+    });
 
 class LevelFiles : public test::WorldFilesTest {
 protected:

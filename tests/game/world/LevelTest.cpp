@@ -423,4 +423,15 @@ TEST_F(LevelTest, ReferenceSettersTolerateTheObjectAlreadyHeld)
     EXPECT_EQ(level->getLetterInterval(), engine::FloatRange(25.0f, 45.0f));
 }
 
+TEST_F(LevelTest, RemovingThePlayerSpawnerDropsThePlayer)
+{
+    Ref<FakeObject> spawner = new FakeObject("playerSpawner");
+    level->addObject(spawner.get());
+    level->setPlayer(spawner.get());
+    level->removeObject(spawner.get());
+    EXPECT_EQ(level->getPlayer(), nullptr);
+    EXPECT_TRUE(level->getObjects().empty());
+    EXPECT_EQ(spawner->refCount(), 1);
+}
+
 } // namespace

@@ -24,6 +24,17 @@ Ref<Maze> makeMaze(int32_t width, int32_t height)
     return maze;
 }
 
+// A maze whose every cell has a floor that nothing spawns on.
+Ref<Maze> makeBlockedMaze(int32_t width, int32_t height)
+{
+    Ref<Maze> maze = makeMaze(width, height);
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y)
+            maze->setFloorTile(Point(x, y), 9);
+    }
+    return maze;
+}
+
 // Walls on every side of every cell: only what a test opens lets anything through.
 void closeAll(Maze& maze)
 {
@@ -386,28 +397,47 @@ TEST(Maze, RandomFreeCellFindsTheOnlyFreeCell)
     EXPECT_TRUE(app.logContains("no free cell"));
 }
 
-TEST(Maze, RandomFreeCellNear)
+TEST(Maze, RandomFreeCellNearStaysInItsWindow)
 {
     engine::seedRandom(3);
-    Ref<Maze> maze = makeMaze(9, 9);
-    for (int32_t x = 0; x < 9; ++x) {
-        for (int32_t y = 0; y < 9; ++y)
-            maze->setFloorTile(Point(x, y), 9);
-    }
+    Ref<Maze> maze = makeBlockedMaze(9, 9);
     // With no offset the cell itself comes back whatever its state.
     EXPECT_EQ(maze->getRandomFreeCellNear(Point(4, 4), 0, 0), Point(4, 4));
     EXPECT_EQ(maze->getRandomFreeCellNear(Point(4, 4), 2, 2), Point(4, 4));
     maze->setFloorTile(Point(6, 2), 0);
-    EXPECT_EQ(maze->getRandomFreeCellNear(Point(4, 4), 2, 2), Point(6, 2));
-    EXPECT_EQ(maze->getRandomFreeCellNear(Point(4, 4), -2, -2), Point(6, 2));
     EXPECT_EQ(maze->getRandomFreeCellNear(Point(4, 4), 1, 1), Point(4, 4));
-    // The window is clamped to the grid.
-    EXPECT_EQ(maze->getRandomFreeCellNear(Point(8, 0), 5, 5), Point(6, 2));
-    EXPECT_EQ(maze->getRandomFreeCellNear(Point(8, 0), INT_MAX, INT_MIN), Point(6, 2));
-    for (int32_t i = 0; i < 50; ++i) {
-        const Point cell = maze->getRandomFreeCellNear(Point(0, 8), 8, 8);
-        EXPECT_EQ(cell, Point(6, 2));
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_EQ(maze->getRandomFreeCellNear(Point(6, 3), 0, -1), Point(6, 2));
+    // Offsets far past the grid clamp to its border: only corners and the cell itself can come back.
+    maze->setFloorTile(Point(6, 2), 9);
+    maze->setFloorTile(Point(0, 8), 0);
+    for (int32_t i = 0; i < 20; ++i) {
+        const Point cell = maze->getRandomFreeCellNear(Point(8, 0), INT_MAX, INT_MIN);
+        EXPECT_TRUE(cell == Point(0, 8) || cell == Point(8, 0)) << cell.toString();
     }
+}
+
+TEST(Maze, RandomFreeCellNearGivesTheCellBackAfterItsDrawsMiss)
+{
+    engine::seedRandom(3);
+    Ref<Maze> maze = makeBlockedMaze(9, 9);
+    // One free cell among the 81 of the window: 30 draws miss it more often than not, and then the given cell
+    // comes back rather than the free cell a scan of the window would find.
+    maze->setFloorTile(Point(6, 2), 0);
+    int32_t found = 0;
+    int32_t given = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        const Point cell = maze->getRandomFreeCellNear(Point(4, 4), 4, 4);
+        if (cell == Point(6, 2))
+            ++found;
+        else if (cell == Point(4, 4))
+            ++given;
+        else
+            ADD_FAILURE() << cell.toString();
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(given, 0);
+    EXPECT_EQ(found + given, 60);
 }
 
 TEST(Maze, DirectionFromDelta)
@@ -439,6 +469,27 @@ TEST(Maze, ColorFromName)
               { "Yellow", 3 }, { "yellow", 3 }, { "GREEN", 4 }, { "none", 4 }, { "", 4 }, { "Green ", 4 } };
     for (const Case& c : cases)
         EXPECT_EQ(game::colorFromName(c.name), c.color) << c.name;
+}
+
+// The shipped cells are 47 pixels: a centre lies 23 pixels (the half truncated) into its cell, while the way
+// back to a cell measures with the exact half, 23.5.
+TEST(Maze, OddCellSizesPlaceCentresOnTheTruncatedHalf)
+{
+    Ref<Maze> maze = new Maze();
+    maze->init(5, 4, 47, Point(6, 6));
+    EXPECT_EQ(maze->cellToPixelXY(0, 0), Vec2(29.0f, 29.0f));
+    EXPECT_EQ(maze->cellToPixelXY(2, 1), Vec2(123.0f, 76.0f));
+    const struct {
+        Vec2 pixel;
+        Point cell;
+    } cases[] = {
+        { Vec2(29.0f, 29.0f), Point(0, 0) },
+        { Vec2(52.7f, 29.0f), Point(0, 0) },
+        { Vec2(53.0f, 29.0f), Point(1, 0) },
+        { Vec2(29.0f, 53.2f), Point(0, 1) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(maze->pixelToCell(c.pixel), c.cell) << c.pixel.x << "," << c.pixel.y;
 }
 
 } // namespace

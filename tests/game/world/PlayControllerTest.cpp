@@ -14,6 +14,7 @@
 #include "game/world/ChainCounter.h"
 #include "game/world/PlayStates.h"
 #include "support/PlayKit.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -345,7 +346,11 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
 // Three cages of one colour aim at 900: gold from 720, silver from 584 (0.65 in single precision).
 INSTANTIATE_TEST_SUITE_P(Cases, RateLevel,
     ::testing::Values(MedalCase { 0, 0, 4 }, MedalCase { 900, 3, 4 }, MedalCase { 720, 3, 3 },
-        MedalCase { 719, 3, 2 }, MedalCase { 584, 3, 2 }, MedalCase { 583, 3, 1 }));
+        MedalCase { 719, 3, 2 }, MedalCase { 584, 3, 2 }, MedalCase { 583, 3, 1 }),
+    [](const ::testing::TestParamInfo<MedalCase>& info) {
+        return "Score" + std::to_string(info.param.levelScore) + "Cages"
+            + std::to_string(info.param.cagesOfOneColour);
+    });
 
 // The platinum target counts the plain cages of each colour squared, a hundred each, bomb and extra-life
 // cages left out, and five hundred for every chain counter.
@@ -446,6 +451,20 @@ TEST(PlayHome, RunsOfTheHomeColourAreFreedAndScoredRunByRun)
     EXPECT_EQ(play.getPlayerState()->getLevelScore(), 2 * 200 + 100);
     EXPECT_EQ(play.getPlayerState()->getBestChain(), 2);
     hero->detachChain();
+}
+
+// A monster whose state does not let it catch (a tunnel monster under ground, say) meets followers harmlessly.
+TEST(PlayCollisions, AMonsterThatMayNotCatchLeavesTheFollowersItMeets)
+{
+    PlayKit kit(kOpenRoom);
+    standingHero(kit);
+    game::PlayController& play = kit.controller();
+    const Vec2 at = play.getMaze()->cellToPixel(engine::Point { 3, 1 });
+    add(kit, new StandInFollower(&play, kit.log, "free", at));
+    auto* monster = add(kit, new StandInMonster(&play, kit.log, "monster", at));
+    monster->catches = false;
+    play.testCollisions();
+    EXPECT_EQ(*kit.log, std::vector<std::string> {});
 }
 
 } // namespace

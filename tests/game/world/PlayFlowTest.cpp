@@ -269,7 +269,6 @@ TEST(LevelInterrupted, PlayStopsTheChainShrinkAndTheHero)
     hero->spawn(&play, kit.cellOf('H'));
     hero->setState(hero->getMoveState());
     play.setPlayState(new game::PlayingState(play));
-    play.flow().setState(play.getPlayState());
     play.startChainShrink();
     play.flow().setState(play.getPlayState());
     ASSERT_TRUE(play.isChainShrinking());
@@ -391,6 +390,42 @@ TEST_F(PlayFlow, AFollowerThatNeverArrivesCannotHoldTheLevelClear)
     const float untilClear = kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 20.0f);
     EXPECT_GT(untilClear, 2.5f + game::LevelClearState::kFollowerWait);
     EXPECT_TRUE(kit.app.logContains("followers still out"));
+}
+
+// Leaving the level hides the bonus timer whether or not the chain was shrinking, and silences both
+// chain-shrink loops at once: each loop's voice is the theme's again before another frame runs.
+TEST_F(PlayFlow, AnInterruptionHidesTheBonusTimerAndSilencesBothShrinkLoops)
+{
+    engine::SimpleSoundDX* sounds = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
+    sounds->addSource("shrinkLoop", std::make_unique<test::SilentSource>());
+    sounds->addSource("shrinkWarningLoop", std::make_unique<test::SilentSource>());
+    game::PlayController& play = kit.controller();
+    Ref<game::Theme> theme = new game::Theme;
+    ASSERT_TRUE(theme->addSound("shrinkLoop", "res/sounds/shrinkLoop.ogg", 1, 1.0f, 1.0f, 0));
+    ASSERT_TRUE(theme->addSound("shrinkWarningLoop", "res/sounds/shrinkWarningLoop.ogg", 1, 1.0f, 1.0f, 0));
+    play.setTheme(theme.get());
+    holdLevelOpen();
+    play.startLevel();
+    ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
+    ASSERT_NE(play.getBonusTimer(), nullptr);
+    play.getBonusTimer()->setVisible(true);
+    play.onCommand("levelInterrupted");
+    EXPECT_FALSE(play.getBonusTimer()->isVisible()) << "without chain shrink";
+
+    play.startChainShrink();
+    // A second of the shrink's banner, then 22.5 of the 25 seconds of shrinking: the warning loop has begun.
+    kit.run(23.5f);
+    ASSERT_TRUE(play.isChainShrinking());
+    ASSERT_EQ(theme->getSound("shrinkLoop"), nullptr) << "the shrink loop plays";
+    ASSERT_EQ(theme->getSound("shrinkWarningLoop"), nullptr) << "the warning loop plays";
+    play.onCommand("levelInterrupted");
+    EXPECT_FALSE(play.isChainShrinking());
+    EXPECT_NE(theme->getSound("shrinkLoop"), nullptr);
+    EXPECT_NE(theme->getSound("shrinkWarningLoop"), nullptr);
+    play.clearObjects();
+    play.setTheme(nullptr);
+    theme = nullptr;
+    delete sounds;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/world/RetroController.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "game/world/CageSpawner.h"
 #include "game/world/PlayStates.h"
 #include "support/PlayKit.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -280,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RetroSpeed,
         SpeedCase { 9, 1.0f, 1.05f }, SpeedCase { 10, 1.0f, 1.1f }, SpeedCase { 54, 1.0f, 1.5f },
         SpeedCase { 55, 1.0f, 1.55f }, SpeedCase { 99, 1.0f, 1.55f }, SpeedCase { 1, 1.25f, 1.25f },
         SpeedCase { 5, 1.4f, 1.47f }, SpeedCase { 5, 1.45f, 1.5225f }, SpeedCase { 10, 1.45f, 1.55f },
-        SpeedCase { 1, 0.5f, 1.0f }));
+        SpeedCase { 1, 0.5f, 1.0f }),
+    [](const ::testing::TestParamInfo<SpeedCase>& info) {
+        return "Level" + std::to_string(info.param.level) + "Factor"
+            + std::to_string(std::lround(info.param.factor * 100));
+    });
 
 struct RateCase {
     std::vector<int32_t> cagesPerColor;
@@ -316,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RetroRating,
     ::testing::Values(RateCase { { 0, 0, 0, 0 }, 0, 0, 0, 0, 4 }, RateCase { { 3, 0, 0, 0 }, 60, 60, 48, 38, 4 },
         RateCase { { 3, 0, 0, 0 }, 48, 60, 48, 38, 3 }, RateCase { { 3, 0, 0, 0 }, 38, 60, 48, 38, 2 },
         RateCase { { 0, 3, 0, 0 }, 37, 60, 48, 38, 1 }, RateCase { { 1, 2, 3, 4 }, 130, 200, 160, 129, 2 },
-        RateCase { { 1, 2, 3, 4 }, 128, 200, 160, 129, 1 }, RateCase { { 0, 0, 13, 0 }, 720, 900, 720, 584, 3 }));
+        RateCase { { 1, 2, 3, 4 }, 128, 200, 160, 129, 1 }, RateCase { { 0, 0, 13, 0 }, 720, 900, 720, 584, 3 }),
+    [](const ::testing::TestParamInfo<RateCase>& info) {
+        return "Case" + std::to_string(info.index) + "Score" + std::to_string(info.param.levelScore);
+    });
 
 TEST_F(RetroPlay, ABonusLevelRatesGoldWhateverTheScore)
 {
