@@ -12,6 +12,9 @@
 //   connection). "ratio scores_fetch_p99_vs_frame" is a frame (33 ms) over that percentile.
 // - BM_MixedLoad50Clients/kept:0: each request on a new connection that asks to be closed, a client that
 //   keeps nothing; "ratio scores_fetch_p99_vs_frame_new_connection".
+// - BM_MixedLoad500Clients/kept:0: 500 such clients at once, 20 requests each; "ratio
+//   scores_fetch_p99_vs_frame_500_clients". Each row counts the connections the kernel dropped for a full
+//   listen queue meanwhile (listen_overflows).
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +69,8 @@ public:
         m_config.peerConnections = 1024;
         m_config.peerSubmitsPerMinute = 1e9;
         m_config.peerSubmitBurst = 1000000;
+        m_config.peerRequestsPerMinute = 1e9;
+        m_config.peerRequestBurst = 1000000;
         load();
         std::string error;
         m_log.open(m_config.logPath, error);
@@ -413,24 +420,44 @@ private:
 };
 
 double g_fetchP99[2] = {0.0, 0.0};
+double g_fetchP99Crowd = 0.0;
 
-// The client threads the 50 clients share, each driving its part of them over epoll.
+// The client threads the clients share, each driving its part of them over epoll.
 constexpr int kClientThreads = 2;
 
-// 50 clients at once, 200 requests each, every tenth a submission; the fetches' latencies. Argument: 1 to
-// keep each client's connection open between requests, 0 for a new one per request.
-void BM_MixedLoad50Clients(benchmark::State& state)
+// The kernel's count of connections dropped because a listening socket's queue was full.
+int64_t listenOverflows()
+{
+    std::ifstream netstat("/proc/net/netstat");
+    std::string names;
+    std::string values;
+    while (std::getline(netstat, names) && std::getline(netstat, values)) {
+        if (names.rfind("TcpExt:", 0) != 0)
+            continue;
+        std::istringstream name(names);
+        std::istringstream value(values);
+        std::string n;
+        std::string v;
+        while (name >> n && value >> v) {
+            if (n == "ListenOverflows")
+                return std::atoll(v.c_str());
+        }
+    }
+    return 0;
+}
+
+// The clients at once, each with its requests, every tenth a submission; the fetches' 99th percentile.
+double mixedLoad(benchmark::State& state, int clients, int requests, bool keep)
 {
     const int port = service().port();
-    const bool keep = state.range(0) != 0;
-    constexpr int kClients = 50;
-    constexpr int kRequests = 200;
+    double p99 = 0.0;
     for (auto _ : state) {
+        const int64_t overflowsBefore = listenOverflows();
         std::vector<std::unique_ptr<ClientLoad>> loads;
         for (int t = 0; t < kClientThreads; ++t) {
-            const int first = kClients * t / kClientThreads;
-            loads.push_back(std::make_unique<ClientLoad>(port, first, kClients * (t + 1) / kClientThreads - first,
-                                                         kRequests, keep));
+            const int first = clients * t / kClientThreads;
+            loads.push_back(std::make_unique<ClientLoad>(port, first, clients * (t + 1) / kClientThreads - first,
+                                                         requests, keep));
         }
         const auto start = Clock::now();
         std::vector<std::thread> threads;
@@ -446,20 +473,42 @@ void BM_MixedLoad50Clients(benchmark::State& state)
             failed += load->failed;
         }
         std::sort(all.begin(), all.end());
-        const double p99 = all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
-        g_fetchP99[keep ? 1 : 0] = p99;
+        p99 = all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
         state.counters["fetch_p50_ms"] = all.empty() ? 0.0 : all[all.size() / 2] * 1000.0;
         state.counters["fetch_p99_ms"] = p99 * 1000.0;
         state.counters["fetch_max_ms"] = all.empty() ? 0.0 : all.back() * 1000.0;
         state.counters["failed"] = double(failed);
+        state.counters["listen_overflows"] = double(listenOverflows() - overflowsBefore);
         state.counters["requests_per_s"] =
-            benchmark::Counter(double(kClients * kRequests), benchmark::Counter::kIsIterationInvariantRate);
+            benchmark::Counter(double(clients * requests), benchmark::Counter::kIsIterationInvariantRate);
     }
+    return p99;
+}
+
+// 50 clients at once, 200 requests each. Argument: 1 to keep each client's connection open between
+// requests, 0 for a new one per request.
+void BM_MixedLoad50Clients(benchmark::State& state)
+{
+    const bool keep = state.range(0) != 0;
+    g_fetchP99[keep ? 1 : 0] = mixedLoad(state, 50, 200, keep);
 }
 BENCHMARK(BM_MixedLoad50Clients)
     ->ArgName("kept")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 500 clients at once on new connections, 20 requests each (as many requests as the 50 clients make, and
+// no more connections than loopback has ports to spare): the burst a popular moment brings.
+void BM_MixedLoad500Clients(benchmark::State& state)
+{
+    g_fetchP99Crowd = mixedLoad(state, 500, 20, false);
+}
+BENCHMARK(BM_MixedLoad500Clients)
+    ->ArgName("kept")
+    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -474,5 +523,7 @@ int main(int argc, char** argv)
         bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame", 0.033 / g_fetchP99[1]);
     if (g_fetchP99[0] > 0.0)
         bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_new_connection", 0.033 / g_fetchP99[0]);
+    if (g_fetchP99Crowd > 0.0)
+        bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_500_clients", 0.033 / g_fetchP99Crowd);
     return 0;
 }

@@ -27,10 +27,11 @@ std::string withPort(const char* address, uint16_t networkPort, bool bracketed =
 
 } // namespace
 
-PeerLimits::PeerLimits(size_t connectionsPerPeer, double submitsPerMinute, int32_t submitBurst)
+PeerLimits::PeerLimits(size_t connectionsPerPeer, double submitsPerMinute, int32_t submitBurst,
+                       double requestsPerMinute, int32_t requestBurst)
     : m_connectionsPerPeer(connectionsPerPeer)
-    , m_submitsPerSecond(submitsPerMinute / 60.0)
-    , m_burst(double(submitBurst))
+    , m_submits{submitsPerMinute / 60.0, double(submitBurst)}
+    , m_requests{requestsPerMinute / 60.0, double(requestBurst)}
 {
 }
 
@@ -56,24 +57,30 @@ std::string PeerLimits::peerOf(const sockaddr* address, std::string& shown)
     ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
     shown = withPort(text, v6->sin6_port, true);
     in6_addr network{};
-    std::memcpy(network.s6_addr, v6->sin6_addr.s6_addr, 8);
+    std::memcpy(network.s6_addr, v6->sin6_addr.s6_addr, 7);
     ::inet_ntop(AF_INET6, &network, text, sizeof text);
     std::string peer;
     peer.append(text, std::strlen(text));
-    peer += "/64";
+    peer += "/56";
     return peer;
+}
+
+PeerLimits::Peer& PeerLimits::find(const std::string& peer, Clock::time_point now)
+{
+    auto [it, added] = m_peers.try_emplace(peer);
+    if (added) {
+        it->second.submits = {m_submits.burst, now};
+        it->second.requests = {m_requests.burst, now};
+    }
+    return it->second;
 }
 
 bool PeerLimits::openConnection(const std::string& peer)
 {
-    auto [it, added] = m_peers.try_emplace(peer);
-    if (added) {
-        it->second.allowance = m_burst;
-        it->second.refilled = Clock::now();
-    }
-    if (it->second.connections >= m_connectionsPerPeer)
+    Peer& p = find(peer, Clock::now());
+    if (p.connections >= m_connectionsPerPeer)
         return false;
-    ++it->second.connections;
+    ++p.connections;
     return true;
 }
 
@@ -84,37 +91,49 @@ void PeerLimits::closeConnection(const std::string& peer)
         --it->second.connections;
 }
 
-void PeerLimits::refill(Peer& peer, Clock::time_point now) const
+size_t PeerLimits::connectionsOf(const std::string& peer) const
 {
-    const double seconds = std::chrono::duration<double>(now - peer.refilled).count();
+    const auto it = m_peers.find(peer);
+    return it == m_peers.end() ? 0 : it->second.connections;
+}
+
+void PeerLimits::refill(Allowance& allowance, const Rate& rate, Clock::time_point now)
+{
+    const double seconds = std::chrono::duration<double>(now - allowance.refilled).count();
     if (seconds > 0.0) {
-        peer.allowance = std::min(m_burst, peer.allowance + seconds * m_submitsPerSecond);
-        peer.refilled = now;
+        allowance.left = std::min(rate.burst, allowance.left + seconds * rate.perSecond);
+        allowance.refilled = now;
     }
+}
+
+bool PeerLimits::take(Allowance& allowance, const Rate& rate, Clock::time_point now, double& waitSeconds)
+{
+    refill(allowance, rate, now);
+    if (allowance.left >= 1.0) {
+        allowance.left -= 1.0;
+        return true;
+    }
+    waitSeconds = (1.0 - allowance.left) / rate.perSecond;
+    return false;
 }
 
 bool PeerLimits::takeSubmit(const std::string& peer, Clock::time_point now, double& waitSeconds)
 {
-    auto [it, added] = m_peers.try_emplace(peer);
-    Peer& p = it->second;
-    if (added) {
-        p.allowance = m_burst;
-        p.refilled = now;
-    }
-    refill(p, now);
-    if (p.allowance >= 1.0) {
-        p.allowance -= 1.0;
-        return true;
-    }
-    waitSeconds = (1.0 - p.allowance) / m_submitsPerSecond;
-    return false;
+    return take(find(peer, now).submits, m_submits, now, waitSeconds);
+}
+
+bool PeerLimits::takeRequest(const std::string& peer, Clock::time_point now, double& waitSeconds)
+{
+    return take(find(peer, now).requests, m_requests, now, waitSeconds);
 }
 
 void PeerLimits::sweep(Clock::time_point now)
 {
     for (auto it = m_peers.begin(); it != m_peers.end();) {
-        refill(it->second, now);
-        if (it->second.connections == 0 && it->second.allowance >= m_burst)
+        Peer& p = it->second;
+        refill(p.submits, m_submits, now);
+        refill(p.requests, m_requests, now);
+        if (p.connections == 0 && p.submits.left >= m_submits.burst && p.requests.left >= m_requests.burst)
             it = m_peers.erase(it);
         else
             ++it;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace scoreserver {
 
 // A prepared statement, reset before every use and finalised with its owner.
@@ -47,7 +50,13 @@ private:
 
 namespace {
 
-constexpr int kLayoutVersion = 2;
+constexpr int kLayoutVersion = 3;
+
+int64_t secondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -83,7 +92,23 @@ bool ScoreDatabase::createLayout()
                    " PRIMARY KEY (game, mode, name)) WITHOUT ROWID") &&
            execute("CREATE INDEX IF NOT EXISTS best_by_rank ON best (game, mode, points DESC, sequence)") &&
            execute("CREATE TABLE IF NOT EXISTS tokens ("
-                   " game BLOB NOT NULL, token BLOB NOT NULL, PRIMARY KEY (game, token)) WITHOUT ROWID");
+                   " game BLOB NOT NULL, token BLOB NOT NULL, seen INTEGER NOT NULL DEFAULT 0,"
+                   " PRIMARY KEY (game, token)) WITHOUT ROWID") &&
+           addTokenTimes() && execute("CREATE INDEX IF NOT EXISTS tokens_by_age ON tokens (seen)");
+}
+
+// The second layout kept tokens without the time they came: they count as seen when the layout is taken over.
+bool ScoreDatabase::addTokenTimes()
+{
+    Statement column(m_db, "SELECT COUNT(*) FROM pragma_table_info('tokens') WHERE name = 'seen'");
+    if (!column.ok() || column.step() != SQLITE_ROW)
+        return false;
+    if (column.integer(0) != 0)
+        return true;
+    if (!execute("ALTER TABLE tokens ADD COLUMN seen INTEGER NOT NULL DEFAULT 0"))
+        return false;
+    Statement stamp(m_db, "UPDATE tokens SET seen = ?1");
+    return stamp.ok() && stamp.bind(1, secondsNow()).step() == SQLITE_DONE;
 }
 
 // The first layout kept every submission in "scores"; its best row per name becomes the name's row, and the
@@ -141,7 +166,7 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
     }
     if (found < kLayoutVersion) {
         const bool updated = execute("BEGIN IMMEDIATE") && createLayout() && takeOverOldLayout() &&
-                             execute("PRAGMA user_version = 2") && execute("COMMIT");
+                             execute("PRAGMA user_version = 3") && execute("COMMIT");
         if (!updated) {
             error = lastError();
             execute("ROLLBACK");
@@ -158,7 +183,8 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
     m_openingNote = std::to_string(summary.integer(0)) + " rows in " + std::to_string(summary.integer(1)) +
                     " tables" + m_openingNote;
 
-    m_addToken = std::make_unique<Statement>(m_db, "INSERT OR IGNORE INTO tokens (game, token) VALUES (?1, ?2)");
+    m_addToken = std::make_unique<Statement>(m_db, "INSERT OR IGNORE INTO tokens (game, token, seen)"
+                                                   " VALUES (?1, ?2, ?3)");
     m_findBest = std::make_unique<Statement>(m_db, "SELECT points, sequence FROM best WHERE game = ?1 AND mode = ?2"
                                                    " AND name = ?3");
     m_lastShown = std::make_unique<Statement>(m_db, "SELECT points FROM best WHERE game = ?1 AND mode = ?2"
@@ -183,10 +209,10 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
     return true;
 }
 
-SubmitOutcome ScoreDatabase::store(const Submission& s)
+SubmitOutcome ScoreDatabase::store(const Submission& s, int64_t now)
 {
     const auto failed = [this] { return SubmitOutcome{500, 0, "the score could not be stored: " + lastError()}; };
-    if (m_addToken->start().bind(1, s.game).bind(2, s.token).step() != SQLITE_DONE)
+    if (m_addToken->start().bind(1, s.game).bind(2, s.token).bind(3, now).step() != SQLITE_DONE)
         return failed();
     if (sqlite3_changes(m_db) == 0)
         return {409, 0, "the token was used before"};
@@ -229,13 +255,18 @@ SubmitOutcome ScoreDatabase::store(const Submission& s)
 
 std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& batch)
 {
+    return submit(batch, secondsNow());
+}
+
+std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& batch, int64_t now)
+{
     if (!execute("BEGIN IMMEDIATE"))
         return std::vector<SubmitOutcome>(batch.size(), {500, 0, "the store is busy: " + lastError()});
     std::vector<SubmitOutcome> outcomes;
     outcomes.reserve(batch.size());
     for (const Submission& submission : batch) {
         execute("SAVEPOINT one");
-        outcomes.push_back(store(submission));
+        outcomes.push_back(store(submission, now));
         resetStatements();
         if (outcomes.back().status == 500)
             execute("ROLLBACK TO one");
@@ -248,6 +279,25 @@ std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& 
             outcome = {500, 0, reason};
     }
     return outcomes;
+}
+
+bool ScoreDatabase::forgetTokens(int64_t seenBefore, int64_t keep, int64_t& forgotten, std::string& error)
+{
+    Statement old(m_db, "DELETE FROM tokens WHERE seen < ?1");
+    Statement surplus(m_db, "DELETE FROM tokens WHERE seen < (SELECT seen FROM tokens ORDER BY seen DESC"
+                            " LIMIT 1 OFFSET ?1)");
+    forgotten = 0;
+    if (!old.ok() || old.bind(1, seenBefore).step() != SQLITE_DONE) {
+        error = lastError();
+        return false;
+    }
+    forgotten += sqlite3_changes(m_db);
+    if (!surplus.ok() || surplus.bind(1, std::max<int64_t>(keep - 1, 0)).step() != SQLITE_DONE) {
+        error = lastError();
+        return false;
+    }
+    forgotten += sqlite3_changes(m_db);
+    return true;
 }
 
 bool ScoreDatabase::table(const std::string& game, const std::string& mode, std::vector<ScoreRow>& rows,

@@ -1,8 +1,11 @@
 #pragma once
 // The score service's store in SQLite: one best row per player name in each (game, mode) table, ranked by
 // points and then by the order in which the row reached them, trimmed to the rows a client is shown; and
-// every token it accepted, so that a submission sent twice is stored once. A batch of submissions is one
-// transaction, synced before any of them is answered. Every statement binds its values.
+// the tokens it accepted with the time each came, so that a submission sent twice is refused as seen
+// before. Tokens are kept for a while only: a submission that was taken once can never change its table
+// again, since a player's row only rises and the rows that pushed it out stay above it, so a replay after
+// its token is forgotten is answered as a score not above the player's best and stores nothing. A batch of
+// submissions is one transaction, synced before any of them is answered. Every statement binds its values.
 
 #include <cstdint>
 #include <memory>
@@ -47,9 +50,14 @@ public:
     // A note of what opening found (rows, tables, an older layout taken over), for the log.
     const std::string& openingNote() const { return m_openingNote; }
 
-    // Stores the submissions in one transaction; one outcome each, in order. A rank is the player's row's
-    // rank once the batch is stored.
+    // Stores the submissions in one transaction, their tokens as seen at now (seconds since 1970, the current
+    // time when not given); one outcome each, in order. A rank is the player's row's rank once the batch is
+    // stored.
     std::vector<SubmitOutcome> submit(const std::vector<Submission>& batch);
+    std::vector<SubmitOutcome> submit(const std::vector<Submission>& batch, int64_t now);
+    // Forgets the tokens seen before the time, and all but the newest keep (at least one) of the others;
+    // false with the reason in error.
+    bool forgetTokens(int64_t seenBefore, int64_t keep, int64_t& forgotten, std::string& error);
     // The table's rows, best first; false with the reason in error when it cannot be read.
     bool table(const std::string& game, const std::string& mode, std::vector<ScoreRow>& rows, std::string& error);
 
@@ -59,7 +67,8 @@ private:
     bool execute(const char* sql);
     bool createLayout();
     bool takeOverOldLayout();
-    SubmitOutcome store(const Submission& submission);
+    bool addTokenTimes();
+    SubmitOutcome store(const Submission& submission, int64_t now);
     void resetStatements();
     std::string lastError() const;
 

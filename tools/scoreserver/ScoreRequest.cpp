@@ -73,33 +73,86 @@ bool holdsToken(std::string_view list, std::string_view token)
     return false;
 }
 
-// Whether the client means to send another request on the connection, from the version and the header
-// lines after the request line. A request that announces a body is answered and closed: the body is never
-// read, so it could not be told from a next request.
-bool keepsAlive(std::string_view head, bool http11)
+// A byte a header name may hold (an HTTP token character).
+bool nameByte(char c)
 {
-    bool close = !http11;
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool controlByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 32 && byte != '\t') || byte == 127;
+}
+
+// Checks the header lines after the request line, each "name: value" with a plain name, no control byte and
+// no continuation, with one Host (none allowed for HTTP/1.0) and at most one plain Content-Length: what a
+// proxy in front could read otherwise is refused, so that it never sees a request where this service sees
+// another. Then whether the client means to send another request on the connection. A request that
+// announces a body is answered and closed: the body is never read, so it could not be told from a next
+// request.
+bool readHeaderLines(std::string_view head, bool http11, bool& keepAlive, Refusal& refusal)
+{
+    bool asksClose = false;
+    bool asksKeep = false;
+    bool body = false;
+    int hosts = 0;
+    int lengths = 0;
     size_t start = head.find("\r\n");
     while (start != std::string_view::npos && start + 2 < head.size()) {
         start += 2;
         const size_t end = head.find("\r\n", start);
         const std::string_view line = head.substr(start, end - start);
         start = end;
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view name = line.substr(0, colon);
-        const std::string_view value = trimmed(line.substr(colon + 1));
-        if (sameLetters(name, "connection")) {
-            if (holdsToken(value, "close"))
-                return false;
-            if (holdsToken(value, "keep-alive"))
-                close = false;
-        } else if (sameLetters(name, "transfer-encoding") || (sameLetters(name, "content-length") && value != "0")) {
+        if (line.empty())
+            break;
+        if (std::any_of(line.begin(), line.end(), controlByte)) {
+            refusal = {400, "a header line holds a control byte"};
             return false;
         }
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) {
+            refusal = {400, "a header line without a name and a colon"};
+            return false;
+        }
+        const std::string_view name = line.substr(0, colon);
+        if (!std::all_of(name.begin(), name.end(), nameByte)) {
+            refusal = {400, "a header name holds a blank or a byte a name cannot hold"};
+            return false;
+        }
+        const std::string_view value = trimmed(line.substr(colon + 1));
+        if (sameLetters(name, "host")) {
+            ++hosts;
+        } else if (sameLetters(name, "connection")) {
+            asksClose = asksClose || holdsToken(value, "close");
+            asksKeep = asksKeep || holdsToken(value, "keep-alive");
+        } else if (sameLetters(name, "content-length")) {
+            ++lengths;
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+                refusal = {400, "a Content-Length that is not a number"};
+                return false;
+            }
+            body = body || value.find_first_not_of('0') != std::string_view::npos;
+        } else if (sameLetters(name, "transfer-encoding")) {
+            body = true;
+        }
     }
-    return !close;
+    if (hosts > 1) {
+        refusal = {400, "more than one Host header"};
+        return false;
+    }
+    if (http11 && hosts == 0) {
+        refusal = {400, "an HTTP/1.1 request without a Host header"};
+        return false;
+    }
+    if (lengths > 1) {
+        refusal = {400, "more than one Content-Length header"};
+        return false;
+    }
+    keepAlive = !asksClose && (http11 || asksKeep) && !body;
+    return true;
 }
 
 int hexValue(char c)
@@ -225,6 +278,17 @@ bool readSubmission(const std::map<std::string, std::string>& values, const Serv
 
 } // namespace
 
+bool holdsBareLineBreak(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return true;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] != '\n')
+            return true;
+    }
+    return false;
+}
+
 bool undefinedInCodePage(unsigned char byte)
 {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
@@ -249,7 +313,6 @@ bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreReque
         refusal = {400, "malformed request line"};
         return false;
     }
-    request.keepAlive = keepsAlive(head, line.substr(secondBlank + 1) == "HTTP/1.1");
     const std::string_view target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
     const size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
@@ -257,6 +320,12 @@ bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreReque
         request.kind = RequestKind::Submit;
     else if (path == "/globalhs.jsp")
         request.kind = RequestKind::Fetch;
+    if (std::any_of(line.begin(), line.end(), controlByte)) {
+        refusal = {400, "the request line holds a control byte"};
+        return false;
+    }
+    if (!readHeaderLines(head, line.substr(secondBlank + 1) == "HTTP/1.1", request.keepAlive, refusal))
+        return false;
     if (line.substr(0, firstBlank) != "GET") {
         refusal = {405, "only GET is answered"};
         return false;

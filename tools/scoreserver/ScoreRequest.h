@@ -38,11 +38,16 @@ struct ScoreRequest {
     Submission submission;
 };
 
-// Reads a complete head (up to its blank line). The kind and keepAlive are set as soon as the request line
-// is read, so that a refused submission still counts as one. False with the refusal filled in.
+// Reads a complete head (up to its blank line). The kind is set as soon as the request line is read, so that
+// a refused submission still counts as one, and keepAlive once the header lines are read: a head whose
+// lines another reader could take otherwise never keeps the connection. False with the refusal filled in.
 bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreRequest& request, Refusal& refusal);
 
 const char* kindName(RequestKind kind);
+
+// True when the bytes hold a line feed without a carriage return before it, or a carriage return followed by
+// another byte: a head that is not read as it was sent, refused at once rather than waited for.
+bool holdsBareLineBreak(std::string_view bytes);
 
 // The "entry" elements of a table, best first, ranked from 1.
 std::string tableEntries(const std::vector<ScoreRow>& rows);

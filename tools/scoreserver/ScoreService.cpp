@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "ServiceLog.h"
@@ -19,6 +21,21 @@ namespace scoreserver {
 namespace {
 
 constexpr size_t kBatchLimit = 64;
+constexpr size_t kRefusalLinesPerPeer = 5;
+constexpr auto kReportInterval = std::chrono::seconds(60);
+constexpr auto kTokenSweepInterval = std::chrono::hours(1);
+constexpr int64_t kTokenLimit = 1000000;
+// Descriptors besides the connections: the listeners, each loop's epoll and wake, the database with its
+// journal, the log and a margin.
+constexpr size_t kSpareDescriptors = 64;
+
+// The longest queue of connections the kernel keeps for a listening socket.
+int listenBacklog()
+{
+    std::ifstream limit("/proc/sys/net/core/somaxconn");
+    int value = 0;
+    return limit >> value && value > 0 ? value : SOMAXCONN;
+}
 
 // "host:port", "[v6]:port" or ":port" (every address) into its parts; false when it is none of them.
 bool splitListen(const std::string& text, std::string& host, std::string& port)
@@ -55,7 +72,10 @@ ScoreService::ScoreService(const ServiceConfig& config, ServiceLog& log)
     : m_config(config)
     , m_log(log)
     , m_database(kTableRows)
-    , m_peers(config.peerConnections, config.peerSubmitsPerMinute, config.peerSubmitBurst)
+    , m_peers(config.peerConnections, config.peerSubmitsPerMinute, config.peerSubmitBurst,
+              config.peerRequestsPerMinute, config.peerRequestBurst)
+    , m_lastRefusalReport(Clock::now())
+    , m_refusals(kRefusalLinesPerPeer, kReportInterval)
 {
 }
 
@@ -111,6 +131,7 @@ bool ScoreService::listen(std::string& error)
     }
     std::set<std::string> seen;
     std::string lastFailure;
+    const int backlog = listenBacklog();
     for (addrinfo* a = found; a; a = a->ai_next) {
         sockaddr_storage where{};
         std::memcpy(&where, a->ai_addr, a->ai_addrlen);
@@ -129,7 +150,8 @@ bool ScoreService::listen(std::string& error)
             if (a->ai_family == AF_INET6)
                 ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
         }
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&where), a->ai_addrlen) != 0 || ::listen(fd, 128) != 0) {
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&where), a->ai_addrlen) != 0 ||
+            ::listen(fd, backlog) != 0) {
             lastFailure = shownAddress(reinterpret_cast<sockaddr*>(&where)) + ": " + std::strerror(errno);
             if (fd >= 0)
                 ::close(fd);
@@ -152,8 +174,38 @@ bool ScoreService::listen(std::string& error)
     return true;
 }
 
+// Every connection holds a descriptor: the soft limit is raised to what the connections need, or the start
+// is refused while the operator can still see why.
+bool ScoreService::fitDescriptorLimit(std::string& error)
+{
+    const rlim_t needed = rlim_t(m_config.maxConnections) + rlim_t(2 * m_config.eventLoops) + kSpareDescriptors;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < needed) {
+        error = "--max-connections " + std::to_string(m_config.maxConnections) + " needs " + std::to_string(needed) +
+                " file descriptors, but at most " + std::to_string(limit.rlim_max) +
+                " are allowed (raise the hard limit, e.g. LimitNOFILE= or ulimit -Hn, or lower --max-connections)";
+        return false;
+    }
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = needed;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        error = std::string("cannot raise the file descriptor limit to ") + std::to_string(needed) + ": " +
+                std::strerror(errno);
+        return false;
+    }
+    m_log.line("raised the file descriptor limit from " + std::to_string(before) + " to " + std::to_string(needed) +
+               " for --max-connections " + std::to_string(m_config.maxConnections));
+    return true;
+}
+
 bool ScoreService::start(std::string& error)
 {
+    for (const std::string& warning : m_config.warnings)
+        m_log.line("warning: " + warning);
+    if (!fitDescriptorLimit(error))
+        return false;
     if (!m_database.open(m_config.databasePath, error)) {
         error = "cannot open the database " + m_config.databasePath + ": " + error;
         return false;
@@ -180,7 +232,9 @@ bool ScoreService::start(std::string& error)
     for (const ModeRule& mode : m_config.modes)
         modes += " " + mode.name + ":1-" + std::to_string(mode.lastLevel);
     m_log.line("listening on" + listening + "; database " + m_config.databasePath + ": " +
-               m_database.openingNote() + "; modes" + modes + "; token key: " + m_config.tokenKeySource);
+               m_database.openingNote() + "; modes" + modes + "; token key: " + m_config.tokenKeySource +
+               "; tokens kept " + std::to_string(m_config.tokenRetentionDays) + " days");
+    forgetOldTokens();
     m_writer = std::thread([this] { writerLoop(); });
     return true;
 }
@@ -217,10 +271,23 @@ bool ScoreService::evictIdleElsewhere(const ServiceLoop* asking)
     return false;
 }
 
-// Refused connections are counted and reported once a second, so that a flood does not flood the log.
-void ScoreService::reportRefusals(Clock::time_point now)
+ServiceLoop* ScoreService::fullestLoopBut(const ServiceLoop* asking)
 {
-    if (now - m_lastRefusalReport < std::chrono::seconds(1))
+    ServiceLoop* fullest = nullptr;
+    for (const auto& loop : m_loops) {
+        if (loop.get() != asking && loop->held() > 0 && (!fullest || loop->held() > fullest->held()))
+            fullest = loop.get();
+    }
+    return fullest;
+}
+
+// Refused connections and requests are counted and reported once a minute, so that a flood does not flood
+// the log.
+void ScoreService::reportRefusals(Clock::time_point now, bool final)
+{
+    for (const std::string& line : m_refusals.summaries(now, final))
+        m_log.line(line);
+    if (!final && now - m_lastRefusalReport < kReportInterval)
         return;
     m_lastRefusalReport = now;
     if (const uint64_t full = m_refusedFull.exchange(0))
@@ -229,8 +296,27 @@ void ScoreService::reportRefusals(Clock::time_point now)
     if (const uint64_t peer = m_refusedPeer.exchange(0))
         m_log.line("refused " + std::to_string(peer) + " connections with 503: their peer held " +
                    std::to_string(m_config.peerConnections) + " connections");
+    if (const uint64_t evicted = m_evictedHeads.exchange(0))
+        m_log.line("closed " + std::to_string(evicted) +
+                   " unfinished request heads of peers holding more connections, to make room");
     if (const uint64_t failures = m_acceptFailures.exchange(0))
         m_log.line("could not accept " + std::to_string(failures) + " times: out of file descriptors");
+}
+
+// Runs in the writer, at start and then hourly after a batch.
+void ScoreService::forgetOldTokens()
+{
+    m_tokensForgotten = std::chrono::steady_clock::now();
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    int64_t forgotten = 0;
+    std::string error;
+    if (!m_database.forgetTokens(now - int64_t(m_config.tokenRetentionDays) * 86400, kTokenLimit, forgotten, error))
+        m_log.line("cannot forget old tokens: " + error);
+    else if (forgotten > 0)
+        m_log.line("forgot " + std::to_string(forgotten) + " tokens seen over " +
+                   std::to_string(m_config.tokenRetentionDays) + " days ago or past the newest " +
+                   std::to_string(kTokenLimit));
 }
 
 void ScoreService::run()
@@ -242,7 +328,7 @@ void ScoreService::run()
     for (std::thread& other : others)
         other.join();
     stopWriter();
-    reportRefusals(Clock::now() + std::chrono::seconds(1));
+    reportRefusals(Clock::now(), true);
     m_log.line("stopped");
 }
 
@@ -273,6 +359,8 @@ void ScoreService::writerLoop()
         }
         if (m_beforeStore)
             m_beforeStore();
+        if (std::chrono::steady_clock::now() - m_tokensForgotten >= kTokenSweepInterval)
+            forgetOldTokens();
         std::vector<Submission> batch;
         batch.reserve(jobs.size());
         for (const Job& job : jobs)

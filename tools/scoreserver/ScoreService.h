@@ -6,8 +6,10 @@
 // for the request head and another from a ready reply for reading it (the service's own time storing a
 // submission counts for neither), a cap on connections in all and per peer, and a per-peer rate of
 // submissions. A connection is kept open for further requests when the client asks for it, for a while
-// and for a number of requests; when the service is full, idle kept connections are closed to make room.
-// One log line per request and per failure.
+// and for a number of requests; when the service is full, idle kept connections are closed to make room,
+// then the request heads a peer holding more connections than the newcomer's has waited on longest.
+// One log line per answered request and per failure; past the first few of an interval, a peer's refusals
+// are counted and summed up once a minute.
 
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "PeerLimits.h"
+#include "RefusalDigest.h"
 #include "ScoreDatabase.h"
 #include "ScoreRequest.h"
 #include "ServiceConfig.h"
@@ -75,13 +78,18 @@ private:
         Submission submission;
     };
 
+    bool fitDescriptorLimit(std::string& error);
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
     void queue(Job job);
     // Asks another loop than the one given to close one of its idle kept connections; false when none has one.
     bool evictIdleElsewhere(const ServiceLoop* asking);
-    void reportRefusals(Clock::time_point now);
+    // The other loop holding most connections; null when none holds any.
+    ServiceLoop* fullestLoopBut(const ServiceLoop* asking);
+    // Writes what was counted (once a minute, at once when final).
+    void reportRefusals(Clock::time_point now, bool final = false);
+    void forgetOldTokens();
     void writerLoop();
     void stopWriter();
 
@@ -103,7 +111,9 @@ private:
     std::atomic<uint64_t> m_refusedFull{0};
     std::atomic<uint64_t> m_refusedPeer{0};
     std::atomic<uint64_t> m_acceptFailures{0};
+    std::atomic<uint64_t> m_evictedHeads{0};
     Clock::time_point m_lastRefusalReport;
+    RefusalDigest m_refusals;
 
     std::mutex m_tablesMutex;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const Table>> m_tables;
@@ -112,6 +122,7 @@ private:
     std::condition_variable m_jobsReady;
     std::deque<Job> m_jobs;
     bool m_writerStop = false;
+    std::chrono::steady_clock::time_point m_tokensForgotten;
     std::thread m_writer;
 };
 

@@ -1,7 +1,10 @@
 #include "ServiceConfig.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,8 +17,12 @@ const char* const kUsage =
     "                   [--idle-timeout SECONDS] [--requests-per-connection N] [--event-loops N]\n"
     "                   [--max-connections N] [--peer-connections N]\n"
     "                   [--peer-submits-per-minute N] [--peer-submit-burst N]\n"
+    "                   [--peer-requests-per-minute N] [--peer-request-burst N] [--token-retention-days N]\n"
+    "       scoreserver --help | --version\n"
     "The token key comes from --token-key-file, else from the environment variable SCORESERVER_TOKEN_KEY,\n"
-    "else it is the game's built-in key.\n";
+    "else it is the game's built-in key. SIGHUP reopens the log; SIGINT and SIGTERM stop the service.\n";
+
+const char* const kVersion = "scoreserver " SCORESERVER_VERSION_TEXT "\n";
 
 namespace {
 
@@ -64,12 +71,19 @@ const ModeRule* ServiceConfig::findMode(const std::string& mode) const
     return nullptr;
 }
 
-bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error)
+bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error, std::string& warning)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the token key file " + path + ": " + std::strerror(errno);
         return false;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IROTH | S_IWOTH | S_IWGRP))) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+        warning = "the token key file " + path + " has mode " + mode +
+                  ": other users can read or change it; make it private with chmod 600";
     }
     std::getline(file, key);
     if (!key.empty() && key.back() == '\r')
@@ -88,6 +102,14 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
     bool modesGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
+        if (option == "--help" || option == "-h") {
+            config.helpAsked = true;
+            return true;
+        }
+        if (option == "--version") {
+            config.versionAsked = true;
+            return true;
+        }
         if (option == "--token-key") {
             error = "--token-key is not taken: a key on the command line is readable by every local user; use "
                     "--token-key-file or the environment variable SCORESERVER_TOKEN_KEY";
@@ -163,12 +185,24 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
                 return false;
             }
             config.peerSubmitsPerMinute = number;
-        } else if (option == "--peer-submit-burst") {
+        } else if (option == "--peer-submit-burst" || option == "--peer-request-burst") {
             if (!readCount(value, 1, 1000000, count)) {
-                error = "--peer-submit-burst needs a number from 1 to 1000000, not " + value;
+                error = option + " needs a number from 1 to 1000000, not " + value;
                 return false;
             }
-            config.peerSubmitBurst = int32_t(count);
+            (option == "--peer-submit-burst" ? config.peerSubmitBurst : config.peerRequestBurst) = int32_t(count);
+        } else if (option == "--peer-requests-per-minute") {
+            if (!readNumber(value, 0.001, 1e9, number)) {
+                error = "--peer-requests-per-minute needs a number above 0, not " + value;
+                return false;
+            }
+            config.peerRequestsPerMinute = number;
+        } else if (option == "--token-retention-days") {
+            if (!readCount(value, 1, 36500, count)) {
+                error = "--token-retention-days needs a number from 1 to 36500, not " + value;
+                return false;
+            }
+            config.tokenRetentionDays = int32_t(count);
         } else {
             error = "unknown option: " + option;
             return false;
@@ -179,8 +213,11 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
         return false;
     }
     if (!keyFile.empty()) {
-        if (!readTokenKeyFile(keyFile, config.tokenKey, error))
+        std::string warning;
+        if (!readTokenKeyFile(keyFile, config.tokenKey, error, warning))
             return false;
+        if (!warning.empty())
+            config.warnings.push_back(warning);
         config.tokenKeySource = "file " + keyFile;
     } else if (const char* key = std::getenv(kTokenKeyVariable)) {
         if (*key == '\0') {

@@ -43,6 +43,20 @@ struct ServiceConfig {
     // Submissions of one peer: a burst, then one more every 60 / rate seconds.
     double peerSubmitsPerMinute = 6.0;
     int32_t peerSubmitBurst = 10;
+    // Requests of any kind of one peer, the same way: past them a request is refused and its connection closed.
+    double peerRequestsPerMinute = 60.0;
+    int32_t peerRequestBurst = 60;
+    // A connection is closed after this many refused requests in a row.
+    int32_t refusalsPerConnection = 8;
+    // An accepted token is kept this long (and only the newest kTokenLimit are kept); a later replay of it
+    // stores nothing either, since a player's row only ever rises.
+    int32_t tokenRetentionDays = 30;
+
+    // Asked for on the command line: print the usage or the version and stop.
+    bool helpAsked = false;
+    bool versionAsked = false;
+    // What the operator should hear of (a key file others can read), for stderr and the log.
+    std::vector<std::string> warnings;
 
     bool knowsGame(const std::string& game) const;
     const ModeRule* findMode(const std::string& mode) const;
@@ -52,9 +66,11 @@ struct ServiceConfig {
 // the reason in error.
 bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error);
 
-// The key from the first line of a file, without its line end; false with the reason in error.
-bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error);
+// The key from the first line of a file, without its line end; false with the reason in error. A file other
+// users may read or change is taken with a warning, as ssh warns of such a key.
+bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error, std::string& warning);
 
 extern const char* const kUsage;
+extern const char* const kVersion;
 
 } // namespace scoreserver

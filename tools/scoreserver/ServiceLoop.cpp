@@ -23,6 +23,8 @@ constexpr auto kSweepInterval = std::chrono::milliseconds(25);
 constexpr auto kDrainLimit = std::chrono::seconds(1);
 constexpr auto kStopLimit = std::chrono::seconds(2);
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// Past three quarters of the connections, a request head has at most this long.
+constexpr auto kPressedHeadTime = std::chrono::seconds(2);
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -66,6 +68,11 @@ ServiceLoop::~ServiceLoop()
         ::close(fd);
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
         m_service.m_peers.closeConnection(connection.peer);
+    }
+    for (const Newcomer& newcomer : m_handed) {
+        ::close(newcomer.fd);
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        m_service.m_peers.closeConnection(newcomer.peer);
     }
     if (m_epoll >= 0)
         ::close(m_epoll);
@@ -188,37 +195,97 @@ void ServiceLoop::acceptFrom(int listener)
             ++m_service.m_refusedPeer;
             continue;
         }
-        if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom()) {
-            --m_service.m_open;
-            {
-                std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
-                m_service.m_peers.closeConnection(peer);
-            }
-            refuseConnection(fd, "the service is busy");
-            ++m_service.m_refusedFull;
+        Newcomer newcomer{fd, peer, shown};
+        if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom(peer)) {
+            if (ServiceLoop* other = m_service.fullestLoopBut(this))
+                other->hand(std::move(newcomer));
+            else
+                refuseAdmitted(newcomer);
             continue;
         }
-        Connection& c = m_connections[fd];
-        c.id = ++m_nextId;
-        c.fd = fd;
-        c.peer = peer;
-        c.shown = shown;
-        c.ready = Clock::now();
-        c.started = c.ready;
-        c.deadline = c.ready + std::chrono::milliseconds(config.requestTimeoutMilliseconds);
-        watch(c, EPOLLIN);
+        admit(std::move(newcomer));
     }
 }
 
+void ServiceLoop::admit(Newcomer newcomer)
+{
+    Connection& c = m_connections[newcomer.fd];
+    ++m_held;
+    c.id = ++m_nextId;
+    c.fd = newcomer.fd;
+    c.peer = std::move(newcomer.peer);
+    c.shown = std::move(newcomer.shown);
+    c.ready = Clock::now();
+    c.started = c.ready;
+    c.deadline = c.ready + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
+    watch(c, EPOLLIN);
+}
+
+// A connection counted for its peer and the service that finds no room.
+void ServiceLoop::refuseAdmitted(const Newcomer& newcomer)
+{
+    --m_service.m_open;
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        m_service.m_peers.closeConnection(newcomer.peer);
+    }
+    refuseConnection(newcomer.fd, "the service is busy");
+    ++m_service.m_refusedFull;
+}
+
+void ServiceLoop::hand(Newcomer newcomer)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_answersMutex);
+        m_handed.push_back(std::move(newcomer));
+    }
+    wake();
+}
+
 // A full service closes an idle kept connection, here or in another loop, rather than refuse a new one: a
-// client holding connections open between requests must not lock others out.
-bool ServiceLoop::makeRoom()
+// client holding connections open between requests must not lock others out. Else it closes a slow request
+// head here; when there is none, the caller hands the connection to the loop holding most connections,
+// which takes it in the same way or refuses it. Many slow heads from a few peers must not lock others out
+// either.
+bool ServiceLoop::makeRoom(const std::string& newcomer)
 {
     if (m_idle.load() > 0) {
         evictIdle(1);
         return true;
     }
-    return m_service.evictIdleElsewhere(this);
+    if (m_service.evictIdleElsewhere(this))
+        return true;
+    return evictSlowHead(newcomer);
+}
+
+// Of the request heads of peers holding more connections than the newcomer's peer now does, the one that
+// has waited longest is closed: peers holding as many as each other never push each other out.
+bool ServiceLoop::evictSlowHead(const std::string& newcomer)
+{
+    int victim = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        const PeerLimits& peers = m_service.m_peers;
+        size_t victimHeld = peers.connectionsOf(newcomer);
+        Clock::time_point victimStarted;
+        for (const auto& [fd, c] : m_connections) {
+            if (c.phase != Phase::Reading)
+                continue;
+            const size_t held = peers.connectionsOf(c.peer);
+            if (held > victimHeld || (victim >= 0 && held == victimHeld && c.started < victimStarted)) {
+                victim = fd;
+                victimHeld = held;
+                victimStarted = c.started;
+            }
+        }
+    }
+    if (victim < 0)
+        return false;
+    const std::string bytes = refusalReply({503, "the service is busy"});
+    [[maybe_unused]] const ssize_t sent = ::send(victim, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(m_connections.at(victim));
+    ++m_service.m_evictedHeads;
+    return true;
 }
 
 // The idle connections that have waited longest go first.
@@ -245,6 +312,7 @@ void ServiceLoop::close(Connection& c)
         m_service.m_peers.closeConnection(c.peer);
     }
     --m_service.m_open;
+    --m_held;
     m_connections.erase(c.fd);
 }
 
@@ -255,9 +323,12 @@ void ServiceLoop::reply(Connection& c, int status, std::string bytes, const std:
 
 void ServiceLoop::reply(Connection& c, int status, std::shared_ptr<const std::string> bytes, const std::string& result)
 {
-    char took[32];
-    std::snprintf(took, sizeof took, " (%.2f ms)", millisecondsSince(c.started));
-    m_service.m_log.line(c.shown + " " + c.what + " -> " + std::to_string(status) + " " + result + took);
+    c.refusedInARow = status == 200 ? 0 : c.refusedInARow + 1;
+    if (status == 200 || m_service.m_refusals.take(c.peer, status)) {
+        char took[32];
+        std::snprintf(took, sizeof took, " (%.2f ms)", millisecondsSince(c.started));
+        m_service.m_log.line(c.shown + " " + c.what + " -> " + std::to_string(status) + " " + result + took);
+    }
     c.out = std::move(bytes);
     c.sent = 0;
     c.phase = Phase::Writing;
@@ -280,7 +351,8 @@ void ServiceLoop::flush(Connection& c)
             watch(c, EPOLLOUT);
             return;
         }
-        m_service.m_log.line(c.shown + " " + c.what + ": the reply was not delivered: " + std::strerror(errno));
+        if (m_service.m_refusals.take(c.peer, 0))
+            m_service.m_log.line(c.shown + " " + c.what + ": the reply was not delivered: " + std::strerror(errno));
         close(c);
         return;
     }
@@ -353,6 +425,14 @@ bool ServiceLoop::takeHead(Connection& c)
     if (c.in.empty())
         return false;
     const size_t end = c.in.find("\r\n\r\n");
+    const size_t headBytes = std::min(end == std::string::npos ? c.in.size() : end + 4, kMaxHeadBytes);
+    if (holdsBareLineBreak(std::string_view(c.in).substr(0, headBytes))) {
+        c.what = "other";
+        c.keep = false;
+        reply(c, 400, refusalReply({400, "a line of the request head ends without CR LF"}),
+              "a line of the request head ends without CR LF");
+        return true;
+    }
     if (end != std::string::npos && end + 4 <= kMaxHeadBytes) {
         const std::string head = c.in.substr(0, end + 4);
         c.in.erase(0, end + 4);
@@ -398,22 +478,31 @@ void ServiceLoop::dispatch(Connection& c, std::string_view head)
     Refusal refusal;
     bool parsed = parseRequest(head, m_service.m_config, request, refusal);
     c.what = describe(request);
-    c.keep = request.keepAlive && c.answered + 1 < m_service.m_config.requestsPerConnection &&
-             !m_service.m_stopping.load();
-    if (request.kind == RequestKind::Submit) {
-        double wait = 0.0;
-        bool allowed = false;
-        {
-            std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
-            allowed = m_service.m_peers.takeSubmit(c.peer, Clock::now(), wait);
-        }
-        if (!allowed) {
-            parsed = false;
-            refusal = {429, "too many submissions from your address; the next one in " +
-                                std::to_string(int(wait) + 1) + " s"};
-        }
+    const ServiceConfig& config = m_service.m_config;
+    c.keep = request.keepAlive && c.answered + 1 < config.requestsPerConnection && !m_service.m_stopping.load();
+    double wait = 0.0;
+    bool requestAllowed = false;
+    bool submitAllowed = true;
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
+        requestAllowed = m_service.m_peers.takeRequest(c.peer, Clock::now(), wait);
+        if (requestAllowed && request.kind == RequestKind::Submit)
+            submitAllowed = m_service.m_peers.takeSubmit(c.peer, Clock::now(), wait);
+    }
+    if (!requestAllowed) {
+        parsed = false;
+        c.keep = false;
+        refusal = {429, "too many requests from your address; the next one in " + std::to_string(int(wait) + 1) +
+                            " s"};
+    } else if (!submitAllowed) {
+        parsed = false;
+        refusal = {429, "too many submissions from your address; the next one in " +
+                            std::to_string(int(wait) + 1) + " s"};
     }
     if (!parsed) {
+        // A connection that is refused over and over is not kept for more of the same.
+        if (c.refusedInARow + 1 >= config.refusalsPerConnection)
+            c.keep = false;
         reply(c, refusal.status, refusalReply(refusal, c.keep), refusal.reason);
         return;
     }
@@ -458,6 +547,17 @@ void ServiceLoop::takeAnswers()
     [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
     if (const size_t evictions = m_evictions.exchange(0))
         evictIdle(evictions);
+    std::vector<Newcomer> handed;
+    {
+        std::lock_guard<std::mutex> lock(m_answersMutex);
+        handed.swap(m_handed);
+    }
+    for (Newcomer& n : handed) {
+        if (!m_service.m_stopping.load() && evictSlowHead(n.peer))
+            admit(std::move(n));
+        else
+            refuseAdmitted(n);
+    }
     std::vector<Answer> answers;
     {
         std::lock_guard<std::mutex> lock(m_answersMutex);
@@ -472,24 +572,34 @@ void ServiceLoop::takeAnswers()
     }
 }
 
+// Past three quarters of the connections, request heads have a shorter time, so that slow ones give their
+// place up sooner.
 void ServiceLoop::sweep(Clock::time_point now)
 {
+    const ServiceConfig& config = m_service.m_config;
+    const auto headTime = std::chrono::milliseconds(config.requestTimeoutMilliseconds);
+    const bool pressed = m_service.m_open.load() * 4 >= config.maxConnections * 3 && headTime > kPressedHeadTime;
     std::vector<int> expired;
     for (const auto& [fd, c] : m_connections) {
-        if (c.phase != Phase::Processing && now >= c.deadline)
+        const bool headOver = pressed && c.phase == Phase::Reading && now >= c.started + kPressedHeadTime;
+        if (c.phase != Phase::Processing && (now >= c.deadline || headOver))
             expired.push_back(fd);
     }
-    const std::string seconds = std::to_string(m_service.m_config.requestTimeoutMilliseconds / 1000.0).substr(0, 5);
+    const auto shown = [](Clock::duration time) {
+        return std::to_string(std::chrono::duration<double>(time).count()).substr(0, 5);
+    };
     for (const int fd : expired) {
         Connection& c = m_connections.at(fd);
         if (c.phase == Phase::Reading) {
             const std::string bytes = refusalReply({408, "the request did not arrive in time"});
             [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            m_service.m_log.line(c.shown + " ? -> 408 no complete request within " + seconds + " s of " +
-                                 (c.answered ? "its first byte" : "accept") + " (" + std::to_string(c.in.size()) +
-                                 " bytes)");
-        } else if (c.phase == Phase::Writing) {
-            m_service.m_log.line(c.shown + " " + c.what + ": the reply was not read within " + seconds + " s");
+            if (m_service.m_refusals.take(c.peer, 408))
+                m_service.m_log.line(c.shown + " ? -> 408 no complete request within " +
+                                     shown(now < c.deadline ? kPressedHeadTime : headTime) + " s of " +
+                                     (c.answered ? "its first byte" : "accept") + " (" + std::to_string(c.in.size()) +
+                                     " bytes)");
+        } else if (c.phase == Phase::Writing && m_service.m_refusals.take(c.peer, 0)) {
+            m_service.m_log.line(c.shown + " " + c.what + ": the reply was not read within " + shown(headTime) + " s");
         }
         close(c);
     }

@@ -46,6 +46,15 @@ public:
     // Called by another loop when the service is full: this loop closes one of its idle connections soon.
     // False when it holds none.
     bool askToEvictIdle();
+    // A connection accepted by a full loop that found no room, counted for its peer and the service: this loop
+    // makes room for it by closing a slow request head, or refuses it.
+    struct Newcomer {
+        int fd;
+        std::string peer;
+        std::string shown;
+    };
+    void hand(Newcomer newcomer);
+    size_t held() const { return m_held.load(); }
 
 private:
     // Idle: kept open after a reply, no byte of the next request yet.
@@ -62,6 +71,7 @@ private:
         // The current reply leaves the connection open for another request.
         bool keep = false;
         int32_t answered = 0;
+        int32_t refusedInARow = 0;
         std::string in;
         std::shared_ptr<const std::string> out;
         size_t sent = 0;
@@ -76,7 +86,7 @@ private:
 
     void watchListeners();
     void acceptFrom(int listener);
-    bool makeRoom();
+    bool makeRoom(const std::string& newcomer);
     void refuseConnection(int fd, const char* reason);
     void onEvent(int fd, uint32_t events);
     void serve(int fd);
@@ -93,6 +103,9 @@ private:
     void unwatch(Connection& c);
     void takeAnswers();
     void evictIdle(size_t count);
+    bool evictSlowHead(const std::string& newcomer);
+    void admit(Newcomer newcomer);
+    void refuseAdmitted(const Newcomer& newcomer);
     void sweep(Clock::time_point now);
     void beginStopping();
 
@@ -109,6 +122,8 @@ private:
     std::vector<Answer> m_answers;
     std::atomic<size_t> m_idle{0};
     std::atomic<size_t> m_evictions{0};
+    std::atomic<size_t> m_held{0};
+    std::vector<Newcomer> m_handed;
 };
 
 } // namespace scoreserver

@@ -1,4 +1,5 @@
-// scoreserver --db FILE [options]: our score service (the options are in ServiceConfig.cpp's usage text).
+// scoreserver --db FILE [options]: our score service (the options are in ServiceConfig.cpp's usage text,
+// which --help prints).
 // It names the addresses it listens on in its first line of output; its log goes to stderr or --log FILE.
 // SIGINT and SIGTERM end it after the submissions it holds are stored and answered; SIGHUP reopens the log.
 
@@ -38,6 +39,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scoreserver: %s\n%s", error.c_str(), scoreserver::kUsage);
         return 2;
     }
+    if (config.helpAsked || config.versionAsked) {
+        std::fputs(config.helpAsked ? scoreserver::kUsage : scoreserver::kVersion, stdout);
+        return 0;
+    }
+    for (const std::string& warning : config.warnings)
+        std::fprintf(stderr, "scoreserver: warning: %s\n", warning.c_str());
     scoreserver::ServiceLog log;
     if (!log.open(config.logPath, error)) {
         std::fprintf(stderr, "scoreserver: %s\n", error.c_str());

@@ -44,12 +44,12 @@ TEST(KeptConnection, TheServiceKeepsAConnectionOnlyWhenTheClientMayUseItAgain)
     const std::vector<KeepCase> cases{
         {"HTTP/1.1", test::fetchLine("S"), 200, true},
         {"HTTP/1.1, close", fetch + "HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, false},
-        {"HTTP/1.1, close among tokens", fetch + "HTTP/1.1\r\nconnection:  Keep-Alive, CLOSE \r\n\r\n", 200, false},
+        {"HTTP/1.1, close among tokens", fetch + "HTTP/1.1\r\nHost: x\r\nconnection:  Keep-Alive, CLOSE \r\n\r\n", 200, false},
         {"HTTP/1.0", fetch + "HTTP/1.0\r\n\r\n", 200, false},
         {"HTTP/1.0, keep-alive", fetch + "HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200, true},
-        {"a body announced", fetch + "HTTP/1.1\r\nContent-Length: 5\r\n\r\n", 200, false},
-        {"a chunked body announced", fetch + "HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 200, false},
-        {"an empty body", fetch + "HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 200, true},
+        {"a body announced", fetch + "HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n", 200, false},
+        {"a chunked body announced", fetch + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 200, false},
+        {"an empty body", fetch + "HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 200, true},
         {"a malformed request line", "GET /globalhs.jsp HTTP/2\r\n\r\n", 400, false},
         {"a refused submission", test::submitLine("game=WZLD&mode=S&name=A&score=x&s=1"), 403, true},
     };
@@ -81,7 +81,7 @@ TEST(KeptConnection, RequestsSentAheadAreAnsweredInOrder)
     const int fd = test::connectFrom(running.port(), "127.0.0.1");
     ASSERT_GE(fd, 0);
     sendAll(fd, test::submitLine(test::submitQuery("Ann", 700, 2, "R")) + test::fetchLine("S") +
-                    "GET /globalhs.jsp?game=WZLD&mode=R HTTP/1.1\r\nConnection: close\r\n\r\n");
+                    "GET /globalhs.jsp?game=WZLD&mode=R HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     std::string pending;
     const std::string submitted = test::readReply(fd, pending);
     const std::string normal = test::readReply(fd, pending);

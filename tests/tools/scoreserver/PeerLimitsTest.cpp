@@ -18,13 +18,16 @@ struct PeerCase {
     const char* shown;
 };
 
+// A subscriber is often given a /56: its 256 /64 networks are one peer.
 TEST(PeerLimits, AnIpv4AddressOrAnIpv6NetworkIsOnePeer)
 {
     const std::vector<PeerCase> cases{
         {"203.0.113.9", 5000, "203.0.113.9", "203.0.113.9:5000"},
-        {"2001:db8:1:2:3:4:5:6", 7, "2001:db8:1:2::/64", "[2001:db8:1:2:3:4:5:6]:7"},
-        {"2001:db8:1:2:ffff::1", 8, "2001:db8:1:2::/64", "[2001:db8:1:2:ffff::1]:8"},
-        {"2001:db8:1:3::1", 9, "2001:db8:1:3::/64", "[2001:db8:1:3::1]:9"},
+        {"2001:db8:1:2:3:4:5:6", 7, "2001:db8:1::/56", "[2001:db8:1:2:3:4:5:6]:7"},
+        {"2001:db8:1:2:ffff::1", 8, "2001:db8:1::/56", "[2001:db8:1:2:ffff::1]:8"},
+        {"2001:db8:1:ff::1", 9, "2001:db8:1::/56", "[2001:db8:1:ff::1]:9"},
+        {"2001:db8:1:100::1", 9, "2001:db8:1:100::/56", "[2001:db8:1:100::1]:9"},
+        {"2001:db8:2:ab::1", 9, "2001:db8:2::/56", "[2001:db8:2:ab::1]:9"},
         {"::ffff:198.51.100.7", 10, "198.51.100.7", "198.51.100.7:10"},
     };
     for (const PeerCase& c : cases) {
@@ -66,6 +69,29 @@ TEST(PeerLimits, ConnectionsAreCappedAndSubmissionsRefillAtTheRate)
     // A peer with nothing open and its allowance back is forgotten; one that holds a connection is not.
     limits.sweep(start + std::chrono::seconds(60));
     EXPECT_EQ(limits.peerCount(), 2u);
+}
+
+// Requests of any kind have their own allowance beside the submissions'; a peer is forgotten only with both
+// back in full.
+TEST(PeerLimits, RequestsHaveTheirOwnAllowance)
+{
+    PeerLimits limits(2, 60.0, 5, 60.0, 2);
+    const auto start = PeerLimits::Clock::now();
+    double wait = 0.0;
+    EXPECT_TRUE(limits.takeRequest("a", start, wait));
+    EXPECT_TRUE(limits.takeRequest("a", start, wait));
+    EXPECT_FALSE(limits.takeRequest("a", start, wait));
+    EXPECT_NEAR(wait, 1.0, 1e-6);
+    EXPECT_TRUE(limits.takeSubmit("a", start, wait));
+    EXPECT_TRUE(limits.takeRequest("b", start, wait));
+    EXPECT_TRUE(limits.takeRequest("a", start + std::chrono::milliseconds(1100), wait));
+    EXPECT_TRUE(limits.openConnection("c"));
+    EXPECT_EQ(limits.connectionsOf("c"), 1u);
+    EXPECT_EQ(limits.connectionsOf("d"), 0u);
+    limits.sweep(start + std::chrono::milliseconds(500));
+    EXPECT_EQ(limits.peerCount(), 3u);
+    limits.sweep(start + std::chrono::seconds(60));
+    EXPECT_EQ(limits.peerCount(), 1u);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-// The service's store on its own: one best row per player, tables trimmed to the rows shown, tokens kept,
-// and a file of the first layout (every submission a row) taken over without losing its best rows.
+// The service's store on its own: one best row per player, tables trimmed to the rows shown, tokens kept
+// for their time and replays after it storing nothing, and files of the older layouts taken over without
+// losing their rows or tokens.
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,99 @@ TEST(ScoreDatabase, KeepsTheBestRowOfEachPlayerAndOnlyTheRowsShown)
     EXPECT_EQ(database.submit({again})[0].status, 409);
     EXPECT_TRUE(names(database, "R").empty());
     EXPECT_EQ(names(database), (std::vector<std::string>{"Bob:70", "Fay:65", "Ann:60", "Cy:60"}));
+}
+
+int64_t tokenCount(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM tokens", -1, &count, nullptr), SQLITE_OK);
+    const int64_t tokens = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return tokens;
+}
+
+struct ReplayCase {
+    const char* name;
+    Submission submission;
+    int status;
+    const char* reason;
+};
+
+// Within their time tokens refuse a replay as seen before; once forgotten, the same submissions come back
+// as scores that change nothing: a player's row only rises, and a row pushed out stays below the table.
+TEST(ScoreDatabase, TokensAreKeptForTheirTimeAndAReplayAfterItStoresNothing)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("s.db");
+    ScoreDatabase database(3);
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    const int64_t day = 86400;
+    const int64_t start = 1700000000;
+    ASSERT_EQ(database.submit({entry("Ann", 50), entry("Bob", 70)}, start)[0].status, 200);
+    ASSERT_EQ(database.submit({entry("Ann", 60), entry("Cy", 80), entry("Dee", 90)}, start + 20 * day)[0].status,
+              200);
+    const std::vector<std::string> table{"Dee:90", "Cy:80", "Bob:70"};
+    ASSERT_EQ(names(database), table);
+    int64_t forgotten = 0;
+    ASSERT_TRUE(database.forgetTokens(start + 31 * day - 30 * day, 1000, forgotten, error)) << error;
+    EXPECT_EQ(forgotten, 2);
+    EXPECT_EQ(tokenCount(path), 3);
+
+    const std::vector<ReplayCase> replays{
+        {"kept, of a row in the table", entry("Dee", 90), 409, "the token was used before"},
+        {"kept, of a row pushed out", entry("Ann", 60), 409, "the token was used before"},
+        {"forgotten, of a row in the table", entry("Bob", 70), 200, "not above the player's best"},
+        {"forgotten, of a row pushed out", entry("Ann", 50), 200, "below the table"},
+    };
+    for (const ReplayCase& c : replays) {
+        const auto outcome = database.submit({c.submission}, start + 31 * day)[0];
+        EXPECT_EQ(outcome.status, c.status) << c.name;
+        EXPECT_EQ(outcome.reason, c.reason) << c.name;
+        EXPECT_EQ(names(database), table) << c.name;
+    }
+
+    // Past the newest ones kept, the oldest go first.
+    ASSERT_TRUE(database.forgetTokens(0, 2, forgotten, error)) << error;
+    EXPECT_EQ(tokenCount(path), 2);
+    EXPECT_EQ(database.submit({entry("Bob", 70)}, start + 32 * day)[0].status, 409);
+}
+
+// The second layout kept tokens without their time: taken over, they count as seen at that moment.
+TEST(ScoreDatabase, TakesOverTheSecondLayoutWithItsTokens)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("v2.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE best (game BLOB NOT NULL, mode BLOB NOT NULL, name BLOB NOT NULL,"
+            " points INTEGER NOT NULL, level INTEGER NOT NULL, sequence INTEGER NOT NULL,"
+            " PRIMARY KEY (game, mode, name)) WITHOUT ROWID;"
+            "CREATE INDEX best_by_rank ON best (game, mode, points DESC, sequence);"
+            "CREATE TABLE tokens (game BLOB NOT NULL, token BLOB NOT NULL, PRIMARY KEY (game, token)) WITHOUT ROWID;"
+            "INSERT INTO best VALUES (CAST('WZLD' AS BLOB), CAST('S' AS BLOB), CAST('Ann' AS BLOB), 50, 1, 1);"
+            "INSERT INTO tokens VALUES (CAST('WZLD' AS BLOB), CAST('t-S-Ann-50' AS BLOB));"
+            "PRAGMA user_version = 2;";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ScoreDatabase database(3);
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    EXPECT_EQ(database.openingNote(), "1 rows in 1 tables");
+    EXPECT_EQ(names(database), (std::vector<std::string>{"Ann:50"}));
+    int64_t forgotten = 0;
+    const int64_t now = int64_t(std::time(nullptr));
+    ASSERT_TRUE(database.forgetTokens(now - 86400, 1000, forgotten, error)) << error;
+    EXPECT_EQ(forgotten, 0);
+    EXPECT_EQ(database.submit({entry("Ann", 50)})[0].status, 409);
+    EXPECT_EQ(database.submit({entry("Bob", 40)})[0].status, 200);
+    EXPECT_EQ(tokenCount(path), 2);
 }
 
 TEST(ScoreDatabase, TakesOverTheFirstLayoutAndKeepsItsRows)

@@ -1,5 +1,7 @@
 #include "ScoreServiceSupport.h"
 
+#include <fstream>
+#include <sstream>
 
 #include "engine/io/MemoryInputStream.h"
 #include "engine/io/XmlInputSource.h"
@@ -38,6 +40,8 @@ scoreserver::ServiceConfig testConfig(const TempFolder& folder)
     config.tokenKey = kTestKey;
     config.peerSubmitsPerMinute = 60000.0;
     config.peerSubmitBurst = 1000;
+    config.peerRequestsPerMinute = 600000.0;
+    config.peerRequestBurst = 100000;
     config.requestTimeoutMilliseconds = 5000;
     return config;
 }
@@ -82,6 +86,14 @@ std::vector<Row> tableOf(int port, const std::string& mode)
     const std::string reply = rawExchange(port, fetchLine(mode));
     EXPECT_EQ(httpStatus(reply), 200) << reply.substr(0, 200);
     return rowsOf(reply);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 } // namespace test

@@ -57,4 +57,7 @@ struct Row {
 std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight = nullptr);
 std::vector<Row> tableOf(int port, const std::string& mode);
 
+// The whole file ("" when it cannot be read), such as the service's log.
+std::string readFile(const std::string& path);
+
 } // namespace test

@@ -8,10 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "ScoreServiceSupport.h"
@@ -22,14 +20,6 @@ namespace {
 
 using test::Row;
 using Rows = std::vector<Row>;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct HostileStep {
     const char* name;
@@ -87,11 +77,11 @@ TEST(ScoreService, HostileSubmissionsGetTheirStatusAndStoreNothing)
         {"nameTooLong", test::submitLine(test::submitQuery(tooLong, 500, 2)), 400, annBob, retro},
         {"lowerThanThePlayersBest", test::submitLine(test::submitQuery("Ann", 500, 5)), 200, annBob, retro},
         {"aboveThePlayersBest", test::submitLine(test::submitQuery("Ann", 900, 4)), 200, annBest, retro},
-        {"repeatedKey", "GET /globalhs.jsp?game=WZLD&mode=S&mode=R HTTP/1.1\r\n\r\n", 400, annBest, retro},
-        {"badPercent", "GET /globalhs.jsp?game=WZ%G1&mode=S HTTP/1.1\r\n\r\n", 400, annBest, retro},
-        {"nulInTheGame", "GET /globalhs.jsp?game=WZ%00LD&mode=S HTTP/1.1\r\n\r\n", 400, annBest, retro},
-        {"unknownPath", "GET /admin.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n", 404, annBest, retro},
-        {"post", "POST /addglobalhs.jsp?" + test::submitQuery("Eve", 500, 2) + " HTTP/1.1\r\n\r\n", 405, annBest,
+        {"repeatedKey", "GET /globalhs.jsp?game=WZLD&mode=S&mode=R HTTP/1.1\r\nHost: x\r\n\r\n", 400, annBest, retro},
+        {"badPercent", "GET /globalhs.jsp?game=WZ%G1&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400, annBest, retro},
+        {"nulInTheGame", "GET /globalhs.jsp?game=WZ%00LD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400, annBest, retro},
+        {"unknownPath", "GET /admin.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 404, annBest, retro},
+        {"post", "POST /addglobalhs.jsp?" + test::submitQuery("Eve", 500, 2) + " HTTP/1.1\r\nHost: x\r\n\r\n", 405, annBest,
          retro},
         {"notHttp", "HELLO\r\n\r\n", 400, annBest, retro},
         {"otherVersion", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/9.9\r\n\r\n", 400, annBest, retro},
@@ -203,10 +193,11 @@ TEST(ScoreService, TricklingClientsLockNobodyOut)
     }
     EXPECT_EQ(cut, 64);
     running.reset();
-    const std::string log = readFile(config.logPath);
+    const std::string log = test::readFile(config.logPath);
     EXPECT_NE(log.find(" ? -> 408 no complete request within 0.6"), std::string::npos) << log;
     EXPECT_NE(log.find("refused 24 connections with 503: their peer held 8 connections"), std::string::npos) << log;
-    EXPECT_NE(log.find("connections with 503: the service held 40 connections"), std::string::npos) << log;
+    EXPECT_NE(log.find("unfinished request heads of peers holding more connections, to make room"), std::string::npos)
+        << log;
 }
 
 TEST(ScoreService, SubmissionsAreRateLimitedPerPeer)
@@ -274,7 +265,7 @@ TEST(ScoreService, TheLogHasALinePerRequestAndNoKey)
         test::rawExchange(running.port(), test::submitLine(test::submitQuery("Mal\nlory", 99, 1)));
         test::rawExchange(running.port(), test::submitLine(test::submitQuery("Mallory", 99, 1)));
     }
-    const std::string log = readFile(config.logPath);
+    const std::string log = test::readFile(config.logPath);
     EXPECT_NE(log.find("listening on 127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find("token key: file /etc/scores.key"), std::string::npos) << log;
     EXPECT_NE(log.find(" 127.0.0.1:"), std::string::npos) << log;

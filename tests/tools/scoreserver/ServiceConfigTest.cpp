@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,9 @@ TEST(ServiceConfig, RefusesWhatItCannotUseWithTheReason)
         {{"--db", "s.db", "--peer-connections", "-1"}, "--peer-connections needs a number"},
         {{"--db", "s.db", "--token-key-file", "/nonexistent/key"}, "cannot read the token key file /nonexistent/key"},
         {{"--db", "s.db", "--frobnicate", "1"}, "unknown option: --frobnicate"},
+        {{"--db", "s.db", "--token-retention-days", "0"}, "--token-retention-days needs a number"},
+        {{"--db", "s.db", "--peer-requests-per-minute", "0"}, "--peer-requests-per-minute needs a number"},
+        {{"--db", "s.db", "--peer-request-burst", "x"}, "--peer-request-burst needs a number"},
     };
     for (const RefusedCase& c : cases) {
         ServiceConfig config;
@@ -109,6 +113,57 @@ TEST(ServiceConfig, TheKeyComesFromAFileOrTheEnvironmentAndDefaultsToTheGames)
     EXPECT_EQ(config.requestTimeoutMilliseconds, 250);
     EXPECT_EQ(config.idleTimeoutMilliseconds, 1500);
     EXPECT_EQ(config.requestsPerConnection, 7);
+}
+
+// Asked for anywhere on the line, the usage or the version is all there is to do; no --db is needed.
+TEST(ServiceConfig, HelpAndVersionNeedNothingElse)
+{
+    const Environment none(nullptr);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"--listen", ":1", "--help", "--frobnicate"}}) {
+        ServiceConfig config;
+        std::string error;
+        EXPECT_TRUE(scoreserver::parseCommandLine(args, config, error)) << error;
+        EXPECT_TRUE(config.helpAsked);
+    }
+    ServiceConfig config;
+    std::string error;
+    EXPECT_TRUE(scoreserver::parseCommandLine({"--version"}, config, error)) << error;
+    EXPECT_TRUE(config.versionAsked);
+    EXPECT_FALSE(config.helpAsked);
+    EXPECT_EQ(std::string(scoreserver::kVersion).rfind("scoreserver ", 0), 0u);
+    EXPECT_NE(std::string(scoreserver::kUsage).find("--token-retention-days"), std::string::npos);
+}
+
+struct KeyModeCase {
+    mode_t mode;
+    bool warned;
+};
+
+// As ssh warns of a private key others may read: the key is still taken, with a warning that says how to
+// mend the file.
+TEST(ServiceConfig, AKeyFileOthersMayReadIsTakenWithAWarning)
+{
+    const Environment none(nullptr);
+    test::TempFolder folder;
+    const std::string path = folder.file("key");
+    std::ofstream(path) << "the-key\n";
+    const std::vector<KeyModeCase> cases{{0600, false}, {0400, false}, {0640, false}, {0644, true},
+                                         {0604, true},  {0620, true},  {0602, true}};
+    for (const KeyModeCase& c : cases) {
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        ServiceConfig config;
+        std::string error;
+        ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", path}, config, error)) << error;
+        EXPECT_EQ(config.tokenKey, "the-key");
+        ASSERT_EQ(config.warnings.size(), c.warned ? 1u : 0u) << std::oct << c.mode;
+        if (c.warned) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(c.mode));
+            EXPECT_NE(config.warnings[0].find(std::string("has mode ") + mode), std::string::npos) << config.warnings[0];
+            EXPECT_NE(config.warnings[0].find("chmod 600"), std::string::npos) << config.warnings[0];
+        }
+    }
 }
 
 class LevelCounter : public engine::XmlDefaultHandler {

@@ -1,0 +1,122 @@
+// The service as an operator starts it: the program's --help and --version, the descriptors its connections
+// need, and the systemd unit it ships with.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ScoreServiceSupport.h"
+
+namespace {
+
+std::string binFolder()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// Runs the shell command and gives what it wrote on stdout and stderr, and its exit status (-1 when it did
+// not exit).
+int run(const std::string& command, std::string& output)
+{
+    output.clear();
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ProgramCase {
+    const char* args;
+    int status;
+    const char* output;
+};
+
+TEST(ServiceProgram, HelpAndVersionPrintAndExitZero)
+{
+    const std::vector<ProgramCase> cases{
+        {"--help", 0, "usage: scoreserver --db FILE"},
+        {"-h", 0, "usage: scoreserver --db FILE"},
+        {"--version", 0, "scoreserver 0."},
+        {"--frobnicate", 2, "scoreserver: unknown option or missing value: --frobnicate"},
+    };
+    for (const ProgramCase& c : cases) {
+        std::string output;
+        EXPECT_EQ(run("timeout 10 " + binFolder() + "/scoreserver " + c.args, output), c.status) << c.args;
+        EXPECT_NE(output.find(c.output), std::string::npos) << c.args << ": " << output;
+    }
+}
+
+// A soft descriptor limit below what the connections need is raised at start; a hard limit below it refuses
+// the start with the reason.
+TEST(ServiceProgram, TheDescriptorLimitFitsTheConnectionsOrTheStartIsRefused)
+{
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    if (original.rlim_max == RLIM_INFINITY || original.rlim_max < 1024)
+        GTEST_SKIP() << "the hard descriptor limit here is " << original.rlim_max;
+    {
+        test::TempFolder folder;
+        scoreserver::ServiceConfig config = test::testConfig(folder);
+        config.maxConnections = 600;
+        rlimit lowered = original;
+        lowered.rlim_cur = 256;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        {
+            test::RunningService running(config);
+            EXPECT_TRUE(running.started()) << running.error();
+            rlimit raised{};
+            ::getrlimit(RLIMIT_NOFILE, &raised);
+            EXPECT_GE(raised.rlim_cur, 600u);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &original);
+        const std::string log = test::readFile(config.logPath);
+        EXPECT_NE(log.find("raised the file descriptor limit from 256 to "), std::string::npos) << log;
+    }
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.maxConnections = size_t(original.rlim_max);
+    scoreserver::ServiceLog log;
+    scoreserver::ScoreService service(config, log);
+    std::string error;
+    EXPECT_FALSE(service.start(error));
+    EXPECT_NE(error.find("--max-connections " + std::to_string(original.rlim_max) + " needs "), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("file descriptors, but at most " + std::to_string(original.rlim_max)), std::string::npos)
+        << error;
+}
+
+// The unit as installed (naming the built program) passes systemd's own check without a remark.
+TEST(ServiceProgram, TheSystemdUnitVerifies)
+{
+    std::string output;
+    if (run("command -v systemd-analyze", output) != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed here";
+    test::TempFolder folder;
+    std::string unit = test::readFile(std::string(OTTUM_TEST_SOURCE_DIR) +
+                                "/../../../tools/scoreserver/operator/scoreserver.service.in");
+    ASSERT_FALSE(unit.empty());
+    const std::string placeholder = "@SCORESERVER_PROGRAM@";
+    const size_t at = unit.find(placeholder);
+    ASSERT_NE(at, std::string::npos);
+    unit.replace(at, placeholder.size(), binFolder() + "/scoreserver");
+    for (const char* wanted : {"DynamicUser=yes", "StateDirectory=scoreserver", "ProtectSystem=strict",
+                               "LoadCredential=token-key:", "Restart=on-failure", "--token-key-file %d/token-key"})
+        EXPECT_NE(unit.find(wanted), std::string::npos) << wanted;
+    const std::string path = folder.file("scoreserver.service");
+    std::ofstream(path) << unit;
+    EXPECT_EQ(run("systemd-analyze verify " + path, output), 0) << output;
+    EXPECT_EQ(output, "");
+}
+
+} // namespace
