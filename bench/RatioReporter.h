@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -91,6 +92,53 @@ private:
     std::map<std::string, double> m_seconds;
     std::set<std::string> m_medians;
 };
+
+// The processor as the system names it, with its family and model numbers: hosts of one brand name differ.
+inline std::string processorName()
+{
+    std::ifstream info("/proc/cpuinfo");
+    std::string line, name = "unknown processor", family, model;
+    // The first processor's block only: it ends at the first empty line.
+    while (std::getline(info, line) && !line.empty()) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || colon + 2 > line.size())
+            continue;
+        const std::string key = line.substr(0, line.find_first_of("\t:")), value = line.substr(colon + 2);
+        if (key == "model name")
+            name = value;
+        else if (key == "cpu family")
+            family = value;
+        else if (key == "model")
+            model = value;
+    }
+    if (!family.empty())
+        name += " (family " + family + ", model " + model + ")";
+    return name;
+}
+
+// The instruction set the compiler was allowed to assume for code outside the run-time dispatch.
+inline const char* compiledLevel()
+{
+#if defined(__AVX512F__)
+    return "avx512 (compiled)";
+#elif defined(__AVX2__)
+    return "avx2 (compiled)";
+#elif defined(__SSSE3__)
+    return "ssse3 (compiled)";
+#elif defined(__SSE2__)
+    return "sse2 (compiled)";
+#else
+    return "scalar (compiled)";
+#endif
+}
+
+// The first lines of every benchmark program: which processor ran it and which vector level its code used,
+// so figures from different hosts are never compared unknowingly.
+inline void printHost(const std::string& level)
+{
+    std::printf("processor: %s\nlevel: %s\n", processorName().c_str(), level.c_str());
+    std::fflush(stdout);
+}
 
 // Runs the benchmarks the command line selects through the reporter.
 inline void runBenchmarks(int& argc, char** argv, RatioReporter& reporter)

@@ -179,6 +179,9 @@ BENCHMARK(BM_OggStreamRefill)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const char* const isaNames[] = { "scalar", "sse2", "avx2", "avx512" };
+    bench::printHost(std::string("mixer loops ") + isaNames[int(os::kernels::activeIsa())]
+        + " (BM_Mix32VoicesLimited/N held to scalar, sse2, avx2)");
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     // 32 stereo voices for the named figure; mono voices, as most effects are, beside it. A render is a

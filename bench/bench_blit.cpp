@@ -16,8 +16,11 @@
 // faster), on processor time. Two separate runs of one row differ by more than ours and the peer's do
 // on a shared machine, so each row alternates ours and the peer in one loop, each draw timed on its own;
 // both times are reported, and the ratio is the median of the timed runs when they are repeated. The
-// rotated rows count the pixels each side changes (ours draws the quad, pixman composites its bounding
-// box) and compare the time per pixel drawn.
+// rotated rows count the pixels each side walks (ours the quad's spans, pixman its bounding box) and
+// compare the time per pixel walked. The tinted rows also give the ratio against the peer's second pass
+// alone ("_vs_second_pass"), as if its tinted copy came for free. The blended bilinear rows are the game's
+// smoothed sprites: our alpha blend through the filtered samples against pixman's OVER with its bilinear
+// filter.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -219,20 +222,36 @@ pixman_op_t pixmanOp(Op op)
     return PIXMAN_OP_SRC;
 }
 
+// The tinted rows' peer works in two passes: the tint onto the scratch copy, then the blend of that copy.
+bool twoPasses(Op op)
+{
+    return op == Op::TintedAdd || op == Op::TintedMultiply;
+}
+
+void peerFirstPass(Op op, Pixels& source, int32_t w, int32_t h)
+{
+    Setup& s = setup();
+    if (op == Op::TintedAdd)
+        pixman_image_composite32(PIXMAN_OP_ADD, s.addTint, nullptr, source.scratchImage, 0, 0, 0, 0, 0, 0, w, h);
+    else
+        pixman_image_composite32(PIXMAN_OP_SRC, source.premultipliedImage, s.multiplyTint, source.scratchImage, 0, 0, 0,
+                                 0, 0, 0, w, h);
+}
+
+void peerSecondPass(Pixels& source, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, setup().alphaMask, setup().target.image, 0, 0, 0, 0, x,
+                             y, w, h);
+}
+
 void peer(Op op, Pixels& source, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     Setup& s = setup();
     switch (op) {
     case Op::TintedAdd:
-        pixman_image_composite32(PIXMAN_OP_ADD, s.addTint, nullptr, source.scratchImage, 0, 0, 0, 0, 0, 0, w, h);
-        pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, s.alphaMask, s.target.image, 0, 0, 0, 0, x, y, w,
-                                 h);
-        return;
     case Op::TintedMultiply:
-        pixman_image_composite32(PIXMAN_OP_SRC, source.premultipliedImage, s.multiplyTint, source.scratchImage, 0, 0, 0,
-                                 0, 0, 0, w, h);
-        pixman_image_composite32(PIXMAN_OP_OVER, source.scratchImage, s.alphaMask, s.target.image, 0, 0, 0, 0, x, y, w,
-                                 h);
+        peerFirstPass(op, source, w, h);
+        peerSecondPass(source, x, y, w, h);
         return;
     case Op::Shadow:
         pixman_image_composite32(PIXMAN_OP_OVER, s.black, source.image, s.target.image, 0, 0, 0, 0, x, y, w, h);
@@ -270,8 +289,29 @@ void drawPeer(Op op, bool sprites)
         peer(op, source, 0, 0, 640, 480);
 }
 
+// The two passes of a tinted row's peer, each over the whole grid or frame.
+void drawPeerFirstPass(Op op, bool sprites)
+{
+    Pixels& source = pictureFor(op, sprites);
+    if (sprites)
+        spritePositions([&](int32_t, int32_t) { peerFirstPass(op, source, 64, 64); });
+    else
+        peerFirstPass(op, source, 640, 480);
+}
+
+void drawPeerSecondPass(Op op, bool sprites)
+{
+    Pixels& source = pictureFor(op, sprites);
+    if (sprites)
+        spritePositions([&](int32_t x, int32_t y) { peerSecondPass(source, x, y, 64, 64); });
+    else
+        peerSecondPass(source, 0, 0, 640, 480);
+}
+
 // Scaled 2x: sprites 32x32 of the sprite to 64x64 at the grid, or 320x240 to the full frame; the
-// translucent rows draw pictures with transparent and translucent pixels.
+// translucent rows draw pictures with transparent and translucent pixels. The blended rows draw as the
+// game draws its smoothed sprites (a picture with an alpha mask, smoothing on, full opacity): the alpha
+// blend over the filtered samples.
 Pixels& scaledSource(bool sprites, bool translucent)
 {
     if (sprites)
@@ -279,13 +319,18 @@ Pixels& scaledSource(bool sprites, bool translucent)
     return translucent ? setup().translucentHalfFrame : setup().halfFrame;
 }
 
-void drawOursScaled(bool bilinear, bool sprites, bool translucent)
+void drawOursScaled(bool bilinear, bool sprites, bool translucent, bool blend)
 {
     Pixels& source = scaledSource(sprites, translucent);
     const Rect rect = sprites ? Rect(0, 0, 32, 32) : Rect(0, 0, 320, 240);
+    Surface* target = setup().target.bitmap.get();
     auto draw = [&](int32_t x, int32_t y) {
-        blitOpaque(setup().target.bitmap.get(), kFrameClip, source.bitmap.get(), rect, float(x), float(y), 2, 2, 0,
-                   bilinear ? 15 : 0, {}, nullptr);
+        if (blend)
+            blitAlphaBlend(target, kFrameClip, source.bitmap.get(), rect, float(x), float(y), 2, 2, 0,
+                           bilinear ? 15 : 0, {255}, nullptr);
+        else
+            blitOpaque(target, kFrameClip, source.bitmap.get(), rect, float(x), float(y), 2, 2, 0, bilinear ? 15 : 0,
+                       {}, nullptr);
     };
     if (sprites)
         spritePositions(draw);
@@ -293,12 +338,14 @@ void drawOursScaled(bool bilinear, bool sprites, bool translucent)
         draw(0, 0);
 }
 
-// pixman samples the premultiplied picture where it is translucent; SRC keeps what it samples.
+// pixman samples the premultiplied picture where it is translucent; SRC keeps what it samples, OVER
+// blends it onto the target.
 class PixmanScaled {
 public:
-    PixmanScaled(bool bilinear, bool sprites, bool translucent)
+    PixmanScaled(bool bilinear, bool sprites, bool translucent, bool blend)
         : m_image(translucent ? scaledSource(sprites, true).premultipliedImage : scaledSource(sprites, false).image)
         , m_size(sprites ? 64 : 0)
+        , m_op(blend ? PIXMAN_OP_OVER : PIXMAN_OP_SRC)
     {
         pixman_transform_t transform;
         pixman_transform_init_scale(&transform, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
@@ -315,15 +362,16 @@ public:
         pixman_image_t* target = setup().target.image;
         if (m_size)
             spritePositions([&](int32_t x, int32_t y) {
-                pixman_image_composite32(PIXMAN_OP_SRC, m_image, nullptr, target, 0, 0, 0, 0, x, y, m_size, m_size);
+                pixman_image_composite32(m_op, m_image, nullptr, target, 0, 0, 0, 0, x, y, m_size, m_size);
             });
         else
-            pixman_image_composite32(PIXMAN_OP_SRC, m_image, nullptr, target, 0, 0, 0, 0, 0, 0, 640, 480);
+            pixman_image_composite32(m_op, m_image, nullptr, target, 0, 0, 0, 0, 0, 0, 640, 480);
     }
 
 private:
     pixman_image_t* m_image;
     int32_t m_size;
+    pixman_op_t m_op;
 };
 
 // Rotated 30 degrees about the picture's centre, nearest sampling.
@@ -374,14 +422,36 @@ public:
         pixman_image_t* target = setup().target.image;
         if (m_sprites)
             spritePositions([&](int32_t x, int32_t y) {
-                pixman_image_composite32(PIXMAN_OP_OVER, m_source.image, nullptr, target, -12, -12, 0, 0,
-                                         x - 12 < 0 ? 0 : x - 12, y - 12 < 0 ? 0 : y - 12, 88, 88);
+                const Rect box = spriteBox(x, y);
+                pixman_image_composite32(PIXMAN_OP_OVER, m_source.image, nullptr, target, -12, -12, 0, 0, box.left,
+                                         box.top, box.width(), box.height());
             });
         else
             pixman_image_composite32(PIXMAN_OP_OVER, m_source.image, nullptr, target, 0, 0, 0, 0, 0, 0, 640, 480);
     }
+    // The target pixels pixman walks: every pixel of each box it composites, drawn or not.
+    int64_t pixelsWalked() const
+    {
+        if (!m_sprites)
+            return 640 * 480;
+        int64_t walked = 0;
+        spritePositions([&](int32_t x, int32_t y) {
+            const Rect box = spriteBox(x, y);
+            walked += int64_t(box.width()) * box.height();
+        });
+        return walked;
+    }
 
 private:
+    // The box at a sprite's place, within the frame.
+    static Rect spriteBox(int32_t x, int32_t y)
+    {
+        Rect box(std::max(x - 12, 0), std::max(y - 12, 0), 0, 0);
+        box.right = std::min(box.left + 88, 640);
+        box.bottom = std::min(box.top + 88, 480);
+        return box;
+    }
+
     Pixels& m_source;
     bool m_sprites;
 };
@@ -428,28 +498,45 @@ std::map<std::string, std::vector<InterleavedRun>>& interleavedRuns()
     return runs;
 }
 
+// A peer's draw, in one pass or in two; with two, the second is also timed on its own.
+struct PeerDraw {
+    std::function<void()> run, secondPass;
+};
+
 void BM_Interleaved(benchmark::State& state, const std::string& name, const Level& level,
-                    const std::function<void()>& oursRun, const std::function<void()>& peerRun, double drawnRatio,
+                    const std::function<void()>& oursRun, const PeerDraw& peer, double pixelRatio,
                     const Scope& peerScope)
 {
     UseLevel use(level);
     const std::shared_ptr<void> held = peerScope ? peerScope() : nullptr;
-    double oursSeconds = 0, peerSeconds = 0;
+    double oursSeconds = 0, peerSeconds = 0, secondSeconds = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
         oursRun();
         benchmark::ClobberMemory();
         const double t1 = threadSeconds();
-        peerRun();
+        peer.run();
         benchmark::ClobberMemory();
+        const double t2 = threadSeconds();
+        if (peer.secondPass) {
+            peer.secondPass();
+            benchmark::ClobberMemory();
+        }
+        const double t3 = threadSeconds();
         oursSeconds += t1 - t0;
-        peerSeconds += threadSeconds() - t1;
+        peerSeconds += t3 - t1;
+        secondSeconds += t3 - t2;
     }
     const double n = double(state.iterations());
     state.counters["ours_us"] = oursSeconds / n * 1e6;
     state.counters["peer_us"] = peerSeconds / n * 1e6;
-    if (oursSeconds > 0)
-        interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds * drawnRatio});
+    if (peer.secondPass)
+        state.counters["peer_second_us"] = secondSeconds / n * 1e6;
+    if (oursSeconds <= 0)
+        return;
+    interleavedRuns()[name].push_back({state.iterations(), peerSeconds / oursSeconds * pixelRatio});
+    if (peer.secondPass)
+        interleavedRuns()[name + "_vs_second_pass"].push_back({state.iterations(), secondSeconds / oursSeconds});
 }
 
 // The median ratio of the runs with the most iterations: the timed runs, not the ones that found the count.
@@ -467,15 +554,16 @@ double interleavedRatio(const std::vector<InterleavedRun>& runs)
 }
 
 // Ours and the peer alternate in one loop, each timed on its own, and both times are reported; the peer's
-// scope is held for the whole run (it only touches pixman's pictures). drawnRatio is our pixels drawn
-// over the peer's, where they differ.
-void compare(const std::string& name, const Level& level, std::function<void()> oursRun,
-             std::function<void()> peerRun, double drawnRatio = 1.0, Scope peerScope = {})
+// scope is held for the whole run (it only touches pixman's pictures). pixelRatio is the pixels our draw
+// walks over the peer's, where they differ, so that the ratio compares the time per pixel walked. A peer
+// in two passes gets a second ratio, "NAME_vs_second_pass", against its second pass alone.
+void compare(const std::string& name, const Level& level, std::function<void()> oursRun, PeerDraw peer,
+             double pixelRatio = 1.0, Scope peerScope = {})
 {
     const std::string full = name + level.suffix;
     benchmark::RegisterBenchmark(full.c_str(),
-                                 [full, level, oursRun, peerRun, drawnRatio, peerScope](benchmark::State& s) {
-                                     BM_Interleaved(s, full, level, oursRun, peerRun, drawnRatio, peerScope);
+                                 [full, level, oursRun, peer, pixelRatio, peerScope](benchmark::State& s) {
+                                     BM_Interleaved(s, full, level, oursRun, peer, pixelRatio, peerScope);
                                  })
         ->Unit(benchmark::kMicrosecond);
 }
@@ -501,27 +589,31 @@ void registerLevel(const Level& level)
                                   ? op
                                   : Op::PixmanOver;
             auto oursRun = [op, sprites] { drawOurs(op, sprites); };
-            auto peerRun = [peerOp, sprites] { drawPeer(peerOp, sprites); };
-            compare(name, level, oursRun, peerRun);
+            PeerDraw peer{[peerOp, sprites] { drawPeer(peerOp, sprites); }, {}};
+            if (twoPasses(peerOp))
+                peer = {[peerOp, sprites] { drawPeerFirstPass(peerOp, sprites); },
+                        [peerOp, sprites] { drawPeerSecondPass(peerOp, sprites); }};
+            compare(name, level, oursRun, peer);
         }
     }
     struct Scaled {
         const char* name;
-        bool bilinear, translucent;
+        bool bilinear, translucent, blend;
     };
-    const Scaled scaledRows[] = {{"scaled_nearest_2x", false, false},
-                                 {"scaled_bilinear_2x", true, false},
-                                 {"scaled_bilinear_translucent_2x", true, true}};
+    const Scaled scaledRows[] = {{"scaled_nearest_2x", false, false, false},
+                                 {"scaled_bilinear_2x", true, false, false},
+                                 {"scaled_bilinear_translucent_2x", true, true, false},
+                                 {"scaled_bilinear_blend_2x", true, true, true}};
     for (const Scaled& c : scaledRows)
         for (bool sprites : {true, false}) {
-            const bool bilinear = c.bilinear, translucent = c.translucent;
+            const bool bilinear = c.bilinear, translucent = c.translucent, blend = c.blend;
             auto pixman = std::make_shared<std::shared_ptr<PixmanScaled>>();
             compare(
                 std::string(c.name) + (sprites ? "_64x64" : "_640x480"), level,
-                [bilinear, sprites, translucent] { drawOursScaled(bilinear, sprites, translucent); },
-                [pixman] { (*pixman)->draw(); }, 1.0,
-                [pixman, bilinear, sprites, translucent] {
-                    *pixman = std::make_shared<PixmanScaled>(bilinear, sprites, translucent);
+                [bilinear, sprites, translucent, blend] { drawOursScaled(bilinear, sprites, translucent, blend); },
+                PeerDraw{[pixman] { (*pixman)->draw(); }, {}}, 1.0,
+                [pixman, bilinear, sprites, translucent, blend] {
+                    *pixman = std::make_shared<PixmanScaled>(bilinear, sprites, translucent, blend);
                     return std::shared_ptr<void>(nullptr, [pixman](void*) { pixman->reset(); });
                 });
         }
@@ -533,22 +625,28 @@ void registerLevel(const Level& level)
             *pixman = std::make_shared<PixmanRotated>(sprites);
             return std::shared_ptr<void>(nullptr, [pixman](void*) { pixman->reset(); });
         };
-        const int64_t oursDrawn = pixelsDrawn(oursRun);
-        int64_t peerDrawn = 0;
+        // Ours walks the quad's spans within the target and writes every pixel of them (the picture is
+        // opaque); pixman walks every pixel of its box, most of the box's corners left as they were.
+        const int64_t oursWalked = pixelsDrawn(oursRun);
+        int64_t peerWalked = 0, peerDrawn = 0;
         {
             const std::shared_ptr<void> held = scope();
+            peerWalked = (*pixman)->pixelsWalked();
             peerDrawn = pixelsDrawn(peerRun);
         }
         const std::string name = std::string("rotated_30deg") + (sprites ? "_64x64" : "_640x480");
         if (level.suffix[0] == 0)
-            std::printf("%s pixels drawn: ours %lld, peer %lld\n", name.c_str(), static_cast<long long>(oursDrawn),
+            std::printf("%s pixels walked: ours %lld, peer %lld (peer drew %lld); the ratio is per pixel walked\n",
+                        name.c_str(), static_cast<long long>(oursWalked), static_cast<long long>(peerWalked),
                         static_cast<long long>(peerDrawn));
-        compare(name, level, oursRun, peerRun, double(oursDrawn) / double(peerDrawn), scope);
+        compare(name, level, oursRun, PeerDraw{peerRun, {}}, double(oursWalked) / double(peerWalked), scope);
     }
     compare("blit_opaque_vs_memcpy", level, [] { drawOurs(Op::Copy, false); },
-               [] {
-                   std::memcpy(setup().target.premultiplied.data(), setup().opaqueFrame.bitmap->pixels(), 640 * 480 * 4);
-               });
+            PeerDraw{[] {
+                         std::memcpy(setup().target.premultiplied.data(), setup().opaqueFrame.bitmap->pixels(),
+                                     640 * 480 * 4);
+                     },
+                     {}});
 }
 
 } // namespace
@@ -556,10 +654,11 @@ void registerLevel(const Level& level)
 int main(int argc, char** argv)
 {
     const std::vector<Level> all = levels();
-    std::printf("vector rows:");
+    std::string rows = "blit rows";
     for (const Level& level : all)
-        std::printf(" %s", level.suffix[0] ? level.suffix + 1 : (hasAvx2() ? "avx2" : hasSsse3() ? "ssse3" : "sse2"));
-    std::printf("\n");
+        rows += std::string(" ") +
+                (level.suffix[0] ? level.suffix + 1 : (hasAvx2() ? "avx2" : hasSsse3() ? "ssse3" : "sse2"));
+    bench::printHost(rows + " (the best first, unsuffixed); pixman at its own best");
     for (const Level& level : all)
         registerLevel(level);
     for (Op op : {Op::PixmanAdd, Op::PixmanMultiply})

@@ -399,6 +399,7 @@ int main(int argc, char** argv)
 {
     // Every benchmark here runs on one thread, so its processor time is its time; on a shared machine
     // that is much steadier than the wall clock, which counts the time other programs held the cores.
+    bench::printHost(std::string("scalar readers, ") + bench::compiledLevel());
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     // Our archive read checks every entry's digest, so its peer is fread plus MD5 of the same bytes; the

@@ -238,6 +238,7 @@ BENCHMARK(BM_ColourPop30)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    bench::printHost(std::string("scalar search, ") + bench::compiledLevel());
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     constexpr double kFrame = 1.0 / 30.0;

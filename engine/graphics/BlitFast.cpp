@@ -533,11 +533,18 @@ bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
 
 #if defined(__SSE2__)
 // A head up to the target's first 16-byte boundary as it falls, then four vectors a step at the
-// boundaries, and the last four as they fall. Faster here than 32-byte stores: the copy is bound by the
-// target's cache lines, and a row's pointers step on instead of being worked out again.
+// boundaries, and what is left as the last sixteen pixels as they fall (rows of four to fifteen: vectors
+// of four and the last four as they fall). Faster here than 32-byte stores: the copy is bound by the
+// target's cache lines, and a row's pointers step on instead of being worked out again. The overlapping
+// ends rewrite pixels with the same values, which needs blocks that do not overlap.
 void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
 {
     auto store = [](uint32_t* at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(at), v); };
+    auto copy16 = [](uint32_t* to, const uint32_t* from) {
+        const __m128i a = loadPixels(from), b = loadPixels(from + 4);
+        const __m128i c = loadPixels(from + 8), e = loadPixels(from + 12);
+        storePixels(to, a), storePixels(to + 4, b), storePixels(to + 8, c), storePixels(to + 12, e);
+    };
     for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch) {
         if (w < 4) {
             for (int32_t j = 0; j < w; ++j)
@@ -547,10 +554,15 @@ void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPit
         int32_t j = static_cast<int32_t>((4u - ((reinterpret_cast<uintptr_t>(d) >> 2) & 3u)) & 3u);
         if (j != 0)
             storePixels(d, loadPixels(s));
-        for (; j + 16 <= w; j += 16) {
-            const __m128i a = loadPixels(s + j), b = loadPixels(s + j + 4);
-            const __m128i c = loadPixels(s + j + 8), e = loadPixels(s + j + 12);
-            store(d + j, a), store(d + j + 4, b), store(d + j + 8, c), store(d + j + 12, e);
+        if (w >= 16) {
+            for (; j + 16 <= w; j += 16) {
+                const __m128i a = loadPixels(s + j), b = loadPixels(s + j + 4);
+                const __m128i c = loadPixels(s + j + 8), e = loadPixels(s + j + 12);
+                store(d + j, a), store(d + j + 4, b), store(d + j + 8, c), store(d + j + 12, e);
+            }
+            if (j < w)
+                copy16(d + w - 16, s + w - 16);
+            continue;
         }
         for (; j + 4 <= w; j += 4)
             store(d + j, loadPixels(s + j));

@@ -326,6 +326,33 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
     setSsse3Enabled(true);
 }
 
+// Opaque copies of short rows go by vectors from the target's first 16-byte boundary and end on the
+// row's last vector as it falls: every width up to three such steps, from every start to every place
+// within a vector, over a few rows of other pitches, each pixel around the block left as it was.
+TEST(BlitDifferential, OpaqueCopiesMatchTheReferenceAtEveryWidthStartAndPlace)
+{
+    Generator random(71);
+    constexpr int32_t kWidth = 60, kRows = 3;
+    Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
+    source->allocate(kWidth, kRows);
+    a->allocate(kWidth + 4, kRows + 1);
+    b->allocate(kWidth + 4, kRows + 1);
+    const size_t bytes = size_t(kWidth + 4) * (kRows + 1) * 4;
+    for (int32_t width = 0; width <= 52; ++width)
+        for (int32_t start = 0; start < 4; ++start)
+            for (int32_t place = 0; place < 4; ++place) {
+                random.fill(*source);
+                random.fill(*a);
+                std::memcpy(b->pixels(), a->pixels(), bytes);
+                const LockInfo from = source->lockRect(Rect(start, 0, start + width, kRows));
+                const Rect to(place, 1, place + width, 1 + kRows);
+                referenceOpaqueRoutines().unscaled(a->lockRect(to), from, {});
+                fastOpaqueRoutines().unscaled(b->lockRect(to), from, {});
+                ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), bytes))
+                    << "width " << width << " start " << start << " place " << place;
+            }
+}
+
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
 // groups of eight neighbourhoods mix the two), translucent, or in patches of three by two pixels that are
 // each transparent, opaque or translucent (so groups of four of translucent rows are opaque or

@@ -183,6 +183,26 @@ void fillOpaque(MemoryBitmap& source, Channel&& channel)
                                                 (channel(1, row, column) << 8) | channel(0, row, column);
 }
 
+// A nine-by-two source for a round of the translucent sweeps: alphas 0, 1, 128, 254 and 255 for each pixel,
+// or on even rounds for each column; with extremes set, every third round's colours are all 0 or all 255.
+void fillTranslucent(MemoryBitmap& source, int32_t round, uint32_t& seed, bool extremes)
+{
+    const uint32_t alphas[] = {0, 1, 128, 254, 255, 0, 255};
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const bool perColumn = round % 2 == 0;
+    uint32_t columnAlpha[9];
+    for (uint32_t& a : columnAlpha)
+        a = alphas[(next() >> 16) % 7];
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 9; ++column) {
+            const uint32_t alpha = perColumn ? columnAlpha[column] : alphas[(next() >> 16) % 7];
+            uint32_t colour = next() & 0x00FFFFFFu;
+            if (extremes && round % 3 == 0)
+                colour = (next() >> 8) & 1u ? 0x00FFFFFFu : 0u;
+            source.pixels()[row * 9 + column] = (alpha << 24) | colour;
+        }
+}
+
 } // namespace
 
 // Translucent neighbourhoods weigh each neighbour by r255 of its weight and its alpha: sources whose
@@ -193,22 +213,9 @@ TEST(BlitSweep, FilteredTranslucentNeighbourhoodsMatchTheReference)
 {
     Ref<MemoryBitmap> source(new MemoryBitmap);
     source->allocate(9, 2);
-    const uint32_t alphas[] = {0, 1, 128, 254, 255, 0, 255};
     uint32_t seed = 99u;
-    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int32_t round = 0; round < 24 && !HasFailure(); ++round) {
-        const bool perColumn = round % 2 == 0;
-        uint32_t columnAlpha[9];
-        for (uint32_t& a : columnAlpha)
-            a = alphas[(next() >> 16) % 7];
-        for (int32_t row = 0; row < 2; ++row)
-            for (int32_t column = 0; column < 9; ++column) {
-                const uint32_t alpha = perColumn ? columnAlpha[column] : alphas[(next() >> 16) % 7];
-                uint32_t colour = next() & 0x00FFFFFFu;
-                if (round % 3 == 0)
-                    colour = (next() >> 8) & 1u ? 0x00FFFFFFu : 0u;
-                source->pixels()[row * 9 + column] = (alpha << 24) | colour;
-            }
+        fillTranslucent(*source, round, seed, true);
         filteredSweep("translucent round " + std::to_string(round), *source, 16);
     }
 }
@@ -245,5 +252,91 @@ TEST(BlitSweep, FilteredOpaqueNeighbourhoodsMatchTheReferenceForEveryCornerAndCh
             return row == valueRow && column % 2 == 0 ? v : others[c];
         });
         filteredSweep("value " + std::to_string(v) + " below", *source, 16);
+    }
+}
+
+// The game's smoothed sprites: the alpha blend over filtered samples of a translucent picture. Sources whose
+// alphas are 0, 1, 128, 254 and 255 (per pixel or per column) are scaled as filteredSweep scales them, onto
+// targets whose every channel runs through every byte along a row, at full opacity and below it, through
+// every level of vector rows against the reference.
+TEST(BlitSweep, FilteredBlendOfTranslucentSamplesMatchesTheReference)
+{
+    Ref<MemoryBitmap> source(new MemoryBitmap), expected(new MemoryBitmap), actual(new MemoryBitmap);
+    source->allocate(9, 2);
+    const int32_t columns = 8 * 256, rows = 16;
+    expected->allocate(columns, rows);
+    actual->allocate(columns, rows);
+    auto fillTarget = [&](MemoryBitmap& target, int32_t round) {
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < columns; ++x) {
+                const uint32_t v = uint32_t(x + round * 37 + y * 11);
+                target.pixels()[y * columns + x] =
+                    ((v * 3u) & 0xFFu) << 24 | ((v ^ 0x5Au) & 0xFFu) << 16 | ((v * 7u) & 0xFFu) << 8 | (v & 0xFFu);
+            }
+    };
+    uint32_t seed = 4711u;
+    for (int32_t round = 0; round < 24 && !HasFailure(); ++round) {
+        fillTranslucent(*source, round, seed, false);
+        const AlphaBlendParams params{round % 3 == 2 ? 200 : 255};
+        const uint32_t mirror = round % 4 == 3 ? kMirrorY : 0u;
+        fillTarget(*expected, round);
+        referenceAlphaBlendRoutines().scaledFiltered(expected->lock(), source->lock(), 0, 0, mirror, params);
+        for (Rows vector : kEveryRows) {
+            RowSwitch use(vector);
+            fillTarget(*actual, round);
+            fastAlphaBlendRoutines().scaledFiltered(actual->lock(), source->lock(), 0, 0, mirror, params);
+            if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
+                continue;
+            for (int32_t i = 0; i < columns * rows; ++i)
+                ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
+                    << "round " << round << " rows " << int(vector) << " at " << i % columns << "," << i / columns;
+        }
+    }
+}
+
+// The same draw as the game makes it: a picture of transparent, opaque and translucent pixels doubled
+// with smoothing through the dispatcher, whole and cut by the clip, mirrored or not, at every level.
+TEST(BlitSweep, DoubledTranslucentSpritesBlendAsTheReference)
+{
+    Ref<MemoryBitmap> source(new MemoryBitmap), expected(new MemoryBitmap), actual(new MemoryBitmap);
+    constexpr int32_t kPicture = 40, kTarget = 96;
+    source->allocate(kPicture, kPicture);
+    expected->allocate(kTarget, kTarget);
+    actual->allocate(kTarget, kTarget);
+    uint32_t seed = 2026u;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int32_t i = 0; i < kPicture * kPicture; ++i) {
+        const uint32_t x = next(), pick = (x >> 8) & 3;
+        const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : x >> 24;
+        source->pixels()[i] = (alpha << 24) | (next() & 0x00FFFFFFu);
+    }
+    struct Case {
+        Rect picture, clip;
+        float x, y, sx, sy;
+        int32_t opacity;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 32, 32), Rect(0, 0, kTarget, kTarget), 8, 8, 2, 2, 255},
+        {Rect(3, 5, 40, 40), Rect(0, 0, kTarget, kTarget), 0, 0, 2, 2, 255},
+        {Rect(0, 0, 32, 32), Rect(10, 7, 70, 61), 4, 2, 2, 2, 255},
+        {Rect(0, 0, 32, 32), Rect(0, 0, kTarget, kTarget), 72, 9, -2, 2, 255},
+        {Rect(0, 0, 32, 32), Rect(0, 0, kTarget, kTarget), 5, 80, 2, -2, 255},
+        {Rect(0, 0, 40, 40), Rect(0, 0, kTarget, kTarget), 1.5f, 2.25f, 2, 2, 180},
+        {Rect(0, 0, 40, 40), Rect(0, 0, kTarget, kTarget), 0, 0, 2.3f, 1.7f, 255},
+    };
+    for (const Case& c : cases) {
+        for (Rows vector : kEveryRows) {
+            for (int32_t i = 0; i < kTarget * kTarget; ++i)
+                expected->pixels()[i] = actual->pixels()[i] = next();
+            RowSwitch use(vector);
+            blitWith(referenceAlphaBlendRoutines(), expected.get(), c.clip, source.get(), c.picture, c.x, c.y, c.sx,
+                     c.sy, 0, 15, AlphaBlendParams{c.opacity}, nullptr);
+            blitWith(fastAlphaBlendRoutines(), actual.get(), c.clip, source.get(), c.picture, c.x, c.y, c.sx, c.sy, 0,
+                     15, AlphaBlendParams{c.opacity}, nullptr);
+            for (int32_t i = 0; i < kTarget * kTarget; ++i)
+                ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
+                    << "at " << c.x << "," << c.y << " scale " << c.sx << "," << c.sy << " rows " << int(vector)
+                    << " pixel " << i % kTarget << "," << i / kTarget;
+        }
     }
 }
