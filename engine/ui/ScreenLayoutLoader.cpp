@@ -142,46 +142,69 @@ bool ScreenLayoutLoader::skipNesting(const std::string& name, bool start)
 
 void ScreenLayoutLoader::startElement(const std::string& name, const AttributeSet& attributes)
 {
+    ++m_openElements;
     if (!m_target || m_stack.empty() || skipNesting(name, true))
         return;
+    m_dropReason.clear();
+    if (!readElement(name, attributes) && !m_dropReason.empty())
+        if (App* app = getApp())
+            app->log("ScreenLayoutLoader: %s \"%s\" in %s dropped: %s\n", name.c_str(),
+                attributes.getString("name", "").c_str(), m_includeChain.empty() ? "" : m_includeChain.back().c_str(),
+                m_dropReason.c_str());
+}
+
+bool ScreenLayoutLoader::drop(const std::string& reason)
+{
+    m_dropReason = reason;
+    return false;
+}
+
+bool ScreenLayoutLoader::readElement(const std::string& name, const AttributeSet& attributes)
+{
     if (name == "screen")
-        readScreen(attributes);
-    else if (name == "image")
-        readImage(attributes);
-    else if (name == "text")
-        readText(attributes);
-    else if (name == "imageButton")
-        readImageButton(attributes);
-    else if (name == "checkBox")
-        readCheckBox(attributes);
-    else if (name == "textButton")
-        readTextButton(attributes);
-    else if (name == "group")
-        readGroup(attributes);
-    else if (name == "selector")
-        readSelector(attributes);
-    else if (name == "particleSystem")
-        readParticleSystem(attributes);
-    else if (name == "textSub")
-        readTextSub(attributes);
-    else if (name == "editBox")
-        readEditBox(attributes);
-    else if (name == "include")
-        readInclude(attributes);
-    else if (name == "radioGroup")
-        readRadioGroup(attributes);
-    else if (name == "listBox")
-        readListBox(attributes);
-    else if (name == "table")
-        readTable(attributes);
-    else if (name == "column" && m_table)
-        readColumn(attributes);
-    else if (name == "keyAction")
-        readKeyAction(attributes);
+        return readScreen(attributes);
+    if (name == "image")
+        return readImage(attributes);
+    if (name == "text")
+        return readText(attributes);
+    if (name == "imageButton")
+        return readImageButton(attributes);
+    if (name == "checkBox")
+        return readCheckBox(attributes);
+    if (name == "textButton")
+        return readTextButton(attributes);
+    if (name == "group")
+        return readGroup(attributes);
+    if (name == "selector")
+        return readSelector(attributes);
+    if (name == "particleSystem")
+        return readParticleSystem(attributes);
+    if (name == "textSub")
+        return readTextSub(attributes);
+    if (name == "editBox")
+        return readEditBox(attributes);
+    if (name == "include")
+        return readInclude(attributes);
+    if (name == "radioGroup")
+        return readRadioGroup(attributes);
+    if (name == "listBox")
+        return readListBox(attributes);
+    if (name == "table")
+        return readTable(attributes);
+    if (name == "column" && m_table)
+        return readColumn(attributes);
+    if (name == "keyAction")
+        return readKeyAction(attributes);
+    if (name == "column")
+        return drop("a column outside a table");
+    // The document element wraps the file's elements, whatever its name.
+    return m_openElements == 1 ? false : drop("no such element in a layout");
 }
 
 void ScreenLayoutLoader::endElement(const std::string& name)
 {
+    if (m_openElements > 0)
+        --m_openElements;
     if (skipNesting(name, false))
         return;
     if (name == "group" || name == "selector") {
@@ -208,14 +231,14 @@ bool ScreenLayoutLoader::readImage(const AttributeSet& attributes)
     const std::string file = attributes.getString("file", "");
     const std::string name = attributes.getString("name", "_Image_");
     if (file.empty() || !app)
-        return false;
+        return drop("it names no picture file");
     Bitmap* picture = app->getImage(file);
     const CommonNumbers numbers = readCommonNumbers(attributes);
     const std::string alphaType = attributes.getString("alphaType", "");
     const float alphaThresh = attributes.getFloat("alphaThresh", 5.0f);
     const std::string pivot = attributes.getString("pivot", "");
     if (!picture)
-        return false;
+        return drop("its picture " + file + " cannot be loaded");
     if (alphaType == "alphaTest") {
         // The threshold is a byte; a value outside it must not wrap through the conversion.
         const float clamped = alphaThresh < 0.0f ? 0.0f : (alphaThresh > 255.0f ? 255.0f : alphaThresh);
@@ -259,12 +282,12 @@ bool ScreenLayoutLoader::readImageButton(const AttributeSet& attributes)
     Ref<Bitmap> over = requestOptionalImage(*app, overImg);
     Ref<Bitmap> pressed = requestOptionalImage(*app, activeImg);
     if (!up)
-        return false;
+        return drop("its upImg " + upImg + " cannot be loaded");
     Ref<ImageButton> button = new ImageButton;
     if (pivot == "center")
         button->setCenterPivot(true);
     if (!button->setImages(up.get(), over.get(), pressed.get()))
-        return false;
+        return drop("its pictures do not make a button");
     applyCommonNumbers(*button, numbers);
     button->setOverScale(overScale);
     button->setUpScale(upScale);
@@ -299,12 +322,12 @@ bool ScreenLayoutLoader::readCheckBox(const AttributeSet& attributes)
     Ref<Bitmap> uncheckedOver = requestOptionalImage(*app, uncheckedOverImg);
     Ref<Bitmap> checkedOver = requestOptionalImage(*app, checkedOverImg);
     if (!unchecked || !checked)
-        return false;
+        return drop("its uncheckedImg or checkedImg cannot be loaded");
     Ref<Checkbox> box = new Checkbox;
     if (pivot == "center")
         box->setCenterPivot(true);
     if (!box->setImages(unchecked.get(), uncheckedOver.get(), checked.get(), checkedOver.get()))
-        return false;
+        return drop("its pictures do not make a check box");
     applyCommonNumbers(*box, numbers);
     box->setSounds(overSound, activeSound);
     box->setName(name);
@@ -336,10 +359,10 @@ bool ScreenLayoutLoader::readTextButton(const AttributeSet& attributes)
     const Color overColor = attributes.getColor("overAddColor", kBlackOpaque);
     const Color activeColor = attributes.getColor("activeAddColor", kBlackOpaque);
     if (font.empty() || overFont.empty())
-        return false;
+        return drop(font.empty() ? "it names no font" : "it names no overFont");
     Ref<TextButton> button = new TextButton;
     if (!button->setFonts(font, overFont, activeFont))
-        return false;
+        return drop("its fonts cannot be loaded");
     button->setText(text);
     button->setXAlign(xAlign);
     button->setYAlign(yAlign);
@@ -365,8 +388,8 @@ bool ScreenLayoutLoader::readText(const AttributeSet& attributes)
     const int32_t xAlign = xAlignment(attributes.getString("xAlign", ""));
     const int32_t yAlign = yAlignment(attributes.getString("yAlign", ""));
     const std::string style = attributes.getString("style", "");
-    if ((text.empty() && name.empty()) || font.empty())
-        return false;
+    if (font.empty())
+        return drop("it names no font");
     Ref<TextItem> item = new TextItem;
     item->setFontName(font);
     item->setText(text);
@@ -401,7 +424,7 @@ bool ScreenLayoutLoader::readParticleSystem(const AttributeSet& attributes)
     const std::string name = attributes.getString("name", "ParticleSystem");
     const int32_t warmup = attributes.getInt("warmup", 0);
     if (file.empty())
-        return false;
+        return drop("it names no effect file");
     Ref<ParticleSystem> system = new ParticleSystem;
     currentContainer()->addChild(system.get());
     system->load(file);
@@ -419,7 +442,7 @@ bool ScreenLayoutLoader::readTextSub(const AttributeSet& attributes)
     const std::string text = attributes.getString("string", "");
     Component* component = m_target->getComponent(name);
     if (!component)
-        return false;
+        return drop("no component of that name comes before it");
     auto* item = dynamic_cast<TextItem*>(component);
     if (!item) {
         if (App* app = getApp())
@@ -573,7 +596,7 @@ bool ScreenLayoutLoader::readSelector(const AttributeSet& attributes)
 bool ScreenLayoutLoader::readRadioGroup(const AttributeSet& attributes)
 {
     if (m_radioGroup)
-        return false;
+        return drop("a radio group inside another");
     Ref<RadioGroup> group = new RadioGroup;
     m_radioGroup = group;
     currentContainer()->addChild(group.get());
@@ -608,7 +631,7 @@ bool ScreenLayoutLoader::readInclude(const AttributeSet& attributes)
     const std::string file = attributes.getString("file", "");
     App* app = getApp();
     if (file.empty() || !app)
-        return false;
+        return drop("it names no file");
     const std::string key = pathKey(file);
     for (const std::string& open : m_includeChain) {
         if (pathKey(open) == key) {
@@ -660,10 +683,10 @@ bool ScreenLayoutLoader::readKeyAction(const AttributeSet& attributes)
     const std::string type = attributes.getString("type", "ascii");
     const std::string key = attributes.getString("key", "");
     if (key.empty() || action.empty())
-        return false;
+        return drop("it names no key or no action");
     const int32_t code = type == "ascii" ? asciiKeyCode(key) : attributes.getInt("key", 0);
     if (code <= 0)
-        return false;
+        return drop("its key " + key + " has no key code");
     if (!m_target->addKeyAction(code, action)) {
         if (App* app = getApp())
             app->log("Warning: duplicate action for key code: %d\n", code);

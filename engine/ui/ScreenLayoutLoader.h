@@ -73,6 +73,9 @@ private:
     void closeTable();
     // True while inside a container that was nested too deep; counts its nesting elements.
     bool skipNesting(const std::string& name, bool start);
+    // Builds one element; false when it was dropped, with the reason given to drop (or already logged).
+    bool readElement(const std::string& name, const AttributeSet& attributes);
+    bool drop(const std::string& reason);
 
     ScreenLayout* m_target = nullptr;
     std::vector<Container*> m_stack;
@@ -87,6 +90,10 @@ private:
     int32_t* m_includeCount = &m_includedFiles;
     // Open nesting elements inside the one skipped for its depth.
     int32_t m_skippedDepth = 0;
+    // Elements open in this file: the first one is the document's wrapper.
+    int32_t m_openElements = 0;
+    // Why the element being read was dropped.
+    std::string m_dropReason;
 };
 
 } // namespace engine

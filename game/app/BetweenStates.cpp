@@ -11,6 +11,7 @@
 #include "game/app/Game.h"
 #include "game/app/LevelEndBonusScreen.h"
 #include "game/app/LevelEndNormalScreen.h"
+#include "game/app/PopupState.h"
 #include "game/world/Level.h"
 #include "game/world/PlayController.h"
 #include "game/world/PlayerState.h"
@@ -78,12 +79,16 @@ void LevelEndState::hideShownScreen()
 void LevelEndState::goOn()
 {
     hideShownScreen();
-    if (m_flow.hasNextLevel())
+    if (m_flow.hasNextLevel()) {
         m_flow.loadNextLevel();
-    else if (m_flow.getMode() == 1)
+        return;
+    }
+    if (m_flow.getMode() == 1) {
         m_flow.endRetroRun();
-    else
-        m_flow.openPopup(m_flow.getPostOnlinePrompt(), this);
+        return;
+    }
+    PopupState::setRunEnding(m_flow.getPostOnlinePrompt(), m_flow.getString("runEndWon"));
+    m_flow.openPopup(m_flow.getPostOnlinePrompt(), this);
 }
 
 void LevelEndState::onCommand(const std::string& text)

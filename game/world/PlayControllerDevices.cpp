@@ -8,6 +8,7 @@
 #include "game/world/DevicePlayStates.h"
 #include "game/world/LetterPickup.h"
 #include "game/world/PlayController.h"
+#include "game/world/PopupPlacement.h"
 
 namespace game {
 
@@ -80,16 +81,7 @@ void PlayController::onJewelPickup(int32_t points, const engine::Vec2& point)
 
 void PlayController::awardChainBonus(const engine::Vec2& point)
 {
-    if (m_splats) {
-        const engine::Vec2 at = popupPlace(point);
-        if (engine::Splat* badge = m_splats->createSplat("comboBg", at.x, at.y, nullptr, nullptr)) {
-            const engine::Color tint = colorValue(3);
-            badge->setColorMode(1);
-            badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
-        }
-        if (engine::Splat* text = m_splats->createSplat("comboText", at.x, at.y, nullptr, nullptr))
-            text->setText("CHAIN BONUS!\\n500");
-    }
+    showBadge(*this, "CHAIN BONUS!\\n500", point, 3);
     m_playerState->addScore(500, true);
     if (m_hud)
         m_hud->addToScore(500);

@@ -11,6 +11,8 @@ namespace game {
 
 namespace {
 
+constexpr float kStartBoardFadeSeconds = 0.2f;
+
 int32_t levelNumber()
 {
     GameServices* game = GameServices::instance();
@@ -66,7 +68,9 @@ void PlayController::buildNormalStartScreen()
     m_normalStartScreen = new engine::TransitionScreen();
     engine::Ref<engine::SlideFader> slide = new engine::SlideFader(0.6f);
     slide->setPath(engine::Vec2 { 0.0f, 100.0f }, engine::Vec2 { 0.0f, 0.0f });
-    m_normalStartScreen->setTransitions(slide.get(), slide.get());
+    // The board fades where it stands as the countdown starts over it: sliding away, its texts and edges
+    // would pass under READY and SET.
+    m_normalStartScreen->setTransitions(slide.get(), new engine::AlphaFader(kStartBoardFadeSeconds));
     m_normalStartScreen->loadLayout("res/screenLayouts/levelStartNormal.xml");
     if (m_gameScreen)
         m_gameScreen->addToLayer(11, m_normalStartScreen.get());

@@ -1,16 +1,17 @@
-// The play controller's score splats: their points fly to the HUD's score, and they are placed so that their
-// text stays over the maze.
+// The play controller's score splats: their points rise and fade over the maze while the HUD's score counts
+// them, each placed clear of the popups shown with it.
 
 #include <algorithm>
 
 #include "engine/core/StringUtils.h"
 #include "game/world/PlayController.h"
+#include "game/world/PopupPlacement.h"
 
 namespace game {
 
 namespace {
 
-// What a score splat carries to the HUD when it has flown there.
+// What a score splat carries to the HUD when it has faded.
 class SplatAward : public engine::Object {
 public:
     SplatAward(int32_t points, GameHud* hud)
@@ -36,21 +37,13 @@ private:
 void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
 {
     m_playerState->addScore(points, false);
-    if (!m_splats)
-        return;
-    const engine::Vec2 at = popupPlace(point);
-    engine::Splat* splat = m_splats->createSplat("zoogZapSplat", at.x, at.y, &SplatAward::arrive,
-        new SplatAward(points, m_hud.get()));
-    if (!splat)
-        return;
-    splat->setText(engine::formatChecked("%d", { points }));
+    createScoreSplat("zoogZapSplat", points, point);
 }
 
 void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
 {
     m_playerState->addScore(points, colorIndex != 4);
-    if (engine::Splat* splat = createScoreSplat("scoreSplat", points, point))
-        splat->setDestination(570.0f, 130.0f);
+    createScoreSplat("scoreSplat", points, point);
 }
 
 engine::Vec2 PlayController::popupPlace(const engine::Vec2& point) const
@@ -74,26 +67,18 @@ engine::Splat* PlayController::createScoreSplat(
 {
     if (!m_splats)
         return nullptr;
-    const engine::Vec2 at = popupPlace(point);
     engine::Splat* splat = m_splats->createSplat(
-        definition, at.x, at.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
-    if (splat)
-        splat->setText(engine::formatChecked("%d", { points }));
+        definition, point.x, point.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
+    if (!splat)
+        return nullptr;
+    splat->setText(engine::formatChecked("%d", { points }));
+    settlePopup(*m_splats, getMaze(), *splat);
     return splat;
 }
 
 void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
 {
-    if (!m_splats)
-        return;
-    const engine::Vec2 at = popupPlace(point);
-    if (engine::Splat* badge = m_splats->createSplat("comboBg", at.x, at.y, nullptr, nullptr)) {
-        const engine::Color tint = colorValue(colorIndex);
-        badge->setColorMode(1);
-        badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
-    }
-    if (engine::Splat* text = m_splats->createSplat("comboText", at.x, at.y, nullptr, nullptr))
-        text->setText(engine::formatChecked("Combo\\n%dX", { count }));
+    showBadge(*this, engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
 }
 
 } // namespace game

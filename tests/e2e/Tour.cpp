@@ -48,11 +48,16 @@ Tour::Tour(std::filesystem::path folder, std::string name)
 
 void Tour::shoot(const std::string& step, engine::Component& root)
 {
+    if (!m_window) {
+        m_window = new engine::MemoryBitmap;
+        m_window->allocate(kWidth, kHeight);
+        std::fill(m_window->pixels(), m_window->pixels() + size_t(kWidth) * kHeight, 0xFF000000u);
+    }
+    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(m_window.get());
+    root.draw(*context);
     engine::Ref<engine::MemoryBitmap> picture = new engine::MemoryBitmap;
     picture->allocate(kWidth, kHeight);
-    std::fill(picture->pixels(), picture->pixels() + size_t(kWidth) * kHeight, 0xFF000000u);
-    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(picture.get());
-    root.draw(*context);
+    std::copy(m_window->pixels(), m_window->pixels() + size_t(kWidth) * kHeight, picture->pixels());
     m_frames.push_back({ step, picture });
     for (const std::string& fault : test::screenFaults(root))
         m_faults.push_back(m_name + ", " + step + ": " + fault);

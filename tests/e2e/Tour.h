@@ -1,7 +1,9 @@
 #pragma once
 // The screens of a walk, for the eye and for the layout rules: at each named step the whole picture the
 // game draws is kept and checked with the rules of test::screenFaults; at the end every frame is written
-// into the build's sheets, one PNG per step and one contact sheet of them all.
+// into the build's sheets, one PNG per step and one contact sheet of them all. As in the game's window,
+// each picture is drawn over the one before it, so a screen that leaves part of the window unpainted shows
+// what was there before.
 
 #include <filesystem>
 #include <string>
@@ -38,6 +40,8 @@ private:
     std::filesystem::path m_folder;
     std::string m_name;
     std::vector<Frame> m_frames;
+    // What the window shows, drawn over at every step.
+    engine::Ref<engine::MemoryBitmap> m_window;
     std::vector<std::string> m_faults;
 };
 

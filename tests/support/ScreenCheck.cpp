@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "engine/graphics/Bitmap.h"
@@ -9,9 +10,11 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selector.h"
+#include "engine/ui/SplatFactory.h"
 #include "engine/ui/ScreenLayout.h"
 #include "engine/ui/TextItem.h"
 #include "game/world/GameScreen.h"
+#include "game/world/PopupBanner.h"
 
 namespace test {
 
@@ -31,6 +34,10 @@ constexpr float kRimMost = 12.0f;
 constexpr float kSlack = 1.0f;
 // Pictures that reach in from beyond the window by design: the story's vine hangs from above it.
 const std::set<std::string> kFromOutside = { "hose" };
+// Full screens whose biggest panel is one part of them among titles, tabs and buttons around it, not a
+// window that holds their texts.
+const std::set<std::string> kNotWindows = { "res/screenLayouts/highScoreScreen.xml",
+    "res/screenLayouts/mapScreenLayout.xml", "res/screenLayouts/mapScreenTrophyLayout.xml" };
 
 struct Frame {
     engine::Vec2 origin { 0.0f, 0.0f };
@@ -38,6 +45,7 @@ struct Frame {
     float alpha = 1.0f;
     engine::Component* screen = nullptr;
     bool inWorld = false;
+    engine::Component* banner = nullptr;
 };
 
 engine::RectF placed(const Frame& frame, const engine::Vec2& position, const engine::Vec2& ownScale,
@@ -99,14 +107,14 @@ void walk(engine::Component& component, const Frame& parent, std::vector<DrawnPa
         engine::RectF local;
         if (frame.alpha >= kSeenAlpha && textRect(*text, local))
             out.push_back({ text, true, placed(parent, component.getPosition(), component.getScale(), local),
-                text->getText(), parent.screen, parent.inWorld });
+                text->getText(), parent.screen, parent.inWorld, parent.banner });
         return;
     }
     if (auto* image = dynamic_cast<engine::Image*>(&component)) {
         engine::RectF local;
         if (frame.alpha >= kSeenAlpha && imageRect(*image, local))
             out.push_back({ image, false, placed(parent, component.getPosition(), component.getScale(), local),
-                component.getName(), parent.screen, parent.inWorld });
+                component.getName(), parent.screen, parent.inWorld, parent.banner });
         return;
     }
     auto* container = dynamic_cast<engine::Container*>(&component);
@@ -116,6 +124,8 @@ void walk(engine::Component& component, const Frame& parent, std::vector<DrawnPa
         frame.screen = container;
         frame.inWorld = dynamic_cast<game::GameScreen*>(container) != nullptr;
     }
+    if (dynamic_cast<game::PopupBanner*>(container) || dynamic_cast<engine::Splat*>(container))
+        frame.banner = container;
     frame.origin = engine::Vec2(parent.origin.x + parent.scale.x * component.getPosition().x,
         parent.origin.y + parent.scale.y * component.getPosition().y);
     frame.scale = engine::Vec2(parent.scale.x * component.getScale().x, parent.scale.y * component.getScale().y);
@@ -140,10 +150,16 @@ std::string describe(const DrawnPart& part)
     return (part.isText ? "text \"" + part.what + "\"" : "picture " + part.what) + where;
 }
 
-bool isPanel(const DrawnPart& part)
+bool isPicturePanelSized(const DrawnPart& part)
 {
     return !part.isText && part.rect.width() >= kPanelWidth && part.rect.height() >= kPanelHeight
         && !(part.rect.width() >= kWindowWidth && part.rect.height() >= kWindowHeight);
+}
+
+// The maze's own pictures (floors, walls, creatures) are not panels that texts sit on.
+bool isPanel(const DrawnPart& part)
+{
+    return isPicturePanelSized(part) && !part.inWorld;
 }
 
 // A frame is as thick all round: a tall narrow panel has a rim as thin as its narrow side asks.
@@ -163,6 +179,59 @@ bool overlap(const engine::RectF& a, const engine::RectF& b)
 {
     return std::min(a.right, b.right) - std::max(a.left, b.left) > kSlack
         && std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > kSlack;
+}
+
+using PartTest = std::function<bool(const DrawnPart&)>;
+
+// The panel of the screen (or notice) that every other panel of it lies on, if there is one.
+const DrawnPart* windowOf(const std::vector<DrawnPart>& parts, const PartTest& belongs)
+{
+    // A notice's badge is a picture of the maze's world, and still the panel of its text.
+    const auto panel = [](const DrawnPart& p) { return p.banner ? isPicturePanelSized(p) : isPanel(p); };
+    const DrawnPart* window = nullptr;
+    for (const DrawnPart& part : parts)
+        if (belongs(part) && panel(part)
+            && (!window || part.rect.width() * part.rect.height() > window->rect.width() * window->rect.height()))
+            window = &part;
+    if (!window)
+        return nullptr;
+    for (const DrawnPart& part : parts)
+        if (belongs(part) && panel(part) && !within(window->rect, part.rect))
+            return nullptr;
+    return window;
+}
+
+// A screen that is a window, and a notice with a badge, holds its texts on the face of that panel.
+void expectTextsOnTheirWindows(const std::vector<DrawnPart>& parts, std::vector<std::string>& faults)
+{
+    std::set<engine::Component*> screens, banners;
+    for (const DrawnPart& part : parts) {
+        if (part.banner)
+            banners.insert(part.banner);
+        else if (!part.inWorld)
+            screens.insert(part.screen);
+    }
+    const auto hold = [&](const PartTest& belongs) {
+        const DrawnPart* window = windowOf(parts, belongs);
+        if (!window)
+            return;
+        for (const DrawnPart& part : parts)
+            if (part.isText && belongs(part) && !within(face(window->rect), part.rect))
+                faults.push_back(describe(part) + " does not lie on its window, " + describe(*window));
+    };
+    for (engine::Component* screen : screens)
+        if (screen && !kNotWindows.count(screen->getName()))
+            hold([screen](const DrawnPart& p) { return !p.banner && !p.inWorld && p.screen == screen; });
+    for (engine::Component* banner : banners)
+        hold([banner](const DrawnPart& p) { return p.banner == banner; });
+}
+
+bool inside(engine::Component* part, engine::Component& ancestor)
+{
+    for (engine::Component* c = part; c; c = c->getParent())
+        if (c == &ancestor)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -198,6 +267,33 @@ std::vector<std::string> screenFaults(engine::Component& root)
         }
         for (size_t j = 0; j < i; ++j)
             if (parts[j].isText && parts[j].screen == part.screen && overlap(parts[j].rect, part.rect))
+                faults.push_back(describe(part) + " overlaps " + describe(parts[j]));
+    }
+    expectTextsOnTheirWindows(parts, faults);
+    return faults;
+}
+
+std::vector<std::string> momentFaults(engine::Component& root, engine::Component& hud, const engine::RectF& maze)
+{
+    std::vector<std::string> faults = screenFaults(root);
+    const std::vector<DrawnPart> parts = drawnParts(root);
+    // The HUD's own panel: its biggest picture.
+    engine::RectF hudArea(kWindowWidth, 0.0f, kWindowWidth, 0.0f);
+    for (const DrawnPart& part : parts)
+        if (isPanel(part) && inside(part.component, hud)
+            && part.rect.width() * part.rect.height() > hudArea.width() * hudArea.height())
+            hudArea = part.rect;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const DrawnPart& part = parts[i];
+        const bool ofHud = inside(part.component, hud);
+        if (part.isText && !ofHud && overlap(hudArea, part.rect))
+            faults.push_back(describe(part) + " lies over the HUD");
+        if (part.banner && !within(maze, part.rect))
+            faults.push_back(describe(part) + " is not inside the maze's area");
+        if (!part.isText)
+            continue;
+        for (size_t j = 0; j < i; ++j)
+            if (parts[j].isText && parts[j].screen != part.screen && overlap(parts[j].rect, part.rect))
                 faults.push_back(describe(part) + " overlaps " + describe(parts[j]));
     }
     return faults;

@@ -1,7 +1,10 @@
 #pragma once
 // What a player sees of a component tree, checked by rules a laid-out screen keeps: every visible text and
-// picture is drawn inside the 640x480 window, a text that sits on a panel lies inside that panel's face, and
-// no two visible texts of one screen overlap. The tree is walked as Container::draw walks it, so a hidden,
+// picture is drawn inside the 640x480 window, a text that sits on a panel lies inside that panel's face, a
+// screen that is a window (one panel that holds every other panel of the screen) has every text on that
+// window, a notice's text lies on its own badge, and no two visible texts of one screen overlap. A moment of
+// play is held to more: no two texts overlap whatever screen they belong to, no text of the play lies over
+// the HUD, and every notice and splat lies inside the maze. The tree is walked as Container::draw walks it, so a hidden,
 // faded-out or unselected part counts as not seen, and so does a part wholly outside the window (one that
 // is still to slide in). The maze's own pictures keep the maze's geometry and are not held to the window.
 // Free of the test framework, so the play-through uses it too.
@@ -29,6 +32,8 @@ struct DrawnPart {
     engine::Component* screen = nullptr;
     // A picture of the maze's world (walls, objects, creatures), drawn to the maze's own geometry.
     bool inWorld = false;
+    // The notice or splat it is part of, if any.
+    engine::Component* banner = nullptr;
 };
 
 // Every visible picture and text of the tree in drawing order.
@@ -36,5 +41,9 @@ std::vector<DrawnPart> drawnParts(engine::Component& root);
 
 // One line per broken rule, each naming the parts and where they are; empty when the screen is sound.
 std::vector<std::string> screenFaults(engine::Component& root);
+
+// The faults of one moment of play on the game screen: those of screenFaults, texts of any two screens
+// that overlap, texts of the play over the HUD's panel and notices or splats that leave the maze's area.
+std::vector<std::string> momentFaults(engine::Component& root, engine::Component& hud, const engine::RectF& maze);
 
 } // namespace test

@@ -377,6 +377,47 @@ TEST(ScreenLayoutLoaderKeys, AsciiCodesUpperCaseOnlySevenBitLetters)
     EXPECT_EQ(engine::ScreenLayoutLoader::asciiKeyCode("["), 91);
 }
 
+struct DropCase {
+    const char* element;
+    const char* logLine;
+};
+
+class DroppedElementTest : public ScreenLayoutLoaderTest, public ::testing::WithParamInterface<DropCase> { };
+
+// A layout element that cannot be built is left out with a line that names it, its file and why, and the
+// elements after it are still read.
+TEST_P(DroppedElementTest, IsLoggedWithItsReason)
+{
+    ASSERT_TRUE(load(std::string(GetParam().element) + "<image file=\"a_4x4.png\" name=\"after\"/>"));
+    EXPECT_TRUE(app.logContains(GetParam().logLine)) << GetParam().logLine;
+    ASSERT_EQ(screen->getChildCount(), 1u);
+    EXPECT_EQ(screen->getChild(0)->getName(), "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedElementTest,
+    ::testing::Values(
+        DropCase { "<textButton font=\"f.xml\" name=\"go\" string=\"Go\"/>",
+            "textButton \"go\" in layout.xml dropped: it names no overFont" },
+        DropCase { "<textButton name=\"go\" string=\"Go\"/>", "textButton \"go\" in layout.xml dropped: it names no font" },
+        DropCase { "<text string=\"t\" name=\"t\"/>", "text \"t\" in layout.xml dropped: it names no font" },
+        DropCase { "<image name=\"i\"/>", "image \"i\" in layout.xml dropped: it names no picture file" },
+        DropCase { "<imageButton upImg=\"noSize.png\" name=\"b\"/>", "imageButton \"b\" in layout.xml dropped: " },
+        DropCase { "<checkBox uncheckedImg=\"off_8x8.png\" name=\"c\"/>",
+            "checkBox \"c\" in layout.xml dropped: its uncheckedImg or checkedImg cannot be loaded" },
+        DropCase { "<buton name=\"x\"/>", "buton \"x\" in layout.xml dropped: no such element in a layout" },
+        DropCase { "<column name=\"c\"/>", "column \"c\" in layout.xml dropped: a column outside a table" },
+        DropCase { "<keyAction action=\"go\"/>", "keyAction \"\" in layout.xml dropped: it names no key or no action" },
+        DropCase { "<textSub name=\"none\" string=\"x\"/>",
+            "textSub \"none\" in layout.xml dropped: no component of that name comes before it" },
+        DropCase { "<particleSystem name=\"p\"/>", "particleSystem \"p\" in layout.xml dropped: it names no effect file" }));
+
+TEST_F(ScreenLayoutLoaderTest, ElementsThatAreBuiltLogNothing)
+{
+    ASSERT_TRUE(load("<text string=\"t\" font=\"f.xml\" name=\"t\"/><group name=\"g\"><image file=\"a_4x4.png\"/></group>"
+                     "<keyAction key=\"a\" action=\"go\"/>"));
+    EXPECT_TRUE(app.takeLog().empty());
+}
+
 TEST_F(ScreenLayoutLoaderTest, ADuplicateKeyKeepsTheFirstBindingAndWarns)
 {
     ASSERT_TRUE(load("<keyAction key=\"a\" action=\"first\"/><keyAction key=\"A\" action=\"second\"/>"));

@@ -39,6 +39,10 @@ public:
         heroNotice->addChild(portraits.get());
         heroNotice->registerComponent(portraits.get(), "heroPortraitGrp");
         portrait->allocate(128, 150);
+        heading = new engine::TextItem;
+        heading->setText("?");
+        postOnline->addChild(heading.get());
+        postOnline->registerComponent(heading.get(), "heading");
     }
 
     game::Level* getPlayController() override { return controller.get(); }
@@ -52,6 +56,8 @@ public:
     game::Theme* getCreatureTheme() override { return creatures.get(); }
     std::string getString(const std::string& name) override
     {
+        if (name == "runEndWon")
+            return "Won";
         return name == "heroUnlockFormat" ? "%s joins the dash! %n" : "?";
     }
     int32_t getMode() override { return mode; }
@@ -90,6 +96,7 @@ public:
     Ref<engine::TransitionScreen> retroNotice = new engine::TransitionScreen;
     Ref<engine::TransitionScreen> postOnline = new engine::TransitionScreen;
     Ref<engine::TextItem> congrats;
+    Ref<engine::TextItem> heading;
     Ref<engine::Container> portraits;
     Ref<engine::MemoryBitmap> portrait = new engine::MemoryBitmap;
     Ref<game::Theme> menu = new game::Theme;
@@ -178,6 +185,8 @@ TEST_F(LevelEndStateTest, LeavingTheScreenLeadsToTheNextLevelOrTheEndOfTheRun)
         leaveScreen();
         EXPECT_EQ(game.events, std::vector<std::string> { c.expected });
     }
+    // The last level of the normal game was won: the prompt to post the score says so.
+    EXPECT_EQ(game.heading->getText(), "Won");
 }
 
 TEST_F(LevelEndStateTest, AHeroUnlockShowsTheNoticeWithPortraitAndTheReEntryGoesOnWithoutTheScreen)

@@ -153,6 +153,33 @@ TEST_F(ManifestData, RetroGameHasThreeChaptersOfTen)
     EXPECT_GE(levelCount(*normal) + levelCount(*retro), 80);
 }
 
+// The entries a run plays, in order, by the run's rules: each entry leads to the next, and a cleared level or
+// bonus round goes on only while the manifest holds a level after the run's level number (a bonus round leaves
+// that number as it is).
+std::vector<bool> entriesARunReaches(const game::LevelManifest& manifest)
+{
+    std::vector<bool> reached(size_t(manifest.getEntryCount()), false);
+    int32_t level = 0;
+    for (int32_t i = 0; i < manifest.getEntryCount(); ++i) {
+        reached[size_t(i)] = true;
+        const int32_t type = manifest.getEntryType(i);
+        if (type == Entry::Level)
+            ++level;
+        if ((type == Entry::Level || type == Entry::Bonus) && manifest.findLevelEntry(level + 1) <= 0)
+            break;
+    }
+    return reached;
+}
+
+TEST_F(ManifestData, EveryEntryOfBothManifestsIsReachedByARun)
+{
+    for (const game::LevelManifest* manifest : { normal.get(), retro.get() }) {
+        const std::vector<bool> reached = entriesARunReaches(*manifest);
+        for (int32_t i = 0; i < manifest->getEntryCount(); ++i)
+            EXPECT_TRUE(reached[size_t(i)]) << manifest->getEntryPath(i) << " (entry " << i << ") is never played";
+    }
+}
+
 TEST_F(ManifestData, EveryNamedFileIsInTheDataTree)
 {
     for (const game::LevelManifest* manifest : { normal.get(), retro.get() })
