@@ -15,6 +15,12 @@ Image::Image(Bitmap* bitmap)
 
 Image::~Image() = default;
 
+void Image::setBitmap(Bitmap* bitmap)
+{
+    m_bitmap = bitmap;
+    addFlags(BoundsDirty);
+}
+
 void Image::draw(RenderContext& context)
 {
     if (!isVisible() || !m_bitmap)

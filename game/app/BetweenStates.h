@@ -85,6 +85,7 @@ class HelpScreenState : public GameState {
 public:
     HelpScreenState(Game* game, engine::TransitionScreen* helpScreen);
 
+    engine::TransitionScreen* getHelpScreen() const { return m_helpScreen.get(); }
     void enter() override;
     void onCommand(const std::string& text) override;
 

@@ -419,8 +419,12 @@ bool FollowWimbit::recage()
 {
     playSound(engine::formatChecked("wimbitCaged%d", { engine::randomInt(1, 3) }), 1.0f,
         engine::randomFloat(0.8f, 1.2f));
-    if (const Maze* maze = getMaze())
-        moveInMaze(maze->pixelToCell(getPosition()));
+    if (const Maze* maze = getMaze()) {
+        // A cage stands on a cell: a follower caught between two goes back onto the one it was over.
+        const engine::Point cell = maze->pixelToCell(getPosition());
+        moveInMaze(cell);
+        setPosition(maze->cellToPixel(cell));
+    }
     selectMode(m_cageIndex);
     return setState(m_cageState.get());
 }

@@ -201,7 +201,9 @@ void ZoogMoveState::swapAtLimit(bool readBackDirection)
 void ZoogMoveState::update(engine::FrameEvent& frame)
 {
     bobBody(frame.elapsed);
-    if (!m_mover)
+    // Paused by the level start and its banners like every other kind, or it would walk up to a hero that
+    // cannot move yet.
+    if (m_data.paused || !m_mover)
         return;
     m_mover->update(frame);
     followMover(false);

@@ -42,6 +42,12 @@ float RetroController::getSpeed() const
     return std::min(speed, kSpeedCap);
 }
 
+float RetroController::levelSpeed(int32_t levelNumber)
+{
+    const int32_t steps = levelNumber / kLevelsPerSpeedStep;
+    return std::min(1.0f + kSpeedStep * static_cast<float>(steps), kSpeedCap);
+}
+
 float RetroController::getRunTime() const
 {
     return kRunTime / PlayController::getSpeed();

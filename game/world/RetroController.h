@@ -28,6 +28,8 @@ public:
 
     // min((1 + 0.05 x trunc(level / 5)) x f, 1.55) with f the speed factor set on the controller.
     float getSpeed() const override;
+    // The same for the speed factor 1.
+    static float levelSpeed(int32_t levelNumber);
     void startLevel() override;
     void onHeroMeetsFollower(GridObject* follower) override;
     // The run ends when its time is up.

@@ -39,7 +39,7 @@ endif()
 
 set(_entry ${PREFIX}/share/applications/ottumdash.desktop)
 file(STRINGS ${_entry} _lines)
-foreach(_wanted "Type=Application" "Name=OttumDash!" "Exec=ottumdash" "Icon=ottumdash" "Terminal=false")
+foreach(_wanted "Type=Application" "Name=Ottum Dash!" "Exec=ottumdash" "Icon=ottumdash" "Terminal=false")
     list(FIND _lines "${_wanted}" _at)
     if(_at LESS 0)
         message(FATAL_ERROR "${_entry} lacks the line ${_wanted}")

@@ -4,17 +4,21 @@
 #include <array>
 #include <random>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "LevelRoutes.h"
+#include "MonsterReach.h"
 #include "engine/io/AttributeSet.h"
+#include "game/creatures/MonsterType.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/Deco.h"
 #include "game/world/GridObject.h"
 #include "game/world/Level.h"
 #include "game/world/LevelReader.h"
 #include "game/world/Maze.h"
+#include "game/world/MonsterCatalog.h"
 
 namespace levelgen {
 
@@ -23,6 +27,8 @@ using engine::Point;
 namespace {
 
 constexpr int32_t kDrafts = 400;
+// Drafts that must keep every monster the grace time from the start before one as far as it allows passes.
+constexpr int32_t kStrictDrafts = 300;
 
 class DraftLevel : public game::Level {
 public:
@@ -198,6 +204,14 @@ public:
         const auto far = [&](int32_t distance) {
             return [start, distance](const Point& c) { return std::abs(c.x - start.x) + std::abs(c.y - start.y) >= distance; };
         };
+        // Monsters first: the cells far enough from the start are few.
+        const std::vector<int32_t> steps = monsterStepsTo(maze, start);
+        for (const std::string& type : m_plan.monsters) {
+            engine::AttributeSet keys = at(monsterCell(level, free, steps, type));
+            keys.setString("type", type);
+            keys.setString("spawnParams", "");
+            file(level, "monsterSpawner", keys);
+        }
         if (!m_plan.retro)
             for (const std::string& colour : m_plan.colours) {
                 engine::AttributeSet keys = at(takeCell(free, far(5)));
@@ -212,12 +226,6 @@ public:
             cage(level, takeCell(free, far(3)), "None", 1);
         for (int32_t i = 0; i < m_plan.oneUpCages; ++i)
             cage(level, takeCell(free, far(3)), "None", 2);
-        for (const std::string& type : m_plan.monsters) {
-            engine::AttributeSet keys = at(takeCell(free, far(5)));
-            keys.setString("type", type);
-            keys.setString("spawnParams", "");
-            file(level, "monsterSpawner", keys);
-        }
         for (const DevicePlan& device : m_plan.devices) {
             engine::AttributeSet keys = at(takeCell(free, far(2)));
             for (const auto& [key, value] : device.keys)
@@ -235,6 +243,30 @@ public:
             deco->setPosition({ centre.x + float(below(15) - 7), centre.y + float(below(15) - 7) });
             level.addDeco(deco.get());
         }
+    }
+
+    // A cell a monster of the kind needs the grace time to walk to the start from, out of sight of it; when
+    // strict is off and none is that far, the farthest.
+    Point monsterCell(const game::Level& level, std::vector<Point>& free, const std::vector<int32_t>& steps,
+        const std::string& type)
+    {
+        const auto* catalog = dynamic_cast<const game::MonsterCatalog*>(level.getMonsterManifest());
+        const auto* kind = catalog ? dynamic_cast<const game::MonsterType*>(catalog->findType(type)) : nullptr;
+        const std::optional<float> pace = kind ? quickestSecondsPerCell(*kind) : std::nullopt;
+        const int32_t needed = pace ? stepsForGrace(*pace, m_plan.monsterSpeed, m_plan.grace) : 2;
+        const auto stepsAt = [&](const Point& c) { return steps[size_t(c.x + c.y * kWidth)]; };
+        const auto farEnough = [&](const Point& c) { return stepsAt(c) >= needed && !inSight(level, c); };
+        if (m_strict || free.empty() || std::any_of(free.begin(), free.end(), farEnough))
+            return takeCell(free, farEnough);
+        const auto farthest = std::max_element(free.begin(), free.end(),
+            [&](const Point& a, const Point& b) { return stepsAt(a) < stepsAt(b); });
+        return takeCell(free, [&](const Point& c) { return c == *farthest; });
+    }
+
+    // A monster that sees the start from where it comes out runs straight at it.
+    bool inSight(const game::Level& level, const Point& cell) const
+    {
+        return level.getMaze()->hasLineOfSight(cell, m_start);
     }
 
     static void cage(game::Level& level, const Point& cell, const std::string& colour, int32_t type)
@@ -279,6 +311,8 @@ public:
     }
 
     Point m_start { 0, 0 };
+    // Whether every monster must be the grace time away; off for the last drafts of a seed.
+    bool m_strict = true;
 
 private:
     const LevelPlan& m_plan;
@@ -302,6 +336,7 @@ engine::Ref<game::Level> LevelGenerator::make(const LevelPlan& plan)
     std::string why;
     for (m_drafts = 0; m_drafts < kDrafts; ++m_drafts) {
         Draft draft(plan, plan.seed * 1000003u + uint32_t(m_drafts));
+        draft.m_strict = m_drafts < kStrictDrafts;
         engine::Ref<game::Level> level = newDraftLevel();
         level->setMonsterManifest(m_monsterManifest.get());
         level->setName(plan.name);

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <random>
 
+#include "MonsterReach.h"
+#include "game/world/RetroController.h"
+
 namespace levelgen {
 
 namespace {
@@ -19,7 +22,7 @@ struct Entrance {
 
 // Monster kinds, weakest first.
 const Entrance kMonsters[] = {
-    { "SleepyZoog", 2 }, { "SimpleZoog", 2 }, { "GenericZoog", 3 }, { "ArmorZoog", 8 }, { "CloakZoog", 12 },
+    { "SleepyZoog", 2 }, { "SimpleZoog", 2 }, { "GenericZoog", 6 }, { "ArmorZoog", 8 }, { "CloakZoog", 12 },
     { "FireZoog", 22 }, { "BombShooterZoog", 25 }, { "SharpBombShooterZoog", 28 },
 };
 
@@ -120,6 +123,7 @@ LevelPlan normalLevel(int32_t n, const std::string& file, const std::string& nam
     plan.bombCages = n >= 3 && n % 3 == 0 ? 1 + (chapter >= 3) : 0;
     plan.oneUpCages = n == 4 || (n > 4 && n % 4 == 0) ? 1 : 0;
 
+    plan.grace = n <= kFirstLevels ? kFirstLevelsGrace : kGrace;
     // More monsters level by level; the newest kinds most often, the weakest leaving the mix.
     const int32_t monsters = 1 + (n - 1) / 7;
     std::vector<std::string> pool = entered(kMonsters, std::size(kMonsters), n);
@@ -179,6 +183,7 @@ LevelPlan retroLevel(int32_t n)
     plan.name = kRetroNames[n - 16];
     plan.seed = uint32_t(n) * 15485863u + 7u;
     plan.retro = true;
+    plan.monsterSpeed = game::RetroController::levelSpeed(n);
     plan.wallKeep = std::min(0.55f + 0.01f * float(n - 15), 0.8f);
     plan.oneWays = 1 + (n - 16) / 5;
     plan.colours.assign(kColours, kColours + 4);

@@ -36,6 +36,10 @@ struct LevelPlan {
     int32_t bombCages = 0;
     int32_t oneUpCages = 0;
     std::vector<std::string> monsters;
+    // Seconds a hero standing on its start after GO keeps its life, and the factor the run speeds the
+    // monsters up by on this level.
+    float grace = 5.0f;
+    float monsterSpeed = 1.0f;
     std::vector<DevicePlan> devices;
     // Floor-tile patches (tiles 1 to 5) for the look.
     int32_t floorPatches = 3;

@@ -108,8 +108,10 @@ protected:
                 sawStory = true;
                 if (story->getStory()->isStarted())
                     game->onCommand("storyDone");
-            } else if (isIn<game::HelpScreenState>()) {
+            } else if (auto* help = dynamic_cast<game::HelpScreenState*>(game->getCurrentState())) {
                 sawHelp = true;
+                if (auto* hero = dynamic_cast<engine::Image*>(help->getHelpScreen()->getComponent("helpHero")))
+                    helpHeroes.push_back(hero->getBitmap());
                 game->onCommand("helpScreenDone");
             }
             return until();
@@ -137,6 +139,8 @@ protected:
     const test::DataPaths paths;
     bool sawStory = false;
     bool sawHelp = false;
+    // The hero's picture on each help page passed that shows one.
+    std::vector<engine::Bitmap*> helpHeroes;
 };
 
 TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
@@ -145,6 +149,9 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
     EXPECT_TRUE(sawStory) << "the manifest's intro story played first";
     EXPECT_TRUE(sawHelp) << "and its help page";
     EXPECT_EQ(game->getHeroName(), "Dizzy");
+    ASSERT_FALSE(helpHeroes.empty()) << "the controls page shows the hero";
+    for (engine::Bitmap* shown : helpHeroes)
+        EXPECT_EQ(shown, game->getCreatureTheme()->getImage("DizzySouth0")) << "the help pages show the hero played";
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
     EXPECT_EQ(game->getLevelNumber(), 1);
     EXPECT_EQ(game->getMode(), 0);

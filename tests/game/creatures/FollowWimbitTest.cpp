@@ -388,6 +388,27 @@ TEST(FollowerWander, AWandererOnAForbiddenCellGoesBackToItsCage)
     EXPECT_EQ(follower->getPosition(), chain.kit.centreOf('C'));
 }
 
+TEST(FollowerRecage, AFollowerCaughtBetweenTwoCellsIsCagedOnTheCellItWasOver)
+{
+    ChainKit chain(kLongCorridor);
+    FollowWimbit* follower = chain.cage(chain.cellAt('A'));
+    chain.run(0.2f);
+    chain.kit.controller().pressDirection(kRight);
+    chain.run(1.2f);
+    ASSERT_EQ(chain.hero->getFollower(), follower);
+    game::Maze& maze = *chain.kit.controller().getMaze();
+    const Vec2 at = follower->getPosition();
+    const Point over = maze.pixelToCell(at);
+    ASSERT_NE(at, maze.cellToPixel(over)) << "the chain is on its way between two cells";
+    follower->detachChain();
+    follower->requestRecage();
+    EXPECT_TRUE(follower->isCaged());
+    EXPECT_EQ(follower->getCell(), over);
+    EXPECT_EQ(follower->getPosition(), maze.cellToPixel(over));
+    ASSERT_NE(follower->getShape(), nullptr);
+    EXPECT_EQ(follower->getShape()->getPosition(), maze.cellToPixel(over));
+}
+
 TEST(FollowerSwap, ACagedFollowerSwapsWithACagedNeighbourBehindAnOpenEdgeUniformly)
 {
     const std::vector<std::string> maze = {

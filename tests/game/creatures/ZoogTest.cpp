@@ -228,14 +228,17 @@ TEST_F(ZoogTest, SpawnWaitsUntilTheHeroStepsAway)
 
 TEST_F(ZoogTest, AMonsterThatStartsPausedStandsUntilResumed)
 {
-    make("SimpleZoog");
-    zoog->spawn(&kit.controller(), spawner.get(), true);
-    ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
-    run(2.0f);
-    EXPECT_EQ(zoog->getCell(), kit.cellOf('S'));
-    zoog->resumeMovement();
-    run(2.0f);
-    EXPECT_NE(zoog->getCell(), kit.cellOf('S'));
+    for (const char* kind : { "SimpleZoog", "GenericZoog" }) {
+        SCOPED_TRACE(kind);
+        make(kind);
+        zoog->spawn(&kit.controller(), spawner.get(), true);
+        ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
+        run(2.0f);
+        EXPECT_EQ(zoog->getCell(), kit.cellOf('S'));
+        zoog->resumeMovement();
+        run(2.0f);
+        EXPECT_NE(zoog->getCell(), kit.cellOf('S'));
+    }
 }
 
 TEST_F(ZoogTest, ZappedMonsterComesBackTwoSecondsAfterTheZapperEnds)

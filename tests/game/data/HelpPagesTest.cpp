@@ -171,6 +171,17 @@ TEST_F(HelpPages, EveryLineFitsOnThePanel)
     }
 }
 
+TEST_F(HelpPages, TheControlsPageSaysTheMouseSteersByWhereThePointerLiesFromTheCentre)
+{
+    Ref<engine::TransitionScreen> screen = load("helpControls");
+    std::string said;
+    for (const char* name : { "helpText", "helpText2", "helpText3" })
+        if (auto* text = dynamic_cast<engine::TextItem*>(screen->getComponent(name)))
+            said += text->getText() + " ";
+    EXPECT_NE(said.find("mouse"), std::string::npos) << said;
+    EXPECT_NE(said.find("from the window's centre"), std::string::npos) << said;
+}
+
 TEST_F(HelpPages, EveryFileAPageNamesIsShippedAndInTheArchive)
 {
     std::map<std::string, std::set<std::string>> named;

@@ -17,10 +17,12 @@
 #include "LevelGenerator.h"
 #include "LevelPlan.h"
 #include "LevelRoutes.h"
+#include "MonsterReach.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/creatures/MonsterParamSet.h"
 #include "game/creatures/MonsterType.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/Deco.h"
@@ -101,6 +103,41 @@ TEST(LevelRoutes, FindsOneWayTrapsAndUnpairedWarps)
 
     const LevelRoutes warps(*maze, { { { 0, 0 }, 1, 1 }, { { 2, 0 }, 1, 3 }, { { 1, 0 }, 2, 0 } });
     EXPECT_EQ(warps.unpairedIds(), std::vector<int32_t> { 2 });
+}
+
+// How soon a monster reaches the start, on a row drawn for it and on kinds made for it.
+TEST(MonsterReach, CountsTheStepsMonstersTakeAndTheKindsQuickestPace)
+{
+    Ref<game::Maze> maze = new game::Maze;
+    maze->init(6, 1, 10, { 0, 0 });
+    maze->getVEdge({ 0, 0 }).setType(game::EdgeType::Wall);
+    maze->getVEdge({ 1, 0 }).setType(game::EdgeType::Secret);
+    maze->getVEdge({ 3, 0 }).setType(game::EdgeType::OneWay);
+    maze->setCellFlag({ 5, 0 }, game::CellFlag::WarpHole);
+    const std::vector<int32_t> toFour = levelgen::monsterStepsTo(*maze, { 4, 0 });
+    EXPECT_EQ(toFour, (std::vector<int32_t> { -1, -1, 2, 1, 0, -1 }))
+        << "a wall and a secret stop a monster, a one-way gate lets it through along its arrow, a warp hole never";
+    const std::vector<int32_t> toThree = levelgen::monsterStepsTo(*maze, { 3, 0 });
+    EXPECT_EQ(toThree[2], 1);
+    EXPECT_EQ(toThree[4], -1) << "against the gate's arrow";
+
+    const auto kind = [](std::vector<std::vector<std::pair<std::string, std::string>>> sets) {
+        Ref<game::MonsterType> type = new game::MonsterType;
+        for (const auto& keys : sets) {
+            engine::AttributeSet attributes;
+            for (const auto& [key, value] : keys)
+                attributes.setString(key, value);
+            type->addMoveParams(new game::MonsterParamSet(attributes));
+        }
+        return type;
+    };
+    EXPECT_FALSE(levelgen::quickestSecondsPerCell(*kind({})).has_value()) << "a shooter never walks";
+    const Ref<game::MonsterType> mixed = kind({ { { "type", "Wander" }, { "rate", "0.3" }, { "delayPerCell", "0.5" } },
+        { { "type", "SimpleChase" }, { "rate", "0.45" } }, { { "type", "Slide" }, { "rate", "0.5" }, { "delayPerCell", "9" } } });
+    ASSERT_TRUE(levelgen::quickestSecondsPerCell(*mixed).has_value());
+    EXPECT_FLOAT_EQ(*levelgen::quickestSecondsPerCell(*mixed), 0.45f) << "a wanderer's pause at every cell counts";
+    EXPECT_EQ(levelgen::stepsForGrace(0.5f, 1.0f, 5.0f), 11);
+    EXPECT_EQ(levelgen::stepsForGrace(0.5f, 1.5f, 5.0f), 16) << "a faster game needs a farther spawner";
 }
 
 // ---------------------------------------------------------------------------------------------------------

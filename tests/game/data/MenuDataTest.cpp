@@ -188,6 +188,35 @@ TEST_F(MenuData, TheVersionFormatTakesTheVersionText)
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
 
+// The chooser types each description in lines of 375 pixels, every line after the first at a hanging
+// indent of 15: a description is a first line that never wraps (a hero's name over its paragraph) and one
+// paragraph at the indent, and its box sits in the middle of the chooser's panel.
+TEST_F(MenuData, EveryHeroDescriptionReadsAsANameOverOneParagraphInTheMiddleOfThePanel)
+{
+    constexpr float kLineWidth = 375.0f;
+    Ref<game::StringTable> strings = new game::StringTable;
+    ASSERT_NO_THROW(strings->load("res/menuAssets/menuStrings.xml"));
+    engine::Font* font = app.getFont("res/fonts/hudText.xml");
+    ASSERT_NE(font, nullptr);
+    for (const char* name : {"heroChooserDefText", "heroChooserBack", "heroChooseDerad", "heroChooseDizzy",
+             "heroChooseRizzo", "heroChooseBozz", "heroChooseDoc", "lockedHeroRizzo", "lockedHeroBozz", "lockedHeroDoc"}) {
+        const std::string format = strings->getString(name);
+        const std::string text = format.find("%d") == std::string::npos ? format : engine::formatChecked(format, {99});
+        const size_t newline = text.find("\\n");
+        EXPECT_LE(font->getStringWidth(text.substr(0, newline)), kLineWidth) << name << ": the first line wraps";
+        if (newline != std::string::npos)
+            EXPECT_EQ(text.find("\\n", newline + 2), std::string::npos) << name << ": one paragraph under the name";
+    }
+    Ref<TransitionScreen> chooser = layout("heroChooser");
+    engine::Component* box = chooser->getComponent("heroDescText");
+    engine::Component* panel = chooser->getComponent("heroChooserPanel");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(panel, nullptr);
+    panel->recalcBounds();
+    const float middle = (panel->getBounds().left + panel->getBounds().right) / 2.0f;
+    EXPECT_NEAR(box->getPosition().x + kLineWidth / 2.0f, middle, 8.0f) << "the lines wrap at the box's own width";
+}
+
 TEST_F(MenuData, TheSplashFilesLieBesideTheProgramWithTheirLoadBar)
 {
     app.setBaseDirectory(paths.bin.string() + "/");

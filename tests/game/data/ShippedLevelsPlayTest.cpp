@@ -16,19 +16,14 @@
 #include <vector>
 
 #include "LevelRoutes.h"
-#include "ShippedLevel.h"
-#include "ShippedTree.h"
+#include "ShippedPlay.h"
 #include "engine/core/Random.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/creatures/ZoogBomb.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/GameScreen.h"
-#include "game/world/LevelManifest.h"
 #include "game/world/PlayController.h"
-#include "game/world/PlayState.h"
-#include "game/world/RetroController.h"
 #include "game/world/WimbitHome.h"
 
 namespace {
@@ -47,30 +42,7 @@ constexpr float kBombReach = 85.0f;
 
 enum class Cages { All, PlainOnly };
 
-struct Entry {
-    std::string path;
-    bool retro = false;
-    bool bonus = false;
-    int32_t number = 0;
-};
-
-// The Game as the play controller reaches it: it hears the actions and steers by keys only.
-class PlayGame : public test::ShippedGame {
-public:
-    int32_t getLevelNumber() override { return levelNumber; }
-    int32_t getMode() override { return retro ? 1 : 0; }
-    bool isMouseEnabled() override { return false; }
-    void onCommand(const std::string& action) override { actions.push_back(action); }
-
-    bool heard(const std::string& action) const
-    {
-        return std::find(actions.begin(), actions.end(), action) != actions.end();
-    }
-
-    int32_t levelNumber = 1;
-    bool retro = false;
-    std::vector<std::string> actions;
-};
+using Entry = test::PlayEntry;
 
 float distance(const engine::Vec2& a, const engine::Vec2& b)
 {
@@ -336,54 +308,23 @@ private:
     bool m_skipped = false;
 };
 
-class ShippedLevels : public ::testing::Test, protected test::ShippedWorld {
+class ShippedLevels : public test::ShippedPlay {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(openWorld("res/levels/levelManifestNormal.xml"));
-        game::GameServices::setInstance(&game);
-    }
-
-    void TearDown() override
-    {
-        game::GameServices::setInstance(nullptr);
-        closeTree();
-    }
-
     std::vector<Entry> entries()
     {
-        std::vector<Entry> all;
-        for (const bool retro : { false, true }) {
-            Ref<game::LevelManifest> manifest = new game::LevelManifest;
-            EXPECT_TRUE(manifest->load(retro ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml"));
-            int32_t number = 0;
-            for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
-                const int32_t type = manifest->getEntryType(i);
-                if (type == game::ManifestEntryType::Level)
-                    ++number;
-                if (type == game::ManifestEntryType::Level || type == game::ManifestEntryType::Bonus)
-                    all.push_back({ manifest->getEntryPath(i), retro, type == game::ManifestEntryType::Bonus, std::max(number, 1) });
-            }
-        }
+        std::vector<Entry> all = test::manifestEntries(false);
+        const std::vector<Entry> retro = test::manifestEntries(true);
+        all.insert(all.end(), retro.begin(), retro.end());
         return all;
     }
 
     // Plays the level once; the end action it sent, or what stopped it.
     std::string play(const Entry& entry, Cages cages, float& seconds, bool& bombCage)
     {
-        game.actions.clear();
-        game.levelNumber = entry.number;
-        game.retro = entry.retro;
-        Ref<game::GameScreen> screen = new game::GameScreen;
-        Ref<PlayController> play = entry.retro ? new game::RetroController(screen.get()) : new PlayController(screen.get());
-        play->setTheme(world.get());
-        play->setCreatureTheme(creatures.get());
-        play->setMonsterManifest(manifest.get());
-        play->buildStartScreens();
-        if (!play->loadLevel(entry.path))
+        Ref<PlayController> play = startLevel(entry);
+        if (!play)
             return "the level does not load";
         bombCage = !entry.retro && hasBombCage(*play);
-        play->startLevel();
         std::string end;
         {
             Pilot pilot(*play, cages);
@@ -401,12 +342,8 @@ protected:
             pilot.release();
         }
         if (end.empty())
-            end = "no end after " + std::to_string(static_cast<int>(kRunLimit)) + " s, in "
-                + (play->flow().current() ? play->flow().current()->getName() : "no state");
-        play->clearObjects();
-        play->removeAllDecos();
-        play->removeStartScreens();
-        play->setTheme(nullptr);
+            end = "no end after " + std::to_string(static_cast<int>(kRunLimit)) + " s, in " + stateName(*play);
+        endLevel(*play);
         return end;
     }
 
@@ -436,8 +373,6 @@ protected:
                 return true;
         return false;
     }
-
-    PlayGame game;
 };
 
 // A bonus level whose bomb the hero sets off is lost; every other run ends in the level clear.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,16 @@ TEST_F(ShippedScores, ScoreScreenHasItsComponentsAndButtons)
     EXPECT_NE(dynamic_cast<engine::Button*>(screen->getComponent("scoreScrollUpButton")), nullptr);
 }
 
+// Relative luminance of a pixel (0xAARRGGBB), as contrast ratios are measured.
+double luminance(uint32_t pixel)
+{
+    const auto channel = [](uint32_t byte) {
+        const double c = byte / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((pixel >> 16) & 0xFF) + 0.7152 * channel((pixel >> 8) & 0xFF) + 0.0722 * channel(pixel & 0xFF);
+}
+
 // The normal table with a run's score highlighted, drawn into the build tree for a look by eye.
 TEST_F(ShippedScores, ScoreScreenIsDrawnWithAHighlightedRow)
 {
@@ -112,12 +124,29 @@ TEST_F(ShippedScores, ScoreScreenIsDrawnWithAHighlightedRow)
     out->allocate(640, 480);
     engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
     screen->draw(*context);
-    EXPECT_GT(screen->getTable()->getFirstVisibleRow(), 0) << "the new row is scrolled into view";
+    engine::Table& table = *screen->getTable();
+    EXPECT_GT(table.getFirstVisibleRow(), 0) << "the new row is scrolled into view";
     // The display shows the back buffer without its alpha; so does the picture.
     for (int32_t i = 0; i < 640 * 480; ++i)
         out->pixels()[i] |= 0xFF000000u;
     std::filesystem::create_directories(paths.data / "sheets");
     test::writePng(paths.data / "sheets" / "highScores.png", *out);
+
+    // The row font draws light letters in a dark outline: the player's own row reads only when its letters
+    // stay lighter than its band, by the contrast asked of body text.
+    ASSERT_GE(table.getHighlightedRow(), table.getFirstVisibleRow());
+    ASSERT_NE(table.getFont(), nullptr);
+    const int32_t height = table.getFont()->getHeight();
+    const int32_t top = static_cast<int32_t>(table.getPosition().y) + (table.getHighlightedRow() - table.getFirstVisibleRow()) * height;
+    const int32_t left = static_cast<int32_t>(table.getBounds().left);
+    const int32_t right = static_cast<int32_t>(table.getBounds().right);
+    const uint32_t band = out->pixels()[(top + 1) * 640 + left + 1];
+    double lightest = 0.0;
+    for (int32_t y = top; y < top + height; ++y)
+        for (int32_t x = left; x < right; ++x)
+            lightest = std::max(lightest, luminance(out->pixels()[y * 640 + x]));
+    EXPECT_GE((lightest + 0.05) / (luminance(band) + 0.05), 4.5)
+        << "the own row's letters against its band 0x" << std::hex << band;
 }
 
 TEST_F(ShippedScores, ResetConfirmationAnswersWithBothActions)
