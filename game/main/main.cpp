@@ -18,7 +18,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: OttumDash [OPTION]\n"
-    "Starts the game OttumDash!, a maze game of heroes, followers and monsters.\n"
+    "Starts the game Ottum Dash!, a maze game of heroes, followers and monsters.\n"
     "\n"
     "  -editor      add the level editor to the main menu\n"
     "  -s           run as a screen saver\n"
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     // Answered before anything starts: no window, no settings store, no log.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("OttumDash! %s\n", engine::versionText().c_str());
+            std::printf("Ottum Dash! %s\n", engine::versionText().c_str());
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {

@@ -77,7 +77,7 @@ foreach(_option --version --help)
             HOME=${_home} XDG_CONFIG_HOME=${_home}/config XDG_DATA_HOME=${_home}/data XDG_STATE_HOME=${_home}/state
             SDL_VIDEODRIVER=dummy ${_command} ${_option}
         RESULT_VARIABLE _exit OUTPUT_VARIABLE _out ERROR_VARIABLE _err TIMEOUT 20)
-    if(NOT _exit EQUAL 0 OR NOT _out MATCHES "OttumDash")
+    if(NOT _exit EQUAL 0 OR NOT _out MATCHES "Ottum ?Dash")
         message(FATAL_ERROR "ottumdash ${_option} gave ${_exit}: ${_out}${_err}")
     endif()
     file(GLOB_RECURSE _made LIST_DIRECTORIES true ${_home}/config/* ${_home}/data/* ${_home}/.config/*)
