@@ -38,7 +38,6 @@ TEST(RequestHead, AHeadAnotherReaderCouldTakeOtherwiseIsRefusedAndClosed)
         {"a tab before the colon", kLine + "Host\t: x\r\n\r\n", 400},
         {"a bare LF inside a header line", kLine + "Host: x\r\nX-A: 1\nContent-Length: " + length + "\r\n\r\n", 400},
         {"a bare CR inside a header line", kLine + "Host: x\r\nX-A: 1\rContent-Length: " + length + "\r\n\r\n", 400},
-        {"HTTP/1.1 without Host", kLine + "Accept: */*\r\n\r\n", 400},
         {"two Host lines", kLine + "Host: x\r\nHost: y\r\n\r\n", 400},
         {"a NUL in a field", kLine + "Host: x\r\nX-A: a" + std::string(1, '\0') + "b\r\n\r\n", 400},
         {"a NUL in the request line", "GET /globalhs.jsp?game=WZLD&mode=S" + std::string(1, '\0') +
@@ -52,6 +51,7 @@ TEST(RequestHead, AHeadAnotherReaderCouldTakeOtherwiseIsRefusedAndClosed)
         {"the game's own head", kLine + "Host: 127.0.0.1:8642\r\nAccept: */*\r\n\r\n", 200},
         {"a name in capitals and no blank after the colon", kLine + "HOST:x\r\n\r\n", 200},
         {"a tab and bytes past ASCII in a value", kLine + "Host: x\r\nUser-Agent: a\tb \xE9\r\n\r\n", 200},
+        {"HTTP/1.1 without Host, which raw clients send", kLine + "Accept: */*\r\n\r\n", 200},
         {"HTTP/1.0 without Host", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
          200},
     };
