@@ -18,7 +18,7 @@
 #include "engine/os/WindowMessages.h"
 #include "support/CaseName.h"
 #include "support/FakeGame.h"
-#include "support/RecordedDialogs.h"
+#include "support/DialogRecorder.h"
 
 namespace {
 
@@ -450,7 +450,7 @@ TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
 {
     const os::StoreLock running(folder.path());
     ASSERT_EQ(running.status(), os::StoreLock::Status::Held);
-    test::RecordedDialogs dialogs;
+    test::DialogRecorder dialogs;
     setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
     FakeGame::install(record, FakeGame::standardConfig(), setUp);
     engine::Win32App* app = engine::createApp();

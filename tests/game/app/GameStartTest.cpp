@@ -15,7 +15,7 @@
 #include "engine/platform/TempFolder.h"
 #include "engine/platform/Win32App.h"
 #include "game/app/Game.h"
-#include "support/RecordedDialogs.h"
+#include "support/DialogRecorder.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(GameStart, AMissingOrDamagedArchiveIsToldOnceAndEndsTheStartWithStatusOne)
         const fs::path program = folder.file("bin");
         fs::create_directory(program);
         form.make(program / game::Game::kArchive);
-        test::RecordedDialogs dialogs;
+        test::DialogRecorder dialogs;
         engine::Win32App* app = engine::createApp();
         app->setBaseDirectory(program.string() + "/");
         EXPECT_EQ(app->run(nullptr, ""), 1);

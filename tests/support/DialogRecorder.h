@@ -9,11 +9,11 @@
 
 namespace test {
 
-struct RecordedDialogs : os::DialogService {
-    RecordedDialogs() { os::setDialogService(this); }
-    ~RecordedDialogs() override { os::setDialogService(nullptr); }
-    RecordedDialogs(const RecordedDialogs&) = delete;
-    RecordedDialogs& operator=(const RecordedDialogs&) = delete;
+struct DialogRecorder : os::DialogService {
+    DialogRecorder() { os::setDialogService(this); }
+    ~DialogRecorder() override { os::setDialogService(nullptr); }
+    DialogRecorder(const DialogRecorder&) = delete;
+    DialogRecorder& operator=(const DialogRecorder&) = delete;
     void showMessage(const std::string& title, const std::string& text, bool) override
     {
         shown.push_back(title + "|" + text);
