@@ -36,6 +36,17 @@ engine::RectF placedAt(const engine::RectF& extent, const engine::Vec2& at)
     return engine::RectF(at.x + extent.left, at.y + extent.top, at.x + extent.right, at.y + extent.bottom);
 }
 
+// Popups settled that their factory still holds for its next update, where its children do not show them
+// yet: popups made in one frame must see each other.
+std::vector<std::pair<engine::SplatFactory*, engine::Ref<engine::Splat>>>& waitingPopups()
+{
+    static std::vector<std::pair<engine::SplatFactory*, engine::Ref<engine::Splat>>> waiting;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                      [](const auto& entry) { return entry.second->getParent() || entry.second->refCount() == 1; }),
+        waiting.end());
+    return waiting;
+}
+
 bool crosses(const engine::RectF& a, const engine::RectF& b)
 {
     return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
@@ -47,11 +58,6 @@ void settlePopup(engine::SplatFactory& splats, const Maze* maze, engine::Splat& 
 {
     if (!maze || maze->getWidth() <= 0)
         return;
-    // The splats made since the factory's last update join the shown ones, so that popups made in one
-    // frame see each other; an update of no time moves and fades nothing.
-    engine::FrameEvent now;
-    now.elapsed = 0.0f;
-    splats.update(now);
     const engine::Point offset = maze->getGridOffset();
     const float cell = static_cast<float>(maze->getCellSize());
     const engine::RectF area(static_cast<float>(offset.x), static_cast<float>(offset.y),
@@ -63,11 +69,17 @@ void settlePopup(engine::SplatFactory& splats, const Maze* maze, engine::Splat& 
     if (lowest > highest || top > bottom)
         return;
     std::vector<engine::RectF> shown;
-    for (size_t i = 0; i < splats.getChildCount(); ++i) {
-        auto* other = dynamic_cast<engine::Splat*>(splats.getChild(i));
-        if (other && other != &popup && other != partner)
+    std::vector<engine::Splat*> others;
+    for (size_t i = 0; i < splats.getChildCount(); ++i)
+        if (auto* other = dynamic_cast<engine::Splat*>(splats.getChild(i)))
+            others.push_back(other);
+    auto& waiting = waitingPopups();
+    for (const auto& [factory, other] : waiting)
+        if (factory == &splats)
+            others.push_back(other.get());
+    for (engine::Splat* other : others)
+        if (other != &popup && other != partner)
             shown.push_back(placedAt(extentOf(*other), other->getPosition()));
-    }
     const engine::Vec2 from = popup.getPosition();
     const engine::Vec2 start { std::clamp(from.x, lowest, highest), std::clamp(from.y, top, bottom) };
     const float step = extent.height() + kPopupGap;
@@ -90,8 +102,11 @@ void settlePopup(engine::SplatFactory& splats, const Maze* maze, engine::Splat& 
         }
     }
     popup.setPositionXY(place.x, place.y);
-    if (partner)
+    waiting.emplace_back(&splats, &popup);
+    if (partner) {
         partner->setPositionXY(partner->getPosition().x + place.x - from.x, partner->getPosition().y + place.y - from.y);
+        waiting.emplace_back(&splats, partner);
+    }
 }
 
 void showBadge(PlayController& play, const std::string& text, const engine::Vec2& point, int32_t colorIndex)
