@@ -705,6 +705,8 @@ TEST_F(Registry, OneHolderOfTheStoreLockAtATime)
     // A folder that cannot be made holds no store to lock.
     const os::StoreLock none("");
     EXPECT_EQ(none.status(), os::StoreLock::Status::NoStore);
+}
+
 TEST_F(Registry, SettingsWithoutAStoreLoadEveryDefault)
 {
     blockTheStore();

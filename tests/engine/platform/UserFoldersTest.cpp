@@ -188,8 +188,9 @@ TEST(UserFolders, AFolderThatAnotherUserOwnsOrCanWriteIsNeverTaken)
         EXPECT_EQ(os::checkFolders(below.string()), c.expected) << c.what;
         EXPECT_EQ(os::makeFolders(below.string()), c.expected) << c.what;
         EXPECT_EQ(fs::exists(below), c.expected == 0) << c.what;
-        if (c.expected == 0)
+        if (c.expected == 0) {
             EXPECT_EQ(fs::status(below).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+        }
     }
     fs::remove_all(base);
     EXPECT_EQ(os::checkFolders((base / "missing" / "below").string()), 0) << "nothing there yet is safe to make";
