@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -385,6 +386,18 @@ CrashAltStack::~CrashAltStack()
 int createCrashFile(const char* path)
 {
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0644);
+}
+
+int createHeldLogFile(const char* path)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_SYNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool writeAll(int fd, const void* data, size_t size)

@@ -65,6 +65,9 @@ private:
 
 // Files, written through straight to the disk. -1 when the file cannot be created.
 int createCrashFile(const char* path);
+// A log file held for the run: an old log is replaced, unless another process holds it still (a copy of the
+// program that is running), which gives -1 and leaves that log whole.
+int createHeldLogFile(const char* path);
 bool writeAll(int fd, const void* data, size_t size);
 // Writes raw memory of the process (a stack, with whatever lies in it) unchecked by any sanitizer.
 bool writeMemory(int fd, uintptr_t address, size_t size);

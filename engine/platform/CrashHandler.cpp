@@ -207,7 +207,7 @@ void CrashHandler::openLog()
 {
     if (m_logFile >= 0)
         return;
-    m_logFile = os::createCrashFile(m_logPath.c_str());
+    m_logFile = os::createHeldLogFile(m_logPath.c_str());
     if (m_logFile < 0)
         return;
     const os::UtcTime now = os::utcNow();

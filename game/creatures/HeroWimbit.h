@@ -102,6 +102,7 @@ public:
     bool isDoc() const { return m_isDoc; }
     engine::Container* getImage() const { return m_image.get(); }
     engine::ParticleSystem* getSpawnEffect() const { return m_spawnEffect.get(); }
+    engine::ParticleSystem* getShrinkEffect() const { return m_effect.get(); }
     ChargeController* getCharges() const { return m_charges.get(); }
     HeroState* getSpawnState() const;
     HeroState* getMoveState() const;

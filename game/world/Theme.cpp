@@ -44,9 +44,11 @@ public:
 
     void startElement(const std::string& name, const engine::AttributeSet& attributes) override
     {
-        if (isEntry(name) && !m_entries.emplace(name, attributes.getString("name", "")).second)
-            m_report.note(name + " name given twice; the first entry kept",
-                "\"" + attributes.getString("name", "") + "\"");
+        if (isEntry(name) && !m_entries.emplace(name, attributes.getString("name", "")).second) {
+            std::string entry = "\"";
+            entry.append(attributes.getString("name", "")).push_back('"');
+            m_report.note(name + " name given twice; the first entry kept", entry);
+        }
         if (name == "theme") {
             m_basePath = attributes.getString("basePath", "");
             m_theme.setBasePath(m_basePath);

@@ -30,7 +30,7 @@ uint32_t average(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 
 std::string fileName(size_t index, const std::string& step)
 {
-    char number[8];
+    char number[24];
     std::snprintf(number, sizeof number, "%02zu_", index + 1);
     std::string name = number;
     for (const char c : step)

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "engine/platform/CrashHandler.h"
@@ -235,6 +237,30 @@ TEST_F(CrashLogTest, StateFolderThatCannotBeMadeLeavesTheFilesBesideTheProgram)
     EXPECT_EQ(handler.dumpPath(), (folder / "OttumDash.dmp").string());
     EXPECT_TRUE(handler.isLogOpen());
     EXPECT_EQ(readFile(handler.logPath()).rfind("Log file created at\n", 0), 0u);
+}
+
+// A second copy of the program (or one asked only for its version) must not wipe the log of the copy
+// that is running: the held log stays whole and the newcomer runs without one; once let go it is replaced.
+TEST_F(CrashLogTest, ALogHeldByARunningCopyIsLeftWholeAndReplacedOnceLetGo)
+{
+    fs::create_directories(stateFolder());
+    const fs::path logPath = stateFolder() / "game.log";
+    const int running = open(logPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(flock(running, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(os::writeAll(running, "the running copy\n", 17));
+
+    CrashHandler& handler = CrashHandler::instance();
+    handler.setProgramPath((folder / "bin" / "game.exe").string());
+    EXPECT_FALSE(handler.isLogOpen());
+    handler.write("from the second copy\n");
+    EXPECT_EQ(readFile(logPath), "the running copy\n");
+
+    close(running);
+    handler.setProgramPath((folder / "bin" / "game.exe").string());
+    ASSERT_TRUE(handler.isLogOpen());
+    EXPECT_EQ(readFile(logPath).rfind("Log file created at\n", 0), 0u);
+    EXPECT_EQ(readFile(logPath).find("the running copy"), std::string::npos);
 }
 
 TEST_F(CrashLogTest, LogThatCannotOpenTakesNothing)

@@ -1,5 +1,7 @@
 #include "game/world/PlayController.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "SilentSound.h"
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/os/SoundDevice.h"
+#include "engine/ui/ParticleSystem.h"
 #include "game/creatures/HeroStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/PlayStates.h"
@@ -392,9 +395,10 @@ TEST_F(PlayFlow, AFollowerThatNeverArrivesCannotHoldTheLevelClear)
     EXPECT_TRUE(kit.app.logContains("followers still out"));
 }
 
-// Leaving the level hides the bonus timer whether or not the chain was shrinking, and silences both
-// chain-shrink loops at once: each loop's voice is the theme's again before another frame runs.
-TEST_F(PlayFlow, AnInterruptionHidesTheBonusTimerAndSilencesBothShrinkLoops)
+// Leaving the level hides the bonus timer whether or not the chain was shrinking, silences both
+// chain-shrink loops at once (each loop's voice is the theme's again before another frame runs) and stops
+// the hero's shrink effect.
+TEST_F(PlayFlow, AnInterruptionHidesTheBonusTimerSilencesBothShrinkLoopsAndStopsTheHeroEffect)
 {
     engine::SimpleSoundDX* sounds = engine::createSimpleSoundDX(nullptr, os::SoundDevice::createOffline());
     sounds->addSource("shrinkLoop", std::make_unique<test::SilentSource>());
@@ -403,10 +407,23 @@ TEST_F(PlayFlow, AnInterruptionHidesTheBonusTimerAndSilencesBothShrinkLoops)
     Ref<game::Theme> theme = new game::Theme;
     ASSERT_TRUE(theme->addSound("shrinkLoop", "res/sounds/shrinkLoop.ogg", 1, 1.0f, 1.0f, 0));
     ASSERT_TRUE(theme->addSound("shrinkWarningLoop", "res/sounds/shrinkWarningLoop.ogg", 1, 1.0f, 1.0f, 0));
+    // A one-frame effect on disk: the test application sizes the spark by its name.
+    const std::filesystem::path folder = ::testing::TempDir();
+    std::ofstream(folder / "spark_4x4_0.png") << "";
+    const std::filesystem::path effect = folder / "shrinkHeroFx.xml";
+    std::ofstream(effect) << "<particleSystem><particleStream emitRate=\"10\" maxParticles=\"20\"><resource path=\""
+                          << (folder / "spark_4x4_").string() << "\"/></particleStream></particleSystem>";
+    kit.app.setUseDiskFiles(true);
+    theme->addParticleEffect("shrinkHeroFx", effect.string());
+    kit.app.setUseDiskFiles(false);
+    ASSERT_NE(theme->getParticleEffectDef("shrinkHeroFx"), nullptr);
     play.setTheme(theme.get());
     holdLevelOpen();
     play.startLevel();
     ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
+    ASSERT_NE(play.getHero(), nullptr);
+    engine::ParticleSystem* heroEffect = play.getHero()->getShrinkEffect();
+    ASSERT_NE(heroEffect, nullptr);
     ASSERT_NE(play.getBonusTimer(), nullptr);
     play.getBonusTimer()->setVisible(true);
     play.onCommand("levelInterrupted");
@@ -418,7 +435,9 @@ TEST_F(PlayFlow, AnInterruptionHidesTheBonusTimerAndSilencesBothShrinkLoops)
     ASSERT_TRUE(play.isChainShrinking());
     ASSERT_EQ(theme->getSound("shrinkLoop"), nullptr) << "the shrink loop plays";
     ASSERT_EQ(theme->getSound("shrinkWarningLoop"), nullptr) << "the warning loop plays";
+    ASSERT_TRUE(heroEffect->isRunning());
     play.onCommand("levelInterrupted");
+    EXPECT_FALSE(heroEffect->isRunning());
     EXPECT_FALSE(play.isChainShrinking());
     EXPECT_NE(theme->getSound("shrinkLoop"), nullptr);
     EXPECT_NE(theme->getSound("shrinkWarningLoop"), nullptr);
