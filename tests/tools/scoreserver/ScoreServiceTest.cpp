@@ -85,7 +85,7 @@ TEST(ScoreService, HostileSubmissionsGetTheirStatusAndStoreNothing)
          retro},
         {"notHttp", "HELLO\r\n\r\n", 400, annBest, retro},
         {"otherVersion", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/9.9\r\n\r\n", 400, annBest, retro},
-        {"headTooLarge", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nX: " + std::string(9000, 'h') + "\r\n\r\n",
+        {"headTooLarge", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nX: " + std::string(9000, 'h') + "\r\n\r\n",
          431, annBest, retro},
     };
     test::TempFolder folder;
