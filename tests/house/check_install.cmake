@@ -1,6 +1,7 @@
 # Installs the build tree into a scratch prefix and checks what a player's desktop and a distribution need:
 # the stripped command, the data in share/ottumdash, the documents with the fonts' licence, a desktop entry
-# and metainfo that validate, the icons, and the information options that start nothing.
+# and metainfo that validate, the icons, the score service and its unit, and the information options that
+# start nothing.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE _result
@@ -61,6 +62,22 @@ if(_appstreamcli)
 else()
     message(STATUS "appstreamcli is not installed: the metainfo is not validated")
 endif()
+# The score service: in the package's libexec folder, the one program the systemd unit starts, with its
+# logrotate snippet.
+set(_service ${PREFIX}/libexec/ottumdash/scoreserver)
+set(_unit ${PREFIX}/lib/systemd/system/scoreserver.service)
+require_files(${_service} ${_unit} ${PREFIX}/etc/logrotate.d/scoreserver)
+file(STRINGS ${_unit} _start REGEX "^ExecStart=")
+string(FIND "${_start}" "ExecStart=${_service} " _at)
+if(NOT _at EQUAL 0)
+    message(FATAL_ERROR "${_unit} starts ${_start}, not ${_service}")
+endif()
+execute_process(COMMAND ${_service} --version RESULT_VARIABLE _exit OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+    TIMEOUT 20)
+if(NOT _exit EQUAL 0 OR NOT _out MATCHES "scoreserver")
+    message(FATAL_ERROR "scoreserver --version gave ${_exit}: ${_out}${_err}")
+endif()
+
 foreach(_size 32 48 64 128 256)
     set(_icon ${PREFIX}/share/icons/hicolor/${_size}x${_size}/apps/ottumdash.png)
     file(READ ${_icon} _head LIMIT 8 HEX)

@@ -88,7 +88,7 @@ bool controlByte(char c)
 }
 
 // Checks the header lines after the request line, each "name: value" with a plain name, no control byte and
-// no continuation, with at most one Host and at most one plain Content-Length: what a
+// no continuation, with one Host (none only in HTTP/1.0) and at most one plain Content-Length: what a
 // proxy in front could read otherwise is refused, so that it never sees a request where this service sees
 // another. Then whether the client means to send another request on the connection. A request that
 // announces a body is answered and closed: the body is never read, so it could not be told from a next
@@ -141,6 +141,10 @@ bool readHeaderLines(std::string_view head, bool http11, bool& keepAlive, Refusa
     }
     if (hosts > 1) {
         refusal = {400, "more than one Host header"};
+        return false;
+    }
+    if (http11 && hosts == 0) {
+        refusal = {400, "an HTTP/1.1 request without a Host header"};
         return false;
     }
     if (lengths > 1) {

@@ -327,7 +327,7 @@ TEST_P(ServiceRequests, AnswerExactlyTheTwoRequests)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServiceRequests,
     ::testing::Values(
-        RawCase{"fetch", "GET /globalhs.jsp?game=WZLD&mode=R HTTP/1.1\r\n\r\n", 200},
+        RawCase{"fetch", "GET /globalhs.jsp?game=WZLD&mode=R HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         RawCase{"submit", submitLine(validQuery()), 200},
         RawCase{"submitOtherKey",
                 submitLine("game=WZLD&mode=S&name=Ann&score=" + game::makeScoreToken("k", 5, "WZLD", "Ann", 3, 750) +
@@ -341,15 +341,16 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"emptyName", submitLine(validQuery("")), 400},
         RawCase{"nameTooLong", submitLine(validQuery(std::string(65, 'n'))), 400},
         RawCase{"unknownMode", submitLine(validQuery("Ann", 750, "X")), 400},
-        RawCase{"missingMode", "GET /globalhs.jsp?game=WZLD HTTP/1.1\r\n\r\n", 400},
-        RawCase{"repeatedKey", "GET /globalhs.jsp?game=WZLD&mode=S&mode=R HTTP/1.1\r\n\r\n", 400},
-        RawCase{"oversizedValue", "GET /globalhs.jsp?game=WZLD&mode=S&x=" + std::string(300, 'v') + " HTTP/1.1\r\n\r\n", 400},
-        RawCase{"badPercent", "GET /globalhs.jsp?game=WZ%G1&mode=S HTTP/1.1\r\n\r\n", 400},
-        RawCase{"unknownPath", "GET /admin.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n", 404},
-        RawCase{"post", "POST /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
+        RawCase{"missingMode", "GET /globalhs.jsp?game=WZLD HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        RawCase{"repeatedKey", "GET /globalhs.jsp?game=WZLD&mode=S&mode=R HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        RawCase{"oversizedValue",
+                "GET /globalhs.jsp?game=WZLD&mode=S&x=" + std::string(300, 'v') + " HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        RawCase{"badPercent", "GET /globalhs.jsp?game=WZ%G1&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        RawCase{"unknownPath", "GET /admin.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        RawCase{"post", "POST /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
         RawCase{"notHttp", "HELLO\r\n\r\n", 400},
-        RawCase{"headTooLarge", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nX: " + std::string(9000, 'h') + "\r\n\r\n",
-                431}),
+        RawCase{"headTooLarge",
+                "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nX: " + std::string(9000, 'h') + "\r\n\r\n", 431}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScoreService, AnIdleConnectionIsCut)
@@ -362,7 +363,7 @@ TEST(ScoreService, AnIdleConnectionIsCut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "never cut";
     // Meanwhile the service answers others.
     EXPECT_EQ(test::httpStatus(
-                  test::rawExchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\n\r\n")),
+                  test::rawExchange(server.port(), "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n")),
         200);
 }
 

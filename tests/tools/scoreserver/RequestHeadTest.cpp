@@ -51,7 +51,7 @@ TEST(RequestHead, AHeadAnotherReaderCouldTakeOtherwiseIsRefusedAndClosed)
         {"the game's own head", kLine + "Host: 127.0.0.1:8642\r\nAccept: */*\r\n\r\n", 200},
         {"a name in capitals and no blank after the colon", kLine + "HOST:x\r\n\r\n", 200},
         {"a tab and bytes past ASCII in a value", kLine + "Host: x\r\nUser-Agent: a\tb \xE9\r\n\r\n", 200},
-        {"HTTP/1.1 without Host, which raw clients send", kLine + "Accept: */*\r\n\r\n", 200},
+        {"HTTP/1.1 without Host", kLine + "Accept: */*\r\n\r\n", 400},
         {"HTTP/1.0 without Host", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
          200},
     };

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "ScoreServiceSupport.h"
@@ -85,7 +87,7 @@ TEST(ScoreService, HostileSubmissionsGetTheirStatusAndStoreNothing)
          retro},
         {"notHttp", "HELLO\r\n\r\n", 400, annBest, retro},
         {"otherVersion", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/9.9\r\n\r\n", 400, annBest, retro},
-        {"headTooLarge", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nX: " + std::string(9000, 'h') + "\r\n\r\n",
+        {"headTooLarge", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nX: " + std::string(9000, 'h') + "\r\n\r\n",
          431, annBest, retro},
     };
     test::TempFolder folder;
@@ -252,7 +254,7 @@ TEST(ScoreService, FetchesAreAnsweredWhileASubmissionIsBeingStored)
     EXPECT_EQ(test::tableOf(port, "S"), (Rows{{"Ann", 700, 2}}));
 }
 
-TEST(ScoreService, TheLogHasALinePerRequestAndNoKey)
+TEST(ScoreService, TheLogHasALinePerRequestEachAfterTheUtcTimeAndNoKey)
 {
     test::TempFolder folder;
     scoreserver::ServiceConfig config = test::testConfig(folder);
@@ -276,8 +278,10 @@ TEST(ScoreService, TheLogHasALinePerRequestAndNoKey)
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret-key-value"), std::string::npos);
     size_t lines = 0;
-    for (const char c : log)
-        lines += c == '\n' ? 1 : 0;
+    std::istringstream in(log);
+    const std::regex stamped(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z \S.*)");
+    for (std::string line; std::getline(in, line); ++lines)
+        EXPECT_TRUE(std::regex_match(line, stamped)) << line;
     EXPECT_EQ(lines, 5u) << log;
 }
 
