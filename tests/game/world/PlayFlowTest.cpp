@@ -7,7 +7,7 @@
 
 #include "SilentSound.h"
 #include "engine/audio/SimpleSoundDX.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "game/creatures/HeroStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/PlayStates.h"
