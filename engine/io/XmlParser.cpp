@@ -340,7 +340,17 @@ const unsigned char* Parse::scan(const unsigned char* p, const unsigned char* en
         return q;
     };
     switch (m_state) {
-    case State::Text: return append.template operator()<kStopText>(m_text);
+    case State::Text: {
+        const unsigned char* q = append.template operator()<kStopText>(m_text);
+        // A carriage return and the line feed after it read as one line feed here, not byte by byte.
+        while (end - q >= 2 && q[0] == '\r' && q[1] == '\n') {
+            m_text += '\n';
+            const unsigned char* from = q + 2;
+            q = runEnd<kStopText>(from, end);
+            m_text.append(reinterpret_cast<const char*>(from), static_cast<size_t>(q - from));
+        }
+        return q;
+    }
     case State::AttrValue: return append.template operator()<kStopValue>(m_text);
     case State::TagName: return append.template operator()<kStopTagName>(m_text);
     case State::AttrName: return append.template operator()<kStopAttrName>(m_text);
