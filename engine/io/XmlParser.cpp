@@ -416,24 +416,35 @@ const unsigned char* Parse::plainAttribute(const unsigned char* r)
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16));
-    auto both = [lo, hi](auto bits) { return static_cast<uint32_t>(bits(lo)) | static_cast<uint32_t>(bits(hi)) << 16; };
-    auto byte = [&both](char c) {
-        return both([c](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))); });
+    // Every mask from the two loads alone, side by side: none waits for another's bits.
+    auto bits = [lo, hi](auto mask) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(mask(lo))) | static_cast<uint32_t>(_mm_movemask_epi8(mask(hi))) << 16;
     };
+    auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // Tab, line feed, vertical tab, form feed and carriage return: they end a name, and a value that
+    // holds one is left to the general path.
+    auto controlBlank = [](__m128i v) {
+        const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+        return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8('\r' - '\t')), shifted);
+    };
+    const uint32_t equalsSigns = bits([&](__m128i v) { return is(v, '='); });
+    const uint32_t blanks = bits([&](__m128i v) { return _mm_or_si128(controlBlank(v), is(v, ' ')); });
+    const uint32_t doubleQuotes = bits([&](__m128i v) { return is(v, '"'); });
+    const uint32_t singleQuotes = bits([&](__m128i v) { return is(v, '\''); });
+    const uint32_t breaks = bits([&](__m128i v) { return _mm_or_si128(controlBlank(v), is(v, '&')); });
     // The name's first byte is its own whatever it is.
-    const uint32_t nameStops = both([](__m128i v) { return stops<kStopAttrName>(v); }) & ~uint32_t(1);
+    const uint32_t nameStops = (blanks | equalsSigns) & ~uint32_t(1);
     if (nameStops == 0)
         return nullptr;
     const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameStops));
-    if (equals > 29 || !(byte('=') >> equals & 1))
+    if (equals > 29 || !(equalsSigns >> equals & 1))
         return nullptr;
-    const uint32_t doubleQuotes = byte('"'), singleQuotes = byte('\'');
     const uint32_t quotes = doubleQuotes >> (equals + 1) & 1 ? doubleQuotes
         : singleQuotes >> (equals + 1) & 1                  ? singleQuotes
                                                              : 0;
     if (quotes == 0)
         return nullptr;
-    const uint32_t valueStops = (quotes | byte('&') | byte('\t') | byte('\n') | byte('\r')) >> (equals + 2);
+    const uint32_t valueStops = (quotes | breaks) >> (equals + 2);
     if (valueStops == 0)
         return nullptr;
     const unsigned close = equals + 2 + static_cast<unsigned>(__builtin_ctz(valueStops));
