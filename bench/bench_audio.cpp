@@ -14,9 +14,9 @@
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/core/Random.h"
 #include "engine/io/InputStream.h"
-#include "engine/os/Mixer.h"
-#include "engine/os/MixerKernels.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/MixerKernels.h"
+#include "engine/audio/SoundDevice.h"
 #include "tools/media/VorbisWriter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The sound system on the DirectSound device, which here is our own mixer played through SDL audio
-// (engine/os/SoundDevice.h). Owns the loaded sounds and knows the live handles; the game's update
+// (engine/audio/SoundDevice.h). Owns the loaded sounds and knows the live handles; the game's update
 // calls updateAll once per frame, which refills the streamed sounds (there is no sound thread).
 
 #include <map>

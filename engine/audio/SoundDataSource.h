@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/os/Mixer.h"
+#include "engine/audio/Mixer.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundDataSource.h"
 #include "engine/io/MemoryTracker.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The two kinds of sound handle, each playing through one DirectSound buffer, which here is a buffer of
-// our own mixer (engine/os/Mixer.h). SoundHandleDX streams: it plays a two-second ring and refills
+// our own mixer (engine/audio/Mixer.h). SoundHandleDX streams: it plays a two-second ring and refills
 // the half the play cursor has left from its source. StaticSoundHandleDX copies its whole sound into its
 // buffer once.
 
 #include <memory>
 
 #include "engine/audio/SoundHandle.h"
-#include "engine/os/Mixer.h"
+#include "engine/audio/Mixer.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,7 +177,8 @@ private:
     std::vector<AttributeSet::TextPair> m_pairs;
     // Where a tag's decoded values go: as long as the block and sixteen bytes, so that a tag's values,
     // never longer than the tag, fit without the buffer moving under the views of them.
-    std::vector<char> m_decoded;
+    std::unique_ptr<char[]> m_decoded;
+    size_t m_decodedSize = 0;
     // The attributes of a tag read byte by byte: each name and value appended to one text, their lengths
     // beside.
     std::string m_steppedText;
@@ -338,7 +340,17 @@ const unsigned char* Parse::scan(const unsigned char* p, const unsigned char* en
         return q;
     };
     switch (m_state) {
-    case State::Text: return append.template operator()<kStopText>(m_text);
+    case State::Text: {
+        const unsigned char* q = append.template operator()<kStopText>(m_text);
+        // A carriage return and the line feed after it read as one line feed here, not byte by byte.
+        while (end - q >= 2 && q[0] == '\r' && q[1] == '\n') {
+            m_text += '\n';
+            const unsigned char* from = q + 2;
+            q = runEnd<kStopText>(from, end);
+            m_text.append(reinterpret_cast<const char*>(from), static_cast<size_t>(q - from));
+        }
+        return q;
+    }
     case State::AttrValue: return append.template operator()<kStopValue>(m_text);
     case State::TagName: return append.template operator()<kStopTagName>(m_text);
     case State::AttrName: return append.template operator()<kStopAttrName>(m_text);
@@ -404,24 +416,35 @@ const unsigned char* Parse::plainAttribute(const unsigned char* r)
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16));
-    auto both = [lo, hi](auto bits) { return static_cast<uint32_t>(bits(lo)) | static_cast<uint32_t>(bits(hi)) << 16; };
-    auto byte = [&both](char c) {
-        return both([c](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))); });
+    // Every mask from the two loads alone, side by side: none waits for another's bits.
+    auto bits = [lo, hi](auto mask) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(mask(lo))) | static_cast<uint32_t>(_mm_movemask_epi8(mask(hi))) << 16;
     };
+    auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // Tab, line feed, vertical tab, form feed and carriage return: they end a name, and a value that
+    // holds one is left to the general path.
+    auto controlBlank = [](__m128i v) {
+        const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+        return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8('\r' - '\t')), shifted);
+    };
+    const uint32_t equalsSigns = bits([&](__m128i v) { return is(v, '='); });
+    const uint32_t blanks = bits([&](__m128i v) { return _mm_or_si128(controlBlank(v), is(v, ' ')); });
+    const uint32_t doubleQuotes = bits([&](__m128i v) { return is(v, '"'); });
+    const uint32_t singleQuotes = bits([&](__m128i v) { return is(v, '\''); });
+    const uint32_t breaks = bits([&](__m128i v) { return _mm_or_si128(controlBlank(v), is(v, '&')); });
     // The name's first byte is its own whatever it is.
-    const uint32_t nameStops = both([](__m128i v) { return stops<kStopAttrName>(v); }) & ~uint32_t(1);
+    const uint32_t nameStops = (blanks | equalsSigns) & ~uint32_t(1);
     if (nameStops == 0)
         return nullptr;
     const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameStops));
-    if (equals > 29 || !(byte('=') >> equals & 1))
+    if (equals > 29 || !(equalsSigns >> equals & 1))
         return nullptr;
-    const uint32_t doubleQuotes = byte('"'), singleQuotes = byte('\'');
     const uint32_t quotes = doubleQuotes >> (equals + 1) & 1 ? doubleQuotes
         : singleQuotes >> (equals + 1) & 1                  ? singleQuotes
                                                              : 0;
     if (quotes == 0)
         return nullptr;
-    const uint32_t valueStops = (quotes | byte('&') | byte('\t') | byte('\n') | byte('\r')) >> (equals + 2);
+    const uint32_t valueStops = (quotes | breaks) >> (equals + 2);
     if (valueStops == 0)
         return nullptr;
     const unsigned close = equals + 2 + static_cast<unsigned>(__builtin_ctz(valueStops));
@@ -460,9 +483,12 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
         return partial();
     m_tagName.assign(reinterpret_cast<const char*>(q), static_cast<size_t>(r - q));
     m_pairs.clear();
-    if (m_decoded.size() < static_cast<size_t>(end - p) + 16)
-        m_decoded.resize(static_cast<size_t>(end - p) + 16);
-    char* decoded = m_decoded.data();
+    if (m_decodedSize < static_cast<size_t>(end - p) + 16) {
+        // Left unset: only the bytes a value writes are ever read.
+        m_decodedSize = static_cast<size_t>(end - p) + 16;
+        m_decoded = std::make_unique_for_overwrite<char[]>(m_decodedSize);
+    }
+    char* decoded = m_decoded.get();
     for (;;) {
         if (r == end)
             return partial();

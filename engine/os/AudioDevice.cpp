@@ -5,7 +5,7 @@
 
 namespace os {
 
-std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std::string* error)
+std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<AudioRenderer> renderer, std::string* error)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
@@ -16,10 +16,10 @@ std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std
     std::memset(&want, 0, sizeof(want));
     want.freq = static_cast<int>(kRate);
     want.format = AUDIO_S16SYS;
-    want.channels = Mixer::kOutputChannels;
+    want.channels = AudioRenderer::kChannels;
     want.samples = 1024;
     want.callback = &AudioDevice::callback;
-    auto* device = new AudioDevice(std::move(mixer));
+    auto* device = new AudioDevice(std::move(renderer));
     want.userdata = device;
     SDL_AudioSpec have;
     // No changes allowed: SDL converts to whatever the hardware wants.
@@ -36,8 +36,8 @@ std::unique_ptr<AudioDevice> AudioDevice::open(std::shared_ptr<Mixer> mixer, std
     return std::unique_ptr<AudioDevice>(device);
 }
 
-AudioDevice::AudioDevice(std::shared_ptr<Mixer> mixer)
-    : m_mixer(std::move(mixer))
+AudioDevice::AudioDevice(std::shared_ptr<AudioRenderer> renderer)
+    : m_renderer(std::move(renderer))
 {
 }
 
@@ -58,8 +58,8 @@ void AudioDevice::close()
 void AudioDevice::callback(void* user, uint8_t* stream, int length)
 {
     auto* device = static_cast<AudioDevice*>(user);
-    const auto frames = static_cast<uint32_t>(length) / (Mixer::kOutputChannels * sizeof(int16_t));
-    device->m_mixer->render(reinterpret_cast<int16_t*>(stream), frames);
+    const auto frames = static_cast<uint32_t>(length) / (AudioRenderer::kChannels * sizeof(int16_t));
+    device->m_renderer->render(reinterpret_cast<int16_t*>(stream), frames);
 }
 
 } // namespace os

@@ -1,12 +1,12 @@
 #pragma once
-// The sound card here: an SDL2 audio device (44100 Hz, 16-bit stereo) whose callback asks a Mixer for the
-// next frames. The only code of the sound system that includes SDL.
+// The sound card here: an SDL2 audio device (44100 Hz, 16-bit stereo) whose callback asks a renderer (the
+// mixer) for the next frames. The only code of the sound system that includes SDL.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "engine/os/Mixer.h"
+#include "engine/os/AudioRenderer.h"
 
 namespace os {
 
@@ -16,20 +16,20 @@ public:
 
     // Opens the default output and starts it; null, with the reason in error, when there is none (no audio
     // driver, no sound card).
-    static std::unique_ptr<AudioDevice> open(std::shared_ptr<Mixer> mixer, std::string* error);
+    static std::unique_ptr<AudioDevice> open(std::shared_ptr<AudioRenderer> renderer, std::string* error);
 
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
     ~AudioDevice();
 
-    // Stops the callback for good; after it returns the mixer is never called again.
+    // Stops the callback for good; after it returns the renderer is never called again.
     void close();
 
 private:
-    explicit AudioDevice(std::shared_ptr<Mixer> mixer);
+    explicit AudioDevice(std::shared_ptr<AudioRenderer> renderer);
     static void callback(void* user, uint8_t* stream, int length);
 
-    std::shared_ptr<Mixer> m_mixer;
+    std::shared_ptr<AudioRenderer> m_renderer;
     uint32_t m_deviceId = 0;
 };
 

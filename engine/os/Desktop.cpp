@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 #include "engine/os/NativeWindow.h"
 
 namespace os {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/App.h"
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 #include "engine/os/Video.h"
 
 namespace os {

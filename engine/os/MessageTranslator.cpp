@@ -1,6 +1,6 @@
 #include "engine/os/MessageTranslator.h"
 
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 #include "engine/os/VirtualKeys.h"
 
 namespace os {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 
 namespace os {
 

@@ -10,102 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/App.h"
-#include "engine/core/StringUtils.h"
 #include "engine/os/AtomicFile.h"
 #include "engine/os/UserFolders.h"
 
 namespace os {
-
-struct RegistryStore::Key {
-    struct Value {
-        std::string name;
-        ValueType type = ValueType::None;
-        uint32_t number = 0;
-        std::string text;
-    };
-
-    std::string name;
-    int depth = 0;
-    bool deleted = false;
-    std::weak_ptr<Key> parent;
-    std::map<std::string, KeyRef> children; // by folded name: the sorted order of enumeration
-    std::vector<Value> values;
-
-    Value* findValue(const std::string& folded)
-    {
-        for (Value& value : values) {
-            if (fold(value.name) == folded)
-                return &value;
-        }
-        return nullptr;
-    }
-
-    // The child of that name, created when missing.
-    static KeyRef child(const KeyRef& key, const std::string& name)
-    {
-        KeyRef& slot = key->children[fold(name)];
-        if (!slot) {
-            slot = std::make_shared<Key>();
-            slot->name = name;
-            slot->depth = key->depth + 1;
-            slot->parent = key;
-        }
-        return slot;
-    }
-
-    // The names from the root down to this key.
-    std::vector<std::string> path() const
-    {
-        std::vector<std::string> names;
-        for (const Key* key = this; key; key = key->parent.lock().get()) {
-            if (key->depth > 0)
-                names.push_back(key->name);
-        }
-        return {names.rbegin(), names.rend()};
-    }
-
-    // Makes mine hold what fresh holds, keeping the keys that both have (callers hold them open); the
-    // keys that fresh lacks are gone.
-    static void adopt(const KeyRef& mine, const KeyRef& fresh)
-    {
-        mine->values = std::move(fresh->values);
-        for (auto it = mine->children.begin(); it != mine->children.end();) {
-            if (fresh->children.count(it->first) == 0) {
-                it->second->markDeleted();
-                it = mine->children.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto& [folded, child] : fresh->children) {
-            KeyRef& slot = mine->children[folded];
-            if (slot) {
-                adopt(slot, child);
-            } else {
-                slot = child;
-                slot->parent = mine;
-            }
-        }
-    }
-
-    void markDeleted()
-    {
-        deleted = true;
-        for (auto& [folded, child] : children)
-            child->markDeleted();
-    }
-
-    static std::string fold(const std::string& name)
-    {
-        std::string folded = name;
-        for (char& c : folded)
-            c = static_cast<char>(engine::foldCase(static_cast<unsigned char>(c)));
-        return folded;
-    }
-};
 
 // One change as it is made in memory and replayed onto the file's content before a write.
 struct RegistryStore::Change {
@@ -143,101 +53,12 @@ struct RegistryStore::Change {
 
 namespace {
 
-constexpr const char* kHeader = "OttumRegistry 1";
-
 void report(const std::string& text)
 {
     if (engine::App* app = engine::getApp())
         app->logEngine("%s", text.c_str());
     else
         std::fputs(text.c_str(), stderr);
-}
-
-// Every field starts with ":" so that an empty one is still a field; bytes that could end or split a
-// field, or that are not printable, are written as %XX.
-std::string escape(const std::string& text)
-{
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out = ":";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F || byte == '%' || byte == '\\') {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool unescape(const std::string& field, std::string& out)
-{
-    if (field.empty() || field[0] != ':')
-        return false;
-    out.clear();
-    for (size_t i = 1; i < field.size(); ++i) {
-        if (field[i] != '%') {
-            out += field[i];
-            continue;
-        }
-        if (i + 2 >= field.size())
-            return false;
-        const int high = hexDigit(field[i + 1]);
-        const int low = hexDigit(field[i + 2]);
-        if (high < 0 || low < 0)
-            return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
-
-std::vector<std::string> splitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    std::string field;
-    while (in >> field)
-        fields.push_back(field);
-    return fields;
-}
-
-bool validKeyName(const std::string& name)
-{
-    return !name.empty() && name.size() <= RegistryStore::kMaxKeyName && name.find('\0') == std::string::npos
-        && name.find('\\') == std::string::npos;
-}
-
-bool validValueName(const std::string& name)
-{
-    return name.size() <= RegistryStore::kMaxValueName && name.find('\0') == std::string::npos;
-}
-
-std::vector<std::string> splitPath(const std::string& path)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t guard = 0; guard <= path.size(); ++guard) {
-        const size_t end = path.find('\\', start);
-        parts.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return parts;
 }
 
 int writeAll(int fd, const std::string& data)
@@ -399,112 +220,14 @@ void RegistryStore::keepCorruptCopy(const std::string& bytes) const
 
 int RegistryStore::parse(const std::string& bytes, const KeyRef& root) const
 {
-    int lineNumber = 0;
-    int bad = 0;
-    KeyRef current;
-    bool headerSeen = false;
-    for (size_t start = 0; start < bytes.size();) {
-        const size_t end = bytes.find('\n', start);
-        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? bytes.size() : end + 1;
-        ++lineNumber;
-        if (end == std::string::npos) {
-            // A line without its end was cut while it was written: its value may be cut too.
-            ++bad;
-            report("Registry store " + m_filePath + ": line " + std::to_string(lineNumber)
-                + " unreadable, skipped.\n");
-            break;
-        }
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!headerSeen) {
-            headerSeen = true;
-            if (line != kHeader) {
-                report("Registry store " + m_filePath + ": not a registry file, ignored.\n");
-                return 1;
-            }
-            continue;
-        }
-        const std::vector<std::string> fields = splitFields(line);
-        if (fields.empty())
-            continue;
-        bool ok = false;
-        if (fields[0] == "K" && fields.size() == 2) {
-            if (fields[1][0] == ':') {
-                const std::string path = fields[1].substr(1);
-                KeyRef key = root;
-                ok = true;
-                if (!path.empty()) {
-                    for (const std::string& part : splitPath(path)) {
-                        std::string name;
-                        if (!unescape(":" + part, name) || !validKeyName(name)
-                            || key->depth + 1 > kMaxDepth) {
-                            ok = false;
-                            break;
-                        }
-                        key = Key::child(key, name);
-                    }
-                }
-                current = ok ? key : nullptr;
-            }
-        } else if ((fields[0] == "D" || fields[0] == "S") && fields.size() == 3 && current) {
-            std::string name;
-            std::string text;
-            if (unescape(fields[1], name) && validValueName(name) && unescape(fields[2], text)
-                && !current->findValue(Key::fold(name))) {
-                Key::Value value;
-                value.name = name;
-                if (fields[0] == "S") {
-                    value.type = ValueType::Text;
-                    value.text = text.substr(0, text.find('\0'));
-                    ok = true;
-                } else {
-                    char* end = nullptr;
-                    errno = 0;
-                    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-                    ok = !text.empty() && text[0] != '-' && *end == '\0' && errno == 0
-                        && number <= 0xFFFFFFFFull;
-                    value.type = ValueType::Number;
-                    value.number = static_cast<uint32_t>(number);
-                }
-                if (ok)
-                    current->values.push_back(std::move(value));
-            }
-        }
-        if (!ok) {
-            ++bad;
-            report("Registry store " + m_filePath + ": line " + std::to_string(lineNumber)
-                + " unreadable, skipped.\n");
-        }
+    const RegistryFile::Reading reading = RegistryFile::parse(bytes, root);
+    if (!reading.registryFile) {
+        report("Registry store " + m_filePath + ": not a registry file, ignored.\n");
+        return 1;
     }
-    return bad;
-}
-
-std::string RegistryStore::serialize(const KeyRef& root)
-{
-    std::string out = std::string(kHeader) + "\n";
-    struct Frame {
-        const Key* key;
-        std::string path;
-    };
-    std::vector<Frame> stack{{root.get(), ""}};
-    // Depth-first with an explicit stack; children pushed in reverse keep the sorted order in the file.
-    while (!stack.empty()) {
-        const Frame frame = stack.back();
-        stack.pop_back();
-        out += "K :" + frame.path + "\n";
-        for (const Key::Value& value : frame.key->values) {
-            if (value.type == ValueType::Number)
-                out += "D " + escape(value.name) + " " + escape(std::to_string(value.number)) + "\n";
-            else
-                out += "S " + escape(value.name) + " " + escape(value.text) + "\n";
-        }
-        for (auto it = frame.key->children.rbegin(); it != frame.key->children.rend(); ++it) {
-            std::string part = escape(it->second->name).substr(1);
-            stack.push_back({it->second.get(), frame.path.empty() ? part : frame.path + "\\" + part});
-        }
-    }
-    return out;
+    for (const int line : reading.unreadableLines)
+        report("Registry store " + m_filePath + ": line " + std::to_string(line) + " unreadable, skipped.\n");
+    return static_cast<int>(reading.unreadableLines.size());
 }
 
 int RegistryStore::writeFile(const KeyRef& root) const
@@ -519,7 +242,7 @@ int RegistryStore::writeFile(const KeyRef& root) const
     if (::stat(m_filePath.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
         error = errno;
     if (error == 0)
-        error = writeAll(fd, serialize(root));
+        error = writeAll(fd, RegistryFile::serialize(root));
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {
@@ -626,9 +349,9 @@ int RegistryStore::createKey(const KeyRef& parent, const std::string& path, bool
     }
     if (!nesting && path.find('\\') != std::string::npos)
         return EINVAL;
-    const std::vector<std::string> parts = splitPath(path);
+    const std::vector<std::string> parts = RegistryFile::splitPath(path);
     for (const std::string& part : parts) {
-        if (!validKeyName(part))
+        if (!RegistryFile::validKeyName(part))
             return EINVAL;
     }
     if (parent->depth + static_cast<int>(parts.size()) > kMaxDepth)
@@ -661,7 +384,7 @@ int RegistryStore::deleteKey(const KeyRef& parent, const std::string& name)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!parent || parent->deleted)
         return ENOENT;
-    if (!validKeyName(name))
+    if (!RegistryFile::validKeyName(name))
         return EINVAL;
     auto it = parent->children.find(Key::fold(name));
     if (it == parent->children.end())
@@ -696,7 +419,7 @@ int RegistryStore::setNumber(const KeyRef& key, const std::string& name, uint32_
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!key || key->deleted)
         return ENOENT;
-    if (!validValueName(name))
+    if (!RegistryFile::validValueName(name))
         return EINVAL;
     return record(Change{Change::Kind::SetValue, key->path(), name, ValueType::Number, number, ""});
 }
@@ -706,7 +429,7 @@ int RegistryStore::setText(const KeyRef& key, const std::string& name, const std
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!key || key->deleted)
         return ENOENT;
-    if (!validValueName(name))
+    if (!RegistryFile::validValueName(name))
         return EINVAL;
     return record(
         Change{Change::Kind::SetValue, key->path(), name, ValueType::Text, 0, text.substr(0, text.find('\0'))});
@@ -716,7 +439,7 @@ RegistryStore::ValueType RegistryStore::getValue(
     const KeyRef& key, const std::string& name, uint32_t& number, std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!key || key->deleted || !validValueName(name))
+    if (!key || key->deleted || !RegistryFile::validValueName(name))
         return ValueType::None;
     const Key::Value* value = key->findValue(Key::fold(name));
     if (!value)

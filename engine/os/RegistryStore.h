@@ -19,13 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RegistryFile.h"
+#include "engine/core/RegistryKey.h"
+
 namespace os {
 
 class RegistryStore {
 public:
-    struct Key;
-    using KeyRef = std::shared_ptr<Key>;
-    enum class ValueType { None, Number, Text };
+    using Key = RegistryKey;
+    using KeyRef = RegistryKeyRef;
+    using ValueType = RegistryValueType;
 
     // Reads the file when it exists. Lines it cannot read (a last line without its line end among them)
     // are skipped and logged, and the file is kept beside as "<file>.corrupt" before anything overwrites it. A file that exists but cannot be opened
@@ -59,9 +62,9 @@ public:
     void beginBatch();
     int commitBatch();
 
-    static constexpr size_t kMaxKeyName = 255;
-    static constexpr size_t kMaxValueName = 16383;
-    static constexpr int kMaxDepth = 128;
+    static constexpr size_t kMaxKeyName = RegistryFile::kMaxKeyName;
+    static constexpr size_t kMaxValueName = RegistryFile::kMaxValueName;
+    static constexpr int kMaxDepth = RegistryFile::kMaxDepth;
 
     // What identifies one version of the file.
     struct FileStamp {
@@ -91,10 +94,10 @@ private:
     // changes on top.
     void refresh();
     int readFile(std::string& bytes) const;
+    // Reads the bytes into the tree, logging what it skips; above 0 when the file was damaged.
     int parse(const std::string& bytes, const KeyRef& root) const;
     void keepCorruptCopy(const std::string& bytes) const;
     int writeFile(const KeyRef& root) const;
-    static std::string serialize(const KeyRef& root);
 
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/App.h"
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 
 namespace os {
 

@@ -11,7 +11,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundDataSource.h"
 #include "engine/io/InputStream.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "support/FakeApp.h"
 
 namespace test {

@@ -1,4 +1,4 @@
-#include "engine/os/Mixer.h"
+#include "engine/audio/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
-#include "engine/os/MixerKernels.h"
+#include "engine/audio/MixerKernels.h"
 
 namespace {
 

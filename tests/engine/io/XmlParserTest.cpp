@@ -41,6 +41,8 @@ const TraceCase kTraceCases[] = {
     { "only a prolog", "<?xml version=\"1.0\"?>", "SD|ERROR missing end tag" },
     { "unquoted value", "<a x=1/>", "SD|ERROR Error in attribute\\x09processing" },
     { "name after name", "<a x y=\"1\"/>", "SD|ERROR Error in attribute\\x09processing." },
+    { "quote after a blank, not an equals, in a long tag", "<a x \"1\" y=\"2\"                              />",
+      "SD|ERROR Error in attribute\\x09processing." },
     { "slash then blank", "<a / >", "SD|ERROR Expected >\\x09for\\x09tag: <a/>" },
     { "unknown entity", "<a>&foo;</a>", "SD|SE a|ERROR Unknown entity: &foo;" },
     { "value over two lines", "<a v=\"x\n\ty z\"/>", "SD|SE a v=xy z|EE a|ED" },

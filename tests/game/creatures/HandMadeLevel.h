@@ -18,7 +18,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/GenericZoog.h"

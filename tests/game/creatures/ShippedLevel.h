@@ -13,7 +13,7 @@
 
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/graphics/SoftRenderContext.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"

@@ -24,7 +24,7 @@
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/graphics/Font.h"
 #include "engine/io/InputStream.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/SplatFactory.h"

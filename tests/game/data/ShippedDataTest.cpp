@@ -28,7 +28,7 @@
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/InputStream.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ScreenLayoutLoader.h"

@@ -12,7 +12,7 @@
 
 #include "DataTree.h"
 #include "engine/audio/SimpleSoundDX.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/creatures/MonsterClasses.h"

@@ -13,7 +13,7 @@
 #include "engine/audio/SoundHandle.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "game/world/GameServices.h"
 #include "game/world/Theme.h"
 #include "support/RecordingRenderContext.h"

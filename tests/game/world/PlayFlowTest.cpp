@@ -9,7 +9,7 @@
 
 #include "SilentSound.h"
 #include "engine/audio/SimpleSoundDX.h"
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
 #include "game/creatures/HeroStates.h"
 #include "game/world/CageSpawner.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "ScoreServiceSupport.h"
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 #include "game/app/ScoreToken.h"
 
 namespace {

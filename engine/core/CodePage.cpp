@@ -1,4 +1,4 @@
-#include "engine/os/CodePage.h"
+#include "engine/core/CodePage.h"
 
 #include <cstdint>
 

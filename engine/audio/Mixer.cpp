@@ -1,11 +1,11 @@
-#include "engine/os/Mixer.h"
+#include "engine/audio/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "engine/os/MixerKernels.h"
+#include "engine/audio/MixerKernels.h"
 
 namespace os {
 

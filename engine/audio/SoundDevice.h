@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/os/AudioDevice.h"
-#include "engine/os/Mixer.h"
+#include "engine/audio/Mixer.h"
 
 namespace os {
 

@@ -1,4 +1,4 @@
-#include "engine/os/SoundDevice.h"
+#include "engine/audio/SoundDevice.h"
 
 namespace os {
 

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/os/AudioRenderer.h"
+
 namespace os {
 
 // The layout of a WAVEFORMATEX record.
@@ -136,9 +138,9 @@ private:
     bool m_locked = false;
 };
 
-class Mixer : public std::enable_shared_from_this<Mixer> {
+class Mixer : public AudioRenderer, public std::enable_shared_from_this<Mixer> {
 public:
-    static constexpr uint32_t kOutputChannels = 2;
+    static constexpr uint32_t kOutputChannels = kChannels;
 
     static std::shared_ptr<Mixer> create(uint32_t outputRate);
 
@@ -149,7 +151,7 @@ public:
     std::unique_ptr<SoundBuffer> createBuffer(const BufferDesc& desc);
 
     // Mixes the next frames of every playing buffer into interleaved 16-bit stereo, advancing their cursors.
-    void render(int16_t* output, uint32_t frames);
+    void render(int16_t* output, uint32_t frames) override;
 
     uint32_t outputRate() const { return m_outputRate; }
     uint64_t framesRendered() const;

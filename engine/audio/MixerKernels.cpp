@@ -1,4 +1,4 @@
-#include "engine/os/MixerKernels.h"
+#include "engine/audio/MixerKernels.h"
 
 #include <algorithm>
 #include <atomic>
