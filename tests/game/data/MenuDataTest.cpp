@@ -204,8 +204,9 @@ TEST_F(MenuData, EveryHeroDescriptionReadsAsANameOverOneParagraphInTheMiddleOfTh
         const std::string text = format.find("%d") == std::string::npos ? format : engine::formatChecked(format, {99});
         const size_t newline = text.find("\\n");
         EXPECT_LE(font->getStringWidth(text.substr(0, newline)), kLineWidth) << name << ": the first line wraps";
-        if (newline != std::string::npos)
+        if (newline != std::string::npos) {
             EXPECT_EQ(text.find("\\n", newline + 2), std::string::npos) << name << ": one paragraph under the name";
+        }
     }
     Ref<TransitionScreen> chooser = layout("heroChooser");
     engine::Component* box = chooser->getComponent("heroDescText");
