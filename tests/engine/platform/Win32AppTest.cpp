@@ -457,7 +457,7 @@ TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
     EXPECT_EQ(app->run(nullptr, ""), 1);
     EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{
-        "OttumDash!|OttumDash! is already running. Only one copy of the game can run at a time."});
+        "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
 }
 
 TEST_F(Win32AppTest, TheRunningGameHoldsItsSettingsStoreUntilItEnds)
