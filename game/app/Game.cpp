@@ -297,7 +297,8 @@ void Game::onDisplayModeChanged()
 {
     if (!m_settings || !m_optionsMenu)
         return;
-    if (engine::App* app = engine::getApp())
+    engine::App* app = engine::getApp();
+    if (app && !app->isFullScreenRefused())
         m_settings->setFullScreen(app->isFullScreen());
     m_optionsMenu->init(this, m_settings.get());
 }
