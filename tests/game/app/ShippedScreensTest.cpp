@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ProfileStore.h"
+#include "ShippedTree.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/ui/Button.h"
@@ -38,17 +39,8 @@ using namespace game;
 
 namespace {
 
-class ShippedScreens : public ::testing::Test {
+class ShippedScreens : public test::ShippedTree {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/screenLayouts/userSelect.xml"))
-            << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-    }
-
     void draw(engine::Component& screen, const std::string& picture)
     {
         engine::Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
@@ -63,8 +55,6 @@ protected:
         std::cout << "[ picture  ] " << png.string() << "\n";
     }
 
-    const test::DataPaths paths;
-    test::FakeApp app;
     test::ProfileStore store;
 };
 
