@@ -280,6 +280,19 @@ TEST_F(ShippedScreens, EveryTextLiesInsideTheWindowAndItsPanel)
         trophies->init("res/screenLayouts/mapScreenTrophyLayout.xml");
         expectSoundTooltips(*trophies, manifest);
     }
+
+    // The trophy map with the tooltip of a platinum level, for a look by eye.
+    LevelManifest normal;
+    ASSERT_TRUE(normal.load("res/levels/levelManifestNormal.xml"));
+    engine::Ref<TrophyMapScreen> trophies = new TrophyMapScreen(host);
+    trophies->init("res/screenLayouts/mapScreenTrophyLayout.xml");
+    trophies->setVisible(true);
+    trophies->show(5, &normal);
+    for (MapPin* pin : trophies->getPins())
+        if (pin->getLevel() == 5)
+            pin->showTooltip();
+    runFrames(*trophies, 0.4f);
+    draw(*trophies, "trophyMapTooltip.png");
 }
 
 // The pivot a layout or theme asks of each picture it names. A picture is decoded once and shared, and its
