@@ -19,6 +19,7 @@ namespace game {
 namespace {
 
 constexpr const char* kLabelFont = "res/fonts/ArialNarrow14.xml";
+constexpr int32_t kCentredPivot = 1;
 constexpr float kWindowWidth = 640.0f;
 constexpr float kWindowHeight = 480.0f;
 
@@ -165,6 +166,8 @@ void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
 
     if (engine::Bitmap* window = themeImage(menu, "menuWindowMedTrans");
         window && window->getWidth() > 0 && window->getHeight() > 0) {
+        // The picture is shared, and a layout may give it another pivot after this placement.
+        window->setPivotMode(kCentredPivot);
         auto* back = new engine::Image(window);
         back->setScaleXY(width / static_cast<float>(window->getWidth()),
             height / static_cast<float>(window->getHeight()));
