@@ -60,6 +60,9 @@ public:
     virtual bool createDisplay(bool fullScreen) = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
     virtual bool isFullScreen() = 0;
+    // True while the display runs in a window because full screen was asked for and not granted (a display
+    // without a window manager): the player's choice of full screen still stands.
+    virtual bool isFullScreenRefused() { return false; }
     virtual int32_t getWidth() = 0;
     virtual int32_t getHeight() = 0;
     virtual WindowHandle getWindow() = 0;

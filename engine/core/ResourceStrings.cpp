@@ -12,6 +12,7 @@ struct ResourceString {
 constexpr ResourceString kResourceStrings[] = {
     {500, "Vantaro"},
     {501, "OttumDash!"},
+    {502, "Ottum Dash!"},
 };
 
 } // namespace

@@ -78,6 +78,8 @@ void DDrawDisplay::setSize(int32_t width, int32_t height)
 
 void DDrawDisplay::setFullScreen(bool fullScreen)
 {
+    if (!fullScreen)
+        m_fullScreenRefused = false;
     if (m_setUp)
         setMode(fullScreen);
     else
@@ -92,8 +94,11 @@ void DDrawDisplay::setMode(bool fullScreen)
         m_output->show();
     if (m_setUp)
         return;
-    if (fullScreen && setupFullScreen())
-        return;
+    if (fullScreen) {
+        m_fullScreenRefused = !setupFullScreen();
+        if (!m_fullScreenRefused)
+            return;
+    }
     if (setupWindow())
         return;
     throw Exception(m_errorText);

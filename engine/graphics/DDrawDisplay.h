@@ -47,6 +47,9 @@ public:
     void setSize(int32_t width, int32_t height);
     void setFullScreen(bool fullScreen);
     bool isFullScreen() const { return m_fullScreen; }
+    // True while the last request for full screen was not granted and the display went on in the window;
+    // a request for the window ends it.
+    bool isFullScreenRefused() const { return m_fullScreenRefused; }
     bool isReady() const;
     bool isGdiMode() const { return m_gdiMode; }
     // Repaint: sets the mode up again when the renderer was lost.
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<os::DisplayOutput> m_output;
     bool m_setUp = false;
     bool m_fullScreen = false;
+    bool m_fullScreenRefused = false;
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_gdiMode = false;

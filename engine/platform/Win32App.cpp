@@ -153,8 +153,9 @@ bool Win32App::claimSettingsStore()
     // The box needs the video system, which a standalone start has not begun yet.
     std::string reason;
     const bool startedHere = !m_videoStarted && os::startVideo(reason) == os::VideoStatus::Ready;
+    const std::string name = loadString(502);
     os::dialogService().showMessage(
-        product, product + " is already running. Only one copy of the game can run at a time.", true);
+        name, name + " is already running. Only one copy of the game can run at a time.", true);
     if (startedHere)
         os::stopVideo();
     return false;

@@ -48,6 +48,7 @@ public:
     bool createDisplay(bool fullScreen) override;
     void setFullScreen(bool fullScreen) override;
     bool isFullScreen() override;
+    bool isFullScreenRefused() override;
     int32_t getWidth() override { return m_config.width; }
     int32_t getHeight() override { return m_config.height; }
     WindowHandle getWindow() override { return m_outputWindow; }

@@ -59,6 +59,11 @@ bool Win32App::isFullScreen()
     return m_display && m_display->isFullScreen();
 }
 
+bool Win32App::isFullScreenRefused()
+{
+    return m_display && m_display->isFullScreenRefused();
+}
+
 int64_t Win32App::getBlitRate()
 {
     return pixelsPerSecond();

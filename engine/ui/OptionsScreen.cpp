@@ -34,7 +34,7 @@ void OptionsScreen::init(SoundGameBase* audio, Settings* settings)
     if (Checkbox* box = findCheckbox("fullScreenOptionCheck")) {
         const bool fullScreen = app && app->isFullScreen();
         box->setChecked(fullScreen);
-        if (settings)
+        if (settings && !(app && app->isFullScreenRefused()))
             settings->setFullScreen(fullScreen);
     }
     m_settings = settings;
@@ -68,8 +68,11 @@ void OptionsScreen::onAction(const std::string& action)
                 m_audio->setMusicEnabled(m_settings->isMusicEnabled());
         } else {
             m_settings->setFullScreen(box->isChecked());
-            if (App* app = getApp())
+            // A refused full screen keeps the choice for the next start; the box shows the window it got.
+            if (App* app = getApp()) {
                 app->setFullScreen(m_settings->isFullScreen());
+                box->setChecked(app->isFullScreen());
+            }
         }
         m_settings->save();
     }

@@ -7,6 +7,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
+#include "engine/core/ResourceStrings.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/UrlOpener.h"
@@ -78,7 +79,7 @@ void Game::getConfig(engine::AppConfig& config)
     crash.setNoDumpMessage(noDump.empty() ? kCrashNoDumpText : noDump);
     const std::string dump = m_settings->getCrashDmpMsg();
     crash.setDumpMessage(dump.empty() ? kCrashDumpText : dump);
-    config.title = "Ottum Dash!";
+    config.title = engine::resourceString(502);
     config.icon = 204;
     config.framesPerSecond = 30;
     config.width = 640;
@@ -108,7 +109,7 @@ void Game::init(engine::App* app)
         const std::string text = std::string("The game's data file ") + kArchive
             + " is damaged and cannot be read. Please install the game again.";
         app->log("Game::init - %s\n", text.c_str());
-        os::dialogService().showMessage(kProductTitle, text, true);
+        os::dialogService().showMessage(engine::resourceString(502), text, true);
         throw engine::StartRefused(text);
     }
 
@@ -296,7 +297,8 @@ void Game::onDisplayModeChanged()
 {
     if (!m_settings || !m_optionsMenu)
         return;
-    if (engine::App* app = engine::getApp())
+    engine::App* app = engine::getApp();
+    if (app && !app->isFullScreenRefused())
         m_settings->setFullScreen(app->isFullScreen());
     m_optionsMenu->init(this, m_settings.get());
 }

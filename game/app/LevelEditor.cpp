@@ -395,6 +395,9 @@ bool LevelEditor::saveAs(const std::string& name)
     m_fileName = name;
     m_saveName = name;
     m_unsaved = false;
+    // A save from the name dialog ends after the dialog's own refresh of the panel.
+    if (m_screen)
+        m_screen->showChoices();
     return true;
 }
 

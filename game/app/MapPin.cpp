@@ -36,6 +36,28 @@ engine::Component* pictureOrEmpty(engine::Bitmap* bitmap)
     return new engine::Container;
 }
 
+// The tooltip's panel keeps its parts this far inside its frame; the medal stands this far from the texts.
+constexpr float kTooltipMargin = 10.0f;
+constexpr float kTooltipGap = 8.0f;
+constexpr float kTooltipLineGap = 2.0f;
+
+engine::Vec2 drawnSize(engine::Component& part)
+{
+    part.recalcBounds();
+    const engine::RectF& bounds = part.getBounds();
+    return engine::Vec2(bounds.width(), bounds.height());
+}
+
+// Moves a part so that what it draws starts at (left, top) in its parent, whatever its pivot or alignment.
+void placeTopLeft(engine::Component& part, float left, float top)
+{
+    part.setPositionXY(0.0f, 0.0f);
+    part.recalcBounds();
+    const engine::RectF bounds = part.getBounds();
+    part.setPositionXY(left - bounds.left, top - bounds.top);
+    part.recalcBounds();
+}
+
 engine::TextItem* shadowedText(engine::Font* font, const std::string& text)
 {
     auto* item = new engine::TextItem;
@@ -119,31 +141,49 @@ void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
     Theme* menu = m_host.getMenuTheme();
     m_tooltip = new engine::Container;
     m_tooltip->setPositionXY(std::max(mapPos.x, 80.0f), mapPos.y - 15.0f);
-    if (engine::Bitmap* window = themeImage(menu, "menuWindowMedTrans")) {
-        // The panel is placed by its centre; the picture is shared, and a layout may have set it otherwise.
-        window->setPivotMode(kCentredPivot);
-        auto* back = new engine::Image(window);
-        back->setScaleXY(0.75f, 0.5f);
-        back->setAlpha(0.9f);
-        back->setPositionXY(medal > 0 ? -20.0f : 0.0f, -30.0f);
-        m_tooltip->addChild(back);
-    }
+
     engine::Font* font = base ? base->getFont("dialogFont") : nullptr;
     engine::TextItem* title = shadowedText(font, "Level:" + std::to_string(m_level));
-    title->setPositionXY(0.0f, -55.0f);
-    m_tooltip->addChild(title);
-    if (medal > 0) {
-        if (engine::Bitmap* picture = themeImage(menu, std::string("medal") + medalName(medal))) {
-            auto* image = new engine::Image(picture);
-            image->setPositionXY(-63.0f, -30.0f);
-            m_tooltip->addChild(image);
-        }
-    }
     const std::string status = medal > 0
         ? engine::formatChecked(m_host.getString("mapMedalFormat"), { medalName(medal) })
         : m_host.getString("mapLevelNotClear");
     engine::TextItem* line = shadowedText(font, status);
-    line->setPositionXY(0.0f, -30.0f);
+    engine::Bitmap* picture = medal > 0 ? themeImage(menu, std::string("medal") + medalName(medal)) : nullptr;
+    engine::Image* image = picture ? new engine::Image(picture) : nullptr;
+
+    // The panel is sized to what it holds: the medal on the left, the two lines centred to its right.
+    const engine::Vec2 titleSize = drawnSize(*title);
+    const engine::Vec2 lineSize = drawnSize(*line);
+    const engine::Vec2 medalSize = image ? drawnSize(*image) : engine::Vec2(0.0f, 0.0f);
+    const float textWidth = std::max(titleSize.x, lineSize.x);
+    const float textHeight = titleSize.y + kTooltipLineGap + lineSize.y;
+    const float medalWidth = image ? medalSize.x + kTooltipGap : 0.0f;
+    const float width = medalWidth + textWidth + 2.0f * kTooltipMargin;
+    const float height = std::max(medalSize.y, textHeight) + 2.0f * kTooltipMargin;
+    // Above the pin, as wide on both sides of the tooltip's place.
+    const float left = -0.5f * width;
+    const float top = -height;
+
+    if (engine::Bitmap* window = themeImage(menu, "menuWindowMedTrans");
+        window && window->getWidth() > 0 && window->getHeight() > 0) {
+        // The picture is shared, and a layout may give it another pivot after this placement.
+        window->setPivotMode(kCentredPivot);
+        auto* back = new engine::Image(window);
+        back->setScaleXY(width / static_cast<float>(window->getWidth()),
+            height / static_cast<float>(window->getHeight()));
+        back->setAlpha(0.9f);
+        placeTopLeft(*back, left, top);
+        m_tooltip->addChild(back);
+    }
+    const float column = left + kTooltipMargin + medalWidth;
+    const float titleTop = top + 0.5f * (height - textHeight);
+    placeTopLeft(*title, column + 0.5f * (textWidth - titleSize.x), titleTop);
+    m_tooltip->addChild(title);
+    if (image) {
+        placeTopLeft(*image, left + kTooltipMargin, top + 0.5f * (height - medalSize.y));
+        m_tooltip->addChild(image);
+    }
+    placeTopLeft(*line, column + 0.5f * (textWidth - lineSize.x), titleTop + titleSize.y + kTooltipLineGap);
     m_tooltip->addChild(line);
     keepInsideWindow(*m_tooltip);
     m_tooltip->setVisible(false);

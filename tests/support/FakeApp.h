@@ -15,8 +15,15 @@ public:
     FakeApp() = default;
 
     bool createDisplay(bool) override { return false; }
-    void setFullScreen(bool fullScreen) override { m_fullScreen = fullScreen; }
+    // With refuseFullScreen set, a request for full screen leaves the window, as a display without a
+    // window manager does.
+    void setFullScreen(bool fullScreen) override
+    {
+        m_fullScreenRefused = fullScreen && refuseFullScreen;
+        m_fullScreen = fullScreen && !refuseFullScreen;
+    }
     bool isFullScreen() override { return m_fullScreen; }
+    bool isFullScreenRefused() override { return m_fullScreenRefused; }
     int32_t getWidth() override { return 640; }
     int32_t getHeight() override { return 480; }
     engine::WindowHandle getWindow() override { return nullptr; }
@@ -48,6 +55,7 @@ public:
     std::vector<int32_t> quitCodes;
     std::vector<std::string> logLines;
     bool echoLog = false;
+    bool refuseFullScreen = false;
 
 protected:
     void writeLog(const char* text) override;
@@ -56,6 +64,7 @@ private:
     // Download threads log too.
     mutable std::mutex m_logLock;
     bool m_fullScreen = false;
+    bool m_fullScreenRefused = false;
 };
 
 } // namespace test

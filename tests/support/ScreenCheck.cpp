@@ -14,6 +14,7 @@
 #include "engine/ui/ScreenLayout.h"
 #include "engine/ui/TextItem.h"
 #include "game/world/GameScreen.h"
+#include "game/world/LetterBanner.h"
 #include "game/world/PopupBanner.h"
 
 namespace test {
@@ -124,7 +125,8 @@ void walk(engine::Component& component, const Frame& parent, std::vector<DrawnPa
         frame.screen = container;
         frame.inWorld = dynamic_cast<game::GameScreen*>(container) != nullptr;
     }
-    if (dynamic_cast<game::PopupBanner*>(container) || dynamic_cast<engine::Splat*>(container))
+    if (dynamic_cast<game::PopupBanner*>(container) || dynamic_cast<engine::Splat*>(container)
+        || dynamic_cast<game::LetterBanner*>(container))
         frame.banner = container;
     frame.origin = engine::Vec2(parent.origin.x + parent.scale.x * component.getPosition().x,
         parent.origin.y + parent.scale.y * component.getPosition().y);

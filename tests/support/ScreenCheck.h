@@ -4,7 +4,7 @@
 // screen that is a window (one panel that holds every other panel of the screen) has every text on that
 // window, a notice's text lies on its own badge, and no two visible texts of one screen overlap. A moment of
 // play is held to more: no two texts overlap whatever screen they belong to, no text of the play lies over
-// the HUD, and every notice and splat lies inside the maze. The tree is walked as Container::draw walks it, so a hidden,
+// the HUD, and every notice, splat and letter banner lies inside the maze. The tree is walked as Container::draw walks it, so a hidden,
 // faded-out or unselected part counts as not seen, and so does a part wholly outside the window (one that
 // is still to slide in). The maze's own pictures keep the maze's geometry and are not held to the window.
 // Free of the test framework, so the play-through uses it too.

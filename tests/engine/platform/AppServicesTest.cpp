@@ -72,13 +72,14 @@ TEST(AppLog, ACutMessageKeepsItsLineFeed)
     EXPECT_EQ(app.logLines[2], "next\n");
 }
 
-TEST(AppStrings, ResourceTableGivesCompanyAndProduct)
+TEST(AppStrings, ResourceTableGivesCompanyProductAndTheNamePlayersRead)
 {
     test::FakeApp app;
     EXPECT_EQ(app.loadString(500), "Vantaro");
     EXPECT_EQ(app.loadString(501), "OttumDash!");
-    EXPECT_EQ(app.loadString(502), "");
-    EXPECT_EQ(app.formatResourceString(502, {"x"}), "");
+    EXPECT_EQ(app.loadString(502), "Ottum Dash!");
+    EXPECT_EQ(app.loadString(503), "");
+    EXPECT_EQ(app.formatResourceString(503, {"x"}), "");
 }
 
 TEST(AppStrings, VersionComesFromTheBuild)

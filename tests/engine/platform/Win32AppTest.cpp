@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -11,6 +12,7 @@
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/DisplayOutput.h"
 #include "engine/os/NativeWindow.h"
 #include "engine/os/RegistryStore.h"
 #include "engine/os/StoreLock.h"
@@ -457,7 +459,50 @@ TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
     EXPECT_EQ(app->run(nullptr, ""), 1);
     EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{
-        "OttumDash!|OttumDash! is already running. Only one copy of the game can run at a time."});
+        "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
+}
+
+// A request for full screen that the display cannot grant (refused outright, or taken by an X server without
+// a window manager and left at the window's size) leaves the game in its window and says it was refused,
+// until the window is asked for or full screen is had.
+TEST_F(Win32AppTest, AFullScreenTheDisplayCannotGrantIsToldAsRefusedAndTheWindowStays)
+{
+    using Seam = void (*)(bool);
+    const std::pair<const char*, Seam> seams[] = {
+        {"refused", &os::DisplayOutput::setFullScreenRefused},
+        {"no window manager", &os::DisplayOutput::setFullScreenIgnored},
+    };
+    for (const auto& [what, seam] : seams) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> seen;
+        setUp = [&seen, seam](FakeGame& game) {
+            game.onInit = [&seen, seam](engine::App& app) {
+                const auto note = [&seen, &app](const char* step) {
+                    seen.push_back(std::string(step) + (app.isFullScreen() ? " full" : " window")
+                        + (app.isFullScreenRefused() ? " refused" : ""));
+                };
+                seam(true);
+                app.createDisplay(true);
+                note("start");
+                app.setFullScreen(true);
+                note("asked again");
+                app.setFullScreen(false);
+                note("window");
+                app.setFullScreen(true);
+                note("asked");
+                seam(false);
+                app.setFullScreen(true);
+                note("granted");
+                app.quit(0);
+            };
+        };
+        FakeGame::install(record, FakeGame::standardConfig(), setUp);
+        engine::Win32App* app = engine::createApp();
+        EXPECT_EQ(app->run(nullptr, ""), 0);
+        engine::destroyApp();
+        EXPECT_EQ(seen, (std::vector<std::string>{"start window refused", "asked again window refused",
+                            "window window", "asked window refused", "granted full"}));
+    }
 }
 
 TEST_F(Win32AppTest, TheRunningGameHoldsItsSettingsStoreUntilItEnds)

@@ -146,6 +146,31 @@ TEST_F(OptionsScreenTest, TheFullScreenBoxFollowsTheRealDisplayMode)
     EXPECT_EQ(settings->saves, 1);
 }
 
+// A display without a window manager cannot grant full screen: the game goes on in a window and the
+// player's choice stays in the store for the next start.
+TEST_F(OptionsScreenTest, AFullScreenTheDisplayRefusesKeepsThePlayersChoice)
+{
+    settings->setFullScreen(true);
+    app.refuseFullScreen = true;
+    app.setFullScreen(true);
+    screen->init(nullptr, settings.get());
+    EXPECT_FALSE(box("fullScreenOptionCheck")->isChecked());
+    EXPECT_TRUE(settings->isFullScreen());
+
+    click("fullScreenOptionCheck");
+    EXPECT_TRUE(settings->isFullScreen());
+    EXPECT_FALSE(box("fullScreenOptionCheck")->isChecked());
+    EXPECT_EQ(settings->saves, 1);
+
+    app.refuseFullScreen = false;
+    click("fullScreenOptionCheck");
+    EXPECT_TRUE(app.isFullScreen());
+    EXPECT_TRUE(box("fullScreenOptionCheck")->isChecked());
+    click("fullScreenOptionCheck");
+    EXPECT_FALSE(settings->isFullScreen());
+    EXPECT_FALSE(app.isFullScreen());
+}
+
 TEST_F(OptionsScreenTest, EachToggleAppliesAndSavesTheSettingsAndIsPassedOn)
 {
     Ref<TestAudio> audio = new TestAudio(true);

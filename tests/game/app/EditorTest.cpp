@@ -690,6 +690,17 @@ void answerSaveName(LevelEditor& editor, const std::string& name)
     dialog->ok();
 }
 
+TEST_F(EditorTest, TheFilePanelShowsTheNameWithoutTheUnsavedMarkOnceTheNameDialogHasSaved)
+{
+    editor->placePlayerSpawner(Point { 5, 5 });
+    editor->save();
+    answerSaveName(*editor, "named");
+    ASSERT_TRUE(std::filesystem::exists(folder / "named.xml"));
+    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getText(), "named");
+}
+
 TEST_F(EditorTest, NewThenSaveAsksForANameAndNeverWritesOverTheLevelSavedBefore)
 {
     editor->placePlayerSpawner(Point { 5, 5 });

@@ -164,6 +164,20 @@ TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain
     EXPECT_FALSE(game->getRootScene()->hasChild(game->getPopupScreenMgr()));
 }
 
+// A display without a window manager cannot grant full screen: the game plays in a window for the session
+// and the player's stored choice stays, through the loading and a later change of the display's mode.
+TEST_F(GameFlow, AFullScreenTheDisplayCannotGrantKeepsThePlayersChoice)
+{
+    settingsKey()->setInt("FullScreen", 1);
+    app.refuseFullScreen = true;
+    app.setFullScreen(true);
+    reachMainMenu();
+    EXPECT_TRUE(game->getSettings()->isFullScreen());
+    app.maximizeCommandSignal.fire();
+    EXPECT_FALSE(app.isFullScreen());
+    EXPECT_TRUE(game->getSettings()->isFullScreen());
+}
+
 TEST_F(GameFlow, PauseMenuLeadsToOptionsAndTheExitConfirmationAndBack)
 {
     reachMainMenu();

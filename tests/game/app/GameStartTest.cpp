@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDamaged = std::string("OttumDash!|The game's data file ") + game::Game::kArchive
+const std::string kDamaged = std::string("Ottum Dash!|The game's data file ") + game::Game::kArchive
     + " is damaged and cannot be read. Please install the game again.";
 
 fs::path buildBin()

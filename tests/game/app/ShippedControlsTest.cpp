@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "ShippedTree.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/HeroChooserScreen.h"
-#include "game/data/DataTree.h"
-#include "support/FakeApp.h"
 
 namespace {
 
@@ -103,20 +102,7 @@ std::set<std::string> expectEveryClickAnswers(engine::ScreenLayout& screen, cons
     return answered;
 }
 
-class ShippedControls : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/screenLayouts/userSelect.xml"))
-            << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-    }
-
-    const test::DataPaths paths;
-    test::FakeApp app;
-};
+using ShippedControls = test::ShippedTree;
 
 // The actions each screen's state waits for, which a mouse player must be able to click.
 const std::map<std::string, std::vector<std::string>> kClickedActions = {

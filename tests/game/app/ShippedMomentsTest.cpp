@@ -1,7 +1,8 @@
 // The moments of play when several things show at once, on the shipped layouts, themes and a shipped level,
 // checked at every frame of 1/30 s: the level start from the board to GO!, a run of three followers led
-// home at once (in the maze's middle and on its top row by the HUD), and the level-end panel over the
-// maze and HUD with its medal tags. At no frame may two texts overlap, a text of the play lie over the HUD,
+// home at once (in the maze's middle and on its top row by the HUD), the ALL CLEAR letters over the last
+// delivery, the 1-Up notice where the hero stands, and the level-end panel over the maze and HUD with its
+// medal tags. At no frame may two texts overlap, a text of the play lie over the HUD,
 // or a notice or splat leave the maze's area.
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/app/LevelEndHost.h"
 #include "game/app/LevelEndNormalScreen.h"
+#include "game/creatures/HeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/data/DataTree.h"
@@ -119,6 +121,24 @@ protected:
         time += kFrame;
     }
 
+    // The level from its start board through the countdown to play, every frame checked.
+    void startPlaying()
+    {
+        play->startLevel();
+        bool counted = false;
+        for (int32_t i = 0; i < 30 * 30; ++i) {
+            frame("the level start");
+            const game::PlayState* state = play->flow().current();
+            const std::string name = state ? state->getName() : "";
+            counted = counted || name == "CountdownState";
+            if (counted && name == "PlayingState")
+                break;
+        }
+        EXPECT_TRUE(counted) << "the countdown ran";
+        ASSERT_NE(play->flow().current(), nullptr);
+        EXPECT_STREQ(play->flow().current()->getName(), "PlayingState");
+    }
+
     // Every follower of a run of three is freed at once with its score splat, the middle one with the combo.
     void deliverThree(int32_t x, int32_t y, const std::string& where)
     {
@@ -147,19 +167,49 @@ protected:
 
 TEST_F(ShippedMoments, TheLevelStartShowsEveryTextClearOfTheOthersAtEveryFrame)
 {
-    play->startLevel();
-    bool counted = false;
-    for (int32_t i = 0; i < 30 * 30; ++i) {
-        frame("the level start");
-        const game::PlayState* state = play->flow().current();
-        const std::string name = state ? state->getName() : "";
-        counted = counted || name == "CountdownState";
-        if (counted && name == "PlayingState")
-            break;
+    startPlaying();
+    EXPECT_EQ(faults, 0u);
+}
+
+// The last runs of followers home end the level: their splats still fly, by the HUD and in a corner, while
+// ALL CLEAR is spelt over the maze and its letters burst.
+TEST_F(ShippedMoments, TheAllClearLettersShowInsideTheMazeClearOfTheLastDeliveriesAtEveryFrame)
+{
+    startPlaying();
+    const int32_t width = play->getMaze()->getWidth();
+    const int32_t height = play->getMaze()->getHeight();
+    for (int32_t i = 0; i < 3; ++i) {
+        play->showScoreSplat(300, cellCentre(width - 3 + i, 0), 1);
+        play->showScoreSplat(200, cellCentre(i, height - 1), 1);
     }
-    EXPECT_TRUE(counted) << "the countdown ran";
-    ASSERT_NE(play->flow().current(), nullptr);
-    EXPECT_STREQ(play->flow().current()->getName(), "PlayingState");
+    play->showComboSplat(3, cellCentre(width - 2, 0), 1);
+    play->flow().setState(new game::LevelClearState(*play));
+    time = 0.0f;
+    bool spelt = false;
+    for (int32_t i = 0; i < 30 * 6; ++i) {
+        frame("ALL CLEAR over the last deliveries");
+        for (const test::DrawnPart& part : test::drawnParts(*root))
+            spelt = spelt || (part.isText && part.banner && part.what == "A");
+    }
+    EXPECT_TRUE(spelt) << "the letters were seen";
+    EXPECT_EQ(faults, 0u);
+}
+
+// An extra life shows its notice where the hero stands, inside the maze and clear of the HUD.
+TEST_F(ShippedMoments, TheOneUpNoticeShowsInsideTheMazeAtEveryFrame)
+{
+    startPlaying();
+    ASSERT_NE(play->getHero(), nullptr);
+    play->getHero()->setPosition(cellCentre(play->getMaze()->getWidth() / 2, play->getMaze()->getHeight() / 2));
+    play->grantExtraLife();
+    time = 0.0f;
+    bool shown = false;
+    for (int32_t i = 0; i < 45; ++i) {
+        frame("a 1-Up in the middle", false);
+        for (const test::DrawnPart& part : test::drawnParts(*root))
+            shown = shown || (part.isText && part.banner && part.what == "1-Up!");
+    }
+    EXPECT_TRUE(shown) << "the notice was seen";
     EXPECT_EQ(faults, 0u);
 }
 

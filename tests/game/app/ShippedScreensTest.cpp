@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ProfileStore.h"
+#include "ShippedTree.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/ui/Button.h"
@@ -38,17 +39,8 @@ using namespace game;
 
 namespace {
 
-class ShippedScreens : public ::testing::Test {
+class ShippedScreens : public test::ShippedTree {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/screenLayouts/userSelect.xml"))
-            << "the data tree is built with the tests";
-        app.setBaseDirectory(paths.tree.string() + "/");
-        app.setUseDiskFiles(true);
-        engine::ScreenLayoutLoader::install();
-    }
-
     void draw(engine::Component& screen, const std::string& picture)
     {
         engine::Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
@@ -63,8 +55,6 @@ protected:
         std::cout << "[ picture  ] " << png.string() << "\n";
     }
 
-    const test::DataPaths paths;
-    test::FakeApp app;
     test::ProfileStore store;
 };
 
@@ -190,6 +180,35 @@ void runFrames(engine::Component& component, float seconds)
         component.update(frame);
 }
 
+// A tooltip is a panel that holds its parts: its medal and texts lie within the panel, and the medal covers
+// no text.
+void expectTooltipOnItsPanel(engine::Container& tooltip, const std::string& where)
+{
+    const std::vector<test::DrawnPart> parts = test::drawnParts(tooltip);
+    ASSERT_GE(parts.size(), 3u) << where;
+    ASSERT_FALSE(parts.front().isText) << where << ": the panel is drawn first";
+    const engine::RectF& panel = parts.front().rect;
+    const auto within = [](const engine::RectF& outer, const engine::RectF& inner) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+            && inner.bottom <= outer.bottom;
+    };
+    const auto overlap = [](const engine::RectF& a, const engine::RectF& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (size_t i = 1; i < parts.size(); ++i) {
+        EXPECT_TRUE(within(panel, parts[i].rect))
+            << where << ": " << (parts[i].isText ? "\"" + parts[i].what + "\"" : "the medal") << " leaves the panel";
+        if (parts[i].isText)
+            continue;
+        for (const test::DrawnPart& text : parts) {
+            if (text.isText) {
+                EXPECT_FALSE(overlap(parts[i].rect, text.rect))
+                    << where << ": the medal covers \"" << text.what << "\"";
+            }
+        }
+    }
+}
+
 // Every pin of every chapter of both manifests with its tooltip faded in, one pin at a time.
 void expectSoundTooltips(MapScreen& map, const std::string& manifestFile)
 {
@@ -203,7 +222,9 @@ void expectSoundTooltips(MapScreen& map, const std::string& manifestFile)
         for (MapPin* pin : map.getPins()) {
             pin->showTooltip();
             runFrames(map, 0.4f);
-            expectSound(map, manifestFile + ", the tooltip of level " + std::to_string(pin->getLevel()));
+            const std::string where = manifestFile + ", the tooltip of level " + std::to_string(pin->getLevel());
+            expectSound(map, where);
+            expectTooltipOnItsPanel(*pin->getTooltip(), where);
             pin->hideTooltip();
             runFrames(map, 0.4f);
         }
@@ -259,6 +280,19 @@ TEST_F(ShippedScreens, EveryTextLiesInsideTheWindowAndItsPanel)
         trophies->init("res/screenLayouts/mapScreenTrophyLayout.xml");
         expectSoundTooltips(*trophies, manifest);
     }
+
+    // The trophy map with the tooltip of a platinum level, for a look by eye.
+    LevelManifest normal;
+    ASSERT_TRUE(normal.load("res/levels/levelManifestNormal.xml"));
+    engine::Ref<TrophyMapScreen> trophies = new TrophyMapScreen(host);
+    trophies->init("res/screenLayouts/mapScreenTrophyLayout.xml");
+    trophies->setVisible(true);
+    trophies->show(5, &normal);
+    for (MapPin* pin : trophies->getPins())
+        if (pin->getLevel() == 5)
+            pin->showTooltip();
+    runFrames(*trophies, 0.4f);
+    draw(*trophies, "trophyMapTooltip.png");
 }
 
 // The pivot a layout or theme asks of each picture it names. A picture is decoded once and shared, and its

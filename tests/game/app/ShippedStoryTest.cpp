@@ -2,6 +2,7 @@
 // every story hero reads without a log line, and every component, picture, portrait and sound it names is
 // there. A frame in the middle of a dialog is drawn into the build tree for a look by eye.
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -185,6 +186,90 @@ TEST_F(ShippedStory, EveryScriptOfEveryStoryHeroReadsAndFindsWhatItNames)
     EXPECT_EQ(kinds.size(), 7u) << "the scripts use every step kind";
     game.hero = "Doc";
     EXPECT_FALSE(screen->setStory("intro.xml")) << "Doc sees no story";
+}
+
+// Where a component's origin lands in the window.
+engine::Vec2 windowOrigin(engine::Component& component)
+{
+    engine::Vec2 at = component.getPosition();
+    for (engine::Component* parent = component.getParent(); parent; parent = parent->getParent())
+        at += parent->getPosition();
+    return at;
+}
+
+// Every dialog of every script, typed out in the dialog box, reads as one paragraph: each of its lines starts
+// at the paragraph's left edge (no line is indented against the others), and all of it lies on the box's face.
+TEST_F(ShippedStory, EveryDialogIsAParagraphWhoseLinesStartAtOneEdgeInsideTheDialogBox)
+{
+    loadScreen();
+    engine::TextTyper* typer = screen->getDialogTyper();
+    auto* text = dynamic_cast<engine::Container*>(screen->getComponent("dialogText"));
+    engine::Component* frame = screen->getComponent("dialogFrame");
+    ASSERT_NE(typer, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(typer->getFont(), nullptr);
+    frame->recalcBounds();
+    const engine::Vec2 frameAt = windowOrigin(*frame->getParent());
+    const engine::RectF& box = frame->getBounds();
+    constexpr float kRim = 8.0f;
+    constexpr int32_t kBearing = 3;
+    const engine::Vec2 origin = windowOrigin(*text);
+    const int32_t lineHeight = typer->getFont()->getLineHeight();
+    Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
+    out->allocate(640, 480);
+    int32_t wrapped = 0;
+    for (const char* hero : kStoryHeroes) {
+        for (const std::string& name : storyNames()) {
+            const std::string path = std::string("res/story/") + hero + "/" + name;
+            Ref<Sequence> sequence = StoryReader::readScript(path);
+            ASSERT_NE(sequence, nullptr) << path;
+            for (int32_t i = 0; i < sequence->getStepCount(); ++i) {
+                auto* dialog = dynamic_cast<DialogStep*>(sequence->getStep(i));
+                if (!dialog)
+                    continue;
+                typer->setText(dialog->getText());
+                typer->finish();
+                Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(out.get());
+                context->setColor(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+                context->fillRect(engine::Rect(0, 0, 640, 480));
+                context->setTranslation(origin.x, origin.y);
+                text->draw(*context);
+                // A line's start is read across the middle of its band, where neither the line above's
+                // descenders nor its own reach.
+                std::vector<int32_t> lineStarts;
+                for (int32_t top = static_cast<int32_t>(origin.y); top < 480; top += lineHeight) {
+                    int32_t left = -1;
+                    for (int32_t y = top; y < std::min(top + lineHeight, 480); ++y) {
+                        const bool middle = y >= top + lineHeight / 4 && y < top + 3 * lineHeight / 4;
+                        int32_t first = -1, last = -1;
+                        for (int32_t x = 0; x < 640; ++x) {
+                            if ((test::pixelAt(*out, x, y) & 0xFFFFFFu) != 0) {
+                                first = first < 0 ? x : first;
+                                last = x;
+                            }
+                        }
+                        if (first < 0)
+                            continue;
+                        EXPECT_TRUE(first >= frameAt.x + box.left + kRim && last < frameAt.x + box.right - kRim
+                            && y >= frameAt.y + box.top + kRim && y < frameAt.y + box.bottom - kRim)
+                            << path << ": \"" << dialog->getText() << "\" leaves the box in row " << y;
+                        if (middle)
+                            left = left < 0 ? first : std::min(left, first);
+                    }
+                    if (left >= 0)
+                        lineStarts.push_back(left);
+                }
+                ASSERT_FALSE(lineStarts.empty()) << path;
+                wrapped += lineStarts.size() > 1 ? 1 : 0;
+                for (int32_t start : lineStarts)
+                    EXPECT_NEAR(start, lineStarts.front(), kBearing)
+                        << path << ": a line of \"" << dialog->getText() << "\" starts off the paragraph's edge";
+            }
+            sequence->clear();
+        }
+    }
+    EXPECT_GT(wrapped, 0) << "some dialogs run over more than one line";
 }
 
 TEST_F(ShippedStory, FrameInTheMiddleOfADialogShowsSceneTextAndPortraits)
