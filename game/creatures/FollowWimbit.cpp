@@ -12,7 +12,8 @@
 #include "game/creatures/OneUpWimbit.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -215,7 +216,7 @@ void FollowWimbit::buildStates()
     m_cageState = new FollowerCageState(*this);
 }
 
-void FollowWimbit::startSpawn(PlayController* level, GridObject* source, float speed, float spawnTime)
+void FollowWimbit::startSpawn(PlayEvents* level, GridObject* source, float speed, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(source);
     if (!spawner)
@@ -224,7 +225,7 @@ void FollowWimbit::startSpawn(PlayController* level, GridObject* source, float s
     start(level, speed, spawnTime);
 }
 
-void FollowWimbit::start(PlayController* level, float speedFactor, float spawnTime)
+void FollowWimbit::start(PlayEvents* level, float speedFactor, float spawnTime)
 {
     m_controller = level;
     m_speedFactor = speedFactor;

@@ -24,7 +24,7 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
-    void spawn(PlayController* controller, GridObject* spawner, bool startPaused) override;
+    void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     // None shows the South group.
     void setDirection(int32_t direction) override;
     // Walks faster by the speed factor the bomb hits have built up.

@@ -63,6 +63,7 @@ PlayController::PlayController(GameScreen* screen)
     WanderMover::registerAsWanderer();
     registerMonsterClasses();
     setMaze(new Maze());
+    setPlayEvents(this);
     if (m_gameScreen) {
         m_gameScreen->setMaze(getMaze());
         m_gameScreen->actionSignal.connect(this, &PlayController::onCommand);

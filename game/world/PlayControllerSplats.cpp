@@ -78,7 +78,7 @@ engine::Splat* PlayController::createScoreSplat(
 
 void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
 {
-    showBadge(*this, engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
+    showBadge(getSplats(), getMaze(), engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
 }
 
 } // namespace game

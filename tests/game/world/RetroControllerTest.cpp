@@ -42,7 +42,7 @@ public:
         freed = true;
         return true;
     }
-    void startSpawn(game::PlayController*, game::GridObject*, float speed, float spawnTime) override
+    void startSpawn(game::PlayEvents*, game::GridObject*, float speed, float spawnTime) override
     {
         note("spawn speed " + std::to_string(speed).substr(0, 4) + " time " + std::to_string(spawnTime).substr(0, 4));
     }
@@ -58,7 +58,7 @@ class SlowMonster : public test::StandInMonster {
 public:
     using StandInMonster::StandInMonster;
 
-    void spawnAt(game::PlayController*, game::GridObject*, bool intro) override
+    void spawnAt(game::PlayEvents*, game::GridObject*, bool intro) override
     {
         note(intro ? "spawn intro" : "spawn");
     }
