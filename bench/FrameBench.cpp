@@ -32,9 +32,9 @@
 #include "game/app/RunStates.h"
 #include "game/app/UserManager.h"
 #include "game/creatures/HeroWimbit.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayState.h"
 #include "game/world/LevelManifest.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayState.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "game/app/RunStates.h"
 #include "game/app/SaveGameScreens.h"
 #include "game/app/UserManager.h"
+#include "game/play/RetroController.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/RetroController.h"
 
 namespace game {
 

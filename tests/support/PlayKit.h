@@ -13,12 +13,12 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/PlayController.h"
 #include "game/world/Device.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/Home.h"
 #include "game/world/MonsterSource.h"
-#include "game/world/PlayController.h"
 #include "game/world/Projectile.h"
 #include "support/UiTestApp.h"
 

@@ -11,14 +11,14 @@
 #include "StateMatrix.h"
 #include "engine/core/Random.h"
 #include "game/creatures/GenericZoog.h"
+#include "game/creatures/HeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/SimpleZoog.h"
 #include "game/creatures/ZoogStates.h"
+#include "game/play/PlayController.h"
+#include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "game/creatures/HeroWimbit.h"
-#include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
 #include "support/FakeApp.h"
 
 namespace {

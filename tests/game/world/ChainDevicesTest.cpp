@@ -4,8 +4,8 @@
 
 #include "DeviceKit.h"
 #include "game/creatures/FollowWimbit.h"
+#include "game/play/PlayStates.h"
 #include "game/world/AutoSort.h"
-#include "game/world/PlayStates.h"
 #include "game/world/WimbitPop.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "DeviceKit.h"
+#include "game/play/PlayStates.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
 #include "game/world/LevelReader.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayStates.h"
 
 namespace {
 

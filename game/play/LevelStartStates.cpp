@@ -1,12 +1,12 @@
-#include "game/world/LevelStartStates.h"
+#include "game/play/LevelStartStates.h"
 
 #include "engine/core/StringUtils.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/PlayStateContext.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayStateContext.h"
-#include "game/world/PlayStates.h"
 
 namespace game {
 

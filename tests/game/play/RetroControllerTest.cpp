@@ -1,4 +1,4 @@
-#include "game/world/RetroController.h"
+#include "game/play/RetroController.h"
 
 #include <cmath>
 #include <filesystem>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayStates.h"
-#include "support/PlayKit.h"
 #include "support/CaseName.h"
+#include "support/PlayKit.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "SilentSound.h"
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/os/SoundDevice.h"
 #include "game/creatures/HeroStates.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayStates.h"
+#include "game/world/SilentSound.h"
 #include "game/world/Theme.h"
 #include "support/PlayKit.h"
 

@@ -4,10 +4,10 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
+#include "game/play/DevicePlayStates.h"
+#include "game/play/PlayController.h"
 #include "game/world/AutoSort.h"
-#include "game/world/DevicePlayStates.h"
 #include "game/world/LetterPickup.h"
-#include "game/world/PlayController.h"
 #include "game/world/PopupPlacement.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/StringUtils.h"
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 #include "game/world/PopupPlacement.h"
 
 namespace game {

@@ -12,10 +12,10 @@
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/play/PlayState.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
-#include "game/world/PlayState.h"
 #include "game/world/PopupBanner.h"
 
 namespace game {

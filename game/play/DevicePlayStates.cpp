@@ -1,9 +1,9 @@
-#include "game/world/DevicePlayStates.h"
+#include "game/play/DevicePlayStates.h"
 
+#include "game/play/PlayController.h"
 #include "game/world/AutoSort.h"
 #include "game/world/ChainLink.h"
 #include "game/world/ColorFollower.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 

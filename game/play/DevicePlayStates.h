@@ -3,7 +3,7 @@
 // until the sort is done, and the colour pop's, which releases the caged followers of one colour one after
 // another. Both show a notice and return to the level's playing state.
 
-#include "game/world/PlayState.h"
+#include "game/play/PlayState.h"
 #include "game/world/PopupBanner.h"
 
 namespace game {

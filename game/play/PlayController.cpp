@@ -1,4 +1,4 @@
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 #include <algorithm>
 
@@ -13,15 +13,15 @@
 #include "game/creatures/Monster.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/WanderMover.h"
+#include "game/play/LevelStartStates.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/Device.h"
 #include "game/world/GameServices.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Home.h"
-#include "game/world/LevelStartStates.h"
 #include "game/world/MonsterSource.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayStates.h"
 #include "game/world/Projectile.h"
 
 namespace game {

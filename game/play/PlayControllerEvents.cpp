@@ -10,11 +10,11 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameServices.h"
 #include "game/world/Home.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayStates.h"
 
 namespace game {
 

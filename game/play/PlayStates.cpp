@@ -1,4 +1,4 @@
-#include "game/world/PlayStates.h"
+#include "game/play/PlayStates.h"
 
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
@@ -6,9 +6,9 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/LevelStartStates.h"
+#include "game/play/PlayStateContext.h"
 #include "game/world/GameServices.h"
-#include "game/world/LevelStartStates.h"
-#include "game/world/PlayStateContext.h"
 
 namespace game {
 
