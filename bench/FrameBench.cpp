@@ -19,6 +19,7 @@
 
 #include "RatioReporter.h"
 #include "engine/core/Random.h"
+#include "engine/core/ResourceStrings.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/AttributeSet.h"
@@ -79,7 +80,8 @@ public:
         app.setBaseDirectory(fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
         engine::ScreenLayoutLoader::install();
         game::UserManager users;
-        if (users.open(app.loadString(500), app.loadString(501))) {
+        if (users.open(
+                app.loadString(engine::kCompanyNameString), app.loadString(engine::kProgramNameString))) {
             engine::Ref<game::UserProfile> profile = new game::UserProfile("Bench");
             users.addUser(profile.get());
             users.close();

@@ -10,8 +10,8 @@ struct ResourceString {
 };
 
 constexpr ResourceString kResourceStrings[] = {
-    {500, "Vantaro"},
-    {501, "OttumDash!"},
+    {kCompanyNameString, "Vantaro"},
+    {kProgramNameString, "OttumDash!"},
 };
 
 } // namespace

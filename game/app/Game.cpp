@@ -7,6 +7,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
+#include "engine/core/ResourceStrings.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/UrlOpener.h"
@@ -120,8 +121,10 @@ void Game::init(engine::App* app)
     setMusicEnabled(m_settings->isMusicEnabled());
 
     // Player profiles, the high-score store ("WZLD") and the saved progress open here, in that order.
-    UserManager::instance()->open(app->loadString(500), app->loadString(501));
-    HighScoreStore::instance()->open(app->loadString(500), app->loadString(501));
+    const std::string company = app->loadString(engine::kCompanyNameString);
+    const std::string program = app->loadString(engine::kProgramNameString);
+    UserManager::instance()->open(company, program);
+    HighScoreStore::instance()->open(company, program);
     HighScoreStore::instance()->setGameId("WZLD");
     m_saveGame = new SaveGame({m_settings->getSaveGameSeed(), m_settings->getDeveloperPassText(),
         m_settings->getAllLevelsUser()});

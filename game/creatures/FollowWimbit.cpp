@@ -27,9 +27,9 @@ GridObject* createFollower(Level* owner)
 
 Follower* makeFollowerOfType(Level* owner, int32_t type)
 {
-    if (type == 1)
+    if (type == CageBomb)
         return new BombWimbit(owner);
-    if (type == 2)
+    if (type == CageExtraLife)
         return new OneUpWimbit(owner);
     return new FollowWimbit(owner);
 }

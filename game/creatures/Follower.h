@@ -11,7 +11,7 @@ class HeroWimbit;
 class PlayEvents;
 class WarpHole;
 
-// Makes the follower a cage spawner releases (type 0 ordinary, 1 bomb, 2 extra life); the follower classes
+// Makes the follower a cage spawner releases (its type a CageType); the follower classes
 // install theirs. Null when none is installed or the type has no follower.
 using FollowerMaker = Follower* (*)(Level* owner, int32_t type);
 void setFollowerMaker(FollowerMaker maker);

@@ -32,6 +32,7 @@ public:
     void resetVisualsForward() override { }
     void buildStates() override;
     // Defeated: the sixth hit has started the death.
+    bool isBoss() const override { return true; }
     bool isDying() const override { return m_dying; }
     // Finished: the death has played to its end (or the level let it go).
     bool isDead() const override { return m_finished || GridObject::isDead(); }

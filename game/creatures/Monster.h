@@ -30,6 +30,8 @@ public:
     // Comes out at the spawner; intro is true while the level starts.
     virtual void spawnAt(PlayEvents* level, GridObject* spawner, bool intro) = 0;
     virtual bool hasSpawned() const = 0;
+    // The level's boss: beating it clears the level, and its level gives bonus letters faster.
+    virtual bool isBoss() const { return false; }
     // The boss answers whether it is beaten; other monsters never hold a level open.
     virtual bool isDying() const { return true; }
 };

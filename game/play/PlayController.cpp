@@ -550,7 +550,7 @@ bool PlayController::bringInHero()
 GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    engine::Ref<Follower> follower = makeFollower(this, spawner ? spawner->getType() : 0);
+    engine::Ref<Follower> follower = makeFollower(this, spawner ? spawner->getType() : CageOrdinary);
     if (!follower)
         return nullptr;
     addObject(follower.get());

@@ -71,7 +71,7 @@ void PlayingState::onLevelCleared()
     // A boss that is not dying (the level was cleared by its followers) would never finish.
     for (const engine::Ref<GridObject>& object : m_owner.getMonsters()) {
         auto* boss = dynamic_cast<Monster*>(object.get());
-        if (boss && boss->isDying() && object->getClassRecord().name == "GrandMasterZoog") {
+        if (boss && boss->isBoss() && boss->isDying()) {
             m_owner.flow().setState(new BossDefeatedState(m_owner, object.get()));
             return;
         }

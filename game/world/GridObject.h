@@ -104,7 +104,6 @@ const char* colorName(int32_t color);
 engine::Color colorValue(int32_t color);
 const char* medalName(int32_t medal);
 
-constexpr float kDashTime = 0.31875f;
 constexpr const char* kLevelHeaderPrefix = "Level:";
 
 } // namespace game
