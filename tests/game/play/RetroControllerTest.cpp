@@ -9,6 +9,7 @@
 
 #include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/DeviceKit.h"
 #include "support/CaseName.h"
 #include "support/PlayKit.h"
 
@@ -18,14 +19,6 @@ using engine::Ref;
 using engine::Vec2;
 using test::PlayKit;
 using test::StandInFollower;
-
-const std::vector<std::string> kRoom = {
-    "+-+-+-+-+",
-    "|H . . .|",
-    "+ + + + +",
-    "|. . . .|",
-    "+-+-+-+-+",
-};
 
 // A follower that the retro controller can free: only while caged; it notes every offer. It comes out of
 // its cage after a number of updates and notes how it was started.
@@ -153,7 +146,7 @@ protected:
 
     bool isIn(const char* state) { return std::string(kit.stateName()) == state; }
 
-    PlayKit kit { kRoom, &makeRetro };
+    PlayKit kit { test::kDeviceRoom, &makeRetro };
 };
 
 struct RunCase {
