@@ -10,11 +10,11 @@ namespace game {
 
 class AutoSort;
 class GridObject;
-class PlayController;
+class PlayStateContext;
 
 class AutoSortState : public PlayState {
 public:
-    AutoSortState(PlayController& owner, AutoSort* sorter);
+    AutoSortState(PlayStateContext& owner, AutoSort* sorter);
     const char* getName() const override { return "AutoSortState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;
@@ -26,7 +26,7 @@ private:
 
 class BubblePopState : public PlayState {
 public:
-    BubblePopState(PlayController& owner, int32_t color);
+    BubblePopState(PlayStateContext& owner, int32_t color);
     const char* getName() const override { return "BubblePopState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;

@@ -377,6 +377,21 @@ void PlayController::endChainShrink()
     m_chainShrink = false;
 }
 
+bool PlayController::runPlayFrame(engine::FrameEvent& event)
+{
+    addLevelTime(event.elapsed);
+    updateShrinkTimer(event);
+    addLaughTime(event.elapsed);
+    onFrame(event);
+    spawnBonusLetters(event);
+    steerWithMouse(event);
+    updateObjects(event);
+    if (m_flow.hasChanged())
+        return false;
+    testCollisions();
+    return !m_flow.hasChanged();
+}
+
 void PlayController::updateObjects(engine::FrameEvent& event)
 {
     const ObjectList copy = getObjects();

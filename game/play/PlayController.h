@@ -95,7 +95,9 @@ public:
     GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnMonster(GridObject* spawner) override;
     int32_t rateLevel() override;
-    void onFrame(engine::FrameEvent&) override { }
+    bool runPlayFrame(engine::FrameEvent& event) override;
+    // The controller's own part of a frame of play.
+    virtual void onFrame(engine::FrameEvent&) { }
     void showBonusFailed() override;
     void onBonusTimeUp() override { showBonusFailed(); }
 
@@ -132,8 +134,8 @@ public:
     void updateObjects(engine::FrameEvent& event) override;
     void sweepDeadObjects() override;
     void updateFollowers(engine::FrameEvent& event) override;
-    void updateShrinkTimer(engine::FrameEvent& event) override;
-    void spawnBonusLetters(engine::FrameEvent& event) override;
+    void updateShrinkTimer(engine::FrameEvent& event);
+    void spawnBonusLetters(engine::FrameEvent& event);
     void steerWithMouse(engine::FrameEvent& event) override;
     void interruptPlay();
     void pressDirection(int32_t key) override;
@@ -141,7 +143,8 @@ public:
     void clearHeldDirections() override;
     void restoreCursorPos() override;
     void handlePauseKeys() override;
-    void testCollisions() override;
+    // The collision tests of one frame, in their fixed order.
+    void testCollisions();
     void stopShrinkLoops();
     void startShrinkLoop() override;
     void endChainShrink() override;

@@ -44,20 +44,7 @@ void PlayingState::update(engine::FrameEvent& event)
 
 void PlayingState::playFrame(engine::FrameEvent& event)
 {
-    m_owner.addLevelTime(event.elapsed);
-    m_owner.updateShrinkTimer(event);
-    m_owner.addLaughTime(event.elapsed);
-    m_owner.onFrame(event);
-    m_owner.spawnBonusLetters(event);
-    steerWithMouse(event);
-    m_owner.updateObjects(event);
-    if (m_owner.flow().hasChanged())
-        return;
-    m_owner.testCollisions();
-    // A death in the collision phase outranks a level cleared in the same frame.
-    if (m_owner.flow().hasChanged())
-        return;
-    if (m_owner.isLevelComplete())
+    if (m_owner.runPlayFrame(event) && m_owner.isLevelComplete())
         onLevelCleared();
 }
 
