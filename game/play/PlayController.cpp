@@ -381,7 +381,7 @@ bool PlayController::runPlayFrame(engine::FrameEvent& event)
 {
     addLevelTime(event.elapsed);
     updateShrinkTimer(event);
-    addLaughTime(event.elapsed);
+    m_laughTimer += event.elapsed;
     onFrame(event);
     spawnBonusLetters(event);
     steerWithMouse(event);

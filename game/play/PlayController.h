@@ -215,6 +215,8 @@ private:
 
     engine::Ref<GameScreen> m_gameScreen;
     float m_letterTimer = 0.0f;
+    // Since the monsters last laughed at a follower they caught.
+    float m_laughTimer = 0.0f;
     int32_t m_lettersSpawned = 0;
     float m_speed = 1.0f;
     engine::SoundHandle* m_shrinkLoop = nullptr;

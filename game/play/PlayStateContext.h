@@ -38,8 +38,6 @@ public:
     bool isBonusLevel() const { return getType() == "bonus"; }
     float getLevelTime() const { return m_levelTime; }
     void addLevelTime(float seconds) { m_levelTime += seconds; }
-    float getLaughTimer() const { return m_laughTimer; }
-    void addLaughTime(float seconds) { m_laughTimer += seconds; }
     float getBonusTime() const { return m_bonusTime; }
     void setBonusTime(float seconds) { m_bonusTime = seconds; }
     // The mouse steering's anchor, a client point of the game's picture.
@@ -108,7 +106,6 @@ public:
 
 protected:
     float m_levelTime = 0.0f;
-    float m_laughTimer = 0.0f;
     float m_bonusTime = 0.0f;
 
 private:
