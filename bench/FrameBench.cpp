@@ -19,6 +19,7 @@
 
 #include "RatioReporter.h"
 #include "engine/core/Random.h"
+#include "engine/core/ResourceStrings.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/AttributeSet.h"
@@ -32,9 +33,9 @@
 #include "game/app/RunStates.h"
 #include "game/app/UserManager.h"
 #include "game/creatures/HeroWimbit.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayState.h"
 #include "game/world/LevelManifest.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayState.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ public:
         app.setBaseDirectory(fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
         engine::ScreenLayoutLoader::install();
         game::UserManager users;
-        if (users.open(app.loadString(500), app.loadString(501))) {
+        if (users.open(
+                app.loadString(engine::kCompanyNameString), app.loadString(engine::kProgramNameString))) {
             engine::Ref<game::UserProfile> profile = new game::UserProfile("Bench");
             users.addUser(profile.get());
             users.close();

@@ -22,11 +22,11 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/LevelStartStates.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayStates.h"
 #include "game/world/Device.h"
 #include "game/world/GameScreen.h"
-#include "game/world/LevelStartStates.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayStates.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/Projectile.h"
 
@@ -89,7 +89,7 @@ public:
     void advance(engine::FrameEvent&) override { }
     int32_t getColor() const override { return 0; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
-    void startSpawn(game::PlayController*, game::GridObject*, float, float) override { }
+    void startSpawn(game::PlayEvents*, game::GridObject*, float, float) override { }
     void touchedByHero(game::HeroWimbit*) override { }
     bool isCaged() const override { return false; }
     void warp(game::WarpHole*, game::WarpHole*) override { }
@@ -115,8 +115,8 @@ public:
     void setFleeing(bool) override { }
     void pauseMovement() override { }
     void resumeMovement() override { }
-    void init(engine::Object*, game::PlayController*) override { }
-    void spawnAt(game::PlayController*, game::GridObject*, bool) override { }
+    void init(engine::Object*, game::PlayEvents*) override { }
+    void spawnAt(game::PlayEvents*, game::GridObject*, bool) override { }
     bool hasSpawned() const override { return true; }
 };
 

@@ -10,9 +10,9 @@ struct ResourceString {
 };
 
 constexpr ResourceString kResourceStrings[] = {
-    {500, "Vantaro"},
-    {501, "OttumDash!"},
-    {502, "Ottum Dash!"},
+    {kCompanyNameString, "Vantaro"},
+    {kProgramNameString, "OttumDash!"},
+    {kGameTitleString, "Ottum Dash!"},
 };
 
 } // namespace

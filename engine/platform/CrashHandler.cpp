@@ -191,8 +191,8 @@ void CrashHandler::setProgramPath(const std::string& programPath)
     std::string dumpPath = crashFilePath(path, "dmp");
     // What a program writes about its runs belongs in the user's state folder; beside the program only when
     // that folder cannot be made.
-    const std::string folder =
-        os::userFolder(os::UserFolderKind::State, resourceString(500), resourceString(501));
+    const std::string folder = os::userFolder(os::UserFolderKind::State, resourceString(kCompanyNameString),
+        resourceString(kProgramNameString));
     if (os::makeFolders(folder) == 0) {
         logPath = folder + "/" + fileNameOf(logPath);
         dumpPath = folder + "/" + fileNameOf(dumpPath);

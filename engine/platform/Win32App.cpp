@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/Exception.h"
+#include "engine/core/ResourceStrings.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Thread.h"
@@ -144,8 +145,9 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
 
 bool Win32App::claimSettingsStore()
 {
-    const std::string product = loadString(501);
-    m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(loadString(500), product));
+    const std::string company = loadString(kCompanyNameString);
+    const std::string product = loadString(kProgramNameString);
+    m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(company, product));
     if (m_storeLock->status() != os::StoreLock::Status::Taken)
         return true;
     m_storeLock.reset();
@@ -153,7 +155,7 @@ bool Win32App::claimSettingsStore()
     // The box needs the video system, which a standalone start has not begun yet.
     std::string reason;
     const bool startedHere = !m_videoStarted && os::startVideo(reason) == os::VideoStatus::Ready;
-    const std::string name = loadString(502);
+    const std::string name = loadString(kGameTitleString);
     os::dialogService().showMessage(
         name, name + " is already running. Only one copy of the game can run at a time.", true);
     if (startedHere)

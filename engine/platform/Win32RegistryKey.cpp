@@ -1,5 +1,7 @@
 #include "engine/platform/Win32RegistryKey.h"
 
+#include "engine/core/ResourceStrings.h"
+
 namespace engine {
 
 Win32RegistryKey::~Win32RegistryKey()
@@ -30,7 +32,8 @@ bool Win32RegistryKey::open(RegistryRoot root, const std::string& path)
     if (rootNumber != 0 && rootNumber != 1)
         return false;
     App* app = getApp();
-    const std::string folder = os::registryFolder(app->loadString(500), app->loadString(501));
+    const std::string folder =
+        os::registryFolder(app->loadString(kCompanyNameString), app->loadString(kProgramNameString));
     std::shared_ptr<os::RegistryStore> store = os::openRegistryStore(folder, rootNumber);
     return create(store, store->root(), "Software\\" + path, true);
 }

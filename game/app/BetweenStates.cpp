@@ -12,8 +12,8 @@
 #include "game/app/LevelEndBonusScreen.h"
 #include "game/app/LevelEndNormalScreen.h"
 #include "game/app/PopupState.h"
+#include "game/play/PlayController.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
 #include "game/world/PlayerState.h"
 
 namespace game {

@@ -27,8 +27,8 @@ std::string EditorFiles::levelFolder()
     const std::string override = environment(kFolderVariable);
     if (!override.empty())
         return override;
-    return os::userFolder(os::UserFolderKind::Data, engine::resourceString(500),
-                          engine::resourceString(501)) +
+    return os::userFolder(os::UserFolderKind::Data, engine::resourceString(engine::kCompanyNameString),
+                          engine::resourceString(engine::kProgramNameString)) +
            "/levels";
 }
 

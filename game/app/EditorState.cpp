@@ -11,6 +11,7 @@
 #include "game/app/LevelEditor.h"
 #include "game/app/MainMenuState.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/world/CageSpawner.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int32_t kKeyC = 67;
 constexpr int32_t kColorCount = 5;
-constexpr int32_t kCageTypeCount = 3;
+constexpr int32_t kCageTypeCount = CageExtraLife + 1;
 constexpr int32_t kEdgeTypeCount = 7;
 constexpr int32_t kFloorTileCount = 8;
 const int32_t kTimes[] = { 999, 60, 90, 120, 180, 240, 300 };

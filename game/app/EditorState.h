@@ -11,8 +11,8 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/GameState.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameTheme.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 

@@ -22,8 +22,8 @@
 #include "game/app/RunStates.h"
 #include "game/app/SaveGameScreens.h"
 #include "game/app/UserManager.h"
+#include "game/play/RetroController.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/RetroController.h"
 
 namespace game {
 
@@ -79,7 +79,7 @@ void Game::getConfig(engine::AppConfig& config)
     crash.setNoDumpMessage(noDump.empty() ? kCrashNoDumpText : noDump);
     const std::string dump = m_settings->getCrashDmpMsg();
     crash.setDumpMessage(dump.empty() ? kCrashDumpText : dump);
-    config.title = engine::resourceString(502);
+    config.title = engine::resourceString(engine::kGameTitleString);
     config.icon = 204;
     config.framesPerSecond = 30;
     config.width = 640;
@@ -109,7 +109,7 @@ void Game::init(engine::App* app)
         const std::string text = std::string("The game's data file ") + kArchive
             + " is damaged and cannot be read. Please install the game again.";
         app->log("Game::init - %s\n", text.c_str());
-        os::dialogService().showMessage(engine::resourceString(502), text, true);
+        os::dialogService().showMessage(engine::resourceString(engine::kGameTitleString), text, true);
         throw engine::StartRefused(text);
     }
 
@@ -121,8 +121,10 @@ void Game::init(engine::App* app)
     setMusicEnabled(m_settings->isMusicEnabled());
 
     // Player profiles, the high-score store ("WZLD") and the saved progress open here, in that order.
-    UserManager::instance()->open(app->loadString(500), app->loadString(501));
-    HighScoreStore::instance()->open(app->loadString(500), app->loadString(501));
+    const std::string company = app->loadString(engine::kCompanyNameString);
+    const std::string program = app->loadString(engine::kProgramNameString);
+    UserManager::instance()->open(company, program);
+    HighScoreStore::instance()->open(company, program);
     HighScoreStore::instance()->setGameId("WZLD");
     m_saveGame = new SaveGame({m_settings->getSaveGameSeed(), m_settings->getDeveloperPassText(),
         m_settings->getAllLevelsUser()});

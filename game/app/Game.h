@@ -36,12 +36,12 @@
 #include "game/app/TrophyMapScreen.h"
 #include "game/app/UserListScreen.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
 #include "game/world/Level.h"
 #include "game/world/LevelManifest.h"
-#include "game/world/PlayController.h"
 #include "game/world/StringTable.h"
 #include "game/world/Theme.h"
 

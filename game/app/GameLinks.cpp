@@ -4,7 +4,7 @@
 #include "game/app/Game.h"
 #include "game/app/PopupState.h"
 #include "game/app/RetroEndState.h"
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 namespace game {
 

@@ -5,7 +5,8 @@
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/ZoogBomb.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -32,7 +33,7 @@ const ClassRecord& BombShooterZoog::classRecord()
     return record;
 }
 
-void BombShooterZoog::init(MonsterType* type, PlayController* controller)
+void BombShooterZoog::init(MonsterType* type, PlayEvents* controller)
 {
     GenericZoog::init(type, controller);
     if (!type)
@@ -194,8 +195,8 @@ void ShooterFireState::freezeNow()
 
 void ShooterFireState::fire()
 {
-    PlayController* controller = m_data.controller;
-    Maze* maze = controller ? controller->getMaze() : nullptr;
+    PlayEvents* controller = m_data.controller;
+    Maze* maze = m_data.getMaze();
     const HeroWimbit* hero = controller ? controller->getHero() : nullptr;
     // Without a hero there is nothing to aim at.
     if (!maze || !hero)
@@ -205,9 +206,9 @@ void ShooterFireState::fire()
     const float p = std::min(accuracy, 1.0f);
     const int32_t reach = static_cast<int32_t>((1.0f - p) * 10.0f);
     const engine::Point target = maze->getRandomFreeCellNear(hero->getCell(), reach, reach);
-    engine::Ref<ZoogBomb> bomb = new ZoogBomb(controller);
-    controller->addObject(bomb.get());
-    bomb->setLevel(controller);
+    engine::Ref<ZoogBomb> bomb = new ZoogBomb(m_data.level);
+    m_data.level->addObject(bomb.get());
+    bomb->setLevel(m_data.level);
     bomb->launch(m_shooter.getCell(), target, flightTime);
     if (engine::ParticleSystem* fx = m_shooter.getShootFx())
         fx->start();

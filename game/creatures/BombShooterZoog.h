@@ -18,7 +18,7 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
-    void init(MonsterType* type, PlayController* controller) override;
+    void init(MonsterType* type, PlayEvents* controller) override;
     using SimpleZoog::init;
     bool canCatchFollowers() const override { return false; }
     void zap() override { }

@@ -4,7 +4,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/SineWobble.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -168,7 +169,7 @@ void BombBreakFreeState::update(engine::FrameEvent& event)
     }
     m_follower.selectMode(-1);
     bomb.explode();
-    PlayController* controller = m_follower.getController();
+    PlayEvents* controller = m_follower.getController();
     if (controller)
         controller->shakeScreen(0.8f, 2.0f);
     m_follower.leavePlay();

@@ -5,7 +5,8 @@
 #include "engine/ui/Image.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -37,9 +38,10 @@ const ClassRecord& BubbleProjectile::classRecord()
     return record;
 }
 
-PlayController* BubbleProjectile::getController() const
+PlayEvents* BubbleProjectile::getController() const
 {
-    return dynamic_cast<PlayController*>(m_level ? m_level : m_owner);
+    Level* level = m_level ? m_level : m_owner;
+    return level ? level->getPlayEvents() : nullptr;
 }
 
 Maze* BubbleProjectile::getMaze() const
@@ -161,7 +163,7 @@ bool BubbleState::fly(engine::FrameEvent& frame)
 void BubbleGrowState::enter()
 {
     m_mover->placeAt(m_bubble.getCell());
-    const PlayController* controller = m_bubble.getController();
+    const PlayEvents* controller = m_bubble.getController();
     m_mover->setSecondsPerCell(BubbleProjectile::kSecondsPerCell / (controller ? controller->getSpeed() : 1.0f));
     if (engine::Container* view = m_bubble.getView()) {
         view->setVisible(true);
@@ -197,7 +199,7 @@ void BubbleFlyState::onHitHero(HeroWimbit* hero)
 
 void BubbleFlyState::onHitFollower(Creature* follower)
 {
-    if (PlayController* controller = m_bubble.getController())
+    if (PlayEvents* controller = m_bubble.getController())
         controller->breakChainAt(follower);
     m_bubble.burst();
 }

@@ -10,7 +10,7 @@
 
 namespace game {
 
-class PlayController;
+class PlayEvents;
 
 class BubbleProjectile : public Projectile {
 public:
@@ -40,7 +40,7 @@ public:
 
     engine::Vec2 getPosition() const;
     engine::Container* getView() const { return m_view.get(); }
-    PlayController* getController() const;
+    PlayEvents* getController() const;
     Maze* getMaze() const;
     // Hidden and flagged dead: the play controller takes it away.
     void burst();

@@ -35,7 +35,7 @@ public:
     {
         setHeroSpeed(2.0f);
         m_owner.setCount(m_owner.getCount() - 1);
-        m_timer = kDashTime;
+        m_timer = ChargeController::kDashTime;
     }
     void exit() override { setHeroSpeed(1.0f); }
     void update(engine::FrameEvent& event) override

@@ -32,6 +32,8 @@ class ChargeController : public virtual engine::Object {
 public:
     static constexpr int32_t kMaxCharges = 5;
     static constexpr float kRechargeTime = 2.5f;
+    // How long one dash lasts.
+    static constexpr float kDashTime = 0.31875f;
 
     // The hero owns the controller; it may be none in tests of the counting alone.
     explicit ChargeController(HeroWimbit* hero);

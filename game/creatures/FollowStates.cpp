@@ -7,7 +7,8 @@
 #include "engine/core/StringUtils.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 #include "game/world/Theme.h"
 #include "game/world/WarpHole.h"
 
@@ -22,7 +23,7 @@ float manhattan(const engine::Vec2& a, const engine::Vec2& b)
 
 float levelSpeed(const FollowWimbit& follower)
 {
-    const PlayController* controller = follower.getController();
+    const PlayEvents* controller = follower.getController();
     return controller ? controller->getSpeed() : 1.0f;
 }
 
@@ -102,7 +103,7 @@ void FollowerCageState::enter()
 void FollowerCageState::update(engine::FrameEvent& event)
 {
     m_timer -= event.elapsed;
-    PlayController* controller = m_follower.getController();
+    PlayEvents* controller = m_follower.getController();
     HeroWimbit* hero = controller ? controller->getHero() : nullptr;
     const Maze* maze = m_follower.getMaze();
     if (!m_armed && hero && maze) {
@@ -361,7 +362,7 @@ void FollowerChaseState::enter()
 void FollowerChaseState::update(engine::FrameEvent& event)
 {
     const engine::Ref<FollowerState> keep = this;
-    PlayController* controller = m_follower.getController();
+    PlayEvents* controller = m_follower.getController();
     HeroWimbit* hero = controller ? controller->getHero() : nullptr;
     const engine::Point target = m_follower.getChainTailTarget();
     if (!m_mover || !hero || target == Maze::kNoCell) {
@@ -391,7 +392,7 @@ void FollowerChaseState::onTargetCell(const engine::Point& cell)
     else
         trail.front() = corner;
     trail.push_front(corner);
-    const PlayController* controller = m_follower.getController();
+    const PlayEvents* controller = m_follower.getController();
     m_follower.trimTrail(controller ? controller->getFollowerSpacing() : FollowWimbit::kHeadSpacing);
 }
 
@@ -438,7 +439,7 @@ void FollowerWarpState::update(engine::FrameEvent& event)
     }
     if (m_phase == 1) {
         if (leader) {
-            const PlayController* controller = m_follower.getController();
+            const PlayEvents* controller = m_follower.getController();
             const float spacing = controller ? controller->getFollowerSpacing() : FollowWimbit::kHeadSpacing;
             const float room = manhattan(m_exitCentre, leader->getTrailEnd()) + leader->getTrailLength();
             if (room <= 1.2f * spacing)
@@ -571,7 +572,7 @@ void FollowerFreeState::update(engine::FrameEvent& event)
     if (m_timer > 0.0f || m_follower.isDead())
         return;
     m_effect.reset();
-    if (PlayController* controller = m_follower.getController())
+    if (PlayEvents* controller = m_follower.getController())
         controller->refreshChainColors();
     m_follower.leavePlay();
 }
@@ -604,7 +605,7 @@ void FollowerRetroFreeState::update(engine::FrameEvent&)
     if (m_follower.isDead() || (m_effect && !m_effect->isDone()))
         return;
     m_effect.reset();
-    if (PlayController* controller = m_follower.getController())
+    if (PlayEvents* controller = m_follower.getController())
         controller->refreshChainColors();
     m_follower.leavePlay();
 }

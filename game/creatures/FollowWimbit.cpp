@@ -12,7 +12,8 @@
 #include "game/creatures/OneUpWimbit.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -26,9 +27,9 @@ GridObject* createFollower(Level* owner)
 
 Follower* makeFollowerOfType(Level* owner, int32_t type)
 {
-    if (type == 1)
+    if (type == CageBomb)
         return new BombWimbit(owner);
-    if (type == 2)
+    if (type == CageExtraLife)
         return new OneUpWimbit(owner);
     return new FollowWimbit(owner);
 }
@@ -215,7 +216,7 @@ void FollowWimbit::buildStates()
     m_cageState = new FollowerCageState(*this);
 }
 
-void FollowWimbit::startSpawn(PlayController* level, GridObject* source, float speed, float spawnTime)
+void FollowWimbit::startSpawn(PlayEvents* level, GridObject* source, float speed, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(source);
     if (!spawner)
@@ -224,7 +225,7 @@ void FollowWimbit::startSpawn(PlayController* level, GridObject* source, float s
     start(level, speed, spawnTime);
 }
 
-void FollowWimbit::start(PlayController* level, float speedFactor, float spawnTime)
+void FollowWimbit::start(PlayEvents* level, float speedFactor, float spawnTime)
 {
     m_controller = level;
     m_speedFactor = speedFactor;

@@ -20,7 +20,7 @@ namespace game {
 class CageSpawner;
 class Theme;
 class FollowerState;
-class PlayController;
+class PlayEvents;
 
 class FollowWimbit : public Follower, public engine::SignalReceiver, public ColorFollower {
 public:
@@ -46,7 +46,7 @@ public:
     bool requestFree(float delay, int32_t index, int32_t count) override;
 
     // Follower: the spawn source must be a cage spawner; anything else leaves the follower standing.
-    void startSpawn(PlayController* level, GridObject* source, float speed, float spawnTime) override;
+    void startSpawn(PlayEvents* level, GridObject* source, float speed, float spawnTime) override;
     void touchedByHero(HeroWimbit* hero) override;
     bool isCaged() const override { return m_isCaged; }
     void warp(WarpHole* fromHole, WarpHole* toHole) override;
@@ -64,7 +64,7 @@ public:
     void setColor(int32_t color) override;
     // Leaves the chain for the free state; the trail ahead continues along this follower's way.
     virtual bool beginFree(float delay, int32_t index, int32_t count);
-    virtual void start(PlayController* level, float speedFactor, float spawnTime);
+    virtual void start(PlayEvents* level, float speedFactor, float spawnTime);
     bool isRoaming() const override;
     // The cage is armed: the hero has once been away from it.
     virtual bool isCageTouched() const;
@@ -95,7 +95,7 @@ public:
     FollowerState* currentState() const { return m_state.get(); }
     FollowerState* getSpawnState() const { return m_spawnState.get(); }
     FollowerState* getCageState() const { return m_cageState.get(); }
-    PlayController* getController() const { return m_controller; }
+    PlayEvents* getController() const { return m_controller; }
     CageSpawner* getSpawnSource() const;
     // The pixel centre of the spawn source's cell (of the follower's own cell without a source).
     engine::Vec2 getSpawnCentre() const;
@@ -150,7 +150,7 @@ protected:
     int32_t m_color = 4;
     int32_t m_direction = 4;
     // Not counted: the controller holds its followers.
-    PlayController* m_controller = nullptr;
+    PlayEvents* m_controller = nullptr;
     engine::Ref<CageSpawner> m_spawnSource;
     PathFinder m_pathFinder;
     float m_speedFactor = 1.0f;

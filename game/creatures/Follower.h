@@ -8,10 +8,10 @@ namespace game {
 
 class Follower;
 class HeroWimbit;
-class PlayController;
+class PlayEvents;
 class WarpHole;
 
-// Makes the follower a cage spawner releases (type 0 ordinary, 1 bomb, 2 extra life); the follower classes
+// Makes the follower a cage spawner releases (its type a CageType); the follower classes
 // install theirs. Null when none is installed or the type has no follower.
 using FollowerMaker = Follower* (*)(Level* owner, int32_t type);
 void setFollowerMaker(FollowerMaker maker);
@@ -26,7 +26,7 @@ public:
     }
 
     // Comes out of its cage at the spawn source over spawnTime seconds.
-    virtual void startSpawn(PlayController* level, GridObject* source, float speed, float spawnTime) = 0;
+    virtual void startSpawn(PlayEvents* level, GridObject* source, float speed, float spawnTime) = 0;
     virtual void touchedByHero(HeroWimbit* hero) = 0;
     virtual bool isCaged() const = 0;
     virtual void warp(WarpHole* hole, WarpHole* partner) = 0;

@@ -5,7 +5,8 @@
 #include "game/creatures/MonsterMover.h"
 #include "game/creatures/ZoogStates.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -68,27 +69,26 @@ void GenericZoog::update(engine::FrameEvent& frame)
     m_data->states.update(frame);
 }
 
-void GenericZoog::init(MonsterType* type, PlayController* controller)
+void GenericZoog::init(MonsterType* type, PlayEvents* controller)
 {
     m_data->type = type;
     m_data->controller = controller;
+    m_data->level = controller ? m_owner : nullptr;
     m_data->heroes.setController(controller);
 }
 
-void GenericZoog::init(engine::Object* type, PlayController* controller)
+void GenericZoog::init(engine::Object* type, PlayEvents* controller)
 {
     init(dynamic_cast<MonsterType*>(type), controller);
 }
 
-void GenericZoog::spawnAt(PlayController* controller, GridObject* spawner, bool intro)
+void GenericZoog::spawnAt(PlayEvents* controller, GridObject* spawner, bool intro)
 {
     spawn(controller, spawner, intro);
 }
 
 Theme* GenericZoog::getTheme() const
 {
-    if (m_data->controller)
-        return m_data->controller->getTheme();
     return m_owner ? m_owner->getTheme() : nullptr;
 }
 
@@ -289,7 +289,7 @@ void GenericZoog::resetLook()
         data.root->setVisible(true);
         data.root->setAlpha(0.0f);
     }
-    const Maze* maze = data.controller ? data.controller->getMaze() : nullptr;
+    const Maze* maze = data.getMaze();
     if (maze)
         setPosition(maze->cellToPixel(data.spawnCell));
 }
@@ -311,19 +311,20 @@ void GenericZoog::buildStates()
         data.icedState = new ZoogIcedState(*this, data);
 }
 
-void GenericZoog::spawn(PlayController* controller, GridObject* spawner, bool startPaused)
+void GenericZoog::spawn(PlayEvents* controller, GridObject* spawner, bool startPaused)
 {
     ZoogData& data = *m_data;
     const engine::Point cell = spawner ? spawner->getCell() : engine::Point { 0, 0 };
     data.startPaused = startPaused;
     data.controller = controller;
+    data.level = controller ? m_owner : nullptr;
     data.heroes.setController(controller);
     data.spawnCell = cell;
     data.direction = Direction::None;
     data.spawner = spawner;
     if (!data.moveState)
         buildStates();
-    const Maze* maze = controller ? controller->getMaze() : nullptr;
+    const Maze* maze = data.getMaze();
     if (maze)
         setPosition(maze->cellToPixel(cell));
     resetLook();
@@ -367,7 +368,7 @@ void GenericZoog::onZapper(bool scared)
 engine::Ref<Mover> GenericZoog::createMover(const MonsterParamSet& params)
 {
     ZoogData& data = *m_data;
-    Maze* maze = data.controller ? data.controller->getMaze() : nullptr;
+    Maze* maze = data.getMaze();
     if (!maze || !data.type)
         return nullptr;
     return createMonsterMover(params, *maze, &data.heroes, MonsterPlace { getPosition(), data.direction },

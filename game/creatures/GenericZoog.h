@@ -16,7 +16,7 @@ namespace game {
 
 class MonsterParamSet;
 class MonsterType;
-class PlayController;
+class PlayEvents;
 class ZoogState;
 
 class GenericZoog : public Monster {
@@ -33,9 +33,9 @@ public:
     void detachGameView() override;
     void setCell(const engine::Point& cell) override;
 
-    virtual void init(MonsterType* type, PlayController* controller);
+    virtual void init(MonsterType* type, PlayEvents* controller);
     // Comes out at the spawner's cell; a monster that starts paused stands until resumeMovement.
-    virtual void spawn(PlayController* controller, GridObject* spawner, bool startPaused);
+    virtual void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused);
     virtual bool isSpawned() const { return m_data->spawned; }
     void pauseMovement() override { m_data->paused = true; }
     void resumeMovement() override { m_data->paused = false; }
@@ -59,8 +59,8 @@ public:
     virtual void buildStates();
 
     // The play controller's names for the same operations.
-    void init(engine::Object* type, PlayController* controller) override;
-    void spawnAt(PlayController* controller, GridObject* spawner, bool intro) override;
+    void init(engine::Object* type, PlayEvents* controller) override;
+    void spawnAt(PlayEvents* controller, GridObject* spawner, bool intro) override;
     bool hasSpawned() const override { return isSpawned(); }
     void setFleeing(bool fleeing) override { onZapper(fleeing); }
 

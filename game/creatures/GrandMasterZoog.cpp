@@ -140,7 +140,7 @@ void GrandMasterZoog::detachGameView()
     m_body.reset();
 }
 
-void GrandMasterZoog::spawn(PlayController* controller, GridObject* spawner, bool startPaused)
+void GrandMasterZoog::spawn(PlayEvents* controller, GridObject* spawner, bool startPaused)
 {
     GenericZoog::spawn(controller, spawner, startPaused);
     playSound("gmzLaugh", 1.0f, 1.0f);

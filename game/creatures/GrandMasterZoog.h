@@ -24,7 +24,7 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
-    void spawn(PlayController* controller, GridObject* spawner, bool startPaused) override;
+    void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     // None shows the South group.
     void setDirection(int32_t direction) override;
     // Walks faster by the speed factor the bomb hits have built up.
@@ -32,6 +32,7 @@ public:
     void resetVisualsForward() override { }
     void buildStates() override;
     // Defeated: the sixth hit has started the death.
+    bool isBoss() const override { return true; }
     bool isDying() const override { return m_dying; }
     // Finished: the death has played to its end (or the level let it go).
     bool isDead() const override { return m_finished || GridObject::isDead(); }

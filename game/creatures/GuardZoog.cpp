@@ -7,7 +7,7 @@
 #include "engine/io/NumberText.h"
 #include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -69,7 +69,7 @@ std::string GuardZoog::getPatrolText() const
     return spawner ? spawner->getSpawnParams() : std::string();
 }
 
-void GuardZoog::spawn(PlayController* controller, GridObject* spawner, bool startPaused)
+void GuardZoog::spawn(PlayEvents* controller, GridObject* spawner, bool startPaused)
 {
     GenericZoog::spawn(controller, spawner, startPaused);
     auto* patrol = dynamic_cast<GuardPatrolState*>(m_data->moveState.get());
@@ -131,7 +131,7 @@ void GuardPatrolState::enter()
 {
     if (m_mover)
         return;
-    Maze* maze = m_data.controller ? m_data.controller->getMaze() : nullptr;
+    Maze* maze = m_data.getMaze();
     if (!maze)
         return;
     m_steps = parsePath(m_guard.getPatrolText(), std::max(maze->getWidth(), maze->getHeight()));

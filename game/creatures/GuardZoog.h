@@ -36,7 +36,7 @@ public:
     // The figure of the plain kinds, with the scared eyes of the zapped monster.
     void attachGameView(GameScreen* screen) override;
     // Every respawn walks the patrol from its first step.
-    void spawn(PlayController* controller, GridObject* spawner, bool startPaused) override;
+    void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     void setDirection(int32_t direction) override;
     void buildStates() override;
 

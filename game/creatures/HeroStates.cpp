@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/audio/SoundHandle.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
+#include "game/world/Theme.h"
 #include "game/world/TrappedPlayerPickup.h"
 #include "game/world/WarpHole.h"
 
@@ -375,14 +377,15 @@ void HeroDieState::update(engine::FrameEvent& event)
 
 void HeroTrappedState::enter()
 {
-    if (PlayController* controller = m_hero.getController()) {
+    if (PlayEvents* controller = m_hero.getController()) {
         controller->onPlayerTrapped();
         // The bubble that gives the life back waits where the hero was caught.
-        const engine::Ref<TrappedPlayerPickup> bubble = new TrappedPlayerPickup(controller);
-        controller->addObject(bubble.get());
-        bubble->setLevel(controller);
+        Level* level = m_hero.getOwner();
+        const engine::Ref<TrappedPlayerPickup> bubble = new TrappedPlayerPickup(level);
+        level->addObject(bubble.get());
+        bubble->setLevel(level);
         const engine::Vec2 at = m_hero.getPosition();
-        if (const Maze* maze = controller->getMaze())
+        if (const Maze* maze = level->getMaze())
             bubble->spawnAt(maze->pixelToCell(at));
         bubble->setPosition(at);
     }

@@ -4,7 +4,11 @@
 #include "engine/ui/AnimImage.h"
 #include "game/creatures/HeroStates.h"
 #include "game/world/GameServices.h"
-#include "game/world/PlayController.h"
+#include "game/world/GameScreen.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
+#include "game/world/Theme.h"
+#include "game/world/WarpHole.h"
 
 namespace game {
 
@@ -85,13 +89,14 @@ void HeroWimbit::advance(engine::FrameEvent& event)
     move(event, true, true);
 }
 
-void HeroWimbit::spawn(PlayController* level, const engine::Point& cell)
+void HeroWimbit::spawn(PlayEvents* level, const engine::Point& cell)
 {
     m_controller = level;
     static_cast<HeroSpawnState*>(m_spawnState.get())->setSpawnCell(cell);
     m_fromPoint = m_toPoint = cellCentre(cell);
-    if (!m_spawnEffect && level && level->getTheme()) {
-        m_spawnEffect = level->getTheme()->createParticleEffect("playerSpawnFx");
+    Theme* theme = level && m_owner ? m_owner->getTheme() : nullptr;
+    if (!m_spawnEffect && theme) {
+        m_spawnEffect = theme->createParticleEffect("playerSpawnFx");
         if (m_spawnEffect) {
             m_spawnEffect->setPosition(m_fromPoint);
             if (GameScreen* screen = level->getGameScreen())

@@ -20,7 +20,7 @@
 namespace game {
 
 class HeroState;
-class PlayController;
+class PlayEvents;
 class WarpHole;
 
 class HeroWimbit : public Creature, public engine::SignalReceiver {
@@ -46,7 +46,7 @@ public:
     int32_t getColor() const override { return 4; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
 
-    virtual void spawn(PlayController* level, const engine::Point& cell);
+    virtual void spawn(PlayEvents* level, const engine::Point& cell);
     bool isSpawned() const { return m_isSpawned; }
     void startBlink();
     bool hasColorInChain(int32_t color) const;
@@ -94,7 +94,7 @@ public:
     void restartPath(const engine::Vec2& point);
     engine::Vec2 cellCentre(const engine::Point& cell) const;
 
-    PlayController* getController() const { return m_controller; }
+    PlayEvents* getController() const { return m_controller; }
     float getProgress() const { return m_progress; }
     engine::Point getNextCell() const { return m_nextCell; }
     float getSecondsPerCell() const { return m_secondsPerCell; }
@@ -135,7 +135,7 @@ private:
     bool m_isDead = false;
     engine::Ref<ChargeController> m_charges;
     // Not counted: the controller holds the hero.
-    PlayController* m_controller = nullptr;
+    PlayEvents* m_controller = nullptr;
     engine::Ref<HeroState> m_spawnState;
     engine::Ref<HeroState> m_moveState;
     StateHolder m_states;

@@ -7,7 +7,7 @@
 
 namespace game {
 
-class PlayController;
+class PlayEvents;
 
 class Monster : public GridObject {
 public:
@@ -26,10 +26,12 @@ public:
     virtual void pauseMovement() = 0;
     virtual void resumeMovement() = 0;
     // Takes its type from the manifest entry the spawner names.
-    virtual void init(engine::Object* type, PlayController* level) = 0;
+    virtual void init(engine::Object* type, PlayEvents* level) = 0;
     // Comes out at the spawner; intro is true while the level starts.
-    virtual void spawnAt(PlayController* level, GridObject* spawner, bool intro) = 0;
+    virtual void spawnAt(PlayEvents* level, GridObject* spawner, bool intro) = 0;
     virtual bool hasSpawned() const = 0;
+    // The level's boss: beating it clears the level, and its level gives bonus letters faster.
+    virtual bool isBoss() const { return false; }
     // The boss answers whether it is beaten; other monsters never hold a level open.
     virtual bool isDying() const { return true; }
 };

@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Image.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -35,7 +35,7 @@ const ClassRecord& OneUpWimbit::classRecord()
     return record;
 }
 
-void OneUpWimbit::startSpawn(PlayController* level, GridObject* source, float, float)
+void OneUpWimbit::startSpawn(PlayEvents* level, GridObject* source, float, float)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(source);
     if (!spawner)
@@ -44,7 +44,7 @@ void OneUpWimbit::startSpawn(PlayController* level, GridObject* source, float, f
     restart(level);
 }
 
-void OneUpWimbit::restart(PlayController* level)
+void OneUpWimbit::restart(PlayEvents* level)
 {
     start(level, 1.0f, 0.15f);
     selectMode(-1);
@@ -185,7 +185,7 @@ void OneUpBreakFreeState::enter()
         return;
     }
     m_follower.leavePlay();
-    if (PlayController* controller = m_follower.getController())
+    if (PlayEvents* controller = m_follower.getController())
         controller->grantExtraLife();
 }
 

@@ -15,7 +15,7 @@ public:
 
     static const ClassRecord& classRecord();
     const ClassRecord& getClassRecord() const override { return classRecord(); }
-    void startSpawn(PlayController* level, GridObject* source, float speed, float spawnTime) override;
+    void startSpawn(PlayEvents* level, GridObject* source, float speed, float spawnTime) override;
     void buildStates() override;
     void loadFollowImages(GameScreen* screen) override;
     void releaseFromCage(HeroWimbit* hero) override;
@@ -23,7 +23,7 @@ public:
     bool isTriggered() const override { return isBreakingFree(); }
 
     // Starts with the bonus followers' timing and no picture shown until the spawn state picks one.
-    virtual void restart(PlayController* level);
+    virtual void restart(PlayEvents* level);
     // Leaves without reward.
     virtual void expire();
     virtual bool isBreakingFree() const;

@@ -1,7 +1,7 @@
 #include "game/creatures/PlayHeroLocator.h"
 
 #include "game/creatures/HeroWimbit.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 

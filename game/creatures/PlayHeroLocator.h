@@ -6,18 +6,18 @@
 
 namespace game {
 
-class PlayController;
+class PlayEvents;
 
 class PlayHeroLocator : public HeroLocator {
 public:
-    void setController(PlayController* controller) { m_controller = controller; }
+    void setController(PlayEvents* controller) { m_controller = controller; }
 
     std::optional<HeroSighting> locateHero() const override;
     void listChainPositions(std::vector<engine::Vec2>& positions) const override;
 
 private:
     // Not counted: the controller holds the monsters that hold this.
-    PlayController* m_controller = nullptr;
+    PlayEvents* m_controller = nullptr;
 };
 
 } // namespace game

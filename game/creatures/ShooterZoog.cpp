@@ -3,7 +3,8 @@
 #include "engine/core/Random.h"
 #include "game/creatures/BubbleProjectile.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -59,7 +60,7 @@ void ShooterZoog::setDirection(int32_t direction)
         FigureZoog::setDirection(direction);
 }
 
-void ShooterZoog::spawn(PlayController* controller, GridObject* spawner, bool startPaused)
+void ShooterZoog::spawn(PlayEvents* controller, GridObject* spawner, bool startPaused)
 {
     GenericZoog::spawn(controller, spawner, startPaused);
     if (m_turretDirection != Direction::None)
@@ -123,7 +124,7 @@ void ShooterTurnState::enter()
     if (m_shooter.getTurretDirection() == Direction::None)
         m_shooter.setTurretDirection(Direction::South);
     const int32_t turret = m_shooter.getTurretDirection();
-    const Maze* maze = m_data.controller ? m_data.controller->getMaze() : nullptr;
+    const Maze* maze = m_data.getMaze();
     DirectionWeights weights;
     for (int32_t d = Direction::North; d <= Direction::West; ++d) {
         int32_t weight = 0;
@@ -216,12 +217,12 @@ void ShooterShootState::update(engine::FrameEvent& frame)
 void ShooterShootState::fire()
 {
     m_fired = true;
-    PlayController* controller = m_data.controller;
-    if (!controller)
+    Level* level = m_data.level;
+    if (!level)
         return;
-    engine::Ref<BubbleProjectile> bubble = new BubbleProjectile(controller);
-    controller->addObject(bubble.get());
-    bubble->setLevel(controller);
+    engine::Ref<BubbleProjectile> bubble = new BubbleProjectile(level);
+    level->addObject(bubble.get());
+    bubble->setLevel(level);
     bubble->fire(m_shooter.getCell(), m_shooter.getTurretDirection());
     m_shooter.playSound("zoogBubbleShoot", 1.0f, 1.0f);
 }

@@ -21,7 +21,7 @@ public:
     void blast() override;
     void freeze() override;
     // A shooter back at its spawner shows its turret facing South again, and the turret direction says so.
-    void spawn(PlayController* controller, GridObject* spawner, bool startPaused) override;
+    void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     // The turret shows the picture of the direction at once; None leaves it as it is.
     void setDirection(int32_t direction) override;
     void buildStates() override;

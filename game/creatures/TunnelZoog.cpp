@@ -5,7 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -77,7 +77,7 @@ void TunnelZoog::detachGameView()
     m_emergeFx.reset();
 }
 
-void TunnelZoog::spawn(PlayController* controller, GridObject* spawner, bool startPaused)
+void TunnelZoog::spawn(PlayEvents* controller, GridObject* spawner, bool startPaused)
 {
     if (m_drillView) {
         m_drillView->clearClip();
@@ -203,7 +203,7 @@ void TunnelSurfaceState::enter()
     m_tunnel.setExposed(false);
     if (m_data.root)
         m_data.root->setVisible(true);
-    if (Maze* maze = m_data.controller ? m_data.controller->getMaze() : nullptr) {
+    if (Maze* maze = m_data.getMaze()) {
         const engine::Point cell = maze->getRandomFreeCellNear(m_tunnel.getCell(), 3, 3);
         m_tunnel.GridObject::setCell(cell);
         m_tunnel.setPosition(maze->cellToPixel(cell));

@@ -20,7 +20,7 @@ public:
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
     // Comes back at the spawner whole: no clip, the drill in its place.
-    void spawn(PlayController* controller, GridObject* spawner, bool startPaused) override;
+    void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     // Never while spawning, bombed or already zapped; while digging or surfacing only when above ground.
     void zap() override;
     // The drill faces the direction, kept to North..West (None and the spin's start show North or West).

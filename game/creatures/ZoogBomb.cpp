@@ -2,7 +2,8 @@
 
 #include "engine/ui/Image.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -32,9 +33,10 @@ const ClassRecord& ZoogBomb::classRecord()
     return record;
 }
 
-PlayController* ZoogBomb::getController() const
+PlayEvents* ZoogBomb::getController() const
 {
-    return dynamic_cast<PlayController*>(m_level ? m_level : m_owner);
+    Level* level = m_level ? m_level : m_owner;
+    return level ? level->getPlayEvents() : nullptr;
 }
 
 void ZoogBomb::playSound(const char* name) const
@@ -185,7 +187,7 @@ void ZoogBombExplodeState::enter()
         root->setVisible(false);
     if (engine::ParticleSystem* fx = m_bomb.getExplodeFx())
         fx->start();
-    if (PlayController* controller = m_bomb.getController())
+    if (PlayEvents* controller = m_bomb.getController())
         controller->explodeBomb(&m_bomb);
 }
 

@@ -11,7 +11,7 @@
 
 namespace game {
 
-class PlayController;
+class PlayEvents;
 
 class ZoogBomb : public Projectile {
 public:
@@ -40,7 +40,7 @@ public:
     engine::Point getTargetCell() const { return m_target; }
     engine::Container* getRoot() const { return m_root.get(); }
     engine::ParticleSystem* getExplodeFx() const { return m_explodeFx.get(); }
-    PlayController* getController() const;
+    PlayEvents* getController() const;
     void playSound(const char* name) const;
     void setState(engine::State<engine::FrameEvent&, int32_t>* state) { m_states.setState(state); }
     bool isExploding() const;

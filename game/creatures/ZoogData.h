@@ -19,7 +19,8 @@
 
 namespace game {
 
-class PlayController;
+class Level;
+class PlayEvents;
 class ZoogState;
 
 class ZoogData : public engine::Object {
@@ -45,7 +46,9 @@ public:
     bool spawned = false;
     bool startPaused = false;
     // Not counted: the controller holds the monster.
-    PlayController* controller = nullptr;
+    PlayEvents* controller = nullptr;
+    // Not counted: the level the monster plays in, set with the controller.
+    Level* level = nullptr;
     StateHolder states;
     bool paused = false;
     engine::Ref<ZoogState> moveState;
@@ -59,6 +62,9 @@ public:
     std::string iceImage = "iceCube";
     engine::FloatRange iceTime { 7.75f, 8.25f };
     PlayHeroLocator heroes;
+
+    // The maze of the level played; none before the monster is started.
+    Maze* getMaze() const;
 };
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/MonsterMover.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -40,7 +40,7 @@ float gameSpeed(const ZoogData& data)
 
 engine::Vec2 spawnCentre(const ZoogData& data)
 {
-    const Maze* maze = data.controller ? data.controller->getMaze() : nullptr;
+    const Maze* maze = data.getMaze();
     return maze ? maze->cellToPixel(data.spawnCell) : engine::Vec2 { 0.0f, 0.0f };
 }
 
@@ -94,7 +94,7 @@ void ZoogSpawnState::update(engine::FrameEvent& frame)
     const engine::Vec2 centre = spawnCentre(m_data);
     if (!m_started) {
         const HeroWimbit* hero = m_data.controller ? m_data.controller->getHero() : nullptr;
-        const Maze* maze = m_data.controller ? m_data.controller->getMaze() : nullptr;
+        const Maze* maze = m_data.getMaze();
         if (hero && maze) {
             const engine::Vec2 at = hero->getPosition();
             const float distance = std::hypot(at.x - centre.x, at.y - centre.y);
@@ -234,7 +234,7 @@ void ZoogFleeState::enter()
         m_data.scaredSelector->setVisible(true);
     if (m_data.eyeSelector)
         m_data.eyeSelector->setVisible(false);
-    Maze* maze = m_data.controller ? m_data.controller->getMaze() : nullptr;
+    Maze* maze = m_data.getMaze();
     m_mover.reset();
     if (!maze || !m_data.type)
         return;

@@ -12,7 +12,7 @@
 #include "game/world/ColorFollower.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -128,7 +128,7 @@ private:
         m_finished = true;
         m_effect->setOwnFlags(engine::Component::Delete);
         m_effect.reset();
-        if (auto* controller = dynamic_cast<PlayController*>(m_sorter.getLevel()))
+        if (auto* controller = m_sorter.getPlayEvents())
             controller->refreshChainColors();
         m_sorter.setDone();
         m_sorter.setDead();
@@ -152,7 +152,7 @@ public:
 
     void handle(ChainLink* hero) override
     {
-        if (auto* controller = dynamic_cast<PlayController*>(m_sorter.getLevel()))
+        if (auto* controller = m_sorter.getPlayEvents())
             controller->startAutoSort(&m_sorter);
         m_sorter.states().setState(new AutoSortSortingState(m_sorter, hero));
     }

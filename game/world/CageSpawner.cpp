@@ -36,7 +36,7 @@ void CageSpawner::readElement(Level& level, const engine::AttributeSet& attribut
 {
     const int32_t color = colorFromName(attributes.getString("color", "none"));
     engine::Ref<CageSpawner> spawner = new CageSpawner(&level);
-    spawner->setColorAndType(color, attributes.getInt("type", 0));
+    spawner->setColorAndType(color, attributes.getInt("type", CageOrdinary));
     level.addObject(spawner.get());
     spawner->setCell(LevelReader::readCell(attributes));
 }
@@ -57,9 +57,9 @@ void CageSpawner::attachGameView(GameScreen* screen)
 void CageSpawner::attachEditorView(GameScreen* screen)
 {
     std::string image = "DeradSouth0";
-    if (m_type == 0)
+    if (m_type == CageOrdinary)
         image = engine::formatChecked("trapped%s0", { colorName(m_color) });
-    else if (m_type == 1)
+    else if (m_type == CageBomb)
         image = "wimbitBomb";
     replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr, image, screen,
         m_owner ? m_owner->getMaze() : nullptr, m_cell, 4, 1.0f, 1.0f);

@@ -1,11 +1,18 @@
 #pragma once
-// A caged follower's cell in a level file, with its colour and follower type (0 ordinary, 1 bomb, 2 extra
-// life). The play controller releases its follower when the level starts.
+// A caged follower's cell in a level file, with its colour and follower type. The play controller releases
+// its follower when the level starts.
 
 #include "engine/ui/Image.h"
 #include "game/world/GridObject.h"
 
 namespace game {
+
+// The follower a cage holds, numbered as in the level file.
+enum CageType : int32_t {
+    CageOrdinary = 0,
+    CageBomb = 1,
+    CageExtraLife = 2,
+};
 
 class CageSpawner : public GridObject {
 public:
@@ -24,7 +31,7 @@ public:
     void setCell(const engine::Point& cell) override;
     void writeXml(engine::XmlWriter& writer) override;
 
-    static constexpr int32_t kMaxType = 2;
+    static constexpr int32_t kMaxType = CageExtraLife;
 
     void setColorAndType(int32_t color, int32_t type);
     int32_t getColor() const { return m_color; }
@@ -34,7 +41,7 @@ public:
 private:
     engine::Ref<engine::Image> m_marker;
     int32_t m_color = 4;
-    int32_t m_type = 0;
+    int32_t m_type = CageOrdinary;
 };
 
 } // namespace game

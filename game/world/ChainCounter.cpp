@@ -10,7 +10,7 @@
 #include "game/world/GameScreen.h"
 #include "game/world/JewelPickup.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -61,7 +61,7 @@ public:
                 return;
         }
         m_paid = true;
-        if (auto* controller = dynamic_cast<PlayController*>(m_counter.getLevel()))
+        if (auto* controller = m_counter.getPlayEvents())
             controller->awardChainBonusAtCell(m_counter.getCell());
         if (engine::Component* view = m_counter.getView())
             view->setVisible(false);
@@ -115,7 +115,7 @@ public:
         }
         m_counter.playSound(
             "counterCount", static_cast<float>(counted) / static_cast<float>(required) + 1.1f);
-        if (auto* controller = dynamic_cast<PlayController*>(m_counter.getLevel()))
+        if (auto* controller = m_counter.getPlayEvents())
             if (const Maze* maze = m_counter.getOwner() ? m_counter.getOwner()->getMaze() : nullptr)
                 controller->showCounterSplat(counted, required, maze->cellToPixel(m_counter.getCell()));
         if (counted < required) {
@@ -208,17 +208,16 @@ void ChainCounter::playSound(const char* name, float pitch)
 
 void ChainCounter::payJewels()
 {
-    auto* controller = dynamic_cast<PlayController*>(m_level);
     Maze* maze = m_owner ? m_owner->getMaze() : nullptr;
-    if (!controller || !maze)
+    if (!getPlayEvents() || !maze)
         return;
     const int32_t count = std::max(m_jewelCount.random(), 1);
     for (int32_t i = 0; i < count; ++i) {
-        const engine::Ref<JewelPickup> jewel = new JewelPickup(controller);
-        controller->addObject(jewel.get());
+        const engine::Ref<JewelPickup> jewel = new JewelPickup(m_level);
+        m_level->addObject(jewel.get());
         jewel->setLifetime(m_jewelLifetime.random());
         jewel->setPoints(100 * m_jewelPoints.random());
-        jewel->setLevel(controller);
+        jewel->setLevel(m_level);
         engine::Point target = maze->getRandomFreeCell();
         // A maze with no free cell keeps the jewels on the counter.
         if (target == Maze::kNoCell)

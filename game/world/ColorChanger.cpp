@@ -3,7 +3,7 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -35,7 +35,7 @@ void ColorChanger::readElement(Level& level, const engine::AttributeSet& attribu
 
 void ColorChanger::onHeroTouch(HeroWimbit*)
 {
-    if (PlayController* controller = getController())
+    if (PlayEvents* controller = getPlayEvents())
         controller->onColorChangerTouched(m_color);
 }
 

@@ -3,7 +3,6 @@
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
 #include "game/world/LevelReader.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 
@@ -51,11 +50,6 @@ void readDevice(Device* device, Level& level, const engine::AttributeSet& attrib
     level.addObject(device);
     device->readXml(attributes);
     device->setCell(cell);
-}
-
-PlayController* Device::getController() const
-{
-    return dynamic_cast<PlayController*>(m_level);
 }
 
 } // namespace game

@@ -9,7 +9,6 @@
 namespace game {
 
 class HeroWimbit;
-class PlayController;
 
 class Device : public GridObject {
 public:
@@ -32,8 +31,6 @@ protected:
     void showView(engine::Component* view, GameScreen* screen, int32_t layer);
     // placeAtCell for a view on the game screen's y-sorted layer, which is sorted again.
     void placeAtCellSorted(const engine::Point& cell);
-    // The running play controller; null before the object is started or outside play.
-    PlayController* getController() const;
 
     engine::Ref<engine::Component> m_view;
 };

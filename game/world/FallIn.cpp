@@ -1,6 +1,6 @@
 #include "game/world/FallIn.h"
 
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -27,7 +27,7 @@ void FallIn::attachGameView(GameScreen* screen)
     GridObject::attachGameView(screen);
 }
 
-void FallIn::startPowerUp(PlayController& controller)
+void FallIn::startPowerUp(PlayEvents& controller)
 {
     controller.startChainShrink();
 }

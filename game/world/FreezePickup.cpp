@@ -5,7 +5,7 @@
 #include "engine/ui/SineWobble.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -65,7 +65,7 @@ void FreezePickup::attachGameView(GameScreen* screen)
     GridObject::attachGameView(screen);
 }
 
-void FreezePickup::startPowerUp(PlayController& controller)
+void FreezePickup::startPowerUp(PlayEvents& controller)
 {
     controller.freezeMonsters();
     if (m_effect) {

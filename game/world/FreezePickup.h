@@ -21,7 +21,7 @@ public:
     engine::ParticleSystem* getEffect() const { return m_effect.get(); }
 
 protected:
-    void startPowerUp(PlayController& controller) override;
+    void startPowerUp(PlayEvents& controller) override;
 
 private:
     engine::Ref<engine::ParticleSystem> m_effect;

@@ -3,6 +3,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/io/AttributeSet.h"
 #include "game/world/GameScreen.h"
+#include "game/world/Level.h"
 
 namespace game {
 
@@ -80,6 +81,11 @@ engine::Color colorValue(int32_t color)
 const char* medalName(int32_t medal)
 {
     return kMedalNames[clampIndex(medal, 5)];
+}
+
+PlayEvents* GridObject::getPlayEvents() const
+{
+    return m_level ? m_level->getPlayEvents() : nullptr;
 }
 
 } // namespace game

@@ -24,6 +24,7 @@ namespace game {
 class GameScreen;
 class GridObject;
 class Level;
+class PlayEvents;
 
 // How the play controller files an object.
 enum ObjectKind : int32_t {
@@ -82,6 +83,8 @@ public:
 
     Level* getOwner() const { return m_owner; }
     Level* getLevel() const { return m_level; }
+    // The play running the object's level; null before the object is started or outside play.
+    PlayEvents* getPlayEvents() const;
     GameScreen* getScreen() const { return m_screen.get(); }
     void setDead(bool dead = true) { m_dead = dead; }
 
@@ -101,7 +104,6 @@ const char* colorName(int32_t color);
 engine::Color colorValue(int32_t color);
 const char* medalName(int32_t medal);
 
-constexpr float kDashTime = 0.31875f;
 constexpr const char* kLevelHeaderPrefix = "Level:";
 
 } // namespace game

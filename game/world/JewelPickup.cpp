@@ -9,7 +9,7 @@
 #include "engine/ui/SineWobble.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -72,7 +72,7 @@ public:
 
     void handle(HeroWimbit*) override
     {
-        if (PlayController* controller = dynamic_cast<PlayController*>(m_jewel.getLevel()))
+        if (PlayEvents* controller = m_jewel.getPlayEvents())
             controller->onJewelPickup(m_jewel.getPoints(), m_jewel.getShape()->getPosition());
         m_jewel.states().setState(new JewelCollectState(m_jewel));
     }

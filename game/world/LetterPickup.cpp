@@ -10,7 +10,7 @@
 #include "game/world/Level.h"
 #include "game/world/MazeWalker.h"
 #include "game/world/PickupFlight.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -89,7 +89,7 @@ public:
             m_mover = makeWanderer(*maze);
         if (m_mover) {
             m_mover->placeAt(m_letter.getCell());
-            auto* controller = dynamic_cast<PlayController*>(m_letter.getLevel());
+            auto* controller = m_letter.getPlayEvents();
             m_mover->setSecondsPerCell(1.0f / (controller ? controller->getSpeed() : 1.0f));
         }
         m_life = 14.0f;
@@ -120,7 +120,7 @@ public:
 
     void handle(HeroWimbit*) override
     {
-        if (auto* controller = dynamic_cast<PlayController*>(m_letter.getLevel()))
+        if (auto* controller = m_letter.getPlayEvents())
             controller->onLetterPickup(&m_letter);
         m_letter.states().setState(new LetterCollectState(m_letter));
     }

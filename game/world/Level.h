@@ -21,6 +21,7 @@
 
 namespace game {
 
+class PlayEvents;
 class PlayerState;
 
 class Level : public virtual engine::Object, public engine::SignalReceiver {
@@ -69,6 +70,8 @@ public:
     virtual PlayerState* getPlayerState() const { return nullptr; }
     virtual int32_t getHeroDashCharges() const { return 0; }
 
+    // What the things in the maze may do to the play running this level; null when none runs it.
+    PlayEvents* getPlayEvents() const { return m_playEvents; }
     GridObject* getPlayer() const { return m_player.get(); }
     const std::vector<engine::Ref<GridObject>>& getObjects() const { return m_objects; }
     const std::vector<engine::Ref<Deco>>& getDecos() const { return m_decos; }
@@ -81,6 +84,8 @@ public:
     static void reportLoadFailure();
 
 protected:
+    // Set once by the play that runs the level.
+    void setPlayEvents(PlayEvents* events) { m_playEvents = events; }
     // Set once by the subclass that creates the maze.
     void setMaze(Maze* maze) { m_maze = maze; }
     void appendDeco(Deco* deco);
@@ -95,6 +100,7 @@ private:
     std::vector<engine::Ref<GridObject>> m_objects;
     std::vector<engine::Ref<Deco>> m_decos;
     engine::Ref<GridObject> m_player;
+    PlayEvents* m_playEvents = nullptr;
     std::string m_name;
     std::string m_type = "normal";
     std::string m_editorTheme;

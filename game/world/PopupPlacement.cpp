@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/world/GridObject.h"
 #include "game/world/Maze.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 
@@ -109,9 +109,9 @@ void settlePopup(engine::SplatFactory& splats, const Maze* maze, engine::Splat& 
     }
 }
 
-void showBadge(PlayController& play, const std::string& text, const engine::Vec2& point, int32_t colorIndex)
+void showBadge(engine::SplatFactory* splats, const Maze* maze, const std::string& text, const engine::Vec2& point,
+    int32_t colorIndex)
 {
-    engine::SplatFactory* splats = play.getSplats();
     if (!splats)
         return;
     engine::Splat* badge = splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr);
@@ -124,9 +124,9 @@ void showBadge(PlayController& play, const std::string& text, const engine::Vec2
     if (label)
         label->setText(text);
     if (badge)
-        settlePopup(*splats, play.getMaze(), *badge, label);
+        settlePopup(*splats, maze, *badge, label);
     else if (label)
-        settlePopup(*splats, play.getMaze(), *label);
+        settlePopup(*splats, maze, *label);
 }
 
 } // namespace game

@@ -10,7 +10,6 @@
 namespace game {
 
 class Maze;
-class PlayController;
 
 // Moves a popup just made to the nearest place, upwards first, where it lies inside the maze with room to
 // rise and clear of the popups still shown; the partner (a badge's text) moves with it. It stays where it
@@ -18,6 +17,6 @@ class PlayController;
 void settlePopup(engine::SplatFactory& splats, const Maze* maze, engine::Splat& popup, engine::Splat* partner = nullptr);
 
 // A badge in the colour of the index with the text over it, settled clear of the popups shown.
-void showBadge(PlayController& play, const std::string& text, const engine::Vec2& point, int32_t colorIndex);
+void showBadge(engine::SplatFactory* splats, const Maze* maze, const std::string& text, const engine::Vec2& point, int32_t colorIndex);
 
 } // namespace game

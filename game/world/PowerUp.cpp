@@ -60,7 +60,7 @@ void PowerUp::onHeroTouch(HeroWimbit*)
 {
     if (isDead())
         return;
-    if (PlayController* controller = getController())
+    if (PlayEvents* controller = getPlayEvents())
         startPowerUp(*controller);
     setDead();
 }

@@ -27,7 +27,7 @@ public:
     virtual const char* getEditorImage() const = 0;
 
 protected:
-    virtual void startPowerUp(PlayController& controller) = 0;
+    virtual void startPowerUp(PlayEvents& controller) = 0;
     // A new container named "backgroundCharacter" at the cell, on the y-sorted layer.
     engine::Container* newView(GameScreen* screen, const char* name);
     engine::Bitmap* themeImage(const char* name) const;

@@ -8,7 +8,7 @@
 #include "game/world/GameServices.h"
 #include "game/world/Level.h"
 #include "game/world/PickupFlight.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -29,7 +29,7 @@ public:
 
     void enter() override
     {
-        auto* controller = dynamic_cast<PlayController*>(m_pickup.getLevel());
+        auto* controller = m_pickup.getPlayEvents();
         GameHud* hud = controller ? controller->getHud() : nullptr;
         const engine::Vec2 from = m_pickup.getShape()->getPosition();
         m_flight.start(from, hud ? hud->getHeroGroupPosition() : from, 1.0f);
@@ -72,7 +72,7 @@ public:
 
     void handle(HeroWimbit*) override
     {
-        if (auto* controller = dynamic_cast<PlayController*>(m_pickup.getLevel()))
+        if (auto* controller = m_pickup.getPlayEvents())
             controller->grantExtraLife();
         m_pickup.states().setState(new TrappedReleaseState(m_pickup));
     }

@@ -4,7 +4,7 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "game/world/Level.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ void WimbitPop::onHeroTouch(HeroWimbit*)
 {
     if (isDead())
         return;
-    if (PlayController* controller = getController())
+    if (PlayEvents* controller = getPlayEvents())
         controller->onBubblePop(m_color);
     setDead();
 }

@@ -3,7 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SineWobble.h"
-#include "game/world/PlayController.h"
+#include "game/world/PlayEvents.h"
 
 namespace game {
 
@@ -31,7 +31,7 @@ void ZoogZapper::attachGameView(GameScreen* screen)
     GridObject::attachGameView(screen);
 }
 
-void ZoogZapper::startPowerUp(PlayController& controller)
+void ZoogZapper::startPowerUp(PlayEvents& controller)
 {
     controller.startZapper();
 }

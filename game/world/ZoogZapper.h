@@ -17,7 +17,7 @@ public:
     const char* getEditorImage() const override { return "zoogZapper"; }
 
 protected:
-    void startPowerUp(PlayController& controller) override;
+    void startPowerUp(PlayEvents& controller) override;
 };
 
 } // namespace game

@@ -2,23 +2,20 @@
 """Keeps the floors of the source tree in order: an include may point down, never up.
 
 Floors, lowest first: engine/core, engine/os, engine/io, engine/graphics, engine/platform, engine/audio,
-engine/ui, game/world, game/creatures, game/app. System headers of SDL, curl and POSIX belong to engine/os.
-The one meeting point: the play controller's own sources in game/world (PlayController*.cpp, PlayStates.cpp,
-LevelStartStates.cpp, RetroController.cpp) may include creature headers; no other game/world file may.
+engine/ui, game/world, game/creatures, game/play, game/app. System headers of SDL, curl and POSIX belong to
+engine/os.
 """
-import fnmatch
 import os
 import re
 import sys
 
 FLOORS = ["engine/core", "engine/os", "engine/io", "engine/graphics", "engine/platform", "engine/audio",
-          "engine/ui", "game/world", "game/creatures", "game/app"]
+          "engine/ui", "game/world", "game/creatures", "game/play", "game/app"]
 RANK = {floor: i for i, floor in enumerate(FLOORS)}
 SYSTEM_ONLY_IN_OS = re.compile(
     r"^(SDL|SDL2/|curl/|sys/|unistd\.h|pthread\.h|fcntl\.h|dlfcn\.h|signal\.h|execinfo\.h|ucontext\.h|"
     r"dirent\.h|poll\.h|netinet/|arpa/|netdb\.h|termios\.h|spawn\.h|link\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
-PLAY_CONTROLLER_SOURCES = ("PlayController*.cpp", "PlayStates.cpp", "LevelStartStates.cpp", "RetroController.cpp")
 
 
 def floor_of(path):
@@ -47,11 +44,7 @@ def check(root):
                         target = floor_of(included)
                         where = f"{relative}:{number}: {included}"
                         if target in RANK and RANK[target] > RANK[mine]:
-                            meeting = (target == "game/creatures" and os.path.dirname(relative) == "game/world"
-                                       and any(fnmatch.fnmatchcase(name, pattern)
-                                               for pattern in PLAY_CONTROLLER_SOURCES))
-                            if not meeting:
-                                problems.append(f"{where} points up from {mine} to {target}")
+                            problems.append(f"{where} points up from {mine} to {target}")
                         if mine != "engine/os" and SYSTEM_ONLY_IN_OS.match(included):
                             problems.append(f"{where} is a system header that only engine/os may include")
     return problems

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The include check on a small tree of its own: which world files may include a creature header."""
+"""The include check on a small tree of its own: one case for each rule, each file with one include."""
 import os
 import sys
 import tempfile
@@ -7,32 +7,41 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_include_order import check  # noqa: E402
 
-CREATURE = '#include "game/creatures/HeroWimbit.h"\n'
+# (file, the header it includes, whether the check lets it pass)
 CASES = [
-    ("game/world/PlayController.cpp", True),
-    ("game/world/PlayControllerDevices.cpp", True),
-    ("game/world/PlayStates.cpp", True),
-    ("game/world/LevelStartStates.cpp", True),
-    ("game/world/RetroController.cpp", True),
-    ("game/world/AutoSort.cpp", False),
-    ("game/world/DevicePlayStates.cpp", False),
-    ("game/world/PlayController.h", False),
-    ("game/world/extra/PlayController.cpp", False),
-    ("engine/ui/PlayController.cpp", False),
+    # Down the floors, and within a floor.
+    ("game/app/Game.cpp", "game/play/PlayController.h", True),
+    ("game/play/PlayController.cpp", "game/creatures/HeroWimbit.h", True),
+    ("game/creatures/HeroWimbit.cpp", "game/world/PlayEvents.h", True),
+    ("game/world/AutoSort.cpp", "game/world/Level.h", True),
+    ("engine/ui/Screen.cpp", "engine/core/Object.h", True),
+    # Up the floors: the play floor sits above the creatures, and nothing below it sees it.
+    ("game/world/AutoSort.cpp", "game/creatures/HeroWimbit.h", False),
+    ("game/world/Level.cpp", "game/play/PlayController.h", False),
+    ("game/creatures/HeroWimbit.cpp", "game/play/PlayController.h", False),
+    ("game/play/PlayController.cpp", "game/app/Game.h", False),
+    ("engine/core/Object.cpp", "engine/os/Clock.h", False),
+    # System headers belong to engine/os alone.
+    ("engine/os/Clock.cpp", "SDL2/SDL.h", True),
+    ("engine/os/Net.cpp", "sys/socket.h", True),
+    ("engine/platform/Http.cpp", "curl/curl.h", False),
+    ("game/play/PlayController.cpp", "unistd.h", False),
+    # Standard headers and files outside the floors are not looked at.
+    ("game/world/Maze.cpp", "vector", True),
+    ("tools/levelgen/LevelPlan.cpp", "game/play/PlayController.h", True),
 ]
 
 
 def main():
     failures = []
-    with tempfile.TemporaryDirectory() as root:
-        for path, allowed in CASES:
+    for path, included, allowed in CASES:
+        with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as source:
-                source.write(CREATURE)
-        flagged = {problem.split(":", 1)[0] for problem in check(root)}
-    for path, allowed in CASES:
-        if (path in flagged) == allowed:
-            failures.append(f"{path}: {'flagged' if allowed else 'passed'}, expected the opposite")
+                source.write(f"#include <{included}>\n")
+            flagged = bool(check(root))
+        if flagged == allowed:
+            failures.append(f"{path} including {included}: {'flagged' if allowed else 'passed'}, expected the opposite")
     for failure in failures:
         print(failure)
     print(f"include order self-test: {len(CASES) - len(failures)}/{len(CASES)} cases as expected")

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/world/PlayState.h"
+#include "game/play/PlayState.h"
 #include "game/world/PlayerSpawner.h"
 
 namespace test {

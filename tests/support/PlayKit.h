@@ -13,12 +13,12 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/PlayController.h"
 #include "game/world/Device.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/Home.h"
 #include "game/world/MonsterSource.h"
-#include "game/world/PlayController.h"
 #include "game/world/Projectile.h"
 #include "support/UiTestApp.h"
 
@@ -67,7 +67,7 @@ public:
     void advance(engine::FrameEvent&) override { }
     int32_t getColor() const override { return color; }
     bool requestFree(float, int32_t index, int32_t count) override;
-    void startSpawn(game::PlayController*, game::GridObject*, float, float) override { }
+    void startSpawn(game::PlayEvents*, game::GridObject*, float, float) override { }
     void touchedByHero(game::HeroWimbit*) override { note("touched"); }
     bool isCaged() const override { return caged; }
     void warp(game::WarpHole*, game::WarpHole*) override { note("warped"); }
@@ -101,8 +101,8 @@ public:
     void setFleeing(bool fleeing) override { note(fleeing ? "flee" : "stopFleeing"); }
     void pauseMovement() override { }
     void resumeMovement() override { }
-    void init(engine::Object*, game::PlayController*) override { }
-    void spawnAt(game::PlayController*, game::GridObject*, bool) override { }
+    void init(engine::Object*, game::PlayEvents*) override { }
+    void spawnAt(game::PlayEvents*, game::GridObject*, bool) override { }
     bool hasSpawned() const override { return true; }
 
     void note(const std::string& call) { m_log->push_back(m_name + ":" + call); }

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "MonsterReach.h"
-#include "game/world/RetroController.h"
+#include "game/play/RetroController.h"
 
 namespace levelgen {
 

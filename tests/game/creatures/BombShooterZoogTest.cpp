@@ -12,10 +12,10 @@
 #include "game/creatures/HeroStates.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/ZoogBomb.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayController.h"
 #include "support/FakeApp.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "StateMatrix.h"
 #include "ZoogKit.h"
 #include "game/creatures/GrandMasterZoog.h"
+#include "game/play/PlayStates.h"
 #include "game/world/MonsterSpawner.h"
-#include "game/world/PlayStates.h"
 #include "support/PlayKit.h"
 
 namespace {

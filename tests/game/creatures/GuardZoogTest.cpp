@@ -252,16 +252,7 @@ TEST_F(GuardTest, AZappedOrBombedGuardKeepsItsPictureInPlace)
 {
     for (const bool bomb : { false, true }) {
         make(kit.cellOf('L'), "E2");
-        EXPECT_EQ(data().overlay, nullptr);
-        if (bomb)
-            guard->blast();
-        else
-            guard->zap();
-        ASSERT_TRUE(in(bomb ? data().bombedState.get() : data().zappedState.get()));
-        run(0.8f);
-        engine::Component* holder = guard->getPicture()->getParent();
-        ASSERT_NE(holder, nullptr);
-        EXPECT_FLOAT_EQ(holder->getPosition().y, 0.0f) << (bomb ? "bombed" : "zapped");
+        ASSERT_NO_FATAL_FAILURE(expectPictureStaysOnHit(*guard, *guard->getPicture(), bomb));
         play().clearObjects();
     }
 }
@@ -291,23 +282,7 @@ using MatrixCase = test::MatrixCase<Start>;
 
 TEST_F(GuardTest, ZapBlastAndFreezeFollowTheStateMatrixAndThereIsNoFleeing)
 {
-    const MatrixCase cases[] = {
-        { Start::Spawn, Act::Zap, Start::Spawn },
-        { Start::Spawn, Act::Blast, Start::Spawn },
-        { Start::Spawn, Act::Freeze, Start::Spawn },
-        { Start::Move, Act::Zap, Start::Zapped },
-        { Start::Move, Act::Blast, Start::Bombed },
-        { Start::Move, Act::Freeze, Start::Iced },
-        { Start::Zapped, Act::Zap, Start::Zapped },
-        { Start::Zapped, Act::Blast, Start::Zapped },
-        { Start::Zapped, Act::Freeze, Start::Zapped },
-        { Start::Bombed, Act::Zap, Start::Bombed },
-        { Start::Bombed, Act::Blast, Start::Bombed },
-        { Start::Bombed, Act::Freeze, Start::Bombed },
-        { Start::Iced, Act::Zap, Start::Zapped },
-        { Start::Iced, Act::Blast, Start::Iced },
-        { Start::Iced, Act::Freeze, Start::Iced },
-    };
+    const std::vector<MatrixCase> cases = test::matrixWith<Start>();
     for (const MatrixCase& test : cases) {
         SCOPED_TRACE(test::caseName(test));
         make(kit.cellOf('L'), "N2, E2, S2, W2");

@@ -24,13 +24,13 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/PathFinder.h"
+#include "game/data/DataTree.h"
+#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayController.h"
 #include "game/world/WimbitHome.h"
-#include "game/data/DataTree.h"
 #include "support/FakeApp.h"
 
 namespace test {

@@ -91,6 +91,24 @@ protected:
         return -1.0f;
     }
 
+    // A zap or a bomb's blast on a monster whose pictures are no overlay: 0.8 s later the holder of the
+    // picture still stands where the monster does.
+    void expectPictureStaysOnHit(game::GenericZoog& monster, engine::Component& picture, bool bomb)
+    {
+        game::ZoogData& data = monster.data();
+        EXPECT_EQ(data.overlay, nullptr);
+        if (bomb)
+            monster.blast();
+        else
+            monster.zap();
+        game::ZoogState* const hit = bomb ? data.bombedState.get() : data.zappedState.get();
+        ASSERT_TRUE(hit && monster.currentState() == hit);
+        run(0.8f);
+        engine::Component* holder = picture.getParent();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_FLOAT_EQ(holder->getPosition().y, 0.0f) << (bomb ? "bombed" : "zapped");
+    }
+
     PlayKit kit;
     engine::Ref<game::Theme> theme = new game::Theme;
     engine::Ref<game::MonsterSpawner> spawner;

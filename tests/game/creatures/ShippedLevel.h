@@ -18,9 +18,9 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/data/DataTree.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
-#include "game/world/PlayController.h"
 #include "support/FakeApp.h"
 
 namespace test {

@@ -130,13 +130,7 @@ using MatrixCase = test::MatrixCase<Start>;
 
 TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
 {
-    const MatrixCase cases[] = {
-        { Start::Spawn, Act::Zap, Start::Spawn },
-        { Start::Spawn, Act::Blast, Start::Spawn },
-        { Start::Spawn, Act::Freeze, Start::Spawn },
-        { Start::Move, Act::Zap, Start::Zapped },
-        { Start::Move, Act::Blast, Start::Bombed },
-        { Start::Move, Act::Freeze, Start::Iced },
+    const std::vector<MatrixCase> cases = test::matrixWith<Start>({
         { Start::Turn, Act::Zap, Start::Turn },
         { Start::Turn, Act::Blast, Start::Bombed },
         { Start::Turn, Act::Freeze, Start::Iced },
@@ -146,16 +140,7 @@ TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
         { Start::Flee, Act::Zap, Start::Zapped },
         { Start::Flee, Act::Blast, Start::Bombed },
         { Start::Flee, Act::Freeze, Start::Iced },
-        { Start::Zapped, Act::Zap, Start::Zapped },
-        { Start::Zapped, Act::Blast, Start::Zapped },
-        { Start::Zapped, Act::Freeze, Start::Zapped },
-        { Start::Bombed, Act::Zap, Start::Bombed },
-        { Start::Bombed, Act::Blast, Start::Bombed },
-        { Start::Bombed, Act::Freeze, Start::Bombed },
-        { Start::Iced, Act::Zap, Start::Zapped },
-        { Start::Iced, Act::Blast, Start::Iced },
-        { Start::Iced, Act::Freeze, Start::Iced },
-    };
+    });
     for (const MatrixCase& test : cases) {
         SCOPED_TRACE(test::caseName(test));
         make(kit.cellOf('S'));
@@ -411,16 +396,7 @@ TEST_F(ShooterTest, AZappedOrBombedShooterKeepsItsTurretInPlace)
     for (const bool bomb : { false, true }) {
         make(kit.cellOf('S'));
         untilMoving();
-        EXPECT_EQ(data().overlay, nullptr);
-        if (bomb)
-            shooter->blast();
-        else
-            shooter->zap();
-        ASSERT_TRUE(in(bomb ? data().bombedState.get() : data().zappedState.get()));
-        run(0.8f);
-        engine::Component* holder = shooter->getTurret()->getParent();
-        ASSERT_NE(holder, nullptr);
-        EXPECT_FLOAT_EQ(holder->getPosition().y, 0.0f) << (bomb ? "bombed" : "zapped");
+        ASSERT_NO_FATAL_FAILURE(expectPictureStaysOnHit(*shooter, *shooter->getTurret(), bomb));
         play().clearObjects();
     }
 }

@@ -11,10 +11,10 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/ZoogStates.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayController.h"
 #include "support/FakeApp.h"
 
 namespace test {

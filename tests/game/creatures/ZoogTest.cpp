@@ -11,14 +11,14 @@
 #include "StateMatrix.h"
 #include "engine/core/Random.h"
 #include "game/creatures/GenericZoog.h"
+#include "game/creatures/HeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/SimpleZoog.h"
 #include "game/creatures/ZoogStates.h"
+#include "game/play/PlayController.h"
+#include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "game/creatures/HeroWimbit.h"
-#include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -151,26 +151,11 @@ enum class Start { Spawn, Move, Flee, Zapped, Bombed, Iced };
 using test::Act;
 using MatrixCase = test::MatrixCase<Start>;
 
-const MatrixCase kMatrix[] = {
-    { Start::Spawn, Act::Zap, Start::Spawn },
-    { Start::Spawn, Act::Blast, Start::Spawn },
-    { Start::Spawn, Act::Freeze, Start::Spawn },
-    { Start::Move, Act::Zap, Start::Zapped },
-    { Start::Move, Act::Blast, Start::Bombed },
-    { Start::Move, Act::Freeze, Start::Iced },
+const std::vector<MatrixCase> kMatrix = test::matrixWith<Start>({
     { Start::Flee, Act::Zap, Start::Zapped },
     { Start::Flee, Act::Blast, Start::Bombed },
     { Start::Flee, Act::Freeze, Start::Iced },
-    { Start::Zapped, Act::Zap, Start::Zapped },
-    { Start::Zapped, Act::Blast, Start::Zapped },
-    { Start::Zapped, Act::Freeze, Start::Zapped },
-    { Start::Bombed, Act::Zap, Start::Bombed },
-    { Start::Bombed, Act::Blast, Start::Bombed },
-    { Start::Bombed, Act::Freeze, Start::Bombed },
-    { Start::Iced, Act::Zap, Start::Zapped },
-    { Start::Iced, Act::Blast, Start::Iced },
-    { Start::Iced, Act::Freeze, Start::Iced },
-};
+});
 
 const char* startName(Start start)
 {

@@ -31,11 +31,11 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/play/PlayController.h"
+#include "game/play/RetroController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/LevelManifest.h"
-#include "game/world/PlayController.h"
-#include "game/world/RetroController.h"
 #include "game/world/StringTable.h"
 #include "support/FakeApp.h"
 

@@ -19,12 +19,12 @@
 #include "engine/ui/Image.h"
 #include "game/creatures/ColorMatchHeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
+#include "game/play/PlayController.h"
 #include "game/world/ColorChanger.h"
 #include "game/world/FallIn.h"
 #include "game/world/FreezePickup.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
-#include "game/world/PlayController.h"
 #include "game/world/ZoogZapper.h"
 
 namespace {

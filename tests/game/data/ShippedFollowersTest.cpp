@@ -24,11 +24,11 @@
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/creatures/PathFinder.h"
+#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
-#include "game/world/PlayController.h"
 #include "game/world/WimbitHome.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/creatures/ZoogBomb.h"
+#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayController.h"
 #include "game/world/WimbitHome.h"
 
 namespace {

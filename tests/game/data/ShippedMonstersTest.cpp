@@ -15,10 +15,10 @@
 #include "engine/ui/ParticleSystem.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayController.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "ShippedLevel.h"
 #include "ShippedTree.h"
 #include "engine/core/Ref.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayState.h"
+#include "game/play/RetroController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/LevelManifest.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayState.h"
-#include "game/world/RetroController.h"
 
 namespace test {
 

@@ -16,11 +16,11 @@
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
 #include "game/app/RetroEndScreen.h"
+#include "game/play/RetroController.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/LevelManifest.h"
-#include "game/world/RetroController.h"
 #include "support/FakeApp.h"
 
 namespace {

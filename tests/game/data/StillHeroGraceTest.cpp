@@ -13,7 +13,7 @@
 #include "MonsterReach.h"
 #include "ShippedPlay.h"
 #include "engine/core/Random.h"
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameTheme.h"
 #include "game/world/MonsterSource.h"
-#include "game/world/PlayController.h"
 
 namespace {
 

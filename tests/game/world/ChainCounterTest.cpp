@@ -12,25 +12,9 @@ namespace {
 using engine::Ref;
 using test::PlayKit;
 
-const std::vector<std::string> kRoom = {
-    "+-+-+-+-+",
-    "|H . . .|",
-    "+ + + + +",
-    "|. . . .|",
-    "+-+-+-+-+",
-};
-
-class ChainCounterTest : public ::testing::Test {
+class ChainCounterTest : public test::DeviceRoomTest {
 protected:
-    ChainCounterTest()
-        : kit(kRoom)
-    {
-        test::standingHero(kit, kit.cellOf('H'));
-        counter = test::placeDevice<game::ChainCounter>(kit, kit.cellOf('H'));
-    }
-
-    game::PlayController& play() { return kit.controller(); }
-    game::HeroWimbit* hero() { return play().getHero(); }
+    ChainCounterTest() { counter = test::placeDevice<game::ChainCounter>(kit, kit.cellOf('H')); }
 
     void chainOf(int32_t length)
     {
@@ -66,7 +50,6 @@ protected:
         return found;
     }
 
-    PlayKit kit;
     Ref<game::ChainCounter> counter;
     std::vector<Ref<test::StandInFollower>> chain;
 };

@@ -4,8 +4,8 @@
 
 #include "DeviceKit.h"
 #include "game/creatures/FollowWimbit.h"
+#include "game/play/PlayStates.h"
 #include "game/world/AutoSort.h"
-#include "game/world/PlayStates.h"
 #include "game/world/WimbitPop.h"
 
 namespace {
@@ -13,20 +13,10 @@ namespace {
 using engine::Ref;
 using test::PlayKit;
 
-const std::vector<std::string> kRoom = {
-    "+-+-+-+-+",
-    "|H . . .|",
-    "+ + + + +",
-    "|. . . .|",
-    "+-+-+-+-+",
-};
-
-class ChainDevices : public ::testing::Test {
+class ChainDevices : public test::DeviceRoomTest {
 protected:
     ChainDevices()
-        : kit(kRoom)
     {
-        hero = test::standingHero(kit, kit.cellOf('H'));
         kit.controller().setPlayState(new game::PlayingState(kit.controller()));
         kit.controller().flow().setState(kit.controller().getPlayState());
     }
@@ -35,7 +25,7 @@ protected:
     {
         Ref<game::FollowWimbit> follower = new game::FollowWimbit(&kit.controller());
         follower->setColor(color);
-        hero->appendFollower(follower.get());
+        hero()->appendFollower(follower.get());
         chain.push_back(follower);
         return follower.get();
     }
@@ -48,15 +38,6 @@ protected:
         return found;
     }
 
-    void step(game::GridObject& object, float dt)
-    {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        object.update(frame);
-    }
-
-    PlayKit kit;
-    game::HeroWimbit* hero = nullptr;
     std::vector<Ref<game::FollowWimbit>> chain;
 };
 
@@ -66,11 +47,11 @@ TEST_F(ChainDevices, TheSorterRecoloursTheChainOneFollowerEveryStep)
         join(color);
     Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
     EXPECT_STREQ(sorter->getStateName(), "AutoSortIdleState");
-    sorter->onHeroTouch(hero);
+    sorter->onHeroTouch(hero());
     EXPECT_STREQ(kit.stateName(), "AutoSortState");
     EXPECT_STREQ(sorter->getStateName(), "AutoSortSortingState");
     // A second touch while sorting changes nothing.
-    sorter->onHeroTouch(hero);
+    sorter->onHeroTouch(hero());
     const std::vector<std::vector<int32_t>> expected
         = { { 2, 2, 0, 1 }, { 2, 1, 0, 1 }, { 2, 1, 0, 1 }, { 2, 1, 0, 0 } };
     for (const std::vector<int32_t>& after : expected) {
@@ -89,7 +70,7 @@ TEST_F(ChainDevices, TheSorterRecoloursTheChainOneFollowerEveryStep)
 TEST_F(ChainDevices, ASorterWithoutFollowersIsDoneAtOnce)
 {
     Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
-    sorter->onHeroTouch(hero);
+    sorter->onHeroTouch(hero());
     step(*sorter, 1 / 30.0f);
     EXPECT_TRUE(sorter->isDone());
     EXPECT_TRUE(sorter->isDead());
@@ -100,7 +81,7 @@ TEST_F(ChainDevices, AFollowerJoiningMidSortEndsTheSortWithoutAColour)
     for (int32_t color : { 3, 0 })
         join(color);
     Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
-    sorter->onHeroTouch(hero);
+    sorter->onHeroTouch(hero());
     step(*sorter, 0.15f);
     join(1);
     for (int i = 0; i < 4; ++i)

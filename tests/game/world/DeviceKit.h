@@ -1,16 +1,26 @@
 #pragma once
-// Helpers of the device and pickup tests: a hero standing in its move state on a cell, a device placed and
-// started in the play controller, and the element a grid object writes into a level file.
+// Helpers of the device and pickup tests: their room, a hero standing in its move state on a cell, a device
+// placed and started in the play controller, and the element a grid object writes into a level file.
 
 #include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "engine/io/XmlWriter.h"
 #include "support/PlayKit.h"
 
 namespace test {
+
+// Two rows of four cells, the hero's in the top left.
+inline const std::vector<std::string> kDeviceRoom = {
+    "+-+-+-+-+",
+    "|H . . .|",
+    "+ + + + +",
+    "|. . . .|",
+    "+-+-+-+-+",
+};
 
 inline game::HeroWimbit* standingHero(PlayKit& kit, const engine::Point& cell)
 {
@@ -29,6 +39,28 @@ template <typename T> T* placeDevice(PlayKit& kit, const engine::Point& cell)
     device->setLevel(&kit.controller());
     return device.get();
 }
+
+// A play kit on the room (the device room unless given) with the hero standing on its 'H' cell.
+class DeviceRoomTest : public ::testing::Test {
+protected:
+    explicit DeviceRoomTest(const std::vector<std::string>& room = kDeviceRoom)
+        : kit(room)
+    {
+        standingHero(kit, kit.cellOf('H'));
+    }
+
+    game::PlayController& play() { return kit.controller(); }
+    game::HeroWimbit* hero() { return play().getHero(); }
+
+    void step(game::GridObject& object, float dt)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        object.update(frame);
+    }
+
+    PlayKit kit;
+};
 
 inline std::string writtenXml(game::GridObject& object)
 {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "WorldFiles.h"
 #include "engine/core/Exception.h"
+#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/WarpHole.h"
-#include "support/PlayKit.h"
-#include "WorldFiles.h"
 #include "support/CaseName.h"
+#include "support/PlayKit.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "WorldFiles.h"
 #include "engine/io/XmlWriter.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterManifest.h"
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 #include "support/PlayKit.h"
-#include "WorldFiles.h"
 
 namespace {
 

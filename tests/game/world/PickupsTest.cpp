@@ -24,16 +24,12 @@ const std::vector<std::string> kRoom = {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class Pickups : public ::testing::Test {
+class Pickups : public test::DeviceRoomTest {
 protected:
     Pickups()
-        : kit(kRoom)
+        : DeviceRoomTest(kRoom)
     {
-        test::standingHero(kit, kit.cellOf('H'));
     }
-
-    game::PlayController& play() { return kit.controller(); }
-    game::HeroWimbit* hero() { return play().getHero(); }
 
     // Updates the object for the given seconds in frames; the seconds it took to die, or -1.
     float runUntilDead(game::GridObject& object, float seconds, float dt = kFrame)
@@ -46,13 +42,6 @@ protected:
         return object.isDead() ? t : -1.0f;
     }
 
-    void step(game::GridObject& object, float dt)
-    {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        object.update(frame);
-    }
-
     game::JewelPickup* newJewel()
     {
         Ref<game::JewelPickup> jewel = new game::JewelPickup(&play());
@@ -60,8 +49,6 @@ protected:
         jewel->setLevel(&play());
         return jewel.get();
     }
-
-    PlayKit kit;
 };
 
 TEST_F(Pickups, AJewelFliesIdlesBlinksAndDies)

@@ -7,28 +7,20 @@
 #include <vector>
 
 #include "DeviceKit.h"
+#include "game/play/PlayStates.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
 #include "game/world/LevelReader.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayStates.h"
 
 namespace {
 
 using engine::Ref;
 using test::PlayKit;
 
-const std::vector<std::string> kRoom = {
-    "+-+-+-+-+",
-    "|H . . .|",
-    "+ + + + +",
-    "|. . . .|",
-    "+-+-+-+-+",
-};
-
 TEST(PowerUps, OneTouchStartsThePowerUpOnceAndTheDeviceLeaves)
 {
-    PlayKit kit(kRoom);
+    PlayKit kit(test::kDeviceRoom);
     game::HeroWimbit* hero = test::standingHero(kit, kit.cellOf('H'));
     game::PlayController& play = kit.controller();
     Ref<test::StandInMonster> monster
@@ -66,7 +58,7 @@ TEST(PowerUps, TheZapperRunsOutAfterTenSecondsOverTheSpeed)
         float seconds;
     } cases[] = { { 1.0f, 10.0f }, { 2.0f, 5.0f } };
     for (const auto& c : cases) {
-        PlayKit kit(kRoom);
+        PlayKit kit(test::kDeviceRoom);
         game::HeroWimbit* hero = test::standingHero(kit, kit.cellOf('H'));
         game::PlayController& play = kit.controller();
         play.setSpeed(c.speed);
@@ -90,7 +82,7 @@ TEST(PowerUps, TheZapperRunsOutAfterTenSecondsOverTheSpeed)
 
 TEST(PowerUps, TheFallInIsTouchedFromFartherAway)
 {
-    PlayKit kit(kRoom);
+    PlayKit kit(test::kDeviceRoom);
     test::standingHero(kit, kit.cellOf('H'));
     game::PlayController& play = kit.controller();
     game::FallIn* fallIn = test::placeDevice<game::FallIn>(kit, kit.cellOf('H'));
@@ -106,7 +98,7 @@ TEST(PowerUps, TheFallInIsTouchedFromFartherAway)
 
 TEST(PowerUps, TheFamilyWritesItsElementsAndTheFactoryMakesThem)
 {
-    PlayKit kit(kRoom);
+    PlayKit kit(test::kDeviceRoom);
     const struct {
         const char* className;
         const char* element;
@@ -125,7 +117,7 @@ TEST(PowerUps, TheFamilyWritesItsElementsAndTheFactoryMakesThem)
 
 TEST(ColorDevices, ColourNamesReadAndWriteBack)
 {
-    PlayKit kit(kRoom);
+    PlayKit kit(test::kDeviceRoom);
     const struct {
         const char* color; // null: no "color" attribute
         int32_t number;
@@ -160,7 +152,7 @@ TEST(ColorDevices, ColourNamesReadAndWriteBack)
 
 TEST(ColorDevices, TouchingAColourChangerChangesNothing)
 {
-    PlayKit kit(kRoom);
+    PlayKit kit(test::kDeviceRoom);
     test::standingHero(kit, kit.cellOf('H'));
     game::ColorChanger* changer = test::placeDevice<game::ColorChanger>(kit, kit.cellOf('H'));
     kit.controller().testCollisions();

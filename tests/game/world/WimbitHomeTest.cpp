@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "engine/io/XmlWriter.h"
-#include "game/world/GameScreen.h"
-#include "game/world/PlayController.h"
 #include "WorldFiles.h"
+#include "engine/io/XmlWriter.h"
+#include "game/play/PlayController.h"
+#include "game/world/GameScreen.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "game/world/DevicePlayStates.h"
+#include "game/play/DevicePlayStates.h"
 
+#include "engine/ui/ParticleSystem.h"
+#include "game/play/PlayStateContext.h"
 #include "game/world/AutoSort.h"
 #include "game/world/ChainLink.h"
 #include "game/world/ColorFollower.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ void chime(PlayStateContext& owner)
 
 } // namespace
 
-AutoSortState::AutoSortState(PlayController& owner, AutoSort* sorter)
+AutoSortState::AutoSortState(PlayStateContext& owner, AutoSort* sorter)
     : PlayState(owner)
     , m_sorter(sorter)
 {
@@ -48,7 +49,7 @@ void AutoSortState::update(engine::FrameEvent& event)
     m_owner.flow().setState(m_owner.getPlayState());
 }
 
-BubblePopState::BubblePopState(PlayController& owner, int32_t color)
+BubblePopState::BubblePopState(PlayStateContext& owner, int32_t color)
     : PlayState(owner)
     , m_color(color)
 {

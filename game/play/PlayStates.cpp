@@ -1,4 +1,4 @@
-#include "game/world/PlayStates.h"
+#include "game/play/PlayStates.h"
 
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
@@ -6,9 +6,9 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/LevelStartStates.h"
+#include "game/play/PlayStateContext.h"
 #include "game/world/GameServices.h"
-#include "game/world/LevelStartStates.h"
-#include "game/world/PlayStateContext.h"
 
 namespace game {
 
@@ -44,20 +44,7 @@ void PlayingState::update(engine::FrameEvent& event)
 
 void PlayingState::playFrame(engine::FrameEvent& event)
 {
-    m_owner.addLevelTime(event.elapsed);
-    m_owner.updateShrinkTimer(event);
-    m_owner.addLaughTime(event.elapsed);
-    m_owner.onFrame(event);
-    m_owner.spawnBonusLetters(event);
-    steerWithMouse(event);
-    m_owner.updateObjects(event);
-    if (m_owner.flow().hasChanged())
-        return;
-    m_owner.testCollisions();
-    // A death in the collision phase outranks a level cleared in the same frame.
-    if (m_owner.flow().hasChanged())
-        return;
-    if (m_owner.isLevelComplete())
+    if (m_owner.runPlayFrame(event) && m_owner.isLevelComplete())
         onLevelCleared();
 }
 
@@ -71,7 +58,7 @@ void PlayingState::onLevelCleared()
     // A boss that is not dying (the level was cleared by its followers) would never finish.
     for (const engine::Ref<GridObject>& object : m_owner.getMonsters()) {
         auto* boss = dynamic_cast<Monster*>(object.get());
-        if (boss && boss->isDying() && object->getClassRecord().name == "GrandMasterZoog") {
+        if (boss && boss->isBoss() && boss->isDying()) {
             m_owner.flow().setState(new BossDefeatedState(m_owner, object.get()));
             return;
         }

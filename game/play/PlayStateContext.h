@@ -12,10 +12,10 @@
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/play/PlayState.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
-#include "game/world/PlayState.h"
 #include "game/world/PopupBanner.h"
 
 namespace game {
@@ -38,8 +38,6 @@ public:
     bool isBonusLevel() const { return getType() == "bonus"; }
     float getLevelTime() const { return m_levelTime; }
     void addLevelTime(float seconds) { m_levelTime += seconds; }
-    float getLaughTimer() const { return m_laughTimer; }
-    void addLaughTime(float seconds) { m_laughTimer += seconds; }
     float getBonusTime() const { return m_bonusTime; }
     void setBonusTime(float seconds) { m_bonusTime = seconds; }
     // The mouse steering's anchor, a client point of the game's picture.
@@ -65,15 +63,14 @@ public:
     virtual PopupBanner* getBonusTimer() const = 0;
     virtual engine::TextItem* getBonusTimerText() const = 0;
 
-    // The steps of a frame of play, which the states run in their own order.
-    virtual void updateShrinkTimer(engine::FrameEvent& event) = 0;
-    virtual void onFrame(engine::FrameEvent& event) = 0;
-    virtual void spawnBonusLetters(engine::FrameEvent& event) = 0;
+    // One frame of play in its fixed order: the clocks, the shrink timer, the controller's own part, the
+    // bonus letters, the mouse steering, the objects and the collision tests. False when a state switch in
+    // the frame cut it short (a death in the collision phase outranks a level cleared in the same frame).
+    virtual bool runPlayFrame(engine::FrameEvent& event) = 0;
+    // The parts of a frame that the other states run on their own.
     // The mouse as a joystick around the anchor: held directions, helper arrows and the pull-back.
     virtual void steerWithMouse(engine::FrameEvent& event) = 0;
     virtual void updateObjects(engine::FrameEvent& event) = 0;
-    // The collision tests of one frame, in their fixed order.
-    virtual void testCollisions() = 0;
     virtual bool isLevelComplete() = 0;
     virtual void updateFollowers(engine::FrameEvent& event) = 0;
     virtual void sweepDeadObjects() = 0;
@@ -109,7 +106,6 @@ public:
 
 protected:
     float m_levelTime = 0.0f;
-    float m_laughTimer = 0.0f;
     float m_bonusTime = 0.0f;
 
 private:

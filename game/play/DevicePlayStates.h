@@ -3,18 +3,18 @@
 // until the sort is done, and the colour pop's, which releases the caged followers of one colour one after
 // another. Both show a notice and return to the level's playing state.
 
-#include "game/world/PlayState.h"
+#include "game/play/PlayState.h"
 #include "game/world/PopupBanner.h"
 
 namespace game {
 
 class AutoSort;
 class GridObject;
-class PlayController;
+class PlayStateContext;
 
 class AutoSortState : public PlayState {
 public:
-    AutoSortState(PlayController& owner, AutoSort* sorter);
+    AutoSortState(PlayStateContext& owner, AutoSort* sorter);
     const char* getName() const override { return "AutoSortState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;
@@ -26,7 +26,7 @@ private:
 
 class BubblePopState : public PlayState {
 public:
-    BubblePopState(PlayController& owner, int32_t color);
+    BubblePopState(PlayStateContext& owner, int32_t color);
     const char* getName() const override { return "BubblePopState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;

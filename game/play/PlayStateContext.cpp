@@ -1,4 +1,4 @@
-#include "game/world/PlayStateContext.h"
+#include "game/play/PlayStateContext.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/SineWobble.h"

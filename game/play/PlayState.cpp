@@ -1,6 +1,6 @@
-#include "game/world/PlayState.h"
+#include "game/play/PlayState.h"
 
-#include "game/world/PlayStateContext.h"
+#include "game/play/PlayStateContext.h"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
+#include "game/play/DevicePlayStates.h"
+#include "game/play/PlayController.h"
 #include "game/world/AutoSort.h"
-#include "game/world/DevicePlayStates.h"
 #include "game/world/LetterPickup.h"
-#include "game/world/PlayController.h"
 #include "game/world/PopupPlacement.h"
 
 namespace game {
@@ -81,7 +81,7 @@ void PlayController::onJewelPickup(int32_t points, const engine::Vec2& point)
 
 void PlayController::awardChainBonus(const engine::Vec2& point)
 {
-    showBadge(*this, "CHAIN BONUS!\\n500", point, 3);
+    showBadge(getSplats(), getMaze(), "CHAIN BONUS!\\n500", point, 3);
     m_playerState->addScore(500, true);
     if (m_hud)
         m_hud->addToScore(500);

@@ -3,7 +3,7 @@
 // intro with its cage, special and monster rounds and the shuffle, the wait for the hero and the countdown.
 
 #include "engine/core/Ref.h"
-#include "game/world/PlayState.h"
+#include "game/play/PlayState.h"
 
 namespace game {
 

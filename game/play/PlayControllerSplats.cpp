@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/StringUtils.h"
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 #include "game/world/PopupPlacement.h"
 
 namespace game {
@@ -78,7 +78,7 @@ engine::Splat* PlayController::createScoreSplat(
 
 void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
 {
-    showBadge(*this, engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
+    showBadge(getSplats(), getMaze(), engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
 }
 
 } // namespace game

@@ -1,4 +1,4 @@
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "SilentSound.h"
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
 #include "game/creatures/HeroStates.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayStates.h"
+#include "game/world/SilentSound.h"
 #include "game/world/Theme.h"
 #include "support/PlayKit.h"
 

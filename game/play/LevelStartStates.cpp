@@ -1,12 +1,12 @@
-#include "game/world/LevelStartStates.h"
+#include "game/play/LevelStartStates.h"
 
 #include "engine/core/StringUtils.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/PlayStateContext.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayStateContext.h"
-#include "game/world/PlayStates.h"
 
 namespace game {
 
@@ -50,7 +50,7 @@ void stepCurrentFollower(PlayStateContext& owner, engine::Ref<GridObject>& follo
 int32_t cageType(GridObject* cage)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    return spawner ? spawner->getType() : 0;
+    return spawner ? spawner->getType() : CageOrdinary;
 }
 
 } // namespace
@@ -130,7 +130,7 @@ bool spawnMonstersStep(PlayStateContext& owner, engine::Ref<GridObject>& current
     auto* monster = dynamic_cast<Monster*>(current.get());
     if (monster && !monster->hasSpawned())
         return false;
-    if (bossRule && current->getClassRecord().name == "GrandMasterZoog") {
+    if (bossRule && monster && monster->isBoss()) {
         owner.setMaxLetters(25);
         owner.setLetterInterval(3.0f, 5.0f);
     }
@@ -188,7 +188,7 @@ void BonusCageState::update(engine::FrameEvent& event)
     const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
     auto ordinary = [&](size_t index) {
         const int32_t type = cageType(cages[index].get());
-        return type != 1 && type != 2;
+        return type != CageBomb && type != CageExtraLife;
     };
     if (!m_follower) {
         while (m_cage < cages.size() && !ordinary(m_cage))
@@ -244,7 +244,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
     }
     while (m_cage < cages.size()) {
         const int32_t type = cageType(cages[m_cage].get());
-        if (type == 1 || type == 2) {
+        if (type == CageBomb || type == CageExtraLife) {
             m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.15f);
             if (m_follower)
                 return;

@@ -1,4 +1,4 @@
-#include "game/world/RetroController.h"
+#include "game/play/RetroController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/LevelStartStates.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameServices.h"
-#include "game/world/LevelStartStates.h"
-#include "game/world/PlayStates.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 #include <algorithm>
 
@@ -13,15 +13,15 @@
 #include "game/creatures/Monster.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/WanderMover.h"
+#include "game/play/LevelStartStates.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/Device.h"
 #include "game/world/GameServices.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Home.h"
-#include "game/world/LevelStartStates.h"
 #include "game/world/MonsterSource.h"
 #include "game/world/ObjectFactory.h"
-#include "game/world/PlayStates.h"
 #include "game/world/Projectile.h"
 
 namespace game {
@@ -63,6 +63,7 @@ PlayController::PlayController(GameScreen* screen)
     WanderMover::registerAsWanderer();
     registerMonsterClasses();
     setMaze(new Maze());
+    setPlayEvents(this);
     if (m_gameScreen) {
         m_gameScreen->setMaze(getMaze());
         m_gameScreen->actionSignal.connect(this, &PlayController::onCommand);
@@ -376,6 +377,21 @@ void PlayController::endChainShrink()
     m_chainShrink = false;
 }
 
+bool PlayController::runPlayFrame(engine::FrameEvent& event)
+{
+    addLevelTime(event.elapsed);
+    updateShrinkTimer(event);
+    m_laughTimer += event.elapsed;
+    onFrame(event);
+    spawnBonusLetters(event);
+    steerWithMouse(event);
+    updateObjects(event);
+    if (m_flow.hasChanged())
+        return false;
+    testCollisions();
+    return !m_flow.hasChanged();
+}
+
 void PlayController::updateObjects(engine::FrameEvent& event)
 {
     const ObjectList copy = getObjects();
@@ -549,7 +565,7 @@ bool PlayController::bringInHero()
 GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    engine::Ref<Follower> follower = makeFollower(this, spawner ? spawner->getType() : 0);
+    engine::Ref<Follower> follower = makeFollower(this, spawner ? spawner->getType() : CageOrdinary);
     if (!follower)
         return nullptr;
     addObject(follower.get());

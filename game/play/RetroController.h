@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/core/Ref.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayState.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayState.h"
 
 namespace game {
 

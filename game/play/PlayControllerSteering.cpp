@@ -7,8 +7,8 @@
 
 #include "engine/core/App.h"
 #include "game/creatures/HeroWimbit.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameServices.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 

@@ -10,11 +10,11 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameServices.h"
 #include "game/world/Home.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayStates.h"
 
 namespace game {
 
@@ -267,9 +267,8 @@ bool PlayController::isLevelComplete()
         return true;
     }
     for (const engine::Ref<GridObject>& object : m_monsters) {
-        if (object->getClassRecord().name == "GrandMasterZoog")
-            if (auto* boss = dynamic_cast<Monster*>(object.get()))
-                return boss->isDying();
+        if (auto* boss = dynamic_cast<Monster*>(object.get()); boss && boss->isBoss())
+            return boss->isDying();
     }
     return true;
 }
@@ -281,7 +280,7 @@ int32_t PlayController::rateLevel()
         int32_t count = 0;
         for (const engine::Ref<GridObject>& spawner : m_cageSpawners) {
             auto* cage = dynamic_cast<CageSpawner*>(spawner.get());
-            if (cage && cage->getColor() == color && cage->getType() != 1 && cage->getType() != 2)
+            if (cage && cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
                 ++count;
         }
         target += count * count * 100;

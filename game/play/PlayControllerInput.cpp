@@ -4,8 +4,8 @@
 
 #include "engine/core/App.h"
 #include "game/creatures/HeroWimbit.h"
-#include "game/world/PlayController.h"
-#include "game/world/PlayStates.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayStates.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TextItem.h"
+#include "game/play/PlayState.h"
 #include "game/world/LetterBanner.h"
-#include "game/world/PlayState.h"
 #include "game/world/PopupBanner.h"
 
 namespace game {

@@ -16,10 +16,11 @@
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/play/PlayState.h"
+#include "game/play/PlayStateContext.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
-#include "game/world/PlayState.h"
-#include "game/world/PlayStateContext.h"
+#include "game/world/PlayEvents.h"
 #include "game/world/PlayerState.h"
 #include "game/world/PopupBanner.h"
 #include "game/world/WarpHole.h"
@@ -32,7 +33,7 @@ namespace game {
 
 class HeroWimbit;
 
-class PlayController : public PlayStateContext, public WarpHoleList {
+class PlayController : public PlayStateContext, public PlayEvents, public WarpHoleList {
 public:
     explicit PlayController(GameScreen* screen);
     ~PlayController() override;
@@ -59,7 +60,7 @@ public:
     // The HUD, the start screens and the bonus timer leave the screen; a retired controller calls it.
     virtual void detachHudParts();
     virtual void setSpeed(float factor);
-    virtual float getSpeed() const { return m_speed < 1.0f ? 1.0f : m_speed; }
+    float getSpeed() const override { return m_speed < 1.0f ? 1.0f : m_speed; }
     virtual void startLevel();
 
     virtual void onCommand(const std::string& action);
@@ -74,46 +75,42 @@ public:
     virtual void onHeroAtHome(GridObject* home);
     virtual void onHeroMeetsMonster(GridObject* monster);
     virtual void onMonsterCatchesFollower(GridObject* monster, GridObject* follower);
-    // The hero's zap score (which the hero then doubles) in a splat at the monster.
-    virtual void onMonsterZapped(GridObject* monster);
-    // 500 points in a splat at the monster.
-    virtual void onMonsterBombed(GridObject* monster);
-    // Shakes the screen; within 75 pixels of the bomb the hero dies and followers and monsters are blasted.
-    virtual void explodeBomb(GridObject* bomb);
-    virtual void startZapper();
-    virtual void endZapper();
-    virtual void freezeMonsters();
-    virtual void startChainShrink();
-    virtual void grantExtraLife();
-    virtual float getFollowerSpacing() const { return m_chainShrink ? 6.0f : 23.0f; }
+    void onMonsterZapped(GridObject* monster) override;
+    void onMonsterBombed(GridObject* monster) override;
+    void explodeBomb(GridObject* bomb) override;
+    void startZapper() override;
+    void endZapper() override;
+    void freezeMonsters() override;
+    void startChainShrink() override;
+    void grantExtraLife() override;
+    float getFollowerSpacing() const override { return m_chainShrink ? 6.0f : 23.0f; }
     void killHero(bool laugh) override;
     virtual void killHeroByMonster(GridObject* monster);
-    virtual void onPlayerTrapped();
+    void onPlayerTrapped() override;
     bool isLevelComplete() override;
     virtual int32_t getChainBonusPerFollower() const { return 200; }
-    virtual void revealSecret(const engine::Vec2& point);
+    void revealSecret(const engine::Vec2& point) override;
     virtual void spawnHero();
     bool bringInHero() override;
     GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnMonster(GridObject* spawner) override;
     int32_t rateLevel() override;
-    void onFrame(engine::FrameEvent&) override { }
+    bool runPlayFrame(engine::FrameEvent& event) override;
+    // The controller's own part of a frame of play.
+    virtual void onFrame(engine::FrameEvent&) { }
     void showBonusFailed() override;
     void onBonusTimeUp() override { showBonusFailed(); }
 
     // Devices and pickups.
-    virtual void startAutoSort(GridObject* sorter);
-    // The colour pop of a follower colour: its caged followers burst out one after another.
-    virtual void onBubblePop(int32_t color);
-    virtual void onColorChangerTouched(int32_t) { }
-    virtual void onJewelPickup(int32_t points, const engine::Vec2& point);
-    // The letter of a collected bonus-letter pickup; the whole word gives an extra life.
-    virtual void onLetterPickup(GridObject* letter);
-    // "CHAIN BONUS!" and 500 points for the level, at a point or a cell's centre.
+    void startAutoSort(GridObject* sorter) override;
+    void onBubblePop(int32_t color) override;
+    void onColorChangerTouched(int32_t) override { }
+    void onJewelPickup(int32_t points, const engine::Vec2& point) override;
+    void onLetterPickup(GridObject* letter) override;
+    // "CHAIN BONUS!" and 500 points for the level at a point.
     void awardChainBonus(const engine::Vec2& point);
-    void awardChainBonusAtCell(const engine::Point& cell);
-    // "done/needed" over a chain counter.
-    void showCounterSplat(int32_t done, int32_t needed, const engine::Vec2& point);
+    void awardChainBonusAtCell(const engine::Point& cell) override;
+    void showCounterSplat(int32_t done, int32_t needed, const engine::Vec2& point) override;
 
     // Mouse steering. False builds the four arrows (hidden, on layer 11) and hides the system cursor; true
     // takes the arrows away and shows the system's arrow cursor again.
@@ -129,16 +126,16 @@ public:
 
     WarpHole* findWarpPartner(const WarpHole& hole) override;
     bool isOnWarpHole(const GridObject& object) const;
-    void breakChainAt(GridObject* follower);
-    void notifyFollowerLost();
+    void breakChainAt(GridObject* follower) override;
+    void notifyFollowerLost() override;
     void shakeScreen(float seconds, float amplitude) override;
-    void redrawMaze();
-    void refreshChainColors();
+    void redrawMaze() override;
+    void refreshChainColors() override;
     void updateObjects(engine::FrameEvent& event) override;
     void sweepDeadObjects() override;
     void updateFollowers(engine::FrameEvent& event) override;
-    void updateShrinkTimer(engine::FrameEvent& event) override;
-    void spawnBonusLetters(engine::FrameEvent& event) override;
+    void updateShrinkTimer(engine::FrameEvent& event);
+    void spawnBonusLetters(engine::FrameEvent& event);
     void steerWithMouse(engine::FrameEvent& event) override;
     void interruptPlay();
     void pressDirection(int32_t key) override;
@@ -146,7 +143,8 @@ public:
     void clearHeldDirections() override;
     void restoreCursorPos() override;
     void handlePauseKeys() override;
-    void testCollisions() override;
+    // The collision tests of one frame, in their fixed order.
+    void testCollisions();
     void stopShrinkLoops();
     void startShrinkLoop() override;
     void endChainShrink() override;
@@ -163,7 +161,7 @@ public:
     HeroWimbit* getHero() const override { return m_hero.get(); }
     GameScreen* getGameScreen() const override { return m_gameScreen.get(); }
     GameHud* getHud() const override { return m_hud.get(); }
-    const std::vector<int32_t>& getHeldDirections() const { return m_heldDirections; }
+    const std::vector<int32_t>& getHeldDirections() const override { return m_heldDirections; }
     bool isDirectionHeld(int32_t direction) const;
     PlayFlowHolder& flow() override { return m_flow; }
     PlayState* getPlayState() const override { return m_playState.get(); }
@@ -217,6 +215,8 @@ private:
 
     engine::Ref<GameScreen> m_gameScreen;
     float m_letterTimer = 0.0f;
+    // Since the monsters last laughed at a follower they caught.
+    float m_laughTimer = 0.0f;
     int32_t m_lettersSpawned = 0;
     float m_speed = 1.0f;
     engine::SoundHandle* m_shrinkLoop = nullptr;

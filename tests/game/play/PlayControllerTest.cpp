@@ -1,4 +1,4 @@
-#include "game/world/PlayController.h"
+#include "game/play/PlayController.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,13 +8,13 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
-#include "game/world/Theme.h"
 #include "game/creatures/HeroStates.h"
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/ChainCounter.h"
-#include "game/world/PlayStates.h"
-#include "support/PlayKit.h"
+#include "game/world/Theme.h"
 #include "support/CaseName.h"
+#include "support/PlayKit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world/RetroController.h"
+#include "game/play/RetroController.h"
 
 #include <cmath>
 #include <filesystem>
@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/PlayStates.h"
-#include "support/PlayKit.h"
+#include "game/world/DeviceKit.h"
 #include "support/CaseName.h"
+#include "support/PlayKit.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ using engine::Ref;
 using engine::Vec2;
 using test::PlayKit;
 using test::StandInFollower;
-
-const std::vector<std::string> kRoom = {
-    "+-+-+-+-+",
-    "|H . . .|",
-    "+ + + + +",
-    "|. . . .|",
-    "+-+-+-+-+",
-};
 
 // A follower that the retro controller can free: only while caged; it notes every offer. It comes out of
 // its cage after a number of updates and notes how it was started.
@@ -42,7 +35,7 @@ public:
         freed = true;
         return true;
     }
-    void startSpawn(game::PlayController*, game::GridObject*, float speed, float spawnTime) override
+    void startSpawn(game::PlayEvents*, game::GridObject*, float speed, float spawnTime) override
     {
         note("spawn speed " + std::to_string(speed).substr(0, 4) + " time " + std::to_string(spawnTime).substr(0, 4));
     }
@@ -58,7 +51,7 @@ class SlowMonster : public test::StandInMonster {
 public:
     using StandInMonster::StandInMonster;
 
-    void spawnAt(game::PlayController*, game::GridObject*, bool intro) override
+    void spawnAt(game::PlayEvents*, game::GridObject*, bool intro) override
     {
         note(intro ? "spawn intro" : "spawn");
     }
@@ -153,7 +146,7 @@ protected:
 
     bool isIn(const char* state) { return std::string(kit.stateName()) == state; }
 
-    PlayKit kit { kRoom, &makeRetro };
+    PlayKit kit { test::kDeviceRoom, &makeRetro };
 };
 
 struct RunCase {

@@ -4,8 +4,8 @@
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
 #include "engine/ui/SlideFader.h"
+#include "game/play/PlayController.h"
 #include "game/world/GameServices.h"
-#include "game/world/PlayController.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/PlayStates.h"
+#include "game/play/PlayStates.h"
 #include "support/PlayKit.h"
 
 namespace {
