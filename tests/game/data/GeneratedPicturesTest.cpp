@@ -286,6 +286,84 @@ TEST_F(GeneratedPictures, EachHeroHasOneBodyColourOnEveryScreen)
     }
 }
 
+namespace {
+
+// The shapes of every picture description, by picture: each shape's element name and its fill.
+class PictureShapes : public XmlDefaultHandler {
+public:
+    explicit PictureShapes(std::map<std::string, std::vector<std::pair<std::string, std::string>>>& pictures)
+        : m_pictures(pictures)
+    {
+    }
+    void startElement(const std::string& name, const AttributeSet& a) override
+    {
+        if (name == "picture")
+            m_current = &m_pictures[a.getString("name", "")];
+        else if (m_current && !a.getString("fill", "").empty())
+            m_current->emplace_back(name, a.getString("fill", ""));
+    }
+    void endElement(const std::string& name) override
+    {
+        if (name == "picture")
+            m_current = nullptr;
+    }
+
+private:
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>>& m_pictures;
+    std::vector<std::pair<std::string, std::string>>* m_current = nullptr;
+};
+
+} // namespace
+
+// One hero, one look, in the descriptions: every picture of a hero (the chooser's buttons, the story's
+// portraits and unlock notice, the walking frames the HUD and the help pages show too) paints the hero's body
+// colour and its own marks, and no other hero's marks; a mark on the face is not seen from behind.
+TEST_F(GeneratedPictures, EachHeroWearsItsOwnMarksInEveryPicture)
+{
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> pictures;
+    PictureShapes reader(pictures);
+    for (const char* file : {"heroes.xml", "story.xml", "wimbits.xml"})
+        app.parseDiskXmlFile((data / "art" / file).string(), &reader);
+    struct Mark {
+        const char* element;
+        const char* fill;
+        bool onTheFace;
+    };
+    const std::map<std::string, std::vector<Mark>> marks = {
+        {"Derad", {{"ellipse", "leaf", false}}},
+        {"Dizzy", {{"circle", "Purple+0.2", false}, {"circle", "Blue+0.3", false}}},
+        {"Rizzo", {{"roundRect", "wood-0.3", false}}},
+        {"Bozz", {{"polygon", "Yellow", false}}},
+        {"Doc", {{"circle", "white/0.25", true}}},
+    };
+    const auto paints = [](const std::vector<std::pair<std::string, std::string>>& shapes, const Mark& mark) {
+        return std::find(shapes.begin(), shapes.end(), std::make_pair(std::string(mark.element), std::string(mark.fill)))
+            != shapes.end();
+    };
+    for (const auto& [hero, own] : marks) {
+        std::vector<std::string> names = {"hero" + hero + "Up", "hero" + hero + "Over", "portrait" + hero,
+            "portrait" + hero + "Large", "portrait" + hero + "Unlock"};
+        for (const char* facing : {"North", "East", "South", "West"})
+            for (int32_t frame = 0; frame < 4; ++frame)
+                names.push_back(hero + facing + std::to_string(frame));
+        for (const std::string& name : names) {
+            ASSERT_TRUE(pictures.count(name)) << name << " is described";
+            const auto& shapes = pictures.at(name);
+            const bool fromBehind = name.find("North") != std::string::npos;
+            EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
+                [&](const auto& s) { return s.second.rfind("hero" + hero, 0) == 0; }))
+                << name << " has " << hero << "'s body colour";
+            for (const Mark& mark : own)
+                if (!(mark.onTheFace && fromBehind))
+                    EXPECT_TRUE(paints(shapes, mark)) << name << " wears " << hero << "'s " << mark.fill << " " << mark.element;
+            for (const auto& [other, theirs] : marks)
+                for (const Mark& mark : theirs)
+                    if (other != hero)
+                        EXPECT_FALSE(paints(shapes, mark)) << name << " wears " << other << "'s " << mark.fill;
+        }
+    }
+}
+
 // A 6 by 4 maze drawn as the maze renderer draws it (floor, shadows, then every sprite by its lower edge),
 // written beside the data tree for a look by eye.
 TEST_F(GeneratedPictures, SmallMazeLooksRight)
