@@ -93,9 +93,10 @@ public:
     virtual void onBonusTimeUp() = 0;
     virtual int32_t rateLevel() = 0;
     virtual void shakeScreen(float seconds, float amplitude) = 0;
-    // A notice on layer 8: a text popping up over the point, shown until hidden or for the seconds given;
-    // the text is in the theme's font of that name, over its image of the badge name when one is given.
-    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,
+    // A notice on layer 8: a text popping up over the point (moved as little as keeps its flight inside the
+    // maze and clear of the popups in flight), shown until hidden or for the seconds given; the text is in
+    // the theme's font of that name, over its image of the badge name when one is given.
+    PopupBanner* showNotice(const std::string& text, const engine::Vec2& near, bool shadow,
         const char* font = "levelClearFont", const char* badge = nullptr);
 
     virtual void pressDirection(int32_t key) = 0;

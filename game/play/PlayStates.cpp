@@ -3,18 +3,22 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
+#include "engine/graphics/Font.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/play/LevelStartStates.h"
 #include "game/play/PlayStateContext.h"
 #include "game/world/GameServices.h"
+#include "game/world/PopupPlacement.h"
 
 namespace game {
 
 namespace {
 
 constexpr int32_t kSpace = 32;
+// How far a banner's letters bob above and below their row.
+constexpr float kLetterBob = 5.0f;
 
 } // namespace
 
@@ -181,11 +185,18 @@ void BannerState::showBanner(const std::string& text, float delay, float spacing
     m_banner = new LetterBanner();
     Theme* theme = m_owner.getTheme();
     Theme* creatures = m_owner.getCreatureTheme();
-    m_banner->setText(text, delay, spacing, theme ? theme->getFont("levelClearFont") : nullptr,
+    engine::Font* font = theme ? theme->getFont("levelClearFont") : nullptr;
+    m_banner->setText(text, delay, spacing, font,
         creatures ? creatures->getParticleEffectDef("freeFxYellow") : nullptr, 0.0f);
     if (GameScreen* screen = m_owner.getGameScreen())
         screen->addToLayer(11, m_banner.get());
-    m_banner->show(point);
+    // The letters stand a spacing apart from one spacing past the point and bob a few pixels; their row keeps
+    // clear of the splats still rising from the last deliveries.
+    const float half = (font ? static_cast<float>(font->getHeight()) : spacing) / 2.0f + kLetterBob;
+    const engine::RectF extent(spacing / 2.0f, -half, spacing * (static_cast<float>(text.size()) + 0.5f), half);
+    engine::SplatFactory* splats = m_owner.getSplats();
+    const std::vector<engine::RectF> shown = splats ? shownPopups(*splats, kPopupRise) : std::vector<engine::RectF> {};
+    m_banner->show(clearPlace(m_owner.getMaze(), extent, 0.0f, 0.0f, point, shown).value_or(point));
     m_left = false;
     m_wait = 2.5f;
 }

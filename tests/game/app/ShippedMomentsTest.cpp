@@ -171,8 +171,8 @@ TEST_F(ShippedMoments, TheLevelStartShowsEveryTextClearOfTheOthersAtEveryFrame)
     EXPECT_EQ(faults, 0u);
 }
 
-// The last runs of followers home end the level: their splats still fly, by the HUD and in a corner, while
-// ALL CLEAR is spelt over the maze and its letters burst.
+// The last runs of followers home end the level: their splats still fly, by the HUD, in a corner and in the
+// middle with a combo, while ALL CLEAR is spelt over the maze and its letters burst.
 TEST_F(ShippedMoments, TheAllClearLettersShowInsideTheMazeClearOfTheLastDeliveriesAtEveryFrame)
 {
     startPlaying();
@@ -183,6 +183,9 @@ TEST_F(ShippedMoments, TheAllClearLettersShowInsideTheMazeClearOfTheLastDeliveri
         play->showScoreSplat(200, cellCentre(i, height - 1), 1);
     }
     play->showComboSplat(3, cellCentre(width - 2, 0), 1);
+    for (int32_t i = 0; i < 3; ++i)
+        play->showScoreSplat(100, cellCentre(width / 2 - 1 + i, height / 2), 1);
+    play->showComboSplat(3, cellCentre(width / 2, height / 2), 1);
     play->flow().setState(new game::LevelClearState(*play));
     time = 0.0f;
     bool spelt = false;
@@ -195,21 +198,38 @@ TEST_F(ShippedMoments, TheAllClearLettersShowInsideTheMazeClearOfTheLastDeliveri
     EXPECT_EQ(faults, 0u);
 }
 
-// An extra life shows its notice where the hero stands, inside the maze and clear of the HUD.
-TEST_F(ShippedMoments, TheOneUpNoticeShowsInsideTheMazeAtEveryFrame)
+// An extra life shows its notice where the hero stands, moved as little as keeps it inside the maze, clear of
+// the HUD and of a score splat at the same spot.
+TEST_F(ShippedMoments, TheOneUpNoticeShowsInsideTheMazeClearOfTheSplatsAtEveryFrame)
 {
     startPlaying();
     ASSERT_NE(play->getHero(), nullptr);
-    play->getHero()->setPosition(cellCentre(play->getMaze()->getWidth() / 2, play->getMaze()->getHeight() / 2));
-    play->grantExtraLife();
-    time = 0.0f;
-    bool shown = false;
-    for (int32_t i = 0; i < 45; ++i) {
-        frame("a 1-Up in the middle", false);
-        for (const test::DrawnPart& part : test::drawnParts(*root))
-            shown = shown || (part.isText && part.banner && part.what == "1-Up!");
+    const int32_t width = play->getMaze()->getWidth();
+    const int32_t height = play->getMaze()->getHeight();
+    const struct {
+        const char* where;
+        int32_t x, y;
+        bool splat;
+    } cases[] = {
+        { "a 1-Up in the middle", width / 2, height / 2, false },
+        { "a 1-Up on the top row", width / 2, 0, false },
+        { "a 1-Up in the bottom left corner", 0, height - 1, false },
+        { "a 1-Up over a delivery's splat", width / 2, height / 2, true },
+    };
+    for (const auto& c : cases) {
+        play->getHero()->setPosition(cellCentre(c.x, c.y));
+        if (c.splat)
+            play->showScoreSplat(300, cellCentre(c.x, c.y), 1);
+        play->grantExtraLife();
+        time = 0.0f;
+        bool shown = false;
+        for (int32_t i = 0; i < 60; ++i) {
+            frame(c.where, false);
+            for (const test::DrawnPart& part : test::drawnParts(*root))
+                shown = shown || (part.isText && part.banner && part.what == "1-Up!");
+        }
+        EXPECT_TRUE(shown) << c.where << ": the notice was seen";
     }
-    EXPECT_TRUE(shown) << "the notice was seen";
     EXPECT_EQ(faults, 0u);
 }
 

@@ -353,13 +353,18 @@ TEST_F(GeneratedPictures, EachHeroWearsItsOwnMarksInEveryPicture)
             EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
                 [&](const auto& s) { return s.second.rfind("hero" + hero, 0) == 0; }))
                 << name << " has " << hero << "'s body colour";
-            for (const Mark& mark : own)
-                if (!(mark.onTheFace && fromBehind))
+            for (const Mark& mark : own) {
+                if (!(mark.onTheFace && fromBehind)) {
                     EXPECT_TRUE(paints(shapes, mark)) << name << " wears " << hero << "'s " << mark.fill << " " << mark.element;
-            for (const auto& [other, theirs] : marks)
-                for (const Mark& mark : theirs)
-                    if (other != hero)
+                }
+            }
+            for (const auto& [other, theirs] : marks) {
+                for (const Mark& mark : theirs) {
+                    if (other != hero) {
                         EXPECT_FALSE(paints(shapes, mark)) << name << " wears " << other << "'s " << mark.fill;
+                    }
+                }
+            }
         }
     }
 }
