@@ -156,10 +156,9 @@ public:
     void setLevelNumber(int32_t number) { m_levelNumber = number; }
     void setLevelTheme(GameTheme* theme) { m_levelTheme = theme; }
     // GameServices: the mode and level results as play code asks for them.
-    int32_t getMode() override { return m_mode; }
+    int32_t getMode() const override { return m_mode; }
     void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
 
-    int32_t getMode() const { return m_mode; }
     void setMode(int32_t mode) { m_mode = mode; }
     int32_t getStartLevel() const { return m_startLevel; }
     void setStartLevel(int32_t level) { m_startLevel = level; }
