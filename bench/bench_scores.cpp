@@ -1,20 +1,31 @@
 // The score service in this process on 127.0.0.1, against a loaded database (full tables in both modes and
 // twenty thousand tokens seen): fetches and submissions per second from one client and from several, on a new
-// connection per request (kept:0) and on a connection kept open (kept:1), and a mixed load of 50 clients with
-// 200 requests each (every tenth a submission) under which a fetch's 99th percentile is measured.
+// connection per request (kept:0) and on a connection kept open (kept:1), and mixed loads (every tenth
+// request a submission) under which a fetch's 99th percentile is measured.
 //
-// The 50 clients are closed loop: each sends its next request as soon as its previous reply is complete.
-// Two client threads drive them over epoll, 25 each, so that what is measured is the service and not 50
-// client threads competing with it for the cores. A fetch's time runs from its connect (new connection) or
-// its first byte sent (kept connection) to the last byte of its reply.
-// - BM_MixedLoad50Clients/kept:1: each client keeps its connection open between requests, as a client
-//   fetching several tables does, and opens a new one when the service closes it (after its requests per
-//   connection). "ratio scores_fetch_p99_vs_frame" is a frame (33 ms) over that percentile.
-// - BM_MixedLoad50Clients/kept:0: each request on a new connection that asks to be closed, a client that
-//   keeps nothing; "ratio scores_fetch_p99_vs_frame_new_connection".
-// - BM_MixedLoad500Clients/kept:0: 500 such clients at once, 20 requests each; "ratio
-//   scores_fetch_p99_vs_frame_500_clients". Each row counts the connections the kernel dropped for a full
-//   listen queue meanwhile (listen_overflows).
+// Two client threads drive the mixed loads' clients over epoll, half each, so that what is measured is the
+// service and not hundreds of client threads competing with it for the cores.
+// - BM_MixedLoad50Clients: 50 clients with 200 requests each, closed loop: each sends its next request as
+//   soon as its previous reply is complete, and a fetch's time runs from its connect (new connection) or
+//   its first byte sent (kept connection) to the last byte of its reply. So the row measures the service
+//   flat out, and its percentile holds the time a request waits behind the other clients' requests.
+//   - kept:1: each client keeps its connection open between requests, as a client fetching several tables
+//     does, and opens a new one when the service closes it (after its requests per connection). "ratio
+//     scores_fetch_p99_vs_frame" is a frame (33 ms) over that percentile.
+//   - kept:0: each request on a new connection that asks to be closed, a client that keeps nothing; "ratio
+//     scores_fetch_p99_vs_frame_new_connection".
+// - BM_MixedLoad500Clients/kept:0: 500 clients on new connections, 20 requests each, paced (open loop), as
+//   game clients are: each sends on its own schedule, one request every 125 ms, 4000 requests/s in all,
+//   whatever the replies do; a request whose client still waits for its previous reply goes as soon as
+//   that reply is complete. A fetch's time runs from its scheduled moment to the last byte of its reply, so
+//   a stall (a connect the kernel dropped and retried a second later, a loop that kept connections
+//   waiting, a client thread that could not send in time) counts in full for every request it held up.
+//   "ratio scores_fetch_p99_vs_frame_500_clients" is a frame over its percentile, and "ratio
+//   scores_fetch_p99_500_clients_vs_50" five times the 50 clients' percentile on new connections over it
+//   (above 1: the crowd's fetches stay within five times that). offered_per_s is the schedule's rate,
+//   send_late_max_ms the longest a request went after its moment, open_max the most requests open at once.
+// Each mixed row counts the connections the kernel dropped for a full listen queue meanwhile
+// (listen_overflows).
 
 #include <benchmark/benchmark.h>
 
@@ -247,26 +258,50 @@ void BM_Submit(benchmark::State& state)
 }
 BENCHMARK(BM_Submit)->ArgName("kept")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(8);
 
-// Closed-loop clients on one thread: each sends its next request when its previous reply is complete.
+// How the clients send. Closed loop (no period): each sends its next request as soon as its previous reply is
+// complete, and a request's time runs from its connect or first byte sent. Paced (a period): of the clients
+// all at once (every thread's), client n sends its request k at start + (n / clients + k) * period, or as
+// soon as its previous reply is complete when that is later, and the time runs from the scheduled moment.
+struct Pace {
+    Clock::duration period{};
+    int clients = 0;
+    Clock::time_point start;
+};
+
+// Clients on one thread, driven over epoll.
 class ClientLoad {
 public:
     // Clients numbered from first; every tenth request of each is a submission, the clients taking turns.
-    ClientLoad(int port, int first, int clients, int requests, bool keep)
-        : m_port(port), m_first(first), m_requests(requests), m_keep(keep), m_running(size_t(clients)),
-          m_clients(size_t(clients))
+    ClientLoad(int port, int first, int clients, int requests, bool keep, Pace pace = {})
+        : m_port(port), m_first(first), m_requests(requests), m_keep(keep), m_pace(pace),
+          m_running(size_t(clients)), m_clients(size_t(clients))
     {
         m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     }
     ~ClientLoad() { ::close(m_epoll); }
 
+    // Gives up 10 s after the last progress (paced: after the last scheduled request, too).
     void run()
     {
-        for (size_t i = 0; i < m_clients.size(); ++i)
-            begin(i);
+        const bool paced = m_pace.period > Clock::duration::zero();
+        if (!paced) {
+            for (size_t i = 0; i < m_clients.size(); ++i)
+                begin(i);
+        }
         epoll_event events[64];
         auto progressed = Clock::now();
         while (m_running > 0 && Clock::now() - progressed < std::chrono::seconds(10)) {
-            const int n = ::epoll_wait(m_epoll, events, 64, 1000);
+            timespec wait{1, 0};
+            if (paced && m_dueRequest < m_requests) {
+                startDue();
+                const auto due = scheduled(m_dueClient, m_dueRequest);
+                const auto left = std::max(Clock::duration::zero(), due - Clock::now());
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+                wait = {std::min<time_t>(seconds.count(), 1),
+                        long(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+                progressed = Clock::now();
+            }
+            const int n = ::epoll_pwait2(m_epoll, events, 64, &wait, nullptr);
             for (int e = 0; e < n; ++e) {
                 onEvent(size_t(events[e].data.u64), events[e].events);
                 progressed = Clock::now();
@@ -281,11 +316,17 @@ public:
 
     std::vector<double> fetchSeconds;
     int64_t failed = 0;
+    // Paced: the longest a request was sent after its scheduled moment, and the most requests of all
+    // threads open at once.
+    double lateSeconds = 0.0;
+    static inline std::atomic<int> open{0};
+    static inline std::atomic<int> mostOpen{0};
 
 private:
     struct Client {
         int fd = -1;
         int done = 0;
+        bool active = false;
         bool submit = false;
         uint32_t watching = 0;
         std::string out;
@@ -294,14 +335,45 @@ private:
         Clock::time_point began;
     };
 
+    Clock::time_point scheduled(size_t i, int request) const
+    {
+        const double place = double(m_first + int(i)) / double(m_pace.clients) + double(request);
+        return m_pace.start + std::chrono::duration_cast<Clock::duration>(m_pace.period * place);
+    }
+
+    // Sends the requests whose moment has come, in the order of their moments (a client's request k comes
+    // before request k of the client after it), unless their client still waits for its previous reply.
+    void startDue()
+    {
+        const auto now = Clock::now();
+        while (m_dueRequest < m_requests && scheduled(m_dueClient, m_dueRequest) <= now) {
+            const Client& c = m_clients[m_dueClient];
+            if (!c.active && c.done == m_dueRequest)
+                begin(m_dueClient);
+            if (++m_dueClient == m_clients.size()) {
+                m_dueClient = 0;
+                ++m_dueRequest;
+            }
+        }
+    }
+
     void begin(size_t i)
     {
         Client& c = m_clients[i];
+        c.active = true;
         c.submit = (c.done + m_first + int(i)) % 10 == 0;
         c.out = c.submit ? nextSubmission(m_keep) : (m_keep ? kFetch : kFetchClosing);
         c.sent = 0;
         c.reader = ReplyReader();
         c.began = Clock::now();
+        if (m_pace.period > Clock::duration::zero()) {
+            const auto due = scheduled(i, c.done);
+            lateSeconds = std::max(lateSeconds, std::chrono::duration<double>(c.began - due).count());
+            c.began = due;
+            const int now = ++open;
+            for (int most = mostOpen.load(); now > most && !mostOpen.compare_exchange_weak(most, now);) {
+            }
+        }
         if (c.fd < 0) {
             c.fd = connectTo(m_port, false);
             if (c.fd < 0) {
@@ -404,16 +476,25 @@ private:
 
     void next(size_t i)
     {
-        if (++m_clients[i].done < m_requests)
-            begin(i);
-        else
+        Client& c = m_clients[i];
+        c.active = false;
+        const bool paced = m_pace.period > Clock::duration::zero();
+        if (paced)
+            --open;
+        if (++c.done >= m_requests)
             --m_running;
+        else if (!paced || scheduled(i, c.done) <= Clock::now())
+            begin(i);
     }
 
     int m_port;
     int m_first;
     int m_requests;
     bool m_keep;
+    Pace m_pace;
+    // Paced: the next scheduled request, client and number.
+    size_t m_dueClient = 0;
+    int m_dueRequest = 0;
     int m_epoll = -1;
     size_t m_running;
     std::vector<Client> m_clients;
@@ -447,19 +528,24 @@ int64_t listenOverflows()
 }
 
 // The clients at once, each with its requests, every tenth a submission; the fetches' 99th percentile.
-double mixedLoad(benchmark::State& state, int clients, int requests, bool keep)
+// Paced when period is above zero: each client sends one request per period on its own schedule.
+double mixedLoad(benchmark::State& state, int clients, int requests, bool keep, Clock::duration period = {})
 {
     const int port = service().port();
     double p99 = 0.0;
     for (auto _ : state) {
         const int64_t overflowsBefore = listenOverflows();
+        // The schedule starts a moment after the threads are made, so that none begins behind it.
+        const Pace pace{period, clients, Clock::now() + std::chrono::milliseconds(20)};
+        ClientLoad::open = 0;
+        ClientLoad::mostOpen = 0;
         std::vector<std::unique_ptr<ClientLoad>> loads;
         for (int t = 0; t < kClientThreads; ++t) {
             const int first = clients * t / kClientThreads;
             loads.push_back(std::make_unique<ClientLoad>(port, first, clients * (t + 1) / kClientThreads - first,
-                                                         requests, keep));
+                                                         requests, keep, pace));
         }
-        const auto start = Clock::now();
+        const auto start = period > Clock::duration::zero() ? pace.start : Clock::now();
         std::vector<std::thread> threads;
         for (const auto& load : loads)
             threads.emplace_back([&load] { load->run(); });
@@ -468,9 +554,11 @@ double mixedLoad(benchmark::State& state, int clients, int requests, bool keep)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         std::vector<double> all;
         int64_t failed = 0;
+        double late = 0.0;
         for (const auto& load : loads) {
             all.insert(all.end(), load->fetchSeconds.begin(), load->fetchSeconds.end());
             failed += load->failed;
+            late = std::max(late, load->lateSeconds);
         }
         std::sort(all.begin(), all.end());
         p99 = all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
@@ -481,6 +569,11 @@ double mixedLoad(benchmark::State& state, int clients, int requests, bool keep)
         state.counters["listen_overflows"] = double(listenOverflows() - overflowsBefore);
         state.counters["requests_per_s"] =
             benchmark::Counter(double(clients * requests), benchmark::Counter::kIsIterationInvariantRate);
+        if (period > Clock::duration::zero()) {
+            state.counters["offered_per_s"] = double(clients) / std::chrono::duration<double>(period).count();
+            state.counters["send_late_max_ms"] = late * 1000.0;
+            state.counters["open_max"] = double(ClientLoad::mostOpen.load());
+        }
     }
     return p99;
 }
@@ -500,11 +593,14 @@ BENCHMARK(BM_MixedLoad50Clients)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// 500 clients at once on new connections, 20 requests each (as many requests as the 50 clients make, and
-// no more connections than loopback has ports to spare): the burst a popular moment brings.
+// 500 clients on new connections, 20 requests each (as many requests as the 50 clients make, and no more
+// connections than loopback has ports to spare), paced: one request every 125 ms each, their schedules
+// spread evenly over the first 125 ms, 4000 requests/s in all. That is about half of what the 50-client row
+// on new connections moves on the busy development machine (8-16k/s), so the service has room for them,
+// and the percentile shows stalls rather than a queue of clients.
 void BM_MixedLoad500Clients(benchmark::State& state)
 {
-    g_fetchP99Crowd = mixedLoad(state, 500, 20, false);
+    g_fetchP99Crowd = mixedLoad(state, 500, 20, false, std::chrono::milliseconds(125));
 }
 BENCHMARK(BM_MixedLoad500Clients)
     ->ArgName("kept")
@@ -525,5 +621,10 @@ int main(int argc, char** argv)
         bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_new_connection", 0.033 / g_fetchP99[0]);
     if (g_fetchP99Crowd > 0.0)
         bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_500_clients", 0.033 / g_fetchP99Crowd);
+    // Five times the 50 clients' percentile on new connections over the 500's: above 1 the crowd is served
+    // within five times the 50 clients' figure.
+    if (g_fetchP99Crowd > 0.0 && g_fetchP99[0] > 0.0)
+        bench::RatioReporter::printRatio("scores_fetch_p99_500_clients_vs_50",
+                                         5.0 * g_fetchP99[0] / g_fetchP99Crowd);
     return 0;
 }
