@@ -2,6 +2,8 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +37,24 @@ int listenBacklog()
     std::ifstream limit("/proc/sys/net/core/somaxconn");
     int value = 0;
     return limit >> value && value > 0 ? value : SOMAXCONN;
+}
+
+// The kernel grows a process's table of descriptors as they are opened, and in a process of several threads
+// each growth waits until every core has passed a quiescent point, every loop's accept waiting with it. Made
+// as large as the connections need at start, before the loops' threads, the table never grows under a crowd.
+void growDescriptorTable(rlim_t needed)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    const rlim_t top = limit.rlim_cur == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_cur);
+    const int some = ::eventfd(0, EFD_CLOEXEC);
+    if (some < 0)
+        return;
+    const int last = ::fcntl(some, F_DUPFD_CLOEXEC, int(top) - 1);
+    if (last >= 0)
+        ::close(last);
+    ::close(some);
 }
 
 // "host:port", "[v6]:port" or ":port" (every address) into its parts; false when it is none of them.
@@ -175,13 +195,15 @@ bool ScoreService::listen(std::string& error)
 }
 
 // Every connection holds a descriptor: the soft limit is raised to what the connections need, or the start
-// is refused while the operator can still see why.
+// is refused while the operator can still see why; then the table is made that large.
 bool ScoreService::fitDescriptorLimit(std::string& error)
 {
     const rlim_t needed = rlim_t(m_config.maxConnections) + rlim_t(2 * m_config.eventLoops) + kSpareDescriptors;
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) {
+        growDescriptorTable(needed);
         return true;
+    }
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < needed) {
         error = "--max-connections " + std::to_string(m_config.maxConnections) + " needs " + std::to_string(needed) +
                 " file descriptors, but at most " + std::to_string(limit.rlim_max) +
@@ -197,6 +219,7 @@ bool ScoreService::fitDescriptorLimit(std::string& error)
     }
     m_log.line("raised the file descriptor limit from " + std::to_string(before) + " to " + std::to_string(needed) +
                " for --max-connections " + std::to_string(m_config.maxConnections));
+    growDescriptorTable(needed);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The service as an operator starts it: the program's --help and --version, the descriptors its connections
-// need, and the systemd unit it ships with.
+// need (the limit and the process's table), and the systemd unit it ships with.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,6 +35,17 @@ int run(const std::string& command, std::string& output)
         output.append(buffer, n);
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The slots of this process's descriptor table ("FDSize" of /proc/self/status); 0 when it is not known.
+size_t descriptorTableSize()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("FDSize:", 0) == 0)
+            return size_t(std::stoul(line.substr(7)));
+    }
+    return 0;
 }
 
 struct ProgramCase {
@@ -94,6 +106,29 @@ TEST(ServiceProgram, TheDescriptorLimitFitsTheConnectionsOrTheStartIsRefused)
         << error;
     EXPECT_NE(error.find("file descriptors, but at most " + std::to_string(original.rlim_max)), std::string::npos)
         << error;
+}
+
+// The table holds every connection's descriptor from the start, so that a first crowd never waits for the
+// kernel to grow it.
+TEST(ServiceProgram, TheDescriptorTableHoldsTheConnectionsFromTheStart)
+{
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    const size_t before = descriptorTableSize();
+    if (before == 0)
+        GTEST_SKIP() << "no FDSize in /proc/self/status here";
+    const size_t connections = std::max<size_t>(2 * before, 2048);
+    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < connections + 1024)
+        GTEST_SKIP() << "the hard descriptor limit here is " << original.rlim_max;
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.maxConnections = connections;
+    {
+        test::RunningService running(config);
+        EXPECT_TRUE(running.started()) << running.error();
+        EXPECT_GE(descriptorTableSize(), connections) << "before the start: " << before;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &original);
 }
 
 // The unit as installed (naming the built program) passes systemd's own check without a remark.
