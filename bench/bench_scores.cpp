@@ -596,7 +596,7 @@ BENCHMARK(BM_MixedLoad50Clients)
 // 500 clients on new connections, 20 requests each (as many requests as the 50 clients make, and no more
 // connections than loopback has ports to spare), paced: one request every 125 ms each, their schedules
 // spread evenly over the first 125 ms, 4000 requests/s in all. That is about half of what the 50-client row
-// on new connections moves on the busy development machine (8-16k/s), so the service has room for them,
+// on new connections moves on the busy development machine (7-16k/s), so the service has room for them,
 // and the percentile shows stalls rather than a queue of clients.
 void BM_MixedLoad500Clients(benchmark::State& state)
 {
