@@ -131,8 +131,8 @@ bool spawnMonstersStep(PlayStateContext& owner, engine::Ref<GridObject>& current
     if (monster && !monster->hasSpawned())
         return false;
     if (bossRule && monster && monster->isBoss()) {
-        owner.setMaxLetters(25);
-        owner.setLetterInterval(3.0f, 5.0f);
+        owner.level().setMaxLetters(25);
+        owner.level().setLetterInterval(3.0f, 5.0f);
     }
     current.reset();
     ++cursor;
@@ -163,10 +163,10 @@ void BonusIntroState::enter()
         timer->show();
     }
     m_wait = 1.5f;
-    m_owner.setBonusTime(static_cast<float>(m_owner.getTimeLimit()));
-    m_owner.getPlayerState()->setBonusTime(m_owner.getBonusTime());
+    m_owner.setBonusTime(static_cast<float>(m_owner.level().getTimeLimit()));
+    m_owner.level().getPlayerState()->setBonusTime(m_owner.getBonusTime());
     if (engine::TextItem* text = m_owner.getBonusTimerText())
-        text->setText(engine::formatChecked("%d", { m_owner.getTimeLimit() }));
+        text->setText(engine::formatChecked("%d", { m_owner.level().getTimeLimit() }));
 }
 
 void BonusIntroState::update(engine::FrameEvent& event)
@@ -230,7 +230,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
             timer->setVisible(false);
         if (GameHud* hud = m_owner.getHud()) {
             hud->setTimerVisible(true);
-            hud->setBonusTime(m_owner.getTimeLimit());
+            hud->setBonusTime(m_owner.level().getTimeLimit());
         }
     }
     const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
@@ -264,7 +264,7 @@ void BonusSpecialState::exit()
 {
     if (GameHud* hud = m_owner.getHud()) {
         hud->setTimerVisible(true);
-        hud->setBonusTime(m_owner.getTimeLimit());
+        hud->setBonusTime(m_owner.level().getTimeLimit());
     }
 }
 
@@ -278,7 +278,7 @@ void BonusShuffleState::update(engine::FrameEvent& event)
             for (const engine::Ref<GridObject>& object : followers)
                 if (Follower* follower = asFollower(object.get()))
                     follower->swapWithNeighbour();
-            if (Theme* theme = m_owner.getTheme())
+            if (Theme* theme = m_owner.level().getTheme())
                 theme->playSound("bonusSwap", 1.0f, 1.0f);
             m_phase = 0;
         }

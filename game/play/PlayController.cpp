@@ -389,7 +389,7 @@ bool PlayController::runPlayFrame(engine::FrameEvent& event)
     if (m_flow.hasChanged())
         return false;
     testCollisions();
-    return !m_flow.hasChanged();
+    return !m_flow.hasChanged() && isLevelComplete();
 }
 
 void PlayController::updateObjects(engine::FrameEvent& event)

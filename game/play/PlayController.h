@@ -33,11 +33,13 @@ namespace game {
 
 class HeroWimbit;
 
-class PlayController : public PlayStateContext, public PlayEvents, public WarpHoleList {
+class PlayController : public Level, public PlayStateContext, public PlayEvents, public WarpHoleList {
 public:
     explicit PlayController(GameScreen* screen);
     ~PlayController() override;
 
+    Level& level() override { return *this; }
+    const Level& level() const override { return *this; }
     void setTheme(Theme* theme) override;
     void addObject(GridObject* object) override;
     void clearObjects() override;
@@ -87,7 +89,7 @@ public:
     void killHero(bool laugh) override;
     virtual void killHeroByMonster(GridObject* monster);
     void onPlayerTrapped() override;
-    bool isLevelComplete() override;
+    virtual bool isLevelComplete();
     virtual int32_t getChainBonusPerFollower() const { return 200; }
     void revealSecret(const engine::Vec2& point) override;
     virtual void spawnHero();
