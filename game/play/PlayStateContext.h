@@ -10,8 +10,7 @@
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/SplatFactory.h"
-#include "engine/ui/TextItem.h"
-#include "engine/ui/TransitionScreen.h"
+#include "game/play/LevelStartBoard.h"
 #include "game/play/PlayState.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
@@ -59,13 +58,8 @@ public:
     virtual GameHud* getHud() const = 0;
     virtual engine::SplatFactory* getSplats() const = 0;
 
-    // The level-start board of the kind, the other one hidden: the level's header and name filled in on the
-    // normal one, and the big centred text, which the countdown writes in, put where its "readyText" was.
-    virtual void showStartScreen(bool bonus) = 0;
-    virtual engine::TransitionScreen* getStartScreen() const = 0;
-    virtual engine::TextItem* getCentreText() const = 0;
-    virtual PopupBanner* getBonusTimer() const = 0;
-    virtual engine::TextItem* getBonusTimerText() const = 0;
+    // The boards that open the level and the bonus level's countdown banner.
+    virtual LevelStartBoard& startBoard() = 0;
 
     // One frame of play in its fixed order: the clocks, the shrink timer, the controller's own part, the
     // bonus letters, the mouse steering, the objects and the collision tests. True when the frame ran to its

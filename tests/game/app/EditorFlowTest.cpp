@@ -157,10 +157,11 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(in<game::EditorTestState>());
     auto* test = dynamic_cast<game::EditorTestState*>(game->getCurrentState());
-    ASSERT_TRUE(framesUntil([&] { return test->getController() && test->getController()->getStartScreen(); }, 60));
+    ASSERT_TRUE(framesUntil(
+        [&] { return test->getController() && test->getController()->startBoard().getStartScreen(); }, 60));
     game::PlayController* play = test->getController();
-    EXPECT_EQ(textOf(play->getStartScreen(), "levelTitleText"), "Fixture Run");
-    EXPECT_EQ(textOf(play->getStartScreen(), "levelHeaderText"), "Test play");
+    EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelTitleText"), "Fixture Run");
+    EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelHeaderText"), "Test play");
     frame();
     EXPECT_EQ(textOf(play->getHud(), "levelText"), "Test play");
     ASSERT_TRUE(framesUntil([&] { return in<game::EditorState>(); }, 600));
