@@ -120,6 +120,8 @@ public:
     engine::Image* getSteerArrow(int32_t index) const;
     // The mouse's directions replace the held list (most recent last) while no arrow key is down.
     void setHeldDirections(std::vector<int32_t> directions) { m_heldDirections = std::move(directions); }
+    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
+    void setSavedCursor(const engine::Vec2& point) override { m_savedCursor = point; }
     bool isAnyDirectionHeld() const;
 
     WarpHole* findWarpPartner(const WarpHole& hole) override;
@@ -205,6 +207,7 @@ private:
     // Stops the chain-shrink loops and lets go of their voices.
     void forgetShrinkLoops();
 
+    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
     engine::Ref<GameScreen> m_gameScreen;
     float m_letterTimer = 0.0f;
     // Since the monsters last laughed at a follower they caught.

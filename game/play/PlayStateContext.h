@@ -44,8 +44,7 @@ public:
     float getBonusTime() const { return m_bonusTime; }
     void setBonusTime(float seconds) { m_bonusTime = seconds; }
     // The mouse steering's anchor, a client point of the game's picture.
-    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
-    void setSavedCursor(const engine::Vec2& point) { m_savedCursor = point; }
+    virtual void setSavedCursor(const engine::Vec2& point) = 0;
 
     virtual const ObjectList& getCageSpawners() const = 0;
     virtual const ObjectList& getMonsterSpawners() const = 0;
@@ -108,9 +107,6 @@ protected:
 
     float m_levelTime = 0.0f;
     float m_bonusTime = 0.0f;
-
-private:
-    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
 };
 
 } // namespace game
