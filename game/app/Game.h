@@ -3,7 +3,7 @@
 // settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
-// World and creature code reach it through GameServices.
+// World and creature code reach it through GameServices, the level editor's states through EditorHost.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/EditorHost.h"
 #include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
 #include "game/app/GameLinks.h"
@@ -50,8 +51,11 @@ namespace game {
 struct LoadingStep;
 class PlayController;
 
-class Game : public engine::SoundGameBase, public engine::SignalReceiver, public GameServices,
-             public HeroChooserHost {
+class Game : public engine::SoundGameBase,
+             public engine::SignalReceiver,
+             public GameServices,
+             public HeroChooserHost,
+             public EditorHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -195,7 +199,6 @@ public:
     engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
     engine::TransitionScreen* getNewUserEntry() const { return m_newUserEntry.get(); }
     HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
-    engine::TransitionScreen* getEditModeChooser() const { return m_editModeChooser.get(); }
     MapScreen* getMapScreen() const { return m_mapScreen.get(); }
     TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
     engine::TransitionScreen* getLevelLoadScreen() const { return m_levelLoadScreen.get(); }
@@ -236,26 +239,26 @@ public:
     GameLinks& getLinks() { return m_links; }
     // The next manifest entry (after the level-end screens).
     void loadNextLevel();
-    // The level editor, offered only when the game starts with -editor; the first "edit" builds it and
-    // its screen. A play-test of its level records, saves and submits nothing.
-    bool isEditorEnabled() const { return m_editorEnabled; }
-    void setEditorEnabled(bool enabled) { m_editorEnabled = enabled; }
-    void openEditor();
     // The map converter as a popup that returns to the current state.
     void openMapConverter();
-    LevelEditor* getLevelEditor() const { return m_levelEditor.get(); }
-    EditorScreen* getEditorScreen() const { return m_editorScreen.get(); }
-    EditorLevelChooser* getEditorLevelChooser() const { return m_editorLevelChooser.get(); }
-    // A world theme over the base theme for an edited level; the editor's own theme for an empty path or
-    // one that fails to load.
-    engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path);
-    // The monster manifest read again, as the editor and its play-test see it.
-    engine::Object* reloadEditorMonsterManifest();
-    void releaseEditor();
-    bool isPlayTesting() const { return m_playTesting; }
-    void setPlayTesting(bool testing) { m_playTesting = testing; }
+    // The level editor's family: the editor and its screens, its themes and its play-tests.
+    EditorHost& editor() { return *this; }
 
 private:
+    // EditorHost.
+    bool isEditorEnabled() const override { return m_editorEnabled; }
+    void setEditorEnabled(bool enabled) override { m_editorEnabled = enabled; }
+    void openEditor() override;
+    void releaseEditor() override;
+    LevelEditor* getLevelEditor() const override { return m_levelEditor.get(); }
+    EditorScreen* getEditorScreen() const override { return m_editorScreen.get(); }
+    EditorLevelChooser* getEditorLevelChooser() const override { return m_editorLevelChooser.get(); }
+    engine::TransitionScreen* getEditModeChooser() const override { return m_editModeChooser.get(); }
+    engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path) override;
+    engine::Object* reloadEditorMonsterManifest() override;
+    bool isPlayTesting() const override { return m_playTesting; }
+    void setPlayTesting(bool testing) override { m_playTesting = testing; }
+
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);
     engine::Ref<GameState> currentState() const;

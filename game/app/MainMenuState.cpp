@@ -212,8 +212,8 @@ void MainMenuState::onCommand(const std::string& text)
     } else if (text == "heroChooseCancel" || text == "mapEditClose" || text == "highScoreDone") {
         queue(m_game->getMainMenu());
     } else if (text == "edit") {
-        if (m_game->isEditorEnabled())
-            m_game->openEditor();
+        if (m_game->editor().isEditorEnabled())
+            m_game->editor().openEditor();
     } else if (text == "options") {
         if (OptionsMenuScreen* options = m_game->getOptionsMenu())
             options->init(m_game, m_game->getSettings());
