@@ -3,7 +3,8 @@
 // settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
-// World and creature code reach it through GameServices, the level editor's states through EditorHost.
+// World and creature code reach it through GameServices, the level editor's states through EditorHost and
+// the menu's high scores through HighScoreHost.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@
 #include "game/app/GameState.h"
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/HeroRules.h"
+#include "game/app/HighScoreHost.h"
 #include "game/app/HighScoreScreen.h"
 #include "game/app/LevelEditor.h"
 #include "game/app/LevelEndBonusScreen.h"
@@ -55,7 +57,8 @@ class Game : public engine::SoundGameBase,
              public engine::SignalReceiver,
              public GameServices,
              public HeroChooserHost,
-             public EditorHost {
+             public EditorHost,
+             public HighScoreHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -169,8 +172,6 @@ public:
     float getSpeedFactor() const { return m_speedFactor; }
     void setSpeedFactor(float factor) { m_speedFactor = factor; }
     void setHeroName(const std::string& name) { m_heroName = name; }
-    int32_t getHighScoreRequest() const { return m_highScoreRequest; }
-    void setHighScoreRequest(int32_t request) { m_highScoreRequest = request; }
     int32_t getSequenceIndex() const { return m_sequenceIndex; }
     void setSequenceIndex(int32_t index) { m_sequenceIndex = index; }
     LevelManifest& getLevelManifest() { return m_levelManifest; }
@@ -220,8 +221,6 @@ public:
     LevelEndNormalScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
     LevelEndBonusScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
     engine::TransitionScreen* getRetroEndScreen() const { return m_retroEndScreen.get(); }
-    HighScoreScreen* getHighScoreScreen() const { return m_highScoreScreen.get(); }
-    engine::TransitionScreen* getHighScoreResetConfirm() const { return m_highScoreResetConfirm.get(); }
 
     // The loading state's table: what start-up did not build, in its order, with its progress values.
     std::vector<LoadingStep> loadingSteps();
@@ -231,10 +230,6 @@ public:
     void enterLevelEnd();
     // The story scene that the story screen was given for the current manifest entry.
     void enterStory();
-    // The running level's total score into the local table of the mode; true when it entered it.
-    bool submitLocalScore(int32_t mode);
-    // The running level's total score to the score service (only with an active player).
-    void submitOnlineScore(int32_t mode);
     // The story, map and level-end screens' way back to the Game.
     GameLinks& getLinks() { return m_links; }
     // The next manifest entry (after the level-end screens).
@@ -243,6 +238,8 @@ public:
     void openMapConverter();
     // The level editor's family: the editor and its screens, its themes and its play-tests.
     EditorHost& editor() { return *this; }
+    // The high scores' family: the score screen, the tables the running game enters and the next table shown.
+    HighScoreHost& highScores() { return *this; }
 
 private:
     // EditorHost.
@@ -258,6 +255,17 @@ private:
     engine::Object* reloadEditorMonsterManifest() override;
     bool isPlayTesting() const override { return m_playTesting; }
     void setPlayTesting(bool testing) override { m_playTesting = testing; }
+
+    // HighScoreHost.
+    int32_t getHighScoreRequest() const override { return m_highScoreRequest; }
+    void setHighScoreRequest(int32_t request) override { m_highScoreRequest = request; }
+    HighScoreScreen* getHighScoreScreen() const override { return m_highScoreScreen.get(); }
+    engine::TransitionScreen* getHighScoreResetConfirm() const override
+    {
+        return m_highScoreResetConfirm.get();
+    }
+    bool submitLocalScore(int32_t mode) override;
+    void submitOnlineScore(int32_t mode) override;
 
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);

@@ -218,7 +218,7 @@ private:
         m_host.click("done");
 
         m_host.click("scores");
-        shootScreen("the high scores", g->getHighScoreScreen());
+        shootScreen("the high scores", g->highScores().getHighScoreScreen());
         m_host.click("highScoreRetro");
         shoot("the retro high scores");
         m_host.click("highScoreDone");
