@@ -183,12 +183,9 @@ public:
     engine::ScreenMgr* getPopupScreenMgr();
     GameSettings* getSettings() const { return m_settings.get(); }
     engine::TransitionScreen* getSplashScreen() const { return m_splashScreen.get(); }
-    engine::Image* getLoadBar() const { return m_loadBar.get(); }
     Theme* getMenuTheme() const { return m_menuTheme.get(); }
     Theme* getCreatureTheme() const { return m_creatureTheme.get(); }
     Theme* getHeroTheme() const { return m_heroTheme.get(); }
-    GameTheme* getLevelTheme() const { return m_levelTheme.get(); }
-    StringTable* getMenuStrings() const { return m_menuStrings.get(); }
     GameScreen* getGameScreen() const { return m_gameScreen.get(); }
     engine::MusicPlayer* getMusicPlayer() const { return m_musicPlayer.get(); }
 
@@ -198,7 +195,6 @@ public:
     engine::TransitionScreen* getAppQuitConfirm() const { return m_appQuitConfirm.get(); }
     engine::TransitionScreen* getRetroLockedNotice() const { return m_retroLockedNotice.get(); }
     engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
-    engine::TransitionScreen* getNewUserEntry() const { return m_newUserEntry.get(); }
     HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
     MapScreen* getMapScreen() const { return m_mapScreen.get(); }
     TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
@@ -207,7 +203,6 @@ public:
     engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
     UserListScreen* getUserSelect() const { return m_userSelect.get(); }
     engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
-    engine::TransitionScreen* getMapConverter() const { return m_mapConverter.get(); }
     engine::TransitionScreen* getUserDeleteConfirm() const { return m_userDeleteConfirm.get(); }
     engine::TransitionScreen* getRestoreGamePrompt() const { return m_restoreGamePrompt.get(); }
     engine::TransitionScreen* getPauseMenu() const { return m_pauseMenu.get(); }
@@ -230,8 +225,6 @@ public:
     void enterLevelEnd();
     // The story scene that the story screen was given for the current manifest entry.
     void enterStory();
-    // The story, map and level-end screens' way back to the Game.
-    GameLinks& getLinks() { return m_links; }
     // The next manifest entry (after the level-end screens).
     void loadNextLevel();
     // The map converter as a popup that returns to the current state.
@@ -335,6 +328,7 @@ private:
     engine::Ref<PlayController> m_playController;
     engine::Ref<PlayController> m_retiredController;
     engine::Ref<MonsterManifest> m_monsterManifest;
+    // The story, map and level-end screens' way back to the Game.
     GameLinks m_links { *this };
 
     engine::Ref<LevelEditor> m_levelEditor;
