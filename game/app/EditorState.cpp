@@ -51,12 +51,12 @@ EditorState::~EditorState() = default;
 
 LevelEditor* EditorState::editor() const
 {
-    return m_game->getLevelEditor();
+    return m_game->editor().getLevelEditor();
 }
 
 EditorScreen* EditorState::screen() const
 {
-    return m_game->getEditorScreen();
+    return m_game->editor().getEditorScreen();
 }
 
 void EditorState::enter()
@@ -135,7 +135,7 @@ void EditorState::onCommand(const std::string& text)
             os::dialogService().showMessage("Play Test", "Save the level before trying it.", false);
             return;
         }
-        showPopup(m_game->getEditModeChooser());
+        showPopup(m_game->editor().getEditModeChooser());
     } else if (text == "editTryModeNormal" || text == "editTryModeRetro") {
         closePopup();
         m_game->switchState(new EditorTestState(m_game, text == "editTryModeNormal" ? 0 : 1));
@@ -191,7 +191,7 @@ bool EditorState::onChoice(const std::string& text)
         if (level.confirmDiscard())
             level.newLevel();
     } else if (text == "editorOpen") {
-        if (EditorLevelChooser* chooser = m_game->getEditorLevelChooser()) {
+        if (EditorLevelChooser* chooser = m_game->editor().getEditorLevelChooser()) {
             chooser->refill(level.getSaveName());
             showPopup(chooser);
         }
@@ -205,7 +205,7 @@ bool EditorState::onChoice(const std::string& text)
 
 bool EditorState::onOpenChooser(const std::string& text)
 {
-    EditorLevelChooser* chooser = m_game->getEditorLevelChooser();
+    EditorLevelChooser* chooser = m_game->editor().getEditorLevelChooser();
     if (!chooser || m_popup != chooser)
         return false;
     if (text == "editorOpenPrev" || text == "editorOpenNext") {
@@ -235,20 +235,20 @@ EditorTestState::~EditorTestState() = default;
 
 void EditorTestState::enter()
 {
-    m_game->setPlayTesting(true);
+    m_game->editor().setPlayTesting(true);
     // The tried level is none of the manifest's: the start board and the HUD show no number for it.
     m_game->setLevelNumber(0);
-    LevelEditor* level = m_game->getLevelEditor();
+    LevelEditor* level = m_game->editor().getLevelEditor();
     GameScreen* gameScreen = m_game->getGameScreen();
     if (!level || !gameScreen) {
         m_leaving = true;
         return;
     }
     m_controller = m_game->makeController(m_mode);
-    m_theme = m_game->loadEditorWorldTheme(level->getThemeName());
+    m_theme = m_game->editor().loadEditorWorldTheme(level->getThemeName());
     m_controller->setTheme(m_theme.get());
     m_controller->setCreatureTheme(m_game->getCreatureTheme());
-    m_controller->setMonsterManifest(m_game->reloadEditorMonsterManifest());
+    m_controller->setMonsterManifest(m_game->editor().reloadEditorMonsterManifest());
     m_controller->createHud(kHud);
     m_controller->buildStartScreens();
     if (engine::ScreenMgr* screens = m_game->getScreenMgr())
@@ -257,14 +257,14 @@ void EditorTestState::enter()
 
 void EditorTestState::exit()
 {
-    m_game->setPlayTesting(false);
+    m_game->editor().setPlayTesting(false);
     m_controller.reset();
 }
 
 void EditorTestState::update(const engine::FrameEvent& event)
 {
     if (!m_leaving && m_controller && !m_started) {
-        LevelEditor* level = m_game->getLevelEditor();
+        LevelEditor* level = m_game->editor().getLevelEditor();
         if (!level || !m_controller->loadLevel(level->getFilePath())) {
             os::dialogService().showMessage(kLoadErrorCaption, kLoadErrorText, true);
             m_leaving = true;

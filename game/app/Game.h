@@ -3,7 +3,8 @@
 // settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
-// World and creature code reach it through GameServices.
+// World and creature code reach it through GameServices, the level editor's states through EditorHost and
+// the menu's high scores through HighScoreHost.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/EditorHost.h"
 #include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
 #include "game/app/GameLinks.h"
@@ -25,6 +27,7 @@
 #include "game/app/GameState.h"
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/HeroRules.h"
+#include "game/app/HighScoreHost.h"
 #include "game/app/HighScoreScreen.h"
 #include "game/app/LevelEditor.h"
 #include "game/app/LevelEndBonusScreen.h"
@@ -50,8 +53,12 @@ namespace game {
 struct LoadingStep;
 class PlayController;
 
-class Game : public engine::SoundGameBase, public engine::SignalReceiver, public GameServices,
-             public HeroChooserHost {
+class Game : public engine::SoundGameBase,
+             public engine::SignalReceiver,
+             public GameServices,
+             public HeroChooserHost,
+             public EditorHost,
+             public HighScoreHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -165,8 +172,6 @@ public:
     float getSpeedFactor() const { return m_speedFactor; }
     void setSpeedFactor(float factor) { m_speedFactor = factor; }
     void setHeroName(const std::string& name) { m_heroName = name; }
-    int32_t getHighScoreRequest() const { return m_highScoreRequest; }
-    void setHighScoreRequest(int32_t request) { m_highScoreRequest = request; }
     int32_t getSequenceIndex() const { return m_sequenceIndex; }
     void setSequenceIndex(int32_t index) { m_sequenceIndex = index; }
     LevelManifest& getLevelManifest() { return m_levelManifest; }
@@ -178,12 +183,9 @@ public:
     engine::ScreenMgr* getPopupScreenMgr();
     GameSettings* getSettings() const { return m_settings.get(); }
     engine::TransitionScreen* getSplashScreen() const { return m_splashScreen.get(); }
-    engine::Image* getLoadBar() const { return m_loadBar.get(); }
     Theme* getMenuTheme() const { return m_menuTheme.get(); }
     Theme* getCreatureTheme() const { return m_creatureTheme.get(); }
     Theme* getHeroTheme() const { return m_heroTheme.get(); }
-    GameTheme* getLevelTheme() const { return m_levelTheme.get(); }
-    StringTable* getMenuStrings() const { return m_menuStrings.get(); }
     GameScreen* getGameScreen() const { return m_gameScreen.get(); }
     engine::MusicPlayer* getMusicPlayer() const { return m_musicPlayer.get(); }
 
@@ -193,9 +195,7 @@ public:
     engine::TransitionScreen* getAppQuitConfirm() const { return m_appQuitConfirm.get(); }
     engine::TransitionScreen* getRetroLockedNotice() const { return m_retroLockedNotice.get(); }
     engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
-    engine::TransitionScreen* getNewUserEntry() const { return m_newUserEntry.get(); }
     HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
-    engine::TransitionScreen* getEditModeChooser() const { return m_editModeChooser.get(); }
     MapScreen* getMapScreen() const { return m_mapScreen.get(); }
     TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
     engine::TransitionScreen* getLevelLoadScreen() const { return m_levelLoadScreen.get(); }
@@ -203,7 +203,6 @@ public:
     engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
     UserListScreen* getUserSelect() const { return m_userSelect.get(); }
     engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
-    engine::TransitionScreen* getMapConverter() const { return m_mapConverter.get(); }
     engine::TransitionScreen* getUserDeleteConfirm() const { return m_userDeleteConfirm.get(); }
     engine::TransitionScreen* getRestoreGamePrompt() const { return m_restoreGamePrompt.get(); }
     engine::TransitionScreen* getPauseMenu() const { return m_pauseMenu.get(); }
@@ -217,8 +216,6 @@ public:
     LevelEndNormalScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
     LevelEndBonusScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
     engine::TransitionScreen* getRetroEndScreen() const { return m_retroEndScreen.get(); }
-    HighScoreScreen* getHighScoreScreen() const { return m_highScoreScreen.get(); }
-    engine::TransitionScreen* getHighScoreResetConfirm() const { return m_highScoreResetConfirm.get(); }
 
     // The loading state's table: what start-up did not build, in its order, with its progress values.
     std::vector<LoadingStep> loadingSteps();
@@ -228,34 +225,41 @@ public:
     void enterLevelEnd();
     // The story scene that the story screen was given for the current manifest entry.
     void enterStory();
-    // The running level's total score into the local table of the mode; true when it entered it.
-    bool submitLocalScore(int32_t mode);
-    // The running level's total score to the score service (only with an active player).
-    void submitOnlineScore(int32_t mode);
-    // The story, map and level-end screens' way back to the Game.
-    GameLinks& getLinks() { return m_links; }
     // The next manifest entry (after the level-end screens).
     void loadNextLevel();
-    // The level editor, offered only when the game starts with -editor; the first "edit" builds it and
-    // its screen. A play-test of its level records, saves and submits nothing.
-    bool isEditorEnabled() const { return m_editorEnabled; }
-    void setEditorEnabled(bool enabled) { m_editorEnabled = enabled; }
-    void openEditor();
     // The map converter as a popup that returns to the current state.
     void openMapConverter();
-    LevelEditor* getLevelEditor() const { return m_levelEditor.get(); }
-    EditorScreen* getEditorScreen() const { return m_editorScreen.get(); }
-    EditorLevelChooser* getEditorLevelChooser() const { return m_editorLevelChooser.get(); }
-    // A world theme over the base theme for an edited level; the editor's own theme for an empty path or
-    // one that fails to load.
-    engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path);
-    // The monster manifest read again, as the editor and its play-test see it.
-    engine::Object* reloadEditorMonsterManifest();
-    void releaseEditor();
-    bool isPlayTesting() const { return m_playTesting; }
-    void setPlayTesting(bool testing) { m_playTesting = testing; }
+    // The level editor's family: the editor and its screens, its themes and its play-tests.
+    EditorHost& editor() { return *this; }
+    // The high scores' family: the score screen, the tables the running game enters and the next table shown.
+    HighScoreHost& highScores() { return *this; }
 
 private:
+    // EditorHost.
+    bool isEditorEnabled() const override { return m_editorEnabled; }
+    void setEditorEnabled(bool enabled) override { m_editorEnabled = enabled; }
+    void openEditor() override;
+    void releaseEditor() override;
+    LevelEditor* getLevelEditor() const override { return m_levelEditor.get(); }
+    EditorScreen* getEditorScreen() const override { return m_editorScreen.get(); }
+    EditorLevelChooser* getEditorLevelChooser() const override { return m_editorLevelChooser.get(); }
+    engine::TransitionScreen* getEditModeChooser() const override { return m_editModeChooser.get(); }
+    engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path) override;
+    engine::Object* reloadEditorMonsterManifest() override;
+    bool isPlayTesting() const override { return m_playTesting; }
+    void setPlayTesting(bool testing) override { m_playTesting = testing; }
+
+    // HighScoreHost.
+    int32_t getHighScoreRequest() const override { return m_highScoreRequest; }
+    void setHighScoreRequest(int32_t request) override { m_highScoreRequest = request; }
+    HighScoreScreen* getHighScoreScreen() const override { return m_highScoreScreen.get(); }
+    engine::TransitionScreen* getHighScoreResetConfirm() const override
+    {
+        return m_highScoreResetConfirm.get();
+    }
+    bool submitLocalScore(int32_t mode) override;
+    void submitOnlineScore(int32_t mode) override;
+
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);
     engine::Ref<GameState> currentState() const;
@@ -324,6 +328,7 @@ private:
     engine::Ref<PlayController> m_playController;
     engine::Ref<PlayController> m_retiredController;
     engine::Ref<MonsterManifest> m_monsterManifest;
+    // The story, map and level-end screens' way back to the Game.
     GameLinks m_links { *this };
 
     engine::Ref<LevelEditor> m_levelEditor;

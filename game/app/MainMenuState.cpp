@@ -30,11 +30,12 @@ void MainMenuState::enter()
     emptyPlayController();
     m_activeUser = UserManager::instance()->getActiveUser();
     engine::ScreenMgr* screens = m_game->getScreenMgr();
-    if (m_game->getHighScoreRequest() != 0 && m_game->getHighScoreScreen()) {
-        m_game->getHighScoreScreen()->show(m_game->getMode(), m_game->getHighScoreRequest() == 2);
+    HighScoreHost& scores = m_game->highScores();
+    if (scores.getHighScoreRequest() != 0 && scores.getHighScoreScreen()) {
+        scores.getHighScoreScreen()->show(m_game->getMode(), scores.getHighScoreRequest() == 2);
         if (screens)
-            screens->queueScreen(m_game->getHighScoreScreen(), 0.0f);
-        m_game->setHighScoreRequest(0);
+            screens->queueScreen(scores.getHighScoreScreen(), 0.0f);
+        scores.setHighScoreRequest(0);
     } else if (screens) {
         screens->queueScreen(m_game->getMainMenu(), kMenuDelay);
     }
@@ -212,8 +213,8 @@ void MainMenuState::onCommand(const std::string& text)
     } else if (text == "heroChooseCancel" || text == "mapEditClose" || text == "highScoreDone") {
         queue(m_game->getMainMenu());
     } else if (text == "edit") {
-        if (m_game->isEditorEnabled())
-            m_game->openEditor();
+        if (m_game->editor().isEditorEnabled())
+            m_game->editor().openEditor();
     } else if (text == "options") {
         if (OptionsMenuScreen* options = m_game->getOptionsMenu())
             options->init(m_game, m_game->getSettings());
@@ -225,7 +226,7 @@ void MainMenuState::onCommand(const std::string& text)
     } else if (text == "quit") {
         popup(m_game->getAppQuitConfirm());
     } else if (text == "highScoreReset") {
-        popup(m_game->getHighScoreResetConfirm());
+        popup(m_game->highScores().getHighScoreResetConfirm());
     } else if (text == "gameLink") {
         m_game->openUrl();
     } else if (text == "changeUser") {
@@ -274,7 +275,7 @@ void MainMenuState::showMapEditor(int32_t mode)
 bool MainMenuState::handleScreenCommand(const std::string& text)
 {
     StoryScreen* story = m_game->getStoryScreen();
-    HighScoreScreen* scores = m_game->getHighScoreScreen();
+    HighScoreScreen* scores = m_game->highScores().getHighScoreScreen();
     if (text == "displayTrophyMap") {
         showTrophyMap(0, true);
     } else if (text == "levelMapAdventure") {

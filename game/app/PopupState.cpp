@@ -109,11 +109,11 @@ void PopupState::onCommand(const std::string& text)
         show(game.getPostOnlinePrompt());
     } else if (text == "postOnlineScoreYes" || text == "postOnlineScoreNo") {
         // The local table is saved before the online request goes out.
-        if (game.submitLocalScore(game.getMode()))
-            game.setHighScoreRequest(1);
+        if (game.highScores().submitLocalScore(game.getMode()))
+            game.highScores().setHighScoreRequest(1);
         if (text == "postOnlineScoreYes") {
-            game.submitOnlineScore(game.getMode());
-            game.setHighScoreRequest(2);
+            game.highScores().submitOnlineScore(game.getMode());
+            game.highScores().setHighScoreRequest(2);
         }
         if (SaveGame* save = game.getSaveGame())
             save->clearLastGame(game.getMode());
@@ -149,9 +149,9 @@ void PopupState::onCommand(const std::string& text)
             close();
     } else if (text == "highScoreResetConfirm" || text == "highScoreResetCancel") {
         if (text == "highScoreResetConfirm")
-            if (HighScoreScreen* scores = game.getHighScoreScreen())
+            if (HighScoreScreen* scores = game.highScores().getHighScoreScreen())
                 scores->reset();
-        game.setHighScoreRequest(1);
+        game.highScores().setHighScoreRequest(1);
         close();
     } else if (text == "gameExitYes") {
         PlayController* controller = game.getPlayController();
@@ -173,7 +173,7 @@ void PopupState::onCommand(const std::string& text)
             setRunEnding(game.getPostOnlinePrompt(), game.getString("runEndLeft"));
             show(game.getPostOnlinePrompt());
         } else {
-            game.setHighScoreRequest(0);
+            game.highScores().setHighScoreRequest(0);
             returnToFreshMainMenu();
             close();
         }

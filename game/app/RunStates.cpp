@@ -392,7 +392,7 @@ void GamePlayState::onGameOver()
         popup(m_game->getPostOnlinePrompt());
         return;
     }
-    m_game->setHighScoreRequest(0);
+    m_game->highScores().setHighScoreRequest(0);
     if (SaveGame* save = m_game->getSaveGame())
         save->clearLastGame(m_game->getMode());
     m_game->enterMainMenu();

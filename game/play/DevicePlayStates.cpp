@@ -12,13 +12,13 @@ namespace {
 
 engine::Vec2 mazeCentre(const PlayStateContext& owner)
 {
-    const Maze* maze = owner.getMaze();
+    const Maze* maze = owner.level().getMaze();
     return maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f };
 }
 
 void chime(PlayStateContext& owner)
 {
-    if (Theme* creatures = owner.getCreatureTheme())
+    if (Theme* creatures = owner.level().getCreatureTheme())
         creatures->playSound("wimbitFreeChime", 1.0f, 1.0f);
 }
 
@@ -96,7 +96,7 @@ void BubblePopState::releaseFollower(GridObject* object)
     if (!follower)
         return;
     const engine::Vec2 at = object->getShape()->getPosition();
-    if (Theme* creatures = m_owner.getCreatureTheme()) {
+    if (Theme* creatures = m_owner.level().getCreatureTheme()) {
         if (engine::Ref<engine::ParticleSystem> pop = creatures->createParticleEffect("bubblePop")) {
             pop->setPosition(at);
             pop->setDeleteWhenDone(true);

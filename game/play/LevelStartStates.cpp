@@ -57,8 +57,8 @@ int32_t cageType(GridObject* cage)
 
 void showNormalStartScreen(PlayStateContext& owner)
 {
-    owner.showStartScreen(false);
-    if (PopupBanner* timer = owner.getBonusTimer())
+    owner.startBoard().show(false);
+    if (PopupBanner* timer = owner.startBoard().getBonusTimer())
         timer->setVisible(false);
     if (GameHud* hud = owner.getHud())
         hud->setTimerVisible(false);
@@ -131,8 +131,8 @@ bool spawnMonstersStep(PlayStateContext& owner, engine::Ref<GridObject>& current
     if (monster && !monster->hasSpawned())
         return false;
     if (bossRule && monster && monster->isBoss()) {
-        owner.setMaxLetters(25);
-        owner.setLetterInterval(3.0f, 5.0f);
+        owner.level().setMaxLetters(25);
+        owner.level().setLetterInterval(3.0f, 5.0f);
     }
     current.reset();
     ++cursor;
@@ -156,17 +156,17 @@ void LevelIntroState::update(engine::FrameEvent& event)
 
 void BonusIntroState::enter()
 {
-    m_owner.showStartScreen(true);
-    if (PopupBanner* timer = m_owner.getBonusTimer()) {
+    m_owner.startBoard().show(true);
+    if (PopupBanner* timer = m_owner.startBoard().getBonusTimer()) {
         timer->reset(false);
         timer->setVisible(true);
         timer->show();
     }
     m_wait = 1.5f;
-    m_owner.setBonusTime(static_cast<float>(m_owner.getTimeLimit()));
-    m_owner.getPlayerState()->setBonusTime(m_owner.getBonusTime());
-    if (engine::TextItem* text = m_owner.getBonusTimerText())
-        text->setText(engine::formatChecked("%d", { m_owner.getTimeLimit() }));
+    m_owner.setBonusTime(static_cast<float>(m_owner.level().getTimeLimit()));
+    m_owner.level().getPlayerState()->setBonusTime(m_owner.getBonusTime());
+    if (engine::TextItem* text = m_owner.startBoard().getBonusTimerText())
+        text->setText(engine::formatChecked("%d", { m_owner.level().getTimeLimit() }));
 }
 
 void BonusIntroState::update(engine::FrameEvent& event)
@@ -194,9 +194,9 @@ void BonusCageState::update(engine::FrameEvent& event)
         while (m_cage < cages.size() && !ordinary(m_cage))
             ++m_cage;
         if (m_cage >= cages.size()) {
-            if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+            if (engine::TransitionScreen* screen = m_owner.startBoard().getStartScreen())
                 screen->hide();
-            if (PopupBanner* timer = m_owner.getBonusTimer())
+            if (PopupBanner* timer = m_owner.startBoard().getBonusTimer())
                 timer->hide();
             m_owner.flow().setState(new BonusSpecialState(m_owner));
             return;
@@ -221,7 +221,7 @@ void BonusCageState::update(engine::FrameEvent& event)
 
 void BonusSpecialState::update(engine::FrameEvent& event)
 {
-    PopupBanner* timer = m_owner.getBonusTimer();
+    PopupBanner* timer = m_owner.startBoard().getBonusTimer();
     if (timer && !timer->isDone())
         return;
     if (!m_bannerGone) {
@@ -230,7 +230,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
             timer->setVisible(false);
         if (GameHud* hud = m_owner.getHud()) {
             hud->setTimerVisible(true);
-            hud->setBonusTime(m_owner.getTimeLimit());
+            hud->setBonusTime(m_owner.level().getTimeLimit());
         }
     }
     const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
@@ -264,7 +264,7 @@ void BonusSpecialState::exit()
 {
     if (GameHud* hud = m_owner.getHud()) {
         hud->setTimerVisible(true);
-        hud->setBonusTime(m_owner.getTimeLimit());
+        hud->setBonusTime(m_owner.level().getTimeLimit());
     }
 }
 
@@ -278,7 +278,7 @@ void BonusShuffleState::update(engine::FrameEvent& event)
             for (const engine::Ref<GridObject>& object : followers)
                 if (Follower* follower = asFollower(object.get()))
                     follower->swapWithNeighbour();
-            if (Theme* theme = m_owner.getTheme())
+            if (Theme* theme = m_owner.level().getTheme())
                 theme->playSound("bonusSwap", 1.0f, 1.0f);
             m_phase = 0;
         }
@@ -328,12 +328,12 @@ void HeroSpawnWaitState::update(engine::FrameEvent& event)
 
 void CountdownState::enter()
 {
-    if (engine::TextItem* centre = m_owner.getCentreText()) {
+    if (engine::TextItem* centre = m_owner.startBoard().getCentreText()) {
         centre->setColorRGB(1.0f, 0.0f, 0.0f);
         centre->setText("READY");
     }
     eachMonster(m_owner, &Monster::pauseMovement);
-    if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+    if (engine::TransitionScreen* screen = m_owner.startBoard().getStartScreen())
         screen->hide();
     m_timeLeft = 1.5f;
 }
@@ -342,7 +342,7 @@ void CountdownState::update(engine::FrameEvent& event)
 {
     m_owner.addLevelTime(event.elapsed);
     m_timeLeft -= event.elapsed;
-    if (engine::TextItem* centre = m_owner.getCentreText()) {
+    if (engine::TextItem* centre = m_owner.startBoard().getCentreText()) {
         centre->setColorMode(2);
         if (m_timeLeft < 0.5f) {
             centre->setColorRGB(0.0f, 1.0f, 0.0f);
@@ -359,10 +359,10 @@ void CountdownState::update(engine::FrameEvent& event)
         m_owner.updateObjects(event);
         return;
     }
-    if (engine::TextItem* centre = m_owner.getCentreText())
+    if (engine::TextItem* centre = m_owner.startBoard().getCentreText())
         centre->setText("");
     // The board's slide out ends with it still over the maze: once play starts it is not drawn.
-    if (engine::TransitionScreen* screen = m_owner.getStartScreen())
+    if (engine::TransitionScreen* screen = m_owner.startBoard().getStartScreen())
         screen->setVisible(false);
     if (HeroWimbit* hero = m_owner.getHero())
         hero->startBlink();

@@ -57,6 +57,7 @@ void PlayController::takeOffScreen(engine::Component* component)
 
 PlayController::PlayController(GameScreen* screen)
     : m_gameScreen(screen)
+    , m_startBoard(*this, screen)
 {
     registerGridObjectReaders();
     FollowWimbit::registerClasses();
@@ -77,12 +78,8 @@ PlayController::~PlayController()
     unlinkChain();
     // The HUD reads the controller while it is on the screen: it leaves with it.
     takeOffScreen(m_hud.get());
-    markForRemoval(m_normalStartScreen.get());
-    markForRemoval(m_bonusStartScreen.get());
-    markForRemoval(m_centreText.get());
     markForRemoval(m_themeFx.get());
     markForRemoval(m_underFx.get());
-    markForRemoval(m_bonusTimer.get());
     markForRemoval(m_splats.get());
     markForRemoval(m_steerCursor.get());
 }
@@ -211,10 +208,9 @@ void PlayController::clearObjects()
         list->clear();
     markForRemoval(m_themeFx.get());
     markForRemoval(m_underFx.get());
-    markForRemoval(m_centreText.get());
     m_themeFx.reset();
     m_underFx.reset();
-    m_centreText.reset();
+    m_startBoard.dropCentreText();
     Level::clearObjects();
 }
 
@@ -338,8 +334,7 @@ void PlayController::onCommand(const std::string& action)
 
 void PlayController::interruptPlay()
 {
-    if (m_bonusTimer)
-        m_bonusTimer->setVisible(false);
+    m_startBoard.hideTimer();
     stopShrinkLoops();
     if (m_hero)
         m_hero->stopEffect();
@@ -389,7 +384,7 @@ bool PlayController::runPlayFrame(engine::FrameEvent& event)
     if (m_flow.hasChanged())
         return false;
     testCollisions();
-    return !m_flow.hasChanged();
+    return !m_flow.hasChanged() && isLevelComplete();
 }
 
 void PlayController::updateObjects(engine::FrameEvent& event)

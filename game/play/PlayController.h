@@ -1,7 +1,7 @@
 #pragma once
 // The runner of one level of the normal mode: the Level the game screen shows while the player plays. It
 // owns the maze and the level's grid objects, files them in lists by kind, keeps the hero, the player
-// state, the HUD, the splats and the level-start screens, and drives the play-flow states, which see it
+// state, the HUD, the splats and the level-start board, and drives the play-flow states, which see it
 // through PlayStateContext. The game's flow states create one per game and call createHud,
 // buildStartScreens, loadLevel, startLevel, update and the input operations; the controller answers with
 // actions sent through GameServices::onCommand.
@@ -14,15 +14,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/SplatFactory.h"
-#include "engine/ui/TextItem.h"
-#include "engine/ui/TransitionScreen.h"
+#include "game/play/LevelStartBoard.h"
 #include "game/play/PlayState.h"
 #include "game/play/PlayStateContext.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/PlayEvents.h"
 #include "game/world/PlayerState.h"
-#include "game/world/PopupBanner.h"
 #include "game/world/WarpHole.h"
 
 namespace engine {
@@ -33,11 +31,13 @@ namespace game {
 
 class HeroWimbit;
 
-class PlayController : public PlayStateContext, public PlayEvents, public WarpHoleList {
+class PlayController : public Level, public PlayStateContext, public PlayEvents, public WarpHoleList {
 public:
     explicit PlayController(GameScreen* screen);
     ~PlayController() override;
 
+    Level& level() override { return *this; }
+    const Level& level() const override { return *this; }
     void setTheme(Theme* theme) override;
     void addObject(GridObject* object) override;
     void clearObjects() override;
@@ -53,8 +53,6 @@ public:
     // Throws engine::Exception when the HUD layout does not load.
     virtual void createHud(const std::string& layout);
     virtual void buildStartScreens();
-    virtual void buildNormalStartScreen();
-    virtual void buildBonusStartScreen();
     virtual void removeHud();
     virtual void removeStartScreens();
     // The HUD, the start screens and the bonus timer leave the screen; a retired controller calls it.
@@ -87,7 +85,7 @@ public:
     void killHero(bool laugh) override;
     virtual void killHeroByMonster(GridObject* monster);
     void onPlayerTrapped() override;
-    bool isLevelComplete() override;
+    virtual bool isLevelComplete();
     virtual int32_t getChainBonusPerFollower() const { return 200; }
     void revealSecret(const engine::Vec2& point) override;
     virtual void spawnHero();
@@ -122,6 +120,8 @@ public:
     engine::Image* getSteerArrow(int32_t index) const;
     // The mouse's directions replace the held list (most recent last) while no arrow key is down.
     void setHeldDirections(std::vector<int32_t> directions) { m_heldDirections = std::move(directions); }
+    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
+    void setSavedCursor(const engine::Vec2& point) override { m_savedCursor = point; }
     bool isAnyDirectionHeld() const;
 
     WarpHole* findWarpPartner(const WarpHole& hole) override;
@@ -166,13 +166,7 @@ public:
     PlayFlowHolder& flow() override { return m_flow; }
     PlayState* getPlayState() const override { return m_playState.get(); }
     void setPlayState(PlayState* state) override { m_playState = state; }
-    void showStartScreen(bool bonus) override;
-    engine::TransitionScreen* getStartScreen() const override { return m_startScreen.get(); }
-    engine::TransitionScreen* getNormalStartScreen() const { return m_normalStartScreen.get(); }
-    engine::TransitionScreen* getBonusStartScreen() const { return m_bonusStartScreen.get(); }
-    engine::TextItem* getCentreText() const override { return m_centreText.get(); }
-    PopupBanner* getBonusTimer() const override { return m_bonusTimer.get(); }
-    engine::TextItem* getBonusTimerText() const override { return m_bonusTimerText.get(); }
+    LevelStartBoard& startBoard() override { return m_startBoard; }
     engine::SplatFactory* getSplats() const override { return m_splats.get(); }
     bool isChainShrinking() const { return m_chainShrink; }
     float getShrinkTime() const { return m_shrinkTime; }
@@ -213,6 +207,7 @@ private:
     // Stops the chain-shrink loops and lets go of their voices.
     void forgetShrinkLoops();
 
+    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
     engine::Ref<GameScreen> m_gameScreen;
     float m_letterTimer = 0.0f;
     // Since the monsters last laughed at a follower they caught.
@@ -224,10 +219,7 @@ private:
     engine::Ref<HeroWimbit> m_hero;
     engine::Ref<GameHud> m_hud;
     engine::Ref<PlayerState> m_playerState;
-    engine::Ref<engine::TransitionScreen> m_startScreen;
-    engine::Ref<engine::TransitionScreen> m_normalStartScreen;
-    engine::Ref<engine::TransitionScreen> m_bonusStartScreen;
-    engine::Ref<engine::TextItem> m_centreText;
+    LevelStartBoard m_startBoard;
     engine::Ref<engine::ParticleSystem> m_themeFx;
     engine::Ref<engine::ParticleSystem> m_underFx;
     float m_shakeTime = 0.0f;
@@ -247,8 +239,6 @@ private:
     ObjectList m_projectiles;
     ObjectList m_warpHoles;
     ObjectList m_colorChangers;
-    engine::Ref<PopupBanner> m_bonusTimer;
-    engine::Ref<engine::TextItem> m_bonusTimerText;
     engine::Ref<engine::Container> m_steerCursor;
     std::array<engine::Ref<engine::Image>, 4> m_steerArrows;
     engine::Ref<PlayState> m_playState;

@@ -1,40 +1,8 @@
-// The play controller's screens: the HUD and its splat layer, the normal and bonus start screens and the
-// centre text.
+// The play controller's screens: the HUD and its splat layer, and the level-start board's life on them.
 
-#include "engine/core/App.h"
-#include "engine/core/StringUtils.h"
-#include "engine/ui/SlideFader.h"
 #include "game/play/PlayController.h"
-#include "game/world/GameServices.h"
 
 namespace game {
-
-namespace {
-
-constexpr float kStartBoardFadeSeconds = 0.2f;
-
-int32_t levelNumber()
-{
-    GameServices* game = GameServices::instance();
-    return game ? game->getLevelNumber() : 0;
-}
-
-engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
-{
-    return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
-}
-
-// Where the component sits on the screen at rest: the screen's own place is left out, since its show
-// transition moves it in from an offset, and the absolute position is only known once it was updated.
-engine::Vec2 placeOnScreen(engine::Component* component, engine::TransitionScreen* screen)
-{
-    engine::Vec2 place { 0.0f, 0.0f };
-    for (engine::Component* c = component; c && c != screen; c = c->getParent())
-        place += c->getPosition();
-    return place;
-}
-
-} // namespace
 
 void PlayController::createHud(const std::string& layout)
 {
@@ -58,72 +26,7 @@ void PlayController::createHud(const std::string& layout)
 
 void PlayController::buildStartScreens()
 {
-    buildBonusStartScreen();
-    buildNormalStartScreen();
-}
-
-void PlayController::buildNormalStartScreen()
-{
-    markForRemoval(m_normalStartScreen.get());
-    m_normalStartScreen = new engine::TransitionScreen();
-    engine::Ref<engine::SlideFader> slide = new engine::SlideFader(0.6f);
-    slide->setPath(engine::Vec2 { 0.0f, 100.0f }, engine::Vec2 { 0.0f, 0.0f });
-    // The board fades where it stands as the countdown starts over it: sliding away, its texts and edges
-    // would pass under READY and SET.
-    m_normalStartScreen->setTransitions(slide.get(), new engine::AlphaFader(kStartBoardFadeSeconds));
-    m_normalStartScreen->loadLayout("res/screenLayouts/levelStartNormal.xml");
-    if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_normalStartScreen.get());
-    m_normalStartScreen->resetTransition();
-    if (m_bonusStartScreen)
-        m_bonusStartScreen->setVisible(false);
-}
-
-void PlayController::buildBonusStartScreen()
-{
-    markForRemoval(m_bonusStartScreen.get());
-    m_bonusStartScreen = new engine::TransitionScreen();
-    m_bonusStartScreen->setTransitions(new engine::AlphaFader(0.1f), new engine::AlphaFader(0.15f));
-    m_bonusStartScreen->loadLayout("res/screenLayouts/levelStartNormalBonus.xml");
-    if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_bonusStartScreen.get());
-    m_bonusStartScreen->resetTransition();
-    m_bonusStartScreen->setVisible(false);
-
-    auto positionOf = [this](const char* name) {
-        engine::Component* component = m_bonusStartScreen->getComponent(name);
-        return component ? component->getPosition() : engine::Vec2 { 320.0f, 240.0f };
-    };
-    const engine::Vec2 start = positionOf("timerTextStart");
-    const engine::Vec2 end = positionOf("timerTextEnd");
-    markForRemoval(m_bonusTimer.get());
-    m_bonusTimer = new PopupBanner();
-    m_bonusTimer->addEnterAlphaKey(0.0f, 1.0f);
-    m_bonusTimer->addEnterPositionKey(0.0f, start);
-    m_bonusTimer->addEnterScaleKey(0.0f, 0.0f);
-    m_bonusTimer->addEnterScaleKey(0.4f, 0.0f);
-    m_bonusTimer->addEnterScaleKey(0.5f, 1.2f);
-    m_bonusTimer->addEnterScaleKey(0.55f, 1.0f);
-    m_bonusTimer->addLeavePositionKey(0.0f, start);
-    PopupBanner::Easing easeIn;
-    easeIn.easeInTime = 0.5f;
-    easeIn.easeInSpeed = 3.0f;
-    m_bonusTimer->addLeavePositionKey(0.5f, end, easeIn);
-    m_bonusTimer->addLeaveScaleKey(0.0f, 1.0f);
-    m_bonusTimer->addLeaveScaleKey(0.5f, 0.5f);
-    m_bonusTimer->addLeaveAlphaKey(0.0f, 1.0f);
-    m_bonusTimer->reset(false);
-    m_bonusTimerText = new engine::TextItem();
-    GameServices* game = GameServices::instance();
-    Theme* base = game ? game->getBaseTheme() : nullptr;
-    if (engine::Font* font = base ? base->getFont("levelClearFont") : nullptr)
-        m_bonusTimerText->setFont(font);
-    m_bonusTimerText->setXAlign(1);
-    m_bonusTimerText->setText("999");
-    m_bonusTimer->addChild(m_bonusTimerText.get());
-    if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_bonusTimer.get());
-    m_bonusTimer->setVisible(false);
+    m_startBoard.build();
 }
 
 void PlayController::removeHud()
@@ -138,66 +41,21 @@ void PlayController::removeHud()
 
 void PlayController::removeStartScreens()
 {
-    markForRemoval(m_normalStartScreen.get());
-    markForRemoval(m_bonusStartScreen.get());
-    m_normalStartScreen.reset();
-    m_bonusStartScreen.reset();
-    m_startScreen.reset();
+    m_startBoard.remove();
 }
 
 void PlayController::detachHudParts()
 {
     takeOffScreen(m_hud.get());
-    markForRemoval(m_bonusTimer.get());
     markForRemoval(m_splats.get());
     m_hud.reset();
-    m_bonusTimer.reset();
-    m_bonusTimerText.reset();
     m_splats.reset();
-    removeStartScreens();
+    m_startBoard.detach();
 }
 
 void PlayController::setSpeed(float factor)
 {
     m_speed = factor > 1.0f ? factor : 1.0f;
-}
-
-void PlayController::showStartScreen(bool bonus)
-{
-    if (engine::TransitionScreen* other = bonus ? m_normalStartScreen.get() : m_bonusStartScreen.get())
-        other->setVisible(false);
-    m_startScreen = bonus ? m_bonusStartScreen : m_normalStartScreen;
-    engine::TransitionScreen* screen = m_startScreen.get();
-    engine::TextItem* ready = findText(screen, "readyText");
-    // The board names the level it opens; the bonus board carries its own heading instead.
-    if (engine::TextItem* title = findText(screen, "levelTitleText"))
-        title->setText(bonus ? "" : getName());
-    // A level outside the manifest (number 0, the editor's play-test) has no number to show.
-    if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText")) {
-        GameServices* game = GameServices::instance();
-        header->setText(levelNumber() > 0 || !game ? engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() })
-                                                   : game->getString("playTestHeaderText"));
-    }
-    engine::Ref<engine::TextItem> centre = new engine::TextItem();
-    if (Theme* theme = getTheme())
-        if (engine::Font* font = theme->getFont("levelClearFont"))
-            centre->setFont(font);
-    centre->setXAlign(1);
-    centre->setYAlign(1);
-    centre->setText("");
-    if (ready) {
-        centre->setPosition(placeOnScreen(ready, screen));
-        ready->setText("");
-    }
-    markForRemoval(m_centreText.get());
-    m_centreText = centre;
-    if (m_gameScreen)
-        m_gameScreen->addToLayer(11, centre.get());
-    if (screen) {
-        screen->setVisible(true);
-        screen->resetTransition();
-        screen->show();
-    }
 }
 
 engine::Vec2 PlayController::getMazeCentre() const

@@ -25,7 +25,7 @@ PopupBanner* PlayStateContext::showNotice(
 {
     engine::Ref<PopupBanner> banner = new PopupBanner();
     banner->setSmoothType(1);
-    Theme* theme = getTheme();
+    Theme* theme = level().getTheme();
     if (badge && theme) {
         if (engine::Bitmap* picture = theme->getImage(badge)) {
             engine::Ref<engine::Image> under = new engine::Image(picture);
@@ -45,7 +45,7 @@ PopupBanner* PlayStateContext::showNotice(
     label->setText(text);
     banner->addChild(label.get());
     banner->addEffect(new engine::SineWobble(0.0f, 0.2f, 0.0f, 1.5f, 0.0f));
-    const engine::Vec2 point = settleNotice(getSplats(), getMaze(), *banner, near, kNoticeRise);
+    const engine::Vec2 point = settleNotice(getSplats(), level().getMaze(), *banner, near, kNoticeRise);
     const engine::Vec2 up { point.x, point.y - kNoticeRise / 2.0f };
     banner->addEnterAlphaKey(0.0f, 0.0f);
     banner->addEnterAlphaKey(0.1f, 1.0f);

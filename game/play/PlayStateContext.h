@@ -1,7 +1,7 @@
 #pragma once
-// Everything a play-flow state can touch of the level it runs: the level's own data through Level (theme,
-// maze, objects, limits, player state), the clocks kept here, and the operations below, which the play
-// controller implements. The states get this face and not the controller's.
+// Everything a play-flow state can touch of the level it runs: the level itself (theme, maze, limits, player
+// state), the clocks kept here, and the operations below, which the play controller implements. The states
+// get this face and not the controller's.
 
 #include <cstdint>
 #include <string>
@@ -10,8 +10,7 @@
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/SplatFactory.h"
-#include "engine/ui/TextItem.h"
-#include "engine/ui/TransitionScreen.h"
+#include "game/play/LevelStartBoard.h"
 #include "game/play/PlayState.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
@@ -22,9 +21,13 @@ namespace game {
 
 class HeroWimbit;
 
-class PlayStateContext : public Level {
+class PlayStateContext {
 public:
     using ObjectList = std::vector<engine::Ref<GridObject>>;
+
+    // The level being played.
+    virtual Level& level() = 0;
+    virtual const Level& level() const = 0;
 
     // Sends an action to the Game; nothing without one.
     static void sendToGame(const std::string& action);
@@ -35,14 +38,13 @@ public:
     virtual PlayState* getPlayState() const = 0;
     virtual void setPlayState(PlayState* state) = 0;
 
-    bool isBonusLevel() const { return getType() == "bonus"; }
+    bool isBonusLevel() const { return level().getType() == "bonus"; }
     float getLevelTime() const { return m_levelTime; }
     void addLevelTime(float seconds) { m_levelTime += seconds; }
     float getBonusTime() const { return m_bonusTime; }
     void setBonusTime(float seconds) { m_bonusTime = seconds; }
     // The mouse steering's anchor, a client point of the game's picture.
-    const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
-    void setSavedCursor(const engine::Vec2& point) { m_savedCursor = point; }
+    virtual void setSavedCursor(const engine::Vec2& point) = 0;
 
     virtual const ObjectList& getCageSpawners() const = 0;
     virtual const ObjectList& getMonsterSpawners() const = 0;
@@ -55,23 +57,18 @@ public:
     virtual GameHud* getHud() const = 0;
     virtual engine::SplatFactory* getSplats() const = 0;
 
-    // The level-start board of the kind, the other one hidden: the level's header and name filled in on the
-    // normal one, and the big centred text, which the countdown writes in, put where its "readyText" was.
-    virtual void showStartScreen(bool bonus) = 0;
-    virtual engine::TransitionScreen* getStartScreen() const = 0;
-    virtual engine::TextItem* getCentreText() const = 0;
-    virtual PopupBanner* getBonusTimer() const = 0;
-    virtual engine::TextItem* getBonusTimerText() const = 0;
+    // The boards that open the level and the bonus level's countdown banner.
+    virtual LevelStartBoard& startBoard() = 0;
 
     // One frame of play in its fixed order: the clocks, the shrink timer, the controller's own part, the
-    // bonus letters, the mouse steering, the objects and the collision tests. False when a state switch in
-    // the frame cut it short (a death in the collision phase outranks a level cleared in the same frame).
+    // bonus letters, the mouse steering, the objects and the collision tests. True when the frame ran to its
+    // end with the level complete; false too when a state switch in the frame cut it short (a death in the
+    // collision phase outranks a level cleared in the same frame).
     virtual bool runPlayFrame(engine::FrameEvent& event) = 0;
     // The parts of a frame that the other states run on their own.
     // The mouse as a joystick around the anchor: held directions, helper arrows and the pull-back.
     virtual void steerWithMouse(engine::FrameEvent& event) = 0;
     virtual void updateObjects(engine::FrameEvent& event) = 0;
-    virtual bool isLevelComplete() = 0;
     virtual void updateFollowers(engine::FrameEvent& event) = 0;
     virtual void sweepDeadObjects() = 0;
 
@@ -106,11 +103,10 @@ public:
     virtual void handlePauseKeys() = 0;
 
 protected:
+    ~PlayStateContext() = default;
+
     float m_levelTime = 0.0f;
     float m_bonusTime = 0.0f;
-
-private:
-    engine::Vec2 m_savedCursor { 320.0f, 240.0f };
 };
 
 } // namespace game

@@ -48,7 +48,7 @@ void PlayingState::update(engine::FrameEvent& event)
 
 void PlayingState::playFrame(engine::FrameEvent& event)
 {
-    if (m_owner.runPlayFrame(event) && m_owner.isLevelComplete())
+    if (m_owner.runPlayFrame(event))
         onLevelCleared();
 }
 
@@ -117,7 +117,7 @@ void TimedPlayingState::update(engine::FrameEvent& event)
     m_owner.setBonusTime(left);
     if (GameHud* hud = m_owner.getHud())
         hud->setBonusTime(static_cast<int32_t>(left));
-    m_owner.getPlayerState()->setBonusTime(left);
+    m_owner.level().getPlayerState()->setBonusTime(left);
     if (left <= 0.0f) {
         m_owner.onBonusTimeUp();
         return;
@@ -132,7 +132,7 @@ void TimedPlayingState::onFollowerLost()
 
 void HeroLostState::enter()
 {
-    m_owner.getPlayerState()->loseLife();
+    m_owner.level().getPlayerState()->loseLife();
     m_owner.endChainShrink();
 }
 
@@ -144,9 +144,9 @@ void HeroLostState::update(engine::FrameEvent& event)
         return;
     }
     if (m_laugh)
-        if (Theme* theme = m_owner.getTheme())
+        if (Theme* theme = m_owner.level().getTheme())
             theme->playSound(engine::formatChecked("zoogLaugh%d", { engine::randomInt(1, 4) }), 1.0f, 1.0f);
-    if (m_owner.getPlayerState()->getLives() > 0)
+    if (m_owner.level().getPlayerState()->getLives() > 0)
         m_owner.flow().setState(new HeroSpawnWaitState(m_owner));
     else
         m_owner.flow().setState(new GameOverState(m_owner));
@@ -154,10 +154,10 @@ void HeroLostState::update(engine::FrameEvent& event)
 
 void ChainShrinkState::enter()
 {
-    if (Theme* theme = m_owner.getTheme())
+    if (Theme* theme = m_owner.level().getTheme())
         theme->playSound("shrinkPickup", 1.0f, 1.0f);
     m_owner.startShrinkLoop();
-    const Maze* maze = m_owner.getMaze();
+    const Maze* maze = m_owner.level().getMaze();
     m_banner = m_owner.showNotice(
         "Chain\\nShrink!", maze ? maze->getHalfSize() : engine::Vec2 { 320.0f, 240.0f }, true);
     m_banner->show();
@@ -183,8 +183,8 @@ BannerState::~BannerState()
 void BannerState::showBanner(const std::string& text, float delay, float spacing, const engine::Vec2& point)
 {
     m_banner = new LetterBanner();
-    Theme* theme = m_owner.getTheme();
-    Theme* creatures = m_owner.getCreatureTheme();
+    Theme* theme = m_owner.level().getTheme();
+    Theme* creatures = m_owner.level().getCreatureTheme();
     engine::Font* font = theme ? theme->getFont("levelClearFont") : nullptr;
     m_banner->setText(text, delay, spacing, font,
         creatures ? creatures->getParticleEffectDef("freeFxYellow") : nullptr, 0.0f);
@@ -196,7 +196,7 @@ void BannerState::showBanner(const std::string& text, float delay, float spacing
     const engine::RectF extent(spacing / 2.0f, -half, spacing * (static_cast<float>(text.size()) + 0.5f), half);
     engine::SplatFactory* splats = m_owner.getSplats();
     const std::vector<engine::RectF> shown = splats ? shownPopups(*splats, kPopupRise) : std::vector<engine::RectF> {};
-    m_banner->show(clearPlace(m_owner.getMaze(), extent, 0.0f, 0.0f, point, shown).value_or(point));
+    m_banner->show(clearPlace(m_owner.level().getMaze(), extent, 0.0f, 0.0f, point, shown).value_or(point));
     m_left = false;
     m_wait = 2.5f;
 }
@@ -236,7 +236,7 @@ void BannerState::onCommand(const std::string& action)
 
 void LevelClearState::enter()
 {
-    PlayerState* player = m_owner.getPlayerState();
+    PlayerState* player = m_owner.level().getPlayerState();
     player->setMedal(m_owner.rateLevel());
     if (GameServices* game = GameServices::instance())
         game->recordLevelResult(*player);
@@ -245,7 +245,7 @@ void LevelClearState::enter()
     if (HeroWimbit* hero = m_owner.getHero())
         hero->stop();
     m_owner.endChainShrink();
-    if (Theme* theme = m_owner.getTheme())
+    if (Theme* theme = m_owner.level().getTheme())
         theme->playSound("levelClear", 1.0f, 1.0f);
     PlayStateContext::sendToGame("levelClearPreNotify");
 }
@@ -260,7 +260,7 @@ void LevelClearState::update(engine::FrameEvent& event)
             engine::getApp()->log("LevelClearState: %d followers still out after %.0f s; the level ends without them\n",
                 static_cast<int32_t>(m_owner.getFollowers().size()), static_cast<double>(kFollowerWait));
         if (!waitForFollowers || m_followerWait < 0.0f) {
-            if (Theme* creatures = m_owner.getCreatureTheme())
+            if (Theme* creatures = m_owner.level().getCreatureTheme())
                 for (int32_t i = 0; i < 3; ++i)
                     creatures->playSound(engine::formatChecked("wimbitFreed%d", { engine::randomInt(1, 6) }), 1.0f, 1.0f);
             leave();
@@ -283,14 +283,14 @@ void LevelClearState::sendFollowersOff(engine::FrameEvent& event)
 void GameOverState::enter()
 {
     PlayStateContext::sendToGame("gameOverPreNotify");
-    if (Theme* theme = m_owner.getTheme())
+    if (Theme* theme = m_owner.level().getTheme())
         theme->playSound("gameOver", 1.0f, 1.0f);
     m_owner.endChainShrink();
     showBanner("GAME OVER!", 0.1f, 36.0f, engine::Vec2 { 80.0f, 200.0f });
     pauseMonsters();
     if (GameServices* game = GameServices::instance())
         game->reportEvent(game->getLevelNumber(), static_cast<int32_t>(m_owner.getLevelTime()), "GameOver",
-            m_owner.getPlayerState()->getScore(), ".");
+            m_owner.level().getPlayerState()->getScore(), ".");
 }
 
 void GameOverState::update(engine::FrameEvent& event)
@@ -315,7 +315,7 @@ void GameOverState::onCommand(const std::string& action)
         BannerState::onCommand(action);
         return;
     }
-    PlayerState* player = m_owner.getPlayerState();
+    PlayerState* player = m_owner.level().getPlayerState();
     const int32_t score = player->getScore();
     player->reset();
     player->addScore(score - 5000 > 0 ? score - 5000 : 0, false);
@@ -331,7 +331,7 @@ void GameOverState::onCommand(const std::string& action)
 void BonusFailedState::enter()
 {
     PlayStateContext::sendToGame("gameOverPreNotify");
-    if (Theme* theme = m_owner.getTheme())
+    if (Theme* theme = m_owner.level().getTheme())
         theme->playSound("gameOver", 1.0f, 1.0f);
     m_owner.endChainShrink();
     showBanner("SORRY!", 0.15f, 42.0f, engine::Vec2 { 120.0f, 200.0f });

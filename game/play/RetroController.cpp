@@ -153,11 +153,11 @@ void RetroStartState::enter()
     showNormalStartScreen(m_owner);
     if (m_owner.isBonusLevel()) {
         // The timed play of a bonus level counts down from the level's limit.
-        m_owner.setBonusTime(static_cast<float>(m_owner.getTimeLimit()));
-        m_owner.getPlayerState()->setBonusTime(m_owner.getBonusTime());
+        m_owner.setBonusTime(static_cast<float>(m_owner.level().getTimeLimit()));
+        m_owner.level().getPlayerState()->setBonusTime(m_owner.getBonusTime());
         if (GameHud* hud = m_owner.getHud()) {
             hud->setTimerVisible(true);
-            hud->setBonusTime(m_owner.getTimeLimit());
+            hud->setBonusTime(m_owner.level().getTimeLimit());
         }
     }
     m_retro.resetRun();

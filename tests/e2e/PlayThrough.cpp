@@ -218,7 +218,7 @@ private:
         m_host.click("done");
 
         m_host.click("scores");
-        shootScreen("the high scores", g->getHighScoreScreen());
+        shootScreen("the high scores", g->highScores().getHighScoreScreen());
         m_host.click("highScoreRetro");
         shoot("the retro high scores");
         m_host.click("highScoreDone");
@@ -514,15 +514,16 @@ private:
     void buildAndTryALevel()
     {
         game::Game* g = m_host.game();
-        g->setEditorEnabled(true);
+        g->editor().setEditorEnabled(true);
         g->onCommand("edit");
-        shootScreen("the editor", g->getEditorScreen());
-        engine::TransitionScreen* layout = g->getEditorScreen()->getLayout();
+        shootScreen("the editor", g->editor().getEditorScreen());
+        engine::TransitionScreen* layout = g->editor().getEditorScreen()->getLayout();
         const auto chooseMode = [&](const std::string& mode) {
             engine::Component* label = layout->getComponent(mode + "Label");
             check(label != nullptr, "the editor", "no label for " + mode);
             m_host.clickAt(placeInWindow(label) + engine::Point(12, 0));
-            check(g->getEditorScreen()->getEditMode() == mode, "the editor", "its label did not choose " + mode);
+            check(g->editor().getEditorScreen()->getEditMode() == mode, "the editor",
+                "its label did not choose " + mode);
         };
         m_host.clickAt(cellCentre(1, 4));
         chooseMode("editModeCageSpawn");
@@ -535,17 +536,18 @@ private:
         for (int32_t i = 0; i < 7; ++i)
             m_host.click("editorNextMonster");
         shoot("the editor with a level");
-        check(g->getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
-        g->getLevelEditor()->setSaveName("tourLevel");
+        check(
+            g->editor().getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
+        g->editor().getLevelEditor()->setSaveName("tourLevel");
         m_host.click("editorSave");
         shoot("the editor after saving");
         m_host.click("editorPlay");
-        shootScreen("the try-level chooser", g->getEditModeChooser());
+        shootScreen("the try-level chooser", g->editor().getEditModeChooser());
         m_host.click("editTryModeNormal");
         reachPlay("the play test", 0);
         // The pause key ends the play test, back in the editor with the level.
         m_host.key('P');
-        shootScreen("back in the editor", g->getEditorScreen());
+        shootScreen("back in the editor", g->editor().getEditorScreen());
     }
 
     void checkStore(const std::string& step)

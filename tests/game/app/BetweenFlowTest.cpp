@@ -52,7 +52,7 @@ protected:
 TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherTables)
 {
     reachMainMenu();
-    game::HighScoreScreen* scores = game->getHighScoreScreen();
+    game::HighScoreScreen* scores = game->highScores().getHighScoreScreen();
     ASSERT_NE(scores, nullptr);
     game->onCommand("scores");
     settle();
@@ -82,13 +82,13 @@ TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherT
 TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAgain)
 {
     reachMainMenu();
-    game::HighScoreScreen* scores = game->getHighScoreScreen();
+    game::HighScoreScreen* scores = game->highScores().getHighScoreScreen();
     ASSERT_TRUE(scores->addLocalScore(0, 250000, 7));
     ASSERT_EQ(row(*scores->getLocalList(0), 0)->getName(), "Tester");
     game->onCommand("highScoreReset");
     settle();
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getHighScoreResetConfirm());
+    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->highScores().getHighScoreResetConfirm());
 
     game->onCommand("highScoreResetConfirm");
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
@@ -102,7 +102,7 @@ TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAga
 TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
 {
     reachMainMenu();
-    ASSERT_TRUE(game->getHighScoreScreen()->addLocalScore(1, 7777, 3));
+    ASSERT_TRUE(game->highScores().getHighScoreScreen()->addLocalScore(1, 7777, 3));
     game->terminate();
     started = false;
 
@@ -110,7 +110,7 @@ TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
     start();
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     // Below the default rows of 10000 to 8000 points.
-    HighScoreList& retro = *game->getHighScoreScreen()->getLocalList(1);
+    HighScoreList& retro = *game->highScores().getHighScoreScreen()->getLocalList(1);
     ASSERT_EQ(retro.getCount(), game::HighScoreScreen::kDefaultRows + 1);
     EXPECT_EQ(row(retro, 5)->getPoints(), 7777);
     EXPECT_EQ(row(retro, 5)->getName(), "Tester");

@@ -69,12 +69,12 @@ protected:
 TEST_F(EditorFlow, APlayTestToTheClearRecordsNothingAndReturnsToTheEditor)
 {
     storeActiveUser("Tester");
-    game->setEditorEnabled(true);
+    game->editor().setEditorEnabled(true);
     start();
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 600));
     game->onCommand("edit");
     ASSERT_TRUE(in<game::EditorState>());
-    game::LevelEditor* editor = game->getLevelEditor();
+    game::LevelEditor* editor = game->editor().getLevelEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->hasLevel());
     editor->placePlayerSpawner(engine::Point { 5, 4 });
@@ -89,10 +89,10 @@ TEST_F(EditorFlow, APlayTestToTheClearRecordsNothingAndReturnsToTheEditor)
     game->onCommand("editorPlay");
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(in<game::EditorTestState>());
-    EXPECT_TRUE(game->isPlayTesting());
+    EXPECT_TRUE(game->editor().isPlayTesting());
     // A level with a hero and nothing to free is cleared as soon as it starts.
     ASSERT_TRUE(framesUntil([&] { return in<game::EditorState>(); }, 600));
-    EXPECT_FALSE(game->isPlayTesting());
+    EXPECT_FALSE(game->editor().isPlayTesting());
     for (int32_t i = 0; i < 20; ++i)
         frame();
     EXPECT_EQ(readAll(store), before);
@@ -112,11 +112,11 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     AnsweringDialogs dialogs;
     os::setDialogService(&dialogs);
     storeActiveUser("Tester");
-    game->setEditorEnabled(true);
+    game->editor().setEditorEnabled(true);
     start();
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 600));
     game->onCommand("edit");
-    game::LevelEditor* editor = game->getLevelEditor();
+    game::LevelEditor* editor = game->editor().getLevelEditor();
     ASSERT_NE(editor, nullptr);
     engine::ScreenMgr* screens = game->getScreenMgr();
     ASSERT_TRUE(framesUntil([&] { return !screens->isBusy(); }, 120));
@@ -127,12 +127,13 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     ASSERT_EQ(editor->getFileName(), "");
 
     engine::ScreenMgr* popups = game->getPopupScreenMgr();
-    game::EditorLevelChooser* chooser = game->getEditorLevelChooser();
+    game::EditorLevelChooser* chooser = game->editor().getEditorLevelChooser();
     ASSERT_NE(chooser, nullptr);
     game->onCommand("editorOpen");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
     EXPECT_EQ(popups->getCurrentScreen(), chooser);
-    EXPECT_EQ(screens->getCurrentScreen(), game->getEditorScreen()) << "the editor stays behind the chooser";
+    EXPECT_EQ(screens->getCurrentScreen(), game->editor().getEditorScreen())
+        << "the editor stays behind the chooser";
     EXPECT_EQ(editor->getFileName(), "") << "Open waits for a choice";
     EXPECT_TRUE(editor->getObjects().empty());
     EXPECT_EQ(chooser->getNames(), (std::vector<std::string> { "first" }));
@@ -145,8 +146,8 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
 
     game->onCommand("editorPlay");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
-    EXPECT_EQ(popups->getCurrentScreen(), game->getEditModeChooser());
-    EXPECT_EQ(screens->getCurrentScreen(), game->getEditorScreen());
+    EXPECT_EQ(popups->getCurrentScreen(), game->editor().getEditModeChooser());
+    EXPECT_EQ(screens->getCurrentScreen(), game->editor().getEditorScreen());
     game->onCommand("editTryCancel");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
     EXPECT_EQ(popups->getCurrentScreen(), nullptr);
@@ -157,10 +158,11 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(in<game::EditorTestState>());
     auto* test = dynamic_cast<game::EditorTestState*>(game->getCurrentState());
-    ASSERT_TRUE(framesUntil([&] { return test->getController() && test->getController()->getStartScreen(); }, 60));
+    ASSERT_TRUE(framesUntil(
+        [&] { return test->getController() && test->getController()->startBoard().getStartScreen(); }, 60));
     game::PlayController* play = test->getController();
-    EXPECT_EQ(textOf(play->getStartScreen(), "levelTitleText"), "Fixture Run");
-    EXPECT_EQ(textOf(play->getStartScreen(), "levelHeaderText"), "Test play");
+    EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelTitleText"), "Fixture Run");
+    EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelHeaderText"), "Test play");
     frame();
     EXPECT_EQ(textOf(play->getHud(), "levelText"), "Test play");
     ASSERT_TRUE(framesUntil([&] { return in<game::EditorState>(); }, 600));
@@ -170,11 +172,12 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
 TEST_F(EditorFlow, EveryKindTheEditorPlacesHasAPlayersName)
 {
     storeActiveUser("Tester");
-    game->setEditorEnabled(true);
+    game->editor().setEditorEnabled(true);
     start();
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 600));
     game->onCommand("edit");
-    auto* manifest = dynamic_cast<game::MonsterManifest*>(game->getLevelEditor()->getMonsterManifest());
+    auto* manifest
+        = dynamic_cast<game::MonsterManifest*>(game->editor().getLevelEditor()->getMonsterManifest());
     ASSERT_NE(manifest, nullptr);
     ASSERT_GT(manifest->getTypeCount(), 5);
     for (int32_t i = 0; i < manifest->getTypeCount(); ++i) {
@@ -192,7 +195,7 @@ TEST_F(EditorFlow, WithoutTheEditorFlagEditDoesNothing)
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 600));
     game->onCommand("edit");
     EXPECT_TRUE(in<game::MainMenuState>());
-    EXPECT_EQ(game->getLevelEditor(), nullptr);
+    EXPECT_EQ(game->editor().getLevelEditor(), nullptr);
 }
 
 } // namespace

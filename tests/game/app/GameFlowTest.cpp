@@ -253,9 +253,9 @@ TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
         EXPECT_EQ(play->enters, 0);
         engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
         if (c.table) {
-            ASSERT_EQ(shown, game->getHighScoreScreen());
-            EXPECT_TRUE(game->getHighScoreScreen()->isGlobal());
-            EXPECT_EQ(game->getHighScoreScreen()->getMode(), 1);
+            ASSERT_EQ(shown, game->highScores().getHighScoreScreen());
+            EXPECT_TRUE(game->highScores().getHighScoreScreen()->isGlobal());
+            EXPECT_EQ(game->highScores().getHighScoreScreen()->getMode(), 1);
             game->onCommand("highScoreDone");
             ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
         } else {
@@ -291,9 +291,9 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
         ASSERT_TRUE(isMainMenu());
         engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
         if (c.table) {
-            ASSERT_EQ(shown, game->getHighScoreScreen());
-            EXPECT_FALSE(game->getHighScoreScreen()->isGlobal());
-            game::HighScoreList* local = game->getHighScoreScreen()->getLocalList(0);
+            ASSERT_EQ(shown, game->highScores().getHighScoreScreen());
+            EXPECT_FALSE(game->highScores().getHighScoreScreen()->isGlobal());
+            game::HighScoreList* local = game->highScores().getHighScoreScreen()->getLocalList(0);
             ASSERT_GE(local->getHighlight(), 0);
             EXPECT_EQ(local->getEntry(local->getHighlight())->getSortValue(), 750);
             game->onCommand("highScoreDone");

@@ -168,8 +168,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
         &controller(), std::make_shared<std::vector<std::string>>(), "held", engine::Vec2 { 600, 600 });
     controller().addObject(held.get());
     ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
-    ASSERT_NE(controller().getStartScreen(), nullptr);
-    EXPECT_FALSE(controller().getStartScreen()->isVisible()) << "the level-start board has gone";
+    ASSERT_NE(controller().startBoard().getStartScreen(), nullptr);
+    EXPECT_FALSE(controller().startBoard().getStartScreen()->isVisible()) << "the level-start board has gone";
     for (const Ref<game::GridObject>& object : controller().getObjects()) {
         if (object.get() != held.get()
             && (dynamic_cast<game::Follower*>(object.get()) || dynamic_cast<game::Monster*>(object.get())))

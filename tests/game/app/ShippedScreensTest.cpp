@@ -263,9 +263,9 @@ TEST_F(ShippedScreens, EveryTextLiesInsideTheWindowAndItsPanel)
         controller->setName("Retro Meadow Rush");
         controller->buildStartScreens();
         showNormalStartScreen(*controller);
-        ASSERT_NE(controller->getCentreText(), nullptr);
+        ASSERT_NE(controller->startBoard().getCentreText(), nullptr);
         for (const char* word : { "READY", "SET", "GO!" }) {
-            controller->getCentreText()->setText(word);
+            controller->startBoard().getCentreText()->setText(word);
             runFrames(*screen, 1.0f);
             expectSound(*screen, std::string("the level-start board with ") + word);
         }

@@ -67,11 +67,11 @@ TEST_F(PlayFlow, NormalLevelRunsToAllClearAndTellsTheGameOnce)
     EXPECT_GE(kit.runUntil([&] { return isIn("CountdownState"); }, 5.0f), 2.3f);
     ASSERT_NE(kit.controller().getHero(), nullptr);
     EXPECT_TRUE(kit.controller().getHero()->isSpawned());
-    EXPECT_EQ(kit.controller().getCentreText()->getText(), "READY");
+    EXPECT_EQ(kit.controller().startBoard().getCentreText()->getText(), "READY");
     kit.run(0.6f);
-    EXPECT_EQ(kit.controller().getCentreText()->getText(), "SET");
+    EXPECT_EQ(kit.controller().startBoard().getCentreText()->getText(), "SET");
     kit.run(0.5f);
-    EXPECT_EQ(kit.controller().getCentreText()->getText(), "GO!");
+    EXPECT_EQ(kit.controller().startBoard().getCentreText()->getText(), "GO!");
     EXPECT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 2.0f), 0.0f);
     EXPECT_EQ(kit.game.count("levelClearPreNotify"), 1);
     EXPECT_EQ(kit.game.results, 1);
@@ -243,7 +243,8 @@ TEST(StartBoard, TheNormalBoardNamesTheLevelAndTheBonusBoardDoesNot)
         play.setType(type);
         play.buildStartScreens();
         // Both boards with the texts of their layouts.
-        for (engine::TransitionScreen* board : { play.getNormalStartScreen(), play.getBonusStartScreen() })
+        for (engine::TransitionScreen* board :
+            { play.startBoard().getNormalStartScreen(), play.startBoard().getBonusStartScreen() })
             for (const char* name : { "levelTitleText", "levelHeaderText" }) {
                 Ref<engine::TextItem> text = new engine::TextItem();
                 board->addChild(text.get());
@@ -251,8 +252,10 @@ TEST(StartBoard, TheNormalBoardNamesTheLevelAndTheBonusBoardDoesNot)
             }
         play.startLevel();
         const bool bonus = play.isBonusLevel();
-        engine::TransitionScreen* board = play.getStartScreen();
-        ASSERT_EQ(board, bonus ? play.getBonusStartScreen() : play.getNormalStartScreen()) << type;
+        engine::TransitionScreen* board = play.startBoard().getStartScreen();
+        ASSERT_EQ(
+            board, bonus ? play.startBoard().getBonusStartScreen() : play.startBoard().getNormalStartScreen())
+            << type;
         auto* title = dynamic_cast<engine::TextItem*>(board->getComponent("levelTitleText"));
         ASSERT_NE(title, nullptr) << type;
         EXPECT_EQ(title->getText(), bonus ? "" : "Meadow Rush") << type;
@@ -424,10 +427,10 @@ TEST_F(PlayFlow, AnInterruptionHidesTheBonusTimerSilencesBothShrinkLoopsAndStops
     ASSERT_NE(play.getHero(), nullptr);
     engine::ParticleSystem* heroEffect = play.getHero()->getShrinkEffect();
     ASSERT_NE(heroEffect, nullptr);
-    ASSERT_NE(play.getBonusTimer(), nullptr);
-    play.getBonusTimer()->setVisible(true);
+    ASSERT_NE(play.startBoard().getBonusTimer(), nullptr);
+    play.startBoard().getBonusTimer()->setVisible(true);
     play.onCommand("levelInterrupted");
-    EXPECT_FALSE(play.getBonusTimer()->isVisible()) << "without chain shrink";
+    EXPECT_FALSE(play.startBoard().getBonusTimer()->isVisible()) << "without chain shrink";
 
     play.startChainShrink();
     // A second of the shrink's banner, then 22.5 of the 25 seconds of shrinking: the warning loop has begun.

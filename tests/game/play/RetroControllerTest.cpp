@@ -433,14 +433,14 @@ TEST_F(RetroStart, TheStartShowsTheBoardClearsTheRunAndDrawsTheFirstLetterTime)
     retro().startLevel();
     EXPECT_EQ(retro().getRunCount(), 0);
     EXPECT_FLOAT_EQ(retro().getRunTimer(), 8.5f);
-    EXPECT_EQ(retro().getStartScreen(), retro().getNormalStartScreen());
-    ASSERT_NE(retro().getCentreText(), nullptr);
-    EXPECT_EQ(retro().getCentreText()->getText(), "");
+    EXPECT_EQ(retro().startBoard().getStartScreen(), retro().startBoard().getNormalStartScreen());
+    ASSERT_NE(retro().startBoard().getCentreText(), nullptr);
+    EXPECT_EQ(retro().startBoard().getCentreText()->getText(), "");
     // No bonus letter is due in the first frames of play: the first comes 10 to 25 s in.
     EXPECT_EQ(retro().getLettersSpawned(), 0);
     EXPECT_GE(retro().getLetterTimer(), 10.0f);
     EXPECT_LE(retro().getLetterTimer(), 25.0f);
-    EXPECT_FALSE(retro().getBonusStartScreen()->isVisible());
+    EXPECT_FALSE(retro().startBoard().getBonusStartScreen()->isVisible());
 }
 
 TEST_F(RetroStart, SpaceAndClicksDuringTheStartChangeNothing)
