@@ -25,7 +25,6 @@ std::vector<PathNodeStore*>& liveStores()
 }
 
 // An open entry as one word, the index in its high half.
-static_assert(sizeof(OpenEntry) == 8 && std::endian::native == std::endian::little);
 inline uint64_t entryWord(const OpenEntry* entry)
 {
     uint64_t word;
@@ -170,44 +169,49 @@ void PathNodeStore::readLayout()
 
 // The open list is a binary heap with the lowest f on top that moves its entries exactly as std::push_heap
 // and std::pop_heap do, and also tracks where each node's entry is.
-int32_t PathNodeStore::popFrom(OpenEntry* heap, PathNode* nodes, uint32_t size)
+inline int32_t PathNodeStore::popFrom(OpenEntry* heap, PathNode* nodes, uint32_t size)
 {
     const int32_t top = heap[0].index;
-    const uint32_t length = size - 1;
+    const size_t length = size - 1;
     if (length > 0) {
         // The last entry drops into the hole the top leaves: the hole first sinks to a leaf along the
         // children with the lower f (the right one on ties), then the entry rises from there. Entries move
         // as whole words.
         const OpenEntry last = heap[length];
-        const uint32_t inner = (length - 1) / 2;
-        uint32_t hole = 0;
-        uint32_t child = 0;
+        const size_t inner = (length - 1) / 2;
+        size_t hole = 0;
+        size_t child = 0;
         while (child < inner) {
             child = 2 * child + 2;
             if (heap[child].f > heap[child - 1].f)
                 --child;
             const uint64_t moved = entryWord(heap + child);
             std::memcpy(heap + hole, &moved, sizeof moved);
-            nodes[static_cast<uint32_t>(moved >> 32)].openSlot = static_cast<int32_t>(hole);
+            nodes[moved >> 32].openSlot = static_cast<int32_t>(hole);
             hole = child;
         }
         if ((length & 1) == 0 && child == (length - 2) / 2) {
             const uint64_t moved = entryWord(heap + 2 * child + 1);
             std::memcpy(heap + hole, &moved, sizeof moved);
-            nodes[static_cast<uint32_t>(moved >> 32)].openSlot = static_cast<int32_t>(hole);
+            nodes[moved >> 32].openSlot = static_cast<int32_t>(hole);
             hole = 2 * child + 1;
         }
-        siftUp(heap, nodes, hole, last);
+        siftUpWord(heap, nodes, hole, entryWord(&last));
     }
     nodes[static_cast<uint32_t>(top)].openSlot = PathNode::kClosed;
     return top;
+}
+
+int32_t PathNodeStore::popOpen()
+{
+    return popFrom(m_open.data(), m_nodes.data(), m_openCount--);
 }
 
 // Where two-way edges meet, a cell with a way out to the side is a junction or a corner. Across a one-way
 // edge the way back does not count, so a cell with only two ways out can still branch: a slide stops at
 // every cell it can turn in, and at the goal when it passes over it. The store's arrays and the stamp are
 // held in locals for the whole search, so that writing a node never makes the loop read them again.
-int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t maxWork, int64_t& work)
+int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t maxWork, int64_t& workDone)
 {
     const int32_t goalCell = indexOf(goal);
     const int32_t height = m_height;
@@ -220,30 +224,42 @@ int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t max
     first.g = 0;
     pushOpen(startIndex, manhattanDistance(start, goal));
 
+    int64_t work = workDone;
+    uint32_t count = m_openCount;
+    // The work and the open list's length live in registers; the store and the caller see them at the end.
+    const auto finish = [&](int32_t answer) {
+        workDone = work;
+        m_openCount = count;
+        return answer;
+    };
     for (;;) {
-        if (m_openCount == 0)
-            return -1;
+        if (count == 0)
+            return finish(-1);
         if (++work > maxWork)
-            return -2;
+            return finish(-2);
         // Each expansion pushes at most four entries.
-        reserveOpen(4);
+        if (count + 4 > m_open.size())
+            m_open.resize(2 * (count + 4));
         OpenEntry* const heap = m_open.data();
-        const int32_t q = popFrom(heap, nodes, m_openCount--);
+        const int32_t q = popFrom(heap, nodes, count--);
         if (q == goalCell)
-            return q;
+            return finish(q);
         const PathNode& qNode = nodes[static_cast<uint32_t>(q)];
         const int32_t qParent = qNode.parent;
         const int32_t qG = qNode.g;
         const Point at = cellOf(q);
-        // How far along each direction the goal lies when it is in q's column or row.
-        int32_t goalAhead[4] = { 0, 0, 0, 0 };
+        // A slide stops on the goal when the goal lies ahead of q in its column or row: how far at most it
+        // goes in each direction.
+        constexpr uint32_t kAnyLength = 0xFFFFFFFFu;
+        const auto ahead = [](int32_t distance) { return distance > 0 ? static_cast<uint32_t>(distance) : kAnyLength; };
+        uint32_t goalAhead[4] = { kAnyLength, kAnyLength, kAnyLength, kAnyLength };
         if (at.x == goal.x) {
-            goalAhead[Direction::North] = at.y - goal.y;
-            goalAhead[Direction::South] = goal.y - at.y;
+            goalAhead[Direction::North] = ahead(at.y - goal.y);
+            goalAhead[Direction::South] = ahead(goal.y - at.y);
         }
         if (at.y == goal.y) {
-            goalAhead[Direction::East] = goal.x - at.x;
-            goalAhead[Direction::West] = at.x - goal.x;
+            goalAhead[Direction::East] = ahead(goal.x - at.x);
+            goalAhead[Direction::West] = ahead(at.x - goal.x);
         }
         const int32_t toGoalX = goal.x - at.x;
         const int32_t toGoalY = goal.y - at.y;
@@ -251,11 +267,9 @@ int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t max
         bool exhausted = false;
         // One direction: dx and dy the step, stride the index's step.
         const auto relax = [&](int32_t d, int32_t dx, int32_t dy, int32_t stride) {
-            int32_t steps = slide[d];
-            if (steps == 0)
+            if (slide[d] == 0)
                 return true;
-            if (goalAhead[d] > 0 && goalAhead[d] < steps)
-                steps = goalAhead[d];
+            const auto steps = static_cast<int32_t>(std::min<uint32_t>(slide[d], goalAhead[d]));
             if (work + steps > maxWork) {
                 work = maxWork + 1;
                 exhausted = true;
@@ -273,11 +287,12 @@ int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t max
             const int32_t f = newG + std::abs(toGoalX - dx * steps) + std::abs(toGoalY - dy * steps);
             s.parent = q;
             s.g = newG;
+            const uint64_t entry = static_cast<uint64_t>(static_cast<uint32_t>(sIndex)) << 32 | static_cast<uint32_t>(f);
             if (current && s.openSlot >= 0) {
-                siftUp(heap, nodes, static_cast<uint32_t>(s.openSlot), { f, sIndex });
+                siftUpWord(heap, nodes, static_cast<uint32_t>(s.openSlot), entry);
             } else {
                 s.stamp = stamp;
-                siftUp(heap, nodes, m_openCount++, { f, sIndex });
+                siftUpWord(heap, nodes, count++, entry);
             }
             return true;
         };
@@ -285,7 +300,7 @@ int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t max
             && relax(Direction::South, 0, 1, 1))
             relax(Direction::West, -1, 0, -height);
         if (exhausted)
-            return -2;
+            return finish(-2);
     }
 }
 

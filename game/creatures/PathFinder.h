@@ -8,7 +8,9 @@
 // a bounded amount of work (far more than any 64 x 64 maze needs) before it answers "no way".
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -99,7 +101,7 @@ public:
         if (slot >= 0)
             siftUp(m_open.data(), m_nodes.data(), static_cast<uint32_t>(slot), { f, index });
     }
-    int32_t popOpen() { return popFrom(m_open.data(), m_nodes.data(), m_openCount--); }
+    int32_t popOpen();
     // The A* search of the finder from start to goal, both inside the maze and hanging together, within
     // the work bound: the goal's index, or -1 when the open list ran dry, or -2 when the work ran out.
     // work counts what it did.
@@ -125,20 +127,30 @@ private:
     // the search.
     static void siftUp(OpenEntry* heap, PathNode* nodes, uint32_t hole, OpenEntry entry)
     {
+        uint64_t word;
+        std::memcpy(&word, &entry, sizeof word);
+        siftUpWord(heap, nodes, hole, word);
+    }
+    // As siftUp, with the entry as one word: f in the low half, the index in the high half.
+    static void siftUpWord(OpenEntry* heap, PathNode* nodes, size_t hole, uint64_t entry)
+    {
+        static_assert(sizeof(OpenEntry) == 8 && std::endian::native == std::endian::little);
+        const auto f = static_cast<int32_t>(static_cast<uint32_t>(entry));
         while (hole > 0) {
-            const uint32_t parent = (hole - 1) / 2;
-            const OpenEntry above = heap[parent];
-            if (above.f <= entry.f)
+            const size_t parent = (hole - 1) / 2;
+            uint64_t above;
+            std::memcpy(&above, heap + parent, sizeof above);
+            if (static_cast<int32_t>(static_cast<uint32_t>(above)) <= f)
                 break;
-            heap[hole] = above;
-            nodes[static_cast<uint32_t>(above.index)].openSlot = static_cast<int32_t>(hole);
+            std::memcpy(heap + hole, &above, sizeof above);
+            nodes[above >> 32].openSlot = static_cast<int32_t>(hole);
             hole = parent;
         }
-        heap[hole] = entry;
-        nodes[static_cast<uint32_t>(entry.index)].openSlot = static_cast<int32_t>(hole);
+        std::memcpy(heap + hole, &entry, sizeof entry);
+        nodes[entry >> 32].openSlot = static_cast<int32_t>(hole);
     }
     // Takes the top of a heap of size entries (at least one) and closes its node.
-    static int32_t popFrom(OpenEntry* heap, PathNode* nodes, uint32_t size);
+    [[gnu::always_inline]] static inline int32_t popFrom(OpenEntry* heap, PathNode* nodes, uint32_t size);
 
     const Maze* m_maze;
     int32_t m_width = 0;
