@@ -57,7 +57,19 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc)
     m_sizeBytes = desc.bufferBytes;
     m_frameCount = m_sizeBytes / m_format.blockAlign;
     m_samples.assign((m_sizeBytes + 1) / 2 + kernels::kPaddingSamples, 0);
+    if (m_format.channels == 2 && kernels::keepsFloatSamples())
+        m_floats.assign(m_samples.size(), 0.0f);
     updateStep();
+}
+
+void SoundBuffer::updateFloats(uint32_t offset, uint32_t bytes)
+{
+    if (m_floats.empty() || bytes == 0)
+        return;
+    // Every sample a written byte belongs to.
+    const uint32_t end = (offset + bytes + 1) / 2;
+    for (uint32_t i = offset / 2; i < end; ++i)
+        m_floats[i] = m_samples[i];
 }
 
 SoundBuffer::~SoundBuffer()
@@ -109,8 +121,11 @@ bool SoundBuffer::unlock(void* first, uint32_t firstBytes, void* second, uint32_
     auto* data = reinterpret_cast<uint8_t*>(m_samples.data());
     std::lock_guard<std::mutex> guard(m_mixer->m_mutex);
     std::memcpy(data + m_lockOffset, m_staging.data(), firstBytes);
-    if (secondBytes != 0)
+    updateFloats(m_lockOffset, firstBytes);
+    if (secondBytes != 0) {
         std::memcpy(data, m_staging.data() + head, secondBytes);
+        updateFloats(0, secondBytes);
+    }
     return true;
 }
 
@@ -369,9 +384,9 @@ uint32_t SoundBuffer::mixPair(SoundBuffer& first, SoundBuffer& second, float* ac
     if (both == 0)
         return 0;
     kernels::PairedVoice a { first.m_samples.data(), first.m_position, first.m_step, first.m_gainLeft,
-        first.m_gainRight };
+        first.m_gainRight, first.m_floats.empty() ? nullptr : first.m_floats.data() };
     kernels::PairedVoice b { second.m_samples.data(), second.m_position, second.m_step, second.m_gainLeft,
-        second.m_gainRight };
+        second.m_gainRight, second.m_floats.empty() ? nullptr : second.m_floats.data() };
     const uint32_t done = kernels::mixStereoPair(a, b, accumulator, both);
     first.m_position = a.position;
     second.m_position = b.position;

@@ -105,6 +105,8 @@ private:
     SoundBuffer(std::shared_ptr<Mixer> mixer, const BufferDesc& desc);
     void updateGains();
     void updateStep();
+    // Brings the float samples of the written bytes up to date; called with the mixer locked.
+    void updateFloats(uint32_t offset, uint32_t bytes);
     // Adds this buffer's next frames into a stereo accumulator; called with the mixer locked.
     void mixInto(float* accumulator, uint32_t frames);
     void mixRun(float* accumulator, uint32_t frames, uint64_t& position, uint64_t step) const;
@@ -122,6 +124,8 @@ private:
 
     // Read by the mixing thread under the mixer's lock.
     std::vector<int16_t> m_samples;
+    // The stereo samples again as floats, for the loops that read them so (empty where none do).
+    std::vector<float> m_floats;
     bool m_playing = false;
     bool m_looping = false;
     uint64_t m_position = 0; // frames, 32.32 fixed point

@@ -590,24 +590,74 @@ uint32_t mixStereoSse2(
     return groups * 4;
 }
 
-// As mixStereoWindowPair.
-uint32_t mixStereoPairSse2(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+// A stereo voice whose samples are read as floats: one 64-bit load brings both channels of a frame. The
+// value of the frame after less the frame's is exact in floats, as the integer difference is.
+struct StereoFloatVoice128 {
+    const float* s;
+    uint64_t pos;
+    uint64_t step;
+    __m128 gains;
+    __m128i low;
+    __m128i lowStep;
+};
+
+inline StereoFloatVoice128 stereoFloatVoice128(const PairedVoice& v)
+{
+    const StereoVoice128 common = stereoVoice128(v.samples, v.position, v.step, v.gainLeft, v.gainRight);
+    return { v.floats, v.position, v.step, common.gains, common.low, common.lowStep };
+}
+
+// Frame first's two channels, then frame second's.
+inline __m128 loadFramePair(const float* first, const float* second)
+{
+    const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(first)));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(second));
+}
+
+inline StereoPass128 stereoFloatPass128(StereoFloatVoice128& v)
+{
+    const uint64_t pos = v.pos, step = v.step;
+    const float* p0 = v.s + 2 * (pos >> 32);
+    const float* p1 = v.s + 2 * ((pos + step) >> 32);
+    const float* p2 = v.s + 2 * ((pos + 2 * step) >> 32);
+    const float* p3 = v.s + 2 * ((pos + 3 * step) >> 32);
+    v.pos = pos + 4 * step;
+    const __m128 f = fractions128(v.low);
+    v.low = _mm_add_epi32(v.low, v.lowStep);
+    const __m128 a01 = loadFramePair(p0, p1);
+    const __m128 a23 = loadFramePair(p2, p3);
+    const __m128 d01 = _mm_sub_ps(loadFramePair(p0 + 2, p1 + 2), a01);
+    const __m128 d23 = _mm_sub_ps(loadFramePair(p2 + 2, p3 + 2), a23);
+    return { _mm_mul_ps(_mm_add_ps(a01, _mm_mul_ps(d01, _mm_unpacklo_ps(f, f))), v.gains),
+        _mm_mul_ps(_mm_add_ps(a23, _mm_mul_ps(d23, _mm_unpackhi_ps(f, f))), v.gains) };
+}
+
+// Two voices in one pass over the sums, as mixStereoWindowPair, with either kind of voice.
+template <typename Voice, StereoPass128 (*pass)(Voice&)>
+uint32_t mixPair128(Voice a, Voice b, PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
 {
     const uint32_t groups = frames / 4;
-    StereoVoice128 a
-        = stereoVoice128(first.samples, first.position, first.step, first.gainLeft, first.gainRight);
-    StereoVoice128 b
-        = stereoVoice128(second.samples, second.position, second.step, second.gainLeft, second.gainRight);
     for (uint32_t g = 0; g < groups; ++g) {
         float* o = out + 8 * g;
-        const StereoPass128 pa = stereoPass128(a);
-        const StereoPass128 pb = stereoPass128(b);
+        const StereoPass128 pa = pass(a);
+        const StereoPass128 pb = pass(b);
         _mm_storeu_ps(o, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(o), pa.first), pb.first));
         _mm_storeu_ps(o + 4, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(o + 4), pa.second), pb.second));
     }
     first.position = a.pos;
     second.position = b.pos;
     return groups * 4;
+}
+
+uint32_t mixStereoPairSse2(PairedVoice& first, PairedVoice& second, float* out, uint32_t frames)
+{
+    if (first.floats && second.floats)
+        return mixPair128<StereoFloatVoice128, stereoFloatPass128>(
+            stereoFloatVoice128(first), stereoFloatVoice128(second), first, second, out, frames);
+    return mixPair128<StereoVoice128, stereoPass128>(
+        stereoVoice128(first.samples, first.position, first.step, first.gainLeft, first.gainRight),
+        stereoVoice128(second.samples, second.position, second.step, second.gainLeft, second.gainRight), first,
+        second, out, frames);
 }
 
 #endif
@@ -723,6 +773,11 @@ uint32_t mixStereo(const int16_t* samples, float* out, uint32_t frames, uint64_t
 #endif
     (void)samples, (void)out, (void)frames, (void)position, (void)step, (void)gainLeft, (void)gainRight;
     return done;
+}
+
+bool keepsFloatSamples()
+{
+    return activeIsa() == Isa::Sse2;
 }
 
 bool mixesPairs()

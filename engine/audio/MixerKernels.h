@@ -43,7 +43,13 @@ struct PairedVoice {
     uint64_t step;
     float gainLeft;
     float gainRight;
+    // The same samples as floats where the buffer keeps them (see keepsFloatSamples), or null.
+    const float* floats = nullptr;
 };
+
+// Whether the active instruction set's two-voice loop reads a buffer's samples as floats, and so buffers
+// keep a float copy of their samples beside the 16-bit ones.
+bool keepsFloatSamples();
 
 // Whether the active instruction set has a loop for two voices at once. Where one voice's loop is wide
 // enough to keep the processor busy, it has none.

@@ -1,6 +1,9 @@
 #include "game/creatures/PathFinder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/App.h"
@@ -19,6 +22,14 @@ std::vector<PathNodeStore*>& liveStores()
 {
     static auto* stores = new std::vector<PathNodeStore*>();
     return *stores;
+}
+
+// An open entry as one word, the index in its high half.
+inline uint64_t entryWord(const OpenEntry* entry)
+{
+    uint64_t word;
+    std::memcpy(&word, entry, sizeof word);
+    return word;
 }
 
 } // namespace
@@ -65,7 +76,7 @@ void PathNodeStore::beginSearch()
             node.stamp = 0;
         m_stamp = 1;
     }
-    m_open.clear();
+    m_openCount = 0;
 }
 
 // Reads every cell's ways out once, then derives from them the slides and the labels, in time linear in
@@ -158,33 +169,139 @@ void PathNodeStore::readLayout()
 
 // The open list is a binary heap with the lowest f on top that moves its entries exactly as std::push_heap
 // and std::pop_heap do, and also tracks where each node's entry is.
-int32_t PathNodeStore::popOpen()
+inline int32_t PathNodeStore::popFrom(OpenEntry* heap, PathNode* nodes, uint32_t size)
 {
-    const int32_t top = m_open.front().index;
-    const int32_t length = static_cast<int32_t>(m_open.size()) - 1;
+    const int32_t top = heap[0].index;
+    const size_t length = size - 1;
     if (length > 0) {
         // The last entry drops into the hole the top leaves: the hole first sinks to a leaf along the
-        // children with the lower f (the right one on ties), then the entry rises from there.
-        const OpenEntry last = m_open.back();
-        int32_t hole = 0;
-        int32_t child = 0;
-        while (child < (length - 1) / 2) {
-            child = 2 * (child + 1);
-            if (m_open[static_cast<size_t>(child)].f > m_open[static_cast<size_t>(child - 1)].f)
+        // children with the lower f (the right one on ties), then the entry rises from there. Entries move
+        // as whole words.
+        const OpenEntry last = heap[length];
+        const size_t inner = (length - 1) / 2;
+        size_t hole = 0;
+        size_t child = 0;
+        while (child < inner) {
+            child = 2 * child + 2;
+            if (heap[child].f > heap[child - 1].f)
                 --child;
-            placeOpen(hole, m_open[static_cast<size_t>(child)]);
+            const uint64_t moved = entryWord(heap + child);
+            std::memcpy(heap + hole, &moved, sizeof moved);
+            nodes[moved >> 32].openSlot = static_cast<int32_t>(hole);
             hole = child;
         }
         if ((length & 1) == 0 && child == (length - 2) / 2) {
-            child = 2 * (child + 1);
-            placeOpen(hole, m_open[static_cast<size_t>(child - 1)]);
-            hole = child - 1;
+            const uint64_t moved = entryWord(heap + 2 * child + 1);
+            std::memcpy(heap + hole, &moved, sizeof moved);
+            nodes[moved >> 32].openSlot = static_cast<int32_t>(hole);
+            hole = 2 * child + 1;
         }
-        siftUp(hole, last);
+        siftUpWord(heap, nodes, hole, entryWord(&last));
     }
-    m_open.pop_back();
-    m_nodes[static_cast<size_t>(top)].openSlot = PathNode::kClosed;
+    nodes[static_cast<uint32_t>(top)].openSlot = PathNode::kClosed;
     return top;
+}
+
+int32_t PathNodeStore::popOpen()
+{
+    return popFrom(m_open.data(), m_nodes.data(), m_openCount--);
+}
+
+// Where two-way edges meet, a cell with a way out to the side is a junction or a corner. Across a one-way
+// edge the way back does not count, so a cell with only two ways out can still branch: a slide stops at
+// every cell it can turn in, and at the goal when it passes over it. The store's arrays and the stamp are
+// held in locals for the whole search, so that writing a node never makes the loop read them again.
+int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t maxWork, int64_t& workDone)
+{
+    const int32_t goalCell = indexOf(goal);
+    const int32_t height = m_height;
+    const uint32_t stamp = m_stamp;
+    PathNode* const nodes = m_nodes.data();
+    const uint16_t* const slides = m_slides.data();
+    const Point start = cellOf(startIndex);
+
+    PathNode& first = node(startIndex);
+    first.g = 0;
+    pushOpen(startIndex, manhattanDistance(start, goal));
+
+    int64_t work = workDone;
+    uint32_t count = m_openCount;
+    // The work and the open list's length live in registers; the store and the caller see them at the end.
+    const auto finish = [&](int32_t answer) {
+        workDone = work;
+        m_openCount = count;
+        return answer;
+    };
+    for (;;) {
+        if (count == 0)
+            return finish(-1);
+        if (++work > maxWork)
+            return finish(-2);
+        // Each expansion pushes at most four entries.
+        if (count + 4 > m_open.size())
+            m_open.resize(2 * (count + 4));
+        OpenEntry* const heap = m_open.data();
+        const int32_t q = popFrom(heap, nodes, count--);
+        if (q == goalCell)
+            return finish(q);
+        const PathNode& qNode = nodes[static_cast<uint32_t>(q)];
+        const int32_t qParent = qNode.parent;
+        const int32_t qG = qNode.g;
+        const Point at = cellOf(q);
+        // A slide stops on the goal when the goal lies ahead of q in its column or row: how far at most it
+        // goes in each direction.
+        constexpr uint32_t kAnyLength = 0xFFFFFFFFu;
+        const auto ahead = [](int32_t distance) { return distance > 0 ? static_cast<uint32_t>(distance) : kAnyLength; };
+        uint32_t goalAhead[4] = { kAnyLength, kAnyLength, kAnyLength, kAnyLength };
+        if (at.x == goal.x) {
+            goalAhead[Direction::North] = ahead(at.y - goal.y);
+            goalAhead[Direction::South] = ahead(goal.y - at.y);
+        }
+        if (at.y == goal.y) {
+            goalAhead[Direction::East] = ahead(goal.x - at.x);
+            goalAhead[Direction::West] = ahead(at.x - goal.x);
+        }
+        const int32_t toGoalX = goal.x - at.x;
+        const int32_t toGoalY = goal.y - at.y;
+        const uint16_t* const slide = slides + static_cast<size_t>(q) * 4;
+        bool exhausted = false;
+        // One direction: dx and dy the step, stride the index's step.
+        const auto relax = [&](int32_t d, int32_t dx, int32_t dy, int32_t stride) {
+            if (slide[d] == 0)
+                return true;
+            const auto steps = static_cast<int32_t>(std::min<uint32_t>(slide[d], goalAhead[d]));
+            if (work + steps > maxWork) {
+                work = maxWork + 1;
+                exhausted = true;
+                return false;
+            }
+            work += steps;
+            const int32_t sIndex = q + stride * steps;
+            if (sIndex == qParent)
+                return true;
+            const int32_t newG = qG + steps;
+            PathNode& s = nodes[static_cast<uint32_t>(sIndex)];
+            const bool current = s.stamp == stamp;
+            if (current && s.openSlot != PathNode::kFresh && newG >= s.g)
+                return true;
+            const int32_t f = newG + std::abs(toGoalX - dx * steps) + std::abs(toGoalY - dy * steps);
+            s.parent = q;
+            s.g = newG;
+            const uint64_t entry = static_cast<uint64_t>(static_cast<uint32_t>(sIndex)) << 32 | static_cast<uint32_t>(f);
+            if (current && s.openSlot >= 0) {
+                siftUpWord(heap, nodes, static_cast<uint32_t>(s.openSlot), entry);
+            } else {
+                s.stamp = stamp;
+                siftUpWord(heap, nodes, count++, entry);
+            }
+            return true;
+        };
+        if (relax(Direction::North, 0, -1, -1) && relax(Direction::East, 1, 0, height)
+            && relax(Direction::South, 0, 1, 1))
+            relax(Direction::West, -1, 0, -height);
+        if (exhausted)
+            return finish(-2);
+    }
 }
 
 bool PathNodeStore::takeFirstExhaustion()
@@ -210,9 +327,6 @@ bool PathFinder::isJunction(const Point& cell) const
     return ways > 2;
 }
 
-// Where two-way edges meet, a cell with a way out to the side is a junction or a corner. Across a one-way
-// edge the way back does not count, so a cell with only two ways out can still branch: a slide stops at
-// every cell it can turn in, and at the goal when it passes over it.
 Ref<Path> PathFinder::findPath(const Point& start, const Point& goal)
 {
     m_work = 0;
@@ -222,62 +336,11 @@ Ref<Path> PathFinder::findPath(const Point& start, const Point& goal)
     store.beginSearch();
 
     const int32_t startIndex = store.indexOf(start);
-    const int32_t goalCell = store.indexOf(goal);
-    if (!store.mayConnect(startIndex, goalCell))
+    if (!store.mayConnect(startIndex, store.indexOf(goal)))
         return nullptr;
-    const int32_t height = store.getHeight();
-    const int32_t strides[4] = { -1, height, 1, -height };
-    const int32_t dx[4] = { 0, 1, 0, -1 };
-    const int32_t dy[4] = { -1, 0, 1, 0 };
-    PathNode& first = store.node(startIndex);
-    first.g = 0;
-    store.pushOpen(startIndex, manhattanDistance(start, goal));
-
-    int32_t goalIndex = -1;
-    while (goalIndex < 0) {
-        if (store.isOpenEmpty())
-            return nullptr;
-        if (++m_work > kMaxSearchWork)
-            break;
-        const int32_t qIndex = store.popOpen();
-        if (qIndex == goalCell) {
-            goalIndex = qIndex;
-            break;
-        }
-        PathNode& qNode = store.node(qIndex);
-        const Point q = store.cellOf(qIndex);
-        // How far along each direction the goal lies when it is in q's column or row.
-        const int32_t goalAhead[4] = { q.x == goal.x ? q.y - goal.y : 0, q.y == goal.y ? goal.x - q.x : 0,
-            q.x == goal.x ? goal.y - q.y : 0, q.y == goal.y ? q.x - goal.x : 0 };
-        for (int32_t d = Direction::North; d <= Direction::West; ++d) {
-            int32_t steps = store.slideLength(qIndex, d);
-            if (steps == 0)
-                continue;
-            if (goalAhead[d] > 0 && goalAhead[d] < steps)
-                steps = goalAhead[d];
-            if (m_work + steps > kMaxSearchWork) {
-                m_work = kMaxSearchWork + 1;
-                break;
-            }
-            m_work += steps;
-            const int32_t sIndex = qIndex + strides[d] * steps;
-            if (sIndex == qNode.parent)
-                continue;
-            const int32_t newG = qNode.g + steps;
-            PathNode& s = store.node(sIndex);
-            if (s.openSlot != PathNode::kFresh && newG >= s.g)
-                continue;
-            s.parent = qIndex;
-            s.g = newG;
-            const int32_t f = newG + manhattanDistance(Point(q.x + dx[d] * steps, q.y + dy[d] * steps), goal);
-            if (s.openSlot >= 0)
-                store.lowerInOpen(sIndex, f);
-            else
-                store.pushOpen(sIndex, f);
-        }
-        if (m_work > kMaxSearchWork)
-            break;
-    }
+    const int32_t goalIndex = store.search(startIndex, goal, kMaxSearchWork, m_work);
+    if (goalIndex == -1)
+        return nullptr;
     if (goalIndex < 0) {
         if (store.takeFirstExhaustion() && engine::getApp())
             engine::getApp()->log(

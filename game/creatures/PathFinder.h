@@ -7,7 +7,10 @@
 // A maze may be 1024 cells on a side, so every finder on one maze shares one node store, and a search does
 // a bounded amount of work (far more than any 64 x 64 maze needs) before it answers "no way".
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -83,22 +86,26 @@ public:
         return m_parts[static_cast<size_t>(a)] == m_parts[static_cast<size_t>(b)];
     }
 
-    bool isOpenEmpty() const { return m_open.empty(); }
+    bool isOpenEmpty() const { return m_openCount == 0; }
     // Puts a node into the open list, lowers the f of one already there (never raises it), takes out the
     // one with the lowest f and marks it closed. Among equal f the order is that of the standard library's
     // binary heap, so the same search always takes its nodes in the same order.
     void pushOpen(int32_t index, int32_t f)
     {
-        m_open.push_back({ f, index });
-        siftUp(static_cast<int32_t>(m_open.size()) - 1, { f, index });
+        reserveOpen(1);
+        siftUp(m_open.data(), m_nodes.data(), m_openCount++, { f, index });
     }
     void lowerInOpen(int32_t index, int32_t f)
     {
         const int32_t slot = m_nodes[static_cast<size_t>(index)].openSlot;
         if (slot >= 0)
-            siftUp(slot, { f, index });
+            siftUp(m_open.data(), m_nodes.data(), static_cast<uint32_t>(slot), { f, index });
     }
     int32_t popOpen();
+    // The A* search of the finder from start to goal, both inside the maze and hanging together, within
+    // the work bound: the goal's index, or -1 when the open list ran dry, or -2 when the work ran out.
+    // work counts what it did.
+    int32_t search(int32_t start, const engine::Point& goal, int64_t maxWork, int64_t& work);
     // True the first time only: the store's searches report running out of work once.
     bool takeFirstExhaustion();
 
@@ -110,23 +117,40 @@ private:
     explicit PathNodeStore(const Maze* maze);
 
     void readLayout();
-    void placeOpen(int32_t slot, const OpenEntry& entry)
+    // Room in the open list for count more entries.
+    void reserveOpen(uint32_t count)
     {
-        m_open[static_cast<size_t>(slot)] = entry;
-        m_nodes[static_cast<size_t>(entry.index)].openSlot = slot;
+        if (m_openCount + count > m_open.size())
+            m_open.resize(std::max<size_t>(64, 2 * (m_openCount + count)));
     }
-    void siftUp(int32_t hole, const OpenEntry& entry)
+    // The heap's moves on its entries and the slots of their nodes, with pointers held in registers by
+    // the search.
+    static void siftUp(OpenEntry* heap, PathNode* nodes, uint32_t hole, OpenEntry entry)
     {
+        uint64_t word;
+        std::memcpy(&word, &entry, sizeof word);
+        siftUpWord(heap, nodes, hole, word);
+    }
+    // As siftUp, with the entry as one word: f in the low half, the index in the high half.
+    static void siftUpWord(OpenEntry* heap, PathNode* nodes, size_t hole, uint64_t entry)
+    {
+        static_assert(sizeof(OpenEntry) == 8 && std::endian::native == std::endian::little);
+        const auto f = static_cast<int32_t>(static_cast<uint32_t>(entry));
         while (hole > 0) {
-            const int32_t parent = (hole - 1) / 2;
-            const OpenEntry above = m_open[static_cast<size_t>(parent)];
-            if (above.f <= entry.f)
+            const size_t parent = (hole - 1) / 2;
+            uint64_t above;
+            std::memcpy(&above, heap + parent, sizeof above);
+            if (static_cast<int32_t>(static_cast<uint32_t>(above)) <= f)
                 break;
-            placeOpen(hole, above);
+            std::memcpy(heap + hole, &above, sizeof above);
+            nodes[above >> 32].openSlot = static_cast<int32_t>(hole);
             hole = parent;
         }
-        placeOpen(hole, entry);
+        std::memcpy(heap + hole, &entry, sizeof entry);
+        nodes[entry >> 32].openSlot = static_cast<int32_t>(hole);
     }
+    // Takes the top of a heap of size entries (at least one) and closes its node.
+    [[gnu::always_inline]] static inline int32_t popFrom(OpenEntry* heap, PathNode* nodes, uint32_t size);
 
     const Maze* m_maze;
     int32_t m_width = 0;
@@ -141,7 +165,9 @@ private:
     std::vector<uint16_t> m_slides;
     // A label per cell; cells with different labels have no way between them.
     std::vector<int32_t> m_parts;
+    // The open list's entries, m_openCount of them in use; the rest is room to grow into.
     std::vector<OpenEntry> m_open;
+    uint32_t m_openCount = 0;
     bool m_exhausted = false;
 };
 

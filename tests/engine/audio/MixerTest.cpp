@@ -329,6 +329,21 @@ const char* isaName(kernels::Isa isa)
     return names[static_cast<int>(isa)];
 }
 
+// What a render gives with each instruction set's loops, against what it gives with the scalar loop.
+template <typename Render>
+void expectEveryIsaMatchesScalar(Render renderAll)
+{
+    const std::vector<int16_t> scalar = renderAll(kernels::Isa::Scalar);
+    for (kernels::Isa isa : isasToTest()) {
+        SCOPED_TRACE(isaName(isa));
+        const std::vector<int16_t> vector = renderAll(isa);
+        ASSERT_EQ(scalar.size(), vector.size());
+        for (size_t i = 0; i < scalar.size(); ++i)
+            ASSERT_EQ(scalar[i], vector[i]) << "sample " << i;
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
 // The vector loops give what the scalar loop gives, to the last bit.
 TEST(MixerKernels, VectorAndScalarLoopsAgree)
 {
@@ -435,6 +450,31 @@ TEST(MixerKernels, NeighbouringStereoVoicesMatchTheScalarLoop)
     kernels::setIsaLimit(kernels::Isa::Avx512);
 }
 
+// Mixes the two voices with the two-voice loop over sums that start as start, then with one one-voice
+// loop each over the frames it mixed, and expects the same floats to the last bit and the same positions.
+void expectPairAddsAsTwoSingles(kernels::PairedVoice a, kernels::PairedVoice b, const std::vector<float>& start,
+    uint32_t frames, uint32_t group)
+{
+    const uint64_t pa0 = a.position;
+    const uint64_t pb0 = b.position;
+    std::vector<float> paired = start;
+    const uint32_t done = kernels::mixStereoPair(a, b, paired.data(), frames);
+    if (!kernels::mixesPairs()) {
+        EXPECT_EQ(done, 0u);
+        return;
+    }
+    ASSERT_LE(done, frames);
+    ASSERT_GT(done + group, frames) << "whole groups of frames";
+    std::vector<float> single = start;
+    uint64_t pa = pa0;
+    uint64_t pb = pb0;
+    ASSERT_EQ(kernels::mixStereo(a.samples, single.data(), done, pa, a.step, a.gainLeft, a.gainRight), done);
+    ASSERT_EQ(kernels::mixStereo(b.samples, single.data(), done, pb, b.step, b.gainLeft, b.gainRight), done);
+    EXPECT_EQ(a.position, pa);
+    EXPECT_EQ(b.position, pb);
+    EXPECT_EQ(std::memcmp(paired.data(), single.data(), paired.size() * sizeof(float)), 0);
+}
+
 // The two-voice loop adds to sums already there exactly as two one-voice loops do, the first voice's
 // value first, to the last bit of every float, and leaves each voice where the one-voice loop leaves it.
 TEST(MixerKernels, PairLoopAddsAsTwoSingleLoopsInTheirOrder)
@@ -460,28 +500,100 @@ TEST(MixerKernels, PairLoopAddsAsTwoSingleLoopsInTheirOrder)
                                                 << ", " << frames << " frames");
                 const uint64_t s0 = static_cast<uint64_t>(step[0] * 4294967296.0);
                 const uint64_t s1 = static_cast<uint64_t>(step[1] * 4294967296.0);
-                kernels::PairedVoice a { first.data(), (uint64_t(3) << 32) | 0x9E3779B9u, s0, 0.7071f, 0.3f };
-                kernels::PairedVoice b { second.data(), uint64_t(11) << 32, s1, 1.0f, 0.123f };
-                std::vector<float> paired = start;
-                const uint32_t done = kernels::mixStereoPair(a, b, paired.data(), frames);
-                if (!kernels::mixesPairs()) {
-                    EXPECT_EQ(done, 0u);
-                    continue;
-                }
-                ASSERT_LE(done, frames);
-                ASSERT_GT(done + 8, frames) << "whole groups of frames";
-                std::vector<float> single = start;
-                uint64_t pa = (uint64_t(3) << 32) | 0x9E3779B9u;
-                uint64_t pb = uint64_t(11) << 32;
-                ASSERT_EQ(kernels::mixStereo(first.data(), single.data(), done, pa, s0, 0.7071f, 0.3f), done);
-                ASSERT_EQ(kernels::mixStereo(second.data(), single.data(), done, pb, s1, 1.0f, 0.123f), done);
-                EXPECT_EQ(a.position, pa);
-                EXPECT_EQ(b.position, pb);
-                EXPECT_EQ(std::memcmp(paired.data(), single.data(), paired.size() * sizeof(float)), 0);
+                const kernels::PairedVoice a { first.data(), (uint64_t(3) << 32) | 0x9E3779B9u, s0, 0.7071f, 0.3f };
+                const kernels::PairedVoice b { second.data(), uint64_t(11) << 32, s1, 1.0f, 0.123f };
+                expectPairAddsAsTwoSingles(a, b, start, frames, 8);
             }
         }
     }
     kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
+// Where the two-voice loop reads float copies of the samples, it still adds exactly what two one-voice
+// loops over the 16-bit samples add.
+TEST(MixerKernels, FloatPairLoopAddsAsTwoSingleLoopsOverTheSamples)
+{
+    const double steps[][2] = { { 1.0, 1.0 }, { 0.5, 1.999 }, { 0.99, 1.25 }, { 2.5, 0.75 }, { 1.999, 3.01 } };
+    engine::seedRandom(59);
+    std::vector<int16_t> first(2 * 4000 + kernels::kPaddingSamples);
+    std::vector<int16_t> second(first.size());
+    for (size_t i = 0; i < 2 * 4000; ++i) {
+        first[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+        second[i] = static_cast<int16_t>(engine::randomInt(-32768, 32767));
+    }
+    const std::vector<float> firstFloats(first.begin(), first.end());
+    const std::vector<float> secondFloats(second.begin(), second.end());
+    std::vector<float> start(2 * 1001);
+    for (float& v : start)
+        v = engine::randomFloat(-30000.0f, 30000.0f);
+    for (kernels::Isa isa : isasToTest()) {
+        kernels::setIsaLimit(isa);
+        if (!kernels::keepsFloatSamples())
+            continue;
+        for (const auto& step : steps) {
+            for (uint32_t frames : { 0u, 3u, 4u, 5u, 64u, 1001u }) {
+                SCOPED_TRACE(testing::Message() << isaName(isa) << ", steps " << step[0] << " and " << step[1]
+                                                << ", " << frames << " frames");
+                const uint64_t s0 = static_cast<uint64_t>(step[0] * 4294967296.0);
+                const uint64_t s1 = static_cast<uint64_t>(step[1] * 4294967296.0);
+                const kernels::PairedVoice a { first.data(), (uint64_t(5) << 32) | 0x7F4A7C15u, s0, 0.7071f, 0.3f,
+                    firstFloats.data() };
+                const kernels::PairedVoice b { second.data(), (uint64_t(2) << 32) | 0xFFFFFFFFu, s1, 1.0f, 0.123f,
+                    secondFloats.data() };
+                ASSERT_TRUE(kernels::mixesPairs());
+                expectPairAddsAsTwoSingles(a, b, start, frames, 4);
+            }
+        }
+    }
+    kernels::setIsaLimit(kernels::Isa::Avx512);
+}
+
+// Stereo buffers written again in parts while they play (a region that wraps past the end, regions that
+// start and end in the middle of a sample) sound the same with every instruction set's loops as with the
+// scalar loop: the float copies some loops read follow every write.
+TEST(MixerKernels, BuffersRewrittenInPartsMatchTheScalarLoop)
+{
+    auto renderAll = [](kernels::Isa isa) {
+        kernels::setIsaLimit(isa);
+        engine::seedRandom(23);
+        std::shared_ptr<Mixer> mixer = Mixer::create(44100);
+        std::vector<std::unique_ptr<SoundBuffer>> buffers;
+        const WaveFormat format = pcm(2, 44100);
+        for (int v = 0; v < 4; ++v) {
+            BufferDesc desc;
+            desc.flags = kAllControls;
+            desc.bufferBytes = static_cast<uint32_t>(engine::randomInt(500, 3000)) * format.blockAlign;
+            desc.format = &format;
+            auto buffer = mixer->createBuffer(desc);
+            buffer->setFrequency(static_cast<uint32_t>(engine::randomInt(30000, 80000)));
+            buffer->setVolume(engine::randomInt(-2000, 0));
+            buffer->play(kPlayLooping);
+            buffers.push_back(std::move(buffer));
+        }
+        std::vector<int16_t> out;
+        for (int pass = 0; pass < 6; ++pass) {
+            for (auto& buffer : buffers) {
+                const uint32_t size = buffer->sizeBytes();
+                const uint32_t offset = static_cast<uint32_t>(engine::randomInt(0, static_cast<int32_t>(size) - 1));
+                const uint32_t bytes = static_cast<uint32_t>(engine::randomInt(1, static_cast<int32_t>(size)));
+                void* a = nullptr;
+                void* b = nullptr;
+                uint32_t na = 0;
+                uint32_t nb = 0;
+                EXPECT_TRUE(buffer->lock(offset, bytes, &a, &na, &b, &nb));
+                for (uint32_t i = 0; i < na; ++i)
+                    static_cast<uint8_t*>(a)[i] = static_cast<uint8_t>(engine::randomInt(0, 255));
+                for (uint32_t i = 0; i < nb; ++i)
+                    static_cast<uint8_t*>(b)[i] = static_cast<uint8_t>(engine::randomInt(0, 255));
+                EXPECT_TRUE(buffer->unlock(a, na, b, nb));
+            }
+            std::vector<int16_t> part(2 * 3001);
+            mixer->render(part.data(), 3001);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    expectEveryIsaMatchesScalar(renderAll);
 }
 
 // A plain form of the mixing formula, one output frame at a time: each voice's 32.32 position steps by
