@@ -106,13 +106,25 @@ inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
     return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
-// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k: with Q = d (255 - k) + t k + 128
-// it is (Q + ((Q + d) >> 8)) >> 8, and none of the sums leaves 16 bits.
-inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
+// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k, with D = 256 d + 128 (the target's
+// bytes unpacked over 128): e = D + (t - d) k is 256 d + 128 + x for x = (t - d) k, kept to 16 bits as
+// it wraps (the true value lies within them), and the result (256 d + v + (v >> 8)) >> 8 of v = x + 128
+// is (e + (e >> 8) - d) >> 8, since e >> 8 is d + (v >> 8). One product and no sum leaves 16 bits.
+inline __m128i lerpLanes(__m128i d16, __m128i wide16, __m128i t16, __m128i k16)
 {
-    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
-    const __m128i q = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(q, _mm_srli_epi16(_mm_add_epi16(q, d16), 8)), 8);
+    const __m128i e = _mm_add_epi16(wide16, _mm_mullo_epi16(_mm_sub_epi16(t16, d16), k16));
+    return _mm_srli_epi16(_mm_sub_epi16(_mm_add_epi16(e, _mm_srli_epi16(e, 8)), d16), 8);
+}
+
+// The target's bytes of the low or high pair of four pixels as D = 256 d + 128 for lerpLanes.
+inline __m128i wideLow(__m128i dv)
+{
+    return _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(0x80)), dv);
+}
+
+inline __m128i wideHigh(__m128i dv)
+{
+    return _mm_unpackhi_epi8(_mm_set1_epi8(static_cast<char>(0x80)), dv);
 }
 
 // d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
@@ -126,17 +138,6 @@ inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i e16, __m128i k16)
     const __m128i past = _mm_mullo_epi16(e16, k16);
     const __m128i q = Below ? _mm_subs_epu16(within, past) : _mm_adds_epu16(within, past);
     return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
-}
-
-inline __m128i alphaLanes()
-{
-    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-}
-
-// The alpha lane of each pixel of 16-bit lanes (two pixels) in its four lanes.
-inline __m128i alphaOfLanes(__m128i v16)
-{
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
 // Whether the alpha bytes of a group of eight pixels are all 255 or all 0: one byte compare of the
@@ -158,6 +159,18 @@ public:
 private:
     __m128i m_first, m_second;
 };
+
+inline __m128i alphaLanes()
+{
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+// The alpha lane of each pixel of 16-bit lanes (two pixels) in its four lanes.
+inline __m128i alphaOfLanes(__m128i v16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
 #endif
 
 struct FastOpaque {
@@ -292,17 +305,19 @@ struct FastAdditive {
 #if defined(__SSE2__)
     // Without a tint the blend moves the target towards the source, and at full strength the coverage is
     // the source's alpha itself (r255(255 a) is a): no coverage product, and whole groups of transparent
-    // or opaque pixels leave the target or take the source.
+    // or opaque pixels leave the target or take the source. The alpha lane blends too: its result lies
+    // between the two alphas, so the larger of it and both alphas is the larger alpha.
     static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
     {
-        auto blend4 = [](uint32_t* to, __m128i sv) {
-            const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        auto blend4 = [&](uint32_t* to, __m128i sv) {
             const __m128i dv = loadPixels(to);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-            const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), slo, alphaOfLanes(slo)),
-                                                    lerpLanes(_mm_unpackhi_epi8(dv, zero), shi, alphaOfLanes(shi)));
-            const __m128i a = _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte);
-            storePixels(to, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+            const __m128i colour = _mm_packus_epi16(
+                lerpLanes(_mm_unpacklo_epi8(dv, zero), wideLow(dv), slo, alphaOfLanes(slo)),
+                lerpLanes(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), shi, alphaOfLanes(shi)));
+            storePixels(to, _mm_max_epu8(colour, _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte)));
         };
         for (; j + 8 <= n; j += 8) {
             const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
@@ -474,8 +489,9 @@ struct FastMultiply {
                 mlo = r255u16(_mm_mullo_epi16(mlo, tint));
                 mhi = r255u16(_mm_mullo_epi16(mhi, tint));
             }
-            const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
-                                                    lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
+            const __m128i colour =
+                _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), wideLow(dv), mlo, klo),
+                                 lerpLanes(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), mhi, khi));
             if constexpr (takesAlpha)
                 storePixels(to, colour);
             else
