@@ -873,6 +873,65 @@ inline __m128i translucent4(const uint32_t* row0, const uint32_t* row1, const in
                                  _mm_unpackhi_epi16(bottomShares, bottomShares)));
 }
 
+// The neighbours of eight target pixels in one source row, as planes: each channel (blue, green, red,
+// alpha) of every pixel's lower and upper neighbour in 16-bit lanes, one lane a pixel. The pixel pairs
+// are loaded eight bytes at a time and their bytes interleaved in three rounds (bytes, words, double
+// words), so each channel of each neighbour comes out as eight bytes in a row.
+struct NeighbourPlanes {
+    __m128i lower[4], upper[4];
+
+    NeighbourPlanes(const uint32_t* row, const int32_t* columns)
+    {
+        auto pair = [&](int32_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[k])); };
+        const __m128i x01 = _mm_unpacklo_epi8(pair(0), pair(1)), x23 = _mm_unpacklo_epi8(pair(2), pair(3));
+        const __m128i x45 = _mm_unpacklo_epi8(pair(4), pair(5)), x67 = _mm_unpacklo_epi8(pair(6), pair(7));
+        const __m128i lower03 = _mm_unpacklo_epi16(x01, x23), upper03 = _mm_unpackhi_epi16(x01, x23);
+        const __m128i lower47 = _mm_unpacklo_epi16(x45, x67), upper47 = _mm_unpackhi_epi16(x45, x67);
+        const __m128i zero = _mm_setzero_si128();
+        auto widen = [&zero](__m128i (&to)[4], __m128i first, __m128i last) {
+            const __m128i blueGreen = _mm_unpacklo_epi32(first, last), redAlpha = _mm_unpackhi_epi32(first, last);
+            to[0] = _mm_unpacklo_epi8(blueGreen, zero);
+            to[1] = _mm_unpackhi_epi8(blueGreen, zero);
+            to[2] = _mm_unpacklo_epi8(redAlpha, zero);
+            to[3] = _mm_unpackhi_epi8(redAlpha, zero);
+        };
+        widen(lower, lower03, lower47);
+        widen(upper, upper03, upper47);
+    }
+};
+
+// Eight filtered pixels of any rows for one target row or two that read the same source rows (each with
+// its row fraction), worked on as planes: the weights and each neighbour's share (r255 of its weight and
+// its alpha) come one to a lane, as the channels do, so nothing is spread, and the neighbours' loads and
+// planes serve both rows. Mirrored, the second column is the lower one of each pair.
+template <bool FlipX, int32_t Rows>
+inline void translucent8(uint32_t* const* to, const uint32_t* row0, const uint32_t* row1, const int32_t* lower,
+                         const int32_t* fraction, const __m128i* fy, const __m128i* inverseFy)
+{
+    const NeighbourPlanes top(row0, lower), bottom(row1, lower);
+    const __m128i fx = _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fraction)),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(fraction + 4)));
+    for (int32_t r = 0; r < Rows; ++r) {
+        const LaneWeights w(fx, fy[r], inverseFy[r]);
+        const __m128i topLower = r255u16(_mm_mullo_epi16(FlipX ? w.w10 : w.w00, top.lower[3]));
+        const __m128i topUpper = r255u16(_mm_mullo_epi16(FlipX ? w.w00 : w.w10, top.upper[3]));
+        const __m128i bottomLower = r255u16(_mm_mullo_epi16(FlipX ? w.w11 : w.w01, bottom.lower[3]));
+        const __m128i bottomUpper = r255u16(_mm_mullo_epi16(FlipX ? w.w01 : w.w11, bottom.upper[3]));
+        __m128i channels[4];
+        for (int32_t c = 0; c < 4; ++c) {
+            const __m128i sum = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(top.lower[c], topLower), _mm_mullo_epi16(top.upper[c], topUpper)),
+                _mm_add_epi16(_mm_mullo_epi16(bottom.lower[c], bottomLower),
+                              _mm_mullo_epi16(bottom.upper[c], bottomUpper)));
+            channels[c] = r255u16(sum);
+        }
+        const __m128i blueGreen = _mm_or_si128(channels[0], _mm_slli_epi16(channels[1], 8));
+        const __m128i redAlpha = _mm_or_si128(channels[2], _mm_slli_epi16(channels[3], 8));
+        storePixels(to[r], _mm_unpacklo_epi16(blueGreen, redAlpha));
+        storePixels(to[r] + 4, _mm_unpackhi_epi16(blueGreen, redAlpha));
+    }
+}
+
 // Whether every pixel of a row is opaque.
 inline bool opaquePixels(const uint32_t* row, int32_t n)
 {
@@ -949,7 +1008,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         // The next target row shares the loads of this one where it reads the same source rows, opaque
         // ones or ones the SSSE3 or AVX2 rows take (the SSE2 rows' registers would not hold two rows'
         // shares).
-        const bool paired = (opaquePair || planned) && i + 1 < H && sourceRow(i + 1) == r0;
+        const bool paired = (opaquePair || planned || !avx2) && i + 1 < H && sourceRow(i + 1) == r0;
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
@@ -963,6 +1022,16 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                                                    whole, fy, w, !flipX, plan, opaquePair);
             // A loop of its own for each kind of row pair and direction keeps its constants in registers.
             auto fours = [&](auto opaque, auto flip) {
+                if constexpr (!decltype(opaque)::value) {
+                    if (!planned && !avx2) {
+                        const __m128i fys[1] = {fyv}, inverseFys[1] = {inverseFy};
+                        for (; k + 8 <= whole; k += 8) {
+                            uint32_t* const to[1] = {out + k};
+                            translucent8<decltype(flip)::value, 1>(to, row0, row1, lower + start + k,
+                                                                   fraction + start + k, fys, inverseFys);
+                        }
+                    }
+                }
                 for (; k < n; k += 4) {
                     uint32_t* const to = k < whole ? out + k : block + k;
                     const int32_t j = start + k;
@@ -985,6 +1054,16 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             };
             auto twice = [&](auto opaque, auto flip) {
                 constexpr bool flipped = decltype(flip)::value;
+                if constexpr (!decltype(opaque)::value) {
+                    if (!planned && !avx2) {
+                        const __m128i fys[2] = {fyv, nextFyv}, inverseFys[2] = {inverseFy, nextInverseFy};
+                        for (; k + 8 <= whole; k += 8) {
+                            uint32_t* const to[2] = {out + k, nextOut + k};
+                            translucent8<flipped, 2>(to, row0, row1, lower + start + k, fraction + start + k, fys,
+                                                     inverseFys);
+                        }
+                    }
+                }
                 for (; k < n; k += 4) {
                     const int32_t j = start + k;
                     if (planned && k + 4 <= whole && groups[j / 4].base >= 0) {
@@ -1010,7 +1089,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             if (paired && opaquePair)
                 flipX ? twice(std::true_type{}, std::true_type{}) : twice(std::true_type{}, std::false_type{});
             else if (paired)
-                twice(std::false_type{}, std::false_type{});
+                flipX ? twice(std::false_type{}, std::true_type{}) : twice(std::false_type{}, std::false_type{});
             else if (opaquePair)
                 flipX ? fours(std::true_type{}, std::true_type{}) : fours(std::true_type{}, std::false_type{});
             else
