@@ -128,16 +128,16 @@ inline __m128i wideHigh(__m128i dv)
 }
 
 // d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
-// the rest, e, past 255 or (Below) under 0: Q of lerpLanes grows or shrinks by e k, and the sums saturate
-// where the result is at least 255 or at most 0.
+// the rest, r, past 255 or (Below) under 0: the sum e of lerpLanes grows or shrinks by r k, and the sums
+// saturate where the result is at least 255 or at most 0 (the last subtraction too, so a result under 0
+// stays 0).
 template <bool Below>
-inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i e16, __m128i k16)
+inline __m128i lerpPastByte(__m128i d16, __m128i wide16, __m128i t16, __m128i rest16, __m128i k16)
 {
-    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
-    const __m128i within = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
-    const __m128i past = _mm_mullo_epi16(e16, k16);
-    const __m128i q = Below ? _mm_subs_epu16(within, past) : _mm_adds_epu16(within, past);
-    return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
+    const __m128i within = _mm_add_epi16(wide16, _mm_mullo_epi16(_mm_sub_epi16(t16, d16), k16));
+    const __m128i past = _mm_mullo_epi16(rest16, k16);
+    const __m128i e = Below ? _mm_subs_epu16(within, past) : _mm_adds_epu16(within, past);
+    return _mm_srli_epi16(_mm_subs_epu16(_mm_adds_epu16(e, _mm_srli_epi16(e, 8)), d16), 8);
 }
 
 // Whether the alpha bytes of a group of eight pixels are all 255 or all 0: one byte compare of the
@@ -368,9 +368,9 @@ struct FastAdditive {
             const __m128i klo = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), colourLanes);
             const __m128i khi = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), colourLanes);
             const __m128i colour = _mm_packus_epi16(
-                lerpPastByte<Below>(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(within, zero),
+                lerpPastByte<Below>(_mm_unpacklo_epi8(dv, zero), wideLow(dv), _mm_unpacklo_epi8(within, zero),
                                     _mm_unpacklo_epi8(past, zero), klo),
-                lerpPastByte<Below>(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(within, zero),
+                lerpPastByte<Below>(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), _mm_unpackhi_epi8(within, zero),
                                     _mm_unpackhi_epi8(past, zero), khi));
             storePixels(to, _mm_max_epu8(colour, _mm_slli_epi32(_mm_unpacklo_epi16(k16, zero), 24)));
         };
