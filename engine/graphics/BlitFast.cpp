@@ -550,9 +550,9 @@ bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
 #if defined(__SSE2__)
 // A head up to the target's first 16-byte boundary as it falls, then four vectors a step at the
 // boundaries, and what is left as the last sixteen pixels as they fall (rows of four to fifteen: vectors
-// of four and the last four as they fall). Faster here than 32-byte stores: the copy is bound by the
-// target's cache lines, and a row's pointers step on instead of being worked out again. The overlapping
-// ends rewrite pixels with the same values, which needs blocks that do not overlap.
+// of four and the last four as they fall); a row's pointers step on instead of being worked out again.
+// With AVX2 the rows go by 32-byte vectors instead (copyRowsAvx2): half the stores for the same lines.
+// The overlapping ends rewrite pixels with the same values, which needs blocks that do not overlap.
 void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
 {
     auto store = [](uint32_t* at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(at), v); };
@@ -598,6 +598,10 @@ void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
         return;
     }
     if (w <= kShortRow && dst.pitch > 0 && src.pitch > 0 && !blocksOverlap(dst, src, w, h)) {
+        if (w >= 8 && hasAvx2()) {
+            copyRowsAvx2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
+            return;
+        }
 #if defined(__SSE2__)
         copyRowsSse2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
         return;
