@@ -915,24 +915,31 @@ inline void translucent8(uint32_t* const* to, const uint32_t* row0, const uint32
     const NeighbourPlanes top(row0, lower), bottom(row1, lower);
     const __m128i fx = _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fraction)),
                                        _mm_load_si128(reinterpret_cast<const __m128i*>(fraction + 4)));
+    // Each row's shares of the four neighbours, then channel by channel for both rows, so that each
+    // channel's planes serve the rows while they are at hand.
+    __m128i shares[Rows][4];
     for (int32_t r = 0; r < Rows; ++r) {
         const LaneWeights w(fx, fy[r], inverseFy[r]);
-        const __m128i topLower = r255u16(_mm_mullo_epi16(FlipX ? w.w10 : w.w00, top.lower[3]));
-        const __m128i topUpper = r255u16(_mm_mullo_epi16(FlipX ? w.w00 : w.w10, top.upper[3]));
-        const __m128i bottomLower = r255u16(_mm_mullo_epi16(FlipX ? w.w11 : w.w01, bottom.lower[3]));
-        const __m128i bottomUpper = r255u16(_mm_mullo_epi16(FlipX ? w.w01 : w.w11, bottom.upper[3]));
-        __m128i channels[4];
-        for (int32_t c = 0; c < 4; ++c) {
+        shares[r][0] = r255u16(_mm_mullo_epi16(FlipX ? w.w10 : w.w00, top.lower[3]));
+        shares[r][1] = r255u16(_mm_mullo_epi16(FlipX ? w.w00 : w.w10, top.upper[3]));
+        shares[r][2] = r255u16(_mm_mullo_epi16(FlipX ? w.w11 : w.w01, bottom.lower[3]));
+        shares[r][3] = r255u16(_mm_mullo_epi16(FlipX ? w.w01 : w.w11, bottom.upper[3]));
+    }
+    // Blue and green, red and alpha, as the low and high bytes of 16-bit lanes.
+    __m128i blueGreen[Rows], redAlpha[Rows];
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t r = 0; r < Rows; ++r) {
             const __m128i sum = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(top.lower[c], topLower), _mm_mullo_epi16(top.upper[c], topUpper)),
-                _mm_add_epi16(_mm_mullo_epi16(bottom.lower[c], bottomLower),
-                              _mm_mullo_epi16(bottom.upper[c], bottomUpper)));
-            channels[c] = r255u16(sum);
+                _mm_add_epi16(_mm_mullo_epi16(top.lower[c], shares[r][0]), _mm_mullo_epi16(top.upper[c], shares[r][1])),
+                _mm_add_epi16(_mm_mullo_epi16(bottom.lower[c], shares[r][2]),
+                              _mm_mullo_epi16(bottom.upper[c], shares[r][3])));
+            const __m128i channel = r255u16(sum);
+            __m128i& pair = c < 2 ? blueGreen[r] : redAlpha[r];
+            pair = c % 2 == 0 ? channel : _mm_or_si128(pair, _mm_slli_epi16(channel, 8));
         }
-        const __m128i blueGreen = _mm_or_si128(channels[0], _mm_slli_epi16(channels[1], 8));
-        const __m128i redAlpha = _mm_or_si128(channels[2], _mm_slli_epi16(channels[3], 8));
-        storePixels(to[r], _mm_unpacklo_epi16(blueGreen, redAlpha));
-        storePixels(to[r] + 4, _mm_unpackhi_epi16(blueGreen, redAlpha));
+    for (int32_t r = 0; r < Rows; ++r) {
+        storePixels(to[r], _mm_unpacklo_epi16(blueGreen[r], redAlpha[r]));
+        storePixels(to[r] + 4, _mm_unpackhi_epi16(blueGreen[r], redAlpha[r]));
     }
 }
 
