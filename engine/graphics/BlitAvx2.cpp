@@ -477,6 +477,25 @@ int32_t filteredRowPairAvx2(uint32_t* out, uint32_t* nextOut, const uint32_t* ro
     return filteredRows<2>(outs, row0, row1, first, second, fraction, n, fractions, width, ascending, groups, opaque);
 }
 
+void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
+{
+    for (int32_t i = 0; i < h; ++i, d += dPitch, s += sPitch) {
+        // A head up to the target's first 32-byte boundary as it falls, then two vectors a step at the
+        // boundaries, one more where eight pixels are left, and the last eight as they fall.
+        int32_t j = static_cast<int32_t>((8u - ((reinterpret_cast<uintptr_t>(d) >> 2) & 7u)) & 7u);
+        const __m256i head = load8(s), last = load8(s + w - 8);
+        store8(d, head);
+        for (; j + 16 <= w; j += 16) {
+            const __m256i a = load8(s + j), b = load8(s + j + 8);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d + j), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d + j + 8), b);
+        }
+        if (j + 8 <= w)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d + j), load8(s + j));
+        store8(d + w - 8, last);
+    }
+}
+
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold)
 {
     const __m256i limit = _mm256_set1_epi32(threshold);
@@ -631,6 +650,7 @@ int32_t multiplyRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, const int32_t
 
 namespace engine {
 
+void copyRowsAvx2(uint32_t*, intptr_t, const uint32_t*, intptr_t, int32_t, int32_t) {}
 int32_t alphaTestRowAvx2(uint32_t*, const uint32_t*, int32_t, int32_t)
 {
     return 0;

@@ -12,6 +12,8 @@ namespace engine {
 bool hasAvx2();
 // Tests switch the AVX2 rows off to compare the SSE2 rows with the reference.
 void setAvx2Enabled(bool enabled);
+// Copies h rows of w pixels, w at least eight, between blocks that do not overlap.
+void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h);
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold);
 int32_t alphaBlendRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
 // The tint is blue, green, red; the caller keeps the tint within the 16-bit lanes' range.

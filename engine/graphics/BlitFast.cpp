@@ -106,37 +106,38 @@ inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
     return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
-// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k: with Q = d (255 - k) + t k + 128
-// it is (Q + ((Q + d) >> 8)) >> 8, and none of the sums leaves 16 bits.
-inline __m128i lerpLanes(__m128i d16, __m128i t16, __m128i k16)
+// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k, with D = 256 d + 128 (the target's
+// bytes unpacked over 128): e = D + (t - d) k is 256 d + 128 + x for x = (t - d) k, kept to 16 bits as
+// it wraps (the true value lies within them), and the result (256 d + v + (v >> 8)) >> 8 of v = x + 128
+// is (e + (e >> 8) - d) >> 8, since e >> 8 is d + (v >> 8). One product and no sum leaves 16 bits.
+inline __m128i lerpLanes(__m128i d16, __m128i wide16, __m128i t16, __m128i k16)
 {
-    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
-    const __m128i q = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(q, _mm_srli_epi16(_mm_add_epi16(q, d16), 8)), 8);
+    const __m128i e = _mm_add_epi16(wide16, _mm_mullo_epi16(_mm_sub_epi16(t16, d16), k16));
+    return _mm_srli_epi16(_mm_sub_epi16(_mm_add_epi16(e, _mm_srli_epi16(e, 8)), d16), 8);
+}
+
+// The target's bytes of the low or high pair of four pixels as D = 256 d + 128 for lerpLanes.
+inline __m128i wideLow(__m128i dv)
+{
+    return _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(0x80)), dv);
+}
+
+inline __m128i wideHigh(__m128i dv)
+{
+    return _mm_unpackhi_epi8(_mm_set1_epi8(static_cast<char>(0x80)), dv);
 }
 
 // d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
-// the rest, e, past 255 or (Below) under 0: Q of lerpLanes grows or shrinks by e k, and the sums saturate
-// where the result is at least 255 or at most 0.
+// the rest, r, past 255 or (Below) under 0: the sum e of lerpLanes grows or shrinks by r k, and the sums
+// saturate where the result is at least 255 or at most 0 (the last subtraction too, so a result under 0
+// stays 0).
 template <bool Below>
-inline __m128i lerpPastByte(__m128i d16, __m128i t16, __m128i e16, __m128i k16)
+inline __m128i lerpPastByte(__m128i d16, __m128i wide16, __m128i t16, __m128i rest16, __m128i k16)
 {
-    const __m128i keep = _mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255)));
-    const __m128i within = _mm_add_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(t16, k16)), _mm_set1_epi16(128));
-    const __m128i past = _mm_mullo_epi16(e16, k16);
-    const __m128i q = Below ? _mm_subs_epu16(within, past) : _mm_adds_epu16(within, past);
-    return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
-}
-
-inline __m128i alphaLanes()
-{
-    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-}
-
-// The alpha lane of each pixel of 16-bit lanes (two pixels) in its four lanes.
-inline __m128i alphaOfLanes(__m128i v16)
-{
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i within = _mm_add_epi16(wide16, _mm_mullo_epi16(_mm_sub_epi16(t16, d16), k16));
+    const __m128i past = _mm_mullo_epi16(rest16, k16);
+    const __m128i e = Below ? _mm_subs_epu16(within, past) : _mm_adds_epu16(within, past);
+    return _mm_srli_epi16(_mm_subs_epu16(_mm_adds_epu16(e, _mm_srli_epi16(e, 8)), d16), 8);
 }
 
 // Whether the alpha bytes of a group of eight pixels are all 255 or all 0: one byte compare of the
@@ -158,6 +159,18 @@ public:
 private:
     __m128i m_first, m_second;
 };
+
+inline __m128i alphaLanes()
+{
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+// The alpha lane of each pixel of 16-bit lanes (two pixels) in its four lanes.
+inline __m128i alphaOfLanes(__m128i v16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
 #endif
 
 struct FastOpaque {
@@ -292,17 +305,19 @@ struct FastAdditive {
 #if defined(__SSE2__)
     // Without a tint the blend moves the target towards the source, and at full strength the coverage is
     // the source's alpha itself (r255(255 a) is a): no coverage product, and whole groups of transparent
-    // or opaque pixels leave the target or take the source.
+    // or opaque pixels leave the target or take the source. The alpha lane blends too: its result lies
+    // between the two alphas, so the larger of it and both alphas is the larger alpha.
     static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
     {
-        auto blend4 = [](uint32_t* to, __m128i sv) {
-            const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        auto blend4 = [&](uint32_t* to, __m128i sv) {
             const __m128i dv = loadPixels(to);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-            const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), slo, alphaOfLanes(slo)),
-                                                    lerpLanes(_mm_unpackhi_epi8(dv, zero), shi, alphaOfLanes(shi)));
-            const __m128i a = _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte);
-            storePixels(to, _mm_or_si128(_mm_andnot_si128(alphaByte, colour), a));
+            const __m128i colour = _mm_packus_epi16(
+                lerpLanes(_mm_unpacklo_epi8(dv, zero), wideLow(dv), slo, alphaOfLanes(slo)),
+                lerpLanes(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), shi, alphaOfLanes(shi)));
+            storePixels(to, _mm_max_epu8(colour, _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte)));
         };
         for (; j + 8 <= n; j += 8) {
             const __m128i s0 = loadPixels(s + j), s1 = loadPixels(s + j + 4);
@@ -353,9 +368,9 @@ struct FastAdditive {
             const __m128i klo = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), colourLanes);
             const __m128i khi = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), colourLanes);
             const __m128i colour = _mm_packus_epi16(
-                lerpPastByte<Below>(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(within, zero),
+                lerpPastByte<Below>(_mm_unpacklo_epi8(dv, zero), wideLow(dv), _mm_unpacklo_epi8(within, zero),
                                     _mm_unpacklo_epi8(past, zero), klo),
-                lerpPastByte<Below>(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(within, zero),
+                lerpPastByte<Below>(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), _mm_unpackhi_epi8(within, zero),
                                     _mm_unpackhi_epi8(past, zero), khi));
             storePixels(to, _mm_max_epu8(colour, _mm_slli_epi32(_mm_unpacklo_epi16(k16, zero), 24)));
         };
@@ -474,8 +489,9 @@ struct FastMultiply {
                 mlo = r255u16(_mm_mullo_epi16(mlo, tint));
                 mhi = r255u16(_mm_mullo_epi16(mhi, tint));
             }
-            const __m128i colour = _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), mlo, klo),
-                                                    lerpLanes(_mm_unpackhi_epi8(dv, zero), mhi, khi));
+            const __m128i colour =
+                _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), wideLow(dv), mlo, klo),
+                                 lerpLanes(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), mhi, khi));
             if constexpr (takesAlpha)
                 storePixels(to, colour);
             else
@@ -534,9 +550,9 @@ bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
 #if defined(__SSE2__)
 // A head up to the target's first 16-byte boundary as it falls, then four vectors a step at the
 // boundaries, and what is left as the last sixteen pixels as they fall (rows of four to fifteen: vectors
-// of four and the last four as they fall). Faster here than 32-byte stores: the copy is bound by the
-// target's cache lines, and a row's pointers step on instead of being worked out again. The overlapping
-// ends rewrite pixels with the same values, which needs blocks that do not overlap.
+// of four and the last four as they fall); a row's pointers step on instead of being worked out again.
+// With AVX2 the rows go by 32-byte vectors instead (copyRowsAvx2): half the stores for the same lines.
+// The overlapping ends rewrite pixels with the same values, which needs blocks that do not overlap.
 void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
 {
     auto store = [](uint32_t* at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(at), v); };
@@ -582,6 +598,10 @@ void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
         return;
     }
     if (w <= kShortRow && dst.pitch > 0 && src.pitch > 0 && !blocksOverlap(dst, src, w, h)) {
+        if (w >= 8 && hasAvx2()) {
+            copyRowsAvx2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
+            return;
+        }
 #if defined(__SSE2__)
         copyRowsSse2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
         return;
@@ -857,6 +877,72 @@ inline __m128i translucent4(const uint32_t* row0, const uint32_t* row1, const in
                                  _mm_unpackhi_epi16(bottomShares, bottomShares)));
 }
 
+// The neighbours of eight target pixels in one source row, as planes: each channel (blue, green, red,
+// alpha) of every pixel's lower and upper neighbour in 16-bit lanes, one lane a pixel. The pixel pairs
+// are loaded eight bytes at a time and their bytes interleaved in three rounds (bytes, words, double
+// words), so each channel of each neighbour comes out as eight bytes in a row.
+struct NeighbourPlanes {
+    __m128i lower[4], upper[4];
+
+    NeighbourPlanes(const uint32_t* row, const int32_t* columns)
+    {
+        auto pair = [&](int32_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[k])); };
+        const __m128i x01 = _mm_unpacklo_epi8(pair(0), pair(1)), x23 = _mm_unpacklo_epi8(pair(2), pair(3));
+        const __m128i x45 = _mm_unpacklo_epi8(pair(4), pair(5)), x67 = _mm_unpacklo_epi8(pair(6), pair(7));
+        const __m128i lower03 = _mm_unpacklo_epi16(x01, x23), upper03 = _mm_unpackhi_epi16(x01, x23);
+        const __m128i lower47 = _mm_unpacklo_epi16(x45, x67), upper47 = _mm_unpackhi_epi16(x45, x67);
+        const __m128i zero = _mm_setzero_si128();
+        auto widen = [&zero](__m128i (&to)[4], __m128i first, __m128i last) {
+            const __m128i blueGreen = _mm_unpacklo_epi32(first, last), redAlpha = _mm_unpackhi_epi32(first, last);
+            to[0] = _mm_unpacklo_epi8(blueGreen, zero);
+            to[1] = _mm_unpackhi_epi8(blueGreen, zero);
+            to[2] = _mm_unpacklo_epi8(redAlpha, zero);
+            to[3] = _mm_unpackhi_epi8(redAlpha, zero);
+        };
+        widen(lower, lower03, lower47);
+        widen(upper, upper03, upper47);
+    }
+};
+
+// Eight filtered pixels of any rows for one target row or two that read the same source rows (each with
+// its row fraction), worked on as planes: the weights and each neighbour's share (r255 of its weight and
+// its alpha) come one to a lane, as the channels do, so nothing is spread, and the neighbours' loads and
+// planes serve both rows. Mirrored, the second column is the lower one of each pair.
+template <bool FlipX, int32_t Rows>
+inline void translucent8(uint32_t* const* to, const uint32_t* row0, const uint32_t* row1, const int32_t* lower,
+                         const int32_t* fraction, const __m128i* fy, const __m128i* inverseFy)
+{
+    const NeighbourPlanes top(row0, lower), bottom(row1, lower);
+    const __m128i fx = _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fraction)),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(fraction + 4)));
+    // Each row's shares of the four neighbours, then channel by channel for both rows, so that each
+    // channel's planes serve the rows while they are at hand.
+    __m128i shares[Rows][4];
+    for (int32_t r = 0; r < Rows; ++r) {
+        const LaneWeights w(fx, fy[r], inverseFy[r]);
+        shares[r][0] = r255u16(_mm_mullo_epi16(FlipX ? w.w10 : w.w00, top.lower[3]));
+        shares[r][1] = r255u16(_mm_mullo_epi16(FlipX ? w.w00 : w.w10, top.upper[3]));
+        shares[r][2] = r255u16(_mm_mullo_epi16(FlipX ? w.w11 : w.w01, bottom.lower[3]));
+        shares[r][3] = r255u16(_mm_mullo_epi16(FlipX ? w.w01 : w.w11, bottom.upper[3]));
+    }
+    // Blue and green, red and alpha, as the low and high bytes of 16-bit lanes.
+    __m128i blueGreen[Rows], redAlpha[Rows];
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t r = 0; r < Rows; ++r) {
+            const __m128i sum = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(top.lower[c], shares[r][0]), _mm_mullo_epi16(top.upper[c], shares[r][1])),
+                _mm_add_epi16(_mm_mullo_epi16(bottom.lower[c], shares[r][2]),
+                              _mm_mullo_epi16(bottom.upper[c], shares[r][3])));
+            const __m128i channel = r255u16(sum);
+            __m128i& pair = c < 2 ? blueGreen[r] : redAlpha[r];
+            pair = c % 2 == 0 ? channel : _mm_or_si128(pair, _mm_slli_epi16(channel, 8));
+        }
+    for (int32_t r = 0; r < Rows; ++r) {
+        storePixels(to[r], _mm_unpacklo_epi16(blueGreen[r], redAlpha[r]));
+        storePixels(to[r] + 4, _mm_unpackhi_epi16(blueGreen[r], redAlpha[r]));
+    }
+}
+
 // Whether every pixel of a row is opaque.
 inline bool opaquePixels(const uint32_t* row, int32_t n)
 {
@@ -933,7 +1019,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
         // The next target row shares the loads of this one where it reads the same source rows, opaque
         // ones or ones the SSSE3 or AVX2 rows take (the SSE2 rows' registers would not hold two rows'
         // shares).
-        const bool paired = (opaquePair || planned) && i + 1 < H && sourceRow(i + 1) == r0;
+        const bool paired = (opaquePair || planned || !avx2) && i + 1 < H && sourceRow(i + 1) == r0;
         for (int32_t start = 0; start < W; start += kChunk) {
             const int32_t n = std::min(kChunk, W - start);
             uint32_t* const out = direct ? dst.row(i) + start : block;
@@ -947,6 +1033,16 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
                                                    whole, fy, w, !flipX, plan, opaquePair);
             // A loop of its own for each kind of row pair and direction keeps its constants in registers.
             auto fours = [&](auto opaque, auto flip) {
+                if constexpr (!decltype(opaque)::value) {
+                    if (!planned && !avx2) {
+                        const __m128i fys[1] = {fyv}, inverseFys[1] = {inverseFy};
+                        for (; k + 8 <= whole; k += 8) {
+                            uint32_t* const to[1] = {out + k};
+                            translucent8<decltype(flip)::value, 1>(to, row0, row1, lower + start + k,
+                                                                   fraction + start + k, fys, inverseFys);
+                        }
+                    }
+                }
                 for (; k < n; k += 4) {
                     uint32_t* const to = k < whole ? out + k : block + k;
                     const int32_t j = start + k;
@@ -969,6 +1065,16 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             };
             auto twice = [&](auto opaque, auto flip) {
                 constexpr bool flipped = decltype(flip)::value;
+                if constexpr (!decltype(opaque)::value) {
+                    if (!planned && !avx2) {
+                        const __m128i fys[2] = {fyv, nextFyv}, inverseFys[2] = {inverseFy, nextInverseFy};
+                        for (; k + 8 <= whole; k += 8) {
+                            uint32_t* const to[2] = {out + k, nextOut + k};
+                            translucent8<flipped, 2>(to, row0, row1, lower + start + k, fraction + start + k, fys,
+                                                     inverseFys);
+                        }
+                    }
+                }
                 for (; k < n; k += 4) {
                     const int32_t j = start + k;
                     if (planned && k + 4 <= whole && groups[j / 4].base >= 0) {
@@ -994,7 +1100,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
             if (paired && opaquePair)
                 flipX ? twice(std::true_type{}, std::true_type{}) : twice(std::true_type{}, std::false_type{});
             else if (paired)
-                twice(std::false_type{}, std::false_type{});
+                flipX ? twice(std::false_type{}, std::true_type{}) : twice(std::false_type{}, std::false_type{});
             else if (opaquePair)
                 flipX ? fours(std::true_type{}, std::true_type{}) : fours(std::true_type{}, std::false_type{});
             else

@@ -51,6 +51,25 @@ RectF placed(const RectF& r, float px, float py, float sx, float sy, float x, fl
     return t;
 }
 
+// The common draw: a whole picture (its rectangle within the bitmap) unscaled at a whole pixel and inside
+// the clip. Every value of the placement below is then a whole number well within a float's exact range,
+// so it gives these rectangles exactly, and no sub-pixel position: they are worked out in whole numbers.
+bool wholePlacement(const Rect& clip, const Rect& sourceRect, const Rect& bounded, const Point& pivot, float x,
+                    float y, float sx, float sy, Rect& target)
+{
+    constexpr int32_t kExact = 1 << 22;
+    if (sx != 1.0f || sy != 1.0f || !(bounded == sourceRect) || !(std::fabs(x) < float(kExact)) ||
+        !(std::fabs(y) < float(kExact)) || x != std::trunc(x) || y != std::trunc(y))
+        return false;
+    if (std::abs(pivot.x) >= kExact || std::abs(pivot.y) >= kExact || sourceRect.right >= kExact ||
+        sourceRect.bottom >= kExact)
+        return false;
+    const int32_t left = static_cast<int32_t>(x) - pivot.x, top = static_cast<int32_t>(y) - pivot.y;
+    target = Rect(left, top, left + sourceRect.width(), top + sourceRect.height());
+    return target.left >= clip.left && target.top >= clip.top && target.right <= clip.right &&
+           target.bottom <= clip.bottom;
+}
+
 template <typename Params>
 void rotatedPath(const BlitRoutines<Params>& routines, Surface* target, Surface* source, const Rect& sourceRect,
                  const Rect& bounded, float x, float y, float sx, float sy, float rotation, const Params& params)
@@ -108,54 +127,61 @@ void blitWith(const BlitRoutines<Params>& routines, Surface* target, const Rect&
     }
 
     const Point pivot = source->getPivot();
-    const float px = static_cast<float>(pivot.x), py = static_cast<float>(pivot.y);
     Rect clipInt;
     clipInt.setIntersection(clip, Rect(0, 0, target->getWidth(), target->getHeight()));
     if (clipInt.isEmpty())
         return;
-    RectF area(float(clipInt.left), float(clipInt.top), float(clipInt.right), float(clipInt.bottom));
+    Rect ti, oi;
+    int32_t fx = 0, fy = 0;
+    if (!wholePlacement(clipInt, sourceRect, bounded, pivot, x, y, sx, sy, ti)) {
+        const float px = static_cast<float>(pivot.x), py = static_cast<float>(pivot.y);
+        RectF area(float(clipInt.left), float(clipInt.top), float(clipInt.right), float(clipInt.bottom));
 
-    RectF o(float(sourceRect.left), float(sourceRect.top), float(sourceRect.right), float(sourceRect.bottom));
-    RectF t = placed(RectF(0.0f, 0.0f, o.width(), o.height()), px, py, sx, sy, x, y);
-    if (!(bounded == sourceRect)) {
-        const RectF inside(float(bounded.left) - o.left, float(bounded.top) - o.top, float(bounded.right) - o.left,
-                           float(bounded.bottom) - o.top);
-        area.setIntersection(area, placed(inside, px, py, sx, sy, x, y));
-    }
-    if (!area.containsRect(t)) {
-        t.setIntersection(t, area);
-        if (t.isEmpty())
-            return;
-        RectF back = t;
-        back.offset(-x, -y);
-        back.scale(1.0f / sx, 1.0f / sy);
-        back.normalize();
-        back.offset(px + o.left, py + o.top);
-        o = back;
-        if (aboutOne(sx) && aboutOne(sy)) {
-            if (o.left != std::trunc(o.left)) {
-                t.left += std::trunc(o.left) + 1.0f - o.left;
-                o.left += 1.0f;
-            }
-            if (o.top != std::trunc(o.top)) {
-                t.top += std::trunc(o.top) + 1.0f - o.top;
-                o.top += 1.0f;
+        RectF o(float(sourceRect.left), float(sourceRect.top), float(sourceRect.right),
+                float(sourceRect.bottom));
+        RectF t = placed(RectF(0.0f, 0.0f, o.width(), o.height()), px, py, sx, sy, x, y);
+        if (!(bounded == sourceRect)) {
+            const RectF inside(float(bounded.left) - o.left, float(bounded.top) - o.top,
+                               float(bounded.right) - o.left, float(bounded.bottom) - o.top);
+            area.setIntersection(area, placed(inside, px, py, sx, sy, x, y));
+        }
+        if (!area.containsRect(t)) {
+            t.setIntersection(t, area);
+            if (t.isEmpty())
+                return;
+            RectF back = t;
+            back.offset(-x, -y);
+            back.scale(1.0f / sx, 1.0f / sy);
+            back.normalize();
+            back.offset(px + o.left, py + o.top);
+            o = back;
+            if (aboutOne(sx) && aboutOne(sy)) {
+                if (o.left != std::trunc(o.left)) {
+                    t.left += std::trunc(o.left) + 1.0f - o.left;
+                    o.left += 1.0f;
+                }
+                if (o.top != std::trunc(o.top)) {
+                    t.top += std::trunc(o.top) + 1.0f - o.top;
+                    o.top += 1.0f;
+                }
             }
         }
+        const RectF limit(float(bounded.left), float(bounded.top), float(bounded.right), float(bounded.bottom));
+        ti = Rect(static_cast<int32_t>(clampTo(t.left, area.left, area.right)),
+                  static_cast<int32_t>(clampTo(t.top, area.top, area.bottom)),
+                  static_cast<int32_t>(clampTo(t.right, area.left, area.right)),
+                  static_cast<int32_t>(clampTo(t.bottom, area.top, area.bottom)));
+        oi = Rect(static_cast<int32_t>(clampTo(o.left, limit.left, limit.right)),
+                  static_cast<int32_t>(clampTo(o.top, limit.top, limit.bottom)),
+                  static_cast<int32_t>(clampTo(o.right, limit.left, limit.right)),
+                  static_cast<int32_t>(clampTo(o.bottom, limit.top, limit.bottom)));
+        if (ti.isEmpty() || oi.isEmpty())
+            return;
+        fx = static_cast<int32_t>((t.left - std::floor(t.left)) * 255.0f);
+        fy = static_cast<int32_t>((t.top - std::floor(t.top)) * 255.0f);
+    } else {
+        oi = sourceRect;
     }
-    const RectF limit(float(bounded.left), float(bounded.top), float(bounded.right), float(bounded.bottom));
-    Rect ti(static_cast<int32_t>(clampTo(t.left, area.left, area.right)),
-            static_cast<int32_t>(clampTo(t.top, area.top, area.bottom)),
-            static_cast<int32_t>(clampTo(t.right, area.left, area.right)),
-            static_cast<int32_t>(clampTo(t.bottom, area.top, area.bottom)));
-    Rect oi(static_cast<int32_t>(clampTo(o.left, limit.left, limit.right)),
-            static_cast<int32_t>(clampTo(o.top, limit.top, limit.bottom)),
-            static_cast<int32_t>(clampTo(o.right, limit.left, limit.right)),
-            static_cast<int32_t>(clampTo(o.bottom, limit.top, limit.bottom)));
-    if (ti.isEmpty() || oi.isEmpty())
-        return;
-    const int32_t fx = static_cast<int32_t>((t.left - std::floor(t.left)) * 255.0f);
-    const int32_t fy = static_cast<int32_t>((t.top - std::floor(t.top)) * 255.0f);
 
     const LockInfo dst = target->lockRect(ti);
     const LockInfo src = source->lockRect(oi);

@@ -3,11 +3,6 @@
 #include <atomic>
 #include <chrono>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#define ENGINE_STOPWATCH_TSC 1
-#endif
-
 namespace engine {
 
 int64_t Stopwatch::s_overhead = 0;
@@ -42,13 +37,9 @@ std::atomic<double> g_rate{0.0};
 
 } // namespace
 
-int64_t Stopwatch::ticksNow()
+int64_t Stopwatch::steadyTicks()
 {
-#if defined(ENGINE_STOPWATCH_TSC)
-    return static_cast<int64_t>(__rdtsc());
-#else
     return steadyNanoseconds();
-#endif
 }
 
 double Stopwatch::ticksPerSecond()

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#define ENGINE_STOPWATCH_TSC 1
+#endif
+
 namespace engine {
 
 class Stopwatch {
@@ -31,11 +36,20 @@ public:
     double seconds() const;
     void clear() { m_ticks = 0; m_running = false; }
 
-    // The counter the stopwatches read, and its ticks per second.
-    static int64_t ticksNow();
+    // The counter the stopwatches read, and its ticks per second. The read is inline: every blit starts
+    // and stops a stopwatch, and a call each way would cost as much as the read.
+    static int64_t ticksNow()
+    {
+#if defined(ENGINE_STOPWATCH_TSC)
+        return static_cast<int64_t>(__rdtsc());
+#else
+        return steadyTicks();
+#endif
+    }
     static double ticksPerSecond();
 
 private:
+    static int64_t steadyTicks();
     static int64_t s_overhead;
 
     int64_t m_ticks = 0;

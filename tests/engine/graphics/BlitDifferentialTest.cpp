@@ -326,31 +326,36 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
     setSsse3Enabled(true);
 }
 
-// Opaque copies of short rows go by vectors from the target's first 16-byte boundary and end on the
-// row's last vector as it falls: every width up to three such steps, from every start to every place
-// within a vector, over a few rows of other pitches, each pixel around the block left as it was.
+// Opaque copies of short rows go by vectors from the target's first 16-byte boundary (32-byte with AVX2)
+// and end on the row's last vector as it falls: every width up to three such steps, from every start to
+// every place within a vector, over a few rows of other pitches, each pixel around the block left as it
+// was, with AVX2 and with SSE2 alone.
 TEST(BlitDifferential, OpaqueCopiesMatchTheReferenceAtEveryWidthStartAndPlace)
 {
     Generator random(71);
-    constexpr int32_t kWidth = 60, kRows = 3;
+    constexpr int32_t kWidth = 60, kRows = 3, kPlaces = 8;
     Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
     source->allocate(kWidth, kRows);
-    a->allocate(kWidth + 4, kRows + 1);
-    b->allocate(kWidth + 4, kRows + 1);
-    const size_t bytes = size_t(kWidth + 4) * (kRows + 1) * 4;
-    for (int32_t width = 0; width <= 52; ++width)
-        for (int32_t start = 0; start < 4; ++start)
-            for (int32_t place = 0; place < 4; ++place) {
-                random.fill(*source);
-                random.fill(*a);
-                std::memcpy(b->pixels(), a->pixels(), bytes);
-                const LockInfo from = source->lockRect(Rect(start, 0, start + width, kRows));
-                const Rect to(place, 1, place + width, 1 + kRows);
-                referenceOpaqueRoutines().unscaled(a->lockRect(to), from, {});
-                fastOpaqueRoutines().unscaled(b->lockRect(to), from, {});
-                ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), bytes))
-                    << "width " << width << " start " << start << " place " << place;
-            }
+    a->allocate(kWidth + kPlaces, kRows + 1);
+    b->allocate(kWidth + kPlaces, kRows + 1);
+    const size_t bytes = size_t(kWidth + kPlaces) * (kRows + 1) * 4;
+    for (bool avx2 : {true, false}) {
+        setAvx2Enabled(avx2);
+        for (int32_t width = 0; width <= kWidth - 4; ++width)
+            for (int32_t start = 0; start < 4; ++start)
+                for (int32_t place = 0; place < kPlaces; ++place) {
+                    random.fill(*source);
+                    random.fill(*a);
+                    std::memcpy(b->pixels(), a->pixels(), bytes);
+                    const LockInfo from = source->lockRect(Rect(start, 0, start + width, kRows));
+                    const Rect to(place, 1, place + width, 1 + kRows);
+                    referenceOpaqueRoutines().unscaled(a->lockRect(to), from, {});
+                    fastOpaqueRoutines().unscaled(b->lockRect(to), from, {});
+                    ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), bytes))
+                        << "width " << width << " start " << start << " place " << place << " avx2 " << avx2;
+                }
+    }
+    setAvx2Enabled(true);
 }
 
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so

@@ -153,23 +153,24 @@ namespace {
 // Scales a two-row source to 256 target columns per source column and the given number of rows, so the
 // target walks every column fraction between each pair of neighbouring columns; the fast routine, with AVX2
 // SSSE3 and SSE2 alone, against the reference.
-void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows)
+void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows, uint32_t mirror = 0)
 {
     const int32_t columns = (source.getWidth() - 1) * 256;
     Ref<MemoryBitmap> expected(new MemoryBitmap), actual(new MemoryBitmap);
     expected->allocate(columns, rows);
     actual->allocate(columns, rows);
     std::memset(expected->pixels(), 0, size_t(columns) * rows * 4);
-    referenceOpaqueRoutines().scaledFiltered(expected->lock(), source.lock(), 0, 0, 0, {});
+    referenceOpaqueRoutines().scaledFiltered(expected->lock(), source.lock(), 0, 0, mirror, {});
     for (Rows vector : kEveryRows) {
         RowSwitch use(vector);
         std::memset(actual->pixels(), 0, size_t(columns) * rows * 4);
-        fastOpaqueRoutines().scaledFiltered(actual->lock(), source.lock(), 0, 0, 0, {});
+        fastOpaqueRoutines().scaledFiltered(actual->lock(), source.lock(), 0, 0, mirror, {});
         if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
             continue;
         for (int32_t i = 0; i < columns * rows; ++i)
             ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                << what << " rows " << int(vector) << " at " << i % columns << "," << i / columns;
+                << what << " rows " << int(vector) << " mirror " << mirror << " at " << i % columns << ","
+                << i / columns;
     }
 }
 
@@ -208,7 +209,7 @@ void fillTranslucent(MemoryBitmap& source, int32_t round, uint32_t& seed, bool e
 // Translucent neighbourhoods weigh each neighbour by r255 of its weight and its alpha: sources whose
 // alphas are 0, 1, 128, 254 and 255 (per pixel, or per column so that whole groups are opaque or
 // transparent) and whose channels are 0, 255 or any byte, at every column fraction and every sixteenth
-// row fraction.
+// row fraction, walked from the left and mirrored.
 TEST(BlitSweep, FilteredTranslucentNeighbourhoodsMatchTheReference)
 {
     Ref<MemoryBitmap> source(new MemoryBitmap);
@@ -217,6 +218,7 @@ TEST(BlitSweep, FilteredTranslucentNeighbourhoodsMatchTheReference)
     for (int32_t round = 0; round < 24 && !HasFailure(); ++round) {
         fillTranslucent(*source, round, seed, true);
         filteredSweep("translucent round " + std::to_string(round), *source, 16);
+        filteredSweep("translucent round " + std::to_string(round), *source, 16, kMirrorX);
     }
 }
 

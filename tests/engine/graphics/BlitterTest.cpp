@@ -33,6 +33,31 @@ TEST(Blitter, OpaqueCopyAtWholePixelsIsExact)
         }
 }
 
+// Whole pixels placed about a pivot, from a part of the picture: inside the clip, touching its edges, cut
+// by them on each side and wholly outside, each pixel of the clip where the picture's lands and the rest
+// left as it was.
+TEST(Blitter, OpaqueCopyAboutAPivotAtWholePixelsIsCutExactlyByTheClip)
+{
+    auto picture = makeBitmap(9, 7, [](int32_t x, int32_t y) { return patternPixel(x, y); });
+    picture->setPivot(2, 3);
+    const Rect part(1, 1, 8, 6), clip(3, 4, 17, 15);
+    for (int32_t y = -6; y <= 22; ++y)
+        for (int32_t x = -6; x <= 24; ++x) {
+            auto target = solidBitmap(20, 20, kBackground);
+            blitOpaque(target.get(), clip, picture.get(), part, float(x), float(y), 1, 1, 0, 0, {}, nullptr);
+            for (int32_t j = 0; j < 20; ++j)
+                for (int32_t i = 0; i < 20; ++i) {
+                    // The part's pixel (u, v) lands at (x - 2 + u, y - 3 + v).
+                    const int32_t u = i - (x - 2), v = j - (y - 3);
+                    const bool drawn = u >= 0 && u < part.width() && v >= 0 && v < part.height() && i >= clip.left &&
+                                       i < clip.right && j >= clip.top && j < clip.bottom;
+                    ASSERT_EQ(drawn ? pixelAt(*picture, part.left + u, part.top + v) : kBackground,
+                              pixelAt(*target, i, j))
+                        << "at " << x << "," << y << " pixel " << i << "," << j;
+                }
+        }
+}
+
 TEST(Blitter, HalfPixelPositionSplatsWithFx127)
 {
     auto target = solidBitmap(32, 32, 0);
