@@ -159,7 +159,7 @@ void HelpScreenState::onCommand(const std::string& text)
         if (OptionsMenuScreen* options = m_game->getOptionsMenu())
             options->init(m_game, settings);
     }
-    m_game->loadNextLevel();
+    m_game->betweenLevels().loadNextLevel();
 }
 
 StorySceneState::StorySceneState(Game* game, StoryFlow& flow)

@@ -3,8 +3,8 @@
 // settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
-// World and creature code reach it through GameServices, the level editor's states through EditorHost and
-// the menu's high scores through HighScoreHost.
+// World and creature code reach it through GameServices, the level editor's states through EditorHost, the
+// menu's high scores through HighScoreHost and the run's states between two levels through BetweenLevelsHost.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/BetweenLevelsHost.h"
 #include "game/app/EditorHost.h"
 #include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
@@ -58,7 +59,8 @@ class Game : public engine::SoundGameBase,
              public GameServices,
              public HeroChooserHost,
              public EditorHost,
-             public HighScoreHost {
+             public HighScoreHost,
+             public BetweenLevelsHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -151,15 +153,9 @@ public:
     virtual PlayController* makeController(int32_t mode);
     PlayController* getPlayController() const { return m_playController.get(); }
     void setPlayController(PlayController* controller) { m_playController = controller; }
-    // Takes the controller of an earlier run off the screen and keeps it until the next frame.
-    void retirePlayController();
     // Reloads the monster types from the monster manifest; they are kept when the file does not load.
     MonsterManifest* reloadMonsterManifest();
     MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
-    // Next manifest entry; past the last one the run ends at the main menu.
-    void advanceLevelSequence();
-    // Plays the level before the current one again (from the first entry on level 1).
-    void restartPreviousLevel();
     void setLevelNumber(int32_t number) { m_levelNumber = number; }
     void setLevelTheme(GameTheme* theme) { m_levelTheme = theme; }
     // GameServices: the mode and level results as play code asks for them.
@@ -198,8 +194,6 @@ public:
     HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
     MapScreen* getMapScreen() const { return m_mapScreen.get(); }
     TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
-    engine::TransitionScreen* getLevelLoadScreen() const { return m_levelLoadScreen.get(); }
-    engine::TransitionScreen* getContinuePrompt() const { return m_continuePrompt.get(); }
     engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
     UserListScreen* getUserSelect() const { return m_userSelect.get(); }
     engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
@@ -207,32 +201,20 @@ public:
     engine::TransitionScreen* getRestoreGamePrompt() const { return m_restoreGamePrompt.get(); }
     engine::TransitionScreen* getPauseMenu() const { return m_pauseMenu.get(); }
     engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
-    engine::TransitionScreen* getHeroUnlockNotice() const { return m_heroUnlockNotice.get(); }
-    engine::TransitionScreen* getRetroUnlockNotice() const { return m_retroUnlockNotice.get(); }
     engine::TransitionScreen* getNoMoreUsersNotice() const { return m_noMoreUsersNotice.get(); }
     StoryScreen* getStoryScreen() const { return m_storyScreen.get(); }
-    // The help screen built for the manifest's current help entry.
-    void setHelpScreen(engine::TransitionScreen* screen) { m_helpScreen = screen; }
-    LevelEndNormalScreen* getLevelEndNormalScreen() const { return m_levelEndNormalScreen.get(); }
-    LevelEndBonusScreen* getLevelEndBonusScreen() const { return m_levelEndBonusScreen.get(); }
-    engine::TransitionScreen* getRetroEndScreen() const { return m_retroEndScreen.get(); }
 
     // The loading state's table: what start-up did not build, in its order, with its progress values.
     std::vector<LoadingStep> loadingSteps();
 
-    // Between levels, story and scores.
-    // After a cleared level: the level-end state with the screen of the level's kind.
-    void enterLevelEnd();
-    // The story scene that the story screen was given for the current manifest entry.
-    void enterStory();
-    // The next manifest entry (after the level-end screens).
-    void loadNextLevel();
     // The map converter as a popup that returns to the current state.
     void openMapConverter();
     // The level editor's family: the editor and its screens, its themes and its play-tests.
     EditorHost& editor() { return *this; }
     // The high scores' family: the score screen, the tables the running game enters and the next table shown.
     HighScoreHost& highScores() { return *this; }
+    // Between two levels: the level-load, help and level-end screens and notices, and the manifest's steps.
+    BetweenLevelsHost& betweenLevels() { return *this; }
 
 private:
     // EditorHost.
@@ -259,6 +241,22 @@ private:
     }
     bool submitLocalScore(int32_t mode) override;
     void submitOnlineScore(int32_t mode) override;
+
+    // BetweenLevelsHost.
+    engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
+    engine::TransitionScreen* getContinuePrompt() const override { return m_continuePrompt.get(); }
+    engine::TransitionScreen* getHeroUnlockNotice() const override { return m_heroUnlockNotice.get(); }
+    engine::TransitionScreen* getRetroUnlockNotice() const override { return m_retroUnlockNotice.get(); }
+    void setHelpScreen(engine::TransitionScreen* screen) override { m_helpScreen = screen; }
+    LevelEndNormalScreen* getLevelEndNormalScreen() const override { return m_levelEndNormalScreen.get(); }
+    LevelEndBonusScreen* getLevelEndBonusScreen() const override { return m_levelEndBonusScreen.get(); }
+    engine::TransitionScreen* getRetroEndScreen() const override { return m_retroEndScreen.get(); }
+    void enterLevelEnd() override;
+    void enterStory() override;
+    void loadNextLevel() override;
+    void advanceLevelSequence() override;
+    void restartPreviousLevel() override;
+    void retirePlayController() override;
 
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);

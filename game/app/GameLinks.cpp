@@ -99,7 +99,7 @@ std::string GameLinks::getStoryEntryParam()
 
 void GameLinks::advanceLevelSequence()
 {
-    m_game.loadNextLevel();
+    m_game.betweenLevels().loadNextLevel();
 }
 
 Level* GameLinks::getPlayController()
@@ -115,22 +115,22 @@ int32_t GameLinks::getChainBonusPerFollower()
 
 LevelEndNormalScreen* GameLinks::getLevelEndNormalScreen()
 {
-    return m_game.getLevelEndNormalScreen();
+    return m_game.betweenLevels().getLevelEndNormalScreen();
 }
 
 LevelEndBonusScreen* GameLinks::getLevelEndBonusScreen()
 {
-    return m_game.getLevelEndBonusScreen();
+    return m_game.betweenLevels().getLevelEndBonusScreen();
 }
 
 engine::TransitionScreen* GameLinks::getHeroUnlockNotice()
 {
-    return m_game.getHeroUnlockNotice();
+    return m_game.betweenLevels().getHeroUnlockNotice();
 }
 
 engine::TransitionScreen* GameLinks::getRetroUnlockNotice()
 {
-    return m_game.getRetroUnlockNotice();
+    return m_game.betweenLevels().getRetroUnlockNotice();
 }
 
 engine::TransitionScreen* GameLinks::getPostOnlinePrompt()
@@ -150,7 +150,7 @@ bool GameLinks::hasNextLevel()
 
 void GameLinks::loadNextLevel()
 {
-    m_game.loadNextLevel();
+    m_game.betweenLevels().loadNextLevel();
 }
 
 void GameLinks::endRetroRun()

@@ -15,7 +15,7 @@ RetroEndState::RetroEndState(Game* game, Level* playController)
 
 void RetroEndState::enter()
 {
-    engine::TransitionScreen* screen = m_game->getRetroEndScreen();
+    engine::TransitionScreen* screen = m_game->betweenLevels().getRetroEndScreen();
     if (auto* end = dynamic_cast<RetroEndScreen*>(screen))
         end->start(m_playController.get());
     if (engine::ScreenMgr* screens = m_game->getScreenMgr(); screens && screen)

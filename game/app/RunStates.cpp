@@ -63,7 +63,7 @@ bool openHelpScreen(Game& game, const std::string& path, const engine::FrameEven
         hero->setBitmap(look);
     screen->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
     game.connectScreen(screen.get());
-    game.setHelpScreen(screen.get());
+    game.betweenLevels().setHelpScreen(screen.get());
     if (PlayController* controller = game.getPlayController()) {
         engine::FrameEvent frame = event;
         controller->update(frame);
@@ -87,7 +87,7 @@ void NewGameState::enter()
 {
     Game& game = *m_game;
     MonsterManifest* monsters = game.reloadMonsterManifest();
-    game.retirePlayController();
+    game.betweenLevels().retirePlayController();
     engine::Ref<PlayController> controller = game.makeController(m_mode);
     game.setPlayController(controller.get());
     game.getLevelManifest().load(m_mode == 1 ? kRetroManifest : kNormalManifest);
@@ -167,7 +167,7 @@ void LevelLoadState::enter()
     } else {
         m_delay = 0.0f;
         if (screens)
-            screens->queueScreen(m_game->getLevelLoadScreen(), 0.0f);
+            screens->queueScreen(m_game->betweenLevels().getLevelLoadScreen(), 0.0f);
     }
 }
 
@@ -254,7 +254,7 @@ void LevelLoadState::processEntry(const engine::FrameEvent& event)
         return;
     case ManifestEntryType::Story:
         if (game.getHeroName() != "Doc" && game.getStoryScreen() && game.getStoryScreen()->setStory(path)) {
-            game.enterStory();
+            game.betweenLevels().enterStory();
             return;
         }
         game.setSequenceIndex(index + 1);
@@ -344,9 +344,9 @@ void GamePlayState::onCommand(const std::string& text)
     if (text == "gameExit") {
         popup(m_game->getGameExitConfirm());
     } else if (text == "gameNextLevel") {
-        m_game->advanceLevelSequence();
+        m_game->betweenLevels().advanceLevelSequence();
     } else if (text == "gamePrevLevel") {
-        m_game->restartPreviousLevel();
+        m_game->betweenLevels().restartPreviousLevel();
     } else if (text == "gameOverPreNotify" || text == "levelClearPreNotify") {
         if (music)
             music->stop();
@@ -354,12 +354,12 @@ void GamePlayState::onCommand(const std::string& text)
         if (m_levelEnded)
             return;
         m_levelEnded = true;
-        m_game->enterLevelEnd();
+        m_game->betweenLevels().enterLevelEnd();
     } else if (text == "bonusLevelFailed") {
         if (m_levelEnded)
             return;
         m_levelEnded = true;
-        m_game->advanceLevelSequence();
+        m_game->betweenLevels().advanceLevelSequence();
     } else if (text == "gameOver") {
         onGameOver();
     } else if (text == "gamePause") {
@@ -385,7 +385,7 @@ void GamePlayState::onGameOver()
     const int32_t score = controller ? controller->getPlayerState()->getScore() : 0;
     PopupState::setRunEnding(m_game->getPostOnlinePrompt(), m_game->getString("runEndLost"));
     if (m_game->getMode() == 0 && controller && score >= kContinueScore) {
-        popup(m_game->getContinuePrompt());
+        popup(m_game->betweenLevels().getContinuePrompt());
         return;
     }
     if (controller && score > 0) {

@@ -298,12 +298,12 @@ private:
         if (dynamic_cast<game::PopupState*>(state)) {
             engine::TransitionScreen* top = g->getPopupScreenMgr()->getCurrentScreen();
             name += top == g->getPauseMenu() ? " (the pause menu)"
-                : top == g->getContinuePrompt() ? " (the continue prompt)"
+                : top == g->betweenLevels().getContinuePrompt() ? " (the continue prompt)"
                 : top == g->getPostOnlinePrompt() ? " (the online score prompt)"
                 : top == g->getGameExitConfirm() ? " (the exit prompt)"
                 : top == g->getAppQuitConfirm() ? " (the quit prompt)"
                 : top == g->getOptionsMenu() ? " (the options)"
-                : top == g->getHeroUnlockNotice() ? " (a hero unlock)"
+                : top == g->betweenLevels().getHeroUnlockNotice() ? " (a hero unlock)"
                 : top == nullptr ? " (none yet)"
                                                   : " (another popup)";
         }

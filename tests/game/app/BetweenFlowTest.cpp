@@ -124,7 +124,7 @@ TEST_F(BetweenFlow, TheMenuDrivesTheStoryScreenAndAStorySceneStartsOnceTheScreen
     game->onCommand("storyScrTransOut");
     EXPECT_EQ(story->getStoryState(), game::StoryScreen::Outro);
 
-    game->enterStory();
+    game->betweenLevels().enterStory();
     auto* scene = dynamic_cast<game::StorySceneState*>(game->getCurrentState());
     ASSERT_NE(scene, nullptr);
     // Held: a story without steps for the menu's hero ends at once and the flow moves on.
@@ -198,13 +198,13 @@ TEST_F(BetweenFlow, TheLevelEndScreensAreParkedInTheRootSceneAndALevelEndWithout
 {
     reachMainMenu();
     for (engine::TransitionScreen* screen :
-        { static_cast<engine::TransitionScreen*>(game->getLevelEndNormalScreen()),
-            static_cast<engine::TransitionScreen*>(game->getLevelEndBonusScreen()) }) {
+        { static_cast<engine::TransitionScreen*>(game->betweenLevels().getLevelEndNormalScreen()),
+            static_cast<engine::TransitionScreen*>(game->betweenLevels().getLevelEndBonusScreen()) }) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->getParent(), game->getRootScene());
         EXPECT_FALSE(screen->isVisible());
     }
-    game->enterLevelEnd();
+    game->betweenLevels().enterLevelEnd();
     settle();
     ASSERT_NE(popup(), nullptr) << "an empty manifest has no next level: the normal run ends at the prompt";
     EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getPostOnlinePrompt());

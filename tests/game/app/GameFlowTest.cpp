@@ -284,7 +284,7 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
         game->getSaveGame()->setLastScore(0, 100);
         ASSERT_TRUE(game->getSaveGame()->hasLastGame(0));
         game->setSequenceIndex(game->getLevelManifest().getEntryCount() - 1);
-        game->advanceLevelSequence();
+        game->betweenLevels().advanceLevelSequence();
         EXPECT_EQ(game->getSequenceIndex(), 0);
         EXPECT_FALSE(game->getSaveGame()->hasLastGame(0));
         ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));

@@ -226,7 +226,7 @@ TEST_F(RetroEndFlow, TheEndScreenBooksTheBonusAndLeadsToThePostOnlinePrompt)
     storeActiveUser("Tester");
     start();
     ASSERT_TRUE(framesUntil([this] { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }));
-    auto* end = dynamic_cast<game::RetroEndScreen*>(game->getRetroEndScreen());
+    auto* end = dynamic_cast<game::RetroEndScreen*>(game->betweenLevels().getRetroEndScreen());
     ASSERT_NE(end, nullptr);
     game->setHeroName("Rizzo");
     Ref<EndController> played = new EndController;

@@ -295,7 +295,7 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
         ASSERT_TRUE(isIn<game::PopupState>());
         ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
         EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(),
-            offered == "continue" ? game->getContinuePrompt() : game->getPostOnlinePrompt());
+            offered == "continue" ? game->betweenLevels().getContinuePrompt() : game->getPostOnlinePrompt());
         game->onCommand("appContinueYes");
         ASSERT_TRUE(framesUntil([this] { return !isIn<game::PopupState>(); }));
     }
