@@ -6,11 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <future>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -279,9 +279,20 @@ TEST(ScoreService, TheLogHasALinePerRequestEachAfterTheUtcTimeAndNoKey)
     EXPECT_EQ(log.find("secret-key-value"), std::string::npos);
     size_t lines = 0;
     std::istringstream in(log);
-    const std::regex stamped(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z \S.*)");
+    // Every line opens with its stamp, a blank and a word: "2026-01-31T23:59:59.123Z listening ...".
+    const auto stamped = [](const std::string& line) {
+        const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ ";
+        if (line.size() <= shape.size() || std::isspace(static_cast<unsigned char>(line[shape.size()])))
+            return false;
+        for (size_t i = 0; i < shape.size(); ++i) {
+            const bool digit = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+            if (shape[i] == 'd' ? !digit : line[i] != shape[i])
+                return false;
+        }
+        return true;
+    };
     for (std::string line; std::getline(in, line); ++lines)
-        EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+        EXPECT_TRUE(stamped(line)) << line;
     EXPECT_EQ(lines, 5u) << log;
 }
 
