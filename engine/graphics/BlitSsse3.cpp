@@ -328,20 +328,19 @@ inline __m128i alphaBytes()
 }
 
 // d + r255((t - d) k) for bytes d and t, exactly, over four pixels, with the weight pairs (255 - k, k) of
-// each channel in w: with P = d (255 - k) + t k and Q = P + 128 the result is (Q + ((Q + d) >> 8)) >> 8,
-// and one maddubs of the weights and the bytes less 128 gives M = P - 32640 with no overflow. Then
-// Q + d is M + (d + 32768) and the result less 128 is (M + ((Q + d) >> 8)) >> 8 in signed lanes.
+// each channel in w. With P = d (255 - k) + t k, the result is the rounded quotient P / 255, except that
+// r255 rounds a negative (t - d) k of -128 - 255 m up: it is mulhi(P + 128 + b, 257) with b one where
+// t < d. One maddubs of the weights and the bytes less 128 gives M = P - 32640 with no overflow, and
+// P + 128 + b is M + 32768 + b, b paired with the byte 0x80 as a 16-bit lane.
 inline __m128i lerpBytes(__m128i dv, __m128i tv, __m128i wLow, __m128i wHigh)
 {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
     const __m128i mLow = _mm_maddubs_epi16(wLow, _mm_unpacklo_epi8(db, tb));
     const __m128i mHigh = _mm_maddubs_epi16(wHigh, _mm_unpackhi_epi8(db, tb));
-    const __m128i rLow = _mm_add_epi16(mLow, _mm_unpacklo_epi8(dv, bias));
-    const __m128i rHigh = _mm_add_epi16(mHigh, _mm_unpackhi_epi8(dv, bias));
-    const __m128i yLow = _mm_srai_epi16(_mm_add_epi16(mLow, _mm_srli_epi16(rLow, 8)), 8);
-    const __m128i yHigh = _mm_srai_epi16(_mm_add_epi16(mHigh, _mm_srli_epi16(rHigh, 8)), 8);
-    return _mm_xor_si128(_mm_packs_epi16(yLow, yHigh), bias);
+    const __m128i below = _mm_min_epu8(_mm_subs_epu8(dv, tv), _mm_set1_epi8(1));
+    return _mm_packus_epi16(mulhi257(_mm_add_epi16(mLow, _mm_unpacklo_epi8(below, bias))),
+                            mulhi257(_mm_add_epi16(mHigh, _mm_unpackhi_epi8(below, bias))));
 }
 
 // The weight pairs of lerpBytes from one byte of each of four pixels, at First + Step p for pixel p (the
@@ -401,22 +400,23 @@ inline __m128i multiply4(__m128i dv, __m128i sv, __m128i tint, __m128i factor)
 }
 
 // d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
-// the rest, e, past 255 or (Below) under 0: Q of lerpBytes grows or shrinks by e k, and the sums saturate
-// where the result is at least 255 or at most 0.
+// the rest, e, past 255 or (Below) under 0: P + 128 + b of lerpBytes grows or shrinks by e k, saturating
+// where the result is at least 255 or at most 0. b is [t' < d] here: past 255, t' is 255 and t is not
+// below d; under 0, t' is 0, so t is below d unless d is 0, where the result is 0 either way.
 template <bool Below>
 inline __m128i lerpPastBytes(__m128i dv, __m128i tv, __m128i ev, __m128i wLow, __m128i wHigh)
 {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
     const __m128i db = _mm_xor_si128(dv, bias), tb = _mm_xor_si128(tv, bias);
-    auto half = [](__m128i pairs, __m128i w, __m128i d16, __m128i e16) {
-        const __m128i p = _mm_xor_si128(_mm_maddubs_epi16(w, pairs), _mm_set1_epi16(static_cast<short>(0x8000)));
+    const __m128i below = _mm_min_epu8(_mm_subs_epu8(dv, tv), _mm_set1_epi8(1));
+    auto half = [](__m128i pairs, __m128i w, __m128i rounding, __m128i e16) {
+        const __m128i p = _mm_add_epi16(_mm_maddubs_epi16(w, pairs), rounding);
         const __m128i past = _mm_mullo_epi16(e16, _mm_srli_epi16(w, 8));
-        const __m128i q = Below ? _mm_subs_epu16(p, past) : _mm_adds_epu16(p, past);
-        return _mm_srli_epi16(_mm_adds_epu16(q, _mm_srli_epi16(_mm_adds_epu16(q, d16), 8)), 8);
+        return mulhi257(Below ? _mm_subs_epu16(p, past) : _mm_adds_epu16(p, past));
     };
     return _mm_packus_epi16(
-        half(_mm_unpacklo_epi8(db, tb), wLow, _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(ev, zero)),
-        half(_mm_unpackhi_epi8(db, tb), wHigh, _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(ev, zero)));
+        half(_mm_unpacklo_epi8(db, tb), wLow, _mm_unpacklo_epi8(below, bias), _mm_unpacklo_epi8(ev, zero)),
+        half(_mm_unpackhi_epi8(db, tb), wHigh, _mm_unpackhi_epi8(below, bias), _mm_unpackhi_epi8(ev, zero)));
 }
 
 // A tint whose channels are all bytes, or (Below) all the negatives of bytes, given by their sizes in the
