@@ -173,6 +173,36 @@ inline __m128i alphaOfLanes(__m128i v16)
 
 #endif
 
+// Whether two blocks of w x h pixels share memory (a surface drawn onto itself), the rows going down or
+// up in memory.
+bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
+{
+    auto span = [w, h](const LockInfo& l) {
+        const uintptr_t top = reinterpret_cast<uintptr_t>(l.pixels);
+        const uintptr_t bottom = reinterpret_cast<uintptr_t>(l.row(h - 1));
+        return std::pair<uintptr_t, uintptr_t>(std::min(top, bottom), std::max(top, bottom) + uintptr_t(w) * 4);
+    };
+    const auto [a0, a1] = span(a);
+    const auto [b0, b1] = span(b);
+    return a0 < b1 && b0 < a1;
+}
+
+// A block of w x h pixels for a mode whose SSSE3 rows take whole blocks: they go over every row at
+// once, and each row's last pixels go after; row by row where they are not the rows to use, or where
+// the blocks overlap, so that each row is done before the next is read.
+template <typename Mode>
+void rowsBy(const Mode& mode, const LockInfo& dst, const LockInfo& src, int32_t w, int32_t h)
+{
+    const int32_t j =
+        blocksOverlap(dst, src, w, h) ? -1 : mode.ssse3Rows({dst.pixels, src.pixels, w, h, dst.pitch, src.pitch});
+    for (int32_t i = 0; i < h; ++i) {
+        if (j < 0)
+            mode.row(dst.row(i), src.row(i), w);
+        else if (j < w)
+            mode.rest(dst.row(i), src.row(i), w, j);
+    }
+}
+
 struct FastOpaque {
     explicit FastOpaque(const OpaqueParams&) {}
     void operator()(uint32_t& d, uint32_t s) const { d = s; }
@@ -283,23 +313,35 @@ struct FastAdditive {
         belowTint = inByte(-p.red) && inByte(-p.green) && inByte(-p.blue);
     }
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
-    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    bool plain() const { return untinted && op.alpha == 255; }
+    // The SSSE3 rows' part of each row of a block when they are the best rows this processor has for
+    // the tint, and how many pixels of a row they did; -1 when they are not.
+    int32_t ssse3Rows(const BlendRows& rows) const
     {
-        const bool plain = untinted && op.alpha == 255;
-        int32_t j = !vector              ? 0
-                    : hasAvx2()          ? additiveRowAvx2(d, s, n, op.tint, op.alpha)
-                    : !hasSsse3()        ? 0
-                    : plain              ? untintedAdditiveRowSsse3(d, s, n)
-                    : byteTint || belowTint ? tintedAdditiveRowSsse3(d, s, n, op.tint, op.alpha)
-                                         : 0;
+        if (!vector || hasAvx2() || !hasSsse3() || !(plain() || byteTint || belowTint))
+            return -1;
+        return plain() ? untintedAdditiveRowSsse3(rows) : tintedAdditiveRowSsse3(rows, op.tint, op.alpha);
+    }
+    // A row from pixel j on, by the SSE2 rows and then pixel by pixel.
+    void rest(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
+    {
 #if defined(__SSE2__)
-        if (vector && plain)
+        if (vector && plain())
             j = untintedAdditiveRow(d, s, n, j);
         else if (vector)
             j = tintedAdditiveRow(d, s, n, j);
 #endif
         for (; j < n; ++j)
             op(d[j], s[j]);
+    }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        const int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : ssse3Rows({d, s, n});
+        rest(d, s, n, std::max(j, 0));
+    }
+    void rows(const LockInfo& dst, const LockInfo& src, int32_t w, int32_t h) const
+    {
+        rowsBy(*this, dst, src, w, h);
     }
 
 #if defined(__SSE2__)
@@ -442,12 +484,12 @@ struct FastMultiply {
         white = p.red == 255 && p.green == 255 && p.blue == 255;
     }
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
-    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    int32_t ssse3Rows(const BlendRows& rows) const
     {
-        int32_t j = !vector  ? 0
-                    : hasAvx2()  ? multiplyRowAvx2(d, s, n, op.tint, op.alpha)
-                    : hasSsse3() ? multiplyRowSsse3(d, s, n, op.tint, op.alpha)
-                                 : 0;
+        return vector && !hasAvx2() && hasSsse3() ? multiplyRowSsse3(rows, op.tint, op.alpha) : -1;
+    }
+    void rest(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
+    {
 #if defined(__SSE2__)
         if (vector)
             j = white ? (op.alpha == 255 ? multiplyRow<true, true>(d, s, n, j) : multiplyRow<true, false>(d, s, n, j))
@@ -455,6 +497,15 @@ struct FastMultiply {
 #endif
         for (; j < n; ++j)
             op(d[j], s[j]);
+    }
+    void row(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        const int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : ssse3Rows({d, s, n});
+        rest(d, s, n, std::max(j, 0));
+    }
+    void rows(const LockInfo& dst, const LockInfo& src, int32_t w, int32_t h) const
+    {
+        rowsBy(*this, dst, src, w, h);
     }
 
 #if defined(__SSE2__)
@@ -525,27 +576,19 @@ template <typename Op>
 void unscaled(const LockInfo& dst, const LockInfo& src, const Op& op)
 {
     const int32_t w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
-    if (w <= 0)
+    if (w <= 0 || h <= 0)
         return;
-    for (int32_t i = 0; i < h; ++i)
-        op.row(dst.row(i), src.row(i), w);
+    if constexpr (requires { op.rows(dst, src, w, h); }) {
+        op.rows(dst, src, w, h);
+    } else {
+        for (int32_t i = 0; i < h; ++i)
+            op.row(dst.row(i), src.row(i), w);
+    }
 }
 
 // Short rows are copied inline: a library call per row of a sprite costs as much as its copy. Blocks
 // that overlap (a surface drawn onto itself) keep the row-by-row memmove they always had.
 constexpr int32_t kShortRow = 256;
-
-bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
-{
-    auto span = [w, h](const LockInfo& l) {
-        const uintptr_t first = reinterpret_cast<uintptr_t>(l.pixels);
-        const uintptr_t last = reinterpret_cast<uintptr_t>(l.row(h - 1) + w);
-        return std::pair<uintptr_t, uintptr_t>(first, last);
-    };
-    const auto [a0, a1] = span(a);
-    const auto [b0, b1] = span(b);
-    return a0 < b1 && b0 < a1;
-}
 
 #if defined(__SSE2__)
 // A head up to the target's first 16-byte boundary as it falls, then four vectors a step at the

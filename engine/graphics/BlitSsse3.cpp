@@ -419,6 +419,16 @@ inline __m128i lerpPastBytes(__m128i dv, __m128i tv, __m128i ev, __m128i wLow, _
         half(_mm_unpackhi_epi8(db, tb), wHigh, _mm_unpackhi_epi8(below, bias), _mm_unpackhi_epi8(ev, zero)));
 }
 
+// Runs a row's steps over each row of a block; the constants the steps need are set up once for all.
+template <typename Steps>
+[[gnu::always_inline]] inline void forEachRow(const BlendRows& rows, Steps steps)
+{
+    uint32_t* d = rows.d;
+    const uint32_t* s = rows.s;
+    for (int32_t r = 0; r < rows.count; ++r, d += rows.dPitch, s += rows.sPitch)
+        steps(d, s, rows.n);
+}
+
 // A tint whose channels are all bytes, or (Below) all the negatives of bytes, given by their sizes in the
 // colour bytes: the tinted source within a byte as saturated bytes, and what lies past it.
 template <bool Below>
@@ -429,8 +439,10 @@ struct ByteTint {
     __m128i past(__m128i sv) const { return Below ? _mm_subs_epu8(size, sv) : _mm_subs_epu8(sv, room); }
 };
 
-template <bool Below>
-int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t packedSize, int32_t alpha)
+// Only full strength gives a coverage of 255 (r255(254 a) is at most 254), so only then is a group of
+// full coverage looked for.
+template <bool Below, bool Full>
+int32_t tintedAdditiveRow(const BlendRows& rows, int32_t packedSize, int32_t alpha)
 {
     const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
     const ByteTint<Below> tint(packedSize);
@@ -439,58 +451,64 @@ int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t pac
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_max_epu8(colour, coverageAlpha));
     };
     int32_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        // The coverage of the eight pixels in 16-bit lanes.
-        const __m128i k = r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
-            continue;
-        // With full coverage the blend is the tinted source.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(tint.within(s0), alphaBytes()));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), _mm_or_si128(tint.within(s1), alphaBytes()));
-            continue;
+    forEachRow(rows, [&](uint32_t* d, const uint32_t* s, int32_t n) {
+        j = 0;
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+            // The coverage of the eight pixels in 16-bit lanes.
+            const __m128i k = r255u16(_mm_mullo_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), factor));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
+                continue;
+            // With full coverage the blend is the tinted source.
+            if (Full && _mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(tint.within(s0), alphaBytes()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), _mm_or_si128(tint.within(s1), alphaBytes()));
+                continue;
+            }
+            blendFour(d + j, s0, LerpWeights<0, 2, false>(k),
+                      _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
+            blendFour(d + j + 4, s1, LerpWeights<8, 2, false>(k),
+                      _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
         }
-        blendFour(d + j, s0, LerpWeights<0, 2, false>(k),
-                  _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6)));
-        blendFour(d + j + 4, s1, LerpWeights<8, 2, false>(k),
-                  _mm_shuffle_epi8(k, _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 10, -1, -1, -1, 12, -1, -1, -1, 14)));
-    }
-    if (j + 4 <= n) {
-        const __m128i sv = load4(s + j);
-        const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
-        blendFour(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
-        j += 4;
-    }
+        if (j + 4 <= n) {
+            const __m128i sv = load4(s + j);
+            const __m128i k = r255u16(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), factor));
+            blendFour(d + j, sv, LerpWeights<0, 4, false>(k), _mm_slli_epi32(k, 24));
+            j += 4;
+        }
+    });
     return j;
 }
 
 template <bool White, bool Full>
-int32_t multiplyRow(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+int32_t multiplyRow(const BlendRows& rows, const int32_t* tint, int32_t alpha)
 {
     const auto strength = static_cast<int16_t>(alpha);
     const __m128i tints = _mm_setr_epi16(int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), strength,
                                          int16_t(tint[0]), int16_t(tint[1]), int16_t(tint[2]), strength);
     const __m128i factor = _mm_set1_epi32(alpha);
     int32_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        // An opaque group at full strength and white takes the source.
-        if (White && Full &&
-            (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
-            continue;
+    forEachRow(rows, [&](uint32_t* d, const uint32_t* s, int32_t n) {
+        j = 0;
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+            // An opaque group at full strength and white takes the source.
+            if (White && Full &&
+                (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
+                continue;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), multiply4<White, Full>(load4(d + j), s0, tints, factor));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
+                             multiply4<White, Full>(load4(d + j + 4), s1, tints, factor));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), multiply4<White, Full>(load4(d + j), s0, tints, factor));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4),
-                         multiply4<White, Full>(load4(d + j + 4), s1, tints, factor));
-    }
-    if (j + 4 <= n) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
-                         multiply4<White, Full>(load4(d + j), load4(s + j), tints, factor));
-        j += 4;
-    }
+        if (j + 4 <= n) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
+                             multiply4<White, Full>(load4(d + j), load4(s + j), tints, factor));
+            j += 4;
+        }
+    });
     return j;
 }
 
@@ -501,49 +519,59 @@ int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t op
     return opacity == 255 ? blendRow<true>(d, s, n, 255) : blendRow<false>(d, s, n, opacity);
 }
 
-int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n)
+int32_t untintedAdditiveRowSsse3(const BlendRows& rows)
 {
     const __m128i zero = _mm_setzero_si128();
     int32_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
-        // The alpha bits of byte compares of the halves' AND and OR tell an opaque or a transparent group.
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
-            continue;
+    forEachRow(rows, [&](uint32_t* d, const uint32_t* s, int32_t n) {
+        j = 0;
+        for (; j + 8 <= n; j += 8) {
+            const __m128i s0 = load4(s + j), s1 = load4(s + j + 4);
+            // The alpha bits of byte compares of the halves' AND and OR tell an opaque or a transparent group.
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), s0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), s1);
+                continue;
+            }
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s0, s1), zero)) & 0x8888) == 0x8888)
+                continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), s0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), untinted4(load4(d + j + 4), s1));
         }
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s0, s1), zero)) & 0x8888) == 0x8888)
-            continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), s0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), untinted4(load4(d + j + 4), s1));
-    }
-    if (j + 4 <= n) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), load4(s + j)));
-        j += 4;
-    }
+        if (j + 4 <= n) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), untinted4(load4(d + j), load4(s + j)));
+            j += 4;
+        }
+    });
     return j;
 }
 
-int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+int32_t tintedAdditiveRowSsse3(const BlendRows& rows, const int32_t* tint, int32_t alpha)
 {
     auto all = [tint](int32_t low, int32_t high) {
         return tint[0] >= low && tint[0] <= high && tint[1] >= low && tint[1] <= high && tint[2] >= low &&
                tint[2] <= high;
     };
-    if (all(0, 255))
-        return tintedAdditiveRow<false>(d, s, n, tint[0] | (tint[1] << 8) | (tint[2] << 16), alpha);
-    if (all(-255, 0))
-        return tintedAdditiveRow<true>(d, s, n, -tint[0] | (-tint[1] << 8) | (-tint[2] << 16), alpha);
+    const bool full = alpha == 255;
+    if (all(0, 255)) {
+        const int32_t size = tint[0] | (tint[1] << 8) | (tint[2] << 16);
+        return full ? tintedAdditiveRow<false, true>(rows, size, alpha)
+                    : tintedAdditiveRow<false, false>(rows, size, alpha);
+    }
+    if (all(-255, 0)) {
+        const int32_t size = -tint[0] | (-tint[1] << 8) | (-tint[2] << 16);
+        return full ? tintedAdditiveRow<true, true>(rows, size, alpha)
+                    : tintedAdditiveRow<true, false>(rows, size, alpha);
+    }
     return 0;
 }
 
-int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha)
+int32_t multiplyRowSsse3(const BlendRows& rows, const int32_t* tint, int32_t alpha)
 {
     const bool white = tint[0] == 255 && tint[1] == 255 && tint[2] == 255, full = alpha == 255;
     if (white)
-        return full ? multiplyRow<true, true>(d, s, n, tint, alpha) : multiplyRow<true, false>(d, s, n, tint, alpha);
-    return full ? multiplyRow<false, true>(d, s, n, tint, alpha) : multiplyRow<false, false>(d, s, n, tint, alpha);
+        return full ? multiplyRow<true, true>(rows, tint, alpha) : multiplyRow<true, false>(rows, tint, alpha);
+    return full ? multiplyRow<false, true>(rows, tint, alpha) : multiplyRow<false, false>(rows, tint, alpha);
 }
 
 } // namespace engine
@@ -580,15 +608,15 @@ int32_t alphaBlendRowSsse3(uint32_t*, const uint32_t*, int32_t, int32_t)
 {
     return 0;
 }
-int32_t untintedAdditiveRowSsse3(uint32_t*, const uint32_t*, int32_t)
+int32_t untintedAdditiveRowSsse3(const BlendRows&)
 {
     return 0;
 }
-int32_t tintedAdditiveRowSsse3(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
+int32_t tintedAdditiveRowSsse3(const BlendRows&, const int32_t*, int32_t)
 {
     return 0;
 }
-int32_t multiplyRowSsse3(uint32_t*, const uint32_t*, int32_t, const int32_t*, int32_t)
+int32_t multiplyRowSsse3(const BlendRows&, const int32_t*, int32_t)
 {
     return 0;
 }

@@ -32,10 +32,19 @@ int32_t filteredRowPairSsse3(uint32_t* out, uint32_t* nextOut, const uint32_t* r
                              bool opaque);
 // The blend rows as the AVX2 ones (BlitAvx2.h), four pixels a step.
 int32_t alphaBlendRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, int32_t opacity);
-// Additive without a tint at full strength.
-int32_t untintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n);
+// count rows of n target and source pixels, each row's pixels pitch pixels on from the last row's: a sprite
+// drawn whole, its constants set up once, or one row.
+struct BlendRows {
+    uint32_t* d;
+    const uint32_t* s;
+    int32_t n;
+    int32_t count = 1;
+    intptr_t dPitch = 0, sPitch = 0;
+};
+// Additive without a tint at full strength, over each row: returns how many pixels of a row it did.
+int32_t untintedAdditiveRowSsse3(const BlendRows& rows);
 // The tint is blue, green, red, each a byte or each the negative of one; other tints are left (returns 0).
-int32_t tintedAdditiveRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
-int32_t multiplyRowSsse3(uint32_t* d, const uint32_t* s, int32_t n, const int32_t* tint, int32_t alpha);
+int32_t tintedAdditiveRowSsse3(const BlendRows& rows, const int32_t* tint, int32_t alpha);
+int32_t multiplyRowSsse3(const BlendRows& rows, const int32_t* tint, int32_t alpha);
 
 } // namespace engine

@@ -485,3 +485,45 @@ TEST(BlitDifferential, GroupsOfFourArePlannedOnlyWhereOneLoadHoldsTheirColumns)
         }
     }
 }
+
+// A surface blended onto itself, one row down and a few columns over, so that each row's last pixels
+// are what the next row reads: the rows must go one after another, as the reference goes, at every
+// level, whatever the width, for both modes whose rows take whole blocks.
+TEST(BlitDifferential, BlendsOfASurfaceOntoItselfFinishEachRowBeforeTheNext)
+{
+    Generator random(1216);
+    constexpr int32_t kWidth = 24, kRows = 6;
+    TintParams plain, tinted;
+    tinted.red = 40, tinted.green = 200, tinted.blue = 0, tinted.alpha = 180;
+    struct Mode {
+        const char* name;
+        const BlitRoutines<TintParams>& reference;
+        const BlitRoutines<TintParams>& fast;
+    };
+    const Mode modes[] = {{"additive", referenceAdditiveRoutines(), fastAdditiveRoutines()},
+                          {"multiply", referenceMultiplyRoutines(), fastMultiplyRoutines()}};
+    Ref<MemoryBitmap> a(new MemoryBitmap), b(new MemoryBitmap);
+    a->allocate(kWidth + 8, kRows + 1);
+    b->allocate(kWidth + 8, kRows + 1);
+    const size_t bytes = size_t(kWidth + 8) * (kRows + 1) * 4;
+    for (int32_t level = 0; level < 3; ++level) {
+        setAvx2Enabled(level == 0);
+        setSsse3Enabled(level < 2);
+        for (const Mode& mode : modes)
+            for (const TintParams* params : {&plain, &tinted})
+                for (int32_t width = 1; width <= kWidth; ++width)
+                    for (int32_t shift : {-5, 5}) {
+                        random.fill(*a);
+                        std::memcpy(b->pixels(), a->pixels(), bytes);
+                        const int32_t left = shift < 0 ? -shift : 0;
+                        const Rect from(left, 0, left + width, kRows);
+                        const Rect to(left + shift, 1, left + shift + width, 1 + kRows);
+                        mode.reference.unscaled(a->lockRect(to), a->lockRect(from), *params);
+                        mode.fast.unscaled(b->lockRect(to), b->lockRect(from), *params);
+                        ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), bytes))
+                            << mode.name << " width " << width << " shift " << shift << " level " << level;
+                    }
+    }
+    setAvx2Enabled(true);
+    setSsse3Enabled(true);
+}
