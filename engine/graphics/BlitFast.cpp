@@ -106,17 +106,18 @@ inline __m128i addScaled(__m128i d16, __m128i diff16, __m128i k16)
     return _mm_add_epi16(d16, _mm_packs_epi32(p0, p1));
 }
 
-// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k, with D = 256 d + 128 (the target's
-// bytes unpacked over 128): e = D + (t - d) k is 256 d + 128 + x for x = (t - d) k, kept to 16 bits as
-// it wraps (the true value lies within them), and the result (256 d + v + (v >> 8)) >> 8 of v = x + 128
-// is (e + (e >> 8) - d) >> 8, since e >> 8 is d + (v >> 8). One product and no sum leaves 16 bits.
-inline __m128i lerpLanes(__m128i d16, __m128i wide16, __m128i t16, __m128i k16)
+// d + r255((t - d) k) in 16-bit lanes, exactly, for bytes d, t and k: P = d (255 - k) + t k is 255 d +
+// (t - d) k, and r255 is the rounded quotient by 255 but for negative products of -128 - 255 m, which it
+// rounds up; so the result is mulhi(P + 128 + [t < d], 257), the rounded quotient of P + [t < d].
+inline __m128i lerpProducts(__m128i d16, __m128i t16, __m128i k16)
 {
-    const __m128i e = _mm_add_epi16(wide16, _mm_mullo_epi16(_mm_sub_epi16(t16, d16), k16));
-    return _mm_srli_epi16(_mm_sub_epi16(_mm_add_epi16(e, _mm_srli_epi16(e, 8)), d16), 8);
+    const __m128i below = _mm_cmpgt_epi16(d16, t16);
+    const __m128i p =
+        _mm_add_epi16(_mm_mullo_epi16(d16, _mm_xor_si128(k16, _mm_set1_epi16(255))), _mm_mullo_epi16(t16, k16));
+    return _mm_mulhi_epu16(_mm_sub_epi16(_mm_add_epi16(p, _mm_set1_epi16(128)), below), _mm_set1_epi16(257));
 }
 
-// The target's bytes of the low or high pair of four pixels as D = 256 d + 128 for lerpLanes.
+// The target's bytes of the low or high pair of four pixels as D = 256 d + 128 for lerpPastByte.
 inline __m128i wideLow(__m128i dv)
 {
     return _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(0x80)), dv);
@@ -128,9 +129,11 @@ inline __m128i wideHigh(__m128i dv)
 }
 
 // d + r255((t - d) k) clamped to a byte, for t from -255 to 510 given as its part within a byte, t', and
-// the rest, r, past 255 or (Below) under 0: the sum e of lerpLanes grows or shrinks by r k, and the sums
-// saturate where the result is at least 255 or at most 0 (the last subtraction too, so a result under 0
-// stays 0).
+// the rest, r, past 255 or (Below) under 0. With D = 256 d + 128, e = D + (t' - d) k is 256 d + 128 + x
+// for x = (t' - d) k, kept to 16 bits as it wraps (the true value lies within them), and d + r255(x) is
+// (e + (e >> 8) - d) >> 8, since e >> 8 is d + ((x + 128) >> 8). The rest grows or shrinks e by r k, and
+// the sums saturate where the result is at least 255 or at most 0 (the last subtraction too, so a result
+// under 0 stays 0). One product fewer than lerpProducts' form with the rest's.
 template <bool Below>
 inline __m128i lerpPastByte(__m128i d16, __m128i wide16, __m128i t16, __m128i rest16, __m128i k16)
 {
@@ -357,8 +360,8 @@ struct FastAdditive {
             const __m128i dv = loadPixels(to);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             const __m128i colour = _mm_packus_epi16(
-                lerpLanes(_mm_unpacklo_epi8(dv, zero), wideLow(dv), slo, alphaOfLanes(slo)),
-                lerpLanes(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), shi, alphaOfLanes(shi)));
+                lerpProducts(_mm_unpacklo_epi8(dv, zero), slo, alphaOfLanes(slo)),
+                lerpProducts(_mm_unpackhi_epi8(dv, zero), shi, alphaOfLanes(shi)));
             storePixels(to, _mm_max_epu8(colour, _mm_and_si128(_mm_max_epu8(dv, sv), alphaByte)));
         };
         for (; j + 8 <= n; j += 8) {
@@ -547,8 +550,8 @@ struct FastMultiply {
                 mhi = r255u16(_mm_mullo_epi16(mhi, tint));
             }
             const __m128i colour =
-                _mm_packus_epi16(lerpLanes(_mm_unpacklo_epi8(dv, zero), wideLow(dv), mlo, klo),
-                                 lerpLanes(_mm_unpackhi_epi8(dv, zero), wideHigh(dv), mhi, khi));
+                _mm_packus_epi16(lerpProducts(_mm_unpacklo_epi8(dv, zero), mlo, klo),
+                                 lerpProducts(_mm_unpackhi_epi8(dv, zero), mhi, khi));
             if constexpr (takesAlpha)
                 storePixels(to, colour);
             else
