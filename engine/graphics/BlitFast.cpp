@@ -198,6 +198,12 @@ void rowsBy(const Mode& mode, const LockInfo& dst, const LockInfo& src, int32_t 
 {
     const int32_t j =
         blocksOverlap(dst, src, w, h) ? -1 : mode.ssse3Rows({dst.pixels, src.pixels, w, h, dst.pitch, src.pitch});
+    if (j < 0 && !hasAvx2()) {
+        // Neither the AVX2 nor the SSSE3 rows: the SSE2 ones, with no level to choose row after row.
+        for (int32_t i = 0; i < h; ++i)
+            mode.rest(dst.row(i), src.row(i), w, 0);
+        return;
+    }
     for (int32_t i = 0; i < h; ++i) {
         if (j < 0)
             mode.row(dst.row(i), src.row(i), w);
@@ -399,8 +405,7 @@ struct FastAdditive {
     // Eight pixels a step with a tint of bytes or of their negatives: their coverages in one vector of
     // 16-bit lanes, spread to the colour lanes of each pixel (its alpha lane left 0, so the blend keeps
     // the target's alpha, and the larger of it and the coverage is taken after).
-    // Only full strength gives a coverage of 255, so only then is a group of full coverage looked for.
-    template <bool Below, bool Full>
+    template <bool Below>
     int32_t byteTintRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t packedSize) const
     {
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<int16_t>(op.alpha));
@@ -430,7 +435,7 @@ struct FastAdditive {
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, zero)) == 0xFFFF)
                 continue;
             // With full coverage the blend is the tinted source.
-            if (Full && _mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(k, _mm_set1_epi16(255))) == 0xFFFF) {
                 storePixels(d + j, _mm_or_si128(tint.within(s0), alphaByte));
                 storePixels(d + j + 4, _mm_or_si128(tint.within(s1), alphaByte));
                 continue;
@@ -450,15 +455,10 @@ struct FastAdditive {
     // limits four a step, in 32-bit sums.
     int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
     {
-        const bool full = op.alpha == 255;
-        if (byteTint) {
-            const int32_t size = op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16);
-            return full ? byteTintRow<false, true>(d, s, n, j, size) : byteTintRow<false, false>(d, s, n, j, size);
-        }
-        if (belowTint) {
-            const int32_t size = -op.tint[0] | (-op.tint[1] << 8) | (-op.tint[2] << 16);
-            return full ? byteTintRow<true, true>(d, s, n, j, size) : byteTintRow<true, false>(d, s, n, j, size);
-        }
+        if (byteTint)
+            return byteTintRow<false>(d, s, n, j, op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16));
+        if (belowTint)
+            return byteTintRow<true>(d, s, n, j, -op.tint[0] | (-op.tint[1] << 8) | (-op.tint[2] << 16));
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi32(op.alpha);
         const __m128i tint = _mm_set_epi16(0, int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]), 0,
                                            int16_t(op.tint[2]), int16_t(op.tint[1]), int16_t(op.tint[0]));
