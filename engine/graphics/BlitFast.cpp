@@ -198,8 +198,8 @@ void rowsBy(const Mode& mode, const LockInfo& dst, const LockInfo& src, int32_t 
 {
     const int32_t j =
         blocksOverlap(dst, src, w, h) ? -1 : mode.ssse3Rows({dst.pixels, src.pixels, w, h, dst.pitch, src.pitch});
-    if (j < 0 && !hasAvx2()) {
-        // Neither the AVX2 nor the SSSE3 rows: the SSE2 ones, with no level to choose row after row.
+    if (j < 0 && !hasAvx2() && !hasSsse3()) {
+        // Neither AVX2 nor SSSE3 here: the SSE2 rows, with no level to choose row after row.
         for (int32_t i = 0; i < h; ++i)
             mode.rest(dst.row(i), src.row(i), w, 0);
         return;
