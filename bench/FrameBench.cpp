@@ -4,11 +4,14 @@
 // and each step of the loading table against the 100 ms that keep the load bar moving.
 //
 //     ratio frame_budget_vs_busiest_level X   (33 ms over our frame)
+//     ratio frame_budget_vs_worst_busiest_frame X   (33 ms over the slowest of those frames, not their mean)
 //     ratio load_budget_vs_slowest_step X     (100 ms over our slowest loading step)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -186,6 +189,8 @@ private:
 };
 
 BenchGame* g_game = nullptr;
+// The processor time of every frame of the busiest level, one by one.
+std::vector<double> g_frameSeconds;
 
 void BM_LoadingStep(benchmark::State& state, size_t index)
 {
@@ -209,7 +214,9 @@ void BM_BusiestLevelFrame(benchmark::State& state)
     state.SetLabel("level " + std::to_string(level));
     for (auto _ : state) {
         g_game->steer();
+        const std::clock_t start = std::clock();
         g_game->frame();
+        g_frameSeconds.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
         if (!g_game->isIn<game::GamePlayState>()) {
             state.SkipWithError("the level left play");
             break;
@@ -221,6 +228,7 @@ void BM_BusiestLevelFrame(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    bench::printHost(bench::engineLevels());
     game::installGameFactory();
     BenchGame bench;
     g_game = &bench;
@@ -235,6 +243,13 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     reporter.printBudget("frame_budget_vs_busiest_level", reporter.slowest("BM_BusiestLevelFrame"), kFrameBudget);
+    if (!g_frameSeconds.empty()) {
+        std::vector<double> sorted = g_frameSeconds;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("busiest level frames: %zu, median %.3f ms, p99 %.3f ms, worst %.3f ms\n", sorted.size(),
+            1e3 * sorted[sorted.size() / 2], 1e3 * sorted[(sorted.size() - 1) * 99 / 100], 1e3 * sorted.back());
+        reporter.printBudget("frame_budget_vs_worst_busiest_frame", sorted.back(), kFrameBudget);
+    }
     reporter.printBudget("load_budget_vs_slowest_step", reporter.slowest("BM_LoadingStep/"), kStepBudget);
     g_game = nullptr;
     return 0;

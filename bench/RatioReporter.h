@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/MixerKernels.h"
+#include "engine/graphics/BlitAvx2.h"
+
 namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -130,6 +133,14 @@ inline const char* compiledLevel()
 #else
     return "scalar (compiled)";
 #endif
+}
+
+// The vector levels the engine's own loops take here (the blit rows, the mixer's loops) and the compiler's.
+inline std::string engineLevels()
+{
+    const char* const mixer[] = { "scalar", "sse2", "avx2", "avx512" };
+    return std::string("blit rows ") + (engine::hasAvx2() ? "avx2" : engine::hasSsse3() ? "ssse3" : "sse2")
+        + ", mixer loops " + mixer[int(os::kernels::activeIsa())] + ", " + compiledLevel();
 }
 
 // The first lines of every benchmark program: which processor ran it and which vector level its code used,

@@ -1,5 +1,7 @@
-// The mixer against real time, and one streaming refill against a frame's budget.
+// The mixer against real time, one device callback of 1,024 frames at a time (the limiter on its bus in,
+// and at work on the louder sums), and one streaming refill against a frame's budget.
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr uint32_t kRate = 44100;
+// The frames SDL's device asks for in one callback.
+constexpr uint32_t kCallbackFrames = 1024;
+constexpr double kCallbackSeconds = double(kCallbackFrames) / kRate;
 
 os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
 {
@@ -33,8 +38,8 @@ os::WaveFormat pcmFormat(uint32_t rate, int64_t channels)
     return f;
 }
 
-// A render of one second, with 32 voices of the given channel count playing.
-void mix32Voices(benchmark::State& state, int64_t channels)
+// One device callback's render, with 32 voices of the given channel count playing.
+void mix32Voices(benchmark::State& state, int64_t channels, int32_t amplitude = 8000, int32_t quietest = -3000)
 {
     engine::seedRandom(7);
     std::shared_ptr<os::Mixer> mixer = os::Mixer::create(kRate);
@@ -54,28 +59,39 @@ void mix32Voices(benchmark::State& state, int64_t channels)
         buffer->lock(0, 0, &a, &na, &b, &nb);
         auto* samples = static_cast<int16_t*>(a);
         for (uint32_t i = 0; i < na / 2; ++i)
-            samples[i] = static_cast<int16_t>(engine::randomInt(-8000, 8000));
+            samples[i] = static_cast<int16_t>(engine::randomInt(-amplitude, amplitude));
         buffer->unlock(a, na, b, nb);
         buffer->setFrequency(static_cast<uint32_t>(kRate * engine::randomFloat(0.5f, 2.0f)));
-        buffer->setVolume(engine::randomInt(-3000, 0));
+        buffer->setVolume(engine::randomInt(quietest, 0));
         buffer->setPan(engine::randomInt(-5000, 5000));
         buffer->play(os::kPlayLooping);
         voices.push_back(std::move(buffer));
     }
-    std::vector<int16_t> out(kRate * 2);
+    std::vector<int16_t> out(kCallbackFrames * 2);
+    int64_t limited = 0;
     for (auto _ : state) {
-        mixer->render(out.data(), kRate);
+        mixer->render(out.data(), kCallbackFrames);
         benchmark::DoNotOptimize(out.data());
+        limited += mixer->limiterGain() < 1.0f ? 1 : 0;
     }
     state.counters["audio_seconds"]
-        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        = benchmark::Counter(double(state.iterations()) * kCallbackSeconds, benchmark::Counter::kIsRate);
+    // The share of callbacks that end with the limiter holding the sum down.
+    state.counters["limited"] = double(limited) / double(std::max<int64_t>(state.iterations(), 1));
 }
 
 void BM_Mix32Voices(benchmark::State& state)
 {
     mix32Voices(state, state.range(0));
 }
-BENCHMARK(BM_Mix32Voices)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix32Voices)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The stereo render of voices loud enough that the limiter holds nearly every callback down.
+void BM_Mix32VoicesLoud(benchmark::State& state)
+{
+    mix32Voices(state, 2, 32767, -600);
+}
+BENCHMARK(BM_Mix32VoicesLoud)->Unit(benchmark::kMicrosecond);
 
 // The stereo render with the mixer's loops limited to an instruction set, as on processors without the
 // wider ones: 0 scalar, 1 SSE2, 2 AVX2.
@@ -90,7 +106,7 @@ void BM_Mix32VoicesLimited(benchmark::State& state)
     mix32Voices(state, 2);
     os::kernels::setIsaLimit(os::kernels::Isa::Avx512);
 }
-BENCHMARK(BM_Mix32VoicesLimited)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix32VoicesLimited)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 class MemoryStream : public engine::SeekableInputStream, public engine::Object {
 public:
@@ -184,13 +200,14 @@ int main(int argc, char** argv)
         + " (BM_Mix32VoicesLimited/N held to scalar, sse2, avx2)");
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
-    // 32 stereo voices for the named figure; mono voices, as most effects are, beside it. A render is a
-    // second of sound.
-    reporter.printBudget("mix32_mono_vs_realtime", reporter.seconds("BM_Mix32Voices/1"), 1.0, 1);
-    reporter.printBudget("mix32_vs_realtime", reporter.seconds("BM_Mix32Voices/2"), 1.0, 1);
-    reporter.printBudget("mix32_scalar_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/0"), 1.0, 1);
-    reporter.printBudget("mix32_sse2_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/1"), 1.0, 1);
-    reporter.printBudget("mix32_avx2_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/2"), 1.0, 1);
+    // 32 stereo voices for the named figure; mono voices, as most effects are, beside it. A render is one
+    // callback: the sound it gives over the time it takes.
+    reporter.printBudget("mix32_mono_vs_realtime", reporter.seconds("BM_Mix32Voices/1"), kCallbackSeconds, 1);
+    reporter.printBudget("mix32_vs_realtime", reporter.seconds("BM_Mix32Voices/2"), kCallbackSeconds, 1);
+    reporter.printBudget("mix32_loud_vs_realtime", reporter.seconds("BM_Mix32VoicesLoud"), kCallbackSeconds, 1);
+    reporter.printBudget("mix32_scalar_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/0"), kCallbackSeconds, 1);
+    reporter.printBudget("mix32_sse2_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/1"), kCallbackSeconds, 1);
+    reporter.printBudget("mix32_avx2_vs_realtime", reporter.seconds("BM_Mix32VoicesLimited/2"), kCallbackSeconds, 1);
     reporter.printBudget("ogg_stream_refill_vs_frame", reporter.seconds("BM_OggStreamRefill"), 1.0 / 30.0, 2);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
@@ -44,4 +45,10 @@ BENCHMARK(BM_SignalFire)->Arg(1)->Arg(8)->Arg(64);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench::printHost(bench::engineLevels());
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    bench::runBenchmarks(argc, argv, reporter);
+    return 0;
+}

@@ -1,7 +1,8 @@
 // One whole frame of a busy level: the play controller's update (the walking hero with, in every 385, 300
-// objects, 60 followers, 15 monsters and 10 projectiles through the object updates and the collision phase)
-// and the drawing of the game screen into the 640x480 back buffer, at 97, 385, 770, 1,540 and 3,080 of
-// them. The last lines give "ratio game_frame_budget_N X" for each count N: the 33 ms frame over the median
+// objects, 60 followers, 15 monsters and 10 projectiles through the object updates and the collision phase,
+// where the monsters catch the followers they meet) and the drawing of the game screen into the 640x480 back
+// buffer, at 97, 385, 770, 1,540 and 3,080 of them. Every follower searches its way to the hero once in ten
+// frames, each with a path finder of its own, as a follower finding the chain does. The last lines give "ratio game_frame_budget_N X" for each count N: the 33 ms frame over the median
 // cost of one such frame, so that a cost growing faster than the objects shows. The cost is the processor
 // time the frame takes, so that other work on a shared machine does not count.
 
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <type_traits>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/graphics/MemoryBitmap.h"
@@ -22,11 +25,13 @@
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
+#include "game/creatures/PathFinder.h"
 #include "game/play/LevelStartStates.h"
 #include "game/play/PlayController.h"
 #include "game/play/PlayStates.h"
 #include "game/world/Device.h"
 #include "game/world/GameScreen.h"
+#include "game/world/Maze.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/Projectile.h"
 
@@ -81,6 +86,19 @@ public:
 class Walker : public Drifter<game::Follower> {
 public:
     using Drifter::Drifter;
+
+    // A way from where it stands to the goal, as a follower asks for one.
+    bool search(const game::Maze& maze, const engine::Point& goal)
+    {
+        if (!m_finderSized) {
+            m_finder.resizeToMaze(maze);
+            m_finderSized = true;
+        }
+        const engine::Point cell = maze.pixelToCell(this->m_shape->getPosition());
+        const engine::Point from { std::clamp(cell.x, 0, maze.getWidth() - 1), std::clamp(cell.y, 0, maze.getHeight() - 1) };
+        return m_finder.findPath(from, goal) != nullptr;
+    }
+
     const game::ClassRecord& getClassRecord() const override
     {
         static const game::ClassRecord record { "FollowWimbit", nullptr, game::KindFollower };
@@ -97,6 +115,10 @@ public:
     bool isSpawned() const override { return true; }
     void requestRecage() override { }
     void blast(game::GridObject*) override { }
+
+private:
+    game::PathFinder m_finder;
+    bool m_finderSized = false;
 };
 
 class Zoog : public Drifter<game::Monster> {
@@ -107,7 +129,7 @@ public:
         static const game::ClassRecord record { "SimpleZoog", nullptr, game::KindMonster };
         return record;
     }
-    bool canCatchFollowers() const override { return false; }
+    bool canCatchFollowers() const override { return true; }
     bool isHarmful() const override { return false; }
     void zap() override { }
     void blast() override { }
@@ -170,7 +192,19 @@ struct Level {
         for (int32_t i = 0; i < count; ++i) {
             engine::Ref<T> object = new T(play.get(), sprite.get(), static_cast<int32_t>(objects++));
             play->addObject(object.get());
+            if constexpr (std::is_same_v<T, Walker>)
+                walkers.push_back(object);
         }
+    }
+
+    // A tenth of the followers search their way to the hero, the next tenth in the next frame.
+    void searchForTheHero()
+    {
+        const game::Maze& maze = *play->getMaze();
+        const engine::Point goal = play->getHero()->getCell();
+        for (size_t i = frames % 10; i < walkers.size(); i += 10)
+            searches += walkers[i]->search(maze, goal) ? 1 : 0;
+        ++frames;
     }
 
     // The hero goes round the room: it turns whenever it stands at a wall.
@@ -189,6 +223,7 @@ struct Level {
         engine::FrameEvent event;
         event.elapsed = kFrame;
         steer();
+        searchForTheHero();
         play->update(event);
         screen->update(event);
         context->pushState();
@@ -202,8 +237,11 @@ struct Level {
     engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());
     engine::Ref<game::GameScreen> screen = new game::GameScreen();
     engine::Ref<game::PlayController> play = new game::PlayController(screen.get());
+    std::vector<engine::Ref<Walker>> walkers;
     size_t objects = 0;
     size_t turn = 0;
+    size_t frames = 0;
+    size_t searches = 0;
 };
 
 // Frame times by object count.
@@ -228,6 +266,7 @@ BENCHMARK(BM_GameFrame)->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
+    bench::printHost(bench::engineLevels());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

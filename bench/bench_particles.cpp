@@ -1,5 +1,6 @@
 // Cost of a particle effect per live particle: one frame's update and software drawing of 2,000 particles.
-// The last line gives "ratio particles_frame_budget X": the 33 ms frame over the cost of one such frame.
+// The last line gives "ratio particles_frame_budget X": the 33 ms frame over the processor time of one such
+// frame, so that other work on a shared machine does not count.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -119,7 +120,8 @@ BENCHMARK(BM_ParticlesFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    bench::RatioReporter reporter;
+    bench::printHost(bench::engineLevels());
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     const char* names[] = { "BM_ParticlesUpdate", "BM_ParticlesDraw", "BM_ParticlesFrame" };
     for (const char* name : names) {

@@ -1,16 +1,16 @@
 // Path searches on the maze sizes a level can have: 11 x 10, 64 x 64 (the largest maze drawn) and
 // 1024 x 1024 (the largest a level file may ask for); open, serpentine and densely branched mazes; near,
 // far and unreachable goals. A colour pop asks up to 30 caged followers whether they can reach the chain.
-// The last lines give "ratio chase20_64x64_vs_frame X" (the 33 ms frame over 20 of the slowest 64 x 64
-// searches) and "ratio search1024_vs_frame X" (the frame over the slowest 1024 x 1024 search; its far goals
-// lie as far as a search can go within the work bound).
+// A frame's chases: twenty different start and goal pairs a frame, each frame new ones, as the followers
+// and monsters of a level ask. The last lines give "ratio chase20_64x64_vs_frame X" (the 33 ms frame over
+// the slowest 64 x 64 maze's frame of twenty chases) and "ratio search1024_vs_frame X" (the frame over the
+// slowest 1024 x 1024 search; its far goals lie as far as a search can go within the work bound).
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +234,33 @@ void BM_ColourPop30(benchmark::State& state)
 }
 BENCHMARK(BM_ColourPop30)->Unit(benchmark::kMicrosecond);
 
+// Twenty searches a frame between reachable cells drawn at random, the next twenty pairs each frame.
+void BM_Chase20(benchmark::State& state)
+{
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    const Kind kind = static_cast<Kind>(state.range(1));
+    game::Maze& maze = mazeFor(side, kind);
+    game::PathFinder& finder = finderFor(maze);
+    const std::vector<Point> cells = cellsByDistance(maze);
+    engine::seedRandom(77);
+    std::vector<std::pair<Point, Point>> pairs(2000);
+    for (auto& pair : pairs) {
+        pair.first = cells[size_t(engine::randomInt(0, int32_t(cells.size()) - 1))];
+        pair.second = cells[size_t(engine::randomInt(0, int32_t(cells.size()) - 1))];
+    }
+    size_t next = 0;
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < 20; ++i, next = (next + 1) % pairs.size()) {
+            Ref<game::Path> path = finder.findPath(pairs[next].first, pairs[next].second);
+            found += path != nullptr;
+        }
+    }
+    state.SetLabel(std::string(kKindNames[kind]) + ", "
+        + std::to_string(found * 100 / std::max<int64_t>(1, state.iterations() * 20)) + "% found");
+}
+BENCHMARK(BM_Chase20)->ArgsProduct({ { 11, 64 }, { kOpen, kSerpentine, kDense } })->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,9 +270,7 @@ int main(int argc, char** argv)
     bench::runBenchmarks(argc, argv, reporter);
     constexpr double kFrame = 1.0 / 30.0;
     // Twenty chases a frame on the small maze, one long search on the big one.
-    const auto worst64 = reporter.slowest("BM_FindPath/64/");
-    reporter.printBudget("chase20_64x64_vs_frame", worst64 ? std::optional<double>(20.0 * *worst64) : std::nullopt,
-                         kFrame, 1);
+    reporter.printBudget("chase20_64x64_vs_frame", reporter.slowest("BM_Chase20/64/"), kFrame, 1);
     reporter.printBudget("search1024_vs_frame", reporter.slowest("BM_FindPath/1024/"), kFrame, 1);
     return 0;
 }

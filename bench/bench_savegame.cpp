@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/HeadlessApp.h"
 #include "game/app/SaveGame.h"
@@ -87,6 +88,7 @@ BENCHMARK(BM_SaveGameSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    bench::printHost(bench::engineLevels());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -613,6 +613,7 @@ BENCHMARK(BM_MixedLoad500Clients)
 
 int main(int argc, char** argv)
 {
+    bench::printHost(bench::compiledLevel());
     bench::RatioReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);
     if (g_fetchP99[1] > 0.0)

@@ -404,6 +404,7 @@ Mixer::Mixer(uint32_t outputRate)
     : m_outputRate(std::clamp(outputRate, kFrequencyMin, kFrequencyMax))
     , m_accumulator(static_cast<float*>(::operator new[](
           sizeof(float) * kRenderChunk * kOutputChannels, std::align_val_t(kAccumulatorAlignment))))
+    , m_limiter(m_outputRate)
 {
 }
 
@@ -467,11 +468,18 @@ void Mixer::render(int16_t* output, uint32_t frames)
             }
             buffer->mixInto(accumulator, count);
         }
+        m_limiter.process(accumulator, count);
         int16_t* out = output + size_t(done) * kOutputChannels;
         kernels::toSamples(accumulator, out, count * kOutputChannels);
         done += count;
     }
     m_framesRendered += frames;
+}
+
+float Mixer::limiterGain() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_limiter.gain();
 }
 
 uint64_t Mixer::framesRendered() const

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/audio/MixerLimiter.h"
 #include "engine/os/AudioRenderer.h"
 
 namespace os {
@@ -154,8 +155,11 @@ public:
     // Null when the description or its format is not one the mixer plays (16-bit PCM, mono or stereo).
     std::unique_ptr<SoundBuffer> createBuffer(const BufferDesc& desc);
 
-    // Mixes the next frames of every playing buffer into interleaved 16-bit stereo, advancing their cursors.
+    // Mixes the next frames of every playing buffer into interleaved 16-bit stereo, advancing their cursors;
+    // sums beyond full scale go through the limiter instead of clipping.
     void render(int16_t* output, uint32_t frames) override;
+    // The limiter's gain after the last render: 1 while nothing is limited.
+    float limiterGain() const;
 
     uint32_t outputRate() const { return m_outputRate; }
     uint64_t framesRendered() const;
@@ -178,6 +182,7 @@ private:
     const uint32_t m_outputRate;
     std::unique_ptr<float[], AlignedDelete> m_accumulator;
     std::vector<SoundBuffer*> m_buffers;
+    MixerLimiter m_limiter;
     uint64_t m_framesRendered = 0;
 };
 

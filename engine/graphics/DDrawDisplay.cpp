@@ -56,10 +56,16 @@ bool DDrawDisplay::isReady() const
 bool DDrawDisplay::createRenderer()
 {
     std::string error;
-    if (m_output->createRenderer(m_width, m_height, error))
-        return true;
-    m_errorText = error;
-    return false;
+    if (!m_output->createRenderer(m_width, m_height, error)) {
+        m_errorText = error;
+        return false;
+    }
+    if (!m_pathLogged) {
+        m_app->log("DDrawDisplay - %s offered; presenting through %s.\n", m_output->offeredRenderer().c_str(),
+            os::presentPathName(m_output->path()));
+        m_pathLogged = true;
+    }
+    return true;
 }
 
 void DDrawDisplay::setSize(int32_t width, int32_t height)
@@ -165,7 +171,7 @@ void DDrawDisplay::present()
             m_app->log("DDrawDisplay::present - BltFast failed %s.\n", error.c_str());
         return;
     }
-    switch (m_output->presentTexture(m_backBuffer.data(), m_width, m_width, m_height, error)) {
+    switch (m_output->present(m_backBuffer.data(), m_width, m_width, m_height, error)) {
     case os::PresentResult::Ok:
         return;
     case os::PresentResult::Lost:

@@ -1,8 +1,9 @@
 #pragma once
 // The display: the 32-bit back surface every frame is drawn into, presented once per frame to the window
 // or the full screen. Runs on SDL2 here: a persistent CPU back buffer shown through an SDL renderer
-// (ARGB8888 streaming texture, blending off, desktop full screen letterboxed to the display size), with
-// the window surface as the fallback path once a renderer fails.
+// (ARGB8888 streaming texture, blending off, desktop full screen letterboxed to the display size) where
+// that renderer draws on a graphics processor, through the window surface where it draws on this one,
+// and through the window surface as the fallback path once a renderer fails.
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,7 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_gdiMode = false;
+    bool m_pathLogged = false;
     std::string m_errorText;
     std::vector<uint32_t> m_backBuffer;
 };

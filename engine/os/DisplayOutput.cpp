@@ -1,20 +1,18 @@
 #include "engine/os/DisplayOutput.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
+
+#include <cmath>
+
+#include "engine/os/DisplayConditions.h"
 
 namespace os {
 
 namespace {
 
-bool g_fullScreenRefused = false;
-bool g_rendererRefused = false;
-bool g_fullScreenIgnored = false;
-bool g_texturePresentFailing = false;
-
-// A window manager answers a full-screen request in its own time; SDL itself waits a tenth of that.
-constexpr Uint32 kFullScreenWaitMs = 500;
-constexpr Uint32 kFullScreenPollMs = 10;
+// Where the offered renderer draws on this processor, the path that measured cheaper there (the window
+// surface: one copy of the frame, against the software renderer's upload, clear and copy).
+constexpr PresentPath kProcessorPath = PresentPath::WindowSurface;
 
 std::string sdlError(const char* call)
 {
@@ -22,35 +20,20 @@ std::string sdlError(const char* call)
     return std::string(call) + " : " + (text && *text ? text : "DirectX error (text not available)");
 }
 
-int watchRendererEvents(void* self, SDL_Event* event)
+int watchEvents(void* self, SDL_Event* event)
 {
+    auto* output = static_cast<DisplayOutput*>(self);
     if (event->type == SDL_RENDER_DEVICE_RESET)
-        static_cast<DisplayOutput*>(self)->markLost();
+        output->markLost();
+    else
+        output->mapMouse(*event);
     return 0;
 }
 
-// The size the X server gives the window, which SDL does not report: it reports the size it asked for.
-// False where the window is no X window.
-bool realWindowSize(SDL_Window* window, int& width, int& height)
+// Scaled by the letterbox's scale, rounded toward minus infinity so that the bars map outside the picture.
+int32_t toPicture(int32_t windowCoordinate, int32_t offset, float scale)
 {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    XSync(info.info.x11.display, False);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
-        return false;
-    width = attributes.width;
-    height = attributes.height;
-    return true;
-#else
-    (void)window;
-    (void)width;
-    (void)height;
-    return false;
-#endif
+    return static_cast<int32_t>(std::floor(static_cast<float>(windowCoordinate - offset) / scale));
 }
 
 } // namespace
@@ -59,47 +42,104 @@ DisplayOutput::DisplayOutput(SDL_Window* window) : m_window(window)
 {
     if (m_window)
         SDL_GetWindowSize(m_window, &m_windowedWidth, &m_windowedHeight);
-    SDL_AddEventWatch(watchRendererEvents, this);
+    // The window surface is X's own shared-memory image here, not a texture of a renderer SDL would make
+    // behind it (which is the cost this path avoids). The environment's setting stands.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_AddEventWatch(watchEvents, this);
 }
 
 DisplayOutput::~DisplayOutput()
 {
-    SDL_DelEventWatch(watchRendererEvents, this);
+    SDL_DelEventWatch(watchEvents, this);
     destroyRenderer();
 }
 
-void DisplayOutput::setFullScreenRefused(bool refused)
+const char* presentPathName(PresentPath path)
 {
-    g_fullScreenRefused = refused;
+    switch (path) {
+    case PresentPath::Renderer:
+        return "the renderer";
+    case PresentPath::SoftwareRenderer:
+        return "SDL's software renderer";
+    case PresentPath::WindowSurface:
+        return "the window surface";
+    }
+    return "";
 }
 
-void DisplayOutput::setRendererRefused(bool refused)
+Letterbox letterbox(int32_t width, int32_t height, int32_t windowWidth, int32_t windowHeight)
 {
-    g_rendererRefused = refused;
-}
-
-void DisplayOutput::setTexturePresentFailing(bool failing)
-{
-    g_texturePresentFailing = failing;
-}
-
-void DisplayOutput::setFullScreenIgnored(bool ignored)
-{
-    g_fullScreenIgnored = ignored;
+    Letterbox box{0, 0, windowWidth, windowHeight, 1.0f};
+    if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0)
+        return box;
+    // As SDL's renderer fits a logical size: the whole of the narrower side, the other one centred.
+    const float wanted = float(width) / float(height);
+    const float real = float(windowWidth) / float(windowHeight);
+    if (std::fabs(wanted - real) < 0.0001f) {
+        box.scale = float(windowWidth) / float(width);
+    } else if (wanted > real) {
+        box.scale = float(windowWidth) / float(width);
+        box.height = static_cast<int32_t>(std::floor(float(height) * box.scale));
+        box.y = (windowHeight - box.height) / 2;
+    } else {
+        box.scale = float(windowHeight) / float(height);
+        box.width = static_cast<int32_t>(std::floor(float(width) * box.scale));
+        box.x = (windowWidth - box.width) / 2;
+    }
+    return box;
 }
 
 bool DisplayOutput::createRenderer(int32_t width, int32_t height, std::string& error)
 {
     destroyRenderer();
-    if (!m_window || g_rendererRefused) {
+    if (!m_window || !displayConditions().grantsRenderer()) {
         error = m_window ? "SDL_CreateRenderer : refused" : "no window";
         return false;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_offeredDrawsOnProcessor) {
+        SDL_Renderer* offered = SDL_CreateRenderer(m_window, -1, 0);
+        if (!offered) {
+            error = sdlError("SDL_CreateRenderer");
+            return false;
+        }
+        m_offeredDrawsOnProcessor = displayConditions().drawsOnProcessor(offered, m_offeredRenderer);
+        if (!*m_offeredDrawsOnProcessor) {
+            m_renderer = offered;
+            m_path = PresentPath::Renderer;
+            return openTexture(width, height, error);
+        }
+        SDL_DestroyRenderer(offered);
+    }
+    return openPath(*m_offeredDrawsOnProcessor ? kProcessorPath : PresentPath::Renderer, width, height, error);
+}
+
+bool DisplayOutput::openPath(PresentPath path, int32_t width, int32_t height, std::string& error)
+{
+    destroyRenderer();
+    if (!m_window) {
+        error = "no window";
+        return false;
+    }
+    m_path = path;
+    if (path == PresentPath::WindowSurface) {
+        if (!hasWindowSurface(error))
+            return false;
+        m_pictureWidth = width;
+        m_pictureHeight = height;
+        m_pathOpen = true;
+        m_lost = false;
+        return true;
+    }
+    m_renderer = SDL_CreateRenderer(m_window, -1, path == PresentPath::SoftwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
     if (!m_renderer) {
         error = sdlError("SDL_CreateRenderer");
         return false;
     }
+    return openTexture(width, height, error);
+}
+
+bool DisplayOutput::openTexture(int32_t width, int32_t height, std::string& error)
+{
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!m_texture || SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE) != 0 ||
         SDL_RenderSetLogicalSize(m_renderer, width, height) != 0) {
@@ -108,6 +148,7 @@ bool DisplayOutput::createRenderer(int32_t width, int32_t height, std::string& e
         return false;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    m_pathOpen = true;
     m_lost = false;
     return true;
 }
@@ -120,6 +161,9 @@ void DisplayOutput::destroyRenderer()
         SDL_DestroyRenderer(m_renderer);
     m_texture = nullptr;
     m_renderer = nullptr;
+    m_pathOpen = false;
+    m_pictureWidth = 0;
+    m_pictureHeight = 0;
 }
 
 bool DisplayOutput::setFullScreen(bool on, std::string& error)
@@ -135,7 +179,7 @@ bool DisplayOutput::setFullScreen(bool on, std::string& error)
             SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
         return true;
     }
-    if (g_fullScreenRefused) {
+    if (!displayConditions().grantsFullScreen()) {
         error = "SDL_SetWindowFullscreen : refused";
         return false;
     }
@@ -143,32 +187,12 @@ bool DisplayOutput::setFullScreen(bool on, std::string& error)
         error = sdlError("SDL_SetWindowFullscreen");
         return false;
     }
-    if (!coversDesktop()) {
+    if (!displayConditions().coversDesktop(m_window)) {
         leaveFullScreen();
         error = "SDL_SetWindowFullscreen : the window kept its size (no window manager made it full screen)";
         return false;
     }
     return true;
-}
-
-bool DisplayOutput::coversDesktop() const
-{
-    if (g_fullScreenIgnored)
-        return false;
-    SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &desktop) != 0)
-        return true;
-    const Uint32 start = SDL_GetTicks();
-    for (;;) {
-        int width = 0, height = 0;
-        if (!realWindowSize(m_window, width, height))
-            return true;
-        if (width >= desktop.w && height >= desktop.h)
-            return true;
-        if (SDL_GetTicks() - start >= kFullScreenWaitMs)
-            return false;
-        SDL_Delay(kFullScreenPollMs);
-    }
 }
 
 void DisplayOutput::leaveFullScreen()
@@ -178,17 +202,25 @@ void DisplayOutput::leaveFullScreen()
         SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
 }
 
-PresentResult DisplayOutput::presentTexture(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                                            std::string& error)
+PresentResult DisplayOutput::present(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                                     std::string& error)
 {
-    if (m_lost || !m_renderer) {
+    if (m_lost || !m_pathOpen) {
         error = "renderer lost";
         return PresentResult::Lost;
     }
-    if (g_texturePresentFailing) {
-        error = "SDL_RenderCopy : refused";
+    if (!displayConditions().presentsFrames()) {
+        error = m_renderer ? "SDL_RenderCopy : refused" : "SDL_UpdateWindowSurface : refused";
         return PresentResult::Failed;
     }
+    if (!m_renderer)
+        return presentWindowSurface(pixels, pitch, width, height, error);
+    return presentRendered(pixels, pitch, width, height, error);
+}
+
+PresentResult DisplayOutput::presentRendered(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                                             std::string& error)
+{
     const SDL_Rect area{0, 0, width, height};
     if (SDL_UpdateTexture(m_texture, &area, pixels, pitch * 4) != 0) {
         error = sdlError("SDL_UpdateTexture");
@@ -218,15 +250,32 @@ PresentResult DisplayOutput::presentWindowSurface(const uint32_t* pixels, int32_
         return PresentResult::Failed;
     }
     SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-    SDL_Rect target{0, 0, screen->w, screen->h};
-    const int copied = screen->w == width && screen->h == height ? SDL_BlitSurface(frame, nullptr, screen, nullptr)
-                                                                   : SDL_BlitScaled(frame, nullptr, screen, &target);
+    int copied = 0;
+    if (screen->w == width && screen->h == height) {
+        copied = SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    } else {
+        const Letterbox box = letterbox(width, height, screen->w, screen->h);
+        SDL_Rect picture{box.x, box.y, box.width, box.height};
+        // The bars: the window's parts the picture leaves, as the renderer clears them.
+        const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+        const SDL_Rect bars[] = {
+            {0, 0, screen->w, box.y},
+            {0, box.y + box.height, screen->w, screen->h - box.y - box.height},
+            {0, box.y, box.x, box.height},
+            {box.x + box.width, box.y, screen->w - box.x - box.width, box.height},
+        };
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0)
+                SDL_FillRect(screen, &bar, black);
+        }
+        copied = SDL_BlitScaled(frame, nullptr, screen, &picture);
+    }
     SDL_FreeSurface(frame);
     if (copied != 0 || SDL_UpdateWindowSurface(m_window) != 0) {
         error = sdlError("SDL_UpdateWindowSurface");
         return PresentResult::Failed;
     }
-    return PresentResult::Ok;
+    return m_lost ? PresentResult::Lost : PresentResult::Ok;
 }
 
 bool DisplayOutput::hasWindowSurface(std::string& error)
@@ -240,6 +289,43 @@ bool DisplayOutput::hasWindowSurface(std::string& error)
 bool DisplayOutput::isVisible() const
 {
     return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void DisplayOutput::mapMouse(SDL_Event& event) const
+{
+    if (m_renderer || m_pictureWidth <= 0 || m_pictureHeight <= 0)
+        return;
+    Sint32* x = nullptr;
+    Sint32* y = nullptr;
+    Uint32 windowId = 0;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        x = &event.motion.x;
+        y = &event.motion.y;
+        windowId = event.motion.windowID;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        x = &event.button.x;
+        y = &event.button.y;
+        windowId = event.button.windowID;
+        break;
+    default:
+        return;
+    }
+    if (windowId != SDL_GetWindowID(m_window))
+        return;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    if (windowWidth == m_pictureWidth && windowHeight == m_pictureHeight)
+        return;
+    const Letterbox box = letterbox(m_pictureWidth, m_pictureHeight, windowWidth, windowHeight);
+    *x = toPicture(*x, box.x, box.scale);
+    *y = toPicture(*y, box.y, box.scale);
+    if (event.type == SDL_MOUSEMOTION) {
+        event.motion.xrel = static_cast<Sint32>(float(event.motion.xrel) / box.scale);
+        event.motion.yrel = static_cast<Sint32>(float(event.motion.yrel) / box.scale);
+    }
 }
 
 void DisplayOutput::show()

@@ -1,14 +1,19 @@
 #pragma once
-// What the display presents through on SDL2: a renderer with one ARGB8888 streaming texture (blending
-// off, a logical size so that full screen letterboxes), desktop full screen, and the window surface as the
+// What the display presents through on SDL2. Where the renderer SDL offers draws on a graphics processor:
+// that renderer with one ARGB8888 streaming texture (blending off, a logical size so that full screen
+// letterboxes). Where it draws on this processor (SDL's software renderer, or a GL driver that rasterises
+// on the processor): the window surface, scaled and letterboxed here with the mouse mapped back, which
+// costs one copy where a texture costs an upload, a draw and a copy. The window surface is also the
 // fallback path. Also the few window calls the display makes (show, minimise, restore).
 // Full screen is checked on the X server: a window that nobody (no window manager) made as large as the
 // desktop is put back to its windowed size, as is a window that leaves full screen.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -17,6 +22,19 @@ namespace os {
 
 enum class PresentResult { Ok, Lost, Failed };
 
+// The ways a frame reaches the window: a renderer's texture (SDL's choice of renderer, or its software
+// one), or the window surface.
+enum class PresentPath { Renderer, SoftwareRenderer, WindowSurface };
+
+const char* presentPathName(PresentPath path);
+
+// Where a picture of width x height shows in a window of the given size: scaled to fit, centred.
+struct Letterbox {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    float scale = 1.0f;
+};
+Letterbox letterbox(int32_t width, int32_t height, int32_t windowWidth, int32_t windowHeight);
+
 class DisplayOutput {
 public:
     explicit DisplayOutput(SDL_Window* window);
@@ -24,18 +42,25 @@ public:
     DisplayOutput& operator=(const DisplayOutput&) = delete;
     ~DisplayOutput();
 
-    // A renderer and a width x height texture; false, with the reason, when SDL cannot make them.
+    // The present path for frames of width x height: SDL's renderer where it draws on a graphics processor,
+    // the window surface where it draws on this one (asked once, the first time). False, with the reason,
+    // when SDL cannot make a renderer at all.
     bool createRenderer(int32_t width, int32_t height, std::string& error);
+    // Opens that path whatever the renderer draws on (benchmarks compare them).
+    bool openPath(PresentPath path, int32_t width, int32_t height, std::string& error);
     void destroyRenderer();
+    PresentPath path() const { return m_path; }
+    // The renderer SDL offered, and its GL driver where it has one; empty until createRenderer asked.
+    const std::string& offeredRenderer() const { return m_offeredRenderer; }
     // True once SDL reported that the renderer's device was reset; cleared by createRenderer.
     bool isLost() const { return m_lost; }
 
     // False, with the reason and the window back at its windowed size, when full screen was not had.
     bool setFullScreen(bool on, std::string& error);
 
-    // Copies the pixels' RGB to the screen, whatever their alpha.
-    PresentResult presentTexture(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                                 std::string& error);
+    // Copies the pixels' RGB to the screen through the open path, whatever their alpha.
+    PresentResult present(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                          std::string& error);
     // The same through the window surface (no renderer must exist).
     PresentResult presentWindowSurface(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                                        std::string& error);
@@ -49,18 +74,15 @@ public:
     void minimize();
     void restore();
 
-    // Test seams: make every later request for full screen, or for a renderer, fail; or let SDL take the
-    // full-screen request while the window keeps its size, as an X server without a window manager does; or
-    // make every texture present fail as a broken driver does.
-    static void setFullScreenRefused(bool refused);
-    static void setRendererRefused(bool refused);
-    static void setFullScreenIgnored(bool ignored);
-    static void setTexturePresentFailing(bool failing);
     // What SDL's device-reset event does; tests call it to lose the device.
     void markLost() { m_lost = true; }
+    // Mouse events in window pixels become points of the picture where the window surface shows it scaled.
+    void mapMouse(SDL_Event& event) const;
 
 private:
-    bool coversDesktop() const;
+    PresentResult presentRendered(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                                  std::string& error);
+    bool openTexture(int32_t width, int32_t height, std::string& error);
     void leaveFullScreen();
 
     SDL_Window* m_window;
@@ -68,6 +90,12 @@ private:
     int m_windowedHeight = 0;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    PresentPath m_path = PresentPath::Renderer;
+    bool m_pathOpen = false;
+    std::optional<bool> m_offeredDrawsOnProcessor;
+    std::string m_offeredRenderer;
+    int32_t m_pictureWidth = 0;
+    int32_t m_pictureHeight = 0;
     bool m_lost = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <thread>
 
 #include "engine/os/NativeWindow.h"
@@ -9,6 +10,9 @@
 namespace os {
 
 namespace {
+
+constexpr int kLastMillisecondSleepUs = 200;
+
 
 uint32_t modifiersOf(uint16_t mod)
 {
@@ -64,8 +68,14 @@ void EventPump::wait(uint32_t milliseconds)
 {
     if (!m_pending.empty())
         return;
-    if (milliseconds == 0 || !SDL_WasInit(SDL_INIT_EVENTS)) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) {
         std::this_thread::yield();
+        return;
+    }
+    // The last millisecond before a frame: a short sleep keeps the frame on time to a fraction of a
+    // millisecond, where yielding in a loop that polls the window system cost the game a tenth of its time.
+    if (milliseconds == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(kLastMillisecondSleepUs));
         return;
     }
     SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));

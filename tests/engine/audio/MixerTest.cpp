@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -298,7 +299,7 @@ TEST_F(MixerFixture, RefusesFormatsItCannotPlay)
     EXPECT_EQ(mixer->bufferCount(), 0u) << "the primary buffer is not mixed";
 }
 
-TEST_F(MixerFixture, VoicesAddAndClipAndBuffersOutliveTheirMixer)
+TEST_F(MixerFixture, VoicesAddAndLoudSumsAreLimitedAndBuffersOutliveTheirMixer)
 {
     auto a = makeBuffer(1, 44100, 10);
     auto b = makeBuffer(1, 44100, 10);
@@ -307,10 +308,91 @@ TEST_F(MixerFixture, VoicesAddAndClipAndBuffersOutliveTheirMixer)
     a->play(0);
     b->play(0);
     const std::vector<int16_t> out = render(2);
-    EXPECT_EQ(out[0], 32767);
+    EXPECT_NEAR(out[0], MixerLimiter::kCeiling, 1.0) << "40,000 is brought down below full scale, not clipped";
+    EXPECT_LT(mixer->limiterGain(), 1.0f);
     mixer.reset();
     a->play(0);
     EXPECT_EQ(a->getStatus(), kStatusPlaying);
+}
+
+// Runs of two or more samples of one channel at full scale, heard as crackle.
+size_t clippedRuns(const std::vector<int16_t>& stereo)
+{
+    size_t runs = 0;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        size_t length = 0;
+        for (size_t i = channel; i < stereo.size(); i += 2) {
+            const bool clipped = stereo[i] == 32767 || stereo[i] == -32768;
+            length = clipped ? length + 1 : 0;
+            runs += length == 2 ? 1 : 0;
+        }
+    }
+    return runs;
+}
+
+std::vector<float> randomSums(size_t frames, float amplitude)
+{
+    std::vector<float> sums(frames * 2);
+    for (float& sum : sums)
+        sum = engine::randomFloat(-amplitude, amplitude);
+    return sums;
+}
+
+TEST(MixerLimiter, SumsWithinFullScalePassToTheBitBeforeAndAfterALoudMoment)
+{
+    engine::seedRandom(11);
+    MixerLimiter limiter(44100);
+    const auto passesUntouched = [&limiter](std::vector<float> sums) {
+        const std::vector<float> before = sums;
+        limiter.process(sums.data(), uint32_t(sums.size() / 2));
+        return std::memcmp(before.data(), sums.data(), sums.size() * sizeof(float)) == 0;
+    };
+    std::vector<float> atFullScale = randomSums(1024, 32767.0f);
+    atFullScale[100] = 32767.0f;
+    atFullScale[101] = -32767.0f;
+    EXPECT_TRUE(passesUntouched(atFullScale));
+    std::vector<float> loud = randomSums(1024, 60000.0f);
+    limiter.process(loud.data(), 1024);
+    EXPECT_LT(limiter.gain(), 0.6f);
+    // The gain rises back within the release time; from then on every block is the mixer's own again.
+    for (int block = 0; block < 8; ++block)
+        limiter.process(randomSums(1024, 20000.0f).data(), 1024);
+    EXPECT_EQ(limiter.gain(), 1.0f);
+    EXPECT_TRUE(passesUntouched(randomSums(1024, 32767.0f)));
+}
+
+// A sum at twice full scale, in the device's blocks: every sample stays below full scale, and after the
+// block in which the sound comes unannounced, the gain moves by at most its attack step between
+// neighbouring frames.
+TEST(MixerLimiter, LouderSumsComeDownSmoothlyWithoutOneSampleAtFullScale)
+{
+    MixerLimiter limiter(44100);
+    constexpr uint32_t kBlock = 1024;
+    std::vector<float> sums(kBlock * 2 * 20);
+    for (size_t i = 0; i < sums.size() / 2; ++i) {
+        const float loudness = i < kBlock ? 0.0f : 65534.0f;
+        sums[2 * i] = loudness * std::sin(float(i) * 0.0627f);
+        sums[2 * i + 1] = 0.5f * sums[2 * i];
+    }
+    std::vector<float> limited = sums;
+    for (size_t at = 0; at < limited.size(); at += kBlock * 2)
+        limiter.process(limited.data() + at, kBlock);
+    float worst = 0.0f, largestStep = 0.0f;
+    std::optional<float> lastGain;
+    for (size_t i = 0; i < sums.size(); i += 2) {
+        worst = std::max(worst, std::fabs(limited[i]));
+        if (i >= 2 * 2 * kBlock && std::fabs(sums[i]) > 1000.0f) {
+            const float gain = limited[i] / sums[i];
+            largestStep = std::max(largestStep, std::fabs(gain - lastGain.value_or(gain)));
+            lastGain = gain;
+        }
+    }
+    EXPECT_LE(worst, MixerLimiter::kCeiling + 0.5f);
+    EXPECT_LT(largestStep, 1.2f / (0.002f * 44100.0f));
+    std::vector<int16_t> out(sums.size());
+    kernels::toSamples(limited.data(), out.data(), uint32_t(out.size()));
+    EXPECT_EQ(0u, clippedRuns(out));
+    EXPECT_EQ(0, std::count(out.begin(), out.end(), int16_t(32767)));
 }
 
 // The instruction sets this processor runs, the scalar loop first.
@@ -649,8 +731,8 @@ int16_t referenceSample(float sum)
 
 // A varied scene through the mixer, with each instruction set's loops, against the plain formula: mono and stereo;
 // steps of one, fractional, below one, past two; tiny buffers; loops and one-shot ends; silent voices and
-// full pans; full-scale samples that clip; odd render sizes across the mixer's chunks; a voice stopped in
-// the middle and one moved.
+// full pans; full-scale samples whose sums the limiter brings down (in the mixer's chunks of 2,048 frames);
+// odd render sizes across those chunks; a voice stopped in the middle and one moved.
 TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
 {
     const VoiceCase cases[] = {
@@ -696,6 +778,7 @@ TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
             buffers.push_back(std::move(buffer));
         }
 
+        MixerLimiter limiter(44100);
         uint64_t frame = 0;
         for (size_t r = 0; r < std::size(renders); ++r) {
             if (r == 3) {
@@ -706,12 +789,16 @@ TEST(MixerKernels, VariedSceneMatchesThePlainFormulaSampleForSample)
             }
             std::vector<int16_t> out(renders[r] * 2);
             mixer->render(out.data(), renders[r]);
-            for (uint32_t i = 0; i < renders[r]; ++i, ++frame) {
-                float sum[2] = { 0.0f, 0.0f };
+            std::vector<float> sums(out.size(), 0.0f);
+            for (uint32_t i = 0; i < renders[r]; ++i) {
                 for (ReferenceVoice& voice : voices)
-                    voice.addTo(sum);
-                ASSERT_EQ(out[2 * i], referenceSample(sum[0])) << "left of frame " << frame;
-                ASSERT_EQ(out[2 * i + 1], referenceSample(sum[1])) << "right of frame " << frame;
+                    voice.addTo(&sums[2 * i]);
+            }
+            for (uint32_t at = 0; at < renders[r]; at += 2048)
+                limiter.process(&sums[2 * at], std::min(2048u, renders[r] - at));
+            for (uint32_t i = 0; i < renders[r]; ++i, ++frame) {
+                ASSERT_EQ(out[2 * i], referenceSample(sums[2 * i])) << "left of frame " << frame;
+                ASSERT_EQ(out[2 * i + 1], referenceSample(sums[2 * i + 1])) << "right of frame " << frame;
             }
         }
         for (size_t v = 0; v < voices.size(); ++v) {

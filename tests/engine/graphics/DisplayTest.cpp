@@ -7,6 +7,7 @@
 
 #include "engine/graphics/DDrawDisplay.h"
 #include "engine/os/DisplayOutput.h"
+#include "support/DisplayFaults.h"
 #include "support/FakeApp.h"
 
 using namespace engine;
@@ -27,10 +28,6 @@ protected:
     void TearDown() override
     {
         display.reset();
-        os::DisplayOutput::setFullScreenRefused(false);
-        os::DisplayOutput::setFullScreenIgnored(false);
-        os::DisplayOutput::setRendererRefused(false);
-        os::DisplayOutput::setTexturePresentFailing(false);
         os::destroyPlainWindow(window);
     }
 
@@ -43,6 +40,7 @@ protected:
     }
 
     test::FakeApp app;
+    test::DisplayFaults faults;
     SDL_Window* window = nullptr;
     Ref<DDrawDisplay> display;
 };
@@ -83,11 +81,11 @@ TEST_F(DisplayTest, MinimiseMakesItNotReadyAndRestoreSetsItUpAgain)
 TEST_F(DisplayTest, RefusedFullScreenStaysWindowed)
 {
     display->setSize(640, 480);
-    os::DisplayOutput::setFullScreenRefused(true);
+    faults.fullScreenRefused = true;
     display->setFullScreen(true);
     EXPECT_FALSE(display->isFullScreen());
     EXPECT_TRUE(display->isReady());
-    os::DisplayOutput::setFullScreenRefused(false);
+    faults.fullScreenRefused = false;
     app.maximizeCommandSignal.fire();
     EXPECT_TRUE(display->isFullScreen());
     EXPECT_TRUE(display->isReady());
@@ -98,7 +96,7 @@ TEST_F(DisplayTest, RefusedFullScreenStaysWindowed)
 TEST_F(DisplayTest, FullScreenThatLeavesTheWindowSmallFallsBackToTheWindow)
 {
     display->setSize(640, 480);
-    os::DisplayOutput::setFullScreenIgnored(true);
+    faults.fullScreenIgnored = true;
     display->setFullScreen(true);
     EXPECT_FALSE(display->isFullScreen());
     EXPECT_TRUE(display->isReady());
@@ -137,7 +135,7 @@ TEST_F(DisplayTest, LostRendererIsRecreated)
 
 TEST_F(DisplayTest, WithoutARendererTheWindowSurfaceIsUsedForGood)
 {
-    os::DisplayOutput::setRendererRefused(true);
+    faults.rendererRefused = true;
     display->setSize(640, 480);
     EXPECT_TRUE(display->isGdiMode());
     EXPECT_TRUE(display->isReady());
@@ -145,7 +143,7 @@ TEST_F(DisplayTest, WithoutARendererTheWindowSurfaceIsUsedForGood)
     display->lock().pixels[640 * 3 + 7] = 0x00C0FFEEu;
     display->present();
     EXPECT_EQ(0xC0FFEEu, shown(7, 3));
-    os::DisplayOutput::setRendererRefused(false);
+    faults.rendererRefused = false;
     app.minimizeCommandSignal.fire();
     app.restoreCommandSignal.fire();
     EXPECT_TRUE(display->isGdiMode());
@@ -153,19 +151,120 @@ TEST_F(DisplayTest, WithoutARendererTheWindowSurfaceIsUsedForGood)
     EXPECT_EQ(0xC0FFEEu, shown(7, 3));
 }
 
-// A present that fails for another reason than a lost device gives up the renderer: that frame is lost and
-// every later one goes through the window surface.
+// A present that fails for another reason than a lost device gives up the renderer or the window surface
+// it chose: that frame is lost and every later one goes through the window surface.
 TEST_F(DisplayTest, AFailedPresentFallsBackToTheWindowSurfaceForGood)
 {
+    const std::pair<bool, const char*> cases[] = {
+        {false, "DDraw blt failed.  Forcing GDI blt.\n( SDL_RenderCopy : refused )"},
+        {true, "DDraw blt failed.  Forcing GDI blt.\n( SDL_UpdateWindowSurface : refused )"},
+    };
+    for (const auto& [onProcessor, logged] : cases) {
+        SCOPED_TRACE(onProcessor ? "window surface" : "renderer");
+        display = new DDrawDisplay(&app, window);
+        faults.rendererOnProcessor = onProcessor;
+        display->setSize(640, 480);
+        ASSERT_FALSE(display->isGdiMode());
+        faults.presentFailing = true;
+        display->lock().pixels[640 * 2 + 4] = 0x00ABCDEFu;
+        display->present();
+        EXPECT_TRUE(display->isGdiMode());
+        EXPECT_TRUE(app.logContains(logged));
+        faults.presentFailing = false;
+        display->present();
+        EXPECT_EQ(0xABCDEFu, shown(4, 2));
+        EXPECT_TRUE(display->isGdiMode());
+    }
+}
+
+// A renderer on a graphics processor is kept; one that draws on this processor gives way to the window
+// surface, which shows the same frame without a renderer on the window.
+TEST_F(DisplayTest, ARendererThatDrawsOnTheProcessorGivesWayToTheWindowSurface)
+{
+    const std::pair<bool, os::PresentPath> cases[] = {
+        {false, os::PresentPath::Renderer},
+        {true, os::PresentPath::WindowSurface},
+    };
+    for (const auto& [onProcessor, path] : cases) {
+        SCOPED_TRACE(os::presentPathName(path));
+        display = new DDrawDisplay(&app, window);
+        faults.rendererOnProcessor = onProcessor;
+        display->setSize(640, 480);
+        ASSERT_TRUE(display->isReady());
+        EXPECT_EQ(path, display->output().path());
+        EXPECT_EQ(path == os::PresentPath::Renderer, SDL_GetRenderer(window) != nullptr);
+        EXPECT_FALSE(display->isGdiMode());
+        EXPECT_TRUE(app.logContains(std::string("presenting through ") + os::presentPathName(path)));
+        display->lock().pixels[640 * 9 + 3] = 0xFF0A0B0Cu;
+        display->present();
+        EXPECT_EQ(0x0A0B0Cu, shown(3, 9));
+        // A lost device and full screen keep the path chosen.
+        display->output().markLost();
+        display->present();
+        display->setFullScreen(true);
+        ASSERT_TRUE(display->isFullScreen());
+        EXPECT_EQ(path, display->output().path());
+        display->setFullScreen(false);
+        app.takeLog();
+    }
+}
+
+// In full screen the window surface shows the picture scaled to the desktop, and the mouse's window
+// pixels come back as points of the picture, as the renderer's logical size does it.
+TEST_F(DisplayTest, TheWindowSurfaceScalesTheFullScreenAndMapsTheMouseBack)
+{
+    faults.rendererOnProcessor = true;
     display->setSize(640, 480);
-    ASSERT_FALSE(display->isGdiMode());
-    os::DisplayOutput::setTexturePresentFailing(true);
-    display->lock().pixels[640 * 2 + 4] = 0x00ABCDEFu;
+    display->setFullScreen(true);
+    ASSERT_TRUE(display->isFullScreen());
+    ASSERT_EQ(os::PresentPath::WindowSurface, display->output().path());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    ASSERT_GT(width, 640);
+    const os::Letterbox box = os::letterbox(640, 480, width, height);
+    LockInfo lock = display->lockRect(Rect(100, 200, 104, 204));
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            lock.row(y)[x] = 0x00123456u;
     display->present();
-    EXPECT_TRUE(display->isGdiMode());
-    EXPECT_TRUE(app.logContains("DDraw blt failed.  Forcing GDI blt.\n( SDL_RenderCopy : refused )"));
-    os::DisplayOutput::setTexturePresentFailing(false);
-    display->present();
-    EXPECT_EQ(0xABCDEFu, shown(4, 2));
-    EXPECT_TRUE(display->isGdiMode());
+    const auto inWindow = [&](float picture, int32_t offset) { return offset + int32_t((picture + 2.0f) * box.scale); };
+    EXPECT_EQ(0x123456u, shown(inWindow(100, box.x), inWindow(200, box.y)));
+    EXPECT_EQ(0u, shown(inWindow(90, box.x), inWindow(200, box.y)));
+
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(window);
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    // The window pixel under the middle of the picture's pixel (320, 240).
+    click.button.x = box.x + int32_t(320.5f * box.scale);
+    click.button.y = box.y + int32_t(240.5f * box.scale);
+    ASSERT_EQ(1, SDL_PushEvent(&click));
+    SDL_Event seen{};
+    ASSERT_EQ(1, SDL_PeepEvents(&seen, 1, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN));
+    EXPECT_EQ(320, seen.button.x);
+    EXPECT_EQ(240, seen.button.y);
+}
+
+TEST(Letterbox, FitsThePictureAndCentresTheOtherSide)
+{
+    struct Case {
+        int32_t windowWidth, windowHeight, x, y, width, height;
+    };
+    const Case cases[] = {
+        {640, 480, 0, 0, 640, 480},
+        {1024, 768, 0, 0, 1024, 768},
+        {1920, 1080, 240, 0, 1440, 1080},
+        {1280, 1024, 0, 32, 1280, 960},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        const os::Letterbox box = os::letterbox(640, 480, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(c.x, box.x);
+        EXPECT_EQ(c.y, box.y);
+        EXPECT_EQ(c.width, box.width);
+        EXPECT_EQ(c.height, box.height);
+    }
 }

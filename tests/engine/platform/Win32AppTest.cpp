@@ -12,7 +12,6 @@
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
 #include "engine/os/DialogService.h"
-#include "engine/os/DisplayOutput.h"
 #include "engine/os/NativeWindow.h"
 #include "engine/os/RegistryStore.h"
 #include "engine/os/StoreLock.h"
@@ -21,6 +20,7 @@
 #include "support/CaseName.h"
 #include "support/FakeGame.h"
 #include "support/DialogRecorder.h"
+#include "support/DisplayFaults.h"
 
 namespace {
 
@@ -467,13 +467,14 @@ TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
 // until the window is asked for or full screen is had.
 TEST_F(Win32AppTest, AFullScreenTheDisplayCannotGrantIsToldAsRefusedAndTheWindowStays)
 {
-    using Seam = void (*)(bool);
-    const std::pair<const char*, Seam> seams[] = {
-        {"refused", &os::DisplayOutput::setFullScreenRefused},
-        {"no window manager", &os::DisplayOutput::setFullScreenIgnored},
+    const std::pair<const char*, bool test::DisplayFaults::*> seams[] = {
+        {"refused", &test::DisplayFaults::fullScreenRefused},
+        {"no window manager", &test::DisplayFaults::fullScreenIgnored},
     };
-    for (const auto& [what, seam] : seams) {
+    for (const auto& [what, fault] : seams) {
         SCOPED_TRACE(what);
+        test::DisplayFaults faults;
+        const auto seam = [&faults, fault = fault](bool on) { faults.*fault = on; };
         std::vector<std::string> seen;
         setUp = [&seen, seam](FakeGame& game) {
             game.onInit = [&seen, seam](engine::App& app) {

@@ -1,0 +1,106 @@
+#include "engine/os/DisplayConditions.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace os {
+
+namespace {
+
+// A window manager answers a full-screen request in its own time; SDL itself waits a tenth of that.
+constexpr Uint32 kFullScreenWaitMs = 500;
+constexpr Uint32 kFullScreenPollMs = 10;
+
+constexpr unsigned int kGlRenderer = 0x1F01;
+
+// The size the X server gives the window, which SDL does not report: it reports the size it asked for.
+// False where the window is no X window.
+bool realWindowSize(SDL_Window* window, int& width, int& height)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+#else
+    (void)window;
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
+// The GL drivers that rasterise on the processor name themselves so.
+bool isProcessorGlDriver(const std::string& driver)
+{
+    for (const char* name : { "llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader" }) {
+        if (driver.find(name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+DisplayConditions g_sdlConditions;
+DisplayConditions* g_conditions = &g_sdlConditions;
+
+} // namespace
+
+bool DisplayConditions::coversDesktop(SDL_Window* window)
+{
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &desktop) != 0)
+        return true;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        int width = 0, height = 0;
+        if (!realWindowSize(window, width, height))
+            return true;
+        if (width >= desktop.w && height >= desktop.h)
+            return true;
+        if (SDL_GetTicks() - start >= kFullScreenWaitMs)
+            return false;
+        SDL_Delay(kFullScreenPollMs);
+    }
+}
+
+bool DisplayConditions::drawsOnProcessor(SDL_Renderer* renderer, std::string& name)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        name = "unknown renderer";
+        return false;
+    }
+    name = info.name ? info.name : "unnamed renderer";
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0)
+        return true;
+    // A GL renderer leaves its context current once made.
+    if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext())
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* driver = getString ? getString(kGlRenderer) : nullptr;
+    if (!driver)
+        return false;
+    const std::string driverName = reinterpret_cast<const char*>(driver);
+    name += " on " + driverName;
+    return isProcessorGlDriver(driverName);
+}
+
+DisplayConditions& displayConditions()
+{
+    return *g_conditions;
+}
+
+void setDisplayConditions(DisplayConditions* conditions)
+{
+    g_conditions = conditions ? conditions : &g_sdlConditions;
+}
+
+} // namespace os

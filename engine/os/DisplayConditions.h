@@ -1,0 +1,33 @@
+#pragma once
+// What the machine under the display grants: full screen, a renderer, a working present, and whether the
+// renderer SDL offers draws on a graphics processor or on this one. SDL and the X server answer here;
+// tests install their own conditions to refuse, ignore or fail, or to call a renderer a software one.
+
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace os {
+
+class DisplayConditions {
+public:
+    virtual ~DisplayConditions() = default;
+
+    virtual bool grantsFullScreen() { return true; }
+    // Whether a window in full screen really is as large as the desktop: an X server without a window
+    // manager takes the request and leaves the window at its size.
+    virtual bool coversDesktop(SDL_Window* window);
+    virtual bool grantsRenderer() { return true; }
+    // False where every present of the open path fails, as a broken driver's do.
+    virtual bool presentsFrames() { return true; }
+    // Whether the renderer draws on the processor: SDL's software renderer, or a GL driver that renders
+    // on the processor. The name says which renderer and driver it is.
+    virtual bool drawsOnProcessor(SDL_Renderer* renderer, std::string& name);
+};
+
+DisplayConditions& displayConditions();
+// Null puts SDL's own conditions back. The caller keeps ownership.
+void setDisplayConditions(DisplayConditions* conditions);
+
+} // namespace os
