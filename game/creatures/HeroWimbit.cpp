@@ -105,8 +105,7 @@ void HeroWimbit::spawn(PlayEvents* level, const engine::Point& cell)
     }
     GridObject::setCell(cell);
     m_nextCell = cell;
-    // Standing at the cell centre, as after an arrival: the first move takes a held key at once.
-    m_progress = 1.0f;
+    m_progress = 0.0f;
     setState(m_spawnState.get());
     m_charges->reset();
     m_isDoc = heroName() == "Doc";

@@ -8,8 +8,6 @@ namespace game {
 
 namespace {
 
-constexpr float kStartBoardFadeSeconds = 0.2f;
-
 void leaveToParent(engine::Component* component)
 {
     if (component)
@@ -65,9 +63,7 @@ void LevelStartBoard::buildNormal()
     m_normalStartScreen = new engine::TransitionScreen();
     engine::Ref<engine::SlideFader> slide = new engine::SlideFader(0.6f);
     slide->setPath(engine::Vec2 { 0.0f, 100.0f }, engine::Vec2 { 0.0f, 0.0f });
-    // The board fades where it stands as the countdown starts over it: sliding away, its texts and edges
-    // would pass under READY and SET.
-    m_normalStartScreen->setTransitions(slide.get(), new engine::AlphaFader(kStartBoardFadeSeconds));
+    m_normalStartScreen->setTransitions(slide.get(), slide.get());
     m_normalStartScreen->loadLayout("res/screenLayouts/levelStartNormal.xml");
     if (m_gameScreen)
         m_gameScreen->addToLayer(11, m_normalStartScreen.get());
@@ -135,9 +131,8 @@ void LevelStartBoard::show(bool bonus)
     m_startScreen = bonus ? m_bonusStartScreen : m_normalStartScreen;
     engine::TransitionScreen* screen = m_startScreen.get();
     engine::TextItem* ready = findText(screen, "readyText");
-    // The board names the level it opens; the bonus board carries its own heading instead.
     if (engine::TextItem* title = findText(screen, "levelTitleText"))
-        title->setText(bonus ? "" : m_level.getName());
+        title->setText("");
     // A level outside the manifest (number 0, the editor's play-test) has no number to show.
     if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText")) {
         GameServices* game = GameServices::instance();

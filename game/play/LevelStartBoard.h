@@ -1,5 +1,5 @@
 #pragma once
-// The boards that open a level on the game screen's layer 11: the normal one, which names the level, the
+// The boards that open a level on the game screen's layer 11: the normal one, which numbers the level, the
 // bonus one with its countdown banner, and the big centred text that the countdown writes in over the board
 // shown. The play controller keeps one for the level it runs; the level-start states reach it through their
 // context.
@@ -15,7 +15,7 @@ namespace game {
 
 class LevelStartBoard {
 public:
-    // The boards name the level and take its theme's font; they go on the screen when there is one.
+    // The boards take the level's theme font; they go on the screen when there is one.
     LevelStartBoard(const Level& level, GameScreen* screen);
     // Every part still on the screen is left to be deleted by its parent.
     ~LevelStartBoard();
@@ -24,8 +24,8 @@ public:
 
     // The bonus board with its timer banner, then the normal board, each replacing the one built before.
     void build();
-    // The board of the kind, the other one hidden: the level's header and name filled in on the normal one,
-    // and the big centred text, which the countdown writes in, put where its "readyText" was.
+    // The board of the kind, the other one hidden: the title emptied, the level's header filled in on the
+    // normal one, and the big centred text, which the countdown writes in, put where its "readyText" was.
     void show(bool bonus);
     // Both boards leave the screen and are let go, and none is shown.
     void remove();

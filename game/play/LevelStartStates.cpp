@@ -361,9 +361,6 @@ void CountdownState::update(engine::FrameEvent& event)
     }
     if (engine::TextItem* centre = m_owner.startBoard().getCentreText())
         centre->setText("");
-    // The board's slide out ends with it still over the maze: once play starts it is not drawn.
-    if (engine::TransitionScreen* screen = m_owner.startBoard().getStartScreen())
-        screen->setVisible(false);
     if (HeroWimbit* hero = m_owner.getHero())
         hero->startBlink();
     m_owner.updateObjects(event);

@@ -134,7 +134,7 @@ public:
     void updateObjects(engine::FrameEvent& event) override;
     void sweepDeadObjects() override;
     void updateFollowers(engine::FrameEvent& event) override;
-    void updateShrinkTimer(engine::FrameEvent& event);
+    void updateShrinkTimer(engine::FrameEvent& event) override;
     void spawnBonusLetters(engine::FrameEvent& event);
     void steerWithMouse(engine::FrameEvent& event) override;
     void interruptPlay();
@@ -154,9 +154,8 @@ public:
     void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
     void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
-    // Where a popup shown for the point starts: moved in from the maze's sides so that the widest popup
-    // text stays clear of the HUD beside the maze.
-    engine::Vec2 popupPlace(const engine::Vec2& point) const;
+    // A badge in the colour of the index with the text over it, both rising from the point.
+    void showBadge(const std::string& text, const engine::Vec2& point, int32_t colorIndex);
 
     HeroWimbit* getHero() const override { return m_hero.get(); }
     GameScreen* getGameScreen() const override { return m_gameScreen.get(); }

@@ -8,7 +8,6 @@
 #include "game/play/PlayController.h"
 #include "game/world/AutoSort.h"
 #include "game/world/LetterPickup.h"
-#include "game/world/PopupPlacement.h"
 
 namespace game {
 
@@ -81,7 +80,7 @@ void PlayController::onJewelPickup(int32_t points, const engine::Vec2& point)
 
 void PlayController::awardChainBonus(const engine::Vec2& point)
 {
-    showBadge(getSplats(), getMaze(), "CHAIN BONUS!\\n500", point, 3);
+    showBadge("CHAIN BONUS!\\n500", point, 3);
     m_playerState->addScore(500, true);
     if (m_hud)
         m_hud->addToScore(500);
@@ -97,8 +96,7 @@ void PlayController::showCounterSplat(int32_t done, int32_t needed, const engine
 {
     if (!m_splats)
         return;
-    const engine::Vec2 at = popupPlace(point);
-    if (engine::Splat* splat = m_splats->createSplat("counterSplat", at.x, at.y, nullptr, nullptr))
+    if (engine::Splat* splat = m_splats->createSplat("counterSplat", point.x, point.y, nullptr, nullptr))
         splat->setText(engine::formatChecked("%d/%d", { done, needed }));
 }
 

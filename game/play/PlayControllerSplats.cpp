@@ -1,17 +1,17 @@
-// The play controller's score splats: their points rise and fade over the maze while the HUD's score counts
-// them, each placed clear of the popups shown with it.
-
-#include <algorithm>
+// The play controller's splats: score points fly from where they were earned to the HUD's score, which
+// counts them when they arrive; the badges and the zap reward rise where they were shown.
 
 #include "engine/core/StringUtils.h"
 #include "game/play/PlayController.h"
-#include "game/world/PopupPlacement.h"
 
 namespace game {
 
 namespace {
 
-// What a score splat carries to the HUD when it has faded.
+// Where the HUD shows the score.
+const engine::Vec2 kScoreDestination { 570.0f, 130.0f };
+
+// What a score splat carries to the HUD when its life is over.
 class SplatAward : public engine::Object {
 public:
     SplatAward(int32_t points, GameHud* hud)
@@ -43,23 +43,8 @@ void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
 void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
 {
     m_playerState->addScore(points, colorIndex != 4);
-    createScoreSplat("scoreSplat", points, point);
-}
-
-engine::Vec2 PlayController::popupPlace(const engine::Vec2& point) const
-{
-    // Half the width of the widest popup text ("CHAIN BONUS!"), and room for the first line above.
-    constexpr float kHalfWidth = 60.0f;
-    constexpr float kRise = 20.0f;
-    const Maze* maze = getMaze();
-    if (!maze || maze->getWidth() <= 0)
-        return point;
-    const engine::Point offset = maze->getGridOffset();
-    const float left = static_cast<float>(offset.x), top = static_cast<float>(offset.y);
-    const float right = left + static_cast<float>(maze->getWidth() * maze->getCellSize());
-    if (right - left < 2.0f * kHalfWidth)
-        return point;
-    return engine::Vec2 { std::clamp(point.x, left + kHalfWidth, right - kHalfWidth), std::max(point.y, top + kRise) };
+    if (engine::Splat* splat = createScoreSplat("scoreSplat", points, point))
+        splat->setDestination(kScoreDestination.x, kScoreDestination.y);
 }
 
 engine::Splat* PlayController::createScoreSplat(
@@ -69,16 +54,27 @@ engine::Splat* PlayController::createScoreSplat(
         return nullptr;
     engine::Splat* splat = m_splats->createSplat(
         definition, point.x, point.y, &SplatAward::arrive, new SplatAward(points, m_hud.get()));
-    if (!splat)
-        return nullptr;
-    splat->setText(engine::formatChecked("%d", { points }));
-    settlePopup(*m_splats, getMaze(), *splat);
+    if (splat)
+        splat->setText(engine::formatChecked("%d", { points }));
     return splat;
 }
 
 void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
 {
-    showBadge(getSplats(), getMaze(), engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
+    showBadge(engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
+}
+
+void PlayController::showBadge(const std::string& text, const engine::Vec2& point, int32_t colorIndex)
+{
+    if (!m_splats)
+        return;
+    if (engine::Splat* badge = m_splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr)) {
+        const engine::Color tint = colorValue(colorIndex);
+        badge->setColorMode(1);
+        badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
+    }
+    if (engine::Splat* label = m_splats->createSplat("comboText", point.x, point.y, nullptr, nullptr))
+        label->setText(text);
 }
 
 } // namespace game

@@ -3,16 +3,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/SineWobble.h"
 #include "game/world/GameServices.h"
-#include "game/world/PopupPlacement.h"
 
 namespace game {
-
-namespace {
-
-// How far a notice rises from where it is shown, half of it as it enters.
-constexpr float kNoticeRise = 60.0f;
-
-} // namespace
 
 void PlayStateContext::sendToGame(const std::string& action)
 {
@@ -21,7 +13,7 @@ void PlayStateContext::sendToGame(const std::string& action)
 }
 
 PopupBanner* PlayStateContext::showNotice(
-    const std::string& text, const engine::Vec2& near, bool shadow, const char* font, const char* badge)
+    const std::string& text, const engine::Vec2& point, bool shadow, const char* font, const char* badge)
 {
     engine::Ref<PopupBanner> banner = new PopupBanner();
     banner->setSmoothType(1);
@@ -29,6 +21,7 @@ PopupBanner* PlayStateContext::showNotice(
     if (badge && theme) {
         if (engine::Bitmap* picture = theme->getImage(badge)) {
             engine::Ref<engine::Image> under = new engine::Image(picture);
+            under->setName(badge);
             under->setColorMode(2);
             under->setColorRGB(1.0f, 1.0f, 0.0f);
             banner->addChild(under.get());
@@ -45,8 +38,7 @@ PopupBanner* PlayStateContext::showNotice(
     label->setText(text);
     banner->addChild(label.get());
     banner->addEffect(new engine::SineWobble(0.0f, 0.2f, 0.0f, 1.5f, 0.0f));
-    const engine::Vec2 point = settleNotice(getSplats(), level().getMaze(), *banner, near, kNoticeRise);
-    const engine::Vec2 up { point.x, point.y - kNoticeRise / 2.0f };
+    const engine::Vec2 up { point.x, point.y - 30.0f };
     banner->addEnterAlphaKey(0.0f, 0.0f);
     banner->addEnterAlphaKey(0.1f, 1.0f);
     banner->addEnterScaleKey(0.0f, 0.3f);
@@ -59,7 +51,7 @@ PopupBanner* PlayStateContext::showNotice(
     banner->addLeaveScaleKey(0.0f, 1.0f);
     banner->addLeaveScaleKey(1.0f, 1.5f);
     banner->addLeavePositionKey(0.0f, up);
-    banner->addLeavePositionKey(0.5f, engine::Vec2 { point.x, point.y - kNoticeRise });
+    banner->addLeavePositionKey(0.5f, engine::Vec2 { point.x, point.y - 60.0f });
     banner->reset(true);
     if (GameScreen* screen = getGameScreen())
         screen->addToLayer(8, banner.get());

@@ -68,6 +68,8 @@ public:
     // The parts of a frame that the other states run on their own.
     // The mouse as a joystick around the anchor: held directions, helper arrows and the pull-back.
     virtual void steerWithMouse(engine::FrameEvent& event) = 0;
+    // The chain-shrink time counts down; its loops and the end of the mode follow it.
+    virtual void updateShrinkTimer(engine::FrameEvent& event) = 0;
     virtual void updateObjects(engine::FrameEvent& event) = 0;
     virtual void updateFollowers(engine::FrameEvent& event) = 0;
     virtual void sweepDeadObjects() = 0;
@@ -90,10 +92,9 @@ public:
     virtual void onBonusTimeUp() = 0;
     virtual int32_t rateLevel() = 0;
     virtual void shakeScreen(float seconds, float amplitude) = 0;
-    // A notice on layer 8: a text popping up over the point (moved as little as keeps its flight inside the
-    // maze and clear of the popups in flight), shown until hidden or for the seconds given; the text is in
-    // the theme's font of that name, over its image of the badge name when one is given.
-    PopupBanner* showNotice(const std::string& text, const engine::Vec2& near, bool shadow,
+    // A notice on layer 8: a text popping up from the point and rising, shown until hidden or for the seconds
+    // given; the text is in the theme's font of that name, over its image of the badge name when one is given.
+    PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,
         const char* font = "levelClearFont", const char* badge = nullptr);
 
     virtual void pressDirection(int32_t key) = 0;

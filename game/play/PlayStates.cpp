@@ -3,22 +3,18 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
-#include "engine/graphics/Font.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
 #include "game/play/LevelStartStates.h"
 #include "game/play/PlayStateContext.h"
 #include "game/world/GameServices.h"
-#include "game/world/PopupPlacement.h"
 
 namespace game {
 
 namespace {
 
 constexpr int32_t kSpace = 32;
-// How far a banner's letters bob above and below their row.
-constexpr float kLetterBob = 5.0f;
 
 } // namespace
 
@@ -112,7 +108,8 @@ void TimedPlayingState::enter()
 
 void TimedPlayingState::update(engine::FrameEvent& event)
 {
-    // The shrink timer advances once, inside the frame of play.
+    // The chain-shrink timer runs here and again inside the frame of play: twice as fast on a timed level.
+    m_owner.updateShrinkTimer(event);
     const float left = m_owner.getBonusTime() - event.elapsed;
     m_owner.setBonusTime(left);
     if (GameHud* hud = m_owner.getHud())
@@ -190,13 +187,7 @@ void BannerState::showBanner(const std::string& text, float delay, float spacing
         creatures ? creatures->getParticleEffectDef("freeFxYellow") : nullptr, 0.0f);
     if (GameScreen* screen = m_owner.getGameScreen())
         screen->addToLayer(11, m_banner.get());
-    // The letters stand a spacing apart from one spacing past the point and bob a few pixels; their row keeps
-    // clear of the splats still rising from the last deliveries.
-    const float half = (font ? static_cast<float>(font->getHeight()) : spacing) / 2.0f + kLetterBob;
-    const engine::RectF extent(spacing / 2.0f, -half, spacing * (static_cast<float>(text.size()) + 0.5f), half);
-    engine::SplatFactory* splats = m_owner.getSplats();
-    const std::vector<engine::RectF> shown = splats ? shownPopups(*splats, kPopupRise) : std::vector<engine::RectF> {};
-    m_banner->show(clearPlace(m_owner.level().getMaze(), extent, 0.0f, 0.0f, point, shown).value_or(point));
+    m_banner->show(point);
     m_left = false;
     m_wait = 2.5f;
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/ScreenLayout.h"
 #include "engine/ui/TextItem.h"
+#include "engine/ui/TransitionScreen.h"
 #include "game/world/GameScreen.h"
 #include "game/world/LetterBanner.h"
 #include "game/world/PopupBanner.h"
@@ -236,6 +237,19 @@ bool inside(engine::Component* part, engine::Component& ancestor)
     return false;
 }
 
+// A screen sliding in or out crosses the window's edge on its way.
+bool inTransition(const DrawnPart& part)
+{
+    auto* screen = dynamic_cast<engine::TransitionScreen*>(part.screen);
+    return screen && !screen->isSettled();
+}
+
+// Score points fly from the maze to the HUD's score.
+bool isScoreFlight(const DrawnPart& part)
+{
+    return part.banner && part.banner->getName() == "scoreSplat";
+}
+
 } // namespace
 
 std::vector<DrawnPart> drawnParts(engine::Component& root)
@@ -256,14 +270,15 @@ std::vector<std::string> screenFaults(engine::Component& root)
     for (size_t i = 0; i < parts.size(); ++i) {
         const DrawnPart& part = parts[i];
         const bool heldToWindow = part.isText || (!part.inWorld && !kFromOutside.count(part.what));
-        if (heldToWindow && !within(window, part.rect))
+        if (heldToWindow && !within(window, part.rect) && !inTransition(part))
             faults.push_back(describe(part) + " is not inside the window");
         if (!part.isText)
             continue;
         for (size_t j = i; j-- > 0;) {
             if (!isPanel(parts[j]) || !overlap(parts[j].rect, part.rect))
                 continue;
-            if (!within(face(parts[j].rect), part.rect))
+            const bool slidingUnder = inTransition(parts[j]) && parts[j].screen != part.screen;
+            if (!within(face(parts[j].rect), part.rect) && !slidingUnder && !isScoreFlight(part))
                 faults.push_back(describe(part) + " runs off the panel it sits on, " + describe(parts[j]));
             break;
         }
@@ -288,15 +303,18 @@ std::vector<std::string> momentFaults(engine::Component& root, engine::Component
     for (size_t i = 0; i < parts.size(); ++i) {
         const DrawnPart& part = parts[i];
         const bool ofHud = inside(part.component, hud);
-        if (part.isText && !ofHud && overlap(hudArea, part.rect))
+        const bool flying = isScoreFlight(part);
+        if (part.isText && !ofHud && !flying && overlap(hudArea, part.rect))
             faults.push_back(describe(part) + " lies over the HUD");
-        if (part.banner && !within(maze, part.rect))
+        if (part.banner && !flying && !within(maze, part.rect))
             faults.push_back(describe(part) + " is not inside the maze's area");
         if (!part.isText)
             continue;
-        for (size_t j = 0; j < i; ++j)
-            if (parts[j].isText && parts[j].screen != part.screen && overlap(parts[j].rect, part.rect))
+        for (size_t j = 0; j < i; ++j) {
+            const bool landing = flying && inside(parts[j].component, hud);
+            if (parts[j].isText && parts[j].screen != part.screen && !landing && overlap(parts[j].rect, part.rect))
                 faults.push_back(describe(part) + " overlaps " + describe(parts[j]));
+        }
     }
     return faults;
 }

@@ -4,9 +4,12 @@
 // screen that is a window (one panel that holds every other panel of the screen) has every text on that
 // window, a notice's text lies on its own badge, and no two visible texts of one screen overlap. A moment of
 // play is held to more: no two texts overlap whatever screen they belong to, no text of the play lies over
-// the HUD, and every notice, splat and letter banner lies inside the maze. The tree is walked as Container::draw walks it, so a hidden,
+// the HUD, and every notice, splat and letter banner lies inside the maze, but for the score points, which
+// fly from the maze onto the HUD's score. The tree is walked as Container::draw walks it, so a hidden,
 // faded-out or unselected part counts as not seen, and so does a part wholly outside the window (one that
-// is still to slide in). The maze's own pictures keep the maze's geometry and are not held to the window.
+// is still to slide in); a screen sliding in or out may cross the window's edge and pass under the texts of
+// others. The maze's own pictures
+// keep the maze's geometry and are not held to the window.
 // Free of the test framework, so the play-through uses it too.
 
 #include <string>
@@ -43,7 +46,8 @@ std::vector<DrawnPart> drawnParts(engine::Component& root);
 std::vector<std::string> screenFaults(engine::Component& root);
 
 // The faults of one moment of play on the game screen: those of screenFaults, texts of any two screens
-// that overlap, texts of the play over the HUD's panel and notices or splats that leave the maze's area.
+// that overlap, texts of the play over the HUD's panel and notices or splats that leave the maze's area;
+// score points on their way to the HUD's score may cross the HUD and land on its texts.
 std::vector<std::string> momentFaults(engine::Component& root, engine::Component& hud, const engine::RectF& maze);
 
 } // namespace test

@@ -161,7 +161,7 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     ASSERT_TRUE(framesUntil(
         [&] { return test->getController() && test->getController()->startBoard().getStartScreen(); }, 60));
     game::PlayController* play = test->getController();
-    EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelTitleText"), "Fixture Run");
+    EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelTitleText"), "");
     EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelHeaderText"), "Test play");
     frame();
     EXPECT_EQ(textOf(play->getHud(), "levelText"), "Test play");

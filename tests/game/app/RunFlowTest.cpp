@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "engine/graphics/Bitmap.h"
 #include "engine/os/DialogService.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Image.h"
@@ -168,8 +169,12 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
         &controller(), std::make_shared<std::vector<std::string>>(), "held", engine::Vec2 { 600, 600 });
     controller().addObject(held.get());
     ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
-    ASSERT_NE(controller().startBoard().getStartScreen(), nullptr);
-    EXPECT_FALSE(controller().startBoard().getStartScreen()->isVisible()) << "the level-start board has gone";
+    engine::TransitionScreen* board = controller().startBoard().getStartScreen();
+    ASSERT_NE(board, nullptr);
+    auto* panel = dynamic_cast<engine::Image*>(board->getComponent("levelStartPanel"));
+    ASSERT_TRUE(panel && panel->getBitmap());
+    EXPECT_GE(board->getPosition().y + panel->getPosition().y - 0.5f * float(panel->getBitmap()->getHeight()), 480.0f)
+        << "the level-start board has slid out below the window";
     for (const Ref<game::GridObject>& object : controller().getObjects()) {
         if (object.get() != held.get()
             && (dynamic_cast<game::Follower*>(object.get()) || dynamic_cast<game::Monster*>(object.get())))

@@ -120,7 +120,7 @@ TEST_F(ShippedScreens, TheHeroChooserHoldsEveryHeroButtonAndTheDescription)
 // are checked on the screen as a player meets it.
 const std::map<std::string, std::map<std::string, std::string>> kFilledTexts = {
     { "res/screenLayouts/levelStartNormal.xml",
-        { { "levelHeaderText", "Level:50" }, { "levelTitleText", "Retro Meadow Rush" }, { "readyText", "READY" } } },
+        { { "levelHeaderText", "Level:50" }, { "readyText", "READY" } } },
     { "res/screenLayouts/levelStartNormalBonus.xml", { { "readyText", "READY" } } },
     { "res/screenLayouts/levelEndNormal.xml",
         { { "longChainCountText", "20" }, { "longChainBonusText", "4,000" }, { "totalScoreText", "1,234,567" },

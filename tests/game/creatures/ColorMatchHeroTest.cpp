@@ -194,7 +194,7 @@ TEST(ColorMatchHero, WithoutTheSourcePictureTheSelectorStaysEmptyAndSaysSo)
         EXPECT_EQ(play.hero->getColor(), 1);
         EXPECT_EQ(play.hero->getColorImages()->getSelected(), nullptr);
         play.kit.controller().pressDirection(kRight);
-        play.frames(4, 0.125f);
+        play.frames(6, 0.125f);
         EXPECT_EQ(play.hero->getCell().x, 1) << "it plays on without a picture";
     }
 }

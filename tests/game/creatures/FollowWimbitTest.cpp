@@ -394,7 +394,7 @@ TEST(FollowerRecage, AFollowerCaughtBetweenTwoCellsIsCagedOnTheCellItWasOver)
     FollowWimbit* follower = chain.cage(chain.cellAt('A'));
     chain.run(0.2f);
     chain.kit.controller().pressDirection(kRight);
-    chain.run(1.2f);
+    chain.run(1.575f);
     ASSERT_EQ(chain.hero->getFollower(), follower);
     game::Maze& maze = *chain.kit.controller().getMaze();
     const Vec2 at = follower->getPosition();

@@ -29,6 +29,8 @@ public:
         hero = kit.controller().getHero();
         hero->spawn(&kit.controller(), kit.cellOf('H'));
         hero->setState(hero->getMoveState());
+        // A spawned hero walks an empty step on its own cell first; after it, it stands at the centre.
+        frames(1, 1.0f);
     }
 
     // Frames of dt for the hero alone, with the controller's collision phase after each when asked.
@@ -103,15 +105,30 @@ TEST(HeroWalk, TheNewestHeldKeyWinsWhereItLeads)
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
 }
 
-TEST(HeroWalk, AFreshlySpawnedHeroTakesTheHeldKeyAtItsFirstFrame)
+// A spawned hero starts with progress 0 on a step from its cell to itself, and takes a held key once it has
+// walked that step.
+TEST(HeroWalk, ASpawnedHeroWalksAnEmptyStepBeforeItTakesTheHeldKey)
 {
-    HeroWalk walk(kCorridor);
-    walk.kit.controller().pressDirection(kRight);
-    walk.frames(1, 0.125f);
-    EXPECT_EQ(walk.hero->getDirection(), 1);
-    EXPECT_NEAR(walk.hero->getProgress(), 0.125f / 0.375f, 1e-4f) << "no empty step after the spawn";
-    walk.frames(2, 0.125f);
-    EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
+    PlayKit kit(kCorridor);
+    kit.controller().spawnHero();
+    HeroWimbit* hero = kit.controller().getHero();
+    hero->spawn(&kit.controller(), kit.cellOf('H'));
+    EXPECT_FLOAT_EQ(hero->getProgress(), 0.0f);
+    hero->setState(hero->getMoveState());
+    kit.controller().pressDirection(kRight);
+    engine::FrameEvent frame;
+    frame.elapsed = 0.125f;
+    hero->update(frame);
+    EXPECT_EQ(hero->getDirection(), 4) << "still on its empty step";
+    EXPECT_NEAR(hero->getProgress(), 0.125f / 0.375f, 1e-4f);
+    EXPECT_EQ(hero->getCell(), (Point { 0, 0 }));
+    frame.elapsed = 0.3f;
+    hero->update(frame);
+    EXPECT_EQ(hero->getDirection(), 1) << "the held key taken at the cell's centre";
+    EXPECT_EQ(hero->getCell(), (Point { 0, 0 }));
+    frame.elapsed = 0.375f;
+    hero->update(frame);
+    EXPECT_EQ(hero->getCell(), (Point { 1, 0 }));
 }
 
 TEST(HeroWalk, AFrameOfManyCellsCarriesAtMostOneCellIntoTheNextStep)

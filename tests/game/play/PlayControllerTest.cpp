@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -354,6 +355,113 @@ INSTANTIATE_TEST_SUITE_P(Cases, RateLevel,
 
 // The platinum target counts the plain cages of each colour squared, a hundred each, bomb and extra-life
 // cages left out, and five hundred for every chain counter.
+// Every popup of play starts at the point it was shown for, however near the maze's edge or the HUD: the
+// score points then fly to the HUD's score at (570, 130); the badges, the tally and the zap reward keep their
+// own motion (none in this file's splats).
+TEST(PlayController, PopupsStartAtTheirPointsAndScorePointsFlyToTheHudScore)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ottum_play_popups";
+    std::filesystem::create_directories(folder / "res/splats");
+    std::ofstream file(folder / "res/splats/scoreSplats.xml");
+    file << "<splats>";
+    for (const char* name : { "scoreSplat", "comboBg", "comboText", "counterSplat", "zoogZapSplat" })
+        file << "<splat name=\"" << name << "\" lifeTime=\"(1.0,1.0)\"><resource type=\"text\" text=\"\"/></splat>";
+    file << "</splats>";
+    file.close();
+    std::ofstream(folder / "hud.xml") << "<screenLayout/>";
+    PlayKit kit(kOpenRoom);
+    kit.app.setUseDiskFiles(true);
+    kit.app.setBaseDirectory(folder.string() + "/");
+    game::PlayController& play = kit.controller();
+    play.createHud("hud.xml");
+    ASSERT_NE(play.getSplats(), nullptr);
+    // On the maze's top edge; the factory itself keeps a splat's width inside the window.
+    const Vec2 corner { 100.0f, 8.0f };
+    const Vec2 score { 570.0f, 130.0f };
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        size_t splats;
+        Vec2 halfway;
+    } cases[] = {
+        { "score points", [&] { play.showScoreSplat(300, corner, 1); }, 1, Vec2 { (corner.x + score.x) / 2.0f, (corner.y + score.y) / 2.0f } },
+        { "a combo", [&] { play.showComboSplat(3, corner, 1); }, 2, corner },
+        { "a chain bonus", [&] { play.awardChainBonus(corner); }, 2, corner },
+        { "a tally", [&] { play.showCounterSplat(2, 5, corner); }, 1, corner },
+        { "a zap reward", [&] { play.showZapSplat(250, corner); }, 1, corner },
+    };
+    engine::FrameEvent still;
+    still.elapsed = 0.0f;
+    engine::FrameEvent half;
+    half.elapsed = 0.5f;
+    for (const auto& c : cases) {
+        c.show();
+        play.getSplats()->update(still);
+        ASSERT_EQ(play.getSplats()->getChildCount(), c.splats) << c.what;
+        for (size_t i = 0; i < c.splats; ++i) {
+            const Vec2 start = play.getSplats()->getChild(i)->getPosition();
+            EXPECT_FLOAT_EQ(start.x, corner.x) << c.what;
+            EXPECT_FLOAT_EQ(start.y, corner.y) << c.what;
+        }
+        play.getSplats()->update(half);
+        const Vec2 then = play.getSplats()->getChild(0)->getPosition();
+        EXPECT_NEAR(then.x, c.halfway.x, 0.01f) << c.what;
+        EXPECT_NEAR(then.y, c.halfway.y, 0.01f) << c.what;
+        engine::FrameEvent past;
+        past.elapsed = 0.6f;
+        play.getSplats()->update(past);
+        play.getSplats()->update(still);
+        ASSERT_EQ(play.getSplats()->getChildCount(), 0u) << c.what;
+    }
+    play.clearObjects();
+    std::filesystem::remove_all(folder);
+}
+
+// The notices pop up from their own points, the hero's for a 1-Up, and rise by 30 as they enter; the end
+// letters are spelt from (80, 200), and SORRY! from (120, 200).
+TEST(PlayController, NoticesAndEndLettersStartAtTheirPoints)
+{
+    PlayKit kit(kOpenRoom);
+    game::PlayController& play = kit.controller();
+    game::HeroWimbit* hero = standingHero(kit);
+    hero->setPosition(Vec2 { 12.0f, 9.0f });
+    engine::Container* notices = kit.screen().getLayer(8);
+    const size_t before = notices->getChildCount();
+    play.grantExtraLife();
+    play.revealSecret(Vec2 { 500.0f, 20.0f });
+    ASSERT_EQ(notices->getChildCount(), before + 2);
+    const Vec2 points[] = { { 12.0f, 9.0f }, { 500.0f, 20.0f } };
+    for (size_t i = 0; i < 2; ++i) {
+        engine::Component* notice = notices->getChild(before + i);
+        EXPECT_FLOAT_EQ(notice->getPosition().x, points[i].x);
+        EXPECT_FLOAT_EQ(notice->getPosition().y, points[i].y);
+    }
+    kit.run(0.12f);
+    for (size_t i = 0; i < 2; ++i) {
+        engine::Component* notice = notices->getChild(before + i);
+        EXPECT_FLOAT_EQ(notice->getPosition().x, points[i].x);
+        EXPECT_NEAR(notice->getPosition().y, points[i].y - 30.0f, 1.5f) << "risen as it entered, bobbing 1.5 px";
+    }
+    engine::Container* letters = kit.screen().getLayer(11);
+    const struct {
+        std::function<game::PlayState*()> make;
+        Vec2 point;
+    } ends[] = {
+        { [&] { return new game::LevelClearState(play); }, { 80.0f, 200.0f } },
+        { [&] { return new game::GameOverState(play); }, { 80.0f, 200.0f } },
+        { [&] { return new game::BonusFailedState(play); }, { 120.0f, 200.0f } },
+    };
+    for (const auto& end : ends) {
+        const size_t shown = letters->getChildCount();
+        play.flow().setState(end.make());
+        ASSERT_EQ(letters->getChildCount(), shown + 1);
+        engine::Component* banner = letters->getChild(shown);
+        EXPECT_FLOAT_EQ(banner->getPosition().x, end.point.x);
+        EXPECT_FLOAT_EQ(banner->getPosition().y, end.point.y);
+    }
+    play.clearObjects();
+}
+
 // The extra-life notice is the level theme's yellow-tinted badge under "1-Up!" in the splat font, at the
 // hero; the other notices keep the plain text in the level-clear font.
 TEST(PlayController, TheOneUpNoticeIsTheSplatFontOverItsTintedBadge)

@@ -155,6 +155,43 @@ TEST(TimedPlay, TheTimedLevelFailsInTheFrameItsTimeReachesZero)
     }
 }
 
+// Chain-shrink time runs once a frame in plain play and twice in a timed level's frame: 25 s of shrink last
+// 12.5 s on a bonus level.
+TEST(TimedPlay, TheChainShrinkTimeRunsTwiceAFrameOnATimedLevel)
+{
+    const struct {
+        bool timed;
+        float perFrame;
+    } cases[] = {
+        { false, 0.1f },
+        { true, 0.2f },
+    };
+    for (const auto& c : cases) {
+        PlayKit kit { kRoom };
+        game::PlayController& play = kit.controller();
+        Ref<StandInFollower> held = new StandInFollower(&play, kit.log, "held", engine::Vec2 { 400, 400 });
+        play.addObject(held.get());
+        play.spawnHero();
+        play.getHero()->spawn(&play, kit.cellOf('H'));
+        if (c.timed) {
+            play.setType("bonus");
+            play.setPlayState(new game::TimedPlayingState(play));
+        } else {
+            play.setPlayState(new game::PlayingState(play));
+        }
+        play.flow().setState(play.getPlayState());
+        play.setBonusTime(100.0f);
+        play.startChainShrink();
+        play.flow().setState(play.getPlayState());
+        engine::FrameEvent frame;
+        frame.elapsed = 0.1f;
+        for (int32_t i = 0; i < 10; ++i)
+            play.getPlayState()->update(frame);
+        EXPECT_NEAR(play.getShrinkTime(), 25.0f - 10.0f * c.perFrame, 1e-3f) << (c.timed ? "timed" : "plain");
+        EXPECT_TRUE(play.isChainShrinking());
+    }
+}
+
 // A follower of the kind that never joins the chain (extra life, bomb): the level does not wait for it.
 class SpecialFollower : public StandInFollower {
 public:
@@ -230,9 +267,8 @@ TEST(LevelComplete, TheAllClearBannerWaitsForTheLastFollowerExceptOnABonusLevel)
     }
 }
 
-// The normal start board names the level and its number; the bonus board has its own heading, so its title
-// is left empty.
-TEST(StartBoard, TheNormalBoardNamesTheLevelAndTheBonusBoardDoesNot)
+// Both start boards empty the level's title; the normal one numbers the level.
+TEST(StartBoard, TheBoardsEmptyTheTitleAndTheNormalBoardNumbersTheLevel)
 {
     for (const char* type : { "normal", "bonus" }) {
         PlayKit kit { kRoom };
@@ -258,11 +294,33 @@ TEST(StartBoard, TheNormalBoardNamesTheLevelAndTheBonusBoardDoesNot)
             << type;
         auto* title = dynamic_cast<engine::TextItem*>(board->getComponent("levelTitleText"));
         ASSERT_NE(title, nullptr) << type;
-        EXPECT_EQ(title->getText(), bonus ? "" : "Meadow Rush") << type;
+        EXPECT_EQ(title->getText(), "") << type;
         auto* header = dynamic_cast<engine::TextItem*>(board->getComponent("levelHeaderText"));
         ASSERT_NE(header, nullptr) << type;
         EXPECT_EQ(header->getText(), bonus ? "" : "Level:7") << type;
     }
+}
+
+// The normal board slides up by 100 px in 0.6 s as the level starts and down again in 0.6 s as the countdown
+// starts; it stays where its slide ends.
+TEST_F(PlayFlow, TheNormalBoardSlidesInAndOutInSixTenthsOfASecond)
+{
+    kit.controller().startLevel();
+    engine::TransitionScreen* board = kit.controller().startBoard().getStartScreen();
+    ASSERT_EQ(board, kit.controller().startBoard().getNormalStartScreen());
+    kit.run(0.3f, 0.05f);
+    EXPECT_NEAR(board->getPosition().y, 50.0f, 0.5f) << "half way in";
+    kit.run(0.35f, 0.05f);
+    EXPECT_FLOAT_EQ(board->getPosition().y, 0.0f);
+    ASSERT_GT(kit.runUntil([&] { return isIn("CountdownState"); }, 5.0f, 0.05f), 0.0f);
+    kit.run(0.3f, 0.05f);
+    EXPECT_NEAR(board->getPosition().y, 50.0f, 10.0f) << "about half way out";
+    kit.run(0.35f, 0.05f);
+    EXPECT_FLOAT_EQ(board->getPosition().y, 100.0f);
+    ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 2.0f, 0.05f), 0.0f);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_FLOAT_EQ(board->getPosition().y, 100.0f);
+    EXPECT_FLOAT_EQ(board->getAlpha(), 1.0f);
 }
 
 // An interruption of play (the player left the level) ends chain-shrink mode and stops the hero.

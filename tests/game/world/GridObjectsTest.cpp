@@ -162,27 +162,3 @@ TEST_F(LevelFiles, ALevelWithoutPlayerSpawnerFailsToLoad)
 }
 
 } // namespace
-
-
-// A popup starts far enough inside the maze for its widest text to stay clear of the HUD at the maze's
-// right and of the window's edges.
-TEST(Popups, StartFarEnoughInsideTheMazeForTheirTextToClearTheHud)
-{
-    test::PlayKit kit(kRoom);
-    const game::Maze& maze = *kit.controller().getMaze();
-    const float left = float(maze.getGridOffset().x), top = float(maze.getGridOffset().y);
-    const float right = left + float(maze.getWidth() * maze.getCellSize());
-    const struct {
-        engine::Vec2 point;
-        engine::Vec2 start;
-    } cases[] = {
-        { { right - 10.0f, 100.0f }, { right - 60.0f, 100.0f } },
-        { { left + 2.0f, top + 1.0f }, { left + 60.0f, top + 20.0f } },
-        { { (left + right) / 2.0f, 90.0f }, { (left + right) / 2.0f, 90.0f } },
-    };
-    for (const auto& c : cases) {
-        const engine::Vec2 start = kit.controller().popupPlace(c.point);
-        EXPECT_FLOAT_EQ(start.x, c.start.x) << c.point.x;
-        EXPECT_FLOAT_EQ(start.y, c.start.y) << c.point.y;
-    }
-}
