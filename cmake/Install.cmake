@@ -1,5 +1,5 @@
-# The installed game, laid out as a distribution lays out a package: the program and its command `ottumdash`
-# in bin/, its archive and splash files in share/ottumdash/ (the program looks there when they are not beside
+# The installed game, laid out as a distribution lays out a package: the command `ottumdash` in bin/, a link
+# to the program in libexec/ottumdash/ (it keeps its own name, which names its log), its archive and splash files in share/ottumdash/ (the program looks there when they are not beside
 # it), the documents with the fonts' licence in share/doc/ottumdash/, and a desktop entry, its AppStream
 # metainfo and its icons where the desktop looks for them.
 include(GNUInstallDirs)
@@ -8,8 +8,9 @@ option(OTTUM_INSTALL_STRIP "Strip the program when installing it" ON)
 
 set(OTTUM_DATA_FOLDER ${CMAKE_INSTALL_DATADIR}/ottumdash)
 set(OTTUM_DOC_FOLDER ${CMAKE_INSTALL_DATADIR}/doc/ottumdash)
-install(TARGETS ottum_game RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(_program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:ottum_game>")
+set(OTTUM_PROGRAM_FOLDER ${CMAKE_INSTALL_LIBEXECDIR}/ottumdash)
+install(TARGETS ottum_game RUNTIME DESTINATION ${OTTUM_PROGRAM_FOLDER})
+set(_program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${OTTUM_PROGRAM_FOLDER}/$<TARGET_FILE_NAME:ottum_game>")
 if(OTTUM_INSTALL_STRIP AND CMAKE_STRIP)
     # Only the static symbol table and the debugging sections go: the exported symbols that name the
     # crash report's call stack stay.
@@ -20,10 +21,12 @@ if(OTTUM_INSTALL_STRIP AND CMAKE_STRIP)
         endif()
     ")
 endif()
-# The command by its lower-case name; the program keeps its own, which names its log.
+# The one command on the PATH, by its lower-case name.
+file(RELATIVE_PATH _link_folder /${CMAKE_INSTALL_BINDIR} /${OTTUM_PROGRAM_FOLDER})
 install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ottumdash\")
-    file(CREATE_LINK $<TARGET_FILE_NAME:ottum_game> \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ottumdash\" SYMBOLIC)
+    file(CREATE_LINK ${_link_folder}/$<TARGET_FILE_NAME:ottum_game> \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ottumdash\" SYMBOLIC)
 ")
 install(FILES ${CMAKE_BINARY_DIR}/bin/OttumDash.tva DESTINATION ${OTTUM_DATA_FOLDER})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/splash DESTINATION ${OTTUM_DATA_FOLDER})
@@ -31,7 +34,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/licenses/NO
     ${CMAKE_SOURCE_DIR}/data/licenses/DejaVu-fonts.txt DESTINATION ${OTTUM_DOC_FOLDER})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ottumdash.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/com.vantaro.ottumdash.metainfo.xml
+# The metainfo names this build's version as its release.
+configure_file(${CMAKE_SOURCE_DIR}/data/desktop/com.vantaro.ottumdash.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/desktop/com.vantaro.ottumdash.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/com.vantaro.ottumdash.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icons are drawn by the same code as the window's icon.

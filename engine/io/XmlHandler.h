@@ -48,4 +48,23 @@ private:
     std::deque<Ref<XmlElementHandler>> m_handlers;
 };
 
+// Takes an element and everything inside it without reading any of it. Each nested element gets a
+// handler of its own, so that one of the same name cannot end the outer one early.
+class XmlSkipHandler : public XmlElementHandler {
+public:
+    XmlSkipHandler(const std::string& name, XmlHandlerStack& stack)
+        : XmlElementHandler(name, nullptr)
+        , m_stack(stack)
+    {
+    }
+
+    void startElement(const std::string& name, const AttributeSet&) override
+    {
+        m_stack.push(new XmlSkipHandler(name, m_stack));
+    }
+
+private:
+    XmlHandlerStack& m_stack;
+};
+
 } // namespace engine

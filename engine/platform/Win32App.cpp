@@ -473,14 +473,4 @@ std::string joinCommandLine(int argc, char** argv)
     return text;
 }
 
-int32_t runProgram(int argc, char** argv)
-{
-    CrashHandler::instance().setMessageBoxHook(
-        [](const char* caption, const char* text) { os::dialogService().showMessage(caption, text, true); });
-    Win32App* app = createApp();
-    const int32_t exitCode = app->run(nullptr, joinCommandLine(argc, argv).c_str());
-    destroyApp();
-    return exitCode;
-}
-
 } // namespace engine

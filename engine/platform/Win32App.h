@@ -130,8 +130,7 @@ Win32App* createApp();
 void destroyApp();
 Win32App* getWin32App();
 
-// The program entry: the arguments joined back into one command-line text, run, exit code.
-int32_t runProgram(int argc, char** argv);
+// The arguments joined back into one command-line text, quoting those that hold blanks.
 std::string joinCommandLine(int argc, char** argv);
 
 } // namespace engine

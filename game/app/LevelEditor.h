@@ -120,7 +120,6 @@ private:
     // Makes an object through the level file's reader of the element, as a level file would.
     bool placeByElement(const std::string& element, const engine::Point& cell, engine::AttributeSet attributes);
     void placed();
-    void refreshScreen();
     void resetMaze();
     // The dialog a save of an unnamed level opens: the file name it needs and the level's title.
     void askSaveName();

@@ -11,8 +11,8 @@ Creature::Creature(Level* owner)
 
 Creature::~Creature()
 {
-    m_leader.reset();
-    m_follower.reset();
+    if (m_follower && m_follower->m_leader == this)
+        m_follower->m_leader = nullptr;
 }
 
 void Creature::appendFollower(Creature* creature)
@@ -33,6 +33,9 @@ void Creature::setLeader(Creature* creature)
 
 void Creature::setFollower(Creature* creature)
 {
+    // The follower let go must not point back at a leader that may not outlive it.
+    if (m_follower && m_follower.get() != creature && m_follower->m_leader == this)
+        m_follower->m_leader = nullptr;
     m_follower = creature;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every grid object that can stand in the hero's chain: the trail of its own recent positions
-// (newest first), which the creature behind it walks, and the counted links to its leader and follower.
+// (newest first), which the creature behind it walks, and the links to its leader and follower. A leader
+// holds its follower; the link back does not hold, so a chain that nobody holds any more frees itself.
 
 #include <deque>
 
@@ -29,7 +30,7 @@ public:
     virtual bool requestFree(float delay, int32_t index, int32_t count) = 0;
 
     Creature* getFollower() const override { return m_follower.get(); }
-    Creature* getLeader() const { return m_leader.get(); }
+    Creature* getLeader() const { return m_leader; }
     Creature* getChainTail();
     // The sum of |dx| + |dy| over consecutive trail points.
     float getTrailLength() const;
@@ -47,7 +48,7 @@ public:
 protected:
     std::deque<engine::Vec2> m_trail;
     engine::Ref<Creature> m_follower;
-    engine::Ref<Creature> m_leader;
+    Creature* m_leader = nullptr;
 };
 
 } // namespace game

@@ -11,25 +11,6 @@ namespace {
 
 constexpr const char* kTypeElement = "monsterType";
 
-// Takes an element and everything inside it; nested elements of the same name each get their own, so the
-// element's end tag is the one that ends it.
-class SkippedElementReader : public engine::XmlElementHandler {
-public:
-    SkippedElementReader(const std::string& name, engine::XmlHandlerStack& stack)
-        : XmlElementHandler(name, nullptr)
-        , m_stack(stack)
-    {
-    }
-
-    void startElement(const std::string& name, const engine::AttributeSet&) override
-    {
-        m_stack.push(new SkippedElementReader(name, m_stack));
-    }
-
-private:
-    engine::XmlHandlerStack& m_stack;
-};
-
 } // namespace
 
 MonsterManifestReader::MonsterManifestReader(
@@ -73,7 +54,7 @@ void MonsterTypeReader::startElement(const std::string& name, const engine::Attr
         noteUnusable(name, attributes, true);
         m_type->setClassParams(attributes);
     }
-    m_stack.push(new SkippedElementReader(name, m_stack));
+    m_stack.push(new engine::XmlSkipHandler(name, m_stack));
 }
 
 MonsterParamSet* MonsterTypeReader::readParams(const std::string& element, const engine::AttributeSet& attributes)

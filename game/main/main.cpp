@@ -1,6 +1,6 @@
 // The game's program: the application runs the Game, reading its archive and splash files from the
-// program's own folder or, installed, from the share folder beside the program's bin folder, so that it
-// starts from any working folder.
+// program's own folder or, installed in libexec/ottumdash, from share/ottumdash under the same prefix, so
+// that it starts from any working folder.
 
 #include <cstdio>
 #include <cstring>
@@ -31,14 +31,14 @@ const char* const kUsage =
     "the editor's levels: $XDG_DATA_HOME/Vantaro/OttumDash!/levels/ (default ~/.local/share);\n"
     "the log of the last run: $XDG_STATE_HOME/Vantaro/OttumDash!/OttumDash.log (default ~/.local/state).\n";
 
-// The folder that holds the game's data: beside the program in a build tree, ../share/ottumdash when
+// The folder that holds the game's data: beside the program in a build tree, ../../share/ottumdash when
 // installed. Without either, the program's own folder, where the start-up then reports the missing archive.
 std::string dataFolder(const std::string& program)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(program).parent_path();
     std::error_code error;
-    const fs::path installed = folder.parent_path() / "share" / "ottumdash";
+    const fs::path installed = folder.parent_path().parent_path() / "share" / "ottumdash";
     if (!fs::exists(folder / "OttumDash.tva", error) && fs::exists(installed / "OttumDash.tva", error))
         return installed.string() + '/';
     return folder.empty() ? std::string() : folder.string() + '/';

@@ -42,25 +42,6 @@ bool isColourName(const std::string& text)
     return colorFromName(text) != kColorNone || text == "None" || text == "none";
 }
 
-// Takes an element and everything inside it without reading any of it. Each nested element gets a
-// handler of its own, so that one of the same name cannot end the outer one early.
-class SkipHandler : public engine::XmlElementHandler {
-public:
-    SkipHandler(const std::string& name, engine::XmlHandlerStack& stack)
-        : XmlElementHandler(name, nullptr)
-        , m_stack(stack)
-    {
-    }
-
-    void startElement(const std::string& name, const AttributeSet&) override
-    {
-        m_stack.push(new SkipHandler(name, m_stack));
-    }
-
-private:
-    engine::XmlHandlerStack& m_stack;
-};
-
 bool isFinite(const engine::Vec2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -182,7 +163,7 @@ public:
             return;
         }
         // The element's own children are its reader's business, never further objects.
-        m_stack.push(new SkipHandler(name, m_stack));
+        m_stack.push(new engine::XmlSkipHandler(name, m_stack));
         m_reader.readObject(name, attributes);
     }
 
@@ -252,7 +233,7 @@ void LevelReader::startElement(const std::string& name, const AttributeSet& attr
         if (name == elementName())
             readLevelAttributes(attributes);
         else
-            m_stack.push(new SkipHandler(name, m_stack));
+            m_stack.push(new engine::XmlSkipHandler(name, m_stack));
     } else if (name == elementName()) {
         m_report.note("nested element ignored", "<" + name + ">");
     } else if (name == "maze") {
@@ -260,7 +241,7 @@ void LevelReader::startElement(const std::string& name, const AttributeSet& attr
             m_stack.push(new MazeHandler(*maze, attributes, m_report));
         } else {
             engine::getApp()->log("LevelReader: the level has no maze; maze skipped\n");
-            m_stack.push(new SkipHandler(name, m_stack));
+            m_stack.push(new engine::XmlSkipHandler(name, m_stack));
         }
     } else if (name == "objectList") {
         m_stack.push(new ObjectListHandler(m_level, m_stack, *this));

@@ -105,7 +105,6 @@ private:
     void readLevelAttributes(const engine::AttributeSet& attributes);
     bool checkAttributes(const std::string& name, const std::vector<AttributeRule>& rules,
         const engine::AttributeSet& attributes, engine::AttributeSet& checked);
-    void countObject(const engine::Point& cell, bool monster);
 
     Level& m_level;
     engine::XmlHandlerStack& m_stack;

@@ -14,14 +14,25 @@ using game::Creature;
 
 class Link : public Creature {
 public:
-    Link()
+    explicit Link(int* alive = nullptr)
         : Creature(nullptr)
+        , m_alive(alive)
     {
         m_shape = new game::CircleShape(5.0f);
+        if (m_alive)
+            ++*m_alive;
+    }
+    ~Link() override
+    {
+        if (m_alive)
+            --*m_alive;
     }
     void advance(engine::FrameEvent&) override { }
     int32_t getColor() const override { return 0; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
+
+private:
+    int* m_alive;
 };
 
 std::vector<Ref<Link>> chainOf(size_t count)
@@ -65,6 +76,40 @@ TEST(Creature, DetachingAMiddleMemberKeepsTheFront)
     EXPECT_EQ(links[1]->getLeader(), nullptr);
     for (const Ref<Link>& link : links)
         EXPECT_EQ(link->refCount(), 1);
+}
+
+TEST(Creature, AChainNobodyHoldsFreesItselfWithoutBeingDetached)
+{
+    int alive = 0;
+    {
+        Ref<Link> head = new Link(&alive);
+        for (int i = 0; i < 3; ++i)
+            head->appendFollower(new Link(&alive));
+        EXPECT_EQ(alive, 4);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(Creature, AFollowerOutlivingItsLeaderNoLongerPointsAtIt)
+{
+    int alive = 0;
+    Ref<Link> follower = new Link(&alive);
+    {
+        Ref<Link> head = new Link(&alive);
+        head->appendFollower(follower.get());
+        EXPECT_EQ(follower->getLeader(), head.get());
+    }
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(follower->getLeader(), nullptr);
+
+    Ref<Link> leader = new Link(&alive);
+    Ref<Link> other = new Link(&alive);
+    leader->appendFollower(follower.get());
+    leader->setFollower(other.get());
+    EXPECT_EQ(follower->getLeader(), nullptr);
+    leader.reset();
+    other.reset();
+    EXPECT_EQ(alive, 1);
 }
 
 struct TrailCase {
