@@ -313,6 +313,8 @@ void LevelEditor::editParamsAt(const engine::Point& cell)
                 const std::unique_ptr<engine::AttributeSet> after = target->getParams();
                 if (!before || !after || !sameValues(*before, *after))
                     m_unsaved = true;
+                if (m_screen)
+                    m_screen->showChoices();
             },
             kind);
         return;

@@ -390,6 +390,9 @@ TEST_F(EditorTest, EveryChangeToTheLevelMarksItUnsavedAndNothingElseDoes)
     editor->onCellClick(cell);
     editor->getDialog()->setEditText("3");
     editor->getDialog()->ok();
+    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getText(), "(not saved) *");
     dialogs.answer = false;
     EXPECT_FALSE(editor->confirmDiscard());
     ASSERT_EQ(dialogs.questions.size(), 1u);
