@@ -15,6 +15,13 @@ FileOutputStream::FileOutputStream(const std::string& path)
         throw Exception("Unable to open file");
 }
 
+FileOutputStream::FileOutputStream(std::FILE* file)
+    : m_file(file)
+{
+    if (!m_file)
+        throw Exception("Unable to open file");
+}
+
 FileOutputStream::~FileOutputStream()
 {
     close();

@@ -14,6 +14,8 @@ class FileOutputStream : public OutputStream, public Object {
 public:
     // Creates or truncates the file; throws "Unable to open file" when it cannot.
     explicit FileOutputStream(const std::string& path);
+    // Writes into a file already open for writing, which it closes; throws "Unable to open file" for null.
+    explicit FileOutputStream(std::FILE* file);
     ~FileOutputStream() override;
     FileOutputStream(const FileOutputStream&) = delete;
     FileOutputStream& operator=(const FileOutputStream&) = delete;

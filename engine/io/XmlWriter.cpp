@@ -12,6 +12,11 @@ XmlWriter::XmlWriter(const std::string& path)
 {
 }
 
+XmlWriter::XmlWriter(std::FILE* file)
+    : FileOutputStream(file)
+{
+}
+
 std::string XmlWriter::escape(const std::string& value)
 {
     std::string out;

@@ -14,6 +14,7 @@ namespace engine {
 class XmlWriter : public FileOutputStream {
 public:
     explicit XmlWriter(const std::string& path);
+    explicit XmlWriter(std::FILE* file);
 
     virtual void startElement(const std::string& name);
     virtual void endElement();

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -49,6 +51,30 @@ int commitFile(const std::string& temporary, const std::string& target)
         ::close(dir);
     }
     return 0;
+}
+
+std::FILE* createTemporaryFile(const std::string& target, std::string& temporary, int& error)
+{
+    temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        temporary.clear();
+        return nullptr;
+    }
+    error = 0;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
+        error = errno;
+    std::FILE* file = error == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        if (error == 0)
+            error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        temporary.clear();
+    }
+    return file;
 }
 
 int removeStaleTemporaries(const std::string& target)

@@ -2,6 +2,7 @@
 // Puts a finished file in place of another so that a crash leaves either the old or the new file, never a
 // part of one. Runs on POSIX fsync and rename here.
 
+#include <cstdio>
 #include <string>
 
 namespace os {
@@ -9,6 +10,12 @@ namespace os {
 // Flushes the temporary file to disk, renames it over the target and flushes the target's folder. 0, or the
 // errno of the step that failed; on failure the temporary file is removed and the target is untouched.
 int commitFile(const std::string& temporary, const std::string& target);
+
+// Makes a new temporary file beside the target, named as mkstemp makes names from the target's
+// ("<target>.XXXXXX"), and opens it for writing. It is created fresh (no file or link of that name is
+// opened) with the mode of the target when there is one, else for this user only. Its name goes into
+// temporary; null, with the errno in error, when it cannot be made.
+std::FILE* createTemporaryFile(const std::string& target, std::string& temporary, int& error);
 
 // Removes the temporary files that writers killed before their commit left beside the target: the names
 // mkstemp makes from the target's ("<target>.XXXXXX", six letters or digits). Only for a caller that holds

@@ -42,6 +42,9 @@ bool isHeadlessChoice(const char* currentDriver, const char* requestedDrivers)
 
 VideoStatus startVideo(std::string& message)
 {
+    // Closing the window is the close command, which the game may answer by staying; only a request to end
+    // from outside the window (SIGTERM) is a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         message = std::string("the video system could not start: ") + SDL_GetError();
         return VideoStatus::Failed;

@@ -37,6 +37,9 @@ public:
     // parentWindow is the native handle number of the window the settings dialog belongs to.
     virtual void configureScreenSaver(InstanceHandle instance, uintptr_t parentWindow) = 0;
     virtual void terminate() = 0;
+    // Asked when the player closes the window: false keeps the program running (the game has asked the
+    // player and was told to stay).
+    virtual bool confirmClose() { return true; }
 };
 
 // Makes the game (at reference count 0); the application owns and deletes it. The program installs its

@@ -320,6 +320,8 @@ void Win32App::closeGame()
 
 void Win32App::onCloseCommand()
 {
+    if (m_game && !m_game->confirmClose())
+        return;
     quit(0);
 }
 

@@ -201,14 +201,14 @@ void Game::enterStory()
 bool Game::submitLocalScore(int32_t mode)
 {
     PlayController* controller = getPlayController();
-    PlayerState* player = controller ? controller->getPlayerState() : nullptr;
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
     return player && m_highScoreScreen && m_highScoreScreen->addLocalScore(mode, player->getScore(), m_levelNumber);
 }
 
 void Game::submitOnlineScore(int32_t mode)
 {
     PlayController* controller = getPlayController();
-    PlayerState* player = controller ? controller->getPlayerState() : nullptr;
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
     if (player && m_highScoreScreen)
         m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -27,9 +29,9 @@ std::string EditorFiles::levelFolder()
     const std::string override = environment(kFolderVariable);
     if (!override.empty())
         return override;
-    return os::userFolder(os::UserFolderKind::Data, engine::resourceString(engine::kCompanyNameString),
-                          engine::resourceString(engine::kProgramNameString)) +
-           "/levels";
+    const std::string data = os::userFolder(os::UserFolderKind::Data,
+        engine::resourceString(engine::kCompanyNameString), engine::resourceString(engine::kProgramNameString));
+    return data.empty() ? std::string() : data + "/levels";
 }
 
 bool EditorFiles::isValidName(const std::string& name)
@@ -47,9 +49,10 @@ bool EditorFiles::isValidName(const std::string& name)
 
 std::string EditorFiles::levelPath(const std::string& name)
 {
-    if (!isValidName(name))
+    const std::string folder = levelFolder();
+    if (!isValidName(name) || folder.empty())
         return std::string();
-    return levelFolder() + "/" + name + ".xml";
+    return folder + "/" + name + ".xml";
 }
 
 bool EditorFiles::exists(const std::string& name)
@@ -62,8 +65,11 @@ bool EditorFiles::exists(const std::string& name)
 std::vector<std::string> EditorFiles::savedLevels()
 {
     std::vector<std::string> names;
+    const std::string folder = levelFolder();
+    if (folder.empty() || os::checkFolders(folder) != 0)
+        return names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(levelFolder(), error), end; !error && entry != end;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path& path = entry->path();
         const std::string name = path.stem().string();
@@ -80,18 +86,21 @@ std::vector<std::string> EditorFiles::savedLevels()
     return names;
 }
 
-bool EditorFiles::ensureFolder()
+std::string EditorFiles::prepareFolder()
 {
-    std::error_code error;
     const std::string folder = levelFolder();
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) {
-        if (engine::App* app = engine::getApp())
-            app->log("EditorFiles: cannot make the level folder %s: %s\n", folder.c_str(),
-                error.message().c_str());
-        return false;
+    std::string reason;
+    if (folder.empty()) {
+        reason = "There is no home folder to keep levels in.";
+    } else if (const int error = os::makeFolders(folder); error == EPERM) {
+        reason = "The level folder " + folder + " is not this user's alone.";
+    } else if (error != 0) {
+        reason = "The level folder " + folder + " cannot be made: " + std::strerror(error) + ".";
     }
-    return true;
+    if (!reason.empty())
+        if (engine::App* app = engine::getApp())
+            app->log("EditorFiles: %s\n", reason.c_str());
+    return reason;
 }
 
 } // namespace game

@@ -55,6 +55,16 @@ void Game::openEditor()
     switchState(new EditorState(this));
 }
 
+bool Game::confirmClose()
+{
+    GameState* state = getCurrentState();
+    if (auto* popup = dynamic_cast<PopupState*>(state))
+        state = popup->getReturnState();
+    if (!m_levelEditor || !dynamic_cast<EditorState*>(state))
+        return true;
+    return m_levelEditor->confirmDiscard();
+}
+
 void Game::releaseEditor()
 {
     if (m_levelEditor) {

@@ -156,7 +156,7 @@ void EditorScreen::buildEditorView()
 
 void EditorScreen::refresh()
 {
-    renderMaze(m_editor ? &m_editor->getDecos() : nullptr);
+    renderMaze(nullptr);
     drawVoidOverlays();
     drawSecretMarkers();
     showChoices();

@@ -4,12 +4,14 @@
 #include <iterator>
 
 #include "engine/core/App.h"
+#include "engine/core/Exception.h"
 #include "engine/os/DialogService.h"
 #include "game/app/EditorLevelChooser.h"
 #include "game/app/EditorScreen.h"
 #include "game/app/Game.h"
 #include "game/app/LevelEditor.h"
 #include "game/app/MainMenuState.h"
+#include "game/app/RunStates.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/world/CageSpawner.h"
 
@@ -61,6 +63,7 @@ EditorScreen* EditorState::screen() const
 
 void EditorState::enter()
 {
+    m_game->editor().setPlayTesting(false);
     if (engine::MusicPlayer* music = m_game->getMusicPlayer())
         music->stop();
     if (engine::Container* background = m_game->getMenuBackground())
@@ -236,93 +239,44 @@ EditorTestState::~EditorTestState() = default;
 void EditorTestState::enter()
 {
     m_game->editor().setPlayTesting(true);
-    // The tried level is none of the manifest's: the start board and the HUD show no number for it.
-    m_game->setLevelNumber(0);
+    MonsterManifest* monsters = m_game->reloadMonsterManifest();
+    m_game->betweenLevels().retirePlayController();
+    engine::Ref<PlayController> controller = m_game->makeController(m_mode);
+    m_game->setPlayController(controller.get());
+    m_game->getLevelManifest().load(m_mode == 1 ? kRetroManifest : kNormalManifest);
+    m_game->setMode(m_mode);
     LevelEditor* level = m_game->editor().getLevelEditor();
-    GameScreen* gameScreen = m_game->getGameScreen();
-    if (!level || !gameScreen) {
-        m_leaving = true;
-        return;
+    engine::Ref<GameTheme> theme = m_game->editor().loadEditorWorldTheme(level ? level->getThemeName() : "");
+    m_game->setLevelTheme(theme.get());
+    controller->setTheme(theme.get());
+    controller->setCreatureTheme(m_game->getCreatureTheme());
+    controller->setMonsterManifest(monsters);
+    try {
+        controller->createHud(kHud);
+        controller->buildStartScreens();
+    } catch (const engine::Exception& e) {
+        if (engine::App* app = engine::getApp())
+            app->log("EditorTestState - the HUD or the level-start screens did not load: %s\n", e.what());
     }
-    m_controller = m_game->makeController(m_mode);
-    m_theme = m_game->editor().loadEditorWorldTheme(level->getThemeName());
-    m_controller->setTheme(m_theme.get());
-    m_controller->setCreatureTheme(m_game->getCreatureTheme());
-    m_controller->setMonsterManifest(m_game->editor().reloadEditorMonsterManifest());
-    m_controller->createHud(kHud);
-    m_controller->buildStartScreens();
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
-        screens->queueScreen(gameScreen, 0.0f);
-}
-
-void EditorTestState::exit()
-{
-    m_game->editor().setPlayTesting(false);
-    m_controller.reset();
+    m_game->setLevelNumber(kTestLevel);
+    m_game->setSequenceIndex(kTestLevel);
 }
 
 void EditorTestState::update(const engine::FrameEvent& event)
 {
-    if (!m_leaving && m_controller && !m_started) {
-        LevelEditor* level = m_game->editor().getLevelEditor();
-        if (!level || !m_controller->loadLevel(level->getFilePath())) {
-            os::dialogService().showMessage(kLoadErrorCaption, kLoadErrorText, true);
-            m_leaving = true;
-        } else {
-            m_started = true;
-            m_controller->startLevel();
-        }
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    LevelEditor* level = m_game->editor().getLevelEditor();
+    engine::Ref<PlayController> controller = m_game->getPlayController();
+    if (!level || !controller || !controller->loadLevel(level->getFilePath())) {
+        os::dialogService().showMessage(kLoadErrorCaption, kLoadErrorText, true);
+        m_game->enterMainMenu();
+        return;
     }
-    if (!m_leaving && m_controller) {
-        engine::FrameEvent frame = event;
-        m_controller->update(frame);
-    }
-    // The switch waits for the controller's own calls to return: it releases the controller.
-    if (m_leaving)
-        m_game->switchState(new EditorState(m_game));
-}
-
-// Every end of the tried run, and leaving it, goes back to the editor with its level.
-void EditorTestState::onCommand(const std::string& text)
-{
-    if (text == "gameLevelClear" || text == "gameOver" || text == "bonusLevelFailed" || text == "gamePause"
-        || text == "gameExitYes" || text == "gameExitNoSave" || text == "pauseSaveQuit")
-        backToEditor();
-}
-
-void EditorTestState::backToEditor()
-{
-    m_leaving = true;
-}
-
-void EditorTestState::onKeyDown(int32_t key)
-{
-    if (m_controller && m_started && !m_leaving)
-        m_controller->onKeyDown(key);
-}
-
-void EditorTestState::onKeyUp(int32_t key)
-{
-    if (m_controller && m_started && !m_leaving)
-        m_controller->onKeyUp(key);
-}
-
-void EditorTestState::onLeftButtonDown(const engine::Point&)
-{
-    if (m_controller && m_started && !m_leaving)
-        m_controller->onLeftButtonDown();
-}
-
-void EditorTestState::onLeftButtonUp(const engine::Point&)
-{
-    if (m_controller && m_started && !m_leaving)
-        m_controller->onLeftButtonUp();
-}
-
-void EditorTestState::onRightButtonDown(const engine::Point&)
-{
-    if (m_controller && m_started && !m_leaving)
-        m_controller->onRightButtonDown();
+    engine::FrameEvent frame = event;
+    controller->update(frame);
+    m_game->switchState(new GamePlayState(m_game));
 }
 
 } // namespace game

@@ -2,17 +2,14 @@
 // The level editor's flow states: EditorState while a level is edited (the editor screen's commands, the
 // choices of what a click places, new, open, save, the choosers it shows over the editor and the way back
 // to the menu),
-// and EditorTestState, which plays the edited level's file once and returns to the editor at every end
-// of that run. A play-test records, saves and submits nothing.
+// and EditorTestState, which sets up a run of the edited level's file alone, as level 9999, and hands it to
+// the game's play state; the run ends after that one level. A play-test records, saves and submits nothing.
 
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/GameState.h"
-#include "game/play/PlayController.h"
-#include "game/world/GameTheme.h"
 
 namespace game {
 
@@ -47,35 +44,25 @@ private:
 class EditorTestState : public GameState {
 public:
     static constexpr const char* kHud = "res/screenLayouts/normalGameHUD.xml";
+    static constexpr const char* kNormalManifest = "res/levels/levelManifestNormal.xml";
+    static constexpr const char* kRetroManifest = "res/levels/levelManifestRetro.xml";
     static constexpr const char* kLoadErrorText = "Unable to load last editor level";
     static constexpr const char* kLoadErrorCaption = "Load Error";
+    // The tried level's number and place in the manifest: past every entry, so its run ends after it.
+    static constexpr int32_t kTestLevel = 9999;
 
     // Mode 0 normal, 1 retro.
     EditorTestState(Game* game, int32_t mode);
     ~EditorTestState() override;
 
     void enter() override;
-    void exit() override;
     void update(const engine::FrameEvent& event) override;
-    void onCommand(const std::string& text) override;
-    bool isGamePlay() override { return m_started; }
-    void onKeyDown(int32_t key) override;
-    void onKeyUp(int32_t key) override;
-    void onLeftButtonDown(const engine::Point& point) override;
-    void onLeftButtonUp(const engine::Point& point) override;
-    void onRightButtonDown(const engine::Point& point) override;
 
     int32_t getMode() const { return m_mode; }
-    PlayController* getController() const { return m_controller.get(); }
 
 private:
-    void backToEditor();
-
     int32_t m_mode;
-    bool m_started = false;
-    bool m_leaving = false;
-    engine::Ref<PlayController> m_controller;
-    engine::Ref<GameTheme> m_theme;
+    bool m_handedOver = false;
 };
 
 } // namespace game

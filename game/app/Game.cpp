@@ -486,8 +486,8 @@ void Game::advanceLevelSequence()
     m_sequenceIndex = 0;
     if (submitLocalScore(m_mode))
         m_highScoreRequest = 1;
-    if (m_saveGame)
-        m_saveGame->clearLastGame(m_mode);
+    if (SaveGame* save = getSaveGame())
+        save->clearLastGame(m_mode);
     enterMainMenu();
 }
 

@@ -76,6 +76,8 @@ public:
     void startScreenSaver(engine::App*) override { }
     void configureScreenSaver(engine::InstanceHandle, uintptr_t) override { }
     void terminate() override;
+    // In the editor, unsaved changes make closing the window ask first.
+    bool confirmClose() override;
 
     // Null before init and after terminate.
     static Game* instance();
@@ -116,7 +118,8 @@ public:
         game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
     }
     void playMenuSound(const std::string& name, float volume, float pitch) override;
-    SaveGame* getSaveGame() const { return m_saveGame.get(); }
+    // None while the editor's level is play-tested: that run keeps no progress.
+    SaveGame* getSaveGame() const { return m_playTesting ? nullptr : m_saveGame.get(); }
     // Fills the level chooser from the saved progress and queues it.
     void showLevelChooser();
 

@@ -1,5 +1,6 @@
 #include "game/app/LevelEditor.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -41,6 +42,11 @@ void log(const std::string& text)
 void tell(const std::string& caption, const std::string& text)
 {
     os::dialogService().showMessage(caption, text, false);
+}
+
+bool sameValues(const engine::AttributeSet& a, const engine::AttributeSet& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 std::string cellText(const engine::Point& cell)
@@ -174,7 +180,10 @@ void LevelEditor::removeObjectsAt(const engine::Point& cell)
         removeObject(object.get());
     // The marks the objects left on the cell (start, warp, home) go with them.
     getMaze()->clearCellFlag(cell, kAllCellFlags);
-    if (m_screen && !leaving.empty())
+    if (leaving.empty())
+        return;
+    m_unsaved = true;
+    if (m_screen)
         m_screen->drawVoidOverlays();
 }
 
@@ -276,7 +285,10 @@ void LevelEditor::placeDevice(const engine::Point& cell, const std::string& clas
 
 void LevelEditor::paintFloor(const engine::Point& cell)
 {
+    if (getMaze()->getFloorTile(cell) == m_floorTile)
+        return;
     getMaze()->setFloorTile(cell, m_floorTile);
+    m_unsaved = true;
     if (m_screen)
         m_screen->refresh();
 }
@@ -293,7 +305,18 @@ void LevelEditor::editParamsAt(const engine::Point& cell)
             continue;
         const engine::Ref<GridObject> target = object;
         const std::string kind = KindNames::of(object->getClassRecord().name);
-        editValues(*params, [target](const engine::AttributeSet& edited) { target->readXml(edited); }, kind);
+        editValues(
+            *params,
+            [this, target](const engine::AttributeSet& edited) {
+                const std::unique_ptr<engine::AttributeSet> before = target->getParams();
+                target->readXml(edited);
+                const std::unique_ptr<engine::AttributeSet> after = target->getParams();
+                if (!before || !after || !sameValues(*before, *after))
+                    m_unsaved = true;
+                if (m_screen)
+                    m_screen->showChoices();
+            },
+            kind);
         return;
     }
     tell("Ooops", "No parameters to edit");
@@ -336,6 +359,10 @@ void LevelEditor::save()
         && !os::dialogService().askYesNo(kReplaceCaption,
             "A level named " + m_saveName + " is already saved.\nReplace it with this one?")) {
         log("kept the saved level \"" + m_saveName + "\"");
+        // The level held is still the one it was opened or saved as.
+        m_saveName = m_fileName;
+        if (m_screen)
+            m_screen->showChoices();
         return;
     }
     saveAs(m_saveName);
@@ -382,13 +409,16 @@ void LevelEditor::namesEdited(const engine::AttributeSet& edited)
 
 bool LevelEditor::saveAs(const std::string& name)
 {
-    const std::string path = EditorFiles::levelPath(name);
-    if (path.empty()) {
+    if (!EditorFiles::isValidName(name)) {
         log("refused level name \"" + name + "\"");
         tell("Save Error", "A level name is letters, digits, \"-\" and \"_\" only.");
         return false;
     }
-    if (!EditorFiles::ensureFolder() || !LevelWriter::save(*this, path)) {
+    if (const std::string reason = EditorFiles::prepareFolder(); !reason.empty()) {
+        tell("Save Error", "Unable to save the level " + name + ". " + reason);
+        return false;
+    }
+    if (!LevelWriter::save(*this, EditorFiles::levelPath(name))) {
         tell("Save Error", "Unable to save the level " + name + ".");
         return false;
     }

@@ -25,6 +25,8 @@ MainMenuState::MainMenuState(Game* game)
 
 void MainMenuState::enter()
 {
+    // A play-test of the editor's level ends here, as every run does.
+    m_game->editor().setPlayTesting(false);
     if (engine::Container* background = m_game->getMenuBackground())
         background->setVisible(true);
     emptyPlayController();

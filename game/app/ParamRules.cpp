@@ -6,11 +6,10 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/App.h"
-#include "engine/graphics/Font.h"
 #include "engine/io/AttributeSet.h"
 #include "game/app/EditorFiles.h"
 #include "game/world/GridObject.h"
+#include "game/world/LevelReader.h"
 #include "game/world/Maze.h"
 
 namespace game {
@@ -19,25 +18,29 @@ namespace {
 
 enum class Kind { Count, CountRange, Seconds, Direction, Colour, FileName, Title };
 
-struct Rule {
+struct Field {
     const char* name;
     Kind kind;
-    int32_t min;
-    int32_t max;
 };
 
-// Counts stay within what a home, a counter and the HUD show; seconds within a level's longest time.
-const Rule kRules[] = {
-    { "minCount", Kind::Count, 0, 99 },
-    { "wimbitCount", Kind::Count, 1, 99 },
-    { "id", Kind::Count, 0, 99 },
-    { "emergeDir", Kind::Direction, 0, 3 },
-    { "jewelPointRange", Kind::CountRange, 0, 10000 },
-    { "numJewelRange", Kind::CountRange, 0, 99 },
-    { "jewelLifeTime", Kind::Seconds, 1, 999 },
-    { "color", Kind::Colour, 0, 0 },
-    { ParamRules::kFileNameField, Kind::FileName, 0, 0 },
-    { ParamRules::kLevelNameField, Kind::Title, 0, 0 },
+// The numbers take the ranges the level reader keeps, so every stored value can be confirmed again.
+const Field kFields[] = {
+    { "minCount", Kind::Count },
+    { "wimbitCount", Kind::Count },
+    { "id", Kind::Count },
+    { "emergeDir", Kind::Direction },
+    { "jewelPointRange", Kind::CountRange },
+    { "numJewelRange", Kind::CountRange },
+    { "jewelLifeTime", Kind::Seconds },
+    { "color", Kind::Colour },
+    { ParamRules::kFileNameField, Kind::FileName },
+    { ParamRules::kLevelNameField, Kind::Title },
+};
+
+struct Rule {
+    const char* name;
+    int64_t min;
+    int64_t max;
 };
 
 std::string_view trimmed(std::string_view text)
@@ -171,8 +174,8 @@ std::string checkDirection(const Rule& rule, std::string& value)
         value = std::to_string(number);
         return {};
     }
-    for (int32_t direction = rule.min; direction <= rule.max; ++direction) {
-        if (trimmed(value) == directionName(direction)) {
+    for (int64_t direction = rule.min; direction <= rule.max; ++direction) {
+        if (trimmed(value) == directionName(static_cast<int32_t>(direction))) {
             value = std::to_string(direction);
             return {};
         }
@@ -203,12 +206,8 @@ std::string checkFileName(std::string& value)
 std::string checkTitle(std::string& value)
 {
     const std::string title(trimmed(value));
-    if (title.empty())
-        return "A level needs a name to show on its start board.";
-    engine::App* app = engine::getApp();
-    engine::Font* font = app ? app->getFont(ParamRules::kTitleFont) : nullptr;
-    if (title.size() > ParamRules::kMaxTitleLength || (font && font->getStringWidth(title) > ParamRules::kTitleWidth))
-        return "That name is too long for the level's start board: make it shorter.";
+    if (title.size() > LevelReader::kMaxNameLength)
+        return "A level's name is at most " + std::to_string(LevelReader::kMaxNameLength) + " characters.";
     value = title;
     return {};
 }
@@ -217,10 +216,12 @@ std::string checkTitle(std::string& value)
 
 std::string ParamRules::check(const std::string& name, std::string& value)
 {
-    for (const Rule& rule : kRules) {
-        if (name != rule.name)
+    for (const Field& field : kFields) {
+        if (name != field.name)
             continue;
-        switch (rule.kind) {
+        const LevelReader::ParamRange* range = LevelReader::findParamRange(name);
+        const Rule rule { field.name, range ? range->low : 0, range ? range->high : 0 };
+        switch (field.kind) {
         case Kind::Count:
             return checkCount(rule, value);
         case Kind::CountRange:

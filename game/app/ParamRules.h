@@ -1,6 +1,6 @@
 #pragma once
-// What each value the editor's dialog edits may hold: a count, an id or a direction in its range, a range
-// of counts or of seconds, a colour, a level's file name or title, or free text. A value its field cannot
+// What each value the editor's dialog edits may hold: a count, an id or a direction in the range the level
+// reader keeps, a range of counts or of seconds, a colour, a level's file name or title, or free text. A value its field cannot
 // take is refused with the reason the dialog shows, so that nothing the object cannot keep reaches it.
 
 #include <string>
@@ -9,10 +9,6 @@ namespace game {
 
 class ParamRules {
 public:
-    // The start board shows the level's title in this font, on this much of its width.
-    static constexpr const char* kTitleFont = "res/fonts/hudTimer.xml";
-    static constexpr int32_t kTitleWidth = 280;
-    static constexpr size_t kMaxTitleLength = 40;
     // The fields of the editor's names dialog: the file a level is saved under (none yet is allowed) and
     // the title the level shows.
     static constexpr const char* kFileNameField = "File name";

@@ -121,7 +121,11 @@ void PopupState::onCommand(const std::string& text)
         close();
     } else if (text == "newUser") {
         UserListScreen* users = game.getUserSelect();
-        show(users && users->isFull() ? game.getNoMoreUsersNotice() : game.getUserEntry());
+        engine::TransitionScreen* entry = game.getUserEntry();
+        // A name refused last time is not left typed in the box.
+        if (auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr)
+            box->setText("");
+        show(users && users->isFull() ? game.getNoMoreUsersNotice() : entry);
     } else if (text == "userEntryDone") {
         engine::TransitionScreen* entry = game.getUserEntry();
         auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr;

@@ -133,13 +133,8 @@ void LevelStartBoard::show(bool bonus)
     engine::TextItem* ready = findText(screen, "readyText");
     if (engine::TextItem* title = findText(screen, "levelTitleText"))
         title->setText("");
-    // A level outside the manifest (number 0, the editor's play-test) has no number to show.
-    if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText")) {
-        GameServices* game = GameServices::instance();
-        header->setText(levelNumber() > 0 || !game
-                ? engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() })
-                : game->getString("playTestHeaderText"));
-    }
+    if (engine::TextItem* header = bonus ? nullptr : findText(screen, "levelHeaderText"))
+        header->setText(engine::formatChecked("%s%d", { kLevelHeaderPrefix, levelNumber() }));
     engine::Ref<engine::TextItem> centre = new engine::TextItem();
     if (Theme* theme = m_level.getTheme())
         if (engine::Font* font = theme->getFont("levelClearFont"))

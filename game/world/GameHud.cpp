@@ -93,9 +93,7 @@ void GameHud::updateLevelText()
     GameServices* game = GameServices::instance();
     if (!m_levelText || !m_controller || !game)
         return;
-    if (m_controller->getType() != "bonus" && game->getLevelNumber() <= 0)
-        m_levelText->setText(game->getString("hudPlayTestText"));
-    else if (m_controller->getType() != "bonus")
+    if (m_controller->getType() != "bonus")
         m_levelText->setText(
             engine::formatChecked(game->getString("hudLevelTextFormat"), { game->getLevelNumber() }));
     else

@@ -20,15 +20,15 @@ void registerGridObjectReaders()
 {
     using Check = LevelReader::Check;
     LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
-    const int32_t maxCount = LevelReader::kMaxFollowerCount;
     LevelReader::registerElement("cageSpawner", &CageSpawner::readElement,
         { { "color", Check::Colour }, { "type", Check::Choice, CageSpawner::kMaxType } });
     LevelReader::registerElement("warpHole", &WarpHole::readElement, { { "id", Check::PairId } });
     LevelReader::registerElement("wimbitHome", &WimbitHome::readElement,
-        { { "color", Check::Colour }, { "minCount", Check::Count, maxCount } });
+        { { "color", Check::Colour }, { "minCount", Check::Count } });
     LevelReader::registerElement("monsterSpawner", &MonsterSpawner::readElement);
-    LevelReader::registerElement(
-        "chainCounter", &ChainCounter::readElement, { { "wimbitCount", Check::Count, maxCount } });
+    LevelReader::registerElement("chainCounter", &ChainCounter::readElement,
+        { { "wimbitCount", Check::Count }, { "jewelPointRange", Check::CountRange },
+            { "numJewelRange", Check::CountRange }, { "jewelLifeTime", Check::Seconds } });
     LevelReader::registerElement("colorChanger", &ColorChanger::readElement, { { "color", Check::Colour } });
     LevelReader::registerElement("fallIn", &FallIn::readElement);
     LevelReader::registerElement("freezePickup", &FreezePickup::readElement);

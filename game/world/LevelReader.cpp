@@ -1,9 +1,11 @@
 #include "game/world/LevelReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
@@ -36,6 +38,17 @@ std::string quoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
+
+// A pair of warp holes is any id a file gives; a warp hole leads out in one of the four directions.
+const LevelReader::ParamRange kParamRanges[] = {
+    { "minCount", 0, LevelReader::kMaxFollowerCount },
+    { "wimbitCount", 1, LevelReader::kMaxFollowerCount },
+    { "id", INT32_MIN, INT32_MAX },
+    { "emergeDir", 0, 3 },
+    { "jewelPointRange", 0, LevelReader::kMaxJewelPoints },
+    { "numJewelRange", 0, LevelReader::kMaxFollowerCount },
+    { "jewelLifeTime", 0, LevelReader::kMaxTimeLimit },
+};
 
 bool isColourName(const std::string& text)
 {
@@ -382,15 +395,43 @@ bool LevelReader::checkAttributes(const std::string& name, const std::vector<Att
             break;
         }
         case Check::Count: {
+            const ParamRange* range = findParamRange(rule.key);
             const int32_t value = attributes.getInt(rule.key, 0);
-            if (value < 0) {
-                m_report.note("negative " + rule.key + " read as 0", name + " " + std::to_string(value));
-                replace(rule.key, "0");
-            } else if (value > rule.high) {
-                m_report.note(rule.key + " above " + std::to_string(rule.high) + " read as " + std::to_string(rule.high),
-                    name + " " + std::to_string(value));
-                replace(rule.key, std::to_string(rule.high));
-            }
+            if (!range || (value >= range->low && value <= range->high))
+                break;
+            const int32_t bound = value < range->low ? range->low : range->high;
+            const std::string side = value < range->low
+                ? (range->low == 0 ? "negative " + rule.key : rule.key + " below " + std::to_string(range->low))
+                : rule.key + " above " + std::to_string(range->high);
+            m_report.note(side + " read as " + std::to_string(bound), name + " " + std::to_string(value));
+            replace(rule.key, std::to_string(bound));
+            break;
+        }
+        case Check::CountRange:
+        case Check::Seconds: {
+            const ParamRange* range = findParamRange(rule.key);
+            if (!range)
+                break;
+            const auto low = static_cast<float>(range->low);
+            const auto high = static_cast<float>(range->high);
+            engine::FloatRange value = attributes.getFloatRange(rule.key, engine::FloatRange(low, low));
+            if (std::isnan(value.min) || std::isnan(value.max))
+                break;
+            engine::FloatRange kept(std::clamp(value.min, low, high), std::clamp(value.max, low, high));
+            if (kept.min > kept.max)
+                std::swap(kept.min, kept.max);
+            if (kept == value)
+                break;
+            m_report.note(rule.key + " outside " + std::to_string(range->low) + " to " + std::to_string(range->high)
+                    + " or reversed read in order and in range",
+                name + " " + quoted(attributes.getString(rule.key, "")));
+            AttributeSet form;
+            if (rule.check == Check::Seconds)
+                form.setFloatRange(rule.key, kept);
+            else
+                form.setIntRange(rule.key,
+                    engine::IntRange(static_cast<int32_t>(std::lround(kept.min)), static_cast<int32_t>(std::lround(kept.max))));
+            replace(rule.key, form.getString(rule.key, ""));
             break;
         }
         case Check::Choice: {
@@ -417,6 +458,15 @@ bool LevelReader::checkAttributes(const std::string& name, const std::vector<Att
         }
     }
     return changed;
+}
+
+const LevelReader::ParamRange* LevelReader::findParamRange(const std::string& key)
+{
+    for (const ParamRange& range : kParamRanges) {
+        if (key == range.key)
+            return &range;
+    }
+    return nullptr;
 }
 
 void LevelReader::registerElement(const std::string& name, ElementReader reader, std::vector<AttributeRule> rules)

@@ -35,13 +35,28 @@ public:
     enum class Check {
         // A colour name; any other text is read as "none".
         Colour,
-        // A count from 0 to the rule's high: a negative one is read as 0, a larger one as high.
+        // A whole number in the key's parameter range: one outside it is read as the nearest bound.
         Count,
+        // A range of whole numbers ("(3,5)") in the key's parameter range: each end outside it is read as
+        // the nearest bound, and ends given the wrong way round are read in order.
+        CountRange,
+        // A range of seconds, checked as CountRange is.
+        Seconds,
         // One of the numbers 0 to the rule's high; any other is read as 0.
         Choice,
         // The id that pairs two objects of the element; a third object with one id is dropped.
         PairId,
     };
+    // What an object's parameter may hold, one range per key, for every parameter the editor's dialog
+    // edits: the reader keeps no value outside it and the dialog takes every value inside it.
+    struct ParamRange {
+        const char* key;
+        int32_t low;
+        int32_t high;
+    };
+    // The range of the key; null for a key that has none.
+    static const ParamRange* findParamRange(const std::string& key);
+
     struct AttributeRule {
         std::string key;
         Check check;
@@ -61,6 +76,8 @@ public:
     // The followers a home or a chain counter may ask for.
     static constexpr int32_t kMaxFollowerCount = 9999;
     static constexpr int32_t kMaxTimeLimit = 999;
+    // A jewel's points, in hundreds, stay well inside a score.
+    static constexpr int32_t kMaxJewelPoints = 10000;
     // Longer than any name the editor gives; a level's name is its title on the start screen.
     static constexpr size_t kMaxNameLength = 64;
     static constexpr size_t kMaxPathLength = 260;

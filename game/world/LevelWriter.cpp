@@ -19,8 +19,8 @@ namespace {
 // references, any other control byte is dropped (noted), so the file holds only text.
 class LevelFileWriter : public engine::XmlWriter {
 public:
-    LevelFileWriter(const std::string& path, LoadReport& report)
-        : XmlWriter(path)
+    LevelFileWriter(std::FILE* file, LoadReport& report)
+        : XmlWriter(file)
         , m_report(report)
     {
     }
@@ -109,11 +109,18 @@ void LevelWriter::write(const Level& level, engine::XmlWriter& writer)
 
 bool LevelWriter::save(const Level& level, const std::string& path)
 {
-    const std::string temporary = path + ".saving";
     engine::App* app = engine::getApp();
+    std::string temporary;
+    int openError = 0;
+    std::FILE* file = os::createTemporaryFile(path, temporary, openError);
+    if (!file) {
+        if (app)
+            app->log("LevelWriter::save: %s: no temporary file: %s\n", path.c_str(), std::strerror(openError));
+        return false;
+    }
     LoadReport report("LevelWriter " + path);
     try {
-        engine::Ref<engine::XmlWriter> writer = new LevelFileWriter(temporary, report);
+        engine::Ref<engine::XmlWriter> writer = new LevelFileWriter(file, report);
         write(level, *writer);
         report.flush();
         if (writer->close() != 0)

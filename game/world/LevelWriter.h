@@ -17,8 +17,9 @@ class LevelWriter {
 public:
     // The whole document into an open writer.
     static void write(const Level& level, engine::XmlWriter& writer);
-    // Writes a temporary file beside the target and puts it in place only when all of it was written, so
-    // a failure (logged, false) keeps the old file as it was.
+    // Writes a fresh temporary file beside the target and puts it in place only when all of it was
+    // written, so a failure (logged, false) keeps the old file as it was. The caller has checked the
+    // folder: a link planted at any name beside the target is never written through.
     static bool save(const Level& level, const std::string& path);
 };
 

@@ -30,7 +30,6 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "game/app/BetweenStates.h"
-#include "game/app/EditorState.h"
 #include "game/app/Game.h"
 #include "game/app/HighScoreEntry.h"
 #include "game/app/HighScoreList.h"
@@ -285,8 +284,8 @@ private:
             "the level playing is " + std::to_string(m_host.game()->getLevelNumber()));
     }
 
-    // A run's play, or the editor's play test of its level.
-    bool inPlay() const { return m_host.isIn<game::GamePlayState>() || m_host.isIn<game::EditorTestState>(); }
+    // A run's play; the editor's play test of its level is one too.
+    bool inPlay() const { return m_host.isIn<game::GamePlayState>(); }
 
     std::string stateName() const
     {
@@ -544,9 +543,11 @@ private:
         m_host.click("editorPlay");
         shootScreen("the try-level chooser", g->editor().getEditModeChooser());
         m_host.click("editTryModeNormal");
-        reachPlay("the play test", 0);
-        // The pause key ends the play test, back in the editor with the level.
-        m_host.key('P');
+        reachPlay("the play test", 9999);
+        // The play test pauses as any level does, and leaving it ends its run in the main menu; the
+        // editor still holds the level.
+        leaveRun("the play test");
+        g->onCommand("edit");
         shootScreen("back in the editor", g->editor().getEditorScreen());
     }
 

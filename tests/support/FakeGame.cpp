@@ -66,6 +66,12 @@ void FakeGame::terminate()
         onTerminate(*m_app);
 }
 
+bool FakeGame::confirmClose()
+{
+    m_record->calls.push_back("confirmClose");
+    return onConfirmClose ? onConfirmClose() : true;
+}
+
 void FakeGame::update(const engine::FrameEvent& event)
 {
     m_record->updates.push_back(event.elapsed);

@@ -31,6 +31,7 @@ public:
     void startScreenSaver(engine::App* app) override;
     void configureScreenSaver(engine::InstanceHandle instance, uintptr_t parentWindow) override;
     void terminate() override;
+    bool confirmClose() override;
 
     // Installs a factory that makes FakeGames with this configuration, all writing to the record.
     static void install(std::shared_ptr<Record> record, engine::AppConfig config = standardConfig(),
@@ -43,6 +44,8 @@ public:
     std::function<void(engine::App&)> onInit;
     std::function<void(engine::App&, float)> onUpdate;
     std::function<void(engine::App&)> onTerminate;
+    // The answer to closing the window; without one the game agrees.
+    std::function<bool()> onConfirmClose;
 
 private:
     void update(const engine::FrameEvent& event);

@@ -398,6 +398,23 @@ TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
     EXPECT_EQ(app->getWindow(), nullptr);
 }
 
+TEST_F(Win32AppTest, ClosingTheWindowQuitsOnlyWhenTheGameAgrees)
+{
+    setUp = [](FakeGame& game) {
+        game.onConfirmClose = [answers = 0]() mutable { return ++answers > 1; };
+        game.onUpdate = [frames = 0](engine::App&, float) mutable {
+            if (++frames == 1 || frames == 3)
+                engine::getWin32App()->postMessage(WindowMessage{nullptr, WM_SYSCOMMAND, SC_CLOSE, 0});
+        };
+    };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, ""), 0);
+    EXPECT_EQ(record->count("confirmClose"), 2);
+    EXPECT_GE(record->updates.size(), 3u) << "the first close was refused and the game ran on";
+    EXPECT_EQ(record->count("terminate"), 1);
+}
+
 TEST_F(Win32AppTest, RunReturnsTheQuitCode)
 {
     setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(7); }; };

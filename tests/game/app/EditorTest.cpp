@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -340,18 +343,61 @@ TEST_F(EditorTest, ClicksThatCannotPlaceLeaveTheLevelAsItWas)
     EXPECT_TRUE(app.logContains("NoSuchDevice"));
 }
 
-TEST_F(EditorTest, PaintingFloorNeverAsksAboutUnsavedChanges)
+TEST_F(EditorTest, EveryChangeToTheLevelMarksItUnsavedAndNothingElseDoes)
 {
-    editor->setEditMode("editModeFloor");
-    editor->setFloorTile(6);
-    editor->placeCageSpawner(Point { 5, 5 });
-    editor->setUnsaved(false);
-    editor->onCellClick(Point { 5, 5 });
-    EXPECT_EQ(editor->getMaze()->getFloorTile(Point { 5, 5 }), 6);
-    EXPECT_EQ(objectsAt(Point { 5, 5 }), (std::vector<std::string> { "CageSpawner" }));
-    EXPECT_FALSE(editor->isUnsaved());
-    EXPECT_TRUE(editor->confirmDiscard());
+    const Point cell { 5, 5 };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool changes;
+    } cases[] = {
+        { "a floor tile painted", [&] { editor->setFloorTile(6); editor->paintFloor(cell); }, true },
+        { "the same tile painted again", [&] { editor->paintFloor(cell); }, false },
+        { "a value edited", [&] {
+              ctrl = true;
+              editor->onCellClick(cell);
+              editor->getDialog()->setEditText("3");
+              editor->getDialog()->ok();
+          }, true },
+        { "the same value confirmed", [&] {
+              ctrl = true;
+              editor->onCellClick(cell);
+              editor->getDialog()->ok();
+          }, false },
+        { "the dialog cancelled after typing", [&] {
+              ctrl = true;
+              editor->onCellClick(cell);
+              editor->getDialog()->setEditText("7");
+              editor->getDialog()->cancel();
+          }, false },
+        { "the cell's objects removed", [&] { cellAt(cell)->onRightButtonDown(); }, true },
+        { "an empty cell's objects removed", [&] { cellAt(cell)->onRightButtonDown(); }, false },
+    };
+    editor->placeHome(cell);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        editor->setUnsaved(false);
+        ctrl = false;
+        c.make();
+        EXPECT_EQ(editor->isUnsaved(), c.changes);
+    }
     EXPECT_TRUE(dialogs.questions.empty());
+
+    // A home's count set to 3, then New: the question comes, and Cancel keeps the level.
+    editor->placeHome(cell);
+    editor->setUnsaved(false);
+    ctrl = true;
+    editor->onCellClick(cell);
+    editor->getDialog()->setEditText("3");
+    editor->getDialog()->ok();
+    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getText(), "(not saved) *");
+    dialogs.answer = false;
+    EXPECT_FALSE(editor->confirmDiscard());
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(homeAt(cell)->minCount, 3);
+    dialogs.questions.clear();
 
     editor->setUnsaved(true);
     dialogs.answer = false;
@@ -397,12 +443,12 @@ TEST_F(EditorTest, WallClicksPaintOpenAndTurnEdges)
         EXPECT_EQ(editor->getMaze()->getVEdge(Point { 3, 2 }).getType(), click.after);
         EXPECT_TRUE(editor->isUnsaved());
     }
-    // A cell's right click removes its objects and leaves the unsaved flag alone.
+    // A cell's right click removes its objects, which is a change too.
     editor->placeCageSpawner(Point { 1, 1 });
     editor->setUnsaved(false);
     cellAt(Point { 1, 1 })->onRightButtonDown();
     EXPECT_TRUE(objectsAt(Point { 1, 1 }).empty());
-    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_TRUE(editor->isUnsaved());
 }
 
 TEST_F(EditorTest, AWallHighlightShowsOnlyAnOpenEdgeUnderThePointer)
@@ -471,7 +517,7 @@ TEST_F(EditorTest, TheDialogHandsTypedValuesToTheObjectOnlyOnOk)
     EXPECT_EQ(homeAt(cell)->note, "changed");
     EXPECT_FALSE(editor->isDialogOpen());
     EXPECT_EQ(host.getChildCount(), 0u);
-    EXPECT_FALSE(editor->isUnsaved());
+    EXPECT_TRUE(editor->isUnsaved());
 }
 
 TEST_F(EditorTest, CancelAndEscapeChangeNothing)
@@ -570,14 +616,105 @@ TEST_F(EditorTest, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
     editor->placeCageSpawner(Point { 1, 1 });
-    std::filesystem::create_directory(folder / "kept.xml.saving");
-    std::filesystem::create_directory(folder / "kept.xml.saving" / "busy");
+    // A folder anybody may write to is no place for the player's levels.
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
     dialogs.messages.clear();
     EXPECT_FALSE(editor->saveAs("kept"));
     EXPECT_TRUE(editor->isUnsaved());
-    EXPECT_EQ(dialogs.messages.size(), 1u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("not this user's alone"), std::string::npos) << dialogs.messages[0];
+    EXPECT_TRUE(game::EditorFiles::savedLevels().empty()) << "nor are levels listed from it";
     std::ifstream in(folder / "kept.xml", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+TEST_F(EditorTest, ASaveNeverWritesThroughALinkBesideTheLevel)
+{
+    const std::filesystem::path outside = paths.scratch("editor_outside.txt");
+    std::ofstream(outside) << "untouched";
+    std::filesystem::create_directories(folder);
+    for (const char* name : { "linked.xml.saving", "linked.xml.XXXXXX", "linked.xml.tmp" })
+        std::filesystem::create_symlink(outside, folder / name);
+    editor->placeCageSpawner(Point { 1, 1 });
+    ASSERT_TRUE(editor->saveAs("linked"));
+    EXPECT_EQ(readFile(outside), "untouched");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / "linked.xml")));
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++entries;
+        EXPECT_TRUE(entry.path().filename() == "linked.xml" || entry.is_symlink()) << entry.path();
+    }
+    EXPECT_EQ(entries, 4u) << "no temporary file is left";
+    editor->newLevel();
+    ASSERT_TRUE(editor->open("linked"));
+    EXPECT_EQ(objectsAt(Point { 1, 1 }), (std::vector<std::string> { "CageSpawner" }));
+    std::filesystem::remove(outside);
+}
+
+TEST_F(EditorTest, WithoutAHomeThereIsNoLevelFolderAndSavingSaysSo)
+{
+    const bool rootLevels = std::filesystem::exists("/levels");
+    // Only a process of a user without a password entry can have no home, so a child becomes one.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const char* name : { game::EditorFiles::kFolderVariable, "HOME", "XDG_DATA_HOME" })
+            ::unsetenv(name);
+        constexpr uid_t kUnknownUser = 54321;
+        if (::setgid(kUnknownUser) != 0 || ::setuid(kUnknownUser) != 0)
+            ::_exit(2);
+        editor->placeCageSpawner(Point { 1, 1 });
+        dialogs.messages.clear();
+        const bool none = game::EditorFiles::levelFolder().empty() && game::EditorFiles::levelPath("mine").empty()
+            && game::EditorFiles::savedLevels().empty();
+        const bool refused = !editor->saveAs("mine") && editor->isUnsaved() && dialogs.messages.size() == 1
+            && dialogs.messages[0].find("no home folder") != std::string::npos;
+        ::_exit(!none ? 3 : !refused ? 4 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: the child could not change user; 3: a level folder without a home; 4: the save was not refused";
+    if (!rootLevels) {
+        EXPECT_FALSE(std::filesystem::exists("/levels"));
+    }
+}
+
+TEST_F(EditorTest, AStoredValueOutsideTheDialogsOldRangesIsConfirmedWithOk)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "stored.xml") << R"xml(<level name="Stored" type="normal" time="999">
+  <maze gridSize="11,10" cellSize="47" gridOffset="6,6"/>
+  <objectList>
+    <warpHole cellLoc="1,1" id="150" emergeDir="1"/>
+    <warpHole cellLoc="8,8" id="150" emergeDir="3"/>
+    <chainCounter cellLoc="4,4" wimbitCount="150" numJewelRange="(100,110)"/>
+    <wimbitHome cellLoc="6,6" color="Green" minCount="150"/>
+  </objectList>
+</level>)xml";
+    ASSERT_TRUE(editor->open("stored"));
+    const struct {
+        Point cell;
+        const char* name;
+        const char* value;
+    } stored[] = {
+        { Point { 1, 1 }, "id", "150" },
+        { Point { 4, 4 }, "wimbitCount", "150" },
+        { Point { 4, 4 }, "numJewelRange", "(100,110)" },
+        { Point { 6, 6 }, "minCount", "150" },
+    };
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.name);
+        ctrl = true;
+        editor->onCellClick(c.cell);
+        ASSERT_NE(editor->getDialog(), nullptr);
+        EXPECT_EQ(editor->getDialog()->getString(c.name, ""), c.value);
+        editor->getDialog()->ok();
+        ASSERT_FALSE(editor->isDialogOpen()) << editor->getDialog()->getMessage();
+        EXPECT_FALSE(editor->isUnsaved()) << "the values are as they were";
+    }
+    EXPECT_EQ(homeAt(Point { 6, 6 })->minCount, 150);
 }
 
 TEST_F(EditorTest, AFailedOpenStartsANewUnnamedLevel)
@@ -757,8 +894,12 @@ TEST_F(EditorTest, SavingOntoAnotherSavedLevelAsksBeforeReplacingIt)
     EXPECT_EQ(readFile(folder / "taken.xml"), before) << "No keeps the old file byte for byte";
     EXPECT_TRUE(editor->isUnsaved());
     EXPECT_EQ(editor->getFileName(), "");
+    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getText(), "(not saved) *") << "the panel names the level held, not the other one";
 
     dialogs.yes = true;
+    editor->setSaveName("taken");
     editor->save();
     EXPECT_EQ(dialogs.questions.size(), 2u);
     EXPECT_NE(readFile(folder / "taken.xml"), before);
@@ -841,6 +982,7 @@ TEST_F(EditorTest, TheOpenChooserShowsManyLevelsPageByPage)
 // its own form.
 TEST_F(EditorTest, TheDialogRefusesAValueItsFieldCannotTake)
 {
+    const std::string longTitle(65, 'n');
     const struct {
         const char* field;
         const char* old;
@@ -851,9 +993,10 @@ TEST_F(EditorTest, TheDialogRefusesAValueItsFieldCannotTake)
         { "minCount", "2", "", "is not a number" },
         { "minCount", "2", "3x", "is not a number" },
         { "minCount", "2", "-1", "out of range" },
-        { "minCount", "2", "100", "out of range" },
+        { "minCount", "2", "10000", "out of range" },
         { "minCount", "2", "99999999999999999999", "out of range" },
         { "wimbitCount", "5", "0", "out of range" },
+        { "id", "1", "2147483648", "out of range" },
         { "id", "1", "1.5", "is not a number" },
         { "emergeDir", "0", "7", "is not a direction" },
         { "emergeDir", "0", "Up", "is not a direction" },
@@ -862,12 +1005,12 @@ TEST_F(EditorTest, TheDialogRefusesAValueItsFieldCannotTake)
         { "jewelPointRange", "(3,5)", "(1,2,3)", "is not a range" },
         { "numJewelRange", "(5,5)", "(1,4000000000)", "out of range" },
         { "jewelLifeTime", "(12,12.5)", "nan", "is not a time" },
-        { "jewelLifeTime", "(12,12.5)", "(0,5)", "out of range" },
+        { "jewelLifeTime", "(12,12.5)", "(0,1000)", "out of range" },
+        { "jewelPointRange", "(3,5)", "(3,10001)", "out of range" },
         { "jewelLifeTime", "(12,12.5)", "1e400", "is not a time" },
         { "color", "Green", "Red", "is not a colour" },
         { ParamRules::kFileNameField, "mine", "../escape", "cannot name a file" },
-        { ParamRules::kLevelNameField, "Mine", "", "needs a name" },
-        { ParamRules::kLevelNameField, "Mine", "A very long name for a level board", "too long" },
+        { ParamRules::kLevelNameField, "Mine", longTitle.c_str(), "at most 64" },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
@@ -901,6 +1044,8 @@ TEST_F(EditorTest, TheDialogRefusesAValueItsFieldCannotTake)
         { "spawnParams", "E3 P1 W3", "E3 P1 W3" },
         { ParamRules::kFileNameField, "", "" },
         { ParamRules::kLevelNameField, " Short one ", "Short one" },
+        { ParamRules::kLevelNameField, "A very long name for a level board", "A very long name for a level board" },
+        { ParamRules::kLevelNameField, "", "" },
     };
     for (const auto& c : accepted) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);

@@ -106,6 +106,27 @@ TEST_F(ProfileFlow, AnEmptyNameAddsNobody)
     EXPECT_EQ(UserManager::instance()->getUserCount(), 0);
 }
 
+TEST_F(ProfileFlow, TheNewPlayerBoxOpensEmptyAfterARefusedName)
+{
+    startToMainMenu();
+    ASSERT_TRUE(framesUntil([this] { return isPopup(); }));
+    game->onCommand("newUser");
+    settle();
+    typeName("Mira");
+    game->onCommand("userEntryDone");
+    settle();
+    game->onCommand("newUser");
+    settle();
+    typeName("Mira");
+    game->onCommand("userEntryDone");
+    settle();
+    EXPECT_EQ(UserManager::instance()->getUserCount(), 1) << "a name taken is refused without a word";
+    game->onCommand("newUser");
+    settle();
+    EXPECT_EQ(popupScreen(), game->getUserEntry());
+    EXPECT_EQ(nameBox->getText(), "");
+}
+
 TEST_F(ProfileFlow, ChangeUserOpensTheUserSelectOverTheMenu)
 {
     storeActiveUser("Tester");

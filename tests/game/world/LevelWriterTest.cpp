@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "WorldFiles.h"
+#include "engine/core/Exception.h"
 #include "engine/io/AttributeSet.h"
 #include "game/data/DataTree.h"
 #include "game/world/CageSpawner.h"
@@ -36,6 +37,21 @@ public:
 };
 
 // Everything a level file holds, in a form two levels can be compared by.
+// An object whose element cannot be written.
+class BrokenObject : public game::GridObject {
+public:
+    explicit BrokenObject(Level* owner)
+        : GridObject(owner)
+    {
+    }
+    const game::ClassRecord& getClassRecord() const override
+    {
+        static const game::ClassRecord record { "BrokenObject", nullptr, game::KindNone };
+        return record;
+    }
+    void writeXml(engine::XmlWriter&) override { throw engine::Exception("Unable to write the object"); }
+};
+
 struct LevelPicture {
     std::string name, type, theme, music;
     int32_t time = 0;
@@ -227,12 +243,17 @@ TEST_F(LevelWriterTest, AFailingSaveKeepsTheOldFileAndLeavesNoTemporary)
     level.setName("New");
     const std::string old = "<level name=\"Old\"/>\n";
     writeFile("kept.xml", old);
-    // A folder where the temporary file has to go makes the write fail before anything is replaced.
-    std::filesystem::create_directory(pathOf("kept.xml.saving"));
+    // An object that cannot be written stops the save half way, before anything is replaced.
+    Ref<BrokenObject> broken = new BrokenObject(&level);
+    level.addObject(broken.get());
     EXPECT_FALSE(game::LevelWriter::save(level, pathOf("kept.xml")));
     EXPECT_EQ(readFile("kept.xml"), old);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pathOf("kept.xml")).parent_path()))
+        entries += entry.path().filename().string().rfind("kept.xml", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left";
     EXPECT_FALSE(game::LevelWriter::save(level, pathOf("no/such/folder/level.xml")));
-    EXPECT_FALSE(std::filesystem::exists(pathOf("no/such/folder/level.xml.saving")));
+    EXPECT_FALSE(std::filesystem::exists(pathOf("no/such/folder")));
 }
 
 TEST_F(LevelWriterTest, ASaveReplacesTheWholeOldFile)
