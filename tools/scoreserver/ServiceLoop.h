@@ -70,6 +70,8 @@ private:
         uint32_t watched = 0;
         // The current reply leaves the connection open for another request.
         bool keep = false;
+        // The current request is a HEAD: its reply goes without its body.
+        bool head = false;
         int32_t answered = 0;
         int32_t refusedInARow = 0;
         std::string in;
@@ -108,6 +110,8 @@ private:
     void refuseAdmitted(const Newcomer& newcomer);
     void sweep(Clock::time_point now);
     void beginStopping();
+    // Answers a connection whose request head has not come (or not wholly) that the service is stopping.
+    void answerStopping(Connection& c);
 
     ScoreService& m_service;
     const bool m_first;
