@@ -1,6 +1,8 @@
 #pragma once
 // The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
-// and send replies, and one writer thread that stores submissions in batches. Fetches are answered from the
+// and send replies, and one writer thread that stores submissions in batches. A submission is acknowledged
+// only once it is in the file the database path names: when the path comes to name another file or none,
+// submissions are refused (503) until the file the path names is open. Fetches are answered from the
 // tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
 // client from holding the service: a deadline from accept (or from its first byte on a kept connection)
 // for the request head and another from a ready reply for reading it (the service's own time storing a
@@ -90,6 +92,12 @@ private:
     // Writes what was counted (once a minute, at once when final).
     void reportRefusals(Clock::time_point now, bool final = false);
     void forgetOldTokens();
+    // In the writer: whether submissions may be stored, the store open at the file its path names; a store
+    // whose file was replaced or deleted is closed, and the file the path names now is opened when there is
+    // one.
+    bool databaseReady();
+    void loseDatabase(const std::string& change);
+    bool reopenDatabase();
     void writerLoop();
     void stopWriter();
 
@@ -123,6 +131,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_writerStop = false;
     std::chrono::steady_clock::time_point m_tokensForgotten;
+    std::string m_reopenFailure;
     std::thread m_writer;
 };
 
