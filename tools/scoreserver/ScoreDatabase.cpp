@@ -83,11 +83,14 @@ void ScoreDatabase::close()
     m_db = nullptr;
 }
 
-void ScoreDatabase::closeMoved()
+bool ScoreDatabase::closeMoved(std::string& error)
 {
-    if (m_db)
-        sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (m_db && sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+        error = lastError();
+        return false;
+    }
     close();
+    return true;
 }
 
 bool ScoreDatabase::inPlace(std::string& change) const

@@ -54,8 +54,9 @@ public:
     void close();
     // Closes a file that its path no longer names. SQLite leaves such a file's journal beside the path
     // (a moved file is not checkpointed on close), where the next file opened under the path would read it
-    // as its own: so the journal is emptied into the old file first.
-    void closeMoved();
+    // as its own: so the journal is emptied into the old file first, and while it cannot be (another
+    // connection reads the old file) the file stays open; false then, with the reason in error.
+    bool closeMoved(std::string& error);
     bool isOpen() const { return m_db != nullptr; }
     // True when the path still names the file that is open; otherwise false with what became of it.
     bool inPlace(std::string& change) const;

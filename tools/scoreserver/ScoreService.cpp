@@ -345,11 +345,23 @@ void ScoreService::forgetOldTokens()
                    std::to_string(kTokenLimit));
 }
 
-void ScoreService::loseDatabase(const std::string& change)
+bool ScoreService::releaseMovedDatabase(const std::string& change)
 {
-    m_log.line("error: the database " + m_config.databasePath + " " + change +
-               " while the service ran; submissions are refused with 503 until the file its path names is open");
-    m_database.closeMoved();
+    if (!m_databaseMoved)
+        m_log.line("error: the database " + m_config.databasePath + " " + change +
+                   " while the service ran; submissions are refused with 503 until the file its path names is open");
+    m_databaseMoved = true;
+    std::string error;
+    if (!m_database.closeMoved(error)) {
+        if (error != m_releaseFailure)
+            m_log.line("error: cannot empty the journal of the file that was " + m_config.databasePath +
+                       " yet: " + error + "; trying again");
+        m_releaseFailure = error;
+        return false;
+    }
+    m_databaseMoved = false;
+    m_releaseFailure.clear();
+    return true;
 }
 
 bool ScoreService::reopenDatabase()
@@ -383,8 +395,8 @@ bool ScoreService::reopenDatabase()
 bool ScoreService::databaseReady()
 {
     std::string change;
-    if (m_database.isOpen() && !m_database.inPlace(change))
-        loseDatabase(change);
+    if (m_database.isOpen() && !m_database.inPlace(change) && !releaseMovedDatabase(change))
+        return false;
     return m_database.isOpen() || reopenDatabase();
 }
 
@@ -446,9 +458,9 @@ void ScoreService::writerLoop()
         // Stored into a file that the path stopped naming meanwhile, the batch is not acknowledged.
         std::string change;
         if (ready && !m_database.inPlace(change)) {
-            loseDatabase(change);
             outcomes.assign(batch.size(), notInPlace);
-            reopenDatabase();
+            if (releaseMovedDatabase(change))
+                reopenDatabase();
         }
         std::set<std::pair<std::string, std::string>> changed;
         for (size_t i = 0; i < jobs.size(); ++i) {

@@ -50,8 +50,8 @@ public:
     const std::vector<std::string>& addresses() const { return m_addresses; }
     uint16_t port() const { return m_port; }
 
-    // Answers requests until stop(); then answers the submissions it holds (for at most two seconds),
-    // stores every one it took and returns.
+    // Answers requests until stop(); then answers the submissions it holds and, with 503, the request heads
+    // still coming (for at most two seconds), stores every submission it took and returns.
     void run();
     // Both may be called from any thread and from a signal handler.
     void stop();
@@ -96,7 +96,8 @@ private:
     // whose file was replaced or deleted is closed, and the file the path names now is opened when there is
     // one.
     bool databaseReady();
-    void loseDatabase(const std::string& change);
+    // False while the moved file cannot be closed yet.
+    bool releaseMovedDatabase(const std::string& change);
     bool reopenDatabase();
     void writerLoop();
     void stopWriter();
@@ -131,6 +132,8 @@ private:
     std::deque<Job> m_jobs;
     bool m_writerStop = false;
     std::chrono::steady_clock::time_point m_tokensForgotten;
+    bool m_databaseMoved = false;
+    std::string m_releaseFailure;
     std::string m_reopenFailure;
     std::thread m_writer;
 };
