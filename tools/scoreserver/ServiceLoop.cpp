@@ -198,16 +198,13 @@ void ServiceLoop::acceptFrom(int listener)
                 refuseAdmitted(newcomer);
             continue;
         }
-        const int accepted = newcomer.fd;
-        admit(std::move(newcomer));
-        if (m_service.m_stopping.load()) {
-            answerStopping(m_connections.at(accepted));
-            ++m_service.m_refusedFull;
-        }
+        Connection& c = admit(std::move(newcomer));
+        if (m_service.m_stopping.load())
+            refuseStopping(c);
     }
 }
 
-void ServiceLoop::admit(Newcomer newcomer)
+ServiceLoop::Connection& ServiceLoop::admit(Newcomer newcomer)
 {
     Connection& c = m_connections[newcomer.fd];
     ++m_held;
@@ -219,6 +216,7 @@ void ServiceLoop::admit(Newcomer newcomer)
     c.started = c.ready;
     c.deadline = c.ready + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
     watch(c, EPOLLIN);
+    return c;
 }
 
 // A connection counted for its peer and the service that finds no room.
@@ -559,10 +557,14 @@ void ServiceLoop::takeAnswers()
         handed.swap(m_handed);
     }
     for (Newcomer& n : handed) {
-        if (!m_service.m_stopping.load() && evictSlowHead(n.peer))
-            admit(std::move(n));
-        else
+        const bool stopping = m_service.m_stopping.load();
+        if (!stopping && !evictSlowHead(n.peer)) {
             refuseAdmitted(n);
+            continue;
+        }
+        Connection& c = admit(std::move(n));
+        if (stopping)
+            refuseStopping(c);
     }
     std::vector<Answer> answers;
     {
@@ -632,6 +634,12 @@ void ServiceLoop::answerStopping(Connection& c)
     c.keep = false;
     c.head = false;
     reply(c, 503, refusalReply({503, "the service is stopping"}), "the service is stopping");
+}
+
+void ServiceLoop::refuseStopping(Connection& c)
+{
+    ++m_service.m_refusedFull;
+    answerStopping(c);
 }
 
 // Idle kept connections are closed, as a client expects of them at any time; a request head that is still

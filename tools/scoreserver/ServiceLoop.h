@@ -106,12 +106,14 @@ private:
     void takeAnswers();
     void evictIdle(size_t count);
     bool evictSlowHead(const std::string& newcomer);
-    void admit(Newcomer newcomer);
+    Connection& admit(Newcomer newcomer);
     void refuseAdmitted(const Newcomer& newcomer);
     void sweep(Clock::time_point now);
     void beginStopping();
     // Answers a connection whose request head has not come (or not wholly) that the service is stopping.
     void answerStopping(Connection& c);
+    // A connection that came during the stop, counted with the refused ones.
+    void refuseStopping(Connection& c);
 
     ScoreService& m_service;
     const bool m_first;
