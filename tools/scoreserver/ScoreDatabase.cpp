@@ -97,7 +97,8 @@ bool ScoreDatabase::inPlace(std::string& change) const
 {
     struct stat named {};
     if (::stat(m_path.c_str(), &named) != 0) {
-        change = errno == ENOENT ? "was deleted or moved away" : std::string("cannot be looked at: ") + std::strerror(errno);
+        change = errno == ENOENT ? std::string("was deleted or moved away")
+                                 : std::string("cannot be looked at: ") + std::strerror(errno);
         return false;
     }
     if (uint64_t(named.st_dev) != m_device || uint64_t(named.st_ino) != m_inode) {

@@ -210,7 +210,8 @@ bool splitAbsoluteForm(std::string_view& target, AbsoluteForm& form, Refusal& re
 bool sameHostAsHeader(const AbsoluteForm& form, const HeaderFacts& facts, Refusal& refusal)
 {
     if (!form.taken || !facts.hasHost ||
-        sameLetters(withoutDefaultPort(form.authority, form.defaultPort), withoutDefaultPort(facts.host, form.defaultPort)))
+        sameLetters(withoutDefaultPort(form.authority, form.defaultPort),
+                    withoutDefaultPort(facts.host, form.defaultPort)))
         return true;
     refusal = {400, "the request target names another host than the Host header"};
     return false;

@@ -128,8 +128,8 @@ TEST(DatabaseFile, EveryAcknowledgedScoreIsInTheFileThePathNamesWhenTheFileIsRep
         for (const Sent& s : restoredAway)
             EXPECT_FALSE(holds(rows, s)) << c.name << ": " << s.name << " came after the backup";
         const std::string log = test::readFile(config.logPath);
-        EXPECT_NE(log.find(std::string("error: the database ") + config.databasePath + " " + c.logged), std::string::npos)
-            << c.name << "\n" << log;
+        const std::string noticed = "error: the database " + config.databasePath + " " + c.logged;
+        EXPECT_NE(log.find(noticed), std::string::npos) << c.name << "\n" << log;
         EXPECT_NE(log.find("reopened the database " + config.databasePath), std::string::npos) << c.name << "\n" << log;
     }
 }
