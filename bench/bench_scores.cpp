@@ -20,10 +20,13 @@
 //   that reply is complete. A fetch's time runs from its scheduled moment to the last byte of its reply, so
 //   a stall (a connect the kernel dropped and retried a second later, a loop that kept connections
 //   waiting, a client thread that could not send in time) counts in full for every request it held up.
-//   "ratio scores_fetch_p99_vs_frame_500_clients" is a frame over its percentile, and "ratio
-//   scores_fetch_p99_500_clients_vs_50" five times the 50 clients' percentile on new connections over it
-//   (above 1: the crowd's fetches stay within five times that). offered_per_s is the schedule's rate,
-//   send_late_max_ms the longest a request went after its moment, open_max the most requests open at once.
+//   "ratio scores_fetch_p99_vs_frame_500_clients" is a frame over its percentile. offered_per_s is the
+//   schedule's rate, send_late_max_ms the longest a request went after its moment, open_max the most
+//   requests open at once.
+// - BM_MixedLoad50ClientsPaced/kept:0: the same load from 50 clients: as many requests (200 each), on new
+//   connections, paced to the same 4000 requests/s (one every 12.5 ms each). "ratio
+//   scores_fetch_p99_500_vs_50_clients_paced" is its percentile over the 500's: what ten times the clients
+//   cost at a like load (above 1: the crowd's fetches are no slower).
 // Each mixed row counts the connections the kernel dropped for a full listen queue meanwhile
 // (listen_overflows).
 
@@ -502,6 +505,7 @@ private:
 
 double g_fetchP99[2] = {0.0, 0.0};
 double g_fetchP99Crowd = 0.0;
+double g_fetchP99Paced = 0.0;
 
 // The client threads the clients share, each driving its part of them over epoll.
 constexpr int kClientThreads = 2;
@@ -609,11 +613,24 @@ BENCHMARK(BM_MixedLoad500Clients)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The 500 clients' load from 50: the same requests on new connections at the same rate, one every 12.5 ms
+// each.
+void BM_MixedLoad50ClientsPaced(benchmark::State& state)
+{
+    g_fetchP99Paced = mixedLoad(state, 50, 200, false, std::chrono::microseconds(12500));
+}
+BENCHMARK(BM_MixedLoad50ClientsPaced)
+    ->ArgName("kept")
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::printHost(bench::compiledLevel());
+    bench::printHost(std::string("scalar service, ") + bench::compiledLevel());
     bench::RatioReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);
     if (g_fetchP99[1] > 0.0)
@@ -622,10 +639,8 @@ int main(int argc, char** argv)
         bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_new_connection", 0.033 / g_fetchP99[0]);
     if (g_fetchP99Crowd > 0.0)
         bench::RatioReporter::printRatio("scores_fetch_p99_vs_frame_500_clients", 0.033 / g_fetchP99Crowd);
-    // Five times the 50 clients' percentile on new connections over the 500's: above 1 the crowd is served
-    // within five times the 50 clients' figure.
-    if (g_fetchP99Crowd > 0.0 && g_fetchP99[0] > 0.0)
-        bench::RatioReporter::printRatio("scores_fetch_p99_500_clients_vs_50",
-                                         5.0 * g_fetchP99[0] / g_fetchP99Crowd);
+    // The 50 paced clients' percentile over the 500's at the same rate: above 1 the crowd is served as fast.
+    if (g_fetchP99Crowd > 0.0 && g_fetchP99Paced > 0.0)
+        bench::RatioReporter::printRatio("scores_fetch_p99_500_vs_50_clients_paced", g_fetchP99Paced / g_fetchP99Crowd);
     return 0;
 }

@@ -1,7 +1,7 @@
 # Installs the build tree into a scratch prefix and checks what a player's desktop and a distribution need:
 # the stripped command, the data in share/ottumdash, the documents with the fonts' licence, a desktop entry
-# and metainfo that validate, the icons, the score service and its unit, and the information options that
-# start nothing.
+# and metainfo that validate, the icons, the score service with its unit and drop-in, and the information
+# options that start nothing.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE _result
@@ -85,6 +85,34 @@ execute_process(COMMAND ${_service} --version RESULT_VARIABLE _exit OUTPUT_VARIA
     TIMEOUT 20)
 if(NOT _exit EQUAL 0 OR NOT _out MATCHES "scoreserver")
     message(FATAL_ERROR "scoreserver --version gave ${_exit}: ${_out}${_err}")
+endif()
+# The drop-in for running it behind a proxy empties ExecStart= before it names the program again, and systemd
+# takes the unit with it beside.
+set(_dropin ${_doc}/scoreserver-behind-a-proxy.conf)
+require_files(${_dropin})
+file(STRINGS ${_dropin} _starts REGEX "^ExecStart=")
+list(LENGTH _starts _count)
+if(NOT _count EQUAL 2)
+    message(FATAL_ERROR "${_dropin} has ${_count} ExecStart= lines, not an empty one and the command")
+endif()
+list(GET _starts 0 _clear)
+list(GET _starts 1 _start)
+string(FIND "${_start}" "ExecStart=${_service} " _at)
+if(NOT _clear STREQUAL "ExecStart=" OR NOT _at EQUAL 0)
+    message(FATAL_ERROR "${_dropin} does not empty ExecStart= and then start ${_service}: ${_starts}")
+endif()
+find_program(_analyze systemd-analyze)
+if(_analyze)
+    set(_verify ${PREFIX}/verify)
+    file(COPY ${_unit} DESTINATION ${_verify})
+    file(COPY ${_dropin} DESTINATION ${_verify}/scoreserver.service.d)
+    execute_process(COMMAND ${_analyze} verify ${_verify}/scoreserver.service RESULT_VARIABLE _valid
+        OUTPUT_VARIABLE _says ERROR_VARIABLE _says TIMEOUT 60)
+    if(NOT _valid EQUAL 0 OR _says)
+        message(FATAL_ERROR "systemd-analyze verify of the unit with ${_dropin} beside it: ${_valid} ${_says}")
+    endif()
+else()
+    message(STATUS "systemd-analyze is not installed: the unit and its drop-in are not verified")
 endif()
 
 foreach(_size 32 48 64 128 256)

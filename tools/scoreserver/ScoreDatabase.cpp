@@ -1,9 +1,12 @@
 #include "ScoreDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace scoreserver {
 
@@ -64,6 +67,11 @@ ScoreDatabase::ScoreDatabase(int32_t tableRows) : m_tableRows(tableRows) {}
 
 ScoreDatabase::~ScoreDatabase()
 {
+    close();
+}
+
+void ScoreDatabase::close()
+{
     m_addToken.reset();
     m_findBest.reset();
     m_lastShown.reset();
@@ -72,6 +80,38 @@ ScoreDatabase::~ScoreDatabase()
     m_rankOf.reset();
     m_select.reset();
     sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool ScoreDatabase::closeMoved(std::string& error)
+{
+    if (m_db && sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+        error = lastError();
+        return false;
+    }
+    close();
+    return true;
+}
+
+bool ScoreDatabase::inPlace(std::string& change) const
+{
+    struct stat named {};
+    if (::stat(m_path.c_str(), &named) != 0) {
+        change = errno == ENOENT ? std::string("was deleted or moved away")
+                                 : std::string("cannot be looked at: ") + std::strerror(errno);
+        return false;
+    }
+    if (uint64_t(named.st_dev) != m_device || uint64_t(named.st_ino) != m_inode) {
+        change = "was replaced by another file";
+        return false;
+    }
+    return true;
+}
+
+bool ScoreDatabase::reopen(std::string& error)
+{
+    close();
+    return openFile(m_path, SQLITE_OPEN_READWRITE, error);
 }
 
 bool ScoreDatabase::execute(const char* sql)
@@ -140,11 +180,30 @@ bool ScoreDatabase::takeOverOldLayout()
 
 bool ScoreDatabase::open(const std::string& path, std::string& error)
 {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = lastError();
+    close();
+    m_path = path;
+    return openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+}
+
+bool ScoreDatabase::openFile(const std::string& path, int flags, std::string& error)
+{
+    if (prepare(path, flags, error))
+        return true;
+    close();
+    return false;
+}
+
+bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& error)
+{
+    m_openingNote.clear();
+    const bool opened = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    struct stat named {};
+    if (!opened || ::stat(path.c_str(), &named) != 0) {
+        error = opened ? "cannot look at the file: " + std::string(std::strerror(errno)) : lastError();
         return false;
     }
+    m_device = uint64_t(named.st_dev);
+    m_inode = uint64_t(named.st_ino);
     sqlite3_busy_timeout(m_db, 5000);
     if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL")) {
         error = lastError();
@@ -260,6 +319,8 @@ std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& 
 
 std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& batch, int64_t now)
 {
+    if (!m_db)
+        return std::vector<SubmitOutcome>(batch.size(), {503, 0, "the database is not open"});
     if (!execute("BEGIN IMMEDIATE"))
         return std::vector<SubmitOutcome>(batch.size(), {500, 0, "the store is busy: " + lastError()});
     std::vector<SubmitOutcome> outcomes;
@@ -283,6 +344,10 @@ std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& 
 
 bool ScoreDatabase::forgetTokens(int64_t seenBefore, int64_t keep, int64_t& forgotten, std::string& error)
 {
+    if (!m_db) {
+        error = "the database is not open";
+        return false;
+    }
     Statement old(m_db, "DELETE FROM tokens WHERE seen < ?1");
     Statement surplus(m_db, "DELETE FROM tokens WHERE seen < (SELECT seen FROM tokens ORDER BY seen DESC"
                             " LIMIT 1 OFFSET ?1)");
@@ -304,6 +369,10 @@ bool ScoreDatabase::table(const std::string& game, const std::string& mode, std:
                           std::string& error)
 {
     rows.clear();
+    if (!m_db) {
+        error = "the database is not open";
+        return false;
+    }
     Statement& select = m_select->start().bind(1, game).bind(2, mode).bind(3, int64_t(m_tableRows));
     int step = 0;
     while ((step = select.step()) == SQLITE_ROW)

@@ -32,7 +32,8 @@ struct Submission {
 };
 
 struct SubmitOutcome {
-    // 200 accepted (rank 0 when the row did not enter the table), 409 token seen before, 500 not stored.
+    // 200 accepted (rank 0 when the row did not enter the table), 409 token seen before, 500 not stored,
+    // 503 not taken while the file is not in place.
     int status = 500;
     int32_t rank = 0;
     std::string reason;
@@ -47,6 +48,18 @@ public:
 
     // Opens or creates the file and brings an older layout up to date; false with the reason in error.
     bool open(const std::string& path, std::string& error);
+    // Closes the file and opens the one its path names now (never creating one); false with the reason in
+    // error, the store then closed.
+    bool reopen(std::string& error);
+    void close();
+    // Closes a file that its path no longer names. SQLite leaves such a file's journal beside the path
+    // (a moved file is not checkpointed on close), where the next file opened under the path would read it
+    // as its own: so the journal is emptied into the old file first, and while it cannot be (another
+    // connection reads the old file) the file stays open; false then, with the reason in error.
+    bool closeMoved(std::string& error);
+    bool isOpen() const { return m_db != nullptr; }
+    // True when the path still names the file that is open; otherwise false with what became of it.
+    bool inPlace(std::string& change) const;
     // A note of what opening found (rows, tables, an older layout taken over), for the log.
     const std::string& openingNote() const { return m_openingNote; }
 
@@ -64,6 +77,9 @@ public:
 private:
     class Statement;
 
+    // Opens the file with the flags, closed again on failure.
+    bool openFile(const std::string& path, int flags, std::string& error);
+    bool prepare(const std::string& path, int flags, std::string& error);
     bool execute(const char* sql);
     bool createLayout();
     bool takeOverOldLayout();
@@ -74,6 +90,10 @@ private:
 
     int32_t m_tableRows;
     sqlite3* m_db = nullptr;
+    std::string m_path;
+    // The open file, as the path named it when it was opened.
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
     int64_t m_nextSequence = 1;
     std::string m_openingNote;
     std::unique_ptr<Statement> m_addToken;

@@ -93,7 +93,13 @@ bool controlByte(char c)
 // another. Then whether the client means to send another request on the connection. A request that
 // announces a body is answered and closed: the body is never read, so it could not be told from a next
 // request.
-bool readHeaderLines(std::string_view head, bool http11, bool& keepAlive, Refusal& refusal)
+struct HeaderFacts {
+    bool keepAlive = false;
+    bool hasHost = false;
+    std::string_view host;
+};
+
+bool readHeaderLines(std::string_view head, bool http11, HeaderFacts& facts, Refusal& refusal)
 {
     bool asksClose = false;
     bool asksKeep = false;
@@ -125,6 +131,7 @@ bool readHeaderLines(std::string_view head, bool http11, bool& keepAlive, Refusa
         const std::string_view value = trimmed(line.substr(colon + 1));
         if (sameLetters(name, "host")) {
             ++hosts;
+            facts.host = value;
         } else if (sameLetters(name, "connection")) {
             asksClose = asksClose || holdsToken(value, "close");
             asksKeep = asksKeep || holdsToken(value, "keep-alive");
@@ -151,8 +158,63 @@ bool readHeaderLines(std::string_view head, bool http11, bool& keepAlive, Refusa
         refusal = {400, "more than one Content-Length header"};
         return false;
     }
-    keepAlive = !asksClose && (http11 || asksKeep) && !body;
+    facts.hasHost = hosts == 1;
+    facts.keepAlive = !asksClose && (http11 || asksKeep) && !body;
     return true;
+}
+
+// The host and port of an authority, the port left out where it is the scheme's default.
+std::string_view withoutDefaultPort(std::string_view authority, std::string_view defaultPort)
+{
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos &&
+        authority.substr(colon + 1) == defaultPort)
+        return authority.substr(0, colon);
+    return authority;
+}
+
+// An absolute-form target ("http://host/path?query") as its scheme, its authority and the rest; false when
+// the target is in origin form ("/path?query") or names no plain host.
+struct AbsoluteForm {
+    bool taken = false;
+    std::string_view defaultPort;
+    std::string_view authority;
+};
+
+bool splitAbsoluteForm(std::string_view& target, AbsoluteForm& form, Refusal& refusal)
+{
+    const size_t schemeEnd = target.find("://");
+    if (target.empty() || target[0] == '/' || schemeEnd == std::string_view::npos)
+        return true;
+    const std::string_view scheme = target.substr(0, schemeEnd);
+    if (!sameLetters(scheme, "http") && !sameLetters(scheme, "https")) {
+        refusal = {400, "a request target of an unknown scheme"};
+        return false;
+    }
+    const std::string_view rest = target.substr(schemeEnd + 3);
+    const size_t pathStart = std::min(rest.find_first_of("/?"), rest.size());
+    form.authority = rest.substr(0, pathStart);
+    if (form.authority.empty() || form.authority.find('@') != std::string_view::npos) {
+        refusal = {400, "a request target without a plain host"};
+        return false;
+    }
+    form.taken = true;
+    form.defaultPort = sameLetters(scheme, "http") ? "80" : "443";
+    target = rest.substr(pathStart);
+    return true;
+}
+
+// An absolute-form target is taken when its host is the request's Host (or there is none, in HTTP/1.0): a
+// proxy in front that read the one while this service read the other would pass a request to another host
+// than the one it checked.
+bool sameHostAsHeader(const AbsoluteForm& form, const HeaderFacts& facts, Refusal& refusal)
+{
+    if (!form.taken || !facts.hasHost ||
+        sameLetters(withoutDefaultPort(form.authority, form.defaultPort),
+                    withoutDefaultPort(facts.host, form.defaultPort)))
+        return true;
+    refusal = {400, "the request target names another host than the Host header"};
+    return false;
 }
 
 int hexValue(char c)
@@ -313,7 +375,12 @@ bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreReque
         refusal = {400, "malformed request line"};
         return false;
     }
-    const std::string_view target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+    const std::string_view method = line.substr(0, firstBlank);
+    request.head = method == "HEAD";
+    std::string_view target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+    AbsoluteForm form;
+    if (!splitAbsoluteForm(target, form, refusal))
+        return false;
     const size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
     if (path == "/addglobalhs.jsp")
@@ -324,9 +391,13 @@ bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreReque
         refusal = {400, "the request line holds a control byte"};
         return false;
     }
-    if (!readHeaderLines(head, line.substr(secondBlank + 1) == "HTTP/1.1", request.keepAlive, refusal))
+    HeaderFacts facts;
+    if (!readHeaderLines(head, line.substr(secondBlank + 1) == "HTTP/1.1", facts, refusal))
         return false;
-    if (line.substr(0, firstBlank) != "GET") {
+    if (!sameHostAsHeader(form, facts, refusal))
+        return false;
+    request.keepAlive = facts.keepAlive;
+    if (method != "GET") {
         refusal = {405, "only GET is answered"};
         return false;
     }
@@ -350,6 +421,16 @@ bool parseRequest(std::string_view head, const ServiceConfig& config, ScoreReque
         return false;
     }
     return request.kind == RequestKind::Fetch || readSubmission(values, config, submission, refusal);
+}
+
+std::string withoutBody(const std::string& reply)
+{
+    const size_t end = reply.find("\r\n\r\n");
+    std::string head = end == std::string::npos ? reply : reply.substr(0, end + 4);
+    const size_t length = head.find("\r\nContent-Length: ");
+    if (length != std::string::npos)
+        head.erase(length, head.find("\r\n", length + 2) - length);
+    return head;
 }
 
 std::string escapeXml(const std::string& text)
@@ -394,9 +475,12 @@ std::string tableReply(const std::string& entries, int32_t highlight, bool keep)
 
 std::string refusalReply(const Refusal& refusal, bool keep)
 {
-    const std::string retry = refusal.status == 429 || refusal.status == 503 ? "Retry-After: 10\r\n" : "";
-    return httpReply(refusal.status, "Content-Type: text/plain; charset=us-ascii\r\n" + retry, refusal.reason + "\n",
-                     keep);
+    std::string headers = "Content-Type: text/plain; charset=us-ascii\r\n";
+    if (refusal.status == 429 || refusal.status == 503)
+        headers += "Retry-After: 10\r\n";
+    if (refusal.status == 405)
+        headers += "Allow: GET\r\n";
+    return httpReply(refusal.status, headers, refusal.reason + "\n", keep);
 }
 
 } // namespace scoreserver

@@ -1,6 +1,7 @@
 #pragma once
 // One request of the score service, read from its head: exactly "GET /globalhs.jsp" (game, mode) and
-// "GET /addglobalhs.jsp" (game, mode, name, score token, points s). A submission is checked for what a real
+// "GET /addglobalhs.jsp" (game, mode, name, score token, points s), the target in origin form or in absolute
+// form naming the Host. A submission is checked for what a real
 // run can send: a configured game and mode, a name of 1 to 64 bytes without control bytes or bytes the code
 // page leaves undefined, points of 1 to 2^31 - 1, a token made with the key and a level from 1 to the
 // mode's last. Anything else is refused with a 4xx status and its reason.
@@ -35,6 +36,8 @@ struct ScoreRequest {
     // The client may send another request on the connection: HTTP/1.1 without "Connection: close" or
     // HTTP/1.0 with "Connection: keep-alive", and no body, which this service never reads.
     bool keepAlive = false;
+    // A HEAD request, whose reply carries no body.
+    bool head = false;
     Submission submission;
 };
 
@@ -54,8 +57,11 @@ std::string tableEntries(const std::vector<ScoreRow>& rows);
 // The whole HTTP reply of a table document; no "highlight" element when highlight is 0. A kept reply says
 // that the connection stays open, any other that it closes.
 std::string tableReply(const std::string& entries, int32_t highlight, bool keep);
-// The whole HTTP reply of a refusal; 429 and 503 say when to come back.
+// The whole HTTP reply of a refusal; 429 and 503 say when to come back, 405 which method is answered.
 std::string refusalReply(const Refusal& refusal, bool keep = false);
+// The reply's head alone, as a HEAD request is answered, without a Content-Length: the length a GET would
+// be answered with is another reply's.
+std::string withoutBody(const std::string& reply);
 
 // The text with & < > as entities and control bytes left out; every other byte stays as it is.
 std::string escapeXml(const std::string& text);

@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr size_t kRefusalLinesPerPeer = 5;
 constexpr auto kReportInterval = std::chrono::seconds(60);
 constexpr auto kTokenSweepInterval = std::chrono::hours(1);
 constexpr int64_t kTokenLimit = 1000000;
+// How often an idle writer looks whether the database file is still the one its path names.
+constexpr auto kDatabaseLookInterval = std::chrono::seconds(1);
 // Descriptors besides the connections: the listeners, each loop's epoll and wake, the database with its
 // journal, the log and a margin.
 constexpr size_t kSpareDescriptors = 64;
@@ -342,6 +345,61 @@ void ScoreService::forgetOldTokens()
                    std::to_string(kTokenLimit));
 }
 
+bool ScoreService::releaseMovedDatabase(const std::string& change)
+{
+    if (!m_databaseMoved)
+        m_log.line("error: the database " + m_config.databasePath + " " + change +
+                   " while the service ran; submissions are refused with 503 until the file its path names is open");
+    m_databaseMoved = true;
+    std::string error;
+    if (!m_database.closeMoved(error)) {
+        if (error != m_releaseFailure)
+            m_log.line("error: cannot empty the journal of the file that was " + m_config.databasePath +
+                       " yet: " + error + "; trying again");
+        m_releaseFailure = error;
+        return false;
+    }
+    m_databaseMoved = false;
+    m_releaseFailure.clear();
+    return true;
+}
+
+bool ScoreService::reopenDatabase()
+{
+    std::string error;
+    struct stat named {};
+    if (::stat(m_config.databasePath.c_str(), &named) != 0)
+        error = std::string("no file is there: ") + std::strerror(errno);
+    else if (m_database.reopen(error)) {
+        for (const std::string& game : m_config.games) {
+            for (const ModeRule& mode : m_config.modes) {
+                if (error.empty() && !refreshTable(game, mode.name, error))
+                    error = "cannot read the table " + game + "/" + mode.name + ": " + error;
+            }
+        }
+        if (error.empty()) {
+            m_reopenFailure.clear();
+            m_log.line("reopened the database " + m_config.databasePath + ": " + m_database.openingNote() +
+                       "; submissions are taken again");
+            return true;
+        }
+        m_database.close();
+    }
+    if (error != m_reopenFailure)
+        m_log.line("error: cannot open the database " + m_config.databasePath + " again: " + error +
+                   "; submissions are refused with 503");
+    m_reopenFailure = error;
+    return false;
+}
+
+bool ScoreService::databaseReady()
+{
+    std::string change;
+    if (m_database.isOpen() && !m_database.inPlace(change) && !releaseMovedDatabase(change))
+        return false;
+    return m_database.isOpen() || reopenDatabase();
+}
+
 void ScoreService::run()
 {
     std::vector<std::thread> others;
@@ -372,9 +430,14 @@ void ScoreService::writerLoop()
         std::vector<Job> jobs;
         {
             std::unique_lock<std::mutex> lock(m_jobsMutex);
-            m_jobsReady.wait(lock, [this] { return m_writerStop || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            m_jobsReady.wait_for(lock, kDatabaseLookInterval, [this] { return m_writerStop || !m_jobs.empty(); });
+            if (m_jobs.empty() && m_writerStop)
                 return;
+            if (m_jobs.empty()) {
+                lock.unlock();
+                databaseReady();
+                continue;
+            }
             while (!m_jobs.empty() && jobs.size() < kBatchLimit) {
                 jobs.push_back(std::move(m_jobs.front()));
                 m_jobs.pop_front();
@@ -382,13 +445,23 @@ void ScoreService::writerLoop()
         }
         if (m_beforeStore)
             m_beforeStore();
-        if (std::chrono::steady_clock::now() - m_tokensForgotten >= kTokenSweepInterval)
+        const bool ready = databaseReady();
+        if (ready && std::chrono::steady_clock::now() - m_tokensForgotten >= kTokenSweepInterval)
             forgetOldTokens();
         std::vector<Submission> batch;
         batch.reserve(jobs.size());
         for (const Job& job : jobs)
             batch.push_back(job.submission);
-        const std::vector<SubmitOutcome> outcomes = m_database.submit(batch);
+        const SubmitOutcome notInPlace{503, 0, "the scores cannot be stored now"};
+        std::vector<SubmitOutcome> outcomes =
+            ready ? m_database.submit(batch) : std::vector<SubmitOutcome>(batch.size(), notInPlace);
+        // Stored into a file that the path stopped naming meanwhile, the batch is not acknowledged.
+        std::string change;
+        if (ready && !m_database.inPlace(change)) {
+            outcomes.assign(batch.size(), notInPlace);
+            if (releaseMovedDatabase(change))
+                reopenDatabase();
+        }
         std::set<std::pair<std::string, std::string>> changed;
         for (size_t i = 0; i < jobs.size(); ++i) {
             if (outcomes[i].status == 200)

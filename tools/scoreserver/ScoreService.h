@@ -1,6 +1,8 @@
 #pragma once
 // The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
-// and send replies, and one writer thread that stores submissions in batches. Fetches are answered from the
+// and send replies, and one writer thread that stores submissions in batches. A submission is acknowledged
+// only once it is in the file the database path names: when the path comes to name another file or none,
+// submissions are refused (503) until the file the path names is open. Fetches are answered from the
 // tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
 // client from holding the service: a deadline from accept (or from its first byte on a kept connection)
 // for the request head and another from a ready reply for reading it (the service's own time storing a
@@ -48,8 +50,8 @@ public:
     const std::vector<std::string>& addresses() const { return m_addresses; }
     uint16_t port() const { return m_port; }
 
-    // Answers requests until stop(); then answers the submissions it holds (for at most two seconds),
-    // stores every one it took and returns.
+    // Answers requests until stop(); then answers the submissions it holds and, with 503, the request heads
+    // still coming (for at most two seconds), stores every submission it took and returns.
     void run();
     // Both may be called from any thread and from a signal handler.
     void stop();
@@ -90,6 +92,13 @@ private:
     // Writes what was counted (once a minute, at once when final).
     void reportRefusals(Clock::time_point now, bool final = false);
     void forgetOldTokens();
+    // In the writer: whether submissions may be stored, the store open at the file its path names; a store
+    // whose file was replaced or deleted is closed, and the file the path names now is opened when there is
+    // one.
+    bool databaseReady();
+    // False while the moved file cannot be closed yet.
+    bool releaseMovedDatabase(const std::string& change);
+    bool reopenDatabase();
     void writerLoop();
     void stopWriter();
 
@@ -123,6 +132,9 @@ private:
     std::deque<Job> m_jobs;
     bool m_writerStop = false;
     std::chrono::steady_clock::time_point m_tokensForgotten;
+    bool m_databaseMoved = false;
+    std::string m_releaseFailure;
+    std::string m_reopenFailure;
     std::thread m_writer;
 };
 

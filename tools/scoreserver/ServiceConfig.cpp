@@ -79,15 +79,17 @@ bool readTokenKeyFile(const std::string& path, std::string& key, std::string& er
         return false;
     }
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IROTH | S_IWOTH | S_IWGRP))) {
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
         warning = "the token key file " + path + " has mode " + mode +
-                  ": other users can read or change it; make it private with chmod 600";
+                  ": its group or other users can read or change it; make it private with chmod 600";
     }
+    // An editor's trailing blank or a CR LF line end would be taken as part of the key, and every
+    // submission refused as made with another.
     std::getline(file, key);
-    if (!key.empty() && key.back() == '\r')
-        key.pop_back();
+    const size_t last = key.find_last_not_of(" \t\r");
+    key.erase(last == std::string::npos ? 0 : last + 1);
     if (key.empty()) {
         error = "the token key file " + path + " holds no key on its first line";
         return false;

@@ -55,7 +55,7 @@ struct ServiceConfig {
     // Asked for on the command line: print the usage or the version and stop.
     bool helpAsked = false;
     bool versionAsked = false;
-    // What the operator should hear of (a key file others can read), for stderr and the log.
+    // What the operator should hear of (a key file its group or others can read), for stderr and the log.
     std::vector<std::string> warnings;
 
     bool knowsGame(const std::string& game) const;
@@ -66,8 +66,9 @@ struct ServiceConfig {
 // the reason in error.
 bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error);
 
-// The key from the first line of a file, without its line end; false with the reason in error. A file other
-// users may read or change is taken with a warning, as ssh warns of such a key.
+// The key from the first line of a file, without its line end and trailing blanks; false with the reason in
+// error. A file its group or other users may read or change is taken with a warning, as ssh warns of such a
+// key.
 bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error, std::string& warning);
 
 extern const char* const kUsage;

@@ -1,7 +1,11 @@
 #include "ServiceLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -28,8 +32,8 @@ std::string utcNow()
 
 ServiceLog::~ServiceLog()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool ServiceLog::open(const std::string& path, std::string& error)
@@ -37,14 +41,14 @@ bool ServiceLog::open(const std::string& path, std::string& error)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (path.empty())
         return true;
-    std::FILE* file = std::fopen(path.c_str(), "ae");
-    if (!file) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
         error = "cannot open the log " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (m_file)
-        std::fclose(m_file);
-    m_file = file;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
     m_path = path;
     return true;
 }
@@ -80,13 +84,41 @@ std::string ServiceLog::printable(const std::string& text)
     return out;
 }
 
+bool ServiceLog::writeWhole(const std::string& bytes)
+{
+    const int fd = m_fd >= 0 ? m_fd : STDERR_FILENO;
+    const std::string whole = m_cut ? "\n" + bytes : bytes;
+    ssize_t n = 0;
+    do {
+        n = ::write(fd, whole.data(), whole.size());
+    } while (n < 0 && errno == EINTR);
+    if (n == ssize_t(whole.size())) {
+        m_cut = false;
+        return true;
+    }
+    m_lostError = n < 0 ? errno : ENOSPC;
+    m_cut = m_cut || n > 0;
+    ++m_lost;
+    return false;
+}
+
 void ServiceLog::line(const std::string& text)
 {
-    const std::string whole = utcNow() + " " + printable(text) + "\n";
+    const std::string stamp = utcNow() + " ";
+    const std::string whole = stamp + printable(text) + "\n";
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::FILE* out = m_file ? m_file : stderr;
-    std::fwrite(whole.data(), 1, whole.size(), out);
-    std::fflush(out);
+    if (m_lost > 0) {
+        const uint64_t lost = m_lost;
+        const std::string note = stamp + "could not write " + std::to_string(lost) + " log line" +
+                                 (lost == 1 ? "" : "s") + ": " + std::strerror(m_lostError) + "\n";
+        if (!writeWhole(note)) {
+            // The note was not written either: the line is lost with the others, counted once.
+            m_lost = lost + 1;
+            return;
+        }
+        m_lost = 0;
+    }
+    writeWhole(whole);
 }
 
 } // namespace scoreserver

@@ -176,11 +176,6 @@ void ServiceLoop::acceptFrom(int listener)
             }
             return;
         }
-        if (m_service.m_stopping.load()) {
-            refuseConnection(fd, "the service is stopping");
-            ++m_service.m_refusedFull;
-            continue;
-        }
         // The peer's share first: a connection its peer may not hold neither counts against the whole
         // service, not even for a moment in another loop, nor closes an idle one to make room.
         std::string shown;
@@ -203,11 +198,13 @@ void ServiceLoop::acceptFrom(int listener)
                 refuseAdmitted(newcomer);
             continue;
         }
-        admit(std::move(newcomer));
+        Connection& c = admit(std::move(newcomer));
+        if (m_service.m_stopping.load())
+            refuseStopping(c);
     }
 }
 
-void ServiceLoop::admit(Newcomer newcomer)
+ServiceLoop::Connection& ServiceLoop::admit(Newcomer newcomer)
 {
     Connection& c = m_connections[newcomer.fd];
     ++m_held;
@@ -219,6 +216,7 @@ void ServiceLoop::admit(Newcomer newcomer)
     c.started = c.ready;
     c.deadline = c.ready + std::chrono::milliseconds(m_service.m_config.requestTimeoutMilliseconds);
     watch(c, EPOLLIN);
+    return c;
 }
 
 // A connection counted for its peer and the service that finds no room.
@@ -323,6 +321,10 @@ void ServiceLoop::reply(Connection& c, int status, std::string bytes, const std:
 
 void ServiceLoop::reply(Connection& c, int status, std::shared_ptr<const std::string> bytes, const std::string& result)
 {
+    if (c.head) {
+        bytes = std::make_shared<const std::string>(withoutBody(*bytes));
+        c.head = false;
+    }
     c.refusedInARow = status == 200 ? 0 : c.refusedInARow + 1;
     if (status == 200 || m_service.m_refusals.take(c.peer, status)) {
         char took[32];
@@ -374,6 +376,7 @@ void ServiceLoop::becomeIdle(Connection& c)
     const ServiceConfig& config = m_service.m_config;
     ++c.answered;
     c.what.clear();
+    c.head = false;
     c.ready = Clock::now();
     if (c.in.empty()) {
         c.phase = Phase::Idle;
@@ -478,6 +481,7 @@ void ServiceLoop::dispatch(Connection& c, std::string_view head)
     Refusal refusal;
     bool parsed = parseRequest(head, m_service.m_config, request, refusal);
     c.what = describe(request);
+    c.head = request.head;
     const ServiceConfig& config = m_service.m_config;
     c.keep = request.keepAlive && c.answered + 1 < config.requestsPerConnection && !m_service.m_stopping.load();
     double wait = 0.0;
@@ -553,10 +557,14 @@ void ServiceLoop::takeAnswers()
         handed.swap(m_handed);
     }
     for (Newcomer& n : handed) {
-        if (!m_service.m_stopping.load() && evictSlowHead(n.peer))
-            admit(std::move(n));
-        else
+        const bool stopping = m_service.m_stopping.load();
+        if (!stopping && !evictSlowHead(n.peer)) {
             refuseAdmitted(n);
+            continue;
+        }
+        Connection& c = admit(std::move(n));
+        if (stopping)
+            refuseStopping(c);
     }
     std::vector<Answer> answers;
     {
@@ -617,19 +625,45 @@ void ServiceLoop::sweep(Clock::time_point now)
     m_service.reportRefusals(now);
 }
 
+void ServiceLoop::answerStopping(Connection& c)
+{
+    if (c.phase == Phase::Idle)
+        --m_idle;
+    c.phase = Phase::Reading;
+    c.what = "other";
+    c.keep = false;
+    c.head = false;
+    reply(c, 503, refusalReply({503, "the service is stopping"}), "the service is stopping");
+}
+
+void ServiceLoop::refuseStopping(Connection& c)
+{
+    ++m_service.m_refusedFull;
+    answerStopping(c);
+}
+
+// Idle kept connections are closed, as a client expects of them at any time; a request head that is still
+// coming is answered 503, so that its client hears why rather than a reset. The listening sockets stay
+// watched until the loop ends, and what comes meanwhile is answered the same way.
 void ServiceLoop::beginStopping()
 {
-    for (const int l : m_service.m_listeners)
-        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
-    std::vector<int> closable;
+    std::vector<int> idle;
+    std::vector<int> reading;
     for (const auto& [fd, c] : m_connections) {
-        if (c.phase == Phase::Reading || c.phase == Phase::Idle || c.phase == Phase::Draining)
-            closable.push_back(fd);
+        if (c.phase == Phase::Idle)
+            idle.push_back(fd);
+        else if (c.phase == Phase::Reading)
+            reading.push_back(fd);
     }
-    for (const int fd : closable)
+    for (const int fd : idle)
         close(m_connections.at(fd));
-    if (!m_connections.empty())
-        m_service.m_log.line("stopping: answering " + std::to_string(m_connections.size()) + " requests still held");
+    for (const int fd : reading)
+        answerStopping(m_connections.at(fd));
+    const auto held = std::count_if(m_connections.begin(), m_connections.end(), [](const auto& entry) {
+        return entry.second.phase == Phase::Processing || entry.second.phase == Phase::Writing;
+    });
+    if (held > 0)
+        m_service.m_log.line("stopping: answering " + std::to_string(held) + " requests still held");
 }
 
 void ServiceLoop::run()

@@ -70,6 +70,8 @@ private:
         uint32_t watched = 0;
         // The current reply leaves the connection open for another request.
         bool keep = false;
+        // The current request is a HEAD: its reply goes without its body.
+        bool head = false;
         int32_t answered = 0;
         int32_t refusedInARow = 0;
         std::string in;
@@ -104,10 +106,14 @@ private:
     void takeAnswers();
     void evictIdle(size_t count);
     bool evictSlowHead(const std::string& newcomer);
-    void admit(Newcomer newcomer);
+    Connection& admit(Newcomer newcomer);
     void refuseAdmitted(const Newcomer& newcomer);
     void sweep(Clock::time_point now);
     void beginStopping();
+    // Answers a connection whose request head has not come (or not wholly) that the service is stopping.
+    void answerStopping(Connection& c);
+    // A connection that came during the stop, counted with the refused ones.
+    void refuseStopping(Connection& c);
 
     ScoreService& m_service;
     const bool m_first;

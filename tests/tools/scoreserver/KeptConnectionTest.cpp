@@ -72,6 +72,55 @@ TEST(KeptConnection, TheServiceKeepsAConnectionOnlyWhenTheClientMayUseItAgain)
     }
 }
 
+// The reply's head alone, as a client of a HEAD request reads it; what came after it stays in pending.
+std::string readHeadOnly(int fd, std::string& pending)
+{
+    std::string bytes;
+    char buffer[4096];
+    size_t end = std::string::npos;
+    while ((end = bytes.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, size_t(n));
+    }
+    pending = bytes.substr(end + 4);
+    return bytes.substr(0, end + 4);
+}
+
+// A reply to HEAD has no body, or a client that uses the connection again reads that body as its next
+// reply; every 405 names the method that is answered.
+TEST(KeptConnection, AHeadRequestIsAnsweredWithoutABodyAndTheConnectionServesTheNextRequest)
+{
+    test::TempFolder folder;
+    test::RunningService running(test::testConfig(folder));
+    ASSERT_TRUE(running.started()) << running.error();
+    for (const char* path : {"/globalhs.jsp?game=WZLD&mode=S", "/addglobalhs.jsp?game=WZLD", "/nowhere"}) {
+        const int fd = test::connectFrom(running.port(), "127.0.0.1");
+        ASSERT_GE(fd, 0);
+        sendAll(fd, std::string("HEAD ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string pending;
+        const std::string head = readHeadOnly(fd, pending);
+        EXPECT_EQ(test::httpStatus(head), 405) << path << "\n" << head;
+        EXPECT_NE(head.find("\r\nAllow: GET\r\n"), std::string::npos) << path << "\n" << head;
+        EXPECT_TRUE(keptOpen(head)) << path;
+        EXPECT_EQ(head.find("Content-Length"), std::string::npos) << path << "\n" << head;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        char extra[64];
+        EXPECT_EQ(::recv(fd, extra, sizeof extra, MSG_DONTWAIT), -1) << path << ": bytes after the head";
+        EXPECT_EQ(pending, "") << path;
+        sendAll(fd, test::fetchLine("S"));
+        const std::string reply = test::readReply(fd, pending);
+        EXPECT_EQ(test::httpStatus(reply), 200) << path << "\n" << reply.substr(0, 200);
+        ::close(fd);
+    }
+    const std::string post = test::rawExchange(
+        running.port(), "POST /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(test::httpStatus(post), 405);
+    EXPECT_NE(post.find("\r\nAllow: GET\r\n"), std::string::npos) << post;
+    EXPECT_EQ(test::httpBody(post), "only GET is answered\n");
+}
+
 // Requests sent before the previous reply came are answered in their order, on the one connection.
 TEST(KeptConnection, RequestsSentAheadAreAnsweredInOrder)
 {

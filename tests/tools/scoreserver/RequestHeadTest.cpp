@@ -1,6 +1,7 @@
 // Request heads that another HTTP reader (a proxy in front) could read otherwise than the service does are
 // refused with 400 and the connection closed, so that a body never passes for a second request; a head
-// whose lines end in a bare LF is refused as soon as one is seen.
+// whose lines end in a bare LF is refused as soon as one is seen. A target in absolute form is taken when it
+// names the Host.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,22 @@ TEST(RequestHead, AHeadAnotherReaderCouldTakeOtherwiseIsRefusedAndClosed)
         {"HTTP/1.1 without Host", kLine + "Accept: */*\r\n\r\n", 400},
         {"HTTP/1.0 without Host", "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
          200},
+        {"an absolute-form target naming the Host",
+         "GET http://x/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"an absolute-form target with the default port",
+         "GET HTTP://X:80/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"an absolute-form target naming the Host with its port",
+         "GET https://x:8642/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x:8642\r\n\r\n", 200},
+        {"an absolute-form target in HTTP/1.0 without Host",
+         "GET http://x/globalhs.jsp?game=WZLD&mode=S HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200},
+        {"an absolute-form target naming another host",
+         "GET http://y/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"an absolute-form target naming another port",
+         "GET http://x:81/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"an absolute-form target with user information",
+         "GET http://u@x/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"an absolute-form target of another scheme",
+         "GET ftp://x/globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\n\r\n", 400},
     };
     test::TempFolder folder;
     test::RunningService running(test::testConfig(folder));

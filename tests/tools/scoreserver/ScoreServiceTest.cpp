@@ -254,6 +254,34 @@ TEST(ScoreService, FetchesAreAnsweredWhileASubmissionIsBeingStored)
     EXPECT_EQ(test::tableOf(port, "S"), (Rows{{"Ann", 700, 2}}));
 }
 
+// A stop closes idle kept connections, but a client whose request head is still coming, or has not begun,
+// hears 503 rather than a reset, even when it goes on sending its head.
+TEST(ScoreService, AStopAnswersRequestHeadsStillComingWith503)
+{
+    test::TempFolder folder;
+    test::RunningService running(test::testConfig(folder));
+    ASSERT_TRUE(running.started()) << running.error();
+    const std::string request = test::fetchLine("S");
+    const int begun = test::connectFrom(running.port(), "127.0.0.1");
+    const int silent = test::connectFrom(running.port(), "127.0.0.1");
+    ASSERT_GE(begun, 0);
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(::send(begun, request.data(), 10, MSG_NOSIGNAL), 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    running.service().stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::send(begun, request.data() + 10, request.size() - 10, MSG_NOSIGNAL);
+    for (const int fd : {begun, silent}) {
+        std::string pending;
+        const std::string reply = test::readReply(fd, pending, 3000);
+        EXPECT_EQ(test::httpStatus(reply), 503) << (fd == begun ? "begun" : "silent") << "\n" << reply;
+        EXPECT_NE(reply.find("the service is stopping"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << reply;
+        EXPECT_TRUE(test::closedWithin(fd, 3000));
+        ::close(fd);
+    }
+}
+
 TEST(ScoreService, TheLogHasALinePerRequestEachAfterTheUtcTimeAndNoKey)
 {
     test::TempFolder folder;

@@ -135,20 +135,52 @@ TEST(ServiceConfig, HelpAndVersionNeedNothingElse)
     EXPECT_NE(std::string(scoreserver::kUsage).find("--token-retention-days"), std::string::npos);
 }
 
+struct KeyLineCase {
+    const char* name;
+    const char* file;
+};
+
+// What an editor or another system leaves after the key on its line is no part of it.
+TEST(ServiceConfig, TheKeyFileLineIsTakenWithoutTrailingBlanksOrCarriageReturn)
+{
+    const Environment none(nullptr);
+    test::TempFolder folder;
+    const std::string path = folder.file("key");
+    const std::vector<KeyLineCase> cases{
+        {"a plain line", "the key\n"},           {"no line end", "the key"},
+        {"a trailing blank", "the key \n"},     {"a trailing tab and CR LF", "the key\t\r\n"},
+        {"blanks before CR LF", "the key  \r\n"}, {"a CR only", "the key\r"},
+    };
+    for (const KeyLineCase& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        ::chmod(path.c_str(), 0600);
+        ServiceConfig config;
+        std::string error;
+        ASSERT_TRUE(scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", path}, config, error))
+            << c.name << ": " << error;
+        EXPECT_EQ(config.tokenKey, "the key") << c.name;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << " \t\r\nthe key\n";
+    ServiceConfig config;
+    std::string error;
+    EXPECT_FALSE(scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", path}, config, error));
+    EXPECT_NE(error.find("holds no key on its first line"), std::string::npos) << error;
+}
+
 struct KeyModeCase {
     mode_t mode;
     bool warned;
 };
 
-// As ssh warns of a private key others may read: the key is still taken, with a warning that says how to
-// mend the file.
-TEST(ServiceConfig, AKeyFileOthersMayReadIsTakenWithAWarning)
+// As ssh warns of a private key its group or others may read: the key is still taken, with a warning that
+// says how to mend the file.
+TEST(ServiceConfig, AKeyFileItsGroupOrOthersMayReadIsTakenWithAWarning)
 {
     const Environment none(nullptr);
     test::TempFolder folder;
     const std::string path = folder.file("key");
     std::ofstream(path) << "the-key\n";
-    const std::vector<KeyModeCase> cases{{0600, false}, {0400, false}, {0640, false}, {0644, true},
+    const std::vector<KeyModeCase> cases{{0600, false}, {0400, false}, {0640, true}, {0644, true},
                                          {0604, true},  {0620, true},  {0602, true}};
     for (const KeyModeCase& c : cases) {
         ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);

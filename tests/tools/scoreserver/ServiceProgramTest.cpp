@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScoreServiceSupport.h"
 
@@ -131,27 +133,71 @@ TEST(ServiceProgram, TheDescriptorTableHoldsTheConnectionsFromTheStart)
     ::setrlimit(RLIMIT_NOFILE, &original);
 }
 
-// The unit as installed (naming the built program) passes systemd's own check without a remark.
-TEST(ServiceProgram, TheSystemdUnitVerifies)
+std::string sourceFile(const std::string& path)
+{
+    return test::readFile(std::string(OTTUM_TEST_SOURCE_DIR) + "/../../../" + path);
+}
+
+// An operator file as installed: the program's place filled in.
+std::string installed(std::string text, const std::string& program)
+{
+    const std::string placeholder = "@SCORESERVER_PROGRAM@";
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+        text.replace(at, placeholder.size(), program);
+    return text;
+}
+
+struct DropInCase {
+    const char* name;
+    std::string dropIn;
+    bool verifies;
+};
+
+// The unit as installed (naming the built program) passes systemd's own check without a remark, alone and
+// with the shipped drop-in beside it; a drop-in that names a second command without emptying the first is
+// refused, so the check does read the drop-in. The operator's guide gives the drop-in as shipped.
+TEST(ServiceProgram, TheSystemdUnitVerifiesAloneAndWithItsDropIn)
 {
     std::string output;
     if (run("command -v systemd-analyze", output) != 0)
         GTEST_SKIP() << "systemd-analyze is not installed here";
-    test::TempFolder folder;
-    std::string unit = test::readFile(std::string(OTTUM_TEST_SOURCE_DIR) +
-                                "/../../../tools/scoreserver/operator/scoreserver.service.in");
+    const std::string program = binFolder() + "/scoreserver";
+    const std::string unit = installed(sourceFile("tools/scoreserver/operator/scoreserver.service.in"), program);
+    const std::string dropIn = sourceFile("tools/scoreserver/operator/behind-a-proxy.conf.in");
     ASSERT_FALSE(unit.empty());
-    const std::string placeholder = "@SCORESERVER_PROGRAM@";
-    const size_t at = unit.find(placeholder);
-    ASSERT_NE(at, std::string::npos);
-    unit.replace(at, placeholder.size(), binFolder() + "/scoreserver");
+    ASSERT_FALSE(dropIn.empty());
     for (const char* wanted : {"DynamicUser=yes", "StateDirectory=scoreserver", "ProtectSystem=strict",
                                "LoadCredential=token-key:", "Restart=on-failure", "--token-key-file %d/token-key"})
         EXPECT_NE(unit.find(wanted), std::string::npos) << wanted;
-    const std::string path = folder.file("scoreserver.service");
-    std::ofstream(path) << unit;
-    EXPECT_EQ(run("systemd-analyze verify " + path, output), 0) << output;
-    EXPECT_EQ(output, "");
+    std::string twoCommands = dropIn;
+    twoCommands.erase(twoCommands.find("ExecStart=\n"), 11);
+    const std::vector<DropInCase> cases{
+        {"the unit alone", "", true},
+        {"with the shipped drop-in", installed(dropIn, program), true},
+        {"with a drop-in naming a second command", installed(twoCommands, program), false},
+    };
+    for (const DropInCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scoreserver.service");
+        std::ofstream(path) << unit;
+        if (!c.dropIn.empty()) {
+            std::filesystem::create_directory(folder.file("scoreserver.service.d"));
+            std::ofstream(folder.file("scoreserver.service.d/behind-a-proxy.conf")) << c.dropIn;
+        }
+        EXPECT_EQ(run("systemd-analyze verify " + path, output) == 0, c.verifies) << c.name << ": " << output;
+        if (c.verifies) {
+            EXPECT_EQ(output, "") << c.name;
+        } else {
+            EXPECT_NE(output.find("more than one ExecStart="), std::string::npos) << c.name << ": " << output;
+        }
+    }
+    const std::string guide = sourceFile("docs/score-service.md");
+    std::istringstream lines(installed(dropIn, "/usr/libexec/ottumdash/scoreserver"));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#') {
+            EXPECT_NE(guide.find(line + "\n"), std::string::npos) << "the guide lacks the drop-in's line " << line;
+        }
+    }
 }
 
 } // namespace
