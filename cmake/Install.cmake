@@ -32,6 +32,8 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/OttumDash.tva DESTINATION ${OTTUM_DATA_FOL
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/splash DESTINATION ${OTTUM_DATA_FOLDER})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/licenses/NOTICE.txt
     ${CMAKE_SOURCE_DIR}/data/licenses/DejaVu-fonts.txt DESTINATION ${OTTUM_DOC_FOLDER})
+# The README's links lead to these pages beside it.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${OTTUM_DOC_FOLDER} FILES_MATCHING PATTERN "*.md")
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ottumdash.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The metainfo names this build's version as its release.
