@@ -4,8 +4,9 @@
 Each case of the list (scripts/mutations.txt) names one source file, a text that occurs in it exactly once,
 the text to put in its place, and the test program that should notice. For each case the script makes the
 change, rebuilds that one program in the test tree (build/test, configured by ./test.sh -N), runs it whole,
-and puts the file back as it was. A failing run means the change was caught; a passing one, that it survived.
-A case whose text does not occur exactly once is refused and nothing is changed.
+and puts the file back as it was. A failing run means the change was caught, and where the case names the
+rule's own test, that test must be among the failures ("elsewhere" when only others failed); a passing run
+means it survived. A case whose text does not occur exactly once is refused and nothing is changed.
 
 Run by hand from anywhere in the worktree, not in CI:
     scripts/mutate.py                    every case of the list
@@ -24,6 +25,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FIELDS = ("program", "file", "from", "to", "rule")
+OPTIONAL = ("test",)
 
 
 def unescape(text):
@@ -52,8 +54,8 @@ def read_cases(path):
             continue
         key, sep, value = line.partition(":")
         key = key.strip()
-        if current is None or not sep or key not in FIELDS:
-            sys.exit(f"{path}:{number}: expected [name] or one of {', '.join(FIELDS)}")
+        if current is None or not sep or key not in FIELDS + OPTIONAL:
+            sys.exit(f"{path}:{number}: expected [name] or one of {', '.join(FIELDS + OPTIONAL)}")
         current[key] = unescape(value[1:] if value.startswith(" ") else value)
     for case in cases:
         missing = [key for key in FIELDS if key not in case]
@@ -104,6 +106,16 @@ def failed_tests(log_path):
         elif "ERROR: AddressSanitizer" in line or "runtime error:" in line:
             names.append("(sanitizer: " + line.strip()[:80] + ")")
     return names
+
+
+def judge(own_test, failures, log_path):
+    """Caught when the program fails, and by the rule's own test when the case names it."""
+    if not own_test:
+        return "caught", ", ".join(failures[:4]) or str(log_path)
+    others = [name for name in failures if name != own_test]
+    if own_test not in failures:
+        return "elsewhere", f"{own_test} passed; failed: " + (", ".join(others[:4]) or str(log_path))
+    return "caught", own_test + (f" and {len(others)} more" if others else "")
 
 
 def main():
@@ -160,6 +172,7 @@ def main():
         count = original.count(case["from"])
         if count != 1:
             results.append((name, "refused", f"the text occurs {count} times in {case['file']}"))
+            print(f"refused   {name}: {results[-1][2]}", flush=True)
             continue
         log_path = logs / f"{name}.log"
         started = time.monotonic()
@@ -173,7 +186,7 @@ def main():
                 elif run(build_dir, program, log, args.timeout):
                     outcome, detail = "SURVIVED", str(log_path)
                 else:
-                    outcome, detail = "caught", ", ".join(failed_tests(log_path)[:4]) or str(log_path)
+                    outcome, detail = judge(case.get("test"), failed_tests(log_path), log_path)
         except KeyboardInterrupt:
             outcome, detail = "interrupted", ""
         finally:

@@ -368,10 +368,13 @@ TEST_F(PlayFlow, ContinuingAfterGameOverCostsFiveThousandPointsAndNeverGoesBelow
         player->loseLife();
         kit.controller().onCommand("killHero");
         ASSERT_GT(kit.runUntil([&] { return isIn("GameOverState"); }, 2.0f), 0.0f);
+        const int results = kit.game.results;
         kit.controller().onCommand("gameContinue");
         EXPECT_STREQ(kit.stateName(), "HeroSpawnWaitState");
         EXPECT_EQ(player->getScore(), c.continued);
+        EXPECT_EQ(player->getLevelScore(), 0) << "the points kept do not count for the level's medal";
         EXPECT_EQ(player->getLives(), 3);
+        EXPECT_EQ(kit.game.results, results + 1);
         ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
     }
 }
