@@ -38,7 +38,8 @@ public:
     {
         EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= getWidth() && rect.bottom <= m_height)
             << "locked " << rect.left << "," << rect.top << " to " << rect.right << "," << rect.bottom;
-        return m_lock = LockInfo{rect.width(), rect.height(), getWidth(), pixels() + rect.top * getWidth() + rect.left};
+        uint32_t* first = pixels() + rect.top * getWidth() + rect.left;
+        return m_lock = LockInfo{rect.width(), rect.height(), getWidth(), first};
     }
     LockInfo lock() override { return lockRect(Rect(0, 0, getWidth(), m_height)); }
     // Row m_height is the spare one.
@@ -120,23 +121,24 @@ TEST(Blitter, APictureCrossingTheTargetsEdgesUnderAWiderClipStopsAtThem)
     const TintParams add = TintParams::fromColor(Color(0, 0, 0), 1.0f);
     const TintParams multiply = TintParams::fromColor(Color(1, 1, 1), 1.0f);
     const Rect whole(0, 0, 5, 4);
+    Surface* const source = picture.get();
     const struct {
         const char* what;
         std::function<void(Surface*)> blit;
         Rect drawn;
     } cases[] = {
         {"whole pixels, blended",
-         [&](Surface* t) { blitAlphaBlend(t, kWide, picture.get(), whole, 5, 3, 1, 1, 0, 0, {200}, nullptr); },
+         [&](Surface* t) { blitAlphaBlend(t, kWide, source, whole, 5, 3, 1, 1, 0, 0, {200}, nullptr); },
          Rect(5, 3, 8, 6)},
         // The last row is the carry row, written by the opaque mode.
         {"a half pixel, opaque",
-         [&](Surface* t) { blitOpaque(t, kWide, picture.get(), whole, 5.5f, 3, 1, 1, 0, 15, {}, nullptr); },
+         [&](Surface* t) { blitOpaque(t, kWide, source, whole, 5.5f, 3, 1, 1, 0, 15, {}, nullptr); },
          Rect(5, 3, 8, 6)},
         {"scaled, nearest, additive",
-         [&](Surface* t) { blitAdditive(t, kWide, picture.get(), whole, 4, 2, 2, 2, 0, 0, add, nullptr); },
+         [&](Surface* t) { blitAdditive(t, kWide, source, whole, 4, 2, 2, 2, 0, 0, add, nullptr); },
          Rect(4, 2, 8, 6)},
         {"scaled, filtered, multiplied",
-         [&](Surface* t) { blitMultiply(t, kWide, picture.get(), whole, 4, 2, 2, 2, 0, 15, multiply, nullptr); },
+         [&](Surface* t) { blitMultiply(t, kWide, source, whole, 4, 2, 2, 2, 0, 15, multiply, nullptr); },
          Rect(4, 2, 8, 6)},
     };
     for (const auto& c : cases) {
@@ -145,7 +147,8 @@ TEST(Blitter, APictureCrossingTheTargetsEdgesUnderAWiderClipStopsAtThem)
         c.blit(target.get());
         for (int32_t y = 0; y <= 6; ++y)
             for (int32_t x = 0; x < 8; ++x) {
-                const bool inside = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+                const Rect& d = c.drawn;
+                const bool inside = x >= d.left && x < d.right && y >= d.top && y < d.bottom;
                 ASSERT_EQ(inside, target->at(x, y) != kBackground) << "pixel " << x << "," << y;
             }
     }

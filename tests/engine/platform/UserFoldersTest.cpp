@@ -222,8 +222,9 @@ TEST(UserFolders, RootsStickyTmpIsTheOnlyFolderOthersCanWriteThatAPathMayCross)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     fs::remove_all(mine);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a path through /tmp was refused; 2: a sticky folder of the user's own "
-                                         "that all can write was taken; 10 and up: the child could not set up";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a path through /tmp was refused; 2: a sticky folder of the user's own that all can write was "
+           "taken; 10 and up: the child could not set up";
 }
 
 } // namespace

@@ -60,7 +60,8 @@ T* add(PlayKit& kit, T* object)
 void giveSplats(PlayKit& kit)
 {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("ottum_play_splats_" + test + ".xml");
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("ottum_play_splats_" + test + ".xml");
     std::ofstream(file) << "<screenLayout/>";
     kit.app.setUseDiskFiles(true);
     kit.controller().createHud(file.string());
@@ -518,7 +519,8 @@ TEST(PlayScoring, EachEventPaysItsPointsWhereTheyCountAndShowsThem)
     } cases[] = {
         { "the first zap", [&] { play.onMonsterZapped(zoog.get()); }, 250, false, 0, { "250" } },
         { "the second zap, doubled", [&] { play.onMonsterZapped(zoog.get()); }, 500, false, 0, { "500" } },
-        { "the third zap, doubled again", [&] { play.onMonsterZapped(zoog.get()); }, 1000, false, 0, { "1000" } },
+        { "the third zap, doubled again", [&] { play.onMonsterZapped(zoog.get()); }, 1000, false, 0,
+            { "1000" } },
         { "a bombed monster", [&] { play.onMonsterBombed(zoog.get()); }, 500, false, 0, { "500" } },
         { "a chain counter's bonus", [&] { play.awardChainBonusAtCell(kit.cellOf('.')); }, 500, true, 500,
             { "CHAIN BONUS!\\n500" } },
