@@ -100,7 +100,8 @@ def failed_tests(log_path):
     names = []
     for line in log_path.read_text(encoding="utf-8", errors="replace").splitlines():
         if line.startswith("[  FAILED  ]"):
-            name = line[len("[  FAILED  ]"):].split()[0].rstrip(",") if line[len("[  FAILED  ]"):].split() else ""
+            words = line[len("[  FAILED  ]"):].split()
+            name = words[0].rstrip(",") if words else ""
             if name and not name[0].isdigit() and name not in names:
                 names.append(name)
         elif "ERROR: AddressSanitizer" in line or "runtime error:" in line:
@@ -114,7 +115,7 @@ def judge(own_test, failures, log_path):
         return "caught", ", ".join(failures[:4]) or str(log_path)
     others = [name for name in failures if name != own_test]
     if own_test not in failures:
-        return "elsewhere", f"{own_test} passed; failed: " + (", ".join(others[:4]) or str(log_path))
+        return "elsewhere", f"not {own_test} but " + (", ".join(others[:4]) or str(log_path))
     return "caught", own_test + (f" and {len(others)} more" if others else "")
 
 
