@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "GraphicsTestSupport.h"
@@ -18,6 +20,34 @@ namespace {
 
 const Rect kWide(0, 0, 64, 64);
 constexpr uint32_t kBackground = 0x80204060u;
+
+// A surface that locks exactly the rectangle it is asked for, as its contract lets it, over pixels one row
+// taller than the surface: a blit reaching past the right edge writes into the next row, and past the last
+// row into the spare one.
+class ExactLockSurface : public MemoryBitmap {
+public:
+    ExactLockSurface(int32_t width, int32_t height, uint32_t value)
+        : m_height(height)
+    {
+        allocate(width, height + 1);
+        std::fill(pixels(), pixels() + width * (height + 1), value);
+    }
+
+    int32_t getHeight() override { return m_height; }
+    LockInfo lockRect(const Rect& rect) override
+    {
+        EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= getWidth() && rect.bottom <= m_height)
+            << "locked " << rect.left << "," << rect.top << " to " << rect.right << "," << rect.bottom;
+        uint32_t* first = pixels() + rect.top * getWidth() + rect.left;
+        return m_lock = LockInfo{rect.width(), rect.height(), getWidth(), first};
+    }
+    LockInfo lock() override { return lockRect(Rect(0, 0, getWidth(), m_height)); }
+    // Row m_height is the spare one.
+    uint32_t at(int32_t x, int32_t y) { return pixels()[y * getWidth() + x]; }
+
+private:
+    int32_t m_height;
+};
 
 } // namespace
 
@@ -81,6 +111,47 @@ TEST(Blitter, ClippedPictureMatchesTheUnclippedOne)
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 40; ++x)
             ASSERT_EQ(x < 15 ? pixelAt(*whole, x, y) : kBackground, pixelAt(*cut, x, y));
+}
+
+// A clip wider and taller than the target bounds nothing: the target does. Pictures that cross its right
+// and bottom edges, in each one-to-one and scaled variant, draw up to the edges and not a pixel past them.
+TEST(Blitter, APictureCrossingTheTargetsEdgesUnderAWiderClipStopsAtThem)
+{
+    auto picture = makeBitmap(5, 4, patternPixel);
+    const TintParams add = TintParams::fromColor(Color(0, 0, 0), 1.0f);
+    const TintParams multiply = TintParams::fromColor(Color(1, 1, 1), 1.0f);
+    const Rect whole(0, 0, 5, 4);
+    Surface* const source = picture.get();
+    const struct {
+        const char* what;
+        std::function<void(Surface*)> blit;
+        Rect drawn;
+    } cases[] = {
+        {"whole pixels, blended",
+         [&](Surface* t) { blitAlphaBlend(t, kWide, source, whole, 5, 3, 1, 1, 0, 0, {200}, nullptr); },
+         Rect(5, 3, 8, 6)},
+        // The last row is the carry row, written by the opaque mode.
+        {"a half pixel, opaque",
+         [&](Surface* t) { blitOpaque(t, kWide, source, whole, 5.5f, 3, 1, 1, 0, 15, {}, nullptr); },
+         Rect(5, 3, 8, 6)},
+        {"scaled, nearest, additive",
+         [&](Surface* t) { blitAdditive(t, kWide, source, whole, 4, 2, 2, 2, 0, 0, add, nullptr); },
+         Rect(4, 2, 8, 6)},
+        {"scaled, filtered, multiplied",
+         [&](Surface* t) { blitMultiply(t, kWide, source, whole, 4, 2, 2, 2, 0, 15, multiply, nullptr); },
+         Rect(4, 2, 8, 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ExactLockSurface> target(new ExactLockSurface(8, 6, kBackground));
+        c.blit(target.get());
+        for (int32_t y = 0; y <= 6; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                const Rect& d = c.drawn;
+                const bool inside = x >= d.left && x < d.right && y >= d.top && y < d.bottom;
+                ASSERT_EQ(inside, target->at(x, y) != kBackground) << "pixel " << x << "," << y;
+            }
+    }
 }
 
 TEST(Blitter, SourceRectangleOutsideTheBitmapReadsNothingOutside)

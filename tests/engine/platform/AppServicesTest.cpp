@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/LogText.h"
 #include "engine/core/StringUtils.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/os/DialogService.h"
@@ -57,6 +60,24 @@ TEST(AppLog, CutsLinesAt1023Characters)
     ASSERT_EQ(app.logLines.size(), 2u);
     EXPECT_EQ(app.logLines[0], std::string(1023, 'x'));
     EXPECT_EQ(app.logLines[1], std::string(1023, 'x'));
+}
+
+void formatInto(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    engine::formatLogMessage(buffer, size, format, args);
+    va_end(args);
+}
+
+// The line feed of a cut message takes the last character's place, before the terminator, inside the buffer.
+TEST(AppLog, ACutMessageEndsInItsLineFeedAndTerminatorInsideItsBuffer)
+{
+    char buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    formatInto(buffer, 12, "%s\n", "abcdefghijklmnop");
+    EXPECT_EQ(std::string(buffer, 12), std::string("abcdefghij\n") + '\0');
+    EXPECT_EQ(std::string(buffer + 12, 4), "####") << "nothing is written past the buffer";
 }
 
 TEST(AppLog, ACutMessageKeepsItsLineFeed)

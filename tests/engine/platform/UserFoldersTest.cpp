@@ -196,4 +196,35 @@ TEST(UserFolders, AFolderThatAnotherUserOwnsOrCanWriteIsNeverTaken)
     EXPECT_EQ(os::checkFolders((base / "missing" / "below").string()), 0) << "nothing there yet is safe to make";
 }
 
+// The one folder that others may write and still be passed through is root's sticky one, as /tmp: seen by a
+// user other than root, for whom a sticky folder of their own that all can write is refused.
+TEST(UserFolders, RootsStickyTmpIsTheOnlyFolderOthersCanWriteThatAPathMayCross)
+{
+    struct stat tmp {};
+    ASSERT_EQ(::stat("/tmp", &tmp), 0);
+    if (tmp.st_uid != 0 || (tmp.st_mode & 07777) != 01777)
+        GTEST_SKIP() << "/tmp is not root's sticky folder that all can write";
+    const fs::path mine = "/tmp/ottum-sticky-" + std::to_string(getpid());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(kUnknownUser) != 0 || ::setuid(kUnknownUser) != 0))
+            ::_exit(10);
+        const std::string below = (mine / "Vantaro" / "OttumDash!").string();
+        if (::mkdir(mine.c_str(), 0700) != 0)
+            ::_exit(11);
+        if (os::checkFolders(below) != 0 || os::makeFolders(below) != 0)
+            ::_exit(1);
+        if (::chmod(mine.c_str(), 01777) != 0)
+            ::_exit(12);
+        ::_exit(os::checkFolders(below) == EPERM && os::makeFolders(below) == EPERM ? 0 : 2);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::remove_all(mine);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a path through /tmp was refused; 2: a sticky folder of the user's own that all can write was "
+           "taken; 10 and up: the child could not set up";
+}
+
 } // namespace

@@ -860,10 +860,11 @@ TEST_F(EditorTest, NewThenSaveAsksForANameAndNeverWritesOverTheLevelSavedBefore)
     ParamDialog* dialog = editor->getDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getEditText(), "") << "the old name is not offered";
-    // OK without a name is refused in the dialog; Cancel saves nothing.
+    // OK without a name is refused in the dialog, which stays open saying why; Cancel saves nothing.
     dialog->ok();
-    EXPECT_TRUE(editor->isDialogOpen());
-    EXPECT_NE(dialog->getMessage(), "");
+    ASSERT_EQ(editor->getDialog(), dialog) << "the dialog that refused the empty name stays open";
+    EXPECT_NE(editor->getDialog()->getMessage().find("file name"), std::string::npos)
+        << editor->getDialog()->getMessage();
     dialog->cancel();
     EXPECT_EQ(readFile(folder / "first.xml"), before);
     EXPECT_EQ(game::EditorFiles::savedLevels(), (std::vector<std::string> { "first" }));

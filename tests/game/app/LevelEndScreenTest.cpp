@@ -183,6 +183,7 @@ TEST_F(LevelEndScreenTest, TotalCountsUpByTheChainBonusInShrinkingSteps)
         { 17, 100, runs({ { 600, 2 }, { 50, 8 }, { 10, 10 } }) },
         { 53, 50, runs({ { 600, 3 }, { 100, 4 }, { 50, 7 }, { 10, 10 } }) },
         { 3, 7, runs({ { 10, 2 }, { 1, 1 } }) }, // 21 points: the last step stops at the target
+        { 1, 200, runs({ { 50, 2 }, { 10, 10 } }) }, // a chain of one is a chain: its follower is paid
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chain);

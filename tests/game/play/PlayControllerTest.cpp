@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/ui/Image.h"
+#include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
+#include "game/creatures/GenericZoog.h"
 #include "game/creatures/HeroStates.h"
 #include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
@@ -52,6 +54,45 @@ T* add(PlayKit& kit, T* object)
     Ref<T> keep = object;
     kit.controller().addObject(object);
     return object;
+}
+
+// Gives the controller its HUD and splat layer, with the play's splats each showing its text.
+void giveSplats(PlayKit& kit)
+{
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("ottum_play_splats_" + test + ".xml");
+    std::ofstream(file) << "<screenLayout/>";
+    kit.app.setUseDiskFiles(true);
+    kit.controller().createHud(file.string());
+    std::filesystem::remove(file);
+    engine::SplatFactory* splats = kit.controller().getSplats();
+    ASSERT_NE(splats, nullptr);
+    engine::SplatDef shown;
+    shown.fontPath = "res/fonts/splat.xml";
+    shown.lifetime = { 5.0f, 5.0f };
+    for (const char* name : { "scoreSplat", "zoogZapSplat", "comboText" })
+        splats->addDefinition(name, shown);
+    shown.fontPath.clear();
+    splats->addDefinition("comboBg", shown);
+}
+
+// The texts of the splats made since the last call, in the order they were made.
+std::vector<std::string> newSplatTexts(game::PlayController& play)
+{
+    engine::SplatFactory* splats = play.getSplats();
+    engine::FrameEvent frame;
+    splats->update(frame);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < splats->getChildCount(); ++i) {
+        auto* splat = dynamic_cast<engine::Container*>(splats->getChild(i));
+        auto* text = splat && splat->getChildCount() > 0 ? dynamic_cast<engine::TextItem*>(splat->getChild(0))
+                                                          : nullptr;
+        if (text)
+            texts.push_back(text->getText());
+    }
+    splats->removeAllChildren();
+    return texts;
 }
 
 TEST(PlayCollisions, OneScriptedFrameInItsFixedOrder)
@@ -554,11 +595,55 @@ TEST(PlayHome, RunsOfTheHomeColourAreFreedAndScoredRunByRun)
         chain.push_back(member);
     }
     auto* home = add(kit, new StandInHome(&play, kit.log, "home", Vec2 { 0, 0 }));
+    giveSplats(kit);
     play.onHeroAtHome(home);
     EXPECT_EQ(*kit.log, (std::vector<std::string> { "c0:free 0/2", "c1:free 1/2", "c3:free 0/1" }));
     EXPECT_EQ(play.getPlayerState()->getLevelScore(), 2 * 200 + 100);
+    // A run of two is a combo; a run of one is not.
+    EXPECT_EQ(newSplatTexts(play), (std::vector<std::string> { "200", "200", "Combo\\n2X", "100" }));
     EXPECT_EQ(play.getPlayerState()->getBestChain(), 2);
     hero->detachChain();
+}
+
+// What each scoring event pays: to the score always, to the level's score (the medal's) only where it counts,
+// to the HUD at once or when its splat has flown, and the splat that shows it. The zap doubles the hero's
+// next zap.
+TEST(PlayScoring, EachEventPaysItsPointsWhereTheyCountAndShowsThem)
+{
+    PlayKit kit(kOpenRoom);
+    standingHero(kit);
+    game::PlayController& play = kit.controller();
+    giveSplats(kit);
+    Ref<game::GenericZoog> zoog = new game::GenericZoog(&play);
+    const Vec2 at = kit.centreOf('.');
+    const struct {
+        const char* what;
+        std::function<void()> event;
+        int32_t points;
+        bool forLevel;
+        int32_t hudAtOnce;
+        std::vector<std::string> splats;
+    } cases[] = {
+        { "the first zap", [&] { play.onMonsterZapped(zoog.get()); }, 250, false, 0, { "250" } },
+        { "the second zap, doubled", [&] { play.onMonsterZapped(zoog.get()); }, 500, false, 0, { "500" } },
+        { "the third zap, doubled again", [&] { play.onMonsterZapped(zoog.get()); }, 1000, false, 0,
+            { "1000" } },
+        { "a bombed monster", [&] { play.onMonsterBombed(zoog.get()); }, 500, false, 0, { "500" } },
+        { "a chain counter's bonus", [&] { play.awardChainBonusAtCell(kit.cellOf('.')); }, 500, true, 500,
+            { "CHAIN BONUS!\\n500" } },
+        { "a jewel", [&] { play.onJewelPickup(75, at); }, 75, false, 0, { "75" } },
+    };
+    game::PlayerState& player = *play.getPlayerState();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t score = player.getScore(), levelScore = player.getLevelScore();
+        const int32_t hud = play.getHud()->getTargetScore();
+        c.event();
+        EXPECT_EQ(player.getScore(), score + c.points);
+        EXPECT_EQ(player.getLevelScore(), levelScore + (c.forLevel ? c.points : 0));
+        EXPECT_EQ(play.getHud()->getTargetScore(), hud + c.hudAtOnce);
+        EXPECT_EQ(newSplatTexts(play), c.splats);
+    }
 }
 
 // A monster whose state does not let it catch (a tunnel monster under ground, say) meets followers harmlessly.

@@ -10,6 +10,7 @@
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
+#include "engine/ui/TextItem.h"
 #include "game/creatures/HeroStates.h"
 #include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
@@ -67,11 +68,25 @@ TEST_F(PlayFlow, NormalLevelRunsToAllClearAndTellsTheGameOnce)
     EXPECT_GE(kit.runUntil([&] { return isIn("CountdownState"); }, 5.0f), 2.3f);
     ASSERT_NE(kit.controller().getHero(), nullptr);
     EXPECT_TRUE(kit.controller().getHero()->isSpawned());
-    EXPECT_EQ(kit.controller().startBoard().getCentreText()->getText(), "READY");
-    kit.run(0.6f);
-    EXPECT_EQ(kit.controller().startBoard().getCentreText()->getText(), "SET");
-    kit.run(0.5f);
-    EXPECT_EQ(kit.controller().startBoard().getCentreText()->getText(), "GO!");
+    engine::TextItem* centre = kit.controller().startBoard().getCentreText();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->getText(), "READY");
+    // Red "READY" for the first half second, yellow "SET" from one second left, green "GO!" from half a
+    // second left: sampled every 0.05 s, just either side of each change.
+    engine::FrameEvent frame;
+    frame.elapsed = 0.05f;
+    for (int32_t step = 1; step < 30; ++step) {
+        kit.frameOnce(frame);
+        if (step == 10 || step == 20)
+            continue;
+        SCOPED_TRACE(step * 0.05f);
+        const bool ready = step < 10, set = !ready && step < 20;
+        ASSERT_STREQ(kit.stateName(), "CountdownState");
+        EXPECT_EQ(centre->getText(), ready ? "READY" : set ? "SET" : "GO!");
+        EXPECT_EQ(centre->getColor().r, ready || set ? 1.0f : 0.0f);
+        EXPECT_EQ(centre->getColor().g, ready ? 0.0f : 1.0f);
+        EXPECT_EQ(centre->getColor().b, 0.0f);
+    }
     EXPECT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 2.0f), 0.0f);
     EXPECT_EQ(kit.game.count("levelClearPreNotify"), 1);
     EXPECT_EQ(kit.game.results, 1);
@@ -392,20 +407,34 @@ TEST_F(PlayFlow, ThreeLostLivesEndInGameOver)
     EXPECT_EQ(kit.game.count("gameOver"), 1);
 }
 
-TEST_F(PlayFlow, ContinuingAfterGameOverCostsFiveThousandPoints)
+// A continue costs 5,000 points, and a score below that starts again from nothing, never below it.
+TEST_F(PlayFlow, ContinuingAfterGameOverCostsFiveThousandPointsAndNeverGoesBelowNone)
 {
     holdLevelOpen();
     kit.controller().startLevel();
     ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
-    kit.controller().getPlayerState()->addScore(12000, true);
-    kit.controller().getPlayerState()->loseLife();
-    kit.controller().getPlayerState()->loseLife();
-    kit.controller().onCommand("killHero");
-    ASSERT_GT(kit.runUntil([&] { return isIn("GameOverState"); }, 2.0f), 0.0f);
-    kit.controller().onCommand("gameContinue");
-    EXPECT_STREQ(kit.stateName(), "HeroSpawnWaitState");
-    EXPECT_EQ(kit.controller().getPlayerState()->getScore(), 7000);
-    EXPECT_EQ(kit.controller().getPlayerState()->getLives(), 3);
+    const struct {
+        int32_t score;
+        int32_t continued;
+    } cases[] = { { 12000, 7000 }, { 5001, 1 }, { 3000, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        game::PlayerState* player = kit.controller().getPlayerState();
+        player->reset();
+        player->addScore(c.score, true);
+        player->loseLife();
+        player->loseLife();
+        kit.controller().onCommand("killHero");
+        ASSERT_GT(kit.runUntil([&] { return isIn("GameOverState"); }, 2.0f), 0.0f);
+        const int results = kit.game.results;
+        kit.controller().onCommand("gameContinue");
+        EXPECT_STREQ(kit.stateName(), "HeroSpawnWaitState");
+        EXPECT_EQ(player->getScore(), c.continued);
+        EXPECT_EQ(player->getLevelScore(), 0) << "the points kept do not count for the level's medal";
+        EXPECT_EQ(player->getLives(), 3);
+        EXPECT_EQ(kit.game.results, results + 1);
+        ASSERT_GT(kit.runUntil([&] { return isIn("PlayingState"); }, 10.0f), 0.0f);
+    }
 }
 
 TEST_F(PlayFlow, PauseKeysAreRefusedOnceTheLevelEnds)

@@ -228,6 +228,16 @@ TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAn
                 EXPECT_EQ(o.back(), "PlayerSpawner@0,9");
             },
             104 },
+        { "a player spawner and then five pickups on its cell",
+            level(R"(<playerSpawner cellLoc="5,5"/>)"
+                + repeat(5, [](int32_t) { return std::string(R"(<freezePickup cellLoc="5,5"/>)"); })),
+            "objects past 4 on one cell skipped (1, first: freezePickup at (5,5))",
+            // The hero's start takes none of the cell's four places.
+            [](Level&, const Objects& o) {
+                EXPECT_EQ(o, (Objects { "PlayerSpawner@5,5", "FreezePickup@5,5", "FreezePickup@5,5",
+                                 "FreezePickup@5,5", "FreezePickup@5,5" }));
+            },
+            5 },
         { "deco positions of NaN and 1e30",
             level("", "", R"(<deco pos="nan,4"/><deco pos="1e30,5"/><deco pos="-600,900"/>)"),
             "deco position off the screen read as (0,0) (2, first: nan,4)",
