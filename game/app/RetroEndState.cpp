@@ -39,7 +39,6 @@ void RetroEndState::onCommand(const std::string& text)
 {
     if (text != "retroEndDone")
         return;
-    PopupState::setRunEnding(m_game->getPostOnlinePrompt(), m_game->getString("runEndRetro"));
     m_game->switchState(new PopupState(m_game, m_game->getPostOnlinePrompt(), this));
 }
 

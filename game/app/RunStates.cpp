@@ -377,7 +377,6 @@ void GamePlayState::onGameOver()
 {
     PlayController* controller = m_game->getPlayController();
     const int32_t score = controller ? controller->getPlayerState()->getScore() : 0;
-    PopupState::setRunEnding(m_game->getPostOnlinePrompt(), m_game->getString("runEndLost"));
     if (m_game->getMode() == 0 && controller && score >= kContinueScore) {
         popup(m_game->betweenLevels().getContinuePrompt());
         return;
