@@ -40,7 +40,7 @@ public:
         heroNotice->registerComponent(portraits.get(), "heroPortraitGrp");
         portrait->allocate(128, 150);
         heading = new engine::TextItem;
-        heading->setText("?");
+        heading->setText("The layout's heading");
         postOnline->addChild(heading.get());
         postOnline->registerComponent(heading.get(), "heading");
     }
@@ -184,7 +184,7 @@ TEST_F(LevelEndStateTest, LeavingTheScreenLeadsToTheNextLevelOrTheEndOfTheRun)
         EXPECT_EQ(game.events, std::vector<std::string> { c.expected });
     }
     // One prompt for every end of a run: its heading is the layout's own.
-    EXPECT_EQ(game.heading->getText(), "?");
+    EXPECT_EQ(game.heading->getText(), "The layout's heading");
 }
 
 TEST_F(LevelEndStateTest, AHeroUnlockShowsTheNoticeWithPortraitAndTheReEntryGoesOnWithoutTheScreen)
