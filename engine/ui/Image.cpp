@@ -15,12 +15,6 @@ Image::Image(Bitmap* bitmap)
 
 Image::~Image() = default;
 
-void Image::setBitmap(Bitmap* bitmap)
-{
-    m_bitmap = bitmap;
-    addFlags(BoundsDirty);
-}
-
 void Image::draw(RenderContext& context)
 {
     if (!isVisible() || !m_bitmap)

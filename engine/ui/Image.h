@@ -17,7 +17,6 @@ public:
     void recalcBounds() override;
 
     Bitmap* getBitmap() const { return m_bitmap.get(); }
-    void setBitmap(Bitmap* bitmap);
     int32_t getBitmapHeight() const { return m_bitmap ? m_bitmap->getHeight() : 0; }
     void setUseSourceRect(bool use) { m_useSourceRect = use; }
     void setSourceRect(const Rect& rect) { m_sourceRect = rect; }

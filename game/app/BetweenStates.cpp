@@ -11,7 +11,6 @@
 #include "game/app/Game.h"
 #include "game/app/LevelEndBonusScreen.h"
 #include "game/app/LevelEndNormalScreen.h"
-#include "game/app/PopupState.h"
 #include "game/play/PlayController.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
@@ -87,7 +86,6 @@ void LevelEndState::goOn()
         m_flow.endRetroRun();
         return;
     }
-    PopupState::setRunEnding(m_flow.getPostOnlinePrompt(), m_flow.getString("runEndWon"));
     m_flow.openPopup(m_flow.getPostOnlinePrompt(), this);
 }
 

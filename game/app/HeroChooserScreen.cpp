@@ -46,13 +46,9 @@ void HeroChooserScreen::init()
             m_typer->setFont(base->getFont("dialogFont"));
         m_typer->setTypingParams(375.0f, 800.0f, 0.0f);
         m_typer->setTextOffset(0.0f, 15.0f);
+        m_typer->setText(m_descText->getText());
         m_typer->setPosition(m_descText->getPosition());
         addChild(m_typer.get());
-    }
-    // Each visit opens on the first description, not on the hero the pointer was over when it left.
-    if (m_typer && m_descText) {
-        m_typer->setText(m_descText->getText());
-        m_typer->resume();
     }
 
     for (const char* hero : { "Dizzy", "Rizzo", "Bozz" })

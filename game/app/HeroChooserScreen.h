@@ -32,8 +32,8 @@ public:
     ~HeroChooserScreen() override;
 
     virtual bool loadLayoutFile(const std::string& file);
-    // Before every showing: the typer the first time, the first description typed afresh, then which hero
-    // buttons are shown.
+    // Before every showing: the first time, the typer with the first description, not typed yet; every
+    // time, which hero buttons are shown.
     virtual void init();
 
     void onButtonEnter(const std::string& action) override;

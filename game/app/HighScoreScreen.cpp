@@ -1,8 +1,5 @@
 #include "game/app/HighScoreScreen.h"
 
-#include <utility>
-
-#include "engine/ui/TextButton.h"
 #include "engine/ui/TextItem.h"
 #include "game/app/HighScoreStore.h"
 #include "game/world/GameServices.h"
@@ -13,7 +10,6 @@ namespace {
 
 constexpr int32_t kDefaultPointsStep = 500;
 constexpr int32_t kDefaultLevel = 5;
-constexpr float kOtherTabAlpha = 0.45f;
 
 } // namespace
 
@@ -67,35 +63,13 @@ void HighScoreScreen::show(int32_t mode, bool global)
         GameServices* services = GameServices::instance();
         m_title->setText(services ? services->getString(titleKey) : std::string(titleKey));
     }
-    markTabs();
     setList(list);
-}
-
-void HighScoreScreen::markTabs()
-{
-    const std::pair<const char*, bool> tabs[] = {
-        { "highScoreNormalButton", m_mode != 1 },
-        { "highScoreRetroButton", m_mode == 1 },
-        { "highScoreLocalButton", !m_global },
-        { "highScoreGlobalButton", m_global },
-    };
-    for (const auto& [name, chosen] : tabs) {
-        auto* tab = dynamic_cast<engine::TextButton*>(getComponent(name));
-        if (!tab)
-            continue;
-        tab->setAlpha(chosen ? 1.0f : kOtherTabAlpha);
-        if (engine::TextItem* label = tab->getLabel())
-            label->setStyle(chosen ? label->getStyle() | engine::TextItem::Underline
-                                   : label->getStyle() & ~engine::TextItem::Underline);
-    }
 }
 
 void HighScoreScreen::fillWithDefaults(HighScoreList& list, const std::string& name)
 {
     for (int32_t i = 1; i <= kDefaultRows; ++i)
         list.addEntry(new HighScoreEntry(name, i * kDefaultPointsStep, kDefaultLevel));
-    // The default rows are nobody's run: only a score just entered is highlighted.
-    list.clearHighlight();
 }
 
 void HighScoreScreen::fillDefaults()

@@ -50,8 +50,6 @@ public:
 private:
     std::optional<std::string> activeUserName() const;
     void fillWithDefaults(HighScoreList& list, const std::string& name);
-    // The tabs of the table shown are underlined and the others dimmed.
-    void markTabs();
 
     engine::Ref<HighScoreList> m_normalLocal;
     engine::Ref<HighScoreList> m_retroLocal;

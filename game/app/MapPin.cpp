@@ -19,9 +19,6 @@ namespace game {
 namespace {
 
 constexpr const char* kLabelFont = "res/fonts/ArialNarrow14.xml";
-constexpr int32_t kCentredPivot = 1;
-constexpr float kWindowWidth = 640.0f;
-constexpr float kWindowHeight = 480.0f;
 
 engine::Bitmap* themeImage(Theme* theme, const std::string& name)
 {
@@ -34,28 +31,6 @@ engine::Component* pictureOrEmpty(engine::Bitmap* bitmap)
     if (bitmap)
         return new engine::Image(bitmap);
     return new engine::Container;
-}
-
-// The tooltip's panel keeps its parts this far inside its frame; the medal stands this far from the texts.
-constexpr float kTooltipMargin = 10.0f;
-constexpr float kTooltipGap = 8.0f;
-constexpr float kTooltipLineGap = 2.0f;
-
-engine::Vec2 drawnSize(engine::Component& part)
-{
-    part.recalcBounds();
-    const engine::RectF& bounds = part.getBounds();
-    return engine::Vec2(bounds.width(), bounds.height());
-}
-
-// Moves a part so that what it draws starts at (left, top) in its parent, whatever its pivot or alignment.
-void placeTopLeft(engine::Component& part, float left, float top)
-{
-    part.setPositionXY(0.0f, 0.0f);
-    part.recalcBounds();
-    const engine::RectF bounds = part.getBounds();
-    part.setPositionXY(left - bounds.left, top - bounds.top);
-    part.recalcBounds();
 }
 
 engine::TextItem* shadowedText(engine::Font* font, const std::string& text)
@@ -141,77 +116,29 @@ void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
     Theme* menu = m_host.getMenuTheme();
     m_tooltip = new engine::Container;
     m_tooltip->setPositionXY(std::max(mapPos.x, 80.0f), mapPos.y - 15.0f);
-
+    if (engine::Bitmap* window = themeImage(menu, "menuWindowMedTrans")) {
+        auto* back = new engine::Image(window);
+        back->setScaleXY(0.75f, 0.5f);
+        back->setAlpha(0.9f);
+        back->setPositionXY(medal > 0 ? -20.0f : 0.0f, -30.0f);
+        m_tooltip->addChild(back);
+    }
     engine::Font* font = base ? base->getFont("dialogFont") : nullptr;
     engine::TextItem* title = shadowedText(font, "Level:" + std::to_string(m_level));
+    title->setPositionXY(0.0f, -55.0f);
+    m_tooltip->addChild(title);
+    if (engine::Bitmap* picture = medal > 0 ? themeImage(menu, std::string("medal") + medalName(medal)) : nullptr) {
+        auto* image = new engine::Image(picture);
+        image->setPositionXY(-63.0f, -30.0f);
+        m_tooltip->addChild(image);
+    }
     const std::string status = medal > 0
         ? engine::formatChecked(m_host.getString("mapMedalFormat"), { medalName(medal) })
         : m_host.getString("mapLevelNotClear");
     engine::TextItem* line = shadowedText(font, status);
-    engine::Bitmap* picture = medal > 0 ? themeImage(menu, std::string("medal") + medalName(medal)) : nullptr;
-    engine::Image* image = picture ? new engine::Image(picture) : nullptr;
-
-    // The panel is sized to what it holds: the medal on the left, the two lines centred to its right.
-    const engine::Vec2 titleSize = drawnSize(*title);
-    const engine::Vec2 lineSize = drawnSize(*line);
-    const engine::Vec2 medalSize = image ? drawnSize(*image) : engine::Vec2(0.0f, 0.0f);
-    const float textWidth = std::max(titleSize.x, lineSize.x);
-    const float textHeight = titleSize.y + kTooltipLineGap + lineSize.y;
-    const float medalWidth = image ? medalSize.x + kTooltipGap : 0.0f;
-    const float width = medalWidth + textWidth + 2.0f * kTooltipMargin;
-    const float height = std::max(medalSize.y, textHeight) + 2.0f * kTooltipMargin;
-    // Above the pin, as wide on both sides of the tooltip's place.
-    const float left = -0.5f * width;
-    const float top = -height;
-
-    if (engine::Bitmap* window = themeImage(menu, "menuWindowMedTrans");
-        window && window->getWidth() > 0 && window->getHeight() > 0) {
-        // The picture is shared, and a layout may give it another pivot after this placement.
-        window->setPivotMode(kCentredPivot);
-        auto* back = new engine::Image(window);
-        back->setScaleXY(width / static_cast<float>(window->getWidth()),
-            height / static_cast<float>(window->getHeight()));
-        back->setAlpha(0.9f);
-        placeTopLeft(*back, left, top);
-        m_tooltip->addChild(back);
-    }
-    const float column = left + kTooltipMargin + medalWidth;
-    const float titleTop = top + 0.5f * (height - textHeight);
-    placeTopLeft(*title, column + 0.5f * (textWidth - titleSize.x), titleTop);
-    m_tooltip->addChild(title);
-    if (image) {
-        placeTopLeft(*image, left + kTooltipMargin, top + 0.5f * (height - medalSize.y));
-        m_tooltip->addChild(image);
-    }
-    placeTopLeft(*line, column + 0.5f * (textWidth - lineSize.x), titleTop + titleSize.y + kTooltipLineGap);
+    line->setPositionXY(0.0f, -30.0f);
     m_tooltip->addChild(line);
-    keepInsideWindow(*m_tooltip);
     m_tooltip->setVisible(false);
-}
-
-// A pin near the window's edge would have its tooltip cut: the tooltip moves in just far enough.
-void MapPin::keepInsideWindow(engine::Container& tooltip)
-{
-    bool any = false;
-    engine::RectF reach(0.0f, 0.0f, 0.0f, 0.0f);
-    for (size_t i = 0; i < tooltip.getChildCount(); ++i) {
-        engine::Component* part = tooltip.getChild(i);
-        part->recalcBounds();
-        const engine::RectF& bounds = part->getBounds();
-        if (bounds.isEmpty())
-            continue;
-        if (any)
-            reach.unite(bounds);
-        else
-            reach = bounds;
-        any = true;
-    }
-    if (!any)
-        return;
-    const engine::Vec2 at = tooltip.getPosition();
-    const float x = std::clamp(at.x, -reach.left, std::max(-reach.left, kWindowWidth - reach.right));
-    const float y = std::clamp(at.y, -reach.top, std::max(-reach.top, kWindowHeight - reach.bottom));
-    tooltip.setPositionXY(x, y);
 }
 
 void MapPin::setLook(int32_t look)

@@ -45,7 +45,6 @@ public:
 
 private:
     void buildTooltip(const engine::Vec2& mapPos, int32_t medal);
-    static void keepInsideWindow(engine::Container& tooltip);
 
     MapScreenHost& m_host;
     int32_t m_level = 0;

@@ -1,7 +1,6 @@
 #include "game/app/PopupState.h"
 
 #include "engine/ui/EditBox.h"
-#include "engine/ui/TextItem.h"
 #include "game/app/Game.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/UserManager.h"
@@ -17,12 +16,6 @@ PopupState::PopupState(Game* game, engine::TransitionScreen* screen, GameState* 
 }
 
 PopupState::~PopupState() = default;
-
-void PopupState::setRunEnding(engine::TransitionScreen* prompt, const std::string& heading)
-{
-    if (auto* text = prompt ? dynamic_cast<engine::TextItem*>(prompt->getComponent("heading")) : nullptr)
-        text->setText(heading);
-}
 
 void PopupState::enter()
 {
@@ -174,7 +167,6 @@ void PopupState::onCommand(const std::string& text)
         if (controller)
             controller->onCommand("levelInterrupted");
         if (controller && controller->getPlayerState()->getScore() > 0) {
-            setRunEnding(game.getPostOnlinePrompt(), game.getString("runEndLeft"));
             show(game.getPostOnlinePrompt());
         } else {
             game.highScores().setHighScoreRequest(0);

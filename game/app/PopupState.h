@@ -24,9 +24,6 @@ public:
     bool isClosing() const { return m_closing; }
     bool isBackToPause() const { return m_backToPause; }
 
-    // The online-score prompt says how the run ended: its "heading" shows the text.
-    static void setRunEnding(engine::TransitionScreen* prompt, const std::string& heading);
-
 private:
     // Replaces the popup screen shown, without leaving the state.
     void show(engine::TransitionScreen* screen);

@@ -1,6 +1,5 @@
 #include "game/app/RetroEndState.h"
 
-#include "engine/ui/Container.h"
 #include "game/app/Game.h"
 #include "game/app/PopupState.h"
 #include "game/app/RetroEndScreen.h"
@@ -20,9 +19,6 @@ void RetroEndState::enter()
         end->start(m_playController.get());
     if (engine::ScreenMgr* screens = m_game->getScreenMgr(); screens && screen)
         screens->queueScreen(screen, 0.0f);
-    // The end screen is a panel: the menu's picture fills the window around it, as behind the menus.
-    if (engine::Container* background = m_game->getMenuBackground())
-        background->setVisible(true);
     Theme* menu = m_game->getMenuTheme();
     if (engine::MusicPlayer* music = m_game->getMusicPlayer(); music && menu)
         if (engine::MusicTrack* track = menu->getMusic("musicLoop1"))
@@ -39,7 +35,6 @@ void RetroEndState::onCommand(const std::string& text)
 {
     if (text != "retroEndDone")
         return;
-    PopupState::setRunEnding(m_game->getPostOnlinePrompt(), m_game->getString("runEndRetro"));
     m_game->switchState(new PopupState(m_game, m_game->getPostOnlinePrompt(), this));
 }
 

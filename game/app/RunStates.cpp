@@ -5,7 +5,6 @@
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/ui/Fader.h"
-#include "engine/ui/Image.h"
 #include "game/app/BetweenStates.h"
 #include "game/app/Game.h"
 #include "game/app/MapScreen.h"
@@ -56,11 +55,6 @@ bool openHelpScreen(Game& game, const std::string& path, const engine::FrameEven
         log("LevelLoadState - the help screen %s did not load.\n", path.c_str());
         return false;
     }
-    // The page shows the hero being played, as the maze does.
-    auto* hero = dynamic_cast<engine::Image*>(screen->getComponent("helpHero"));
-    Theme* creatures = game.getCreatureTheme();
-    if (engine::Bitmap* look = hero && creatures ? creatures->getImage(game.getHeroName() + "South0") : nullptr)
-        hero->setBitmap(look);
     screen->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
     game.connectScreen(screen.get());
     game.betweenLevels().setHelpScreen(screen.get());
@@ -383,7 +377,6 @@ void GamePlayState::onGameOver()
 {
     PlayController* controller = m_game->getPlayController();
     const int32_t score = controller ? controller->getPlayerState()->getScore() : 0;
-    PopupState::setRunEnding(m_game->getPostOnlinePrompt(), m_game->getString("runEndLost"));
     if (m_game->getMode() == 0 && controller && score >= kContinueScore) {
         popup(m_game->betweenLevels().getContinuePrompt());
         return;

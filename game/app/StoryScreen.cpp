@@ -21,8 +21,8 @@ constexpr const char* kStoryDone = "storyDone";
 constexpr const char* kMoreClick = "dlgMoreClick";
 constexpr const char* kFastForward = "fastForwardStep";
 constexpr const char* kCountFormat = "x%02d";
-// Every line of a dialog starts this far in, so that a wrapped paragraph keeps one left edge.
-constexpr float kTextMargin = 25.0f;
+// A dialog's first line starts this far in; the lines it wraps onto start at the box's edge.
+constexpr float kFirstLineIndent = 25.0f;
 
 void empty(engine::Container* container)
 {
@@ -88,7 +88,7 @@ void StoryScreen::init()
         m_placeholderText->setText("");
     }
     m_typer->setTypingParams(DialogStep::kLineWidth, DialogStep::kTypingRate, 0.0f);
-    m_typer->setTextOffset(kTextMargin, kTextMargin);
+    m_typer->setTextOffset(kFirstLineIndent, 0.0f);
     if (m_dialogText)
         m_dialogText->addChild(m_typer.get());
     buildIntro();

@@ -136,6 +136,21 @@ TEST_F(TextTyperTest, AWordThatFitsTheLineButNotTheHangingIndentIsElided)
     EXPECT_EQ(out[2], std::make_pair(std::string("..."), Vec2(15, 10)));
 }
 
+// A first-line indent moves the first line only: the line a word wraps onto starts at the line start.
+TEST_F(TextTyperTest, AFirstLineIndentLeavesTheWrappedLinesAtTheLineStart)
+{
+    typer->setText("ab cd ef");
+    typer->setTypingParams(48, 100, 0);
+    typer->setTextOffset(25, 0);
+    typer->finish();
+    const auto out = drawn();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0], std::make_pair(std::string("ab"), Vec2(25, 0)));
+    EXPECT_EQ(out[1], std::make_pair(std::string("cd"), Vec2(0, 10)));
+    EXPECT_EQ(out[2], std::make_pair(std::string(" "), Vec2(16, 10)));
+    EXPECT_EQ(out[3], std::make_pair(std::string("ef"), Vec2(24, 10)));
+}
+
 TEST_F(TextTyperTest, ALineBreakFirstMovesThePenDownAndWordsShowUpToTheRevealPoint)
 {
     typer->setText("\\nabcd");

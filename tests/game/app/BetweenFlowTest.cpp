@@ -62,7 +62,7 @@ TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherT
     HighScoreList& normal = *scores->getLocalList(0);
     ASSERT_EQ(normal.getCount(), game::HighScoreScreen::kDefaultRows);
     EXPECT_EQ(row(normal, 0)->getName(), "DOCTOR OTTUM");
-    EXPECT_EQ(normal.getHighlight(), -1) << "no run's score to highlight";
+    EXPECT_EQ(normal.getHighlight(), 0) << "the defaults' last insert, row 1";
 
     game->onCommand("highScoreRetro");
     EXPECT_EQ(scores->getMode(), 1);
@@ -96,7 +96,7 @@ TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAga
     EXPECT_EQ(shown(), scores) << "the main menu entered again shows the local table";
     EXPECT_EQ(row(*scores->getLocalList(0), 0)->getName(), "DOCTOR OTTUM");
     EXPECT_EQ(scores->getLocalList(0)->getCount(), game::HighScoreScreen::kDefaultRows);
-    EXPECT_EQ(scores->getLocalList(0)->getHighlight(), -1);
+    EXPECT_EQ(scores->getLocalList(0)->getHighlight(), 0) << "the refilled defaults' last insert, row 1";
 }
 
 TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)

@@ -103,7 +103,7 @@ TEST_F(HeroChooser, ShowsExactlyTheUnlockedHeroes)
     }
 }
 
-TEST_F(HeroChooser, TheTyperIsMadeOnceFromTheDescriptionText)
+TEST_F(HeroChooser, TheTyperIsMadeOnceWithTheFirstDescriptionNotTypedYet)
 {
     screen->init();
     engine::TextTyper* typer = screen->getTyper();
@@ -111,18 +111,19 @@ TEST_F(HeroChooser, TheTyperIsMadeOnceFromTheDescriptionText)
     EXPECT_EQ(typed(), "Pick a hero");
     EXPECT_EQ(typer->getPosition(), (engine::Vec2{ 40.0f, 300.0f }));
     EXPECT_EQ(typer->getRevealed(), 0);
+    EXPECT_FALSE(typer->testFlags(engine::Component::Update)) << "not typed until resumed";
     EXPECT_EQ(typer->getParent(), screen.get());
     screen->init();
     EXPECT_EQ(screen->getTyper(), typer);
 }
 
-TEST_F(HeroChooser, EachShowingOpensOnTheFirstDescriptionNotOnTheLastHeroPointedAt)
+TEST_F(HeroChooser, ALaterShowingKeepsTheTextThePointerLeft)
 {
     screen->init();
     screen->onButtonEnter("heroChooseDizzy");
+    desc->setText("Another first text");
     screen->init();
-    EXPECT_EQ(typed(), "Pick a hero");
-    EXPECT_TRUE(screen->getTyper()->testOwnFlags(engine::Component::Update)) << "typed as the screen opens";
+    EXPECT_EQ(typed(), "[heroChooseDizzy]") << "the first description is set the first time only";
 }
 
 TEST_F(HeroChooser, PointingAtAButtonTypesItsTextAndPlaysAnUnlockedHerosSound)

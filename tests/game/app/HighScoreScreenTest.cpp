@@ -100,6 +100,8 @@ TEST_F(ScoreScreen, FirstStartShowsTwentyDefaultRowsAndStoresOnlyTheNormalTable)
     EXPECT_EQ(cell(*screen, 19, "rank"), "20. ");
     EXPECT_EQ(cell(*screen, 0, "level"), "(5)");
     EXPECT_EQ(cell(*screen, 20, "player"), "O_o");
+    EXPECT_EQ(normal->getHighlight(), 0) << "the last default inserted, 10000 points, ranks first";
+    EXPECT_EQ(screen->getLocalList(1)->getHighlight(), 0);
     EXPECT_EQ(tableKey("storyModeScores")->getInt("count", -1), 20);
 
     EXPECT_EQ(screen->getLocalList(1)->getCount(), 20);
@@ -204,29 +206,19 @@ TEST_F(ScoreScreen, ShowChoosesTheTableAndTitle)
     EXPECT_EQ(game::HighScoreTableModel::statusText(screen->getOnlineList(0)->getState()), "ERROR");
 }
 
-TEST_F(ScoreScreen, TheTabsOfTheTableShownAreUnderlinedAndTheOthersDimmed)
+// Which table is shown is said by the title and the caption: the tabs stay as the layout draws them.
+TEST_F(ScoreScreen, ShowingATableLeavesTheTabsAsTheLayoutMadeThem)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    const struct {
-        int32_t mode;
-        bool global;
-        std::set<std::string> chosen;
-    } cases[] = {
-        { 0, false, { "highScoreNormalButton", "highScoreLocalButton" } },
-        { 1, false, { "highScoreRetroButton", "highScoreLocalButton" } },
-        { 1, true, { "highScoreRetroButton", "highScoreGlobalButton" } },
-        { 0, true, { "highScoreNormalButton", "highScoreGlobalButton" } },
-    };
-    for (const auto& c : cases) {
-        screen->show(c.mode, c.global);
+    for (const auto& [mode, global] : { std::pair { 1, true }, { 0, false }, { 1, false }, { 0, true } }) {
+        screen->show(mode, global);
         for (const char* name :
             { "highScoreNormalButton", "highScoreRetroButton", "highScoreLocalButton", "highScoreGlobalButton" }) {
-            SCOPED_TRACE(std::to_string(c.mode) + (c.global ? " online " : " local ") + name);
+            SCOPED_TRACE(std::to_string(mode) + (global ? " online " : " local ") + name);
             auto* tab = dynamic_cast<engine::TextButton*>(screen->getComponent(name));
             ASSERT_NE(tab, nullptr);
-            const bool chosen = c.chosen.count(name) > 0;
-            EXPECT_EQ((tab->getLabel()->getStyle() & engine::TextItem::Underline) != 0, chosen);
-            EXPECT_EQ(tab->getAlpha() == 1.0f, chosen);
+            EXPECT_EQ(tab->getLabel()->getStyle() & engine::TextItem::Underline, 0);
+            EXPECT_EQ(tab->getAlpha(), 1.0f);
         }
     }
 }

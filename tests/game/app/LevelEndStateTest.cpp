@@ -40,7 +40,7 @@ public:
         heroNotice->registerComponent(portraits.get(), "heroPortraitGrp");
         portrait->allocate(128, 150);
         heading = new engine::TextItem;
-        heading->setText("?");
+        heading->setText("The layout's heading");
         postOnline->addChild(heading.get());
         postOnline->registerComponent(heading.get(), "heading");
     }
@@ -56,8 +56,6 @@ public:
     game::Theme* getCreatureTheme() override { return creatures.get(); }
     std::string getString(const std::string& name) override
     {
-        if (name == "runEndWon")
-            return "Won";
         return name == "heroUnlockFormat" ? "%s joins the dash! %n" : "?";
     }
     int32_t getMode() override { return mode; }
@@ -185,8 +183,8 @@ TEST_F(LevelEndStateTest, LeavingTheScreenLeadsToTheNextLevelOrTheEndOfTheRun)
         leaveScreen();
         EXPECT_EQ(game.events, std::vector<std::string> { c.expected });
     }
-    // The last level of the normal game was won: the prompt to post the score says so.
-    EXPECT_EQ(game.heading->getText(), "Won");
+    // One prompt for every end of a run: its heading is the layout's own.
+    EXPECT_EQ(game.heading->getText(), "The layout's heading");
 }
 
 TEST_F(LevelEndStateTest, AHeroUnlockShowsTheNoticeWithPortraitAndTheReEntryGoesOnWithoutTheScreen)

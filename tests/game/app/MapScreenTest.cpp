@@ -235,6 +235,33 @@ TEST_F(MapScreenTest, TooltipTextsComeFromTheStringTableWithoutPrintf)
     EXPECT_EQ(pin(*screen, 9)->getTooltip()->getChildCount(), 3u);
 }
 
+// The panel, the level line, the medal of a medal level and the status line, each at its own place.
+TEST_F(MapScreenTest, TooltipPartsSitAtTheirPlacesWithThePanelLeftOfCentreBesideAMedal)
+{
+    host.medals[{ 0, 7 }] = 3;
+    Ref<game::MapScreen> screen = makeScreen();
+    screen->show(8, &manifest);
+    const struct {
+        int32_t level;
+        std::vector<engine::Vec2> places;
+    } cases[] = {
+        { 8, { { -20.0f, -30.0f }, { 0.0f, -55.0f }, { -63.0f, -30.0f }, { 0.0f, -30.0f } } },
+        { 9, { { 0.0f, -30.0f }, { 0.0f, -55.0f }, { 0.0f, -30.0f } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        engine::Container* tip = pin(*screen, c.level)->getTooltip();
+        ASSERT_EQ(tip->getChildCount(), c.places.size());
+        for (size_t i = 0; i < c.places.size(); ++i)
+            EXPECT_EQ(tip->getChild(i)->getPosition(), c.places[i]) << "part " << i;
+        auto* panel = dynamic_cast<engine::Image*>(tip->getChild(0));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getBitmap(), host.menu->getImage("menuWindowMedTrans"));
+        EXPECT_EQ(panel->getScale(), engine::Vec2(0.75f, 0.5f));
+        EXPECT_FLOAT_EQ(panel->getAlpha(), 0.9f);
+    }
+}
+
 TEST_F(MapScreenTest, StatusBarShowsTheCaptionAndTheSavedMedal)
 {
     host.strings["mapLevelCaptionFormat"] = "Level %d %s";

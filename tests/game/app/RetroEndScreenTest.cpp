@@ -231,16 +231,17 @@ TEST_F(RetroEndFlow, TheEndScreenBooksTheBonusAndLeadsToThePostOnlinePrompt)
     game->setHeroName("Rizzo");
     Ref<EndController> played = new EndController;
     played->player->addScore(4000, true);
+    // As the game screen of the run left it.
+    ASSERT_NE(game->getMenuBackground(), nullptr);
+    game->getMenuBackground()->setVisible(false);
     game->switchState(new game::RetroEndState(game.get(), played.get()));
     EXPECT_EQ(end->getPlayController(), played.get());
     EXPECT_EQ(end->getCharBonus(), game->heroRetroBonus());
     EXPECT_GT(end->getCharBonus(), 0);
     ASSERT_TRUE(framesUntil([this, end] { return game->getScreenMgr()->getCurrentScreen() == end; }));
     frame();
-    // The panel lies over the menu's picture, so nothing of an earlier frame stays around it (without the
-    // shipped data the picture is missing: the group is shown empty).
-    ASSERT_NE(game->getMenuBackground(), nullptr);
-    EXPECT_EQ(game->getMenuBackground()->getBlockFlags() & engine::Component::Visible, 0u);
+    // Only the main menu and the trophy map bring the menu's picture back: the end screen has its own.
+    EXPECT_NE(game->getMenuBackground()->getBlockFlags() & engine::Component::Visible, 0u);
     // The button's action reaches the screen first, then the Game.
     end->actionSignal.fire("retroEndDone");
     EXPECT_EQ(played->player->getScore(), 4000 + game->heroRetroBonus());

@@ -152,7 +152,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
     EXPECT_EQ(game->getHeroName(), "Dizzy");
     ASSERT_FALSE(helpHeroes.empty()) << "the controls page shows the hero";
     for (engine::Bitmap* shown : helpHeroes)
-        EXPECT_EQ(shown, game->getCreatureTheme()->getImage("DizzySouth0")) << "the help pages show the hero played";
+        EXPECT_EQ(shown, engine::getApp()->getImage("res/screenLayouts/between/helpHero.png"))
+            << "the help pages show their layout's picture, whoever is played";
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
     EXPECT_EQ(game->getLevelNumber(), 1);
     EXPECT_EQ(game->getMode(), 0);

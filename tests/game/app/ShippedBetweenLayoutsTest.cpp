@@ -13,6 +13,7 @@
 #include "game/data/DataTree.h"
 #include "game/world/Theme.h"
 #include "support/FakeApp.h"
+#include "support/ScreenCheck.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -71,6 +72,26 @@ TEST(ShippedBetweenLayoutsTest, TheNoticeTipsBoxAndTrophyButtonLoadWithTheirPict
     EXPECT_NE(dynamic_cast<engine::Checkbox*>(load("helpScreen.xml")->getComponent("tipsEnabledCheck")), nullptr);
     EXPECT_NE(dynamic_cast<engine::ImageButton*>(load("mainMenu.xml")->getComponent("trophyMapBtn")), nullptr);
     EXPECT_TRUE(app.takeLog().empty());
+}
+
+// The retro end follows the game screen, and the menu's picture is not brought back for it: its first picture
+// fills the whole window, so nothing of the last frame of play stays around its panel.
+TEST(ShippedBetweenLayoutsTest, TheRetroEndScreenFillsTheWindowWithItsOwnPicture)
+{
+    const test::DataPaths paths;
+    test::FakeApp app;
+    app.setUseDiskFiles(true);
+    app.setBaseDirectory(paths.tree.string() + "/");
+    engine::Ref<engine::ScreenLayout> layout = new engine::ScreenLayout;
+    ASSERT_TRUE(layout->loadLayout("res/screenLayouts/gameEndRetro.xml"));
+    layout->setVisible(true);
+    const std::vector<test::DrawnPart> parts = test::drawnParts(*layout);
+    ASSERT_FALSE(parts.empty());
+    const engine::RectF& back = parts.front().rect;
+    EXPECT_FALSE(parts.front().isText);
+    EXPECT_TRUE(back.left <= 0.0f && back.top <= 0.0f && back.right >= 640.0f && back.bottom >= 480.0f)
+        << parts.front().what << " covers " << back.left << "," << back.top << " to " << back.right << ","
+        << back.bottom;
 }
 
 // Every picture the level-end, map and trophy screens take from a theme, in the theme they take it from.

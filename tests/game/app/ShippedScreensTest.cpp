@@ -129,7 +129,7 @@ const std::map<std::string, std::map<std::string, std::string>> kFilledTexts = {
         { { "timeLeftText", "0:02:59" }, { "timeBonusText", "89,500" }, { "totalScoreText", "1,234,567" },
             { "heroRankText", "Platinum" } } },
     { "res/screenLayouts/heroUnlockNotify.xml", { { "congratsText", "Rizzo joins the dash!" } } },
-    { "res/screenLayouts/highScoreScreen.xml", { { "highScoreTitle", "ONLINE RETRO HIGH SCORES" } } },
+    { "res/screenLayouts/highScoreScreen.xml", { { "highScoreTitle", "ADVENTURE - THIS COMPUTER" } } },
 };
 
 void fillTexts(engine::ScreenLayout& layout, const std::string& file)

@@ -197,9 +197,10 @@ engine::Vec2 windowOrigin(engine::Component& component)
     return at;
 }
 
-// Every dialog of every script, typed out in the dialog box, reads as one paragraph: each of its lines starts
-// at the paragraph's left edge (no line is indented against the others), and all of it lies on the box's face.
-TEST_F(ShippedStory, EveryDialogIsAParagraphWhoseLinesStartAtOneEdgeInsideTheDialogBox)
+// Every dialog of every script, typed out in the dialog box, is a paragraph with its first line indented:
+// the first line starts 25 pixels in from the lines after it, which all start at one edge, and all of it
+// lies on the box's face.
+TEST_F(ShippedStory, EveryDialogIndentsItsFirstLineOnlyAndLiesInsideTheDialogBox)
 {
     loadScreen();
     engine::TextTyper* typer = screen->getDialogTyper();
@@ -214,6 +215,7 @@ TEST_F(ShippedStory, EveryDialogIsAParagraphWhoseLinesStartAtOneEdgeInsideTheDia
     const engine::RectF& box = frame->getBounds();
     constexpr float kRim = 8.0f;
     constexpr int32_t kBearing = 3;
+    constexpr int32_t kFirstLineIndent = 25;
     const engine::Vec2 origin = windowOrigin(*text);
     const int32_t lineHeight = typer->getFont()->getLineHeight();
     Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
@@ -262,9 +264,12 @@ TEST_F(ShippedStory, EveryDialogIsAParagraphWhoseLinesStartAtOneEdgeInsideTheDia
                 }
                 ASSERT_FALSE(lineStarts.empty()) << path;
                 wrapped += lineStarts.size() > 1 ? 1 : 0;
-                for (int32_t start : lineStarts)
-                    EXPECT_NEAR(start, lineStarts.front(), kBearing)
-                        << path << ": a line of \"" << dialog->getText() << "\" starts off the paragraph's edge";
+                for (size_t line = 1; line < lineStarts.size(); ++line) {
+                    EXPECT_NEAR(lineStarts[line], lineStarts[1], kBearing)
+                        << path << ": a later line of \"" << dialog->getText() << "\" starts off the paragraph's edge";
+                    EXPECT_NEAR(lineStarts.front() - lineStarts[line], kFirstLineIndent, 2 * kBearing)
+                        << path << ": the first line of \"" << dialog->getText() << "\" is not indented once";
+                }
             }
             sequence->clear();
         }
