@@ -415,10 +415,12 @@ TEST_F(PlayFlow, TheLevelClearLeavesCagedBombAndExtraLifeFollowersAlone)
     kit.controller().setTimeLimit(30);
     kit.controller().startLevel();
     ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 20.0f), 0.0f);
-    ASSERT_EQ(kit.controller().getSpecialFollowers().size(), 2u);
+    const game::PlayController::ObjectList specials = kit.controller().getSpecialFollowers();
+    ASSERT_EQ(specials.size(), 2u);
     const int32_t lives = kit.controller().getPlayerState()->getLives();
     EXPECT_GT(kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 15.0f), 0.0f);
-    for (const Ref<game::GridObject>& special : kit.controller().getSpecialFollowers()) {
+    EXPECT_EQ(kit.controller().getSpecialFollowers().size(), 2u);
+    for (const Ref<game::GridObject>& special : specials) {
         auto* follower = dynamic_cast<game::Follower*>(special.get());
         ASSERT_NE(follower, nullptr);
         EXPECT_FALSE(follower->isTriggered()) << special->getClassRecord().name;
