@@ -97,12 +97,21 @@ void ParticleStream::recalcBounds()
     Component::removeFlags(BoundsDirty);
 }
 
+void ParticleStream::setParent(const std::string& name)
+{
+    if (name.empty())
+        return;
+    if (Component* old = getParentComponent())
+        m_parentWatch.disconnectOne(old);
+    App* app = getApp();
+    m_parentComponent = app ? app->findComponent(name) : nullptr;
+    if (m_parentComponent)
+        m_parentWatch.connect(m_parentComponent, &Component::clearEffects);
+}
+
 Component* ParticleStream::getParentComponent() const
 {
-    if (m_parentName.empty())
-        return nullptr;
-    App* app = getApp();
-    return app ? app->findComponent(m_parentName) : nullptr;
+    return m_parentWatch.empty() ? nullptr : m_parentComponent;
 }
 
 void ParticleStream::setParams(const ParticleStreamParams& params)

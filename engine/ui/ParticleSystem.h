@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/ParticleSystemDef.h"
 
@@ -33,7 +34,7 @@ public:
 private:
     friend class ParticleStream;
 
-    // The stream's parent component, looked up afresh: it may have died since the emission.
+    // The stream's parent component, when the particle was emitted relative to it and it still lives.
     Component* parentComponent() const;
 
     ParticleStream* m_emitter = nullptr;
@@ -69,13 +70,14 @@ public:
     bool isDone() const;
     void killParticles();
     using Container::setParent;
-    void setParent(const std::string& name) { m_parentName = name; }
+    // Looks the named component up once; an empty name keeps the parent the stream has.
+    void setParent(const std::string& name);
     void setParams(const ParticleStreamParams& params);
     // False (and logged) when the definition gives a still stream no picture to show.
     bool configure(const ParticleStreamDef& definition);
     void emitParticle(const Vec2& origin);
 
-    // The component named as the particles' parent, when one is registered under that name now.
+    // The component the particles move with, while it lives.
     Component* getParentComponent() const;
     const ParticleStreamParams& getParams() const { return m_params; }
     size_t getPoolSize() const { return m_pool.size(); }
@@ -91,7 +93,10 @@ private:
     bool m_emitting = false;
     float m_autoStopCountdown = 0.0f;
     float m_startDelayCountdown = 0.0f;
-    std::string m_parentName;
+    // Not counted: the parent may die first. The watch is never fired; its one delegate, bound to the
+    // parent, goes when the parent dies.
+    Component* m_parentComponent = nullptr;
+    Signal<> m_parentWatch;
 };
 
 // The whole effect: starts and stops its streams together, stops itself after an optional time and can

@@ -201,9 +201,7 @@ void ZoogMoveState::swapAtLimit(bool readBackDirection)
 void ZoogMoveState::update(engine::FrameEvent& frame)
 {
     bobBody(frame.elapsed);
-    // Paused by the level start and its banners like every other kind, or it would walk up to a hero that
-    // cannot move yet.
-    if (m_data.paused || !m_mover)
+    if (!m_mover)
         return;
     m_mover->update(frame);
     followMover(false);

@@ -245,7 +245,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
     while (m_cage < cages.size()) {
         const int32_t type = cageType(cages[m_cage].get());
         if (type == CageBomb || type == CageExtraLife) {
-            m_follower = m_owner.spawnFollower(cages[m_cage].get(), 0.15f);
+            m_follower = m_owner.spawnSpecialFollower(cages[m_cage].get(), 0.15f);
             if (m_follower)
                 return;
         }

@@ -41,6 +41,17 @@ void eraseFrom(PlayController::ObjectList& list, GridObject* object)
         list.end());
 }
 
+// The follower added to the play and coming out of the cage; null for none.
+GridObject* startInCage(PlayController& play, Follower* made, GridObject* cage, float spawnTime)
+{
+    engine::Ref<Follower> follower = made;
+    if (!follower)
+        return nullptr;
+    play.addObject(follower.get());
+    follower->startSpawn(&play, cage, 1.0f, spawnTime);
+    return follower.get();
+}
+
 } // namespace
 
 void PlayController::markForRemoval(engine::Component* component)
@@ -559,13 +570,16 @@ bool PlayController::bringInHero()
 
 GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
 {
+    return startInCage(*this, makeFollower(this, CageOrdinary), cage, spawnTime);
+}
+
+GridObject* PlayController::spawnSpecialFollower(GridObject* cage, float spawnTime)
+{
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    engine::Ref<Follower> follower = makeFollower(this, spawner ? spawner->getType() : CageOrdinary);
-    if (!follower)
+    const int32_t type = spawner ? spawner->getType() : CageOrdinary;
+    if (type != CageBomb && type != CageExtraLife)
         return nullptr;
-    addObject(follower.get());
-    follower->startSpawn(this, cage, 1.0f, spawnTime);
-    return follower.get();
+    return startInCage(*this, makeFollower(this, type), cage, spawnTime);
 }
 
 GridObject* PlayController::spawnMonster(GridObject* spawner)

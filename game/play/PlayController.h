@@ -91,6 +91,7 @@ public:
     virtual void spawnHero();
     bool bringInHero() override;
     GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
+    GridObject* spawnSpecialFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnMonster(GridObject* spawner) override;
     int32_t rateLevel() override;
     bool runPlayFrame(engine::FrameEvent& event) override;

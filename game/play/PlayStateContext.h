@@ -74,9 +74,11 @@ public:
     virtual void updateFollowers(engine::FrameEvent& event) = 0;
     virtual void sweepDeadObjects() = 0;
 
-    // A new follower for the cage (its type decides the kind), added and started; null when no follower
-    // class serves the type.
+    // A new ordinary follower for the cage, whatever its type, added and started; null when no follower
+    // class is registered.
     virtual GridObject* spawnFollower(GridObject* cage, float spawnTime) = 0;
+    // The bomb or extra-life follower of a cage of that type, added and started; null for any other cage.
+    virtual GridObject* spawnSpecialFollower(GridObject* cage, float spawnTime) = 0;
     // The monster of a spawner, made by the object factory from its class name, added and coming out; null
     // (logged) when the factory has no monster of that name.
     virtual GridObject* spawnMonster(GridObject* spawner) = 0;

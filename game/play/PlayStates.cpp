@@ -245,7 +245,7 @@ void LevelClearState::update(engine::FrameEvent& event)
 {
     m_wait -= event.elapsed;
     if (!m_left && m_wait < 0.0f) {
-        sendFollowersOff(event);
+        m_followerWait -= event.elapsed;
         const bool waitForFollowers = !m_owner.isBonusLevel() && !m_owner.getFollowers().empty();
         if (waitForFollowers && m_followerWait < 0.0f)
             engine::getApp()->log("LevelClearState: %d followers still out after %.0f s; the level ends without them\n",
@@ -261,14 +261,6 @@ void LevelClearState::update(engine::FrameEvent& event)
         PlayStateContext::sendToGame("gameLevelClear");
     }
     m_owner.updateObjects(event);
-}
-
-void LevelClearState::sendFollowersOff(engine::FrameEvent& event)
-{
-    m_followerWait -= event.elapsed;
-    m_specialWait -= event.elapsed;
-    if (m_specialWait < 0.0f && triggerNextSpecial())
-        m_specialWait = kSpecialGap;
 }
 
 void GameOverState::enter()

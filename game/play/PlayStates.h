@@ -113,12 +113,11 @@ protected:
     bool m_sent = false;
 };
 
-// The level is clear: bomb and extra-life followers still caged go off one after another, followers on
-// their way home get there, then the banner leaves and the Game hears of it. Followers that never leave
-// cannot hold the level: after kFollowerWait the banner leaves without them.
+// The level is clear: followers on their way home get there (on a normal level), then the banner leaves
+// and the Game hears of it. Followers that never leave cannot hold the level: after kFollowerWait the
+// banner leaves without them.
 class LevelClearState : public BannerState {
 public:
-    static constexpr float kSpecialGap = 0.3f;
     static constexpr float kFollowerWait = 10.0f;
 
     using BannerState::BannerState;
@@ -127,9 +126,6 @@ public:
     void update(engine::FrameEvent& event) override;
 
 private:
-    void sendFollowersOff(engine::FrameEvent& event);
-
-    float m_specialWait = 0.0f;
     float m_followerWait = kFollowerWait;
 };
 

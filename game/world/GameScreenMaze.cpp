@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/App.h"
@@ -46,23 +45,6 @@ constexpr int64_t kMaxDrawnCells = 64 * 64;
 bool fitsBackground(int64_t pixels)
 {
     return pixels >= 0 && pixels <= kMaxBackgroundSide;
-}
-
-// Makes a rectangle of a picture fully transparent again (a render context only blends over what is there).
-void clearRect(Bitmap* bitmap, engine::Rect rect)
-{
-    auto* surface = dynamic_cast<engine::Surface*>(bitmap);
-    if (!surface)
-        return;
-    rect.setIntersection(rect, engine::Rect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
-    if (rect.isEmpty())
-        return;
-    const engine::LockInfo lock = surface->lockRect(rect);
-    if (!lock.pixels)
-        return;
-    for (int32_t y = 0; y < lock.height; ++y)
-        std::fill_n(lock.row(y), lock.width, 0u);
-    surface->unlock();
 }
 
 } // namespace
@@ -188,12 +170,8 @@ void GameScreen::renderMaze(const DecoList* decos)
                 if (world && world->getFloorTile(tile))
                     bg->drawImageAt(world->getFloorTile(tile), cxInt(x), cyInt(y));
             } else if (underBg) {
-                // The whole-screen background was painted over the hole: open it again, or the piece of
-                // the under-floor picture below could never be seen.
                 const engine::Rect square(offset.x + x * cell, offset.y + y * cell, offset.x + (x + 1) * cell,
                     offset.y + (y + 1) * cell);
-                if (themeBg)
-                    clearRect(m_background.get(), square);
                 Ref<Bitmap> piece = newBitmap(cell, cell);
                 if (!piece)
                     continue;

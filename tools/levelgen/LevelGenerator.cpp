@@ -253,7 +253,8 @@ public:
         const auto* catalog = dynamic_cast<const game::MonsterCatalog*>(level.getMonsterManifest());
         const auto* kind = catalog ? dynamic_cast<const game::MonsterType*>(catalog->findType(type)) : nullptr;
         const std::optional<float> pace = kind ? quickestSecondsPerCell(*kind) : std::nullopt;
-        const int32_t needed = pace ? stepsForGrace(*pace, m_plan.monsterSpeed, m_plan.grace) : 2;
+        const float grace = m_plan.grace + (kind ? walkBeforeGo(*kind) : 0.0f);
+        const int32_t needed = pace ? stepsForGrace(*pace, m_plan.monsterSpeed, grace) : 2;
         const auto stepsAt = [&](const Point& c) { return steps[size_t(c.x + c.y * kWidth)]; };
         const auto farEnough = [&](const Point& c) { return stepsAt(c) >= needed && !inSight(level, c); };
         if (m_strict || free.empty() || std::any_of(free.begin(), free.end(), farEnough))

@@ -120,8 +120,6 @@ LevelPlan normalLevel(int32_t n, const std::string& file, const std::string& nam
     const int32_t colours = n < 7 ? 2 : n < 15 ? 3 : 4;
     plan.colours.assign(kColours, kColours + colours);
     plan.cagesPerColour = 2 + (n >= 20) + (n >= 38);
-    plan.bombCages = n >= 3 && n % 3 == 0 ? 1 + (chapter >= 3) : 0;
-    plan.oneUpCages = n == 4 || (n > 4 && n % 4 == 0) ? 1 : 0;
 
     plan.grace = n <= kFirstLevels ? kFirstLevelsGrace : kGrace;
     // More monsters level by level; the newest kinds most often, the weakest leaving the mix.

@@ -33,6 +33,7 @@ struct LevelPlan {
     int32_t warpPairs = 0;
     std::vector<std::string> colours;
     int32_t cagesPerColour = 2;
+    // Bomb and extra-life cages, which only a bonus level fills.
     int32_t bombCages = 0;
     int32_t oneUpCages = 0;
     std::vector<std::string> monsters;

@@ -29,6 +29,11 @@ std::optional<float> quickestSecondsPerCell(const game::MonsterType& kind)
     return quickest;
 }
 
+float walkBeforeGo(const game::MonsterType& kind)
+{
+    return kind.getAiClass() == "GenericZoog" ? kWalkBeforeGo : 0.0f;
+}
+
 std::vector<int32_t> monsterStepsTo(const game::Maze& maze, const Point& target)
 {
     const int32_t width = maze.getWidth();

@@ -22,10 +22,16 @@ constexpr float kGrace = 5.0f;
 // On the first levels of the normal game, for a player who is learning the keys.
 constexpr float kFirstLevelsGrace = 10.0f;
 constexpr int32_t kFirstLevels = 5;
+// Seconds a monster whose move state ignores the level start's pause has walked by GO: the hero's coming
+// (2.35 s) and the countdown (1.5 s).
+constexpr float kWalkBeforeGo = 4.0f;
 
 // The quickest seconds per cell of any movement set of the kind (a wanderer's pause at each cell counted);
 // none when the kind never walks.
 std::optional<float> quickestSecondsPerCell(const game::MonsterType& kind);
+
+// The seconds the kind walks before GO: only the generic monster walks through the level start.
+float walkBeforeGo(const game::MonsterType& kind);
 
 // Steps a monster walks from every cell (x + y * width) to the target; -1 where it never gets there.
 std::vector<int32_t> monsterStepsTo(const game::Maze& maze, const engine::Point& target);

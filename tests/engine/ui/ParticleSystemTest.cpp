@@ -302,6 +302,32 @@ TEST_F(ParticleSystemTest, ParticlesAreDrawnWhereTheyWereEmittedOrRelativeToALiv
     EXPECT_EQ(after.callsOf("imageAtOrigin")[0].translation, Vec2(150, 40));
 }
 
+// The parent is found by its name once, when the stream is given it: a component that takes the name later
+// is not the parent, and the parent keeps its place under another name.
+TEST_F(ParticleSystemTest, AStreamLooksItsParentUpOnceByName)
+{
+    Ref<test::Box> first = new test::Box(1, 1, engine::Component::Visible);
+    first->setName("hero");
+    Ref<ParticleStreamDef> def = streamDef(0.0001f, 10);
+    def->parentName = "hero";
+    Ref<ParticleSystem> sys = system({ def });
+    ParticleStream* stream = sys->getStream(0);
+    EXPECT_EQ(stream->getParentComponent(), first.get());
+    Ref<test::Box> later = new test::Box(1, 1, engine::Component::Visible);
+    later->setName("hero");
+    first->setName("renamed");
+    EXPECT_EQ(stream->getParentComponent(), first.get());
+    stream->setParent("");
+    EXPECT_EQ(stream->getParentComponent(), first.get()) << "an empty name keeps the parent";
+    stream->setParent("hero");
+    EXPECT_EQ(stream->getParentComponent(), later.get());
+    later = nullptr;
+    EXPECT_EQ(stream->getParentComponent(), nullptr) << "a parent that died is none";
+    first = nullptr;
+    stream->setParent("renamed");
+    EXPECT_EQ(stream->getParentComponent(), nullptr);
+}
+
 TEST_F(ParticleSystemTest, WithoutJitterNoWobbleMovesTheParticles)
 {
     Ref<ParticleStreamDef> def = streamDef(0.0001f, 10);

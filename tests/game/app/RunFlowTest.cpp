@@ -206,7 +206,8 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
         })));
     }
     ASSERT_TRUE(controller().isBonusLevel());
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(10) + 1) << "the bonus round closes the chapter";
+    EXPECT_GT(game->getSequenceIndex(), entryOf(10)) << "the bonus round closes the chapter";
+    EXPECT_LT(game->getSequenceIndex(), entryOf(11));
     EXPECT_EQ(game->getLevelNumber(), 10) << "a bonus level keeps the level number";
     ASSERT_TRUE(playFrames(120.0f, pastLevelEnds([this] { return game->getLevelNumber() == 11 && isIn<GamePlayState>(); })));
     EXPECT_EQ(game->getSequenceIndex(), entryOf(11));

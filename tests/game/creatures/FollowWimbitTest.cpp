@@ -79,7 +79,10 @@ public:
 
     FollowWimbit* cage(const Point& cell, int32_t color = 0, int32_t type = 0)
     {
-        game::GridObject* made = kit.controller().spawnFollower(spawner(cell, color, type), 0.05f);
+        CageSpawner* in = spawner(cell, color, type);
+        game::GridObject* made = type == game::CageOrdinary
+            ? kit.controller().spawnFollower(in, 0.05f)
+            : kit.controller().spawnSpecialFollower(in, 0.05f);
         kept.emplace_back(made);
         return dynamic_cast<FollowWimbit*>(made);
     }

@@ -141,7 +141,7 @@ TEST_F(GeneratedPictures, EveryThemeImageExistsAndDecodesAtItsSize)
     // The sizes follow from the 47-pixel cell: floor-sized pieces, walls 10 thick raised 6, centred on their
     // point with the padding that keeps the centre pivot on the edge.
     const std::map<std::string, std::pair<int32_t, int32_t>> sizes = {
-        {"themeBg", {640, 480}}, {"underBg", {640, 480}}, {"filledTile", {57, 69}}, {"filledTileA", {57, 69}},
+        {"underBg", {640, 480}}, {"filledTile", {57, 69}}, {"filledTileA", {57, 69}},
         {"filledTileS", {79, 79}}, {"vWallSegment", {11, 59}}, {"hWallSegment", {49, 23}},
         {"vWallSegmentS", {31, 65}}, {"hWallSegmentS", {65, 31}}, {"oneWayEast", {27, 27}},
         {"oneWayWest", {27, 27}}, {"oneWaySouth", {27, 27}}, {"oneWayNorth", {27, 27}},
@@ -237,9 +237,9 @@ TEST_F(GeneratedPictures, OutlinesAreDarkAndFillsBright)
         }
     }
     // The lawn is green and the water under it blue.
-    Ref<MemoryBitmap> lawn = load(base + "themeBg.jpg");
+    Ref<MemoryBitmap> lawn = load(base + "floorTile0.jpg");
     Ref<MemoryBitmap> water = load(base + "underBg.jpg");
-    const uint32_t g = lawn->pixels()[240 * 640 + 200], w = water->pixels()[240 * 640 + 200];
+    const uint32_t g = lawn->pixels()[23 * kCell + 23], w = water->pixels()[240 * 640 + 200];
     EXPECT_GT((g >> 8) & 0xFF, (g >> 16) & 0xFF);
     EXPECT_GT((g >> 8) & 0xFF, g & 0xFF);
     EXPECT_GT(w & 0xFF, (w >> 16) & 0xFF);
@@ -383,15 +383,13 @@ TEST_F(GeneratedPictures, SmallMazeLooksRight)
     Ref<MemoryBitmap> out = new MemoryBitmap;
     out->allocate(width * kCell + 2 * kOffset, height * kCell + 2 * kOffset);
     Ref<SoftRenderContext> context = new SoftRenderContext(out.get());
-    Ref<MemoryBitmap> lawn = load(base + "themeBg.jpg");
-    context->drawImageAt(lawn.get(), 0.0f, 0.0f);
-    // Tiles by cell; 'X' is a block, '6' the see-through hole (drawn as the lawn shows through it).
+    // Tiles by cell; 'X' is a block standing on the plain ground.
     const char* floor[height] = {"002000", "0X2045", "002X00", "113300"};
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            if (floor[y][x] != '0' && floor[y][x] != 'X')
-                context->drawImageAt(image(std::string("floorTile") + floor[y][x] + ".jpg").get(),
-                                     float(kOffset + x * kCell + kCell / 2), float(kOffset + y * kCell + kCell / 2));
+            context->drawImageAt(
+                image(std::string("floorTile") + (floor[y][x] == 'X' ? '0' : floor[y][x]) + ".jpg").get(),
+                float(kOffset + x * kCell + kCell / 2), float(kOffset + y * kCell + kCell / 2));
     struct Sprite {
         Ref<MemoryBitmap> bitmap;
         float x, y;

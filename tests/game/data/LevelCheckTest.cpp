@@ -138,6 +138,14 @@ TEST(MonsterReach, CountsTheStepsMonstersTakeAndTheKindsQuickestPace)
     EXPECT_FLOAT_EQ(*levelgen::quickestSecondsPerCell(*mixed), 0.45f) << "a wanderer's pause at every cell counts";
     EXPECT_EQ(levelgen::stepsForGrace(0.5f, 1.0f, 5.0f), 11);
     EXPECT_EQ(levelgen::stepsForGrace(0.5f, 1.5f, 5.0f), 16) << "a faster game needs a farther spawner";
+
+    // Only the generic monster walks on through the level start's pause.
+    for (const char* aiClass : { "GenericZoog", "SimpleZoog", "ArmorZoog" }) {
+        mixed->setAiClass(aiClass);
+        EXPECT_FLOAT_EQ(levelgen::walkBeforeGo(*mixed),
+            std::string(aiClass) == "GenericZoog" ? levelgen::kWalkBeforeGo : 0.0f)
+            << aiClass;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -307,6 +315,8 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
         EXPECT_TRUE(routes.reaches(start, cell)) << "cage at " << at(cell);
         EXPECT_TRUE(maze.isSpawnCell(cell)) << "cage at " << at(cell);
         EXPECT_TRUE(cage->getType() >= 0 && cage->getType() <= 2) << "cage at " << at(cell);
+        EXPECT_TRUE(entry.bonus || cage->getType() == game::CageOrdinary)
+            << "a bomb or extra-life cage in a level that is no bonus level, at " << at(cell);
         if (cage->getType() != 0)
             continue;
         EXPECT_NE(cage->getColor(), kNoColour) << "a plain follower has a colour: " << at(cell);

@@ -100,13 +100,15 @@ TEST_F(ShippedData, ThemesLoadWithEveryImageTheMazeRendererAsksFor)
     Ref<game::GameTheme> world;
     ASSERT_NO_THROW(world = worldTheme());
     expectNothingLogged("the themes");
-    for (const char* name : {"themeBg", "underBg", "filledTile", "filledTileA", "filledTileS", "vWallSegment",
+    for (const char* name : {"underBg", "filledTile", "filledTileA", "filledTileS", "vWallSegment",
                              "vWallSegmentS", "hWallSegment", "hWallSegmentS", "oneWayEast", "oneWayWest",
                              "oneWaySouth", "oneWayNorth", "vWallSecretReveal", "hWallSecretReveal", "wallPost",
                              "wallPostShort", "DecoMissingEditor", "cellHighlight"})
         EXPECT_NE(world->getImage(name), nullptr) << name;
     EXPECT_EQ(world->getFloorTileCount(), 7);
     EXPECT_TRUE(world->hasSeeThroughTiles());
+    EXPECT_EQ(world->getImage("themeBg"), nullptr)
+        << "painted under every cell, it would cover the see-through tile";
     EXPECT_GE(world->getDecoNameCount(), 5);
     for (const std::string& name : world->getDecoNames())
         EXPECT_NE(world->getImage(name), nullptr) << name;
@@ -441,7 +443,7 @@ TEST_F(ShippedMaze, FirstLevelShowsWallsFloorPostsAndTheHud)
         {"wall", cx(5), kOffset + 4 * kCell - 8, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > green(p); }},
         // The block at (2,2): its top face beside the ivy.
         {"block", cx(2) + 14, cx(2) - 10, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > green(p); }},
-        // A lawn cell (tile 0, the theme's background): green.
+        // A lawn cell (tile 0): green.
         {"lawn", cx(4) - 10, cx(0) + 10, [](uint32_t p) { return green(p) > red(p) && green(p) > blue(p); }},
         // A sand cell (tile 3): bright and warm.
         {"sand floor", cx(5) - 8, cx(4) + 8, [](uint32_t p) { return luminance(p) > 0.6f && red(p) > blue(p) + 40; }},
@@ -474,7 +476,7 @@ TEST_F(ShippedMaze, BonusLevelShowsTheTimerInsteadOfTheLetters)
 TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
 {
     Ref<MemoryBitmap> out = render("res/levels/meadow02.xml", "meadow02.png");
-    // The pond's open cells show the water through the lawn of the theme background.
+    // The pond's open cells show the water under the lawn.
     for (const Point cell : { Point { 3, 3 }, Point { 6, 4 } }) {
         const uint32_t p = pixelAt(*out, cx(cell.x), cx(cell.y));
         EXPECT_GT(blue(p), red(p) + 40) << cell.x << "," << cell.y << " is " << std::hex << (p & 0xFFFFFF);

@@ -399,8 +399,9 @@ struct Slot {
 
 class ShippedLevelPlay : public ShippedLevels, public ::testing::WithParamInterface<Slot> { };
 
-// The level clear sends the followers home and sets off the caged specials one by one; a follower left out
-// after the wait ends the level through its fallback, which a shipped level never needs.
+// Every level is played to its end with every cage freed and, on a bonus level, with the bomb and
+// extra-life cages left alone; a follower left out after the level clear's wait ends the level through its
+// fallback, which a shipped level never needs.
 TEST_P(ShippedLevelPlay, IsPlayedToItsEndBothWays)
 {
     const std::vector<Entry> all = entries();

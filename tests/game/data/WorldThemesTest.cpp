@@ -227,7 +227,9 @@ TEST_P(WorldThemes, LoadsWithoutALogLineAndHasEveryMeadowEntry)
             EXPECT_EQ(mine->getHeight(), meadow->getImage(image.name)->getHeight());
         }
     }
-    // Tiles 0 to 6 by number, with the meadow's meaning: only 6 is see-through.
+    // Tiles 0 to 6 by number, with the meadow's meaning: only 6 is see-through, and no whole-screen
+    // background painted under every cell covers it.
+    EXPECT_EQ(theme->getImage("themeBg"), nullptr);
     ASSERT_EQ(theme->getFloorTileCount(), 7);
     for (int32_t n = 0; n < 7; ++n) {
         EXPECT_EQ(theme->isSeeThroughTile(n), n == 6) << n;
@@ -379,7 +381,7 @@ TEST_P(WorldThemes, FirstLevelDrawsWithWallsFollowersAndMonstersStandingOut)
 
     // The contrast, from the pictures themselves: most of a wall segment, of each follower and of the
     // monster (outline, shading and body together) is far in colour from the mean of every solid floor
-    // tile (tile 0 stands for themeBg's ground).
+    // tile.
     std::vector<std::pair<std::string, engine::Bitmap*>> standing { { "the walls", theme->getImage("hWallSegment") },
         { "the monster", theme->getImage(zoog->getEditorImage()) } };
     for (const char* colour : kFollowerColours)

@@ -11,6 +11,7 @@
 #include "engine/audio/SoundDevice.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/TextItem.h"
+#include "game/creatures/Follower.h"
 #include "game/creatures/HeroStates.h"
 #include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
@@ -455,20 +456,63 @@ TEST_F(PlayFlow, PauseKeysAreRefusedOnceTheLevelEnds)
     EXPECT_EQ(actions.size(), 1u);
 }
 
-// Bomb and extra-life followers left in their cages do not hold a normal level open, nor its end: the level
-// clear sets them off one after another, and the extra life goes unclaimed.
-TEST_F(PlayFlow, CagedBombAndExtraLifeFollowersGoOffWhenANormalLevelIsClear)
+// Every cage of a normal level holds an ordinary follower, whatever its type; a bonus level fills its bomb
+// and extra-life cages with their own followers after the others.
+TEST(FollowerClass, ComesFromTheCageTypeAndTheLevelType)
+{
+    const struct {
+        const char* level;
+        std::vector<std::string> classes;
+    } cases[] = {
+        { "normal", { "FollowWimbit", "FollowWimbit", "FollowWimbit" } },
+        { "bonus", { "FollowWimbit", "BombWimbit", "OneUpWimbit" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        PlayKit kit { kRoom };
+        game::PlayController& play = kit.controller();
+        kit.addPlayerSpawner(kit.cellOf('H'));
+        play.buildStartScreens();
+        play.setType(c.level);
+        play.setTimeLimit(30);
+        const engine::Point cells[] = { { 1, 1 }, { 2, 0 }, { 2, 1 } };
+        for (int32_t type = 0; type < 3; ++type) {
+            Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
+            cage->setColorAndType(0, type);
+            play.addObject(cage.get());
+            cage->setCell(cells[type]);
+        }
+        play.startLevel();
+        ASSERT_GT(
+            kit.runUntil([&] { return std::string(kit.stateName()) == "CountdownState"; }, 15.0f), 0.0f);
+        std::vector<std::string> classes;
+        for (const Ref<game::GridObject>& follower : play.getFollowers())
+            classes.push_back(follower->getClassRecord().name);
+        EXPECT_EQ(classes, c.classes);
+    }
+}
+
+// A bonus level whose only followers are a bomb and an extra life is clear at once, and its end leaves
+// them caged: no explosion, no extra life.
+TEST_F(PlayFlow, TheLevelClearLeavesCagedBombAndExtraLifeFollowersAlone)
 {
     addCage({ 2, 0 }, 1);
     addCage({ 2, 1 }, 2);
+    kit.controller().setType("bonus");
+    kit.controller().setTimeLimit(30);
     kit.controller().startLevel();
-    ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 15.0f), 0.0f);
-    EXPECT_EQ(kit.controller().getSpecialFollowers().size(), 2u);
+    ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 20.0f), 0.0f);
+    const game::PlayController::ObjectList specials = kit.controller().getSpecialFollowers();
+    ASSERT_EQ(specials.size(), 2u);
     const int32_t lives = kit.controller().getPlayerState()->getLives();
-    const float untilClear = kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 15.0f);
-    EXPECT_GT(untilClear, 4.5f);
-    EXPECT_LT(untilClear, 8.0f);
-    EXPECT_TRUE(kit.controller().getFollowers().empty());
+    EXPECT_GT(kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 15.0f), 0.0f);
+    EXPECT_EQ(kit.controller().getSpecialFollowers().size(), 2u);
+    for (const Ref<game::GridObject>& special : specials) {
+        auto* follower = dynamic_cast<game::Follower*>(special.get());
+        ASSERT_NE(follower, nullptr);
+        EXPECT_FALSE(follower->isTriggered()) << special->getClassRecord().name;
+        EXPECT_TRUE(follower->isCaged()) << special->getClassRecord().name;
+    }
     EXPECT_EQ(kit.controller().getPlayerState()->getLives(), lives);
 }
 

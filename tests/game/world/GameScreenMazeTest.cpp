@@ -537,26 +537,25 @@ TEST_F(GameScreenMazeTest, ASeeThroughFloorTileShowsItsSquareOfTheUnderBackgroun
     EXPECT_EQ(background(12, 28), floorColours[2]);
 }
 
-TEST_F(GameScreenMazeTest, ASeeThroughTileOpensAHoleInTheWholeScreenBackground)
+// The whole-screen background is painted under every cell, see-through ones too: a theme that shows its
+// under-floor picture through a tile has no whole-screen background.
+TEST_F(GameScreenMazeTest, AWholeScreenBackgroundCoversASeeThroughCell)
 {
     useTheme({ "floorTiles", "themeBg", "underBg" }, 2, 2);
     init(2, 2);
     maze->setFloorTile({ 1, 0 }, 1);
     render();
 
-    // Only the see-through cell's square is cleared (the walls' shadows still fall on its edges): its
-    // neighbours and the margin keep the theme background.
     for (int32_t y = 10; y < 16; ++y)
         for (int32_t x = 26; x < 32; ++x)
-            ASSERT_EQ(background(x, y), 0u) << x << "," << y;
+            ASSERT_EQ(background(x, y), colours["themeBg"]) << x << "," << y;
     EXPECT_EQ(background(12, 12), colours["themeBg"]);
-    EXPECT_EQ(background(19, 12), colours["themeBg"]);
-    EXPECT_EQ(background(28, 20), colours["themeBg"]);
     EXPECT_EQ(background(1, 1), colours["themeBg"]);
     ASSERT_EQ(spritesIn(1), (std::vector<std::string> { "piece16x16@28,12" }));
     for (engine::Image* piece : spritesNamed(2, "piece16x16")) {
         if (piece->getX() == 28.0f && piece->getY() == 12.0f) {
-            EXPECT_EQ(pixelOf(piece->getBitmap(), 8, 8) >> 24, 0u);
+            EXPECT_EQ(piece->getBitmap()->getAlphaType(), engine::kAlphaBlend);
+            EXPECT_EQ(pixelOf(piece->getBitmap(), 8, 8), colours["themeBg"]);
         }
     }
 }
