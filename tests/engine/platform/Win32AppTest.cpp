@@ -462,6 +462,25 @@ TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
         "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
 }
 
+TEST_F(Win32AppTest, ALockFileThatCannotBeLockedIsNamedAndTheGameDoesNotStart)
+{
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    ASSERT_EQ(::symlink("elsewhere", lock.c_str()), 0);
+    test::DialogRecorder dialogs;
+    setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, ""), 1);
+    EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].rfind("Ottum Dash!|Ottum Dash! cannot make sure that it runs only once: its lock file "
+                  + lock + " cannot be locked (",
+                  0),
+        0u)
+        << dialogs.shown[0];
+    ::unlink(lock.c_str());
+}
+
 // A request for full screen that the display cannot grant (refused outright, or taken by an X server without
 // a window manager and left at the window's size) leaves the game in its window and says it was refused,
 // until the window is asked for or full screen is had.

@@ -3,7 +3,9 @@
 // left out, and nothing ends in a crash report.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,20 +130,31 @@ public:
             std::FILE* out = std::freopen((folder / "output.txt").c_str(), "w", stderr);
             if (!out || ::dup2(::fileno(stderr), 1) < 0)
                 ::_exit(100);
+            if (hideProc) {
+                // A mount namespace of its own, where /proc is an empty folder.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                    ::_exit(102);
+                if (::chdir((folder / "elsewhere").c_str()) != 0)
+                    ::_exit(103);
+            }
             ::execl((folder / "OttumDash").c_str(), "OttumDash", argument, static_cast<char*>(nullptr));
             ::_exit(101);
         }
-        if (!until.empty()) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-            while (read(log()).find(until) == std::string::npos && std::chrono::steady_clock::now() < deadline
-                && ::waitpid(child, nullptr, WNOHANG) == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            // A few frames with what the start made of it, then a close.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            ::kill(child, SIGTERM);
-        }
+        // Bounded: a start that runs on past the bound is killed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = -1;
-        ::waitpid(child, &status, 0);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            const bool seen = !until.empty() && read(log()).find(until) != std::string::npos;
+            if (seen || std::chrono::steady_clock::now() > deadline) {
+                // A few frames with what the start made of it, then a close.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                ::kill(child, seen ? SIGTERM : SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         output = read(folder / "output.txt");
         return status;
     }
@@ -157,6 +170,8 @@ public:
 
     const fs::path folder;
     std::string output;
+    // Run where /proc is not mounted, from the folder "elsewhere" inside the program's.
+    bool hideProc = false;
 };
 
 void expectCleanEnd(ShippedProgram& program, int status, int code)
@@ -210,6 +225,27 @@ TEST(GameStart, AMissingOrDamagedSplashFileLeavesItOutAndTheGameRuns)
         expectCleanEnd(program, status, 0);
         EXPECT_NE(program.read(program.log()).find(c.told), std::string::npos) << program.read(program.log());
     }
+}
+
+// Without /proc the program cannot find its own folder: it says so and ends, and never reads an archive
+// from the folder it was started in.
+TEST(GameStart, WithoutProcTheProgramSaysItCannotFindItsFolderAndEnds)
+{
+    if (!ShippedProgram::built())
+        GTEST_SKIP() << "the program is not built in this tree";
+    ShippedProgram program;
+    program.hideProc = true;
+    fs::create_directory(program.folder / "elsewhere");
+    std::error_code linked;
+    fs::create_hard_link(buildBin() / game::Game::kArchive, program.folder / "elsewhere" / game::Game::kArchive, linked);
+    const int status = program.run(nullptr);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 102)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    // The sanitised tree's leak check cannot run without /proc either and ends the program with 1 too.
+    expectCleanEnd(program, status, 1);
+    EXPECT_NE(program.output.find("Ottum Dash! cannot find the folder it was started from"), std::string::npos)
+        << program.output;
+    EXPECT_EQ(program.output.find("Game::init"), std::string::npos) << program.output;
 }
 
 // What answers and ends at once touches no file: the last run's log, which a player is asked to send with
