@@ -1,5 +1,7 @@
 #include "engine/platform/LostSaveNotice.h"
 
+#include <algorithm>
+
 #include "engine/core/App.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/RegistryStore.h"
@@ -36,10 +38,13 @@ void LostSaveNotice::showIfDue()
         m_shown = true;
         reason = m_reason;
     }
-    const std::string text = m_title + " cannot save your progress: " + reason
-        + ". What you do from now on will not be kept when the game ends.";
-    if (App* app = getApp())
-        app->logEngine("LostSaveNotice - %s\n", text.c_str());
+    const std::string text = m_title + " cannot save your progress:\n" + reason
+        + ".\nWhat you do from now on will not be kept when the game ends.";
+    if (App* app = getApp()) {
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        app->logEngine("LostSaveNotice - %s\n", line.c_str());
+    }
     os::dialogService().showMessage(m_title, text, true);
 }
 

@@ -163,9 +163,9 @@ bool Win32App::claimSettingsStore()
     if (status == os::StoreLock::Status::Taken) {
         refuseStart(name + " is already running. Only one copy of the game can run at a time.");
     } else {
-        refuseStart(name + " cannot make sure that it runs only once: its lock file " + m_storeLock->path()
+        refuseStart(name + " cannot make sure that it runs only once:\nits lock file " + m_storeLock->path()
             + " cannot be locked (" + getSystemErrorText(m_storeLock->error())
-            + "). Remove that file, then start the game again.");
+            + ").\nRemove that file, then start the game again.");
     }
     m_storeLock.reset();
     return false;
@@ -173,7 +173,9 @@ bool Win32App::claimSettingsStore()
 
 void Win32App::refuseStart(const std::string& text)
 {
-    logEngine("Win32App::run - %s\n", text.c_str());
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    logEngine("Win32App::run - %s\n", line.c_str());
     // The box needs the video system, which a standalone start has not begun yet.
     std::string reason;
     const bool startedHere = !m_videoStarted && os::startVideo(reason) == os::VideoStatus::Ready;

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     if (program.empty()) {
         // Every data path would be taken from the current folder, where anybody may have put an archive.
         app->refuseStart("Ottum Dash! cannot find the folder it was started from (/proc/self/exe cannot be "
-                         "read), so it cannot find its data. Start it on a system that has /proc mounted.");
+                         "read),\nso it cannot find its data. Start it on a system that has /proc mounted.");
         engine::destroyApp();
         return 1;
     }

@@ -883,8 +883,8 @@ TEST_F(Registry, TheFirstLostSaveIsToldOnceInABox)
     EXPECT_EQ(store.setNumber(key, "A", 1), 0);
     EXPECT_EQ(store.setNumber(key, "A", 2), 0);
     notice.showIfDue();
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress: " + path
-        + " is read-only. What you do from now on will not be kept when the game ends."});
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress:\n" + path
+        + " is read-only.\nWhat you do from now on will not be kept when the game ends."});
 
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};

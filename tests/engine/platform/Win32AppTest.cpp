@@ -454,8 +454,8 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
 TEST_F(Win32AppTest, ASecondGameOrALockFileThatCannotBeLockedRefusesTheStart)
 {
     const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
-    const std::string named = "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once: its lock file "
-        + lock + " cannot be locked (Too many levels of symbolic links). Remove that file, then start the game again.";
+    const std::string named = "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once:\nits lock file "
+        + lock + " cannot be locked (Too many levels of symbolic links).\nRemove that file, then start the game again.";
     for (const bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link" : "another game");
         std::optional<os::StoreLock> running;
