@@ -52,6 +52,33 @@ struct RegistryStore::Change {
     }
 };
 
+namespace {
+
+void report(const std::string& text)
+{
+    if (engine::App* app = engine::getApp())
+        app->logEngine("%s", text.c_str());
+    else
+        std::fputs(text.c_str(), stderr);
+}
+
+int writeAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+} // namespace
+
 // An advisory lock on a folder, held while it lives; the folder stays free of lock files.
 class RegistryStore::FolderLock {
 public:
@@ -85,29 +112,6 @@ private:
 };
 
 namespace {
-
-void report(const std::string& text)
-{
-    if (engine::App* app = engine::getApp())
-        app->logEngine("%s", text.c_str());
-    else
-        std::fputs(text.c_str(), stderr);
-}
-
-int writeAll(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return 0;
-}
 
 RegistryStore::FileStamp stampOf(const std::string& path)
 {

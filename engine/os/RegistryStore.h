@@ -4,7 +4,8 @@
 // order, values in creation order. Every change rewrites the file atomically (a temporary file of its own,
 // fsync, rename), so a crash leaves either the old or the new content. Processes sharing the file take an
 // advisory lock on its folder, read the file again and replay their changes onto it before they write, so
-// no process loses what another one stored; a
+// no process loses what another one stored; a change that depends on what is stored (a merge) is made in
+// one update under that lock. A
 // save also removes the temporary files that writers killed before their commit left there. Names are escaped in the file and never become file-system
 // paths.
 //
@@ -65,7 +66,8 @@ public:
     // One locked read-modify-write of the file: under the folder's lock the store first takes what the
     // file holds, so that what body reads is the file's content, and the changes body makes are written
     // before the lock is let go, so that no other writer comes between the reading and the writing. The
-    // result is commitBatch's. Inside an open batch, body's changes join that batch.
+    // result is commitBatch's. Inside an open batch, body's changes join that batch. Body uses this store
+    // alone: another store of the same folder would wait for the lock this one holds.
     int update(const std::function<void()>& body);
 
     // Told, with the reason in a few words, of every save whose changes are not kept on disk: a write that
