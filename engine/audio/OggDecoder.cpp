@@ -1,6 +1,7 @@
 #include "engine/audio/OggDecoder.h"
 
 #include <climits>
+#include <cstdio>
 #include <vorbis/vorbisfile.h>
 
 #include "engine/core/App.h"
@@ -37,6 +38,40 @@ long tellCallback(void* source)
     return static_cast<SoundStreamAdapter*>(source)->tell();
 }
 
+// Whether a link of the stream begins after another's data: a chained file. Read page by page as the
+// library reads it, skipping what is not a whole page with a good checksum; the stream is back at its
+// start after.
+enum class Chaining { Single, Chained, Unreadable };
+
+Chaining chainingOf(SoundStreamAdapter* stream)
+{
+    // The library reads a stream it cannot seek straight through and never looks for its later links.
+    if (stream->seek(0, SEEK_CUR) != 0)
+        return Chaining::Single;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool pastHeaders = false;
+    bool chained = false;
+    while (!chained) {
+        char* buffer = ogg_sync_buffer(&sync, 4096);
+        const int32_t got = buffer ? stream->read(buffer, 4096) : 0;
+        if (got <= 0)
+            break;
+        ogg_sync_wrote(&sync, got);
+        ogg_page page;
+        while (!chained && ogg_sync_pageout(&sync, &page) != 0) {
+            if (!ogg_page_bos(&page))
+                pastHeaders = true;
+            else if (pastHeaders)
+                chained = true;
+        }
+    }
+    ogg_sync_clear(&sync);
+    if (stream->seek(0, SEEK_SET) != 0)
+        return Chaining::Unreadable;
+    return chained ? Chaining::Chained : Chaining::Single;
+}
+
 void logEngine(const char* text)
 {
     if (App* app = getApp())
@@ -58,6 +93,14 @@ bool OggDecoder::open(SoundStreamAdapter* stream)
     if (!stream)
         return false;
     Ref<SoundStreamAdapter> keep(stream);
+    // libvorbisfile loses the headers of a link it has read when a later link of a chained file fails to
+    // open, so such a file never reaches it: the game's sounds are single links.
+    if (const Chaining chaining = chainingOf(stream); chaining != Chaining::Single) {
+        stream->close();
+        logEngine(chaining == Chaining::Chained ? "OggDecoder::open: a chained Ogg stream is not played\n"
+                                                : "OggDecoder::open: the stream cannot go back to its start\n");
+        return false;
+    }
     auto file = std::make_unique<OggVorbis_File>();
     const ov_callbacks callbacks { &readCallback, &seekCallback, &closeCallback, &tellCallback };
     if (ov_open_callbacks(stream, file.get(), nullptr, 0, callbacks) < 0) {

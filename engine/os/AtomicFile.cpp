@@ -20,6 +20,9 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+constexpr CommitCalls kSystemCalls = {&::fsync, &::rename};
+const CommitCalls* g_calls = &kSystemCalls;
+
 bool isAlphanumeric(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -34,12 +37,12 @@ int commitFile(const std::string& temporary, const std::string& target)
     if (fd < 0) {
         error = errno;
     } else {
-        if (::fsync(fd) != 0)
+        if (g_calls->flush(fd) != 0)
             error = errno;
         if (::close(fd) != 0 && error == 0)
             error = errno;
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+    if (error == 0 && g_calls->rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
@@ -75,6 +78,11 @@ std::FILE* createTemporaryFile(const std::string& target, std::string& temporary
         temporary.clear();
     }
     return file;
+}
+
+void setCommitCalls(const CommitCalls* calls)
+{
+    g_calls = calls ? calls : &kSystemCalls;
 }
 
 int removeStaleTemporaries(const std::string& target)

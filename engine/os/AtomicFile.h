@@ -23,4 +23,12 @@ std::FILE* createTemporaryFile(const std::string& target, std::string& temporary
 // The number removed.
 int removeStaleTemporaries(const std::string& target);
 
+// The two system calls a commit makes, which tests replace to make a step fail or to see their order.
+struct CommitCalls {
+    int (*flush)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+// Null puts the system's fsync and rename back.
+void setCommitCalls(const CommitCalls* calls);
+
 } // namespace os

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -76,8 +77,10 @@ int writeAll(int fd, const std::string& data)
     return 0;
 }
 
+} // namespace
+
 // An advisory lock on a folder, held while it lives; the folder stays free of lock files.
-class FolderLock {
+class RegistryStore::FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
     {
@@ -108,6 +111,8 @@ private:
     int m_error = 0;
 };
 
+namespace {
+
 RegistryStore::FileStamp stampOf(const std::string& path)
 {
     struct stat file {};
@@ -116,10 +121,18 @@ RegistryStore::FileStamp stampOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
+std::mutex g_lostSaveMutex;
+RegistryStore::LostSaveHandler g_lostSaveHandler;
+
 std::string unsafeFolderReason(const std::string& folder)
 {
     return "Registry store " + folder
         + ": the folder is not this user's alone, settings and progress are kept for this session only.\n";
+}
+
+std::string unsafeFolderShortReason(const std::string& folder)
+{
+    return "the folder " + folder + " is not this user's alone";
 }
 
 std::string folderOf(const std::string& path)
@@ -162,9 +175,11 @@ int RegistryStore::readFile(std::string& bytes) const
     return error;
 }
 
-void RegistryStore::keepInMemory(const std::string& reason)
+void RegistryStore::keepInMemory(const std::string& reason, const std::string& shortReason)
 {
     m_inMemory = true;
+    m_memoryReason = shortReason;
+    tellLostIfPending(shortReason);
     m_pending.clear();
     static std::mutex mutex;
     static std::set<std::string> told;
@@ -176,13 +191,14 @@ void RegistryStore::keepInMemory(const std::string& reason)
 void RegistryStore::load()
 {
     if (m_filePath.empty()) {
-        keepInMemory("Registry store: no home folder, settings and progress are kept for this session only.\n");
+        keepInMemory("Registry store: no home folder, settings and progress are kept for this session only.\n",
+            "there is no home folder to keep it in");
         return;
     }
     const std::string folder = folderOf(m_filePath);
     if (checkFolders(folder) == EPERM) {
         // Another user could have put this file there, or could take it away.
-        keepInMemory(unsafeFolderReason(folder));
+        keepInMemory(unsafeFolderReason(folder), unsafeFolderShortReason(folder));
         return;
     }
     std::string bytes;
@@ -208,7 +224,7 @@ bool RegistryStore::keepIfReadOnly()
         return false;
     // Whoever made the file read-only wants it left as it is.
     keepInMemory("Registry store " + m_filePath
-        + ": the file is read-only, changes are kept for this session only.\n");
+        + ": the file is read-only, changes are kept for this session only.\n", m_filePath + " is read-only");
     return true;
 }
 
@@ -255,23 +271,40 @@ int RegistryStore::writeFile(const KeyRef& root) const
 int RegistryStore::save()
 {
     if (m_inMemory) {
+        tellLostIfPending(m_memoryReason);
         m_pending.clear();
         return 0;
     }
-    if (m_unreadable != 0)
+    if (m_unreadable != 0) {
+        tellLostIfPending(m_filePath + " cannot be read: " + std::strerror(m_unreadable));
         return m_unreadable;
+    }
     if (m_pending.empty())
         return 0;
+    std::unique_ptr<FolderLock> lock;
+    if (const int error = lockFolder(lock))
+        return failed(error);
+    return lock ? saveLocked() : 0;
+}
+
+int RegistryStore::lockFolder(std::unique_ptr<FolderLock>& lock)
+{
     const std::string folder = folderOf(m_filePath);
     if (const int error = makeFolders(folder)) {
         if (error != EPERM)
             return error;
-        keepInMemory(unsafeFolderReason(folder));
+        keepInMemory(unsafeFolderReason(folder), unsafeFolderShortReason(folder));
         return 0;
     }
-    const FolderLock lock(folder);
-    if (lock.error() != 0)
-        return lock.error();
+    lock = std::make_unique<FolderLock>(folder);
+    const int error = lock->error();
+    if (error != 0)
+        lock.reset();
+    return error;
+}
+
+int RegistryStore::saveLocked()
+{
     if (keepIfReadOnly())
         return 0;
     // Every writer keeps its temporary file under this lock, so any left now was a killed save's.
@@ -281,18 +314,43 @@ int RegistryStore::save()
     std::string bytes;
     const int error = readFile(bytes);
     if (error != 0 && error != ENOENT)
-        return error;
+        return failed(error);
     KeyRef fresh = std::make_shared<Key>();
     if (parse(bytes, fresh) > 0)
         keepCorruptCopy(bytes);
     for (const Change& change : m_pending)
         change.apply(fresh);
     if (const int written = writeFile(fresh))
-        return written;
+        return failed(written);
     m_pending.clear();
     Key::adopt(m_root, fresh);
     m_seen = stampOf(m_filePath);
     return 0;
+}
+
+int RegistryStore::failed(int error)
+{
+    tellLostIfPending(m_filePath + " cannot be written: " + std::strerror(error));
+    return error;
+}
+
+void RegistryStore::tellLostIfPending(const std::string& reason) const
+{
+    if (m_pending.empty())
+        return;
+    LostSaveHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_lostSaveMutex);
+        handler = g_lostSaveHandler;
+    }
+    if (handler)
+        handler(reason);
+}
+
+void RegistryStore::setLostSaveHandler(LostSaveHandler handler)
+{
+    std::lock_guard<std::mutex> lock(g_lostSaveMutex);
+    g_lostSaveHandler = std::move(handler);
 }
 
 void RegistryStore::refresh()
@@ -301,10 +359,15 @@ void RegistryStore::refresh()
         return;
     const std::string folder = folderOf(m_filePath);
     const FolderLock lock(folder);
-    std::string bytes;
     if (lock.error() != 0 || checkFolders(folder) != 0)
         return;
+    reloadLocked();
+}
+
+void RegistryStore::reloadLocked()
+{
     const FileStamp stamp = stampOf(m_filePath);
+    std::string bytes;
     if (const int error = readFile(bytes); error != 0 && error != ENOENT)
         return;
     KeyRef fresh = std::make_shared<Key>();
@@ -313,6 +376,23 @@ void RegistryStore::refresh()
         change.apply(fresh);
     Key::adopt(m_root, fresh);
     m_seen = stamp;
+}
+
+int RegistryStore::update(const std::function<void()>& body)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::unique_ptr<FolderLock> folderLock;
+    if (m_batchDepth == 0 && !m_inMemory && m_unreadable == 0 && !m_filePath.empty()
+        && lockFolder(folderLock) == 0 && folderLock && stampOf(m_filePath) != m_seen)
+        reloadLocked();
+    ++m_batchDepth;
+    body();
+    if (--m_batchDepth > 0)
+        return 0;
+    // Without the folder's lock (or with the store in memory now) as any other save, which says why.
+    if (!folderLock || m_inMemory)
+        return save();
+    return m_pending.empty() ? 0 : saveLocked();
 }
 
 int RegistryStore::record(Change change)
@@ -324,14 +404,14 @@ int RegistryStore::record(Change change)
 
 void RegistryStore::beginBatch()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batchDepth++ == 0)
         refresh();
 }
 
 int RegistryStore::commitBatch()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batchDepth == 0)
         return 0;
     return --m_batchDepth > 0 ? 0 : save();
@@ -339,7 +419,7 @@ int RegistryStore::commitBatch()
 
 int RegistryStore::createKey(const KeyRef& parent, const std::string& path, bool nesting, KeyRef& result)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     result = nullptr;
     if (!parent || parent->deleted)
         return ENOENT;
@@ -381,7 +461,7 @@ int RegistryStore::createKey(const KeyRef& parent, const std::string& path, bool
 
 int RegistryStore::deleteKey(const KeyRef& parent, const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!parent || parent->deleted)
         return ENOENT;
     if (!RegistryFile::validKeyName(name))
@@ -396,7 +476,7 @@ int RegistryStore::deleteKey(const KeyRef& parent, const std::string& name)
 
 int RegistryStore::listSubkeys(const KeyRef& key, std::vector<std::string>& names)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!key || key->deleted)
         return ENOENT;
     for (const auto& [folded, child] : key->children)
@@ -406,7 +486,7 @@ int RegistryStore::listSubkeys(const KeyRef& key, std::vector<std::string>& name
 
 int RegistryStore::listValues(const KeyRef& key, std::vector<std::string>& names)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!key || key->deleted)
         return ENOENT;
     for (const Key::Value& value : key->values)
@@ -416,7 +496,7 @@ int RegistryStore::listValues(const KeyRef& key, std::vector<std::string>& names
 
 int RegistryStore::setNumber(const KeyRef& key, const std::string& name, uint32_t number)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!key || key->deleted)
         return ENOENT;
     if (!RegistryFile::validValueName(name))
@@ -426,7 +506,7 @@ int RegistryStore::setNumber(const KeyRef& key, const std::string& name, uint32_
 
 int RegistryStore::setText(const KeyRef& key, const std::string& name, const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!key || key->deleted)
         return ENOENT;
     if (!RegistryFile::validValueName(name))
@@ -438,7 +518,7 @@ int RegistryStore::setText(const KeyRef& key, const std::string& name, const std
 RegistryStore::ValueType RegistryStore::getValue(
     const KeyRef& key, const std::string& name, uint32_t& number, std::string& text)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!key || key->deleted || !RegistryFile::validValueName(name))
         return ValueType::None;
     const Key::Value* value = key->findValue(Key::fold(name));

@@ -4,7 +4,8 @@
 // order, values in creation order. Every change rewrites the file atomically (a temporary file of its own,
 // fsync, rename), so a crash leaves either the old or the new content. Processes sharing the file take an
 // advisory lock on its folder, read the file again and replay their changes onto it before they write, so
-// no process loses what another one stored; a
+// no process loses what another one stored; a change that depends on what is stored (a merge) is made in
+// one update under that lock. A
 // save also removes the temporary files that writers killed before their commit left there. Names are escaped in the file and never become file-system
 // paths.
 //
@@ -13,6 +14,7 @@
 // change then stays in memory and is written with the next one).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +63,18 @@ public:
     // the batch reads is what the file holds.
     void beginBatch();
     int commitBatch();
+    // One locked read-modify-write of the file: under the folder's lock the store first takes what the
+    // file holds, so that what body reads is the file's content, and the changes body makes are written
+    // before the lock is let go, so that no other writer comes between the reading and the writing. The
+    // result is commitBatch's. Inside an open batch, body's changes join that batch. Body uses this store
+    // alone: another store of the same folder would wait for the lock this one holds.
+    int update(const std::function<void()>& body);
+
+    // Told, with the reason in a few words, of every save whose changes are not kept on disk: a write that
+    // failed, or a store that keeps its changes in memory only. One handler for the process; it may be
+    // called on any thread that writes a store.
+    using LostSaveHandler = std::function<void(const std::string& reason)>;
+    static void setLostSaveHandler(LostSaveHandler handler);
 
     static constexpr size_t kMaxKeyName = RegistryFile::kMaxKeyName;
     static constexpr size_t kMaxValueName = RegistryFile::kMaxValueName;
@@ -79,10 +93,12 @@ public:
 
 private:
     struct Change;
+    class FolderLock;
 
     void load();
-    // From now on changes live in memory only; the reason is logged once per process.
-    void keepInMemory(const std::string& reason);
+    // From now on changes live in memory only; the reason is logged once per process, and a change not
+    // yet written is told to the lost-save handler with the short reason.
+    void keepInMemory(const std::string& reason, const std::string& shortReason);
     // Keeps the changes in memory when the file exists without its owner's write permission.
     bool keepIfReadOnly();
     // Makes the change in memory and writes it, or keeps it for the batch's commit.
@@ -90,9 +106,18 @@ private:
     // Under the folder's lock: reads the file again, replays the pending changes onto it, writes it and
     // takes what it now holds. The changes stay pending when the write fails.
     int save();
-    // Takes what another process stored since this one last read or wrote the file, keeping the pending
+    // Makes the folder and takes its lock. 0 with the lock, or without it when the folder turned out not to
+    // be safe (the store is then in memory); else the error.
+    int lockFolder(std::unique_ptr<FolderLock>& lock);
+    // save's work once the folder's lock is held.
+    int saveLocked();
+    // Tells the lost-save handler why the pending changes were not written; the error.
+    int failed(int error);
+    void tellLostIfPending(const std::string& reason) const;    // Takes what another process stored since this one last read or wrote the file, keeping the pending
     // changes on top.
     void refresh();
+    // refresh's work once the folder's lock is held.
+    void reloadLocked();
     int readFile(std::string& bytes) const;
     // Reads the bytes into the tree, logging what it skips; above 0 when the file was damaged.
     int parse(const std::string& bytes, const KeyRef& root) const;
@@ -102,11 +127,13 @@ private:
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read
     bool m_inMemory = false; // nothing is read from or written to the file any more
+    std::string m_memoryReason;
     FileStamp m_seen;        // the file as this store last read or wrote it
     KeyRef m_root;
     std::vector<Change> m_pending;
     int m_batchDepth = 0;
-    std::mutex m_mutex;
+    // Recursive: the body of an update calls the store's operations.
+    std::recursive_mutex m_mutex;
 };
 
 // The folder of the store: $OTTUM_REGISTRY_DIR when set, else "$XDG_CONFIG_HOME/company/product" (default

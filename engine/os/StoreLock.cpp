@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +17,11 @@ StoreLock::StoreLock(const std::string& folder)
         m_error = error;
         return;
     }
-    const std::string path = folder + "/" + kFileName;
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_path = folder + "/" + kFileName;
+    m_fd = openLockFile();
     if (m_fd < 0) {
-        m_error = errno;
+        // Without a folder it can write to, this program cannot write the store either.
+        m_status = ::access(folder.c_str(), W_OK) == 0 ? Status::Unusable : Status::NoStore;
         return;
     }
     int result = 0;
@@ -29,8 +31,8 @@ StoreLock::StoreLock(const std::string& folder)
         m_status = Status::Held;
         return;
     }
-    m_status = errno == EWOULDBLOCK ? Status::Taken : Status::NoStore;
     m_error = errno;
+    m_status = m_error == EWOULDBLOCK ? Status::Taken : Status::Unusable;
     ::close(m_fd);
     m_fd = -1;
 }
@@ -39,6 +41,28 @@ StoreLock::~StoreLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+int StoreLock::openLockFile()
+{
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+    if (fd < 0 && errno != ELOOP)
+        fd = ::open(m_path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) {
+        m_error = errno;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        m_error = errno;
+    else if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        m_error = EINVAL;
+    if (m_error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace os

@@ -11,22 +11,33 @@ public:
     enum class Status {
         Held,    // this object holds the lock
         Taken,   // another program (or another holder in this one) has it
-        NoStore, // no folder that could be locked: the store keeps nothing on disk either
+        NoStore, // no folder that could be locked, nor written: the store keeps nothing on disk either
+        // The folder could be written, so another program could write the store, but no lock could be had
+        // on its lock file (a link, or a file that cannot even be read): nothing keeps the two apart.
+        Unusable,
     };
 
-    // Makes the folder when it is missing (see makeFolders) and tries the lock without waiting.
+    // Makes the folder when it is missing (see makeFolders) and tries the lock without waiting: on the lock
+    // file opened for writing (made when missing), else opened for reading only, as a file that another
+    // user owns or that is read-only can still be locked.
     explicit StoreLock(const std::string& folder);
     ~StoreLock();
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
     Status status() const { return m_status; }
-    // The errno behind NoStore.
+    // The errno behind NoStore and Unusable.
     int error() const { return m_error; }
+    const std::string& path() const { return m_path; }
 
     static constexpr const char* kFileName = "running.lock";
 
 private:
+    // The lock file opened without following a link nor waiting on a pipe: a regular file or a folder,
+    // else -1 with m_error set.
+    int openLockFile();
+
+    std::string m_path;
     int m_fd = -1;
     Status m_status = Status::NoStore;
     int m_error = 0;

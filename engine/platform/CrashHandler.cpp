@@ -110,7 +110,8 @@ CrashHandler::CrashHandler()
 {
     installSignalHandlers();
     std::atexit(&CrashHandler::crashCleanup);
-    setProgramPath(os::programPath());
+    // Only named here: a program that answers --version and ends must leave the last run's log alone.
+    choosePaths(os::programPath(), false);
 }
 
 const char* CrashHandler::builtInMessage()
@@ -186,21 +187,33 @@ void CrashHandler::printf(const char* format, ...)
 
 void CrashHandler::setProgramPath(const std::string& programPath)
 {
+    closeLog();
+    choosePaths(programPath, true);
+    openLog();
+}
+
+void CrashHandler::startLog()
+{
+    if (m_logFile >= 0)
+        return;
+    choosePaths(m_programPath, true);
+    openLog();
+}
+
+void CrashHandler::choosePaths(const std::string& programPath, bool makeFolder)
+{
+    m_programPath = programPath;
     const std::string path = programPath.empty() ? std::string("OttumDash") : programPath;
-    std::string logPath = crashFilePath(path, "log");
-    std::string dumpPath = crashFilePath(path, "dmp");
+    m_logPath = crashFilePath(path, "log");
+    m_dumpPath = crashFilePath(path, "dmp");
     // What a program writes about its runs belongs in the user's state folder; beside the program only when
     // that folder cannot be made.
     const std::string folder = os::userFolder(os::UserFolderKind::State, resourceString(kCompanyNameString),
         resourceString(kProgramNameString));
-    if (os::makeFolders(folder) == 0) {
-        logPath = folder + "/" + fileNameOf(logPath);
-        dumpPath = folder + "/" + fileNameOf(dumpPath);
+    if (!makeFolder || os::makeFolders(folder) == 0) {
+        m_logPath = folder + "/" + fileNameOf(m_logPath);
+        m_dumpPath = folder + "/" + fileNameOf(m_dumpPath);
     }
-    closeLog();
-    m_logPath = logPath;
-    m_dumpPath = dumpPath;
-    openLog();
 }
 
 void CrashHandler::openLog()

@@ -1,6 +1,6 @@
 #pragma once
-// The process's crash handler. It keeps the log file that every App::log line goes into, open from before
-// main until exit, and reports a crash: a dump file and a report in the log (both in the user's state folder), then a
+// The process's crash handler. It keeps the log file that every App::log line goes into, open from the
+// application's creation until exit, and reports a crash: a dump file and a report in the log (both in the user's state folder), then a
 // message to the user, then the handler that was there before (or the default action) ends the process.
 // Here it runs on POSIX signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) on an alternate stack and on
 // std::set_terminate for uncaught exceptions; everything done in a crash is async-signal-safe until the
@@ -45,6 +45,9 @@ public:
     // Takes the crash files' names from another program path and opens a new log: in the user's state
     // folder ($XDG_STATE_HOME/company/program), or beside the program when that folder cannot be made.
     void setProgramPath(const std::string& programPath);
+    // Opens the log of the program's own path, replacing the last run's, unless a log is open. Until then
+    // the handler touches no file, so that a program ending before it (--version) leaves the log alone.
+    void startLog();
     // Off: the call stack is always made from the frame-pointer chain.
     void setSymbolicWalk(bool enabled) { m_symbolicWalk = enabled; }
 
@@ -65,6 +68,7 @@ private:
     static void crashCleanup();
     static void writeToLog(const char* text);
 
+    void choosePaths(const std::string& programPath, bool makeFolder);
     void openLog();
     void closeLog();
     void handleException(const os::CrashInfo& info);
@@ -79,6 +83,7 @@ private:
     std::optional<std::string> m_dumpMessage;
     std::optional<std::string> m_noDumpMessage;
     std::optional<std::string> m_versionText;
+    std::string m_programPath;
     std::string m_logPath;
     std::string m_dumpPath;
     int m_logFile = -1;

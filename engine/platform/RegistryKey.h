@@ -3,6 +3,7 @@
 // they answer false or the caller's default.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ public:
     // reader or a crash sees all of them or none. Keys whose store has no such write store each at once.
     virtual void beginBatch() {}
     virtual bool commitBatch() { return true; }
+    // A batch whose reads and writes are one locked read-modify-write of the store: what change reads is
+    // what the store holds, and no other writer comes between that and the write. The commit's result.
+    virtual bool update(const std::function<void()>& change)
+    {
+        beginBatch();
+        change();
+        return commitBatch();
+    }
 };
 
 } // namespace engine

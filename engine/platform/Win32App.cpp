@@ -8,6 +8,7 @@
 #include "engine/core/ResourceStrings.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/CrashHandler.h"
+#include "engine/platform/LostSaveNotice.h"
 #include "engine/platform/Thread.h"
 #include "engine/platform/Window.h"
 #include "engine/os/Clock.h"
@@ -52,6 +53,7 @@ GameBase* createGame()
 
 Win32App* createApp()
 {
+    CrashHandler::instance().startLog();
     g_win32App = new Win32App;
     setApp(g_win32App);
     return g_win32App;
@@ -107,6 +109,8 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
         = m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c");
     if (!settingsOnly && !claimSettingsStore())
         return 1;
+    if (!settingsOnly)
+        m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
     createGame();
 
     if (m_commandLine.hasOption("s")) {
@@ -139,7 +143,11 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     initFrameClock();
     const int32_t exitCode = messageLoop();
     closeGame();
+    // A save lost at the very end is still told.
+    if (m_lostSaveNotice)
+        m_lostSaveNotice->showIfDue();
     closeWindow();
+    m_lostSaveNotice.reset();
     return exitCode;
 }
 
@@ -148,19 +156,32 @@ bool Win32App::claimSettingsStore()
     const std::string company = loadString(kCompanyNameString);
     const std::string product = loadString(kProgramNameString);
     m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(company, product));
-    if (m_storeLock->status() != os::StoreLock::Status::Taken)
+    const os::StoreLock::Status status = m_storeLock->status();
+    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore)
         return true;
+    const std::string name = loadString(kGameTitleString);
+    if (status == os::StoreLock::Status::Taken) {
+        refuseStart(name + " is already running. Only one copy of the game can run at a time.");
+    } else {
+        refuseStart(name + " cannot make sure that it runs only once:\nits lock file " + m_storeLock->path()
+            + " cannot be locked (" + getSystemErrorText(m_storeLock->error())
+            + ").\nRemove that file, then start the game again.");
+    }
     m_storeLock.reset();
-    logEngine("Win32App::run - another running game holds the settings store.\n");
+    return false;
+}
+
+void Win32App::refuseStart(const std::string& text)
+{
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    logEngine("Win32App::run - %s\n", line.c_str());
     // The box needs the video system, which a standalone start has not begun yet.
     std::string reason;
     const bool startedHere = !m_videoStarted && os::startVideo(reason) == os::VideoStatus::Ready;
-    const std::string name = loadString(kGameTitleString);
-    os::dialogService().showMessage(
-        name, name + " is already running. Only one copy of the game can run at a time.", true);
+    os::dialogService().showMessage(loadString(kGameTitleString), text, true);
     if (startedHere)
         os::stopVideo();
-    return false;
 }
 
 bool Win32App::openWindow()
@@ -240,6 +261,8 @@ uint64_t Win32App::runFrame()
 
     updateSignal.fire(FrameEvent{Vec2(0.0f, 0.0f), elapsed});
     presentFrame();
+    if (m_lostSaveNotice)
+        m_lostSaveNotice->showIfDue();
 
     const uint64_t end = getTicks();
     m_workTimes.push(end > m_frameStart ? end - m_frameStart : 0);

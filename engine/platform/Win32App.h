@@ -21,6 +21,7 @@ class StoreLock;
 namespace engine {
 
 class DDrawDisplay;
+class LostSaveNotice;
 class Window;
 
 class Win32App : public App {
@@ -35,8 +36,12 @@ public:
     // game that refuses to start (StartRefused) end it at once with 1.
     int32_t run(InstanceHandle instance, const char* commandLine);
     // Keeps the settings store to this one running game while the application lives; false, after telling
-    // the player, when another game holds it.
+    // the player, when another game holds it or when its lock file cannot be locked although the store
+    // could be written (two games would then write one store).
     bool claimSettingsStore();
+    // Logs the reason a start cannot go on and tells the player in an error box, starting the video system
+    // for it when the start has not; the caller then ends the start.
+    void refuseStart(const std::string& text);
     // Throws "Invalid configuration." when the game gives no title, a frame rate or size that is not
     // positive.
     void createGame();
@@ -118,6 +123,7 @@ private:
     os::Clock* m_clock;
     os::EventPump m_events;
     std::unique_ptr<os::StoreLock> m_storeLock;
+    std::unique_ptr<LostSaveNotice> m_lostSaveNotice; // a standalone run's
     bool m_videoStarted = false;
     bool m_closeHandlerConnected = false;
     bool m_quitRequested = false;

@@ -126,7 +126,18 @@ bool Win32RegistryKey::commitBatch()
     if (!m_store || m_openBatches == 0)
         return true;
     --m_openBatches;
-    const int error = m_store->commitBatch();
+    return committed(m_store->commitBatch());
+}
+
+bool Win32RegistryKey::update(const std::function<void()>& change)
+{
+    if (!m_store)
+        return false;
+    return committed(m_store->update(change));
+}
+
+bool Win32RegistryKey::committed(int error)
+{
     if (error != 0) {
         // A key closed at shut-down may commit after the application has gone.
         if (App* app = getApp())

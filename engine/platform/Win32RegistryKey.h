@@ -30,12 +30,15 @@ public:
     // the batches it still has open.
     void beginBatch() override;
     bool commitBatch() override;
+    bool update(const std::function<void()>& change) override;
 
     bool isOpen() const { return m_key != nullptr; }
 
 private:
     bool create(const std::shared_ptr<os::RegistryStore>& store, const os::RegistryStore::KeyRef& parent,
         const std::string& path, bool nesting);
+    // Logs a commit's error; whether there was none.
+    static bool committed(int error);
 
     std::shared_ptr<os::RegistryStore> m_store;
     os::RegistryStore::KeyRef m_key;

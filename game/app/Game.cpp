@@ -1,6 +1,7 @@
 #include "game/app/Game.h"
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -107,7 +108,8 @@ void Game::init(engine::App* app)
     // with the reason.
     if (!app->addArchive(kArchive)) {
         const std::string text = std::string("The game's data file ") + kArchive
-            + " is damaged and cannot be read. Please install the game again.";
+            + (app->platformFileExists(kArchive) ? " is damaged and cannot be read." : " is missing.")
+            + " Please install the game again.";
         app->log("Game::init - %s\n", text.c_str());
         os::dialogService().showMessage(engine::resourceString(engine::kGameTitleString), text, true);
         throw engine::StartRefused(text);
@@ -128,6 +130,7 @@ void Game::init(engine::App* app)
     HighScoreStore::instance()->setGameId("WZLD");
     m_saveGame = new SaveGame({m_settings->getSaveGameSeed(), m_settings->getDeveloperPassText(),
         m_settings->getAllLevelsUser()});
+    m_saveGame->readLevelCounts();
     m_saveGame->attach();
 
     m_menuBackground = new engine::Container;
@@ -149,11 +152,23 @@ void Game::loadSplash(engine::App* app)
     engine::Ref<engine::Fader> fade = new engine::AlphaFader(kSplashFadeSeconds);
     m_splashScreen->setTransitions(fade.get(), fade.get());
     app->setUseDiskFiles(true);
-    if (!m_splashScreen->loadLayout(kSplashLayout))
-        app->log("Game::init - the splash screen %s did not load.\n", kSplashLayout);
+    // The splash files lie loose beside the program, where a player can break them: without them the
+    // start goes on with an empty splash or no load bar.
+    try {
+        if (!m_splashScreen->loadLayout(kSplashLayout))
+            app->log("Game::init - the splash screen %s did not load.\n", kSplashLayout);
+    } catch (const std::exception& e) {
+        app->log("Game::init - the splash screen %s did not load: %s\n", kSplashLayout, e.what());
+    }
     m_splashScreen->actionSignal.connect(this, &Game::onCommand);
 
-    engine::Ref<engine::Bitmap> bar = app->getImage(kLoadBarImage);
+    engine::Ref<engine::Bitmap> bar;
+    try {
+        bar = app->getImage(kLoadBarImage);
+    } catch (const std::exception& e) {
+        app->log("Game::init - no load bar: %s did not load: %s\n", kLoadBarImage, e.what());
+        return;
+    }
     if (!bar) {
         app->log("Game::init - no load bar: %s did not load.\n", kLoadBarImage);
         return;

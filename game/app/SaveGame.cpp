@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
@@ -11,6 +12,7 @@
 #include "engine/io/Md5.h"
 #include "game/app/HeroRules.h"
 #include "game/app/UserManager.h"
+#include "game/world/LevelManifest.h"
 #include "game/world/LoadReport.h"
 
 // The build may give other values (see ProgressSettings::builtIn).
@@ -81,45 +83,6 @@ bool clampField(T& field, T low, T high, const std::string& kind, int32_t mode, 
     return true;
 }
 
-// Values the game cannot play, clamped to the nearest it can; true when one was changed.
-bool clampToPlayable(ModeProgress& record, LoadReport& report)
-{
-    const int32_t m = record.mode;
-    bool changed = clampField(record.maxLevel, 0, ModeProgress::kMaxLevel, "maxLevel outside 0 to "
-        + std::to_string(ModeProgress::kMaxLevel) + " clamped", m, report);
-    // A last level of 0 or below is no run to continue, and stays as it was stored.
-    changed |= clampField(record.lastLevel, std::numeric_limits<int32_t>::min(), ModeProgress::kMaxLevel,
-        "lastLevel above " + std::to_string(ModeProgress::kMaxLevel) + " clamped", m, report);
-    // A run never scores below 0; -1 stands for no score only where there is no run to continue.
-    changed |= clampField(record.lastScore, record.lastLevel >= 1 ? 0 : -1, std::numeric_limits<int32_t>::max(),
-        "lastScore below what a run can make clamped", m, report);
-    if (record.maxLevel < record.lastLevel) {
-        report.note("maxLevel below lastLevel raised to it",
-            "mode " + std::to_string(m) + " " + std::to_string(record.maxLevel));
-        record.maxLevel = record.lastLevel;
-        changed = true;
-    }
-    changed |= clampField(
-        record.lastHero, 0, kHeroCount - 1, "lastHero that is no hero read as the nearest", m, report);
-    changed |= clampField(record.lastLifeCount, 0, ModeProgress::kMaxLives, "lastLifeCount outside 0 to "
-        + std::to_string(ModeProgress::kMaxLives) + " clamped", m, report);
-    const auto [slowest, fastest] = heroSpeedRange();
-    if (std::isnan(record.lastSpeed)) {
-        report.note("lastSpeed that is no number read as " + std::to_string(slowest), "mode " + std::to_string(m));
-        record.lastSpeed = slowest;
-        changed = true;
-    }
-    changed |= clampField(
-        record.lastSpeed, slowest, fastest, "lastSpeed outside the heroes' speeds clamped", m, report);
-    if (record.medals.size() > static_cast<size_t>(ModeProgress::kMaxLevel)) {
-        report.note("medals past level " + std::to_string(ModeProgress::kMaxLevel) + " dropped",
-            "mode " + std::to_string(m) + " " + std::to_string(record.medals.size()));
-        record.medals.resize(static_cast<size_t>(ModeProgress::kMaxLevel));
-        changed = true;
-    }
-    return changed;
-}
-
 } // namespace
 
 ProgressSettings ProgressSettings::builtIn()
@@ -131,6 +94,13 @@ void ModeProgress::reset(int32_t modeNumber)
 {
     *this = ModeProgress();
     mode = modeNumber;
+}
+
+bool ModeProgress::sameContinuePoint(const ModeProgress& other) const
+{
+    return lastLevel == other.lastLevel && lastScore == other.lastScore && lastHero == other.lastHero
+        && lastLifeCount == other.lastLifeCount && lastLetterState == other.lastLetterState
+        && std::bit_cast<uint32_t>(lastSpeed) == std::bit_cast<uint32_t>(other.lastSpeed);
 }
 
 void ModeProgress::clearContinuePoint()
@@ -186,6 +156,35 @@ SaveGame::SaveGame(const ProgressSettings& settings)
 
 SaveGame::~SaveGame() = default;
 
+void SaveGame::setLevelCounts(int32_t normal, int32_t retro)
+{
+    const int32_t counts[kModeCount] = {normal, retro};
+    for (int32_t mode = 0; mode < kModeCount; ++mode)
+        m_levelCounts[mode] = counts[mode] > 0 ? std::min(counts[mode], ModeProgress::kMaxLevel) : ModeProgress::kMaxLevel;
+}
+
+void SaveGame::readLevelCounts()
+{
+    setLevelCounts(manifestLevelCount("res/levels/levelManifestNormal.xml"),
+        manifestLevelCount("res/levels/levelManifestRetro.xml"));
+}
+
+int32_t SaveGame::manifestLevelCount(const std::string& path)
+{
+    LevelManifest manifest;
+    if (!manifest.load(path))
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < manifest.getEntryCount(); ++i)
+        count += manifest.getEntryType(i) == ManifestEntryType::Level;
+    return count;
+}
+
+int32_t SaveGame::levelLimit(int32_t mode) const
+{
+    return mode >= 0 && mode < kModeCount ? m_levelCounts[mode] : ModeProgress::kMaxLevel;
+}
+
 bool SaveGame::attach()
 {
     return attach(UserManager::instance());
@@ -222,6 +221,7 @@ void SaveGame::writeMode(engine::AttributeSet& values, const ModeProgress& recor
     values.setFloat(valueName(m, "LastSpeed"), record.lastSpeed);
     values.setString(valueName(m, "Medals"), packMedals(record.medals));
     values.setString(valueName(m, "Sign"), engine::base64Encode(continuePointDigest(record, m_settings.saveGameSeed)));
+    values.setInt(valueName(m, "ContinueCount"), static_cast<int32_t>(record.continueCount));
 }
 
 bool SaveGame::readMode(const engine::AttributeSet& values, ModeProgress& record)
@@ -235,6 +235,7 @@ bool SaveGame::readMode(const engine::AttributeSet& values, ModeProgress& record
     record.lastLetterState = static_cast<uint32_t>(values.getInt(valueName(m, "LastLetterState"), 0));
     record.lastSpeed = values.getFloat(valueName(m, "LastSpeed"), 1.0f);
     record.medals = unpackMedals(values.getString(valueName(m, "Medals"), ""));
+    record.continueCount = static_cast<uint32_t>(values.getInt(valueName(m, "ContinueCount"), 0));
     const std::string signature = values.getString(valueName(m, "Sign"), "");
     if (record.lastLevel <= 0)
         return true;
@@ -262,6 +263,8 @@ bool SaveGame::load()
         intact = readMode(user->attributes(), record) && intact;
         // After the signature check: the signature is over the values as they were stored.
         clamped = clampToPlayable(record, report) || clamped;
+        m_stored[record.mode] = record;
+        m_cleared[record.mode] = false;
     }
     report.flush();
     if (!intact || clamped)
@@ -277,22 +280,96 @@ bool SaveGame::save()
     return m_users->saveUser(user, [this, user](const engine::AttributeSet& stored) {
         for (ModeProgress& record : m_modes) {
             keepStoredProgress(stored, record);
+            keepNewerContinuePoint(stored, record);
             writeMode(user->attributes(), record);
+            m_stored[record.mode] = record;
         }
     });
 }
 
-void SaveGame::keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record)
+void SaveGame::keepNewerContinuePoint(const engine::AttributeSet& stored, ModeProgress& record)
 {
     const int32_t m = record.mode;
-    const int32_t storedMax = std::clamp(stored.getInt(valueName(m, "MaxLevel"), 0), 0, ModeProgress::kMaxLevel);
+    const auto storedCount = static_cast<uint32_t>(stored.getInt(valueName(m, "ContinueCount"), 0));
+    if (std::exchange(m_cleared[m], false) || !record.sameContinuePoint(m_stored[m])) {
+        // This copy's run moved the point: it was played last.
+        record.continueCount = std::max(storedCount, record.continueCount) + 1;
+        return;
+    }
+    if (storedCount == record.continueCount)
+        return;
+    ModeProgress theirs;
+    theirs.reset(m);
+    LoadReport report("SaveGame " + m_userName);
+    if (!readMode(stored, theirs))
+        return;
+    clampToPlayable(theirs, report);
+    report.flush();
+    record.lastLevel = theirs.lastLevel;
+    record.lastScore = theirs.lastScore;
+    record.lastHero = theirs.lastHero;
+    record.lastLifeCount = theirs.lastLifeCount;
+    record.lastLetterState = theirs.lastLetterState;
+    record.lastSpeed = theirs.lastSpeed;
+    record.continueCount = theirs.continueCount;
+}
+
+void SaveGame::keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record) const
+{
+    const int32_t m = record.mode;
+    const int32_t levels = levelLimit(m);
+    const int32_t storedMax = std::clamp(stored.getInt(valueName(m, "MaxLevel"), 0), 0, levels);
     record.maxLevel = std::max(record.maxLevel, storedMax);
     std::vector<uint8_t> medals = unpackMedals(stored.getString(valueName(m, "Medals"), ""));
-    medals.resize(std::min(medals.size(), static_cast<size_t>(ModeProgress::kMaxLevel)));
+    medals.resize(std::min(medals.size(), static_cast<size_t>(levels)));
     if (record.medals.size() < medals.size())
         record.medals.resize(medals.size(), 0);
     for (size_t i = 0; i < medals.size(); ++i)
         record.medals[i] = std::max(record.medals[i], medals[i]);
+}
+
+bool SaveGame::clampToPlayable(ModeProgress& record, LoadReport& report) const
+{
+    const int32_t m = record.mode;
+    const int32_t levels = levelLimit(m);
+    bool changed = clampField(
+        record.maxLevel, 0, levels, "maxLevel outside 0 to " + std::to_string(levels) + " clamped", m, report);
+    // A last level of 0 or below is no run to continue, and stays as it was stored.
+    changed |= clampField(record.lastLevel, std::numeric_limits<int32_t>::min(), levels,
+        "lastLevel above " + std::to_string(levels) + " clamped", m, report);
+    // A run never scores below 0; -1 stands for no score only where there is no run to continue.
+    changed |= clampField(record.lastScore, record.lastLevel >= 1 ? 0 : -1, std::numeric_limits<int32_t>::max(),
+        "lastScore below what a run can make clamped", m, report);
+    changed |= clampField(record.lastScore, std::numeric_limits<int32_t>::min(), ModeProgress::kMaxScore,
+        "lastScore above " + std::to_string(ModeProgress::kMaxScore) + " clamped", m, report);
+    if (record.maxLevel < record.lastLevel) {
+        report.note("maxLevel below lastLevel raised to it",
+            "mode " + std::to_string(m) + " " + std::to_string(record.maxLevel));
+        record.maxLevel = record.lastLevel;
+        changed = true;
+    }
+    changed |= clampField(
+        record.lastHero, 0, kHeroCount - 1, "lastHero that is no hero read as the nearest", m, report);
+    changed |= clampField(record.lastLifeCount, 0, ModeProgress::kMaxLives, "lastLifeCount outside 0 to "
+        + std::to_string(ModeProgress::kMaxLives) + " clamped", m, report);
+    const auto [slowest, fastest] = heroSpeedRange();
+    if (std::isnan(record.lastSpeed)) {
+        report.note("lastSpeed that is no number read as " + std::to_string(slowest), "mode " + std::to_string(m));
+        record.lastSpeed = slowest;
+        changed = true;
+    }
+    changed |= clampField(
+        record.lastSpeed, slowest, fastest, "lastSpeed outside the heroes' speeds clamped", m, report);
+    if (record.medals.size() > static_cast<size_t>(levels)) {
+        // Packed two to a character, a list read back is even: a zero just past the levels is no medal.
+        const bool onlyPadding = record.medals.size() == static_cast<size_t>(levels) + 1 && record.medals.back() == 0;
+        if (!onlyPadding)
+            report.note("medals past level " + std::to_string(levels) + " dropped",
+                "mode " + std::to_string(m) + " " + std::to_string(record.medals.size()));
+        record.medals.resize(static_cast<size_t>(levels));
+        changed = changed || !onlyPadding;
+    }
+    return changed;
 }
 
 ModeProgress* SaveGame::progress(int32_t mode)
@@ -307,8 +384,10 @@ const ModeProgress& SaveGame::getProgress(int32_t mode) const
 
 void SaveGame::clearLastGame(int32_t mode)
 {
-    if (ModeProgress* record = progress(mode))
+    if (ModeProgress* record = progress(mode)) {
         record->clearContinuePoint();
+        m_cleared[mode] = true;
+    }
     save();
 }
 

@@ -18,6 +18,7 @@ class AttributeSet;
 
 namespace game {
 
+class LoadReport;
 class UserManager;
 
 // The integrity values of the saved progress and the level chooser's all-levels user. The game's settings
@@ -34,9 +35,11 @@ struct ProgressSettings {
 
 struct ModeProgress {
     static constexpr int32_t kMaxMedal = 4;
-    // Far above the levels of either mode; a stored level number past it is clamped.
+    // Far above the levels of either mode: the bound while a mode's manifest has not given its own.
     static constexpr int32_t kMaxLevel = 999;
     static constexpr int32_t kMaxLives = 999;
+    // Far above what a run scores; a stored score past it is clamped.
+    static constexpr int32_t kMaxScore = 99999999;
 
     int32_t mode = 0;
     int32_t lastLevel = -1;
@@ -47,9 +50,13 @@ struct ModeProgress {
     int32_t lastLifeCount = 0;
     float lastSpeed = 1.0f;
     std::vector<uint8_t> medals;
+    // How many saves moved the continue point, as last read or written: of two copies of the game, the one
+    // that moved it last saves the higher count, and a copy that did not move it takes that one.
+    uint32_t continueCount = 0;
 
     void reset(int32_t modeNumber);
     void clearContinuePoint();
+    bool sameContinuePoint(const ModeProgress& other) const;
 };
 
 // Two medals to a character from code 32 on; a last single medal only when it is not 0.
@@ -68,6 +75,14 @@ public:
     SaveGame(const SaveGame&) = delete;
     SaveGame& operator=(const SaveGame&) = delete;
 
+    // The number of levels each mode's manifest holds (0: not known, the built-in bound stays): stored
+    // levels and medals past them are clamped at the next load. Set before attach.
+    void setLevelCounts(int32_t normal, int32_t retro);
+    // Sets them from the modes' manifests as the game's files hold them; one that does not load gives 0.
+    void readLevelCounts();
+    // The level entries of a manifest; 0 when it does not load.
+    static int32_t manifestLevelCount(const std::string& path);
+
     // Attaches to the process's user manager.
     bool attach();
     // Resets both modes, follows the manager's changes of user and loads; false only without a manager.
@@ -76,8 +91,9 @@ public:
     // Both false, changing nothing, without an active user.
     bool load();
     // The store's result: false when the profile could not be written. The highest level and the medals
-    // never fall below what the store holds when the save begins (another copy of the game may have
-    // raised them); they are raised here as well.
+    // never fall below what the store holds (another copy of the game may have raised them); they are
+    // raised here as well. A continue point this copy has not moved since it last read or wrote it gives
+    // way to a newer one that another copy stored. Both happen inside the store's locked write.
     bool save();
 
     void clearLastGame(int32_t mode);
@@ -116,9 +132,19 @@ private:
     bool readMode(const engine::AttributeSet& values, ModeProgress& record);
     void writeMode(engine::AttributeSet& values, const ModeProgress& record) const;
     // Raises the highest level and the medals to the stored ones, read as load reads them.
-    static void keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record);
+    void keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record) const;
+    // Takes another copy's newer continue point when this copy did not move its own, and counts a move.
+    void keepNewerContinuePoint(const engine::AttributeSet& stored, ModeProgress& record);
+    // Values the game cannot play, clamped to the nearest it can; true when one was changed.
+    bool clampToPlayable(ModeProgress& record, LoadReport& report) const;
+    int32_t levelLimit(int32_t mode) const;
 
     ProgressSettings m_settings;
+    int32_t m_levelCounts[kModeCount] = {ModeProgress::kMaxLevel, ModeProgress::kMaxLevel};
+    // Each mode's record as last read from or written to the store.
+    ModeProgress m_stored[kModeCount];
+    // The player ended the mode's run since then, which moves the point even when it was clear.
+    bool m_cleared[kModeCount] = {false, false};
     UserManager* m_users = nullptr;
     std::string m_userName;
     ModeProgress m_modes[kModeCount];

@@ -162,23 +162,23 @@ bool UserManager::saveUser(
     engine::Ref<engine::RegistryKey> key = engine::getApp()->openRegistrySubkey(m_store.get(), profile->getName());
     if (!key)
         return false;
-    key->beginBatch();
-    if (merge) {
-        engine::AttributeSet stored;
-        std::vector<std::string> names;
-        key->listValues(names);
-        for (const std::string& name : names)
-            stored.setString(name, key->getString(name, ""));
-        merge(stored);
-    }
     bool written = true;
-    for (const auto& [name, text] : profile->attributes()) {
-        if (!key->setString(name, text)) {
-            written = false;
-            break;
+    const bool committed = key->update([&] {
+        if (merge) {
+            engine::AttributeSet stored;
+            std::vector<std::string> names;
+            key->listValues(names);
+            for (const std::string& name : names)
+                stored.setString(name, key->getString(name, ""));
+            merge(stored);
         }
-    }
-    const bool committed = key->commitBatch();
+        for (const auto& [name, text] : profile->attributes()) {
+            if (!key->setString(name, text)) {
+                written = false;
+                break;
+            }
+        }
+    });
     key->close();
     return written && committed;
 }

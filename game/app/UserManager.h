@@ -51,8 +51,9 @@ public:
     bool removeUser(int32_t index);
     // Writes every value of the profile into its subkey in one write of the store.
     bool saveUser(UserProfile* profile);
-    // The same, after merge has seen the values the store holds for the profile at the start of the write
-    // (another program may have stored them) and brought the profile's values up to date with them.
+    // The same, after merge has seen the values the store holds for the profile (another program may have
+    // stored them) and brought the profile's values up to date with them, all in one locked
+    // read-modify-write of the store, so that no other writer comes between the merge and the write.
     bool saveUser(UserProfile* profile, const std::function<void(const engine::AttributeSet& stored)>& merge);
 
     engine::Signal<> changeSignal;

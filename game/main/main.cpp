@@ -63,7 +63,15 @@ int main(int argc, char** argv)
     engine::CrashHandler::instance().setMessageBoxHook(
         [](const char* caption, const char* text) { os::dialogService().showMessage(caption, text, true); });
     engine::Win32App* app = engine::createApp();
-    app->setBaseDirectory(dataFolder(os::programPath()));
+    const std::string program = os::programPath();
+    if (program.empty()) {
+        // Every data path would be taken from the current folder, where anybody may have put an archive.
+        app->refuseStart("Ottum Dash! cannot find the folder it was started from (/proc/self/exe cannot be "
+                         "read),\nso it cannot find its data. Start it on a system that has /proc mounted.");
+        engine::destroyApp();
+        return 1;
+    }
+    app->setBaseDirectory(dataFolder(program));
     const int32_t exitCode = app->run(nullptr, engine::joinCommandLine(argc, argv).c_str());
     engine::destroyApp();
     return exitCode;

@@ -29,6 +29,7 @@
 #include "e2e/Tour.h"
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
+#include "engine/platform/CrashHandler.h"
 #include "game/app/BetweenStates.h"
 #include "game/app/Game.h"
 #include "game/app/HighScoreEntry.h"
@@ -627,6 +628,8 @@ int damagedArchive(const Folders& folders)
 int main(int argc, char** argv)
 {
     game::installGameFactory();
+    // Opened first, as a program opens it when its application is made: the log's lines then come here.
+    engine::CrashHandler::instance().startLog();
     engine::setLogFileWriter(&keepLog);
     const Folders folders;
     if (argc > 1 && std::string(argv[1]) == "--damaged")

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/audio/WaveBufferSource.h"
 #include "support/FakeApp.h"
+#include "tools/media/VorbisWriter.h"
 
 namespace {
 
@@ -182,6 +184,44 @@ TEST_F(SourceFixture, FileStreamTakesOneHandleAndReleaseWaitsForHandles)
     EXPECT_EQ(file->addHandle(second), 1);
     EXPECT_EQ(file->removeHandle(second), 0);
     EXPECT_TRUE(file->release());
+}
+
+// A chained file (whole streams one after another) never reaches the Vorbis file library, which loses the
+// headers of a link it has read when a later link fails to open: whole or with a damaged last link, both
+// sources refuse it with the reason, and nothing leaks (the sanitised tree checks at the program's end).
+TEST_F(SourceFixture, AChainedFileIsRefusedBeforeTheLibraryReadsItsLinks)
+{
+    const auto link = [](uint32_t serial) {
+        const std::vector<int16_t> pcm = test::sinePcm(1, 22050, 0.3f, 440.0f);
+        std::vector<float> samples(pcm.begin(), pcm.end());
+        for (float& sample : samples)
+            sample /= 32768.0f;
+        media::VorbisSettings settings;
+        settings.rate = 22050;
+        settings.serial = serial;
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_TRUE(media::encodeVorbis(samples, settings, out, error)) << error;
+        return out;
+    };
+    std::vector<uint8_t> whole = link(1);
+    const std::vector<uint8_t> second = link(2);
+    whole.insert(whole.end(), second.begin(), second.end());
+    // The last link ends after its first page: its other headers never come.
+    std::vector<uint8_t> damaged = whole;
+    const std::vector<uint8_t> third = link(3);
+    const auto nextPage = std::search(third.begin() + 4, third.end(), "OggS", "OggS" + 4);
+    damaged.insert(damaged.end(), third.begin(), nextPage);
+    for (const auto& [what, bytes] : {std::pair{"whole", whole}, std::pair{"a damaged last link", damaged}}) {
+        SCOPED_TRACE(what);
+        engine::WaveBufferSource wave;
+        EXPECT_FALSE(wave.open(adapter(stream(bytes).get())));
+        engine::FileStream streamed;
+        EXPECT_FALSE(streamed.open(adapter(stream(bytes).get())));
+        EXPECT_EQ(app.takeLog(), std::vector<std::string>(2, "OggDecoder::open: a chained Ogg stream is not played\n"));
+    }
+    Ref<MemoryStream> single = stream(link(4));
+    EXPECT_NE(engine::openOggDecoder(adapter(single.get())), nullptr) << "one link plays";
 }
 
 TEST_F(SourceFixture, AdapterForwardsAndReportsFailures)

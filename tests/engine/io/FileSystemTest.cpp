@@ -95,14 +95,14 @@ TEST_F(FileSystemTest, DiskModeOpensBelowTheBaseDirectory)
     EXPECT_FALSE(app.fileExists("res/Themes/Desert.xml"));
 }
 
-TEST_F(FileSystemTest, MissingDiskFileLogsAndThrows)
+TEST_F(FileSystemTest, MissingDiskFileLogsAndThrowsAnErrorThatNamesTheFile)
 {
     app.setUseDiskFiles(true);
     try {
         app.openFile("res/none.xml");
         FAIL() << "no exception";
     } catch (const engine::Exception& e) {
-        EXPECT_STREQ(e.what(), "");
+        EXPECT_EQ(e.message(), "Failed to open file: " + dir.base() + "res/none.xml");
     }
     EXPECT_EQ(
         app.takeLog(), std::vector<std::string> { "Failed to open file: " + dir.base() + "res/none.xml\n" });

@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
 #include "engine/io/InputStream.h"
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/Exports.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
@@ -59,6 +60,8 @@ class Exports : public ::testing::Test {
 protected:
     Exports() : record(std::make_shared<FakeGame::Record>())
     {
+        // Opened first, as a program opens it when its application is made: the log's lines then come here.
+        engine::CrashHandler::instance().startLog();
         g_lines = &lines;
         engine::setLogFileWriter(&collect);
     }

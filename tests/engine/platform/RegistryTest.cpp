@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,12 +19,15 @@
 #include "TempFolder.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/RegistryKey.h"
+#include "engine/platform/LostSaveNotice.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Win32RegistryKey.h"
+#include "engine/os/AtomicFile.h"
 #include "engine/os/RegistryStore.h"
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
+#include "support/DialogRecorder.h"
 
 namespace {
 
@@ -719,6 +724,179 @@ TEST_F(Registry, SettingsWithoutAStoreLoadEveryDefault)
     settings->setILink("a link");
     settings->load();
     expectDefaults(*settings);
+}
+
+// Each odd lock file either keeps a second holder out or is refused as a lock: two games never share the
+// store without a word. A file that can only be read, or a folder, is still locked.
+TEST_F(Registry, AnOddLockFileIsHeldReadOnlyOrRefusedNeverSharedSilently)
+{
+    using Status = os::StoreLock::Status;
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& lock)> make;
+        Status first;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& lock) { ::mkdir(lock.c_str(), 0700); }, Status::Held},
+        {"a link", [](const std::string& lock) { (void)!::symlink("elsewhere", lock.c_str()); }, Status::Unusable},
+        {"mode 0000",
+            [](const std::string& lock) {
+                std::ofstream{lock};
+                ::chmod(lock.c_str(), 0000);
+            },
+            root ? Status::Held : Status::Unusable},
+        {"mode 0400",
+            [](const std::string& lock) {
+                std::ofstream{lock};
+                ::chmod(lock.c_str(), 0400);
+            },
+            Status::Held},
+        {"another user's",
+            [](const std::string& lock) {
+                std::ofstream{lock};
+                ::chmod(lock.c_str(), 0644);
+                (void)!::chown(lock.c_str(), 65534, 65534);
+            },
+            Status::Held},
+        {"a pipe", [](const std::string& lock) { ::mkfifo(lock.c_str(), 0600); }, Status::Unusable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string store = folder.file(std::string("store-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+        c.make(store + "/" + os::StoreLock::kFileName);
+        const os::StoreLock first(store);
+        EXPECT_EQ(first.status(), c.first) << std::strerror(first.error());
+        const os::StoreLock second(store);
+        EXPECT_EQ(second.status(), c.first == Status::Held ? Status::Taken : Status::Unusable);
+        if (c.first == Status::Unusable) {
+            EXPECT_EQ(first.path(), store + "/" + os::StoreLock::kFileName);
+        }
+    }
+    // A folder this program cannot write to holds no store it could write either.
+    if (!root) {
+        const std::string locked = folder.file("read-only");
+        ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
+        EXPECT_EQ(os::StoreLock(locked).status(), Status::NoStore);
+    }
+}
+
+// The guards a save applies to the file as it finds it then, not as it was loaded: a file made read-only
+// meanwhile is left alone, a damaged one is kept aside before it is replaced.
+TEST_F(Registry, ASaveChecksTheFileAsItIsNowNotAsItWasLoaded)
+{
+    const std::string path = folder.file("user.reg");
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    ASSERT_EQ(store.setNumber(key, "A", 1), 0);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string readOnly = readFile(path);
+    EXPECT_EQ(store.setNumber(key, "A", 2), 0);
+    EXPECT_EQ(readFile(path), readOnly) << "made read-only while open";
+    EXPECT_EQ(modeOf(path), 0444u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    Store other(path);
+    Store::KeyRef otherKey;
+    ASSERT_EQ(other.createKey(other.root(), "Software", true, otherKey), 0);
+    const std::string damaged = readFile(path) + "Z :what is this\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    EXPECT_EQ(other.setNumber(otherKey, "B", 3), 0);
+    EXPECT_EQ(readFile(path + ".corrupt"), damaged) << "damaged while open";
+    EXPECT_NE(readFile(path).find("D :B :3\n"), std::string::npos);
+}
+
+namespace commitSeam {
+
+std::vector<std::string> calls;
+int failing = 0; // the errno of the step that fails: EIO for the flush, EXDEV for the rename
+
+int flush(int fd)
+{
+    calls.push_back("flush");
+    if (failing == EIO) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    calls.push_back("rename");
+    if (failing == EXDEV) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+} // namespace commitSeam
+
+// A commit flushes the new file before it renames it into place; a flush or a rename that fails leaves the
+// old file and no temporary file, and the store says why.
+TEST_F(Registry, ACommitFlushesBeforeItRenamesAndAFailedOneLeavesNoTemporary)
+{
+    const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};
+    os::setCommitCalls(&seam);
+    const std::string path = folder.file("user.reg");
+    Store store(path);
+    Store::KeyRef key;
+    commitSeam::failing = 0;
+    commitSeam::calls.clear();
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    EXPECT_EQ(commitSeam::calls, (std::vector<std::string>{"flush", "rename"}));
+    const std::string before = readFile(path);
+    for (const int failing : {EIO, EXDEV}) {
+        SCOPED_TRACE(failing);
+        commitSeam::failing = failing;
+        commitSeam::calls.clear();
+        EXPECT_EQ(store.setNumber(key, "A", 1), failing);
+        EXPECT_EQ(commitSeam::calls.back(), failing == EIO ? "flush" : "rename");
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
+    }
+    os::setCommitCalls(nullptr);
+}
+
+// The first save that is refused or fails after the start is told once in a box, which never comes again
+// in that run; the log keeps every reason.
+TEST_F(Registry, TheFirstLostSaveIsToldOnceInABox)
+{
+    test::DialogRecorder dialogs;
+    const std::string path = folder.file("user.reg");
+    {
+        Store store(path);
+        Store::KeyRef key;
+        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    engine::LostSaveNotice notice("Ottum Dash!");
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    notice.showIfDue();
+    EXPECT_TRUE(dialogs.shown.empty()) << "loading is no save";
+    EXPECT_EQ(store.setNumber(key, "A", 1), 0);
+    EXPECT_EQ(store.setNumber(key, "A", 2), 0);
+    notice.showIfDue();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress:\n" + path
+        + " is read-only.\nWhat you do from now on will not be kept when the game ends."});
+
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};
+    commitSeam::failing = EXDEV;
+    os::setCommitCalls(&seam);
+    Store writable(folder.file("other.reg"));
+    EXPECT_EQ(writable.createKey(writable.root(), "Software", true, key), EXDEV);
+    os::setCommitCalls(nullptr);
+    notice.showIfDue();
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "never a second box";
+    EXPECT_EQ(logLinesWith(app, "the file is read-only"), 1);
+    EXPECT_EQ(logLinesWith(app, "LostSaveNotice - "), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -465,18 +466,32 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
     EXPECT_NE(dialogs.shown[0].find("|error"), std::string::npos);
 }
 
-TEST_F(Win32AppTest, ASecondGameOnTheSameSettingsStoreIsRefused)
+// A second game on the same store, and a lock file that cannot be locked (so that nothing would keep two
+// games apart), each refuse the start with one box that says why, before the game is even made.
+TEST_F(Win32AppTest, ASecondGameOrALockFileThatCannotBeLockedRefusesTheStart)
 {
-    const os::StoreLock running(folder.path());
-    ASSERT_EQ(running.status(), os::StoreLock::Status::Held);
-    test::DialogRecorder dialogs;
-    setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
-    FakeGame::install(record, FakeGame::standardConfig(), setUp);
-    engine::Win32App* app = engine::createApp();
-    EXPECT_EQ(app->run(nullptr, ""), 1);
-    EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{
-        "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    const std::string named = "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once:\nits lock file "
+        + lock + " cannot be locked (Too many levels of symbolic links).\nRemove that file, then start the game again.";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "another game");
+        std::optional<os::StoreLock> running;
+        ::unlink(lock.c_str());
+        if (link)
+            ASSERT_EQ(::symlink("elsewhere", lock.c_str()), 0);
+        else
+            ASSERT_EQ(running.emplace(folder.path()).status(), os::StoreLock::Status::Held);
+        test::DialogRecorder dialogs;
+        setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
+        FakeGame::install(record, FakeGame::standardConfig(), setUp);
+        engine::Win32App* app = engine::createApp();
+        EXPECT_EQ(app->run(nullptr, ""), 1);
+        engine::destroyApp();
+        EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{link ? named
+            : "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
+    }
+    ::unlink(lock.c_str());
 }
 
 // A request for full screen that the display cannot grant (refused outright, or taken by an X server without

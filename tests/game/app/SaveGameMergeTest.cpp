@@ -67,6 +67,34 @@ TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
     EXPECT_EQ(stored("mode0LastLevel"), "3");
 }
 
+// A copy whose run did not move its continue point since it read it (it saved a medal, or its settings)
+// takes the newer point another copy stored; the copy that played last keeps its own.
+TEST_F(StaleSave, TheNewerContinuePointWinsOverOneThisCopyDidNotMove)
+{
+    current->setLastLevel(0, 40);
+    current->setLastScore(0, 90000);
+    current->raiseMaxLevel(0, 40);
+    ASSERT_TRUE(current->save());
+
+    stale->setLevelMedal(1, 0, 2);
+    ASSERT_TRUE(stale->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "40");
+    EXPECT_EQ(stored("mode0LastScore"), "90000");
+    EXPECT_EQ(stale->getLastLevel(0), 40) << "the late copy continues from the newer point";
+
+    current->setLevelMedal(0, 0, 1);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "40");
+
+    stale->setLastLevel(0, 41);
+    stale->setLastScore(0, 95000);
+    ASSERT_TRUE(stale->save());
+    current->setLevelMedal(0, 1, 1);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "41") << "the copy that played last";
+    EXPECT_EQ(current->getLastScore(0), 95000);
+}
+
 TEST_F(StaleSave, StartingOverStillClearsTheContinuePoint)
 {
     current->setLastLevel(0, 40);

@@ -332,7 +332,6 @@ TEST_F(SavedProgress, HostileValuesAreClampedToWhatTheGameCanPlayWithOneLinePerK
 // make, with one log line, and is stored back so that the next start reads it without a word.
 TEST_F(SavedProgress, ContinuePointsNoRunCanMakeAreClampedWithOneLine)
 {
-    const int32_t top = std::numeric_limits<int32_t>::max();
     const struct {
         const char* what;
         const char* maxLevel;
@@ -345,7 +344,11 @@ TEST_F(SavedProgress, ContinuePointsNoRunCanMakeAreClampedWithOneLine)
             "lastLevel above 999 clamped (1, first: mode 0 1000000)", 999, 999, 900 },
         { "a last level of 2^31-1", "999", "2147483647", "900",
             "lastLevel above 999 clamped (1, first: mode 0 2147483647)", 999, 999, 900 },
-        { "a last score of 2^31, read as the highest", "10", "3", "2147483648", nullptr, 10, 3, top },
+        { "a last score of 2^31, read as the highest", "10", "3", "2147483648",
+            "lastScore above 99999999 clamped (1, first: mode 0 2147483647)", 10, 3, ModeProgress::kMaxScore },
+        { "a last score of 2^31-1", "10", "3", "2147483647",
+            "lastScore above 99999999 clamped (1, first: mode 0 2147483647)", 10, 3, ModeProgress::kMaxScore },
+        { "the highest last score a run can keep", "10", "3", "99999999", nullptr, 10, 3, ModeProgress::kMaxScore },
         { "a last score of -2^31", "10", "3", "-2147483648",
             "lastScore below what a run can make clamped (1, first: mode 0 -2147483648)", 10, 3, 0 },
         { "a max level 2 below the last level 40", "38", "40", "900",
@@ -383,6 +386,51 @@ TEST_F(SavedProgress, ContinuePointsNoRunCanMakeAreClampedWithOneLine)
             EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
         }
     }
+}
+
+// A hand-made store lifts nothing past the levels the modes' manifests hold: the highest level, the medals
+// and a signed last level are clamped to them at the load, and a later save keeps them there.
+TEST_F(SavedProgress, StoredProgressIsClampedToTheLevelsOfEachModesManifest)
+{
+    ModeProgress point;
+    point.lastLevel = 51;
+    point.lastScore = 900;
+    point.lastLifeCount = 3;
+    storeText("mode0MaxLevel", "999");
+    storeText("mode0Medals", std::string(500, static_cast<char>(32 + (4 | 4 << 3))));
+    storeText("mode0LastLevel", "51");
+    storeText("mode0LastScore", "900");
+    storeText("mode0LastLifeCount", "3");
+    storeText("mode0LastSpeed", "1.000000");
+    storeText("mode0Sign", engine::base64Encode(continuePointDigest(point, settings().saveGameSeed)));
+    storeText("mode1MaxLevel", "31");
+    storeText("mode1Medals", std::string(16, static_cast<char>(32 + (1 | 1 << 3))));
+    for (int32_t start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        users.close();
+        ASSERT_TRUE(users.open(test::kCompany, test::kProduct));
+        save = new SaveGame(settings());
+        save->setLevelCounts(50, 30);
+        ASSERT_TRUE(save->attach(&users));
+        EXPECT_EQ(save->getMaxLevel(0), 50);
+        EXPECT_EQ(save->getLastLevel(0), 50);
+        EXPECT_EQ(save->getProgress(0).medals.size(), 50u);
+        EXPECT_EQ(save->countMedals(0, 4), 50);
+        EXPECT_EQ(save->getMaxLevel(1), 30);
+        EXPECT_EQ(save->getProgress(1).medals.size(), 30u);
+        ASSERT_TRUE(save->save());
+        EXPECT_EQ(stored("mode0MaxLevel"), "50");
+        EXPECT_EQ(unpackMedals(stored("mode0Medals")).size(), 50u);
+        EXPECT_EQ(stored("mode1MaxLevel"), "30");
+    }
+    // A manifest that could not be read gives no count, and the built-in bound stays.
+    storeText("mode0MaxLevel", "999");
+    users.close();
+    ASSERT_TRUE(users.open(test::kCompany, test::kProduct));
+    save = new SaveGame(settings());
+    save->setLevelCounts(0, 30);
+    ASSERT_TRUE(save->attach(&users));
+    EXPECT_EQ(save->getMaxLevel(0), ModeProgress::kMaxLevel);
 }
 
 TEST_F(SavedProgress, SaveReportsAStoreThatCouldNotBeWritten)
