@@ -226,8 +226,12 @@ public:
             cage(level, takeCell(free, far(3)), "None", 1);
         for (int32_t i = 0; i < m_plan.oneUpCages; ++i)
             cage(level, takeCell(free, far(3)), "None", 2);
+        // A chain counter's "CHAIN BONUS!" badge is wider than a cell and pops up at the counter's centre:
+        // off the side columns it stays over the maze.
         for (const DevicePlan& device : m_plan.devices) {
-            engine::AttributeSet keys = at(takeCell(free, far(2)));
+            const bool inner = device.element == "chainCounter";
+            engine::AttributeSet keys = at(takeCell(free,
+                [&](const Point& c) { return far(2)(c) && (!inner || (c.x > 0 && c.x < kWidth - 1)); }));
             for (const auto& [key, value] : device.keys)
                 keys.setString(key, value);
             file(level, device.element, keys);
