@@ -344,11 +344,11 @@ struct FastAdditive {
     // the source's alpha itself (r255(255 a) is a): no coverage product, and whole groups of transparent
     // or opaque pixels leave the target or take the source. The alpha lane blends too: its result lies
     // between the two alphas, so the larger of it and both alphas is the larger alpha.
-    [[gnu::always_inline]] static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
+    static int32_t untintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j)
     {
         const __m128i zero = _mm_setzero_si128();
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        auto blend4 = [&](uint32_t* to, __m128i sv) __attribute__((always_inline)) {
+        auto blend4 = [&](uint32_t* to, __m128i sv) {
             const __m128i dv = loadPixels(to);
             const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             const __m128i colour = _mm_packus_epi16(
@@ -439,7 +439,7 @@ struct FastAdditive {
 
     // Tints of bytes or of their negatives go eight pixels a step; any other tint within the vector
     // limits four a step, in 32-bit sums.
-    [[gnu::always_inline]] int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
+    int32_t tintedAdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
     {
         if (byteTint)
             return byteTintRow<false>(d, s, n, j, op.tint[0] | (op.tint[1] << 8) | (op.tint[2] << 16));
