@@ -38,8 +38,7 @@
 
 #include "bench/RatioReporter.h"
 #include "engine/core/Ref.h"
-#include "engine/graphics/BlitAvx2.h"
-#include "engine/graphics/BlitSsse3.h"
+#include "engine/graphics/BlitLevel.h"
 #include "engine/graphics/Blitters.h"
 #include "engine/graphics/MemoryBitmap.h"
 
@@ -136,34 +135,29 @@ Setup& setup()
     return s;
 }
 
-// The vector rows of one level, switched on for a benchmark's run.
+// The vector rows of one level, chosen for a benchmark's run.
 struct Level {
     const char* suffix;
-    bool avx2, ssse3;
+    BlitLevel level;
 };
+
+constexpr const char* kLevelNames[] = {"sse2", "ssse3", "avx2"};
 
 std::vector<Level> levels()
 {
-    std::vector<Level> list{{"", hasAvx2(), hasSsse3()}};
-    if (hasAvx2() && hasSsse3())
-        list.push_back({"_ssse3", false, true});
-    if (hasAvx2() || hasSsse3())
-        list.push_back({"_sse2", false, false});
+    const BlitLevel best = supportedBlitLevel();
+    std::vector<Level> list{{"", best}};
+    if (best > BlitLevel::Ssse3)
+        list.push_back({"_ssse3", BlitLevel::Ssse3});
+    if (best > BlitLevel::Sse2)
+        list.push_back({"_sse2", BlitLevel::Sse2});
     return list;
 }
 
 class UseLevel {
 public:
-    explicit UseLevel(const Level& level)
-    {
-        setAvx2Enabled(level.avx2);
-        setSsse3Enabled(level.ssse3);
-    }
-    ~UseLevel()
-    {
-        setAvx2Enabled(true);
-        setSsse3Enabled(true);
-    }
+    explicit UseLevel(const Level& level) { setBlitLevelLimit(level.level); }
+    ~UseLevel() { setBlitLevelLimit(BlitLevel::Avx2); }
 };
 
 // Where the 64x64 sprites land in the frame: a grid that covers it, as a game scene would.
@@ -657,7 +651,7 @@ int main(int argc, char** argv)
     std::string rows = "blit rows";
     for (const Level& level : all)
         rows += std::string(" ") +
-                (level.suffix[0] ? level.suffix + 1 : (hasAvx2() ? "avx2" : hasSsse3() ? "ssse3" : "sse2"));
+                (level.suffix[0] ? level.suffix + 1 : kLevelNames[int(supportedBlitLevel())]);
     bench::printHost(rows + " (the best first, unsuffixed); pixman at its own best");
     for (const Level& level : all)
         registerLevel(level);

@@ -1,5 +1,5 @@
 #pragma once
-// AVX2 versions of the blend rows, chosen at run time on processors that have it. Each handles the
+// AVX2 versions of the blend rows, the rows of the AVX2 level (BlitLevel.h). Each handles the
 // longest multiple of eight pixels and returns how many it did; the caller finishes the row.
 
 #include <cstdint>
@@ -8,10 +8,6 @@
 
 namespace engine {
 
-// Asked once; false on processors (and builds) without AVX2, or after setAvx2Enabled(false).
-bool hasAvx2();
-// Tests switch the AVX2 rows off to compare the SSE2 rows with the reference.
-void setAvx2Enabled(bool enabled);
 // Copies h rows of w pixels, w at least eight, between blocks that do not overlap.
 void copyRowsAvx2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h);
 int32_t alphaTestRowAvx2(uint32_t* d, const uint32_t* s, int32_t n, int32_t threshold);

@@ -1,10 +1,10 @@
 // The fast variant routines: sampling walks rows by integer stepping into a small block of pixels on the
-// stack, and each mode blends whole blocks with the AVX2 or SSSE3 rows where the processor has them and
-// SSE2 (four channels of a pixel as 16-bit lanes) for what they leave, falling back to the per-pixel
-// operation for the few pixels at a row's end.
+// stack, and each mode blends whole blocks with the AVX2 or SSSE3 rows of its level and SSE2 (four
+// channels of a pixel as 16-bit lanes) for what they leave, falling back to the per-pixel operation for
+// the few pixels at a row's end. Each mode's routines are built once per level (FastLevels, at the end),
+// and the dispatchers take the table of the level chosen at start (BlitLevel.h).
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,37 +16,12 @@
 #endif
 
 #include "engine/graphics/BlitAvx2.h"
+#include "engine/graphics/BlitLevel.h"
 #include "engine/graphics/BlitPixel.h"
 #include "engine/graphics/BlitRoutines.h"
 #include "engine/graphics/BlitSsse3.h"
 
 namespace engine {
-
-namespace {
-
-bool avx2Available()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-std::atomic<bool> g_avx2{avx2Available()};
-
-} // namespace
-
-bool hasAvx2()
-{
-    return g_avx2.load(std::memory_order_relaxed);
-}
-
-void setAvx2Enabled(bool enabled)
-{
-    g_avx2.store(enabled && avx2Available(), std::memory_order_relaxed);
-}
 
 namespace {
 
@@ -196,14 +171,13 @@ bool blocksOverlap(const LockInfo& a, const LockInfo& b, int32_t w, int32_t h)
 template <typename Mode>
 void rowsBy(const Mode& mode, const LockInfo& dst, const LockInfo& src, int32_t w, int32_t h)
 {
-    const int32_t j =
-        blocksOverlap(dst, src, w, h) ? -1 : mode.ssse3Rows({dst.pixels, src.pixels, w, h, dst.pitch, src.pitch});
-    if (j < 0 && !hasAvx2() && !hasSsse3()) {
-        // Neither AVX2 nor SSSE3 here: the SSE2 rows, with no level to choose row after row.
+    if constexpr (Mode::kLevel == BlitLevel::Sse2) {
         for (int32_t i = 0; i < h; ++i)
             mode.rest(dst.row(i), src.row(i), w, 0);
         return;
     }
+    const int32_t j =
+        blocksOverlap(dst, src, w, h) ? -1 : mode.ssse3Rows({dst.pixels, src.pixels, w, h, dst.pitch, src.pitch});
     for (int32_t i = 0; i < h; ++i) {
         if (j < 0)
             mode.row(dst.row(i), src.row(i), w);
@@ -212,19 +186,25 @@ void rowsBy(const Mode& mode, const LockInfo& dst, const LockInfo& src, int32_t 
     }
 }
 
+// The modes' operations at one level: the SSE2 rows with the level's own rows before them. Every level's
+// copy calls the same SSE2 rows, which are kept inline as they were when one copy called them.
+template <BlitLevel L>
 struct FastOpaque {
+    static constexpr BlitLevel kLevel = L;
     explicit FastOpaque(const OpaqueParams&) {}
     void operator()(uint32_t& d, uint32_t s) const { d = s; }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const { std::memcpy(d, s, size_t(n) * 4); }
 };
 
+template <BlitLevel L>
 struct FastAlphaTest {
+    static constexpr BlitLevel kLevel = L;
     AlphaTestOp op;
     explicit FastAlphaTest(const AlphaTestParams& p) : op(p) {}
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        int32_t j = hasAvx2() ? alphaTestRowAvx2(d, s, n, int32_t(op.threshold)) : 0;
+        int32_t j = L == BlitLevel::Avx2 ? alphaTestRowAvx2(d, s, n, int32_t(op.threshold)) : 0;
 #if defined(__SSE2__)
         const __m128i threshold = _mm_set1_epi32(static_cast<int32_t>(op.threshold));
         for (; j + 4 <= n; j += 4) {
@@ -238,7 +218,9 @@ struct FastAlphaTest {
     }
 };
 
+template <BlitLevel L>
 struct FastAlphaBlend {
+    static constexpr BlitLevel kLevel = L;
     AlphaBlendOp op;
     explicit FastAlphaBlend(const AlphaBlendParams& p) : op(p) {}
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
@@ -246,9 +228,9 @@ struct FastAlphaBlend {
     {
         if (op.opacity == 0)
             return;
-        int32_t j = hasAvx2() ? alphaBlendRowAvx2(d, s, n, op.opacity)
-                    : hasSsse3() ? alphaBlendRowSsse3(d, s, n, op.opacity)
-                                 : 0;
+        int32_t j = L == BlitLevel::Avx2    ? alphaBlendRowAvx2(d, s, n, op.opacity)
+                    : L == BlitLevel::Ssse3 ? alphaBlendRowSsse3(d, s, n, op.opacity)
+                                            : 0;
 #if defined(__SSE2__)
         j = op.opacity == 255 ? blendRow<true>(d, s, n, j, 255) : blendRow<false>(d, s, n, j, op.opacity);
 #endif
@@ -275,7 +257,8 @@ struct FastAlphaBlend {
     }
 
     template <bool Full>
-    static int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j, int32_t opacity)
+    [[gnu::always_inline]] static int32_t blendRow(uint32_t* d, const uint32_t* s, int32_t n, int32_t j,
+                                                   int32_t opacity)
     {
         const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(opacity)), zero = _mm_setzero_si128();
         const __m128i opaque = _mm_set1_epi16(255), whole = _mm_set1_epi16(32);
@@ -310,7 +293,9 @@ struct FastAlphaBlend {
 #endif
 };
 
+template <BlitLevel L>
 struct FastAdditive {
+    static constexpr BlitLevel kLevel = L;
     AdditiveOp op;
     bool vector, untinted, byteTint, belowTint;
     explicit FastAdditive(const TintParams& p) : op(p)
@@ -327,7 +312,7 @@ struct FastAdditive {
     // the tint, and how many pixels of a row they did; -1 when they are not.
     int32_t ssse3Rows(const BlendRows& rows) const
     {
-        if (!vector || hasAvx2() || !hasSsse3() || !(plain() || byteTint || belowTint))
+        if (L != BlitLevel::Ssse3 || !vector || !(plain() || byteTint || belowTint))
             return -1;
         return plain() ? untintedAdditiveRowSsse3(rows) : tintedAdditiveRowSsse3(rows, op.tint, op.alpha);
     }
@@ -345,7 +330,8 @@ struct FastAdditive {
     }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        const int32_t j = vector && hasAvx2() ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : ssse3Rows({d, s, n});
+        const int32_t j =
+            L == BlitLevel::Avx2 && vector ? additiveRowAvx2(d, s, n, op.tint, op.alpha) : ssse3Rows({d, s, n});
         rest(d, s, n, std::max(j, 0));
     }
     void rows(const LockInfo& dst, const LockInfo& src, int32_t w, int32_t h) const
@@ -483,7 +469,9 @@ struct FastAdditive {
 #endif
 };
 
+template <BlitLevel L>
 struct FastMultiply {
+    static constexpr BlitLevel kLevel = L;
     MultiplyOp op;
     bool vector, white;
     explicit FastMultiply(const TintParams& p) : op(p)
@@ -495,7 +483,7 @@ struct FastMultiply {
     void operator()(uint32_t& d, uint32_t s) const { op(d, s); }
     int32_t ssse3Rows(const BlendRows& rows) const
     {
-        return vector && !hasAvx2() && hasSsse3() ? multiplyRowSsse3(rows, op.tint, op.alpha) : -1;
+        return L == BlitLevel::Ssse3 && vector ? multiplyRowSsse3(rows, op.tint, op.alpha) : -1;
     }
     void rest(uint32_t* d, const uint32_t* s, int32_t n, int32_t j) const
     {
@@ -509,7 +497,8 @@ struct FastMultiply {
     }
     void row(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        const int32_t j = vector && hasAvx2() ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : ssse3Rows({d, s, n});
+        const int32_t j =
+            L == BlitLevel::Avx2 && vector ? multiplyRowAvx2(d, s, n, op.tint, op.alpha) : ssse3Rows({d, s, n});
         rest(d, s, n, std::max(j, 0));
     }
     void rows(const LockInfo& dst, const LockInfo& src, int32_t w, int32_t h) const
@@ -605,7 +594,8 @@ constexpr int32_t kShortRow = 256;
 // of four and the last four as they fall); a row's pointers step on instead of being worked out again.
 // With AVX2 the rows go by 32-byte vectors instead (copyRowsAvx2): half the stores for the same lines.
 // The overlapping ends rewrite pixels with the same values, which needs blocks that do not overlap.
-void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch, int32_t w, int32_t h)
+[[gnu::always_inline]] inline void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPitch,
+                                                int32_t w, int32_t h)
 {
     auto store = [](uint32_t* at, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(at), v); };
     auto copy16 = [](uint32_t* to, const uint32_t* from) {
@@ -640,6 +630,7 @@ void copyRowsSse2(uint32_t* d, intptr_t dPitch, const uint32_t* s, intptr_t sPit
 }
 #endif
 
+template <BlitLevel L>
 void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
 {
     const int32_t w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
@@ -650,7 +641,7 @@ void opaqueUnscaled(const LockInfo& dst, const LockInfo& src)
         return;
     }
     if (w <= kShortRow && dst.pitch > 0 && src.pitch > 0 && !blocksOverlap(dst, src, w, h)) {
-        if (w >= 8 && hasAvx2()) {
+        if (L == BlitLevel::Avx2 && w >= 8) {
             copyRowsAvx2(dst.pixels, dst.pitch, src.pixels, src.pitch, w, h);
             return;
         }
@@ -799,7 +790,7 @@ void scaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const Op&
     const int32_t W = dst.width, H = dst.height, w = src.width, h = src.height;
     if (W <= 0 || H <= 0 || w <= 0 || h <= 0)
         return;
-    constexpr bool copies = std::is_same_v<Op, FastOpaque>;
+    constexpr bool copies = std::is_same_v<Op, FastOpaque<Op::kLevel>>;
     const bool flipX = mirror & kMirrorX;
     // The source column of every destination column, walked once for the whole picture.
     int32_t columns[kColumnTable];
@@ -891,8 +882,8 @@ inline __m128i opaque2(const uint32_t* row0, const uint32_t* row1, const int32_t
 }
 
 template <bool FlipX>
-inline __m128i opaque4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower, const int16_t* fx,
-                       __m128i fy, __m128i inverseFy)
+[[gnu::always_inline]] inline __m128i opaque4(const uint32_t* row0, const uint32_t* row1, const int32_t* lower,
+                                              const int16_t* fx, __m128i fy, __m128i inverseFy)
 {
     const __m128i* spread = reinterpret_cast<const __m128i*>(fx);
     return _mm_packus_epi16(opaque2<FlipX>(row0, row1, lower, _mm_loadu_si128(spread), fy, inverseFy),
@@ -1037,7 +1028,8 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     }
     const int32_t* lower = flipX ? second : first;
     alignas(16) uint32_t block[kChunk + 4], nextBlock[kChunk + 4];
-    const bool avx2 = hasAvx2(), planned = !flipX && (avx2 || hasSsse3());
+    constexpr bool avx2 = Op::kLevel == BlitLevel::Avx2;
+    const bool planned = !flipX && Op::kLevel != BlitLevel::Sse2;
     // The groups of four that read at most four columns are planned once for the picture
     // (AVX2 implies SSSE3); without AVX2 they go to the SSSE3 rows.
     FilterGroup groups[kColumnTable / 4];
@@ -1053,7 +1045,7 @@ void filteredByTable(const LockInfo& dst, const LockInfo& src, uint32_t mirror, 
     };
     const auto [d0, d1] = span(dst, W, H);
     const auto [s0, s1] = span(src, w, h);
-    const bool direct = std::is_same_v<Op, FastOpaque> && dst.pitch > 0 && src.pitch > 0 && (d1 <= s0 || s1 <= d0);
+    const bool direct = std::is_same_v<Op, FastOpaque<Op::kLevel>> && dst.pitch > 0 && src.pitch > 0 && (d1 <= s0 || s1 <= d0);
     auto sourceRow = [&](int32_t i) { return flipY ? h - 1 - ((i * stepY) >> 8) : (i * stepY) >> 8; };
     for (int32_t i = 0; i < H; ++i) {
         const int32_t fy = (i * stepY) & 255, r0 = sourceRow(i);
@@ -1323,7 +1315,7 @@ void quadSpan(uint32_t* target, const LockInfo& src, int32_t first, int32_t last
             ry -= d, p += pitch;
         return value;
     };
-    if constexpr (std::is_same_v<Op, FastOpaque>) {
+    if constexpr (std::is_same_v<Op, FastOpaque<Op::kLevel>>) {
         for (int32_t k = first; k <= last; ++k)
             target[k] = sample();
         return;
@@ -1339,10 +1331,11 @@ void quadSpan(uint32_t* target, const LockInfo& src, int32_t first, int32_t last
 }
 
 // Scanline by scanline: the side of each edge a centre lies on is linear in its column, so each edge bounds
-// the span by one division; the source position steps along it.
+// the span by one division; the source position steps along it. Each level has its own copy of the
+// walk, whose span loop runs a sixth slower in a copy that starts off a 64-byte line: all start on one.
 template <typename Op>
-void drawQuad(const LockInfo& dst, const LockInfo& src, const Vec2* points, const Point* sourcePoints, int32_t count,
-              const Op& op)
+[[gnu::aligned(64)]] void drawQuad(const LockInfo& dst, const LockInfo& src, const Vec2* points,
+                                   const Point* sourcePoints, int32_t count, const Op& op)
 {
     if (count != 4 || !dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0 || dst.width <= 0 ||
         dst.height <= 0 || dst.width > kQuadLimit || dst.height > kQuadLimit)
@@ -1408,69 +1401,73 @@ void rotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& tr
     drawQuad(dst, src, quad.p, quad.s, 4, op);
 }
 
+// The routines of each mode at each level, and each level's quads, in the order of the levels.
+template <template <BlitLevel> class Op, BlitLevel L, typename Params>
+struct FastTable {
+    using Mode = Op<L>;
+    static void unscaledOf(const LockInfo& d, const LockInfo& s, const Params& p)
+    {
+        if constexpr (std::is_same_v<Mode, FastOpaque<L>>)
+            opaqueUnscaled<L>(d, s);
+        else
+            unscaled(d, s, Mode(p));
+    }
+    static void subPixelOf(const LockInfo& d, const LockInfo& s, int32_t fx, int32_t fy, const Params& p)
+    {
+        subPixel(d, s, fx, fy, Mode(p));
+    }
+    static void waveOf(const LockInfo& d, const LockInfo& s, const Params& p, const WaveEffect& e, int32_t row)
+    {
+        wave(d, s, Mode(p), e, row);
+    }
+    static void scaledOf(const LockInfo& d, const LockInfo& s, uint32_t m, const Params& p) { scaled(d, s, m, Mode(p)); }
+    static void filteredOf(const LockInfo& d, const LockInfo& s, int32_t, int32_t, uint32_t m, const Params& p)
+    {
+        scaledFiltered(d, s, m, Mode(p));
+    }
+    static void rotatedOf(const LockInfo& d, const LockInfo& s, const AffineTransform& t, const Params& p)
+    {
+        rotated(d, s, t, Mode(p));
+    }
+    static void quadOf(const LockInfo& d, const LockInfo& s, const Vec2* points, const Point* sourcePoints,
+                       int32_t count, const Params& p)
+    {
+        drawQuad(d, s, points, sourcePoints, count, Mode(p));
+    }
+    static constexpr BlitRoutines<Params> table{unscaledOf, subPixelOf, waveOf, scaledOf, filteredOf, rotatedOf};
+};
+
+template <typename Params>
+using QuadRoutine = void (*)(const LockInfo&, const LockInfo&, const Vec2*, const Point*, int32_t, const Params&);
+
+template <template <BlitLevel> class Op, typename Params>
+struct FastLevels {
+    static constexpr const BlitRoutines<Params>* routines[] = {&FastTable<Op, BlitLevel::Sse2, Params>::table,
+                                                               &FastTable<Op, BlitLevel::Ssse3, Params>::table,
+                                                               &FastTable<Op, BlitLevel::Avx2, Params>::table};
+    static constexpr QuadRoutine<Params> quads[] = {FastTable<Op, BlitLevel::Sse2, Params>::quadOf,
+                                                    FastTable<Op, BlitLevel::Ssse3, Params>::quadOf,
+                                                    FastTable<Op, BlitLevel::Avx2, Params>::quadOf};
+};
+
 } // namespace
 
-#define ENGINE_BLIT_ROUTINES(Mode, Op, Params)                                                                      \
-    void blit##Mode##SubPixel(const LockInfo& d, const LockInfo& s, int32_t fx, int32_t fy, const Params& p)       \
+#define ENGINE_BLIT_ROUTINES(Mode, Params)                                                                          \
+    const BlitRoutines<Params>& fast##Mode##Routines()                                                              \
     {                                                                                                               \
-        subPixel(d, s, fx, fy, Op(p));                                                                              \
-    }                                                                                                               \
-    void blit##Mode##Wave(const LockInfo& d, const LockInfo& s, const Params& p, const WaveEffect& e, int32_t row)  \
-    {                                                                                                               \
-        wave(d, s, Op(p), e, row);                                                                                  \
-    }                                                                                                               \
-    void blit##Mode##Scaled(const LockInfo& d, const LockInfo& s, uint32_t m, const Params& p)                     \
-    {                                                                                                               \
-        scaled(d, s, m, Op(p));                                                                                     \
-    }                                                                                                               \
-    void blit##Mode##ScaledFiltered(const LockInfo& d, const LockInfo& s, int32_t, int32_t, uint32_t m,            \
-                                    const Params& p)                                                                \
-    {                                                                                                               \
-        scaledFiltered(d, s, m, Op(p));                                                                             \
-    }                                                                                                               \
-    void blit##Mode##Rotated(const LockInfo& d, const LockInfo& s, const AffineTransform& t, const Params& p)      \
-    {                                                                                                               \
-        rotated(d, s, t, Op(p));                                                                                    \
+        return *FastLevels<Fast##Mode, Params>::routines[size_t(activeBlitLevel())];                                \
     }                                                                                                               \
     void drawQuad##Mode(const LockInfo& d, const LockInfo& s, const Vec2* points, const Point* sourcePoints,       \
                         int32_t count, const Params& p)                                                             \
     {                                                                                                               \
-        drawQuad(d, s, points, sourcePoints, count, Op(p));                                                         \
-    }                                                                                                               \
-    const BlitRoutines<Params>& fast##Mode##Routines()                                                              \
-    {                                                                                                               \
-        static const BlitRoutines<Params> table{blit##Mode##Unscaled, blit##Mode##SubPixel,                          \
-                                                blit##Mode##Wave,     blit##Mode##Scaled,                            \
-                                                blit##Mode##ScaledFiltered, blit##Mode##Rotated};                    \
-        return table;                                                                                               \
+        FastLevels<Fast##Mode, Params>::quads[size_t(activeBlitLevel())](d, s, points, sourcePoints, count, p);    \
     }
 
-void blitOpaqueUnscaled(const LockInfo& d, const LockInfo& s, const OpaqueParams&)
-{
-    opaqueUnscaled(d, s);
-}
-void blitAlphaTestUnscaled(const LockInfo& d, const LockInfo& s, const AlphaTestParams& p)
-{
-    unscaled(d, s, FastAlphaTest(p));
-}
-void blitAlphaBlendUnscaled(const LockInfo& d, const LockInfo& s, const AlphaBlendParams& p)
-{
-    unscaled(d, s, FastAlphaBlend(p));
-}
-void blitAdditiveUnscaled(const LockInfo& d, const LockInfo& s, const TintParams& p)
-{
-    unscaled(d, s, FastAdditive(p));
-}
-void blitMultiplyUnscaled(const LockInfo& d, const LockInfo& s, const TintParams& p)
-{
-    unscaled(d, s, FastMultiply(p));
-}
-
-ENGINE_BLIT_ROUTINES(Opaque, FastOpaque, OpaqueParams)
-ENGINE_BLIT_ROUTINES(AlphaTest, FastAlphaTest, AlphaTestParams)
-ENGINE_BLIT_ROUTINES(AlphaBlend, FastAlphaBlend, AlphaBlendParams)
-ENGINE_BLIT_ROUTINES(Additive, FastAdditive, TintParams)
-ENGINE_BLIT_ROUTINES(Multiply, FastMultiply, TintParams)
+ENGINE_BLIT_ROUTINES(Opaque, OpaqueParams)
+ENGINE_BLIT_ROUTINES(AlphaTest, AlphaTestParams)
+ENGINE_BLIT_ROUTINES(AlphaBlend, AlphaBlendParams)
+ENGINE_BLIT_ROUTINES(Additive, TintParams)
+ENGINE_BLIT_ROUTINES(Multiply, TintParams)
 
 #undef ENGINE_BLIT_ROUTINES
 

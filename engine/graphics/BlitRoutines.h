@@ -35,6 +35,7 @@ const BlitRoutines<AlphaBlendParams>& referenceAlphaBlendRoutines();
 const BlitRoutines<TintParams>& referenceAdditiveRoutines();
 const BlitRoutines<TintParams>& referenceMultiplyRoutines();
 
+// The fast routines of the active level (BlitLevel.h).
 const BlitRoutines<OpaqueParams>& fastOpaqueRoutines();
 const BlitRoutines<AlphaTestParams>& fastAlphaTestRoutines();
 const BlitRoutines<AlphaBlendParams>& fastAlphaBlendRoutines();
@@ -62,59 +63,6 @@ struct Quad {
     Point s[4];
 };
 Quad transformedQuad(int32_t width, int32_t height, const AffineTransform& transform);
-
-// The named variant routines, as the dispatchers run them.
-void blitOpaqueUnscaled(const LockInfo& dst, const LockInfo& src, const OpaqueParams& params);
-void blitOpaqueSubPixel(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                        const OpaqueParams& params);
-void blitOpaqueWave(const LockInfo& dst, const LockInfo& src, const OpaqueParams& params, const WaveEffect& effect,
-                    int32_t firstRow);
-void blitOpaqueScaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const OpaqueParams& params);
-void blitOpaqueScaledFiltered(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy, uint32_t mirror,
-                              const OpaqueParams& params);
-void blitOpaqueRotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform,
-                       const OpaqueParams& params);
-void blitAlphaTestUnscaled(const LockInfo& dst, const LockInfo& src, const AlphaTestParams& params);
-void blitAlphaTestSubPixel(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                           const AlphaTestParams& params);
-void blitAlphaTestWave(const LockInfo& dst, const LockInfo& src, const AlphaTestParams& params,
-                       const WaveEffect& effect, int32_t firstRow);
-void blitAlphaTestScaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const AlphaTestParams& params);
-void blitAlphaTestScaledFiltered(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                                 uint32_t mirror, const AlphaTestParams& params);
-void blitAlphaTestRotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform,
-                          const AlphaTestParams& params);
-void blitAlphaBlendUnscaled(const LockInfo& dst, const LockInfo& src, const AlphaBlendParams& params);
-void blitAlphaBlendSubPixel(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                            const AlphaBlendParams& params);
-void blitAlphaBlendWave(const LockInfo& dst, const LockInfo& src, const AlphaBlendParams& params,
-                        const WaveEffect& effect, int32_t firstRow);
-void blitAlphaBlendScaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror,
-                          const AlphaBlendParams& params);
-void blitAlphaBlendScaledFiltered(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                                  uint32_t mirror, const AlphaBlendParams& params);
-void blitAlphaBlendRotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform,
-                           const AlphaBlendParams& params);
-void blitAdditiveUnscaled(const LockInfo& dst, const LockInfo& src, const TintParams& params);
-void blitAdditiveSubPixel(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                          const TintParams& params);
-void blitAdditiveWave(const LockInfo& dst, const LockInfo& src, const TintParams& params, const WaveEffect& effect,
-                      int32_t firstRow);
-void blitAdditiveScaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const TintParams& params);
-void blitAdditiveScaledFiltered(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy, uint32_t mirror,
-                                const TintParams& params);
-void blitAdditiveRotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform,
-                         const TintParams& params);
-void blitMultiplyUnscaled(const LockInfo& dst, const LockInfo& src, const TintParams& params);
-void blitMultiplySubPixel(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy,
-                          const TintParams& params);
-void blitMultiplyWave(const LockInfo& dst, const LockInfo& src, const TintParams& params, const WaveEffect& effect,
-                      int32_t firstRow);
-void blitMultiplyScaled(const LockInfo& dst, const LockInfo& src, uint32_t mirror, const TintParams& params);
-void blitMultiplyScaledFiltered(const LockInfo& dst, const LockInfo& src, int32_t fx, int32_t fy, uint32_t mirror,
-                                const TintParams& params);
-void blitMultiplyRotated(const LockInfo& dst, const LockInfo& src, const AffineTransform& transform,
-                         const TintParams& params);
 
 // Textured quads: four destination points with the source points that go with them, both on the pixel
 // squares' corners. A target pixel is drawn when its centre lies inside the quad (its points taken to

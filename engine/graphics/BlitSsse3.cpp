@@ -3,7 +3,6 @@
 
 #include "engine/graphics/BlitSsse3.h"
 
-#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -18,14 +17,6 @@
 namespace engine {
 
 namespace {
-
-bool ssse3Available()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
-}
-
-std::atomic<bool> g_ssse3{ssse3Available()};
 
 __m128i load4(const void* p)
 {
@@ -201,16 +192,6 @@ int32_t filteredRows(uint32_t* const* out, const uint32_t* row0, const uint32_t*
 }
 
 } // namespace
-
-bool hasSsse3()
-{
-    return g_ssse3.load(std::memory_order_relaxed);
-}
-
-void setSsse3Enabled(bool enabled)
-{
-    g_ssse3.store(enabled && ssse3Available(), std::memory_order_relaxed);
-}
 
 void planFilterGroups(FilterGroup* groups, const int32_t* first, int32_t count, int32_t width)
 {
@@ -584,11 +565,6 @@ int32_t multiplyRowSsse3(const BlendRows& rows, const int32_t* tint, int32_t alp
 
 namespace engine {
 
-bool hasSsse3()
-{
-    return false;
-}
-void setSsse3Enabled(bool) {}
 void planFilterGroups(FilterGroup* groups, const int32_t*, int32_t count, int32_t)
 {
     for (int32_t g = 0; g < count / 4; ++g)

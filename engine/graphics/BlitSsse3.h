@@ -1,14 +1,10 @@
 #pragma once
-// SSSE3 versions of the filtered and blend rows, chosen at run time on processors that have SSSE3 but not AVX2.
+// SSSE3 versions of the filtered and blend rows, the rows of the SSSE3 level (BlitLevel.h).
 
 #include <cstdint>
 
 namespace engine {
 
-// Asked once; false on processors (and builds) without SSSE3, or after setSsse3Enabled(false).
-bool hasSsse3();
-// Tests switch the SSSE3 rows off to compare the SSE2 rows with the reference.
-void setSsse3Enabled(bool enabled);
 // Where four target pixels of an upscale read their source columns: one load of four from base (negative
 // where the four read more than four columns), and the byte shuffles that pick each pixel's left and right
 // neighbours from it, for the first two pixels and the last two, then the alphas of the four pixels' left and

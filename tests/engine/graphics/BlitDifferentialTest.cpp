@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "engine/core/Ref.h"
-#include "engine/graphics/BlitAvx2.h"
+#include "engine/graphics/BlitLevel.h"
 #include "engine/graphics/BlitRoutines.h"
 #include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/MemoryBitmap.h"
@@ -15,6 +16,9 @@
 using namespace engine;
 
 namespace {
+
+// The levels, the best first: AVX2, SSSE3 without AVX2, SSE2 alone, as processors have them.
+constexpr BlitLevel kEveryLevel[] = {BlitLevel::Avx2, BlitLevel::Ssse3, BlitLevel::Sse2};
 
 struct Scene {
     Ref<MemoryBitmap> source;
@@ -140,8 +144,7 @@ TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
     Generator random(20261215);
     for (int32_t round = 0; round < 1800; ++round) {
         // The second third runs the SSE2 rows alone, the last the SSSE3 ones, as processors without AVX2 do.
-        setAvx2Enabled(round < 600);
-        setSsse3Enabled(round < 600 || round >= 1200);
+        setBlitLevelLimit(round < 600 ? BlitLevel::Avx2 : round < 1200 ? BlitLevel::Sse2 : BlitLevel::Ssse3);
         compare("opaque", referenceOpaqueRoutines(), fastOpaqueRoutines(), OpaqueParams{}, random, round);
         compare("alphaTest", referenceAlphaTestRoutines(), fastAlphaTestRoutines(),
                 AlphaTestParams{static_cast<uint8_t>(random.range(0, 255))}, random, round);
@@ -153,8 +156,26 @@ TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
         if (HasFailure())
             break;
     }
-    setAvx2Enabled(true);
-    setSsse3Enabled(true);
+    setBlitLevelLimit(BlitLevel::Avx2);
+}
+
+// The limit chooses the routines of each level the processor runs, each level its own, and never a level
+// above the processor's.
+TEST(BlitDifferential, TheLevelLimitChoosesEachLevelsOwnRoutines)
+{
+    const BlitLevel best = supportedBlitLevel();
+    const void* seen[3] = {};
+    for (BlitLevel level : kEveryLevel) {
+        setBlitLevelLimit(level);
+        const BlitLevel active = std::min(level, best);
+        EXPECT_EQ(active, activeBlitLevel()) << int(level);
+        seen[int(active)] = &fastAdditiveRoutines();
+    }
+    setBlitLevelLimit(BlitLevel::Avx2);
+    EXPECT_EQ(best, activeBlitLevel());
+    for (int32_t a = 0; a <= int(best); ++a)
+        for (int32_t b = a + 1; b <= int(best); ++b)
+            EXPECT_NE(seen[a], seen[b]) << a << " " << b;
 }
 
 // Sub-pixel offsets are reached through the dispatcher only at some positions; here every offset pair runs
@@ -233,7 +254,7 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
 {
     Generator random(5);
     for (bool avx2 : {true, false}) {
-        setAvx2Enabled(avx2);
+        setBlitLevelLimit(avx2 ? BlitLevel::Avx2 : BlitLevel::Ssse3);
         for (uint32_t alphaBits : {0xFF000000u, 0x00000000u}) {
             for (const Color& tint : {Color(0.1f, 0.5f, 1.0f), Color(1.5f, -0.2f, 0.3f), Color(0, 0, 0)}) {
             Ref<MemoryBitmap> source(new MemoryBitmap), a(new MemoryBitmap), b(new MemoryBitmap);
@@ -256,7 +277,7 @@ TEST(BlitDifferential, UniformCoverageShortcutsMatchTheReference)
             }
         }
     }
-    setAvx2Enabled(true);
+    setBlitLevelLimit(BlitLevel::Avx2);
 }
 
 // The copy and blend rows at the ends of rows: every width up to seventeen at every start within a
@@ -279,8 +300,7 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
     a->allocate(kWidth, 1);
     b->allocate(kWidth, 1);
     for (int32_t level = 0; level < 3; ++level) {
-        setAvx2Enabled(level == 0);
-        setSsse3Enabled(level < 2);
+        setBlitLevelLimit(kEveryLevel[level]);
         for (const auto& pattern : alphas)
             for (int32_t width = 0; width <= 17; ++width)
                 for (int32_t start = 0; start < 4; ++start) {
@@ -316,14 +336,12 @@ TEST(BlitDifferential, BlendRowsMatchTheReferenceAtEveryWidthAndStart)
                         });
                     }
                     if (HasFatalFailure()) {
-                        setAvx2Enabled(true);
-                        setSsse3Enabled(true);
+                        setBlitLevelLimit(BlitLevel::Avx2);
                         return;
                     }
                 }
     }
-    setAvx2Enabled(true);
-    setSsse3Enabled(true);
+    setBlitLevelLimit(BlitLevel::Avx2);
 }
 
 // Opaque copies of short rows go by vectors from the target's first 16-byte boundary (32-byte with AVX2)
@@ -340,7 +358,7 @@ TEST(BlitDifferential, OpaqueCopiesMatchTheReferenceAtEveryWidthStartAndPlace)
     b->allocate(kWidth + kPlaces, kRows + 1);
     const size_t bytes = size_t(kWidth + kPlaces) * (kRows + 1) * 4;
     for (bool avx2 : {true, false}) {
-        setAvx2Enabled(avx2);
+        setBlitLevelLimit(avx2 ? BlitLevel::Avx2 : BlitLevel::Ssse3);
         for (int32_t width = 0; width <= kWidth - 4; ++width)
             for (int32_t start = 0; start < 4; ++start)
                 for (int32_t place = 0; place < kPlaces; ++place) {
@@ -355,7 +373,7 @@ TEST(BlitDifferential, OpaqueCopiesMatchTheReferenceAtEveryWidthStartAndPlace)
                         << "width " << width << " start " << start << " place " << place << " avx2 " << avx2;
                 }
     }
-    setAvx2Enabled(true);
+    setBlitLevelLimit(BlitLevel::Avx2);
 }
 
 // Filtered scaling over pictures that are opaque throughout, opaque with a few translucent pixels (so
@@ -383,8 +401,7 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
     Generator random(4242);
     for (const Case& c : cases) {
         for (int32_t round = 0; round < 160; ++round) {
-            setAvx2Enabled(round % 3 == 0);
-            setSsse3Enabled(round % 3 != 2);
+            setBlitLevelLimit(kEveryLevel[round % 3]);
             Ref<MemoryBitmap> source(new MemoryBitmap);
             source->allocate(random.range(2, 45), random.range(2, 20));
             const int32_t w = source->getWidth(), h = source->getHeight();
@@ -431,14 +448,12 @@ TEST(BlitDifferential, FilteredScalingMatchesOverOpaqueAndTranslucentNeighbourho
             run(referenceAdditiveRoutines(), fastAdditiveRoutines(), randomTint(random), "additive");
             run(referenceMultiplyRoutines(), fastMultiplyRoutines(), randomTint(random), "multiply");
             if (HasFailure()) {
-                setAvx2Enabled(true);
-                setSsse3Enabled(true);
+                setBlitLevelLimit(BlitLevel::Avx2);
                 return;
             }
         }
     }
-    setAvx2Enabled(true);
-    setSsse3Enabled(true);
+    setBlitLevelLimit(BlitLevel::Avx2);
 }
 
 // A planned group of four loads four pixels of a row from its base: only where all its columns and their
@@ -460,7 +475,7 @@ TEST(BlitDifferential, GroupsOfFourArePlannedOnlyWhereOneLoadHoldsTheirColumns)
         {{0, 0, 0, 0}, 3, -1},  // a row narrower than a load
         {{0, 1, 2, 2}, 4, 0},   // exactly one load wide
     };
-    if (!hasSsse3())
+    if (supportedBlitLevel() < BlitLevel::Ssse3)
         GTEST_SKIP() << "the plans serve the SSSE3 and AVX2 rows";
     for (const Case& c : cases) {
         FilterGroup group[1];
@@ -498,17 +513,16 @@ TEST(BlitDifferential, BlendsOfASurfaceOntoItselfFinishEachRowBeforeTheNext)
     struct Mode {
         const char* name;
         const BlitRoutines<TintParams>& reference;
-        const BlitRoutines<TintParams>& fast;
+        const BlitRoutines<TintParams>& (*fast)();
     };
-    const Mode modes[] = {{"additive", referenceAdditiveRoutines(), fastAdditiveRoutines()},
-                          {"multiply", referenceMultiplyRoutines(), fastMultiplyRoutines()}};
+    const Mode modes[] = {{"additive", referenceAdditiveRoutines(), fastAdditiveRoutines},
+                          {"multiply", referenceMultiplyRoutines(), fastMultiplyRoutines}};
     Ref<MemoryBitmap> a(new MemoryBitmap), b(new MemoryBitmap);
     a->allocate(kWidth + 8, kRows + 1);
     b->allocate(kWidth + 8, kRows + 1);
     const size_t bytes = size_t(kWidth + 8) * (kRows + 1) * 4;
     for (int32_t level = 0; level < 3; ++level) {
-        setAvx2Enabled(level == 0);
-        setSsse3Enabled(level < 2);
+        setBlitLevelLimit(kEveryLevel[level]);
         for (const Mode& mode : modes)
             for (const TintParams* params : {&plain, &tinted})
                 for (int32_t width = 1; width <= kWidth; ++width)
@@ -519,11 +533,10 @@ TEST(BlitDifferential, BlendsOfASurfaceOntoItselfFinishEachRowBeforeTheNext)
                         const Rect from(left, 0, left + width, kRows);
                         const Rect to(left + shift, 1, left + shift + width, 1 + kRows);
                         mode.reference.unscaled(a->lockRect(to), a->lockRect(from), *params);
-                        mode.fast.unscaled(b->lockRect(to), b->lockRect(from), *params);
+                        mode.fast().unscaled(b->lockRect(to), b->lockRect(from), *params);
                         ASSERT_EQ(0, std::memcmp(a->pixels(), b->pixels(), bytes))
                             << mode.name << " width " << width << " shift " << shift << " level " << level;
                     }
     }
-    setAvx2Enabled(true);
-    setSsse3Enabled(true);
+    setBlitLevelLimit(BlitLevel::Avx2);
 }

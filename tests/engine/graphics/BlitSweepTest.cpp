@@ -8,9 +8,8 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/graphics/BlitAvx2.h"
+#include "engine/graphics/BlitLevel.h"
 #include "engine/graphics/BlitRoutines.h"
-#include "engine/graphics/BlitSsse3.h"
 #include "engine/graphics/MemoryBitmap.h"
 
 using namespace engine;
@@ -32,26 +31,18 @@ void fillPair(MemoryBitmap& source, MemoryBitmap& target, uint32_t coverage, boo
         }
 }
 
-// The vector rows a processor may have: AVX2, SSSE3 without AVX2, SSE2 alone.
-enum class Rows { Avx2, Ssse3, Sse2 };
-constexpr Rows kEveryRows[] = {Rows::Avx2, Rows::Ssse3, Rows::Sse2};
+// The levels a processor may have: AVX2, SSSE3 without AVX2, SSE2 alone.
+constexpr BlitLevel kEveryLevel[] = {BlitLevel::Avx2, BlitLevel::Ssse3, BlitLevel::Sse2};
 
-class RowSwitch {
+class LevelLimit {
 public:
-    explicit RowSwitch(Rows rows)
-    {
-        setAvx2Enabled(rows == Rows::Avx2);
-        setSsse3Enabled(rows != Rows::Sse2);
-    }
-    ~RowSwitch()
-    {
-        setAvx2Enabled(true);
-        setSsse3Enabled(true);
-    }
+    explicit LevelLimit(BlitLevel level) { setBlitLevelLimit(level); }
+    ~LevelLimit() { setBlitLevelLimit(BlitLevel::Avx2); }
 };
 
+// fast gives the routines of the level in use, taken again at each level.
 template <typename Params>
-void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRoutines<Params>& fast,
+void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRoutines<Params>& (*fast)(),
            const Params& params, uint32_t coverageStep = 1, bool mixed = false)
 {
     Ref<MemoryBitmap> source(new MemoryBitmap), expected(new MemoryBitmap), actual(new MemoryBitmap);
@@ -61,15 +52,15 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
     for (uint32_t coverage = 0; coverage < 256; coverage += coverageStep) {
         fillPair(*source, *expected, coverage, mixed);
         reference.unscaled(expected->lock(), source->lock(), params);
-        for (Rows rows : kEveryRows) {
-            RowSwitch use(rows);
+        for (BlitLevel level : kEveryLevel) {
+            LevelLimit use(level);
             fillPair(*source, *actual, coverage, mixed);
-            fast.unscaled(actual->lock(), source->lock(), params);
+            fast().unscaled(actual->lock(), source->lock(), params);
             if (std::memcmp(expected->pixels(), actual->pixels(), size_t(kSide) * kSide * 4) == 0)
                 continue;
             for (int32_t i = 0; i < kSide * kSide; ++i)
                 ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                    << mode << " coverage " << coverage << " rows " << int(rows) << " at " << i % kSide << ","
+                    << mode << " coverage " << coverage << " level " << int(level) << " at " << i % kSide << ","
                     << i / kSide;
         }
     }
@@ -81,8 +72,8 @@ void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRo
 // pixel among others takes the whole difference, and the SSSE3 rows take the difference from paired bytes.
 TEST(BlitSweep, AlphaBlendMatchesTheReferenceForEveryChannelAndAlpha)
 {
-    sweep("alpha blend", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{255}, 1, true);
-    sweep("alpha blend at 200", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines(), AlphaBlendParams{200}, 5,
+    sweep("alpha blend", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines, AlphaBlendParams{255}, 1, true);
+    sweep("alpha blend at 200", referenceAlphaBlendRoutines(), fastAlphaBlendRoutines, AlphaBlendParams{200}, 5,
           true);
 }
 
@@ -91,17 +82,17 @@ TEST(BlitSweep, AlphaBlendMatchesTheReferenceForEveryChannelAndAlpha)
 // at full strength the coverage is the source's alpha byte. With a tint, full coverage adds it to the source.
 TEST(BlitSweep, AdditiveMatchesTheReferenceForEveryChannelAndCoverage)
 {
-    sweep("additive", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 255});
+    sweep("additive", referenceAdditiveRoutines(), fastAdditiveRoutines, TintParams{0, 0, 0, 255});
     // Below full strength the coverage is computed; every fifth source alpha reaches that path.
-    sweep("additive at 200", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{0, 0, 0, 200}, 5);
-    sweep("additive tinted", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{30, 100, 255, 255}, 5);
+    sweep("additive at 200", referenceAdditiveRoutines(), fastAdditiveRoutines, TintParams{0, 0, 0, 200}, 5);
+    sweep("additive tinted", referenceAdditiveRoutines(), fastAdditiveRoutines, TintParams{30, 100, 255, 255}, 5);
     // A tint below zero (the shadow's) takes what falls under zero off the blend.
-    sweep("additive darkened", referenceAdditiveRoutines(), fastAdditiveRoutines(), TintParams{-255, -255, -255, 255},
+    sweep("additive darkened", referenceAdditiveRoutines(), fastAdditiveRoutines, TintParams{-255, -255, -255, 255},
           3);
-    sweep("additive darkened at 160", referenceAdditiveRoutines(), fastAdditiveRoutines(),
+    sweep("additive darkened at 160", referenceAdditiveRoutines(), fastAdditiveRoutines,
           TintParams{-30, 0, -200, 160}, 5);
     // The largest tints the vector rows take: their sums still fit 16-bit lanes.
-    sweep("additive at the tint limits", referenceAdditiveRoutines(), fastAdditiveRoutines(),
+    sweep("additive at the tint limits", referenceAdditiveRoutines(), fastAdditiveRoutines,
           TintParams{16000, -16000, 255, 200}, 17);
 }
 
@@ -109,10 +100,10 @@ TEST(BlitSweep, AdditiveMatchesTheReferenceForEveryChannelAndCoverage)
 // coverage product.
 TEST(BlitSweep, MultiplyMatchesTheReferenceForEveryChannelAndCoverage)
 {
-    sweep("multiply white", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{255, 255, 255, 255});
-    sweep("multiply tinted", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{128, 0, 255, 255});
-    sweep("multiply at 77", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{255, 255, 255, 77}, 5);
-    sweep("multiply tinted at 77", referenceMultiplyRoutines(), fastMultiplyRoutines(), TintParams{40, 200, 255, 77}, 5);
+    sweep("multiply white", referenceMultiplyRoutines(), fastMultiplyRoutines, TintParams{255, 255, 255, 255});
+    sweep("multiply tinted", referenceMultiplyRoutines(), fastMultiplyRoutines, TintParams{128, 0, 255, 255});
+    sweep("multiply at 77", referenceMultiplyRoutines(), fastMultiplyRoutines, TintParams{255, 255, 255, 77}, 5);
+    sweep("multiply tinted at 77", referenceMultiplyRoutines(), fastMultiplyRoutines, TintParams{40, 200, 255, 77}, 5);
 }
 
 // A two-pixel-wide step of one 256th walks every column fraction along a row and every row fraction down
@@ -133,15 +124,15 @@ TEST(BlitSweep, FilteredUpscaleMatchesTheReferenceForEveryFractionPair)
             expected->allocate(columns, 256);
             actual->allocate(columns, 256);
             for (uint32_t mirror : {0u, kMirrorX}) {
-                for (Rows rows : kEveryRows) {
-                    RowSwitch use(rows);
+                for (BlitLevel level : kEveryLevel) {
+                    LevelLimit use(level);
                     std::memset(expected->pixels(), 0, size_t(columns) * 256 * 4);
                     std::memset(actual->pixels(), 0, size_t(columns) * 256 * 4);
                     referenceOpaqueRoutines().scaledFiltered(expected->lock(), source->lock(), 0, 0, mirror, {});
                     fastOpaqueRoutines().scaledFiltered(actual->lock(), source->lock(), 0, 0, mirror, {});
                     ASSERT_EQ(0, std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * 256 * 4))
                         << "width " << width << " alpha " << std::hex << alphaMask << " mirror " << mirror
-                        << " rows " << int(rows);
+                        << " level " << int(level);
                 }
             }
         }
@@ -161,15 +152,15 @@ void filteredSweep(const std::string& what, MemoryBitmap& source, int32_t rows, 
     actual->allocate(columns, rows);
     std::memset(expected->pixels(), 0, size_t(columns) * rows * 4);
     referenceOpaqueRoutines().scaledFiltered(expected->lock(), source.lock(), 0, 0, mirror, {});
-    for (Rows vector : kEveryRows) {
-        RowSwitch use(vector);
+    for (BlitLevel level : kEveryLevel) {
+        LevelLimit use(level);
         std::memset(actual->pixels(), 0, size_t(columns) * rows * 4);
         fastOpaqueRoutines().scaledFiltered(actual->lock(), source.lock(), 0, 0, mirror, {});
         if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
             continue;
         for (int32_t i = 0; i < columns * rows; ++i)
             ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                << what << " rows " << int(vector) << " mirror " << mirror << " at " << i % columns << ","
+                << what << " level " << int(level) << " mirror " << mirror << " at " << i % columns << ","
                 << i / columns;
     }
 }
@@ -283,15 +274,15 @@ TEST(BlitSweep, FilteredBlendOfTranslucentSamplesMatchesTheReference)
         const uint32_t mirror = round % 4 == 3 ? kMirrorY : 0u;
         fillTarget(*expected, round);
         referenceAlphaBlendRoutines().scaledFiltered(expected->lock(), source->lock(), 0, 0, mirror, params);
-        for (Rows vector : kEveryRows) {
-            RowSwitch use(vector);
+        for (BlitLevel level : kEveryLevel) {
+            LevelLimit use(level);
             fillTarget(*actual, round);
             fastAlphaBlendRoutines().scaledFiltered(actual->lock(), source->lock(), 0, 0, mirror, params);
             if (std::memcmp(expected->pixels(), actual->pixels(), size_t(columns) * rows * 4) == 0)
                 continue;
             for (int32_t i = 0; i < columns * rows; ++i)
                 ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                    << "round " << round << " rows " << int(vector) << " at " << i % columns << "," << i / columns;
+                    << "round " << round << " level " << int(level) << " at " << i % columns << "," << i / columns;
         }
     }
 }
@@ -327,17 +318,17 @@ TEST(BlitSweep, DoubledTranslucentSpritesBlendAsTheReference)
         {Rect(0, 0, 40, 40), Rect(0, 0, kTarget, kTarget), 0, 0, 2.3f, 1.7f, 255},
     };
     for (const Case& c : cases) {
-        for (Rows vector : kEveryRows) {
+        for (BlitLevel level : kEveryLevel) {
             for (int32_t i = 0; i < kTarget * kTarget; ++i)
                 expected->pixels()[i] = actual->pixels()[i] = next();
-            RowSwitch use(vector);
+            LevelLimit use(level);
             blitWith(referenceAlphaBlendRoutines(), expected.get(), c.clip, source.get(), c.picture, c.x, c.y, c.sx,
                      c.sy, 0, 15, AlphaBlendParams{c.opacity}, nullptr);
             blitWith(fastAlphaBlendRoutines(), actual.get(), c.clip, source.get(), c.picture, c.x, c.y, c.sx, c.sy, 0,
                      15, AlphaBlendParams{c.opacity}, nullptr);
             for (int32_t i = 0; i < kTarget * kTarget; ++i)
                 ASSERT_EQ(expected->pixels()[i], actual->pixels()[i])
-                    << "at " << c.x << "," << c.y << " scale " << c.sx << "," << c.sy << " rows " << int(vector)
+                    << "at " << c.x << "," << c.y << " scale " << c.sx << "," << c.sy << " level " << int(level)
                     << " pixel " << i % kTarget << "," << i / kTarget;
         }
     }
