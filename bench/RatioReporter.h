@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/audio/MixerKernels.h"
-#include "engine/graphics/BlitAvx2.h"
+#include "engine/graphics/BlitLevel.h"
 
 namespace bench {
 
@@ -139,7 +139,8 @@ inline const char* compiledLevel()
 inline std::string engineLevels()
 {
     const char* const mixer[] = { "scalar", "sse2", "avx2", "avx512" };
-    return std::string("blit rows ") + (engine::hasAvx2() ? "avx2" : engine::hasSsse3() ? "ssse3" : "sse2")
+    const char* const blit[] = { "sse2", "ssse3", "avx2" };
+    return std::string("blit rows ") + blit[int(engine::activeBlitLevel())]
         + ", mixer loops " + mixer[int(os::kernels::activeIsa())] + ", " + compiledLevel();
 }
 
