@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/world/GridObject.h"
+#include "game/world/GridObjectReaders.h"
 #include "game/world/Maze.h"
 
 namespace test {
@@ -58,6 +59,8 @@ int PlayEventsRecorder::count(const std::string& event) const
 RoomLevel::RoomLevel(const std::vector<std::string>& rows)
     : m_rows(rows)
 {
+    // As the play and the editor do, so that the room reads every element of a level file.
+    game::registerGridObjectReaders();
     setMaze(new game::Maze);
     drawMaze(*getMaze(), rows);
     setPlayEvents(&events);
