@@ -4,6 +4,7 @@
 
 #include "game/play/PlayState.h"
 #include "game/world/PlayerSpawner.h"
+#include "support/PlayEventsRecorder.h"
 
 namespace test {
 
@@ -121,31 +122,7 @@ PlayKit::PlayKit(const std::vector<std::string>& maze, ControllerMaker make)
 {
     m_screen = new game::GameScreen();
     m_controller = make ? make(m_screen.get()) : new game::PlayController(m_screen.get());
-    const int32_t width = static_cast<int32_t>(maze.front().size() / 2);
-    const int32_t height = static_cast<int32_t>(maze.size() / 2);
-    game::Maze* grid = m_controller->getMaze();
-    grid->init(width, height, 47, engine::Point { 6, 6 });
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const engine::Point cell { x, y };
-            if (x + 1 < width) {
-                const char east = maze[static_cast<size_t>(2 * y + 1)][static_cast<size_t>(2 * x + 2)];
-                const int32_t type = east == '|' ? game::EdgeType::Wall
-                    : east == 's'                ? game::EdgeType::Secret
-                    : east == '>'                ? game::EdgeType::OneWay
-                                                 : game::EdgeType::Open;
-                grid->getVEdge(cell).setType(type);
-            }
-            if (y + 1 < height) {
-                const char south = maze[static_cast<size_t>(2 * y + 2)][static_cast<size_t>(2 * x + 1)];
-                const int32_t type = south == '-' ? game::EdgeType::Wall
-                    : south == 's'                ? game::EdgeType::Secret
-                    : south == 'v'                ? game::EdgeType::OneWay
-                                                  : game::EdgeType::Open;
-                grid->getHEdge(cell).setType(type);
-            }
-        }
-    }
+    drawMaze(*m_controller->getMaze(), maze);
 }
 
 PlayKit::~PlayKit()
@@ -175,16 +152,7 @@ const char* PlayKit::stateName()
     return state ? state->getName() : "none";
 }
 
-engine::Point PlayKit::cellOf(char mark) const
-{
-    for (size_t y = 1; y < m_rows.size(); y += 2) {
-        for (size_t x = 1; x < m_rows[y].size(); x += 2) {
-            if (m_rows[y][x] == mark)
-                return engine::Point { static_cast<int32_t>(x / 2), static_cast<int32_t>(y / 2) };
-        }
-    }
-    return engine::Point { -1, -1 };
-}
+engine::Point PlayKit::cellOf(char mark) const { return markedCell(m_rows, mark); }
 
 engine::Vec2 PlayKit::centreOf(char mark) const
 {

@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "engine/graphics/MemoryBitmap.h"
+#include "game/world/GameScreen.h"
 #include "game/world/Theme.h"
-#include "support/PlayKit.h"
+#include "support/PlayEventsRecorder.h"
+#include "support/UiTestApp.h"
 
 namespace {
 
 using engine::Point;
 using engine::Ref;
 using game::ColorMatchHeroWimbit;
-using test::PlayKit;
-
-constexpr int32_t kRight = 39;
 
 const std::vector<std::string> kCorridor = {
     "+-+-+-+-+",
@@ -31,26 +30,26 @@ uint8_t redOf(uint32_t p) { return channel(p, 16); }
 uint8_t greenOf(uint32_t p) { return channel(p, 8); }
 uint8_t blueOf(uint32_t p) { return channel(p, 0); }
 
-// A colour hero on the corridor's H cell. The creature theme's "heroSouth0" is a 4 x 4 picture, opaque red
+// A colour hero on the corridor's H cell of a room level, the play recorded. The creature theme's "heroSouth0" is a 4 x 4 picture, opaque red
 // with one transparent pixel at (3, 3), centred, drawn elsewhere with an alpha test at 128.
 class ColorHero {
 public:
     explicit ColorHero(bool withPicture = true, bool withTheme = true)
-        : kit(kCorridor)
     {
-        source = static_cast<engine::MemoryBitmap*>(kit.app.createImage(4, 4));
+        source = static_cast<engine::MemoryBitmap*>(app.createImage(4, 4));
         for (int32_t i = 0; i < 16; ++i)
             source->pixels()[i] = i == 15 ? 0x00000000u : 0xFFFF0000u;
         source->setAlphaType(engine::kAlphaTest, 128);
-        kit.app.addImage(source.get(), "heroSouthShared");
+        app.addImage(source.get(), "heroSouthShared");
         if (withPicture)
             creatures->addImage(ColorMatchHeroWimbit::kSourcePicture, "heroSouthShared", 1);
         if (withTheme)
-            kit.controller().setCreatureTheme(creatures.get());
-        hero = new ColorMatchHeroWimbit(&kit.controller());
-        hero->spawn(&kit.controller(), kit.cellOf('H'));
+            room->setCreatureTheme(creatures.get());
+        hero = new ColorMatchHeroWimbit(room.get());
+        room->events.hero = hero.get();
+        hero->spawn(&room->events, room->cellOf('H'));
         hero->setState(hero->getMoveState());
-        kit.app.takeLog();
+        app.takeLog();
     }
 
     void frames(int count, float dt)
@@ -68,7 +67,12 @@ public:
         return image ? dynamic_cast<engine::MemoryBitmap*>(image->getBitmap()) : nullptr;
     }
 
-    PlayKit kit;
+    // The direction held last, as the play keeps its keys.
+    void holdEast() { room->events.heldDirections.push_back(1); }
+
+    test::UiTestApp app;
+    Ref<game::GameScreen> screen = new game::GameScreen();
+    Ref<test::RoomLevel> room = new test::RoomLevel(kCorridor);
     Ref<game::Theme> creatures = new game::Theme;
     Ref<engine::MemoryBitmap> source;
     Ref<ColorMatchHeroWimbit> hero;
@@ -80,7 +84,7 @@ TEST(ColorMatchHero, IsAHeroKnownByItsOwnRecord)
     EXPECT_EQ(record.name, "ColorMatchHeroWimbit");
     EXPECT_EQ(record.kind, game::KindHero);
     ColorHero play;
-    Ref<game::GridObject> made = record.create(&play.kit.controller());
+    Ref<game::GridObject> made = record.create(play.room.get());
     auto* hero = dynamic_cast<ColorMatchHeroWimbit*>(made.get());
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(&made->getClassRecord(), &record);
@@ -100,7 +104,7 @@ TEST(ColorMatchHero, EachColourShowsItsOwnRecolouredPicture)
         { 3, "Yellow", [](uint32_t p) { return redOf(p) > 200 && greenOf(p) > 200 && blueOf(p) < 80; } },
     };
     ColorHero play;
-    play.hero->attachGameView(&play.kit.screen());
+    play.hero->attachGameView(play.screen.get());
     ASSERT_EQ(play.hero->getColorImages()->getCount(), 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,25 +121,25 @@ TEST(ColorMatchHero, EachColourShowsItsOwnRecolouredPicture)
         EXPECT_TRUE(c.looks(body)) << std::hex << body;
         EXPECT_EQ(alphaOf(picture->pixels()[15]), 0) << "the source's transparency is copied as it is";
     }
-    EXPECT_TRUE(play.kit.app.takeLog().empty());
+    EXPECT_TRUE(play.app.takeLog().empty());
 }
 
 TEST(ColorMatchHero, TheSharedSourceKeepsItsAlphaAndTheHeroDrawsOnLayerFive)
 {
     ColorHero play;
     play.hero->setColor(2);
-    play.hero->attachGameView(&play.kit.screen());
+    play.hero->attachGameView(play.screen.get());
     EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 2) << "a colour set before the picture is kept";
     EXPECT_EQ(play.source->getAlphaType(), engine::kAlphaTest);
     EXPECT_EQ(play.source->getAlphaThreshold(), 128);
-    engine::Container* layer = play.kit.screen().getLayer(ColorMatchHeroWimbit::kLayer);
+    engine::Container* layer = play.screen->getLayer(ColorMatchHeroWimbit::kLayer);
     ASSERT_NE(play.hero->getImage(), nullptr);
     EXPECT_EQ(play.hero->getImage()->getParent(), layer);
-    EXPECT_NE(play.hero->getImage()->getParent(), play.kit.screen().getLayer(game::GameScreen::kSortLayer));
+    EXPECT_NE(play.hero->getImage()->getParent(), play.screen->getLayer(game::GameScreen::kSortLayer));
 
     // A second attach replaces the picture instead of adding one.
     engine::Container* first = play.hero->getImage();
-    play.hero->attachGameView(&play.kit.screen());
+    play.hero->attachGameView(play.screen.get());
     EXPECT_NE(play.hero->getImage(), first);
     EXPECT_EQ(play.hero->getColorImages()->getCount(), 4);
     play.hero->detachGameView();
@@ -146,9 +150,9 @@ TEST(ColorMatchHero, TheSharedSourceKeepsItsAlphaAndTheHeroDrawsOnLayerFive)
 TEST(ColorMatchHero, WalkingKeepsTheColourPictureAndMovesIt)
 {
     ColorHero play;
-    play.hero->attachGameView(&play.kit.screen());
+    play.hero->attachGameView(play.screen.get());
     play.hero->setColor(3);
-    play.kit.controller().pressDirection(kRight);
+    play.holdEast();
     play.frames(12, 0.125f);
     EXPECT_GE(play.hero->getCell().x, 2) << "the hero walks like the plain hero";
     EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 3) << "the facing picks no direction picture";
@@ -184,16 +188,16 @@ TEST(ColorMatchHero, WithoutTheSourcePictureTheSelectorStaysEmptyAndSaysSo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ColorHero play(c.picture, c.theme);
-        play.hero->attachGameView(&play.kit.screen());
+        play.hero->attachGameView(play.screen.get());
         ASSERT_NE(play.hero->getColorImages(), nullptr);
         EXPECT_EQ(play.hero->getColorImages()->getCount(), 0);
-        const std::vector<std::string> log = play.kit.app.takeLog();
+        const std::vector<std::string> log = play.app.takeLog();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].find("heroSouth0"), std::string::npos) << log[0];
         play.hero->setColor(1);
         EXPECT_EQ(play.hero->getColor(), 1);
         EXPECT_EQ(play.hero->getColorImages()->getSelected(), nullptr);
-        play.kit.controller().pressDirection(kRight);
+        play.holdEast();
         play.frames(6, 0.125f);
         EXPECT_EQ(play.hero->getCell().x, 1) << "it plays on without a picture";
     }

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "game/creatures/HeroStates.h"
-#include "support/PlayKit.h"
 #include "support/CaseName.h"
+#include "support/PlayEventsRecorder.h"
+#include "support/PlayKit.h"
 
 namespace {
 
@@ -15,37 +16,73 @@ using engine::Ref;
 using game::HeroWimbit;
 using test::PlayKit;
 
-constexpr int32_t kLeft = 37;
-constexpr int32_t kUp = 38;
 constexpr int32_t kRight = 39;
+// The maze's directions, which the play's held keys are kept as.
+constexpr int32_t kNorth = 0;
+constexpr int32_t kEast = 1;
+constexpr int32_t kSouth = 2;
+constexpr int32_t kWest = 3;
 
-// A hero on the maze's H cell in its move state, and frames of an eighth of a cell's time at speed 1.
+// Frames of dt for the hero alone, with a collision phase after each when one is given.
+template <typename Collide> void heroFrames(HeroWimbit& hero, int count, float dt, Collide collide)
+{
+    engine::FrameEvent frame;
+    frame.elapsed = dt;
+    for (int i = 0; i < count; ++i) {
+        hero.update(frame);
+        collide();
+    }
+}
+
+// A hero on the maze's H cell of a room level in its move state, the play recorded, and frames of an eighth
+// of a cell's time at speed 1.
 class HeroWalk {
 public:
     explicit HeroWalk(const std::vector<std::string>& maze)
+        : room(new test::RoomLevel(maze))
+    {
+        hero = new HeroWimbit(room.get());
+        room->addObject(hero.get());
+        room->events.hero = hero.get();
+        hero->spawn(&room->events, room->cellOf('H'));
+        hero->setState(hero->getMoveState());
+        // A spawned hero walks an empty step on its own cell first; after it, it stands at the centre.
+        frames(1, 1.0f);
+    }
+
+    void frames(int count, float dt) { heroFrames(*hero, count, dt, [] { }); }
+    // A frame of no time: the standing hero picks its step from the held keys.
+    void settle() { frames(1, 0.0f); }
+    // The direction held last, as the play keeps its keys.
+    void hold(int32_t direction) { room->events.heldDirections.push_back(direction); }
+
+    test::UiTestApp app;
+    test::RecordingGame game;
+    Ref<test::RoomLevel> room;
+    Ref<HeroWimbit> hero;
+};
+
+// The same hero in a play controller, for the rules it plays with the hero: the collision phase that finds a
+// warp hole, the zapper it starts, the keys it holds.
+class HeroPlay {
+public:
+    explicit HeroPlay(const std::vector<std::string>& maze)
         : kit(maze)
     {
         kit.controller().spawnHero();
         hero = kit.controller().getHero();
         hero->spawn(&kit.controller(), kit.cellOf('H'));
         hero->setState(hero->getMoveState());
-        // A spawned hero walks an empty step on its own cell first; after it, it stands at the centre.
         frames(1, 1.0f);
     }
 
-    // Frames of dt for the hero alone, with the controller's collision phase after each when asked.
     void frames(int count, float dt, bool collide = false)
     {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        for (int i = 0; i < count; ++i) {
-            hero->update(frame);
+        heroFrames(*hero, count, dt, [&] {
             if (collide)
                 kit.controller().testCollisions();
-        }
+        });
     }
-
-    // A frame of no time: the standing hero picks its step from the held keys.
     void settle() { frames(1, 0.0f); }
 
     PlayKit kit;
@@ -61,7 +98,7 @@ const std::vector<std::string> kCorridor = {
 TEST(HeroWalk, OneCellEveryThreeEighthsOfASecond)
 {
     HeroWalk walk(kCorridor);
-    walk.kit.controller().pressDirection(kRight);
+    walk.hold(kEast);
     walk.settle();
     EXPECT_EQ(walk.hero->getDirection(), 1);
     walk.frames(3, 0.125f);
@@ -75,7 +112,7 @@ TEST(HeroWalk, OneCellEveryThreeEighthsOfASecond)
 TEST(HeroWalk, ALongFrameStopsAtTheNextCentreAndKeepsTheLeftover)
 {
     HeroWalk walk(kCorridor);
-    walk.kit.controller().pressDirection(kRight);
+    walk.hold(kEast);
     walk.settle();
     walk.frames(1, 0.5f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
@@ -93,8 +130,8 @@ TEST(HeroWalk, TheNewestHeldKeyWinsWhereItLeads)
         "|H|. .|",
         "+-+-+-+",
     });
-    walk.kit.controller().pressDirection(kUp);
-    walk.kit.controller().pressDirection(kRight);
+    walk.hold(kNorth);
+    walk.hold(kEast);
     walk.settle();
     walk.frames(3, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 0, 1 }));
@@ -109,13 +146,13 @@ TEST(HeroWalk, TheNewestHeldKeyWinsWhereItLeads)
 // walked that step.
 TEST(HeroWalk, ASpawnedHeroWalksAnEmptyStepBeforeItTakesTheHeldKey)
 {
-    PlayKit kit(kCorridor);
-    kit.controller().spawnHero();
-    HeroWimbit* hero = kit.controller().getHero();
-    hero->spawn(&kit.controller(), kit.cellOf('H'));
+    Ref<test::RoomLevel> room = new test::RoomLevel(kCorridor);
+    Ref<HeroWimbit> hero = new HeroWimbit(room.get());
+    room->addObject(hero.get());
+    hero->spawn(&room->events, room->cellOf('H'));
     EXPECT_FLOAT_EQ(hero->getProgress(), 0.0f);
     hero->setState(hero->getMoveState());
-    kit.controller().pressDirection(kRight);
+    room->events.heldDirections.push_back(kEast);
     engine::FrameEvent frame;
     frame.elapsed = 0.125f;
     hero->update(frame);
@@ -134,13 +171,13 @@ TEST(HeroWalk, ASpawnedHeroWalksAnEmptyStepBeforeItTakesTheHeldKey)
 TEST(HeroWalk, AFrameOfManyCellsCarriesAtMostOneCellIntoTheNextStep)
 {
     HeroWalk walk(kCorridor);
-    walk.kit.controller().pressDirection(kRight);
+    walk.hold(kEast);
     walk.settle();
     const engine::Vec2 start = walk.hero->getPosition();
     walk.frames(1, 2.0f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
     EXPECT_FLOAT_EQ(walk.hero->getProgress(), 1.0f);
-    const float cell = static_cast<float>(walk.kit.controller().getMaze()->getCellSize());
+    const float cell = static_cast<float>(walk.room->getMaze()->getCellSize());
     EXPECT_FLOAT_EQ(walk.hero->getPosition().x, start.x + 2.0f * cell) << "the next centre, not beyond";
 }
 
@@ -148,16 +185,15 @@ TEST(HeroWalk, AFrameOfManyCellsCarriesAtMostOneCellIntoTheNextStep)
 // wins where it leads, an older one where it does not.
 TEST(HeroWalk, TheNewestHeldKeyThatLeadsSomewhereChoosesTheStep)
 {
-    constexpr int32_t kDown = 40;
     const struct {
         std::vector<int32_t> keys;
         int32_t direction;
     } cases[] = {
-        { { kUp, kRight }, 1 },
-        { { kRight, kUp }, 0 },
-        { { kUp, kLeft }, 0 },
-        { { kRight, kDown }, 1 },
-        { { kLeft, kDown }, 4 },
+        { { kNorth, kEast }, 1 },
+        { { kEast, kNorth }, 0 },
+        { { kNorth, kWest }, 0 },
+        { { kEast, kSouth }, 1 },
+        { { kWest, kSouth }, 4 },
     };
     for (const auto& c : cases) {
         HeroWalk walk({
@@ -168,7 +204,7 @@ TEST(HeroWalk, TheNewestHeldKeyThatLeadsSomewhereChoosesTheStep)
             "+-+-+",
         });
         for (int32_t key : c.keys)
-            walk.kit.controller().pressDirection(key);
+            walk.hold(key);
         walk.settle();
         EXPECT_EQ(walk.hero->getDirection(), c.direction) << "keys " << c.keys.front() << ", " << c.keys.back();
     }
@@ -188,8 +224,8 @@ TEST(HeroWalk, DocStepsAFifthFaster)
     };
     for (const auto& c : cases) {
         HeroWalk walk(kCorridor);
-        walk.kit.game.heroName = c.hero;
-        walk.hero->spawn(&walk.kit.controller(), walk.kit.cellOf('H'));
+        walk.game.heroName = c.hero;
+        walk.hero->spawn(&walk.room->events, walk.room->cellOf('H'));
         walk.hero->setState(walk.hero->getMoveState());
         if (c.dash)
             walk.hero->dash();
@@ -201,12 +237,12 @@ TEST(HeroWalk, DocStepsAFifthFaster)
 TEST(HeroWalk, TheOppositeKeyTurnsAroundMidCell)
 {
     HeroWalk walk(kCorridor);
-    walk.kit.controller().pressDirection(kRight);
+    walk.hold(kEast);
     walk.settle();
     walk.frames(1, 0.1125f);
     EXPECT_NEAR(walk.hero->getProgress(), 0.3f, 1e-4f);
     const float turnX = walk.hero->getPosition().x;
-    walk.kit.controller().pressDirection(kLeft);
+    walk.hold(kWest);
     walk.frames(1, 0.0f);
     EXPECT_NEAR(walk.hero->getProgress(), 0.7f, 1e-4f);
     EXPECT_EQ(walk.hero->getDirection(), 3);
@@ -224,8 +260,8 @@ TEST(HeroWalk, ASecretWallIsRevealedAndCrossedInOneStep)
         "|Hs. .|",
         "+-+-+-+",
     });
-    game::Maze* maze = walk.kit.controller().getMaze();
-    walk.kit.controller().pressDirection(kRight);
+    game::Maze* maze = walk.room->getMaze();
+    walk.hold(kEast);
     walk.settle();
     EXPECT_EQ(maze->getEdgeType(Point { 0, 0 }, Point { 1, 0 }), game::EdgeType::RevealedSecret);
     EXPECT_EQ(walk.hero->getNextCell(), (Point { 1, 0 }));
@@ -240,7 +276,7 @@ TEST(HeroWalk, WallsAndOneWayEdgesStopTheHero)
         "|. H|.|",
         "+-+-+-+",
     });
-    walk.kit.controller().pressDirection(kRight);
+    walk.hold(kEast);
     walk.settle();
     walk.frames(6, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
@@ -249,7 +285,7 @@ TEST(HeroWalk, WallsAndOneWayEdgesStopTheHero)
 
 TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
 {
-    HeroWalk walk({
+    HeroPlay walk({
         "+-+-+-+",
         "|H . .|",
         "+ + + +",
@@ -303,7 +339,7 @@ class HeroZapper : public ::testing::TestWithParam<ZapperCase> { };
 
 TEST_P(HeroZapper, LastsTenSecondsOverTheSpeed)
 {
-    HeroWalk walk(kCorridor);
+    HeroPlay walk(kCorridor);
     walk.kit.controller().setSpeed(GetParam().speed);
     walk.kit.controller().startZapper();
     auto* zapper = dynamic_cast<game::HeroZapperState*>(walk.hero->currentState());
@@ -323,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeroZapper, ::testing::Values(ZapperCase { 1.0f,
 
 TEST(HeroZapperWarp, ARunningZapperGoesOnAfterTheHoleWithTheTimeItHad)
 {
-    HeroWalk walk(kCorridor);
+    HeroPlay walk(kCorridor);
     game::PlayController& play = walk.kit.controller();
     Ref<test::StandInMonster> monster
         = new test::StandInMonster(&play, walk.kit.log, "monster", engine::Vec2 { 500, 500 });
@@ -363,7 +399,7 @@ TEST(HeroWimbit, ZapScoreDoublesUpToEightThousand)
 TEST(HeroWimbit, SpawnsInvisibleThenGrowsAndSettles)
 {
     HeroWalk walk(kCorridor);
-    walk.hero->spawn(&walk.kit.controller(), Point { 0, 0 });
+    walk.hero->spawn(&walk.room->events, Point { 0, 0 });
     walk.frames(15, 0.1f);
     EXPECT_FALSE(walk.hero->isSpawned());
     EXPECT_FALSE(walk.hero->isVulnerable());

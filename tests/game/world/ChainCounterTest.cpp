@@ -10,17 +10,23 @@
 namespace {
 
 using engine::Ref;
-using test::PlayKit;
 
-class ChainCounterTest : public test::DeviceRoomTest {
+// A chain counter under the hero in a room level, the play recorded.
+class ChainCounterTest : public ::testing::Test {
 protected:
-    ChainCounterTest() { counter = test::placeDevice<game::ChainCounter>(kit, kit.cellOf('H')); }
+    ChainCounterTest()
+    {
+        test::standingHero(*room, room->cellOf('H'));
+        counter = test::placeDevice<game::ChainCounter>(*room, room->cellOf('H'));
+    }
+
+    game::HeroWimbit* hero() { return room->events.hero; }
 
     void chainOf(int32_t length)
     {
         for (int32_t i = 0; i < length; ++i) {
             Ref<test::StandInFollower> member = new test::StandInFollower(
-                &play(), kit.log, "f" + std::to_string(i), engine::Vec2 { 500, 500 });
+                room.get(), log, "f" + std::to_string(i), engine::Vec2 { 500, 500 });
             hero()->appendFollower(member.get());
             chain.push_back(member);
         }
@@ -44,12 +50,17 @@ protected:
     std::vector<game::JewelPickup*> jewels()
     {
         std::vector<game::JewelPickup*> found;
-        for (const Ref<game::GridObject>& object : play().getDevices())
+        for (const Ref<game::GridObject>& object : room->getObjects())
             if (auto* jewel = dynamic_cast<game::JewelPickup*>(object.get()))
                 found.push_back(jewel);
         return found;
     }
 
+    const std::vector<std::string>& events() const { return room->events.events; }
+
+    test::UiTestApp app;
+    Ref<test::RoomLevel> room = new test::RoomLevel(test::kDeviceRoom);
+    test::CallLog log = std::make_shared<std::vector<std::string>>();
     Ref<game::ChainCounter> counter;
     std::vector<Ref<test::StandInFollower>> chain;
 };
@@ -77,7 +88,8 @@ TEST_F(ChainCounterTest, AChainTooShortIsRejectedUntilTheHeroStepsOff)
     textsOver(0.05f);
     EXPECT_STREQ(counter->getStateName(), "ChainCounterReadyState");
     EXPECT_TRUE(jewels().empty());
-    EXPECT_EQ(play().getPlayerState()->getScore(), 0);
+    EXPECT_EQ(events(), (std::vector<std::string> { "counterSplat 1/5 at 29,29", "counterSplat 2/5 at 29,29",
+                            "counterSplat 3/5 at 29,29" }));
 }
 
 TEST_F(ChainCounterTest, AChainLongEnoughPaysJewelsAndTheBonusOnce)
@@ -97,14 +109,17 @@ TEST_F(ChainCounterTest, AChainLongEnoughPaysJewelsAndTheBonusOnce)
         EXPECT_LE(jewel->getLifetime(), 12.5f);
         EXPECT_STREQ(jewel->getStateName(), "JewelFlyState");
     }
-    EXPECT_EQ(play().getPlayerState()->getLevelScore(), 0);
+    EXPECT_EQ(room->events.count("chainBonus at 0,0"), 0);
     textsOver(0.35f);
-    EXPECT_EQ(play().getPlayerState()->getLevelScore(), 500);
+    EXPECT_EQ(room->events.count("chainBonus at 0,0"), 1);
+    EXPECT_EQ(events().back(), "chainBonus at 0,0");
     EXPECT_FALSE(counter->getView()->isVisible());
     // It pays once: later touches and frames change nothing.
     counter->onHeroTouch(hero());
+    const size_t paidEvents = events().size();
     textsOver(2.0f);
-    EXPECT_EQ(play().getPlayerState()->getLevelScore(), 500);
+    EXPECT_EQ(room->events.count("chainBonus at 0,0"), 1);
+    EXPECT_EQ(events().size(), paidEvents);
     EXPECT_EQ(jewels().size(), 5u);
 }
 
@@ -138,7 +153,7 @@ TEST_F(ChainCounterTest, ParametersWriteBackExactlyAndHostileValuesAreTamed)
         "<chainCounter cellLoc=\"0,0\" wimbitCount=\"7\" jewelPointRange=\"(1,2)\" numJewelRange=\"(2,4)\" "
         "jewelLifeTime=\"(3.500000,4.250000)\" />");
     std::unique_ptr<engine::AttributeSet> params = counter->getParams();
-    game::ChainCounter copy(&play());
+    game::ChainCounter copy(room.get());
     copy.readXml(*params);
     EXPECT_EQ(copy.getRequiredCount(), 7);
     EXPECT_EQ(copy.getJewelCountRange(), engine::IntRange(2, 4));
@@ -148,13 +163,13 @@ TEST_F(ChainCounterTest, ParametersWriteBackExactlyAndHostileValuesAreTamed)
     hostile.setString("wimbitCount", "-3");
     hostile.setString("numJewelRange", "(1000000,2000000000)");
     hostile.setString("jewelLifeTime", "(nan,inf)");
-    kit.app.takeLog();
+    app.takeLog();
     counter->readXml(hostile);
     EXPECT_EQ(counter->getRequiredCount(), 1);
     // Eight cells in this maze.
     EXPECT_EQ(counter->getJewelCountRange(), engine::IntRange(8, 8));
     EXPECT_EQ(counter->getJewelLifetimeRange(), engine::FloatRange(3.5f, 4.25f));
-    EXPECT_EQ(kit.app.takeLog().size(), 3u);
+    EXPECT_EQ(app.takeLog().size(), 3u);
 }
 
 } // namespace

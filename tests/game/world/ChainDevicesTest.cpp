@@ -11,19 +11,17 @@
 namespace {
 
 using engine::Ref;
-using test::PlayKit;
 
-class ChainDevices : public test::DeviceRoomTest {
+// The chain devices in a room level: the sorter's and the pop's own rules, with the play recorded.
+class ChainDeviceRoom : public ::testing::Test {
 protected:
-    ChainDevices()
-    {
-        kit.controller().setPlayState(new game::PlayingState(kit.controller()));
-        kit.controller().flow().setState(kit.controller().getPlayState());
-    }
+    ChainDeviceRoom() { test::standingHero(*room, room->cellOf('H')); }
+
+    game::HeroWimbit* hero() { return room->events.hero; }
 
     game::FollowWimbit* join(int32_t color)
     {
-        Ref<game::FollowWimbit> follower = new game::FollowWimbit(&kit.controller());
+        Ref<game::FollowWimbit> follower = new game::FollowWimbit(room.get());
         follower->setColor(color);
         hero()->appendFollower(follower.get());
         chain.push_back(follower);
@@ -38,20 +36,30 @@ protected:
         return found;
     }
 
+    static void step(game::GridObject& object, float dt)
+    {
+        engine::FrameEvent frame;
+        frame.elapsed = dt;
+        object.update(frame);
+    }
+
+    Ref<test::RoomLevel> room = new test::RoomLevel(test::kDeviceRoom);
     std::vector<Ref<game::FollowWimbit>> chain;
 };
 
-TEST_F(ChainDevices, TheSorterRecoloursTheChainOneFollowerEveryStep)
+TEST_F(ChainDeviceRoom, TheSorterRecoloursTheChainOneFollowerEveryStep)
 {
     for (int32_t color : { 0, 2, 0, 1 })
         join(color);
-    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(*room, room->cellOf('H'));
     EXPECT_STREQ(sorter->getStateName(), "AutoSortIdleState");
     sorter->onHeroTouch(hero());
-    EXPECT_STREQ(kit.stateName(), "AutoSortState");
+    EXPECT_EQ(room->events.events, std::vector<std::string> { "startAutoSort AutoSort" });
+    EXPECT_EQ(room->events.named().back(), sorter.get());
     EXPECT_STREQ(sorter->getStateName(), "AutoSortSortingState");
     // A second touch while sorting changes nothing.
     sorter->onHeroTouch(hero());
+    EXPECT_EQ(room->events.events.size(), 1u);
     const std::vector<std::vector<int32_t>> expected
         = { { 2, 2, 0, 1 }, { 2, 1, 0, 1 }, { 2, 1, 0, 1 }, { 2, 1, 0, 0 } };
     for (const std::vector<int32_t>& after : expected) {
@@ -59,28 +67,27 @@ TEST_F(ChainDevices, TheSorterRecoloursTheChainOneFollowerEveryStep)
         EXPECT_EQ(colors(), after);
         EXPECT_FALSE(sorter->isDone());
     }
+    EXPECT_EQ(room->events.count("refreshChainColors"), 0);
     step(*sorter, 0.15f);
     EXPECT_TRUE(sorter->isDone());
     EXPECT_TRUE(sorter->isDead());
-    // The play flow waits for the sorter and then returns to play.
-    kit.run(1 / 30.0f);
-    EXPECT_STREQ(kit.stateName(), "PlayingState");
+    EXPECT_EQ(room->events.events.back(), "refreshChainColors");
 }
 
-TEST_F(ChainDevices, ASorterWithoutFollowersIsDoneAtOnce)
+TEST_F(ChainDeviceRoom, ASorterWithoutFollowersIsDoneAtOnce)
 {
-    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(*room, room->cellOf('H'));
     sorter->onHeroTouch(hero());
     step(*sorter, 1 / 30.0f);
     EXPECT_TRUE(sorter->isDone());
     EXPECT_TRUE(sorter->isDead());
 }
 
-TEST_F(ChainDevices, AFollowerJoiningMidSortEndsTheSortWithoutAColour)
+TEST_F(ChainDeviceRoom, AFollowerJoiningMidSortEndsTheSortWithoutAColour)
 {
     for (int32_t color : { 3, 0 })
         join(color);
-    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(*room, room->cellOf('H'));
     sorter->onHeroTouch(hero());
     step(*sorter, 0.15f);
     join(1);
@@ -90,7 +97,7 @@ TEST_F(ChainDevices, AFollowerJoiningMidSortEndsTheSortWithoutAColour)
     EXPECT_TRUE(sorter->isDone());
 }
 
-TEST_F(ChainDevices, AColourPopReadsItsColourAndStartsThePopState)
+TEST_F(ChainDeviceRoom, AColourPopReadsItsColourAndWritesItBack)
 {
     const struct {
         const char* color;
@@ -101,8 +108,8 @@ TEST_F(ChainDevices, AColourPopReadsItsColourAndStartsThePopState)
         engine::AttributeSet attributes;
         if (c.color)
             attributes.setString("color", c.color);
-        Ref<game::WimbitPop> pop = new game::WimbitPop(&kit.controller());
-        kit.controller().addObject(pop.get());
+        Ref<game::WimbitPop> pop = new game::WimbitPop(room.get());
+        room->addObject(pop.get());
         pop->readXml(attributes);
         pop->setCell(engine::Point { 2, 1 });
         EXPECT_EQ(pop->getColor(), c.number);
@@ -110,6 +117,38 @@ TEST_F(ChainDevices, AColourPopReadsItsColourAndStartsThePopState)
         EXPECT_EQ(
             test::writtenXml(*pop), std::string("<wimbitPop color=\"") + c.written + "\" cellLoc=\"2,1\" />");
     }
+}
+
+// The play's side of the chain devices: it holds play in their states until they are done.
+class ChainDevices : public test::DeviceRoomTest {
+protected:
+    ChainDevices()
+    {
+        kit.controller().setPlayState(new game::PlayingState(kit.controller()));
+        kit.controller().flow().setState(kit.controller().getPlayState());
+    }
+};
+
+TEST_F(ChainDevices, ThePlayWaitsInTheSortStateForTheSorter)
+{
+    for (int32_t color : { 0, 2 }) {
+        Ref<game::FollowWimbit> follower = new game::FollowWimbit(&kit.controller());
+        follower->setColor(color);
+        hero()->appendFollower(follower.get());
+    }
+    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
+    sorter->onHeroTouch(hero());
+    EXPECT_STREQ(kit.stateName(), "AutoSortState");
+    for (int i = 0; i < 3 && !sorter->isDone(); ++i)
+        step(*sorter, 0.15f);
+    ASSERT_TRUE(sorter->isDone());
+    // The play flow waits for the sorter and then returns to play.
+    kit.run(1 / 30.0f);
+    EXPECT_STREQ(kit.stateName(), "PlayingState");
+}
+
+TEST_F(ChainDevices, AColourPopStartsThePopState)
+{
     game::WimbitPop* pop = test::placeDevice<game::WimbitPop>(kit, kit.cellOf('H'));
     pop->setColor(1);
     kit.controller().testCollisions();

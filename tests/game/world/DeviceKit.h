@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the device and pickup tests: their room, a hero standing in its move state on a cell, a device
-// placed and started in the play controller, and the element a grid object writes into a level file.
+// placed and started in a room level or the play controller, and the element a grid object writes into a
+// level file.
 
 #include <cctype>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/io/XmlWriter.h"
+#include "support/PlayEventsRecorder.h"
 #include "support/PlayKit.h"
 
 namespace test {
@@ -31,13 +33,29 @@ inline game::HeroWimbit* standingHero(PlayKit& kit, const engine::Point& cell)
     return hero;
 }
 
+// The hero of a room level, which its recorder reads.
+inline game::HeroWimbit* standingHero(RoomLevel& room, const engine::Point& cell)
+{
+    engine::Ref<game::HeroWimbit> hero = new game::HeroWimbit(&room);
+    room.addObject(hero.get());
+    room.events.hero = hero.get();
+    hero->spawn(&room.events, cell);
+    hero->setState(hero->getMoveState());
+    return hero.get();
+}
+
+template <typename T> T* placeDevice(game::Level& level, const engine::Point& cell)
+{
+    engine::Ref<T> device = new T(&level);
+    level.addObject(device.get());
+    device->setCell(cell);
+    device->setLevel(&level);
+    return device.get();
+}
+
 template <typename T> T* placeDevice(PlayKit& kit, const engine::Point& cell)
 {
-    engine::Ref<T> device = new T(&kit.controller());
-    kit.controller().addObject(device.get());
-    device->setCell(cell);
-    device->setLevel(&kit.controller());
-    return device.get();
+    return placeDevice<T>(kit.controller(), cell);
 }
 
 // A play kit on the room (the device room unless given) with the hero standing on its 'H' cell.

@@ -11,6 +11,7 @@
 #include "game/world/PlayerSpawner.h"
 #include "game/world/WarpHole.h"
 #include "support/CaseName.h"
+#include "support/PlayEventsRecorder.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -55,7 +56,7 @@ const std::vector<std::string> kRoom = {
     "+-+-+-+",
 };
 
-WarpHole* addHole(game::PlayController& play, int32_t id, const Point& cell)
+WarpHole* addHole(game::Level& play, int32_t id, const Point& cell)
 {
     Ref<WarpHole> hole = new WarpHole(&play);
     play.addObject(hole.get());
@@ -88,9 +89,9 @@ TEST(WarpHole, PairsByListOrderAndRemovesALoneHole)
 
 TEST(WarpHole, MovingAHoleMovesItsCellFlag)
 {
-    test::PlayKit kit(kRoom);
-    game::Maze* maze = kit.controller().getMaze();
-    WarpHole* hole = addHole(kit.controller(), 1, Point { 0, 0 });
+    Ref<test::RoomLevel> room = new test::RoomLevel(kRoom);
+    game::Maze* maze = room->getMaze();
+    WarpHole* hole = addHole(*room, 1, Point { 0, 0 });
     EXPECT_TRUE(maze->testCellFlag(Point { 0, 0 }, WarpHole::kWarpCellFlag));
     hole->setCell(Point { 2, 1 });
     EXPECT_FALSE(maze->testCellFlag(Point { 0, 0 }, WarpHole::kWarpCellFlag));

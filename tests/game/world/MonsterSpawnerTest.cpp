@@ -12,6 +12,7 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/play/PlayController.h"
+#include "support/PlayEventsRecorder.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -42,30 +43,47 @@ Ref<MonsterType> typeOf(const std::string& name, const std::string& aiClass)
     return type;
 }
 
-class MonsterSpawnerTest : public test::WorldFilesTest {
+// Spawners read into a level: a room level for the spawner's own rules, the play controller for the level
+// start.
+class SpawnerLevel : public test::WorldFilesTest {
 protected:
     void SetUp() override
     {
         WorldFilesTest::SetUp();
         manifest->addType(typeOf("Plain", "SimpleZoog").get());
         manifest->addType(typeOf("Hot", "FireZoog").get());
-        kit.controller().setMonsterManifest(manifest.get());
+        level().setMonsterManifest(manifest.get());
     }
+
+    virtual game::Level& level() = 0;
 
     MonsterSpawner* read(std::initializer_list<std::pair<const char*, const char*>> pairs)
     {
         engine::AttributeSet attributes;
         for (const auto& [name, value] : pairs)
             attributes.setString(name, value);
-        const size_t before = kit.controller().getMonsterSpawners().size();
-        MonsterSpawner::readElement(kit.controller(), attributes);
-        if (kit.controller().getMonsterSpawners().size() == before)
+        const size_t before = level().getObjects().size();
+        MonsterSpawner::readElement(level(), attributes);
+        if (level().getObjects().size() == before)
             return nullptr;
-        return dynamic_cast<MonsterSpawner*>(kit.controller().getMonsterSpawners().back().get());
+        return dynamic_cast<MonsterSpawner*>(level().getObjects().back().get());
     }
 
-    test::PlayKit kit { kRoom };
     Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
+};
+
+class MonsterSpawnerTest : public SpawnerLevel {
+protected:
+    game::Level& level() override { return *room; }
+
+    Ref<test::RoomLevel> room = new test::RoomLevel(kRoom);
+};
+
+class MonsterSpawnerPlay : public SpawnerLevel {
+protected:
+    game::Level& level() override { return kit.controller(); }
+
+    test::PlayKit kit { kRoom };
 };
 
 TEST_F(MonsterSpawnerTest, ReadsItsTypeCellAndParametersAndWritesThemBack)
@@ -74,7 +92,7 @@ TEST_F(MonsterSpawnerTest, ReadsItsTypeCellAndParametersAndWritesThemBack)
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->getMonsterType(), manifest->findType("Hot"));
     EXPECT_EQ(spawner->getAiClass(), "FireZoog");
-    EXPECT_EQ(spawner->getCell(), kit.cellOf('B'));
+    EXPECT_EQ(spawner->getCell(), room->cellOf('B'));
     EXPECT_EQ(spawner->getSpawnParams(), "N2 p1.5");
     EXPECT_EQ(spawner->getShape(), nullptr) << "spawners never collide";
     EXPECT_EQ(spawner->getParams()->getString("spawnParams", "?"), "N2 p1.5");
@@ -101,15 +119,15 @@ TEST_F(MonsterSpawnerTest, UnknownTypesAreLoggedAndSkipped)
 {
     for (const char* name : { "NoSuchType", "plain", "" }) {
         SCOPED_TRACE(name);
-        kit.app.takeLog();
+        app.takeLog();
         EXPECT_EQ(read({ { "cellLoc", "1,1" }, { "type", name } }), nullptr);
-        EXPECT_TRUE(kit.app.logContains(std::string("SKIPPING UNKNOWN MONSTER TYPE: ") + name));
+        EXPECT_TRUE(app.logContains(std::string("SKIPPING UNKNOWN MONSTER TYPE: ") + name));
     }
-    kit.controller().setMonsterManifest(nullptr);
+    level().setMonsterManifest(nullptr);
     EXPECT_EQ(read({ { "type", "Plain" } }), nullptr) << "a level without a manifest knows no type";
 }
 
-TEST_F(MonsterSpawnerTest, LevelStartMakesEachMonsterByItsClassOneAfterAnother)
+TEST_F(MonsterSpawnerPlay, LevelStartMakesEachMonsterByItsClassOneAfterAnother)
 {
     kit.addPlayerSpawner(kit.cellOf('H'));
     kit.controller().buildStartScreens();

@@ -24,40 +24,51 @@ const std::vector<std::string> kRoom = {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class Pickups : public test::DeviceRoomTest {
-protected:
-    Pickups()
-        : DeviceRoomTest(kRoom)
-    {
-    }
+// Updates the object for the given seconds in frames; the seconds it took to die, or -1.
+float runUntilDead(game::GridObject& object, float seconds, float dt = kFrame)
+{
+    engine::FrameEvent frame;
+    frame.elapsed = dt;
+    float t = 0.0f;
+    for (; t < seconds && !object.isDead(); t += dt)
+        object.update(frame);
+    return object.isDead() ? t : -1.0f;
+}
 
-    // Updates the object for the given seconds in frames; the seconds it took to die, or -1.
-    float runUntilDead(game::GridObject& object, float seconds, float dt = kFrame)
-    {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        float t = 0.0f;
-        for (; t < seconds && !object.isDead(); t += dt)
-            object.update(frame);
-        return object.isDead() ? t : -1.0f;
-    }
+void step(game::GridObject& object, float dt)
+{
+    engine::FrameEvent frame;
+    frame.elapsed = dt;
+    object.update(frame);
+}
+
+// The pickups' own rules in a room level, the play recorded.
+class PickupRoom : public ::testing::Test {
+protected:
+    PickupRoom() { test::standingHero(*room, room->cellOf('H')); }
+
+    game::HeroWimbit* hero() { return room->events.hero; }
+    engine::Vec2 centreOf(char mark) const { return room->getMaze()->cellToPixel(room->cellOf(mark)); }
 
     game::JewelPickup* newJewel()
     {
-        Ref<game::JewelPickup> jewel = new game::JewelPickup(&play());
-        play().addObject(jewel.get());
-        jewel->setLevel(&play());
+        Ref<game::JewelPickup> jewel = new game::JewelPickup(room.get());
+        room->addObject(jewel.get());
+        jewel->setLevel(room.get());
         return jewel.get();
     }
+
+    test::UiTestApp app;
+    Ref<test::RoomLevel> room = new test::RoomLevel(kRoom);
 };
 
-TEST_F(Pickups, AJewelFliesIdlesBlinksAndDies)
+TEST_F(PickupRoom, AJewelFliesIdlesBlinksAndDies)
 {
     game::JewelPickup* jewel = newJewel();
     EXPECT_FALSE(jewel->getView()->isVisible());
-    const engine::Vec2 from = kit.centreOf('H');
-    const engine::Vec2 to = kit.centreOf('J');
-    jewel->launch(kit.cellOf('H'), kit.cellOf('J'));
+    const engine::Vec2 from = centreOf('H');
+    const engine::Vec2 to = centreOf('J');
+    jewel->launch(room->cellOf('H'), room->cellOf('J'));
     EXPECT_TRUE(jewel->getView()->isVisible());
     const float flight
         = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y)) * 0.0025f;
@@ -66,7 +77,7 @@ TEST_F(Pickups, AJewelFliesIdlesBlinksAndDies)
     EXPECT_NEAR(jewel->getShape()->getPosition().x, (from.x + to.x) / 2.0f, 1e-3f);
     // In flight the hero cannot take it.
     jewel->onHeroTouch(hero());
-    EXPECT_EQ(play().getPlayerState()->getScore(), 0);
+    EXPECT_TRUE(room->events.events.empty());
     step(*jewel, flight / 2.0f);
     EXPECT_STREQ(jewel->getStateName(), "JewelIdleState");
     EXPECT_EQ(jewel->getShape()->getPosition(), to);
@@ -82,27 +93,25 @@ TEST_F(Pickups, AJewelFliesIdlesBlinksAndDies)
     EXPECT_NEAR(runUntilDead(*jewel, 10.0f, 0.01f), 5.0f, 0.02f);
 }
 
-TEST_F(Pickups, AJewelLaunchedOntoItsOwnCellGoesIdleThere)
+TEST_F(PickupRoom, AJewelLaunchedOntoItsOwnCellGoesIdleThere)
 {
     game::JewelPickup* jewel = newJewel();
-    jewel->launch(kit.cellOf('J'), kit.cellOf('J'));
+    jewel->launch(room->cellOf('J'), room->cellOf('J'));
     step(*jewel, kFrame);
     EXPECT_STREQ(jewel->getStateName(), "JewelIdleState");
     const engine::Vec2 at = jewel->getShape()->getPosition();
-    EXPECT_EQ(at, kit.centreOf('J'));
+    EXPECT_EQ(at, centreOf('J'));
 }
 
-TEST_F(Pickups, ACollectedJewelPaysOnceAndFliesOffTheTop)
+TEST_F(PickupRoom, ACollectedJewelPaysOnceAndFliesOffTheTop)
 {
     game::JewelPickup* jewel = newJewel();
     jewel->setPoints(400);
-    jewel->launch(kit.cellOf('J'), kit.cellOf('J'));
+    jewel->launch(room->cellOf('J'), room->cellOf('J'));
     step(*jewel, kFrame);
     jewel->onHeroTouch(hero());
     jewel->onHeroTouch(hero());
-    EXPECT_EQ(play().getPlayerState()->getScore(), 400);
-    // Jewel points do not count for the level's medal.
-    EXPECT_EQ(play().getPlayerState()->getLevelScore(), 0);
+    EXPECT_EQ(room->events.events, std::vector<std::string> { "jewel 400 at 170,76" });
     EXPECT_STREQ(jewel->getStateName(), "JewelCollectState");
     const float y0 = jewel->getShape()->getPosition().y;
     step(*jewel, 0.5f);
@@ -111,6 +120,33 @@ TEST_F(Pickups, ACollectedJewelPaysOnceAndFliesOffTheTop)
     EXPECT_LT(jewel->getShape()->getPosition().y, -100.0f);
     EXPECT_FALSE(jewel->getView()->isVisible());
 }
+
+TEST_F(PickupRoom, TheTrappedHerosBubbleWaitsForEverAndPaysOneLife)
+{
+    Ref<game::TrappedPlayerPickup> bubble = new game::TrappedPlayerPickup(room.get());
+    room->addObject(bubble.get());
+    bubble->setLevel(room.get());
+    EXPECT_FALSE(bubble->getView()->isVisible());
+    bubble->spawnAt(room->cellOf('J'));
+    bubble->setPosition(centreOf('J'));
+    EXPECT_TRUE(bubble->getView()->isVisible());
+    EXPECT_EQ(runUntilDead(*bubble, 120.0f, 0.5f), -1.0f);
+    EXPECT_STREQ(bubble->getStateName(), "TrappedWaitState");
+    bubble->onHeroTouch(hero());
+    bubble->onHeroTouch(hero());
+    EXPECT_EQ(room->events.events, std::vector<std::string> { "extraLife" });
+    EXPECT_FALSE(bubble->getBubbleImage()->isVisible());
+    EXPECT_NEAR(runUntilDead(*bubble, 3.0f), 1.0f, 2 * kFrame);
+    EXPECT_EQ(room->events.events, std::vector<std::string> { "extraLife" });
+}
+
+class Pickups : public test::DeviceRoomTest {
+protected:
+    Pickups()
+        : DeviceRoomTest(kRoom)
+    {
+    }
+};
 
 game::LetterPickup* spawnLetter(PlayKit& kit, char letter)
 {
@@ -211,26 +247,6 @@ TEST_F(Pickups, TheBonusLetterSpawnerPlacesMissingLettersUpToTheMaximum)
     for (int i = 0; i < 10; ++i)
         play().spawnBonusLetters(frame);
     EXPECT_EQ(play().getDevices().size(), 2u);
-}
-
-TEST_F(Pickups, TheTrappedHerosBubbleWaitsForEverAndPaysOneLife)
-{
-    Ref<game::TrappedPlayerPickup> bubble = new game::TrappedPlayerPickup(&play());
-    play().addObject(bubble.get());
-    bubble->setLevel(&play());
-    EXPECT_FALSE(bubble->getView()->isVisible());
-    bubble->spawnAt(kit.cellOf('J'));
-    bubble->setPosition(kit.centreOf('J'));
-    EXPECT_TRUE(bubble->getView()->isVisible());
-    EXPECT_EQ(runUntilDead(*bubble, 120.0f, 0.5f), -1.0f);
-    EXPECT_STREQ(bubble->getStateName(), "TrappedWaitState");
-    const int32_t lives = play().getPlayerState()->getLives();
-    bubble->onHeroTouch(hero());
-    bubble->onHeroTouch(hero());
-    EXPECT_EQ(play().getPlayerState()->getLives(), lives + 1);
-    EXPECT_FALSE(bubble->getBubbleImage()->isVisible());
-    EXPECT_NEAR(runUntilDead(*bubble, 3.0f), 1.0f, 2 * kFrame);
-    EXPECT_EQ(play().getPlayerState()->getLives(), lives + 1);
 }
 
 // The rescued hero flies in one second from its bubble to the HUD's hero group, shrinking to half its size.

@@ -12,6 +12,7 @@
 #include "game/world/ColorChanger.h"
 #include "game/world/LevelReader.h"
 #include "game/world/ObjectFactory.h"
+#include "support/PlayEventsRecorder.h"
 
 namespace {
 
@@ -98,14 +99,14 @@ TEST(PowerUps, TheFallInIsTouchedFromFartherAway)
 
 TEST(PowerUps, TheFamilyWritesItsElementsAndTheFactoryMakesThem)
 {
-    PlayKit kit(test::kDeviceRoom);
+    Ref<test::RoomLevel> level = new test::RoomLevel(test::kDeviceRoom);
     const struct {
         const char* className;
         const char* element;
     } cases[]
         = { { "FallIn", "fallIn" }, { "FreezePickup", "freezePickup" }, { "ZoogZapper", "zoogZapper" } };
     for (const auto& c : cases) {
-        Ref<game::GridObject> device = game::ObjectFactory::create(c.className, &kit.controller());
+        Ref<game::GridObject> device = game::ObjectFactory::create(c.className, level.get());
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(device->getKindRecord().kind, game::KindDevice);
         EXPECT_EQ(device->getParams(), nullptr);
@@ -117,7 +118,7 @@ TEST(PowerUps, TheFamilyWritesItsElementsAndTheFactoryMakesThem)
 
 TEST(ColorDevices, ColourNamesReadAndWriteBack)
 {
-    PlayKit kit(test::kDeviceRoom);
+    Ref<test::RoomLevel> level = new test::RoomLevel(test::kDeviceRoom);
     const struct {
         const char* color; // null: no "color" attribute
         int32_t number;
@@ -136,8 +137,8 @@ TEST(ColorDevices, ColourNamesReadAndWriteBack)
         attributes.setString("cellLoc", "1,0");
         if (c.color)
             attributes.setString("color", c.color);
-        Ref<game::ColorChanger> changer = new game::ColorChanger(&kit.controller());
-        kit.controller().addObject(changer.get());
+        Ref<game::ColorChanger> changer = new game::ColorChanger(level.get());
+        level->addObject(changer.get());
         changer->readXml(attributes);
         changer->setCell(engine::Point { 1, 0 });
         EXPECT_EQ(changer->getColor(), c.number);
