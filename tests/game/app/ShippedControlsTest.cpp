@@ -18,6 +18,7 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/EditorState.h"
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/PopupState.h"
@@ -199,6 +200,11 @@ const std::vector<StateScreens>& stateScreens()
             { "toggleSound", "toggleMusic", "toggleFullScreen", "toggleMouse", "toggleTips", "toggleHelperArrows" },
             {},
             { "quit" } },
+        { "EditorState", tableOf<game::EditorState>(),
+            { "editorScreen.xml", "editModeChooser.xml", "editorLevelChooser.xml" },
+            {},
+            { "editMode" },
+            {} },
     };
     return states;
 }
