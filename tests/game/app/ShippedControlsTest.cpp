@@ -22,6 +22,7 @@
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/PopupState.h"
+#include "game/app/RunStates.h"
 
 namespace {
 
@@ -171,7 +172,8 @@ std::set<std::string> tableOf()
 
 // The screens a state shows; the actions of theirs it leaves to the screen itself or matches as a family by
 // their start (a hero's name, a level set's number); and its rows no shipped button of those screens fires
-// (the map screen sends "mapEditClose" from code; the others are answered though nothing shipped sends them).
+// (the map screen sends "mapEditClose", and the play controller and the window their events, from code; the
+// others are answered though nothing shipped sends them).
 struct StateScreens {
     const char* state;
     std::set<std::string> table;
@@ -205,6 +207,12 @@ const std::vector<StateScreens>& stateScreens()
             {},
             { "editMode" },
             {} },
+        { "GamePlayState", tableOf<game::GamePlayState>(),
+            { "normalGameHUD.xml", "normalGameLayout.xml" },
+            {},
+            {},
+            { "blur", "bonusLevelFailed", "gameExit", "gameLevelClear", "gameNextLevel", "gameOptions", "gameOver",
+                "gameOverPreNotify", "gamePause", "gamePrevLevel", "levelClearPreNotify" } },
     };
     return states;
 }
