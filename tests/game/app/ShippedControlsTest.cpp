@@ -18,6 +18,7 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/BetweenStates.h"
 #include "game/app/EditorState.h"
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/MainMenuState.h"
@@ -172,8 +173,9 @@ std::set<std::string> tableOf()
 
 // The screens a state shows; the actions of theirs it leaves to the screen itself or matches as a family by
 // their start (a hero's name, a level set's number); and its rows no shipped button of those screens fires
-// (the map screen sends "mapEditClose", and the play controller and the window their events, from code; the
-// others are answered though nothing shipped sends them).
+// (the map screen sends "mapEditClose", the level end screens their answers once closed, and the play
+// controller and the window their events, from code; the others are answered though nothing shipped sends
+// them).
 struct StateScreens {
     const char* state;
     std::set<std::string> table;
@@ -213,6 +215,13 @@ const std::vector<StateScreens>& stateScreens()
             {},
             { "blur", "bonusLevelFailed", "gameExit", "gameLevelClear", "gameNextLevel", "gameOptions", "gameOver",
                 "gameOverPreNotify", "gamePause", "gamePrevLevel", "levelClearPreNotify" } },
+        { "LevelEndState", tableOf<game::LevelEndState>(),
+            { "levelEndNormal.xml", "levelEndBonus.xml" },
+            { "levelEndDone" },
+            {},
+            { "levelEndScrDone", "levelEndScrDoneHeroUnlock", "levelEndScrDoneRetroUnlock" } },
+        // The tips box has no action of its own: the loader's "defaultAction", which only ticks it.
+        { "HelpScreenState", tableOf<game::HelpScreenState>(), { "helpScreen.xml" }, { "defaultAction" }, {}, {} },
     };
     return states;
 }
