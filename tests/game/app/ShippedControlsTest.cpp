@@ -23,6 +23,7 @@
 #include "game/app/HeroChooserScreen.h"
 #include "game/app/MainMenuState.h"
 #include "game/app/PopupState.h"
+#include "game/app/RetroEndState.h"
 #include "game/app/RunStates.h"
 
 namespace {
@@ -222,6 +223,7 @@ const std::vector<StateScreens>& stateScreens()
             { "levelEndScrDone", "levelEndScrDoneHeroUnlock", "levelEndScrDoneRetroUnlock" } },
         // The tips box has no action of its own: the loader's "defaultAction", which only ticks it.
         { "HelpScreenState", tableOf<game::HelpScreenState>(), { "helpScreen.xml" }, { "defaultAction" }, {}, {} },
+        { "RetroEndState", tableOf<game::RetroEndState>(), { "gameEndRetro.xml" }, {}, {}, {} },
     };
     return states;
 }
