@@ -142,11 +142,11 @@ ActionTable<EditorState> EditorState::actions()
              }
              s.showPopup(s.m_game->editor().getEditModeChooser());
          } },
-        { "editTryModeNormal", &State::tryLevel },
-        { "editTryModeRetro", &State::tryLevel },
+        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(0); } },
+        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(1); } },
         { "editTryCancel", [](State& s, Text) { s.closePopup(); } },
-        { "editorOpenPrev", &State::turnChooserPage },
-        { "editorOpenNext", &State::turnChooserPage },
+        { "editorOpenPrev", [](State& s, Text) { s.turnChooserPage(-1); } },
+        { "editorOpenNext", [](State& s, Text) { s.turnChooserPage(1); } },
         { "editorOpenCancel", [](State& s, Text) {
              s.inChooser([](State& state, EditorLevelChooser&) { state.closePopup(); });
          } },
@@ -240,17 +240,17 @@ void EditorState::onCommand(const std::string& text)
             editorScreen->applyEditMode(text);
 }
 
-void EditorState::tryLevel(EditorState& state, const std::string& action)
+void EditorState::tryLevel(int32_t mode)
 {
-    state.closePopup();
-    state.m_game->switchState(new EditorTestState(state.m_game, action == "editTryModeNormal" ? 0 : 1));
+    closePopup();
+    m_game->switchState(new EditorTestState(m_game, mode));
 }
 
-void EditorState::turnChooserPage(EditorState& state, const std::string& action)
+void EditorState::turnChooserPage(int32_t step)
 {
-    if (EditorLevelChooser* chooser = state.shownChooser()) {
-        chooser->turnPage(action == "editorOpenNext" ? 1 : -1);
-        state.showChoices();
+    if (EditorLevelChooser* chooser = shownChooser()) {
+        chooser->turnPage(step);
+        showChoices();
     }
 }
 

@@ -30,8 +30,9 @@ public:
     static ActionTable<EditorState> actions();
 
 private:
-    static void tryLevel(EditorState& state, const std::string& action);
-    static void turnChooserPage(EditorState& state, const std::string& action);
+    // Mode 0 normal, 1 retro.
+    void tryLevel(int32_t mode);
+    void turnChooserPage(int32_t step);
     // A change of what a click places, new, open or save: ignored while a dialog is open, then shown.
     void choose(void (*change)(EditorState& state, LevelEditor& level));
     // An answer of the Open chooser, ignored unless the chooser is shown.

@@ -261,10 +261,10 @@ ActionTable<MainMenuState> MainMenuState::actions()
                  s.queue(scores);
              }
          } },
-        { "highScoreNormal", &State::showScoreMode },
-        { "highScoreRetro", &State::showScoreMode },
-        { "highScoreLocal", &State::showScoreTable },
-        { "highScoreGlobal", &State::showScoreTable },
+        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(0); } },
+        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(1); } },
+        { "highScoreLocal", [](State& s, Text) { s.showScoreTable(false); } },
+        { "highScoreGlobal", [](State& s, Text) { s.showScoreTable(true); } },
     };
     return rows;
 }
@@ -274,16 +274,16 @@ void MainMenuState::showMainMenu(MainMenuState& state, const std::string&)
     state.queue(state.m_game->getMainMenu());
 }
 
-void MainMenuState::showScoreMode(MainMenuState& state, const std::string& action)
+void MainMenuState::showScoreMode(int32_t mode)
 {
-    if (HighScoreScreen* scores = state.m_game->highScores().getHighScoreScreen())
-        scores->setMode(action == "highScoreRetro" ? 1 : 0);
+    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        scores->setMode(mode);
 }
 
-void MainMenuState::showScoreTable(MainMenuState& state, const std::string& action)
+void MainMenuState::showScoreTable(bool global)
 {
-    if (HighScoreScreen* scores = state.m_game->highScores().getHighScoreScreen())
-        scores->setGlobal(action == "highScoreGlobal");
+    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        scores->setGlobal(global);
 }
 
 // The hero buttons and the level sets are families of actions, each with its number or name inside it.

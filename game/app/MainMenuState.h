@@ -43,8 +43,8 @@ private:
     void showTrophyMap(int32_t mode, bool queued);
     void showMapEditor(int32_t mode);
     static void showMainMenu(MainMenuState& state, const std::string& action);
-    static void showScoreMode(MainMenuState& state, const std::string& action);
-    static void showScoreTable(MainMenuState& state, const std::string& action);
+    void showScoreMode(int32_t mode);
+    void showScoreTable(bool global);
 
     int32_t m_chosenMode = 0;
     UserProfile* m_activeUser = nullptr;

@@ -101,8 +101,8 @@ ActionTable<PopupState> PopupState::actions()
              s.close();
          } },
         { "appContinueNo", [](State& s, Text) { s.show(s.m_game->getPostOnlinePrompt()); } },
-        { "postOnlineScoreYes", &State::postScore },
-        { "postOnlineScoreNo", &State::postScore },
+        { "postOnlineScoreYes", [](State& s, Text) { s.endScoredRun(true); } },
+        { "postOnlineScoreNo", [](State& s, Text) { s.endScoredRun(false); } },
         { "newUser", [](State& s, Text) {
              UserListScreen* users = s.m_game->getUserSelect();
              engine::TransitionScreen* entry = s.m_game->getUserEntry();
@@ -137,8 +137,8 @@ ActionTable<PopupState> PopupState::actions()
              if (UserManager::instance()->getActiveUser())
                  s.close();
          } },
-        { "highScoreResetConfirm", &State::answerScoreReset },
-        { "highScoreResetCancel", &State::answerScoreReset },
+        { "highScoreResetConfirm", [](State& s, Text) { s.answerScoreReset(true); } },
+        { "highScoreResetCancel", [](State& s, Text) { s.answerScoreReset(false); } },
         { "gameExitYes", [](State& s, Text) {
              PlayController* controller = s.m_game->getPlayController();
              if (controller)
@@ -204,29 +204,29 @@ void PopupState::closeNotice(PopupState& state, const std::string&)
     state.close();
 }
 
-void PopupState::postScore(PopupState& state, const std::string& action)
+void PopupState::endScoredRun(bool online)
 {
-    Game& game = *state.m_game;
+    Game& game = *m_game;
     // The local table is saved before the online request goes out.
     if (game.highScores().submitLocalScore(game.getMode()))
         game.highScores().setHighScoreRequest(1);
-    if (action == "postOnlineScoreYes") {
+    if (online) {
         game.highScores().submitOnlineScore(game.getMode());
         game.highScores().setHighScoreRequest(2);
     }
     if (SaveGame* save = game.getSaveGame())
         save->clearLastGame(game.getMode());
-    state.returnToFreshMainMenu();
-    state.close();
+    returnToFreshMainMenu();
+    close();
 }
 
-void PopupState::answerScoreReset(PopupState& state, const std::string& action)
+void PopupState::answerScoreReset(bool reset)
 {
-    if (action == "highScoreResetConfirm")
-        if (HighScoreScreen* scores = state.m_game->highScores().getHighScoreScreen())
+    if (reset)
+        if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
             scores->reset();
-    state.m_game->highScores().setHighScoreRequest(1);
-    state.close();
+    m_game->highScores().setHighScoreRequest(1);
+    close();
 }
 
 void PopupState::onCommand(const std::string& text)

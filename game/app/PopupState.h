@@ -37,8 +37,9 @@ private:
     static void closeScreen(PopupState& state, const std::string& action);
     static void showUserSelect(PopupState& state, const std::string& action);
     static void closeNotice(PopupState& state, const std::string& action);
-    static void postScore(PopupState& state, const std::string& action);
-    static void answerScoreReset(PopupState& state, const std::string& action);
+    // The local table is kept, and sent to the online one when asked; the run is over.
+    void endScoredRun(bool online);
+    void answerScoreReset(bool reset);
 
     engine::Ref<engine::TransitionScreen> m_screen;
     engine::Ref<GameState> m_returnState;
