@@ -89,19 +89,29 @@ void LevelEndState::goOn()
     m_flow.openPopup(m_flow.getPostOnlinePrompt(), this);
 }
 
+ActionTable<LevelEndState> LevelEndState::actions()
+{
+    using State = LevelEndState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "levelEndScrDoneHeroUnlock", [](State& s, Text) {
+             s.hideShownScreen();
+             s.showHeroUnlock();
+         } },
+        { "levelEndScrDoneRetroUnlock", [](State& s, Text) {
+             s.hideShownScreen();
+             s.m_noticeShown = true;
+             s.m_flow.playSound(s.m_flow.getCreatureTheme(), "wimbitFreeChime");
+             s.m_flow.openPopup(s.m_flow.getRetroUnlockNotice(), &s);
+         } },
+        { "levelEndScrDone", [](State& s, Text) { s.goOn(); } },
+    };
+    return rows;
+}
+
 void LevelEndState::onCommand(const std::string& text)
 {
-    if (text == "levelEndScrDoneHeroUnlock") {
-        hideShownScreen();
-        showHeroUnlock();
-    } else if (text == "levelEndScrDoneRetroUnlock") {
-        hideShownScreen();
-        m_noticeShown = true;
-        m_flow.playSound(m_flow.getCreatureTheme(), "wimbitFreeChime");
-        m_flow.openPopup(m_flow.getRetroUnlockNotice(), this);
-    } else if (text == "levelEndScrDone") {
-        goOn();
-    }
+    dispatchAction(actions(), *this, text);
 }
 
 void LevelEndState::showHeroUnlock()
@@ -144,10 +154,21 @@ void HelpScreenState::enter()
             screens->queueScreen(m_helpScreen.get(), 0.0f);
 }
 
+ActionTable<HelpScreenState> HelpScreenState::actions()
+{
+    static constexpr ActionRow<HelpScreenState> rows[] = {
+        { "helpScreenDone", [](HelpScreenState& s, const std::string&) { s.closeHelp(); } },
+    };
+    return rows;
+}
+
 void HelpScreenState::onCommand(const std::string& text)
 {
-    if (text != "helpScreenDone")
-        return;
+    dispatchAction(actions(), *this, text);
+}
+
+void HelpScreenState::closeHelp()
+{
     GameSettings* settings = m_game->getSettings();
     auto* tips = m_helpScreen ? dynamic_cast<engine::Checkbox*>(m_helpScreen->getComponent("tipsEnabledCheck"))
                               : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/ActionTable.h"
 #include "game/app/GameState.h"
 #include "game/app/StoryState.h"
 
@@ -64,6 +65,8 @@ public:
     void enter() override;
     void onCommand(const std::string& text) override;
     virtual void showHeroUnlock();
+    // The level end screens' answers, which the screens send once their closing is done.
+    static ActionTable<LevelEndState> actions();
 
     engine::TransitionScreen* getShownScreen() const { return m_shown; }
     bool isNoticeShown() const { return m_noticeShown; }
@@ -88,8 +91,10 @@ public:
     engine::TransitionScreen* getHelpScreen() const { return m_helpScreen.get(); }
     void enter() override;
     void onCommand(const std::string& text) override;
+    static ActionTable<HelpScreenState> actions();
 
 private:
+    void closeHelp();
     engine::Ref<engine::TransitionScreen> m_helpScreen;
 };
 

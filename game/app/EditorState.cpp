@@ -121,111 +121,166 @@ void EditorState::onKeyDown(int32_t key)
         m_game->openMapConverter();
 }
 
+ActionTable<EditorState> EditorState::actions()
+{
+    using State = EditorState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "editorExit", [](State& s, Text) {
+             if (s.editor()->confirmDiscard()) {
+                 s.m_game->queueMenuMusic();
+                 s.m_game->switchState(new MainMenuState(s.m_game));
+             }
+         } },
+        { "editorPlay", [](State& s, Text) {
+             LevelEditor& level = *s.editor();
+             if (!level.confirmDiscard())
+                 return;
+             if (level.getFileName().empty()) {
+                 os::dialogService().showMessage("Play Test", "Save the level before trying it.", false);
+                 return;
+             }
+             s.showPopup(s.m_game->editor().getEditModeChooser());
+         } },
+        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(0); } },
+        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(1); } },
+        { "editTryCancel", [](State& s, Text) { s.closePopup(); } },
+        { "editorOpenPrev", [](State& s, Text) { s.turnChooserPage(-1); } },
+        { "editorOpenNext", [](State& s, Text) { s.turnChooserPage(1); } },
+        { "editorOpenCancel", [](State& s, Text) {
+             s.inChooser([](State& state, EditorLevelChooser&) { state.closePopup(); });
+         } },
+        { "editorOpenChosen", [](State& s, Text) {
+             s.inChooser([](State& state, EditorLevelChooser& chooser) {
+                 const std::string name = chooser.getChosenName();
+                 if (name.empty())
+                     return;
+                 state.closePopup();
+                 if (LevelEditor* level = state.editor(); level && level->confirmDiscard())
+                     level->open(name);
+             });
+         } },
+        { "editorNextColor", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) { level.setColor(next(level.getColor(), kColorCount)); });
+         } },
+        { "editorNextCageType", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setCageType(next(level.getCageType(), kCageTypeCount));
+             });
+         } },
+        { "editorNextMonster", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 auto* manifest = dynamic_cast<MonsterManifest*>(level.getMonsterManifest());
+                 level.setMonsterType(next(level.getMonsterType(), manifest ? manifest->getTypeCount() : 0));
+             });
+         } },
+        { "editorNextDevice", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setDevice(next(level.getDevice(), LevelEditor::kDeviceCount));
+             });
+         } },
+        { "editorNextWallType", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) { level.setWallType(next(level.getWallType(), kEdgeTypeCount)); });
+         } },
+        { "editorNextFloor", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setFloorTile(next(level.getFloorTile(), kFloorTileCount));
+             });
+         } },
+        { "editorNextLevelType", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setType(level.getType() == "normal" ? "bonus" : "normal");
+                 level.setUnsaved(true);
+             });
+         } },
+        { "editorNextTime", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setTimeLimit(kTimes[nextIndex(kTimes, level.getTimeLimit())]);
+                 level.setUnsaved(true);
+             });
+         } },
+        { "editorNextTheme", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 size_t index = 0;
+                 for (size_t i = 0; i < std::size(kThemes); ++i) {
+                     if (level.getThemeName() == kThemes[i])
+                         index = (i + 1) % std::size(kThemes);
+                 }
+                 level.setEditorTheme(kThemes[index]);
+                 level.setUnsaved(true);
+             });
+         } },
+        { "editorNames", [](State& s, Text) { s.choose([](State&, LevelEditor& level) { level.editNames(); }); } },
+        { "editorNew", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 if (level.confirmDiscard())
+                     level.newLevel();
+             });
+         } },
+        { "editorOpen", [](State& s, Text) {
+             s.choose([](State& state, LevelEditor& level) {
+                 if (EditorLevelChooser* chooser = state.m_game->editor().getEditorLevelChooser()) {
+                     chooser->refill(level.getSaveName());
+                     state.showPopup(chooser);
+                 }
+             });
+         } },
+        { "editorSave", [](State& s, Text) { s.choose([](State&, LevelEditor& level) { level.save(); }); } },
+    };
+    return rows;
+}
+
+// The edit modes are a family of actions, each naming its mode after "editMode".
 void EditorState::onCommand(const std::string& text)
 {
-    LevelEditor* level = editor();
-    if (!level)
+    if (!editor() || dispatchAction(actions(), *this, text))
         return;
-    if (text == "editorExit") {
-        if (level->confirmDiscard()) {
-            m_game->queueMenuMusic();
-            m_game->switchState(new MainMenuState(m_game));
-        }
-    } else if (text == "editorPlay") {
-        if (!level->confirmDiscard())
-            return;
-        if (level->getFileName().empty()) {
-            os::dialogService().showMessage("Play Test", "Save the level before trying it.", false);
-            return;
-        }
-        showPopup(m_game->editor().getEditModeChooser());
-    } else if (text == "editTryModeNormal" || text == "editTryModeRetro") {
-        closePopup();
-        m_game->switchState(new EditorTestState(m_game, text == "editTryModeNormal" ? 0 : 1));
-    } else if (text == "editTryCancel") {
-        closePopup();
-    } else if (onOpenChooser(text)) {
-        if (EditorScreen* editorScreen = screen())
-            editorScreen->showChoices();
-    } else if (text.rfind("editMode", 0) == 0) {
+    if (text.rfind("editMode", 0) == 0)
         if (EditorScreen* editorScreen = screen())
             editorScreen->applyEditMode(text);
-    } else if (onChoice(text)) {
-        if (EditorScreen* editorScreen = screen())
-            editorScreen->showChoices();
+}
+
+void EditorState::tryLevel(int32_t mode)
+{
+    closePopup();
+    m_game->switchState(new EditorTestState(m_game, mode));
+}
+
+void EditorState::turnChooserPage(int32_t step)
+{
+    if (EditorLevelChooser* chooser = shownChooser()) {
+        chooser->turnPage(step);
+        showChoices();
     }
 }
 
-bool EditorState::onChoice(const std::string& text)
+void EditorState::showChoices()
+{
+    if (EditorScreen* editorScreen = screen())
+        editorScreen->showChoices();
+}
+
+void EditorState::choose(void (*change)(EditorState& state, LevelEditor& level))
 {
     LevelEditor& level = *editor();
     if (level.isDialogOpen())
-        return false;
-    if (text == "editorNextColor") {
-        level.setColor(next(level.getColor(), kColorCount));
-    } else if (text == "editorNextCageType") {
-        level.setCageType(next(level.getCageType(), kCageTypeCount));
-    } else if (text == "editorNextMonster") {
-        auto* manifest = dynamic_cast<MonsterManifest*>(level.getMonsterManifest());
-        level.setMonsterType(next(level.getMonsterType(), manifest ? manifest->getTypeCount() : 0));
-    } else if (text == "editorNextDevice") {
-        level.setDevice(next(level.getDevice(), LevelEditor::kDeviceCount));
-    } else if (text == "editorNextWallType") {
-        level.setWallType(next(level.getWallType(), kEdgeTypeCount));
-    } else if (text == "editorNextFloor") {
-        level.setFloorTile(next(level.getFloorTile(), kFloorTileCount));
-    } else if (text == "editorNextLevelType") {
-        level.setType(level.getType() == "normal" ? "bonus" : "normal");
-        level.setUnsaved(true);
-    } else if (text == "editorNextTime") {
-        level.setTimeLimit(kTimes[nextIndex(kTimes, level.getTimeLimit())]);
-        level.setUnsaved(true);
-    } else if (text == "editorNextTheme") {
-        size_t index = 0;
-        for (size_t i = 0; i < std::size(kThemes); ++i) {
-            if (level.getThemeName() == kThemes[i])
-                index = (i + 1) % std::size(kThemes);
-        }
-        level.setEditorTheme(kThemes[index]);
-        level.setUnsaved(true);
-    } else if (text == "editorNames") {
-        level.editNames();
-    } else if (text == "editorNew") {
-        if (level.confirmDiscard())
-            level.newLevel();
-    } else if (text == "editorOpen") {
-        if (EditorLevelChooser* chooser = m_game->editor().getEditorLevelChooser()) {
-            chooser->refill(level.getSaveName());
-            showPopup(chooser);
-        }
-    } else if (text == "editorSave") {
-        level.save();
-    } else {
-        return false;
-    }
-    return true;
+        return;
+    change(*this, level);
+    showChoices();
 }
 
-bool EditorState::onOpenChooser(const std::string& text)
+EditorLevelChooser* EditorState::shownChooser() const
 {
     EditorLevelChooser* chooser = m_game->editor().getEditorLevelChooser();
-    if (!chooser || m_popup != chooser)
-        return false;
-    if (text == "editorOpenPrev" || text == "editorOpenNext") {
-        chooser->turnPage(text == "editorOpenNext" ? 1 : -1);
-    } else if (text == "editorOpenCancel") {
-        closePopup();
-    } else if (text == "editorOpenChosen") {
-        const std::string name = chooser->getChosenName();
-        if (name.empty())
-            return true;
-        closePopup();
-        if (LevelEditor* level = editor(); level && level->confirmDiscard())
-            level->open(name);
-    } else {
-        return false;
+    return chooser && m_popup == chooser ? chooser : nullptr;
+}
+
+void EditorState::inChooser(void (*act)(EditorState& state, EditorLevelChooser& chooser))
+{
+    if (EditorLevelChooser* chooser = shownChooser()) {
+        act(*this, *chooser);
+        showChoices();
     }
-    return true;
 }
 
 EditorTestState::EditorTestState(Game* game, int32_t mode)

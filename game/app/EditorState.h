@@ -9,11 +9,13 @@
 #include <string>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/ActionTable.h"
 #include "game/app/GameState.h"
 
 namespace game {
 
 class LevelEditor;
+class EditorLevelChooser;
 class EditorScreen;
 
 class EditorState : public GameState {
@@ -24,12 +26,19 @@ public:
     void enter() override;
     void onCommand(const std::string& text) override;
     void onKeyDown(int32_t key) override;
+    // The editor screen's and its choosers' actions; the edit modes are matched apart.
+    static ActionTable<EditorState> actions();
 
 private:
-    // A command of the screen's choices; false when the text is none of them.
-    bool onChoice(const std::string& text);
-    // A command of the Open chooser; false when the text is none of them.
-    bool onOpenChooser(const std::string& text);
+    // Mode 0 normal, 1 retro.
+    void tryLevel(int32_t mode);
+    void turnChooserPage(int32_t step);
+    // A change of what a click places, new, open or save: ignored while a dialog is open, then shown.
+    void choose(void (*change)(EditorState& state, LevelEditor& level));
+    // An answer of the Open chooser, ignored unless the chooser is shown.
+    void inChooser(void (*act)(EditorState& state, EditorLevelChooser& chooser));
+    EditorLevelChooser* shownChooser() const;
+    void showChoices();
     void showEditor();
     // Shows a chooser over the editor, which stays drawn behind it, dimmed and deaf to the mouse.
     void showPopup(engine::TransitionScreen* popup);

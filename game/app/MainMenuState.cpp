@@ -187,58 +187,114 @@ void MainMenuState::emptyPlayController()
     }
 }
 
+ActionTable<MainMenuState> MainMenuState::actions()
+{
+    using State = MainMenuState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "newGame", [](State& s, Text) {
+             s.beginNewRun(0);
+             s.m_game->getLevelManifest().load("res/levels/levelManifestNormal.xml");
+         } },
+        { "newRetro", [](State& s, Text) {
+             if (s.m_game->isRetroLocked())
+                 s.popup(s.m_game->getRetroLockedNotice());
+             else
+                 s.beginNewRun(1);
+         } },
+        { "saveGameContinue", [](State& s, Text) { s.startRun(true); } },
+        { "saveGameNoContinue", [](State& s, Text) {
+             if (SaveGame* save = s.m_game->getSaveGame())
+                 save->clearLastGame(s.m_game->getMode());
+             s.m_game->setStartLevel(0);
+             s.showHeroChooser();
+         } },
+        { "levelChooseCancel", [](State& s, Text) { s.showHeroChooser(); } },
+        { "speedChooseCancel", [](State& s, Text) {
+             SaveGame* save = s.m_game->getSaveGame();
+             if (save && save->getMaxLevel(s.m_game->getMode()) > 10)
+                 s.m_game->showLevelChooser();
+             else
+                 s.showHeroChooser();
+         } },
+        { "heroChooseCancel", &State::showMainMenu },
+        { "mapEditClose", &State::showMainMenu },
+        { "highScoreDone", &State::showMainMenu },
+        { "edit", [](State& s, Text) {
+             if (s.m_game->editor().isEditorEnabled())
+                 s.m_game->editor().openEditor();
+         } },
+        { "options", [](State& s, Text) {
+             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
+                 options->init(s.m_game, s.m_game->getSettings());
+             s.popup(s.m_game->getOptionsMenu());
+         } },
+        { "mapTrophyDone", [](State& s, Text action) {
+             if (engine::Container* background = s.m_game->getMenuBackground())
+                 background->setVisible(true);
+             showMainMenu(s, action);
+         } },
+        { "quit", [](State& s, Text) { s.popup(s.m_game->getAppQuitConfirm()); } },
+        { "highScoreReset", [](State& s, Text) { s.popup(s.m_game->highScores().getHighScoreResetConfirm()); } },
+        { "gameLink", [](State& s, Text) { s.m_game->openUrl(); } },
+        { "changeUser", [](State& s, Text) { s.popup(s.m_game->getUserSelect()); } },
+        { "displayTrophyMap", [](State& s, Text) { s.showTrophyMap(0, true); } },
+        { "levelMapAdventure", [](State& s, Text) { s.showTrophyMap(0, false); } },
+        { "levelMapRetro", [](State& s, Text) { s.showTrophyMap(1, false); } },
+        { "mapEdit", [](State& s, Text) { s.showMapEditor(0); } },
+        { "mapEditRetro", [](State& s, Text) { s.showMapEditor(1); } },
+        { "storyScrTransIn", [](State& s, Text) {
+             if (StoryScreen* story = s.m_game->getStoryScreen())
+                 story->beginIntro();
+         } },
+        { "storyScrTransOut", [](State& s, Text) {
+             if (StoryScreen* story = s.m_game->getStoryScreen())
+                 story->beginOutro();
+         } },
+        { "storyScrPlayStory", [](State& s, Text) {
+             if (StoryScreen* story = s.m_game->getStoryScreen())
+                 story->startStory();
+         } },
+        { "scores", [](State& s, Text) {
+             if (HighScoreScreen* scores = s.m_game->highScores().getHighScoreScreen()) {
+                 scores->show(s.m_game->getMode(), false);
+                 s.queue(scores);
+             }
+         } },
+        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(0); } },
+        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(1); } },
+        { "highScoreLocal", [](State& s, Text) { s.showScoreTable(false); } },
+        { "highScoreGlobal", [](State& s, Text) { s.showScoreTable(true); } },
+    };
+    return rows;
+}
+
+void MainMenuState::showMainMenu(MainMenuState& state, const std::string&)
+{
+    state.queue(state.m_game->getMainMenu());
+}
+
+void MainMenuState::showScoreMode(int32_t mode)
+{
+    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        scores->setMode(mode);
+}
+
+void MainMenuState::showScoreTable(bool global)
+{
+    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        scores->setGlobal(global);
+}
+
+// The hero buttons and the level sets are families of actions, each with its number or name inside it.
 void MainMenuState::onCommand(const std::string& text)
 {
-    SaveGame* save = m_game->getSaveGame();
-    if (text == "newGame") {
-        beginNewRun(0);
-        m_game->getLevelManifest().load("res/levels/levelManifestNormal.xml");
-    } else if (text == "newRetro") {
-        if (m_game->isRetroLocked())
-            popup(m_game->getRetroLockedNotice());
-        else
-            beginNewRun(1);
-    } else if (text == "saveGameContinue") {
-        startRun(true);
-    } else if (text == "saveGameNoContinue") {
-        if (save)
-            save->clearLastGame(m_game->getMode());
-        m_game->setStartLevel(0);
-        showHeroChooser();
-    } else if (text == "levelChooseCancel") {
-        showHeroChooser();
-    } else if (text == "speedChooseCancel") {
-        if (save && save->getMaxLevel(m_game->getMode()) > 10)
-            m_game->showLevelChooser();
-        else
-            showHeroChooser();
-    } else if (text == "heroChooseCancel" || text == "mapEditClose" || text == "highScoreDone") {
-        queue(m_game->getMainMenu());
-    } else if (text == "edit") {
-        if (m_game->editor().isEditorEnabled())
-            m_game->editor().openEditor();
-    } else if (text == "options") {
-        if (OptionsMenuScreen* options = m_game->getOptionsMenu())
-            options->init(m_game, m_game->getSettings());
-        popup(m_game->getOptionsMenu());
-    } else if (text == "mapTrophyDone") {
-        if (engine::Container* background = m_game->getMenuBackground())
-            background->setVisible(true);
-        queue(m_game->getMainMenu());
-    } else if (text == "quit") {
-        popup(m_game->getAppQuitConfirm());
-    } else if (text == "highScoreReset") {
-        popup(m_game->highScores().getHighScoreResetConfirm());
-    } else if (text == "gameLink") {
-        m_game->openUrl();
-    } else if (text == "changeUser") {
-        popup(m_game->getUserSelect());
-    } else if (handleScreenCommand(text)) {
-    } else if (text.find("heroChoose") != std::string::npos) {
+    if (dispatchAction(actions(), *this, text))
+        return;
+    if (text.find("heroChoose") != std::string::npos)
         chooseHero(text.size() > 10 ? text.substr(10) : std::string());
-    } else if (text.find("chooseLevelSet") != std::string::npos) {
+    else if (text.find("chooseLevelSet") != std::string::npos)
         chooseLevelSet(text);
-    }
 }
 
 // The saved last level of the mode, at least 1, with the mode's manifest in the Game.
@@ -271,47 +327,6 @@ void MainMenuState::showMapEditor(int32_t mode)
     map->show(level, &m_game->getLevelManifest());
     map->enterEditMode(false);
     queue(map);
-}
-
-// The maps, the story screen's controls and the score screen; false for any other text.
-bool MainMenuState::handleScreenCommand(const std::string& text)
-{
-    StoryScreen* story = m_game->getStoryScreen();
-    HighScoreScreen* scores = m_game->highScores().getHighScoreScreen();
-    if (text == "displayTrophyMap") {
-        showTrophyMap(0, true);
-    } else if (text == "levelMapAdventure") {
-        showTrophyMap(0, false);
-    } else if (text == "levelMapRetro") {
-        showTrophyMap(1, false);
-    } else if (text == "mapEdit") {
-        showMapEditor(0);
-    } else if (text == "mapEditRetro") {
-        showMapEditor(1);
-    } else if (text == "storyScrTransIn") {
-        if (story)
-            story->beginIntro();
-    } else if (text == "storyScrTransOut") {
-        if (story)
-            story->beginOutro();
-    } else if (text == "storyScrPlayStory") {
-        if (story)
-            story->startStory();
-    } else if (text == "scores") {
-        if (scores) {
-            scores->show(m_game->getMode(), false);
-            queue(scores);
-        }
-    } else if (text == "highScoreRetro" || text == "highScoreNormal") {
-        if (scores)
-            scores->setMode(text == "highScoreRetro" ? 1 : 0);
-    } else if (text == "highScoreLocal" || text == "highScoreGlobal") {
-        if (scores)
-            scores->setGlobal(text == "highScoreGlobal");
-    } else {
-        return false;
-    }
-    return true;
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/ActionTable.h"
 #include "game/app/GameState.h"
 #include "game/app/UserManager.h"
 
@@ -20,6 +21,8 @@ public:
     void update(const engine::FrameEvent& event) override;
     void onCommand(const std::string& text) override;
     virtual void refreshTexts();
+    // The actions of the menu and of the screens it reaches; hero and level-set actions are matched apart.
+    static ActionTable<MainMenuState> actions();
 
     int32_t getChosenMode() const { return m_chosenMode; }
 
@@ -39,7 +42,9 @@ private:
     int32_t loadMapManifest(int32_t mode);
     void showTrophyMap(int32_t mode, bool queued);
     void showMapEditor(int32_t mode);
-    bool handleScreenCommand(const std::string& text);
+    static void showMainMenu(MainMenuState& state, const std::string& action);
+    void showScoreMode(int32_t mode);
+    void showScoreTable(bool global);
 
     int32_t m_chosenMode = 0;
     UserProfile* m_activeUser = nullptr;

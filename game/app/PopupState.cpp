@@ -80,117 +80,158 @@ void PopupState::backOrClose()
     }
 }
 
-void PopupState::onCommand(const std::string& text)
+ActionTable<PopupState> PopupState::actions()
+{
+    using State = PopupState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "done", [](State& s, Text) { s.backOrClose(); } },
+        { "gameExitNo", [](State& s, Text) { s.backOrClose(); } },
+        { "quit", [](State& s, Text) { s.show(s.m_game->getAppQuitConfirm()); } },
+        { "appQuitCancel", &State::closeScreen },
+        { "nameEntryDone", &State::closeScreen },
+        { "mapConvertDone", &State::closeScreen },
+        { "retroLockedOK", &State::closeScreen },
+        { "appQuitFinal", [](State& s, Text) { s.m_game->quit(); } },
+        { "appContinueYes", [](State& s, Text) {
+             if (PlayController* controller = s.m_game->getPlayController())
+                 controller->onCommand("gameContinue");
+             if (engine::MusicPlayer* music = s.m_game->getMusicPlayer())
+                 music->resume();
+             s.close();
+         } },
+        { "appContinueNo", [](State& s, Text) { s.show(s.m_game->getPostOnlinePrompt()); } },
+        { "postOnlineScoreYes", [](State& s, Text) { s.endScoredRun(true); } },
+        { "postOnlineScoreNo", [](State& s, Text) { s.endScoredRun(false); } },
+        { "newUser", [](State& s, Text) {
+             UserListScreen* users = s.m_game->getUserSelect();
+             engine::TransitionScreen* entry = s.m_game->getUserEntry();
+             // A name refused last time is not left typed in the box.
+             if (auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr)
+                 box->setText("");
+             s.show(users && users->isFull() ? s.m_game->getNoMoreUsersNotice() : entry);
+         } },
+        { "userEntryDone", [](State& s, Text) {
+             engine::TransitionScreen* entry = s.m_game->getUserEntry();
+             auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr;
+             if (box && !box->getText().empty()) {
+                 engine::Ref<UserProfile> profile = new UserProfile(box->getText());
+                 UserManager::instance()->addUser(profile.get());
+             }
+             s.show(s.m_game->getUserSelect());
+         } },
+        { "deleteUserConfirm", [](State& s, Text) {
+             if (UserListScreen* users = s.m_game->getUserSelect())
+                 users->deleteSelectedUser();
+             s.show(s.m_game->getUserSelect());
+         } },
+        { "noMoreUserOK", &State::showUserSelect },
+        { "userEntryCancel", &State::showUserSelect },
+        { "deleteUserCancel", &State::showUserSelect },
+        { "mapConvertCheckNormal", [](State& s, Text) { s.m_game->checkMapConverterEntry(0); } },
+        { "mapConvertCheckRetro", [](State& s, Text) { s.m_game->checkMapConverterEntry(1); } },
+        { "deleteUser", [](State& s, Text) { s.show(s.m_game->getUserDeleteConfirm()); } },
+        { "userSelectOk", [](State& s, Text) {
+             if (UserListScreen* users = s.m_game->getUserSelect())
+                 users->selectUser();
+             if (UserManager::instance()->getActiveUser())
+                 s.close();
+         } },
+        { "highScoreResetConfirm", [](State& s, Text) { s.answerScoreReset(true); } },
+        { "highScoreResetCancel", [](State& s, Text) { s.answerScoreReset(false); } },
+        { "gameExitYes", [](State& s, Text) {
+             PlayController* controller = s.m_game->getPlayController();
+             if (controller)
+                 s.m_game->recordLevelResult(controller->getPlayerState());
+             s.m_game->setSequenceIndex(0);
+             if (controller)
+                 controller->onCommand("levelInterrupted");
+             s.returnToFreshMainMenu();
+             s.close();
+         } },
+        { "gameExitNoSave", [](State& s, Text) {
+             Game& game = *s.m_game;
+             if (SaveGame* save = game.getSaveGame())
+                 save->clearLastGame(game.getMode());
+             game.setSequenceIndex(0);
+             PlayController* controller = game.getPlayController();
+             if (controller)
+                 controller->onCommand("levelInterrupted");
+             if (controller && controller->getPlayerState()->getScore() > 0) {
+                 s.show(game.getPostOnlinePrompt());
+             } else {
+                 game.highScores().setHighScoreRequest(0);
+                 s.returnToFreshMainMenu();
+                 s.close();
+             }
+         } },
+        { "pauseResume", [](State& s, Text) {
+             if (PlayController* controller = s.m_game->getPlayController()) {
+                 controller->clearHeldDirections();
+                 controller->restoreCursorPos();
+             }
+             s.close();
+         } },
+        { "pauseSaveQuit", [](State& s, Text) {
+             s.m_backToPause = true;
+             s.show(s.m_game->getGameExitConfirm());
+         } },
+        { "pauseOptions", [](State& s, Text) {
+             s.m_backToPause = true;
+             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
+                 options->init(s.m_game, s.m_game->getSettings());
+             s.show(s.m_game->getOptionsMenu());
+         } },
+        { "heroUnlockOK", &State::closeNotice },
+        { "retroUnlockOK", &State::closeNotice },
+    };
+    return rows;
+}
+
+void PopupState::closeScreen(PopupState& state, const std::string&)
+{
+    state.close();
+}
+
+void PopupState::showUserSelect(PopupState& state, const std::string&)
+{
+    state.show(state.m_game->getUserSelect());
+}
+
+void PopupState::closeNotice(PopupState& state, const std::string&)
+{
+    state.m_backToPause = false;
+    state.close();
+}
+
+void PopupState::endScoredRun(bool online)
 {
     Game& game = *m_game;
-    if (text == "done" || text == "gameExitNo") {
-        backOrClose();
-    } else if (text == "quit") {
-        show(game.getAppQuitConfirm());
-    } else if (text == "appQuitCancel" || text == "nameEntryDone" || text == "mapConvertDone"
-        || text == "retroLockedOK") {
-        close();
-    } else if (text == "appQuitFinal") {
-        game.quit();
-    } else if (text == "appContinueYes") {
-        if (PlayController* controller = game.getPlayController())
-            controller->onCommand("gameContinue");
-        if (engine::MusicPlayer* music = game.getMusicPlayer())
-            music->resume();
-        close();
-    } else if (text == "appContinueNo") {
-        show(game.getPostOnlinePrompt());
-    } else if (text == "postOnlineScoreYes" || text == "postOnlineScoreNo") {
-        // The local table is saved before the online request goes out.
-        if (game.highScores().submitLocalScore(game.getMode()))
-            game.highScores().setHighScoreRequest(1);
-        if (text == "postOnlineScoreYes") {
-            game.highScores().submitOnlineScore(game.getMode());
-            game.highScores().setHighScoreRequest(2);
-        }
-        if (SaveGame* save = game.getSaveGame())
-            save->clearLastGame(game.getMode());
-        returnToFreshMainMenu();
-        close();
-    } else if (text == "newUser") {
-        UserListScreen* users = game.getUserSelect();
-        engine::TransitionScreen* entry = game.getUserEntry();
-        // A name refused last time is not left typed in the box.
-        if (auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr)
-            box->setText("");
-        show(users && users->isFull() ? game.getNoMoreUsersNotice() : entry);
-    } else if (text == "userEntryDone") {
-        engine::TransitionScreen* entry = game.getUserEntry();
-        auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr;
-        if (box && !box->getText().empty()) {
-            engine::Ref<UserProfile> profile = new UserProfile(box->getText());
-            UserManager::instance()->addUser(profile.get());
-        }
-        show(game.getUserSelect());
-    } else if (text == "deleteUserConfirm") {
-        if (UserListScreen* users = game.getUserSelect())
-            users->deleteSelectedUser();
-        show(game.getUserSelect());
-    } else if (text == "noMoreUserOK" || text == "userEntryCancel" || text == "deleteUserCancel") {
-        show(game.getUserSelect());
-    } else if (text == "mapConvertCheckNormal") {
-        game.checkMapConverterEntry(0);
-    } else if (text == "mapConvertCheckRetro") {
-        game.checkMapConverterEntry(1);
-    } else if (text == "deleteUser") {
-        show(game.getUserDeleteConfirm());
-    } else if (text == "userSelectOk") {
-        if (UserListScreen* users = game.getUserSelect())
-            users->selectUser();
-        if (UserManager::instance()->getActiveUser())
-            close();
-    } else if (text == "highScoreResetConfirm" || text == "highScoreResetCancel") {
-        if (text == "highScoreResetConfirm")
-            if (HighScoreScreen* scores = game.highScores().getHighScoreScreen())
-                scores->reset();
+    // The local table is saved before the online request goes out.
+    if (game.highScores().submitLocalScore(game.getMode()))
         game.highScores().setHighScoreRequest(1);
-        close();
-    } else if (text == "gameExitYes") {
-        PlayController* controller = game.getPlayController();
-        if (controller)
-            game.recordLevelResult(controller->getPlayerState());
-        game.setSequenceIndex(0);
-        if (controller)
-            controller->onCommand("levelInterrupted");
-        returnToFreshMainMenu();
-        close();
-    } else if (text == "gameExitNoSave") {
-        if (SaveGame* save = game.getSaveGame())
-            save->clearLastGame(game.getMode());
-        game.setSequenceIndex(0);
-        PlayController* controller = game.getPlayController();
-        if (controller)
-            controller->onCommand("levelInterrupted");
-        if (controller && controller->getPlayerState()->getScore() > 0) {
-            show(game.getPostOnlinePrompt());
-        } else {
-            game.highScores().setHighScoreRequest(0);
-            returnToFreshMainMenu();
-            close();
-        }
-    } else if (text == "pauseResume") {
-        if (PlayController* controller = game.getPlayController()) {
-            controller->clearHeldDirections();
-            controller->restoreCursorPos();
-        }
-        close();
-    } else if (text == "pauseSaveQuit") {
-        m_backToPause = true;
-        show(game.getGameExitConfirm());
-    } else if (text == "pauseOptions") {
-        m_backToPause = true;
-        if (OptionsMenuScreen* options = game.getOptionsMenu())
-            options->init(&game, game.getSettings());
-        show(game.getOptionsMenu());
-    } else if (text == "heroUnlockOK" || text == "retroUnlockOK") {
-        m_backToPause = false;
-        close();
+    if (online) {
+        game.highScores().submitOnlineScore(game.getMode());
+        game.highScores().setHighScoreRequest(2);
     }
+    if (SaveGame* save = game.getSaveGame())
+        save->clearLastGame(game.getMode());
+    returnToFreshMainMenu();
+    close();
+}
+
+void PopupState::answerScoreReset(bool reset)
+{
+    if (reset)
+        if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+            scores->reset();
+    m_game->highScores().setHighScoreRequest(1);
+    close();
+}
+
+void PopupState::onCommand(const std::string& text)
+{
+    dispatchAction(actions(), *this, text);
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/ActionTable.h"
 #include "game/app/GameState.h"
 
 namespace game {
@@ -19,6 +20,8 @@ public:
     void update(const engine::FrameEvent& event) override;
     void onCommand(const std::string& text) override;
     virtual void close();
+    // The actions of every screen shown as a popup.
+    static ActionTable<PopupState> actions();
 
     GameState* getReturnState() const { return m_returnState.get(); }
     bool isClosing() const { return m_closing; }
@@ -31,6 +34,12 @@ private:
     void returnToFreshMainMenu();
     // The pause menu when the screen was reached from it, else the end of the popup.
     void backOrClose();
+    static void closeScreen(PopupState& state, const std::string& action);
+    static void showUserSelect(PopupState& state, const std::string& action);
+    static void closeNotice(PopupState& state, const std::string& action);
+    // The local table is kept, and sent to the online one when asked; the run is over.
+    void endScoredRun(bool online);
+    void answerScoreReset(bool reset);
 
     engine::Ref<engine::TransitionScreen> m_screen;
     engine::Ref<GameState> m_returnState;

@@ -31,11 +31,19 @@ void RetroEndState::exit()
         music->stop();
 }
 
+ActionTable<RetroEndState> RetroEndState::actions()
+{
+    static constexpr ActionRow<RetroEndState> rows[] = {
+        { "retroEndDone", [](RetroEndState& s, const std::string&) {
+             s.m_game->switchState(new PopupState(s.m_game, s.m_game->getPostOnlinePrompt(), &s));
+         } },
+    };
+    return rows;
+}
+
 void RetroEndState::onCommand(const std::string& text)
 {
-    if (text != "retroEndDone")
-        return;
-    m_game->switchState(new PopupState(m_game, m_game->getPostOnlinePrompt(), this));
+    dispatchAction(actions(), *this, text);
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 // menu.
 
 #include "engine/core/Ref.h"
+#include "game/app/ActionTable.h"
 #include "game/app/GameState.h"
 #include "game/world/Level.h"
 
@@ -17,6 +18,7 @@ public:
     void enter() override;
     void exit() override;
     void onCommand(const std::string& text) override;
+    static ActionTable<RetroEndState> actions();
 
 private:
     engine::Ref<Level> m_playController;

@@ -331,44 +331,55 @@ void GamePlayState::popup(engine::TransitionScreen* screen)
         m_game->switchState(new PopupState(m_game, screen, this));
 }
 
+ActionTable<GamePlayState> GamePlayState::actions()
+{
+    using State = GamePlayState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "gameExit", [](State& s, Text) { s.popup(s.m_game->getGameExitConfirm()); } },
+        { "gameNextLevel", [](State& s, Text) { s.m_game->betweenLevels().advanceLevelSequence(); } },
+        { "gamePrevLevel", [](State& s, Text) { s.m_game->betweenLevels().restartPreviousLevel(); } },
+        { "gameOverPreNotify", &State::stopMusic },
+        { "levelClearPreNotify", &State::stopMusic },
+        { "gameLevelClear", [](State& s, Text) {
+             if (s.m_levelEnded)
+                 return;
+             s.m_levelEnded = true;
+             s.m_game->betweenLevels().enterLevelEnd();
+         } },
+        { "bonusLevelFailed", [](State& s, Text) {
+             if (s.m_levelEnded)
+                 return;
+             s.m_levelEnded = true;
+             s.m_game->betweenLevels().advanceLevelSequence();
+         } },
+        { "gameOver", [](State& s, Text) { s.onGameOver(); } },
+        { "gamePause", [](State& s, Text) { s.popup(s.m_game->getPauseMenu()); } },
+        { "gameOptions", [](State& s, Text) {
+             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
+                 options->init(s.m_game, s.m_game->getSettings());
+             s.popup(s.m_game->getOptionsMenu());
+         } },
+        { "blur", [](State& s, Text) {
+             if (PlayController* controller = s.m_game->getPlayController()) {
+                 controller->clearHeldDirections();
+                 controller->restoreCursorPos();
+             }
+             s.popup(s.m_game->getPauseMenu());
+         } },
+    };
+    return rows;
+}
+
+void GamePlayState::stopMusic(GamePlayState& state, const std::string&)
+{
+    if (engine::MusicPlayer* music = state.m_game->getMusicPlayer())
+        music->stop();
+}
+
 void GamePlayState::onCommand(const std::string& text)
 {
-    PlayController* controller = m_game->getPlayController();
-    engine::MusicPlayer* music = m_game->getMusicPlayer();
-    if (text == "gameExit") {
-        popup(m_game->getGameExitConfirm());
-    } else if (text == "gameNextLevel") {
-        m_game->betweenLevels().advanceLevelSequence();
-    } else if (text == "gamePrevLevel") {
-        m_game->betweenLevels().restartPreviousLevel();
-    } else if (text == "gameOverPreNotify" || text == "levelClearPreNotify") {
-        if (music)
-            music->stop();
-    } else if (text == "gameLevelClear") {
-        if (m_levelEnded)
-            return;
-        m_levelEnded = true;
-        m_game->betweenLevels().enterLevelEnd();
-    } else if (text == "bonusLevelFailed") {
-        if (m_levelEnded)
-            return;
-        m_levelEnded = true;
-        m_game->betweenLevels().advanceLevelSequence();
-    } else if (text == "gameOver") {
-        onGameOver();
-    } else if (text == "gamePause") {
-        popup(m_game->getPauseMenu());
-    } else if (text == "gameOptions") {
-        if (OptionsMenuScreen* options = m_game->getOptionsMenu())
-            options->init(m_game, m_game->getSettings());
-        popup(m_game->getOptionsMenu());
-    } else if (text == "blur") {
-        if (controller) {
-            controller->clearHeldDirections();
-            controller->restoreCursorPos();
-        }
-        popup(m_game->getPauseMenu());
-    }
+    dispatchAction(actions(), *this, text);
 }
 
 // A normal run with 5000 points can go on; any other scored run offers the online table; a run without

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/app/ActionTable.h"
 #include "game/app/GameState.h"
 
 namespace engine {
@@ -78,8 +79,11 @@ public:
     void onRightButtonDown(const engine::Point& point) override;
 
     bool isStarted() const { return m_started; }
+    // The in-game buttons' actions and the events the controller and the window report as actions.
+    static ActionTable<GamePlayState> actions();
 
 private:
+    static void stopMusic(GamePlayState& state, const std::string& action);
     void queueLevelMusic();
     void popup(engine::TransitionScreen* screen);
     void onGameOver();

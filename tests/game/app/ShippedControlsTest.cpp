@@ -18,7 +18,13 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/BetweenStates.h"
+#include "game/app/EditorState.h"
 #include "game/app/HeroChooserScreen.h"
+#include "game/app/MainMenuState.h"
+#include "game/app/PopupState.h"
+#include "game/app/RetroEndState.h"
+#include "game/app/RunStates.h"
 
 namespace {
 
@@ -155,6 +161,103 @@ TEST_F(ShippedControls, EveryLayoutKeepsEveryElementAndEveryControlAnswersAClick
             EXPECT_EQ(answered.count(action), 1u) << file << ": no button a player can click fires " << action;
     }
     EXPECT_EQ(checked, kClickedActions.size());
+}
+
+template <class State>
+std::set<std::string> tableOf()
+{
+    std::set<std::string> actions;
+    for (const game::ActionRow<State>& row : State::actions())
+        actions.insert(std::string(row.action));
+    return actions;
+}
+
+// The screens a state shows; the actions of theirs it leaves to the screen itself or matches as a family by
+// their start (a hero's name, a level set's number); and its rows no shipped button of those screens fires
+// (the map screen sends "mapEditClose", the level end screens their answers once closed, and the play
+// controller and the window their events, from code; the others are answered though nothing shipped sends
+// them).
+struct StateScreens {
+    const char* state;
+    std::set<std::string> table;
+    std::vector<std::string> layouts;
+    std::set<std::string> answeredByScreen;
+    std::vector<std::string> families;
+    std::set<std::string> notFromAButton;
+};
+
+const std::vector<StateScreens>& stateScreens()
+{
+    static const std::vector<StateScreens> states = {
+        { "MainMenuState", tableOf<game::MainMenuState>(),
+            { "mainMenu.xml", "restoreGamePrompt.xml", "heroChooser.xml", "levelChooser.xml",
+                "highScoreScreen.xml", "mapScreenTrophyLayout.xml" },
+            { "scoreScrollUp", "scoreScrollDown", "mapPrevChapt", "mapNextChapt" },
+            { "heroChoose", "chooseLevelSet" },
+            { "levelMapAdventure", "levelMapRetro", "mapEdit", "mapEditClose", "mapEditRetro",
+                "speedChooseCancel", "storyScrPlayStory", "storyScrTransIn", "storyScrTransOut" } },
+        { "PopupState", tableOf<game::PopupState>(),
+            { "appQuitConfirm.xml", "continuePrompt.xml", "gameExitConfirm.xml", "pauseMenu.xml",
+                "postOnlinePrompt.xml", "userSelect.xml", "userEntry.xml", "newUserEntry.xml",
+                "userDeleteConfirm.xml", "noMoreUserNotify.xml", "highScoreResetConfirm.xml",
+                "retroLockedNotice.xml", "heroUnlockNotify.xml", "retroUnlockNotify.xml", "optionMenu.xml",
+                "mapConverter.xml" },
+            { "toggleSound", "toggleMusic", "toggleFullScreen", "toggleMouse", "toggleTips", "toggleHelperArrows" },
+            {},
+            { "quit" } },
+        { "EditorState", tableOf<game::EditorState>(),
+            { "editorScreen.xml", "editModeChooser.xml", "editorLevelChooser.xml" },
+            {},
+            { "editMode" },
+            {} },
+        { "GamePlayState", tableOf<game::GamePlayState>(),
+            { "normalGameHUD.xml", "normalGameLayout.xml" },
+            {},
+            {},
+            { "blur", "bonusLevelFailed", "gameExit", "gameLevelClear", "gameNextLevel", "gameOptions", "gameOver",
+                "gameOverPreNotify", "gamePause", "gamePrevLevel", "levelClearPreNotify" } },
+        { "LevelEndState", tableOf<game::LevelEndState>(),
+            { "levelEndNormal.xml", "levelEndBonus.xml" },
+            { "levelEndDone" },
+            {},
+            { "levelEndScrDone", "levelEndScrDoneHeroUnlock", "levelEndScrDoneRetroUnlock" } },
+        // The tips box has no action of its own: the loader's "defaultAction", which only ticks it.
+        { "HelpScreenState", tableOf<game::HelpScreenState>(), { "helpScreen.xml" }, { "defaultAction" }, {}, {} },
+        { "RetroEndState", tableOf<game::RetroEndState>(), { "gameEndRetro.xml" }, {}, {}, {} },
+    };
+    return states;
+}
+
+bool inFamily(const StateScreens& state, const std::string& action)
+{
+    return std::any_of(state.families.begin(), state.families.end(),
+        [&](const std::string& family) { return action.rfind(family, 0) == 0; });
+}
+
+TEST_F(ShippedControls, EveryActionAStateScreenFiresHasARowInTheStateTableAndEveryRowIsFired)
+{
+    for (const StateScreens& state : stateScreens()) {
+        std::set<std::string> fired;
+        for (const std::string& layout : state.layouts) {
+            const std::string file = "res/screenLayouts/" + layout;
+            Ref<engine::TransitionScreen> screen = new engine::TransitionScreen;
+            ASSERT_TRUE(screen->loadLayout(file)) << file;
+            for (const Click& click : clickEveryControl(*screen)) {
+                for (const std::string& action : click.fired) {
+                    fired.insert(action);
+                    if (!state.answeredByScreen.count(action) && !inFamily(state, action))
+                        EXPECT_EQ(state.table.count(action), 1u)
+                            << state.state << " has no row for " << action << ", which " << file << " fires";
+                }
+            }
+        }
+        for (const std::string& action : state.table)
+            if (!state.notFromAButton.count(action))
+                EXPECT_EQ(fired.count(action), 1u)
+                    << state.state << "'s row " << action << " is fired by no button of its screens";
+        for (const std::string& action : state.notFromAButton)
+            EXPECT_EQ(state.table.count(action), 1u) << state.state << " has no row for " << action;
+    }
 }
 
 // Locked heroes as the medals unlock them, one step at a time.
