@@ -21,8 +21,6 @@ public:
     void onCommand(const std::string& text) override;
     virtual void refreshTexts();
 
-    int32_t getChosenMode() const { return m_chosenMode; }
-
 private:
     void queue(engine::TransitionScreen* screen);
     // Opens the screen as a popup that comes back to this state.
