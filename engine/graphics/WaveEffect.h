@@ -23,8 +23,6 @@ public:
     float getFrequency() const { return m_frequency; }
 
     void setType(int32_t type) { m_type = type; }
-    void setPhase(float phase) { m_phase = phase; }
-    void setAmplitude(float amplitude) { m_amplitude = amplitude; }
     void setFrequency(float frequency) { m_frequency = frequency; }
 
 private:

@@ -141,6 +141,11 @@ private:
     }
     // Returns true when the document is complete.
     bool step(int c);
+    void stepText(int c);
+    void stepTag(int c);
+    void stepAttribute(int c);
+    void stepMarkup(int c);
+    bool endEmptyTag(int c);
     enum class Tag { Partial, Read, Last };
     // Reads the tag whose "<" is at p, from the text or the prolog, when the block holds all of it and
     // it is a plain start, empty or end tag: the events the byte steps give for it, with after just past
@@ -590,7 +595,8 @@ Parse::Tag Parse::wholeTag(const unsigned char* p, const unsigned char* end, con
     }
 }
 
-bool Parse::step(int c)
+// The prolog, the text between tags, and a reference in the text or in an attribute's value.
+void Parse::stepText(int c)
 {
     const char byte = static_cast<char>(c);
     switch (m_state) {
@@ -616,6 +622,24 @@ bool Parse::step(int c)
             m_text += byte;
         }
         break;
+    case State::Entity:
+        if (c == ';') {
+            m_state = pop();
+            decodeEntity(m_entity, m_text);
+        } else {
+            m_entity += byte;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A tag's name, the blanks between its attributes and an end tag.
+void Parse::stepTag(int c)
+{
+    const char byte = static_cast<char>(c);
+    switch (m_state) {
     case State::TagOpen:
         if (c == '/') {
             m_state = State::EndTag;
@@ -666,6 +690,27 @@ bool Parse::step(int c)
             m_state = State::AttrName;
         }
         break;
+    case State::EndTag:
+        if (c == '>') {
+            m_state = pop();
+            takeText(m_tagName);
+            if (m_depth-- == 1)
+                m_state = State::Done;
+            m_handler->endElement(m_tagName);
+        } else {
+            m_text += byte;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// An attribute's name, its "=" and its quoted value.
+void Parse::stepAttribute(int c)
+{
+    const char byte = static_cast<char>(c);
+    switch (m_state) {
     case State::AttrName:
         if (isSpace(c) || c == '=') {
             takeText(m_attrName);
@@ -703,40 +748,16 @@ bool Parse::step(int c)
             m_text += byte;
         }
         break;
-    case State::Entity:
-        if (c == ';') {
-            m_state = pop();
-            decodeEntity(m_entity, m_text);
-        } else {
-            m_entity += byte;
-        }
+    default:
         break;
-    case State::EndTag:
-        if (c == '>') {
-            m_state = pop();
-            takeText(m_tagName);
-            if (m_depth-- == 1)
-                m_state = State::Done;
-            m_handler->endElement(m_tagName);
-        } else {
-            m_text += byte;
-        }
-        break;
-    case State::EmptyTagEnd:
-        if (c != '>')
-            throw Exception("Expected >\tfor\ttag: <" + m_tagName + "/>");
-        if (m_tagName.empty())
-            m_tagName = m_text;
-        startSteppedElement();
-        m_handler->endElement(m_tagName);
-        if (m_depth == 0) {
-            m_handler->endDocument();
-            return true;
-        }
-        m_text.clear();
-        m_tagName.clear();
-        m_state = pop();
-        break;
+    }
+}
+
+// Comments, declarations and instructions skipped, character data kept.
+void Parse::stepMarkup(int c)
+{
+    const char byte = static_cast<char>(c);
+    switch (m_state) {
     case State::Comment:
         if (c == '>' && endsWith(m_text, "--")) {
             m_text.clear();
@@ -762,6 +783,57 @@ bool Parse::step(int c)
             m_text += byte;
         }
         break;
+    default:
+        break;
+    }
+}
+
+// The ">" of an empty tag: the element starts and ends; true when it was the document's last.
+bool Parse::endEmptyTag(int c)
+{
+    if (c != '>')
+        throw Exception("Expected >\tfor\ttag: <" + m_tagName + "/>");
+    if (m_tagName.empty())
+        m_tagName = m_text;
+    startSteppedElement();
+    m_handler->endElement(m_tagName);
+    if (m_depth == 0) {
+        m_handler->endDocument();
+        return true;
+    }
+    m_text.clear();
+    m_tagName.clear();
+    m_state = pop();
+    return false;
+}
+
+bool Parse::step(int c)
+{
+    switch (m_state) {
+    case State::Prolog:
+    case State::Text:
+    case State::Entity:
+        stepText(c);
+        break;
+    case State::TagOpen:
+    case State::TagName:
+    case State::InTag:
+    case State::EndTag:
+        stepTag(c);
+        break;
+    case State::AttrName:
+    case State::AfterAttrName:
+    case State::BeforeValue:
+    case State::AttrValue:
+        stepAttribute(c);
+        break;
+    case State::Comment:
+    case State::Skip:
+    case State::CData:
+        stepMarkup(c);
+        break;
+    case State::EmptyTagEnd:
+        return endEmptyTag(c);
     case State::Done:
         m_handler->endDocument();
         return true;

@@ -114,11 +114,6 @@ CrashHandler::CrashHandler()
     choosePaths(os::programPath(), false);
 }
 
-const char* CrashHandler::builtInMessage()
-{
-    return kBuiltInMessage;
-}
-
 const char* CrashHandler::exceptionName(uint32_t code)
 {
     for (const ExceptionNameEntry& entry : kExceptionNames) {

@@ -56,7 +56,6 @@ public:
     static std::string crashFilePath(const std::string& programPath, const char* extension);
     // The report's name for an exception code; null outside the table.
     static const char* exceptionName(uint32_t code);
-    static const char* builtInMessage();
 
     // The code of an exception that nothing caught.
     static constexpr uint32_t kUncaughtExceptionCode = 0xE06D7363;

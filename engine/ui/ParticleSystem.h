@@ -29,7 +29,6 @@ public:
     float getRemainingLife() const { return m_remainingLife; }
     float getLifetime() const { return m_lifetime; }
     const Vec2& getVelocity() const { return m_velocity; }
-    ParticleStream* getEmitter() const { return m_emitter; }
 
 private:
     friend class ParticleStream;

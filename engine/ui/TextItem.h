@@ -32,7 +32,6 @@ public:
     int32_t getYAlign() const { return m_yAlign; }
     void setFontName(const std::string& name);
     void setShadow(float opacity, float offsetX, float offsetY);
-    void setStyle(uint8_t style) { m_style = style; }
     void addStyle(uint8_t bits) { m_style |= bits; }
     uint8_t getStyle() const { return m_style; }
     void setNumber(int32_t value, const std::string& prefix);

@@ -34,8 +34,6 @@ public:
     void onAction(const std::string& action) override;
 
     int32_t getState() const { return m_state; }
-    Fader* getShowEffect() const { return m_showEffect.get(); }
-    Fader* getHideEffect() const { return m_hideEffect.get(); }
 
     Signal<const std::string&> actionSignal;
 

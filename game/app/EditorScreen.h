@@ -95,7 +95,6 @@ public:
 
     int32_t getOrientation() const { return m_orientation; }
     const engine::Point& getCell() const { return m_cell; }
-    MazeEdge* getEdge() const { return m_edge; }
 
 private:
     EditorScreen* m_screen = nullptr;

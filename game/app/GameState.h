@@ -35,8 +35,6 @@ public:
     virtual void onLeftButtonUp(const engine::Point&) { }
     virtual void onRightButtonDown(const engine::Point&) { }
 
-    Game* getGame() const { return m_game; }
-
 protected:
     Game* m_game;
 };

@@ -34,7 +34,6 @@ public:
     bool close();
 
     void setGameId(const std::string& gameId) { m_gameId = gameId; }
-    const std::string& getGameId() const { return m_gameId; }
     // The score service's base address; empty when the setting is not usable.
     const std::string& getServiceUrl() const { return m_serviceUrl; }
 

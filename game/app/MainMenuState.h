@@ -24,8 +24,6 @@ public:
     // The actions of the menu and of the screens it reaches; hero and level-set actions are matched apart.
     static ActionTable<MainMenuState> actions();
 
-    int32_t getChosenMode() const { return m_chosenMode; }
-
 private:
     void queue(engine::TransitionScreen* screen);
     // Opens the screen as a popup that comes back to this state.

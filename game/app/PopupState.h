@@ -25,7 +25,6 @@ public:
 
     GameState* getReturnState() const { return m_returnState.get(); }
     bool isClosing() const { return m_closing; }
-    bool isBackToPause() const { return m_backToPause; }
 
 private:
     // Replaces the popup screen shown, without leaving the state.

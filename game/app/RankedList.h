@@ -31,7 +31,6 @@ public:
     virtual int32_t findPosition(const RankedItem& item) const = 0;
 
     const std::string& getName() const { return m_name; }
-    int32_t getCapacity() const { return m_capacity; }
     int32_t getCount() const { return static_cast<int32_t>(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     RankedItem* getEntry(int32_t index) const;

@@ -25,7 +25,6 @@ public:
     void enter() override;
 
     int32_t getMode() const { return m_mode; }
-    bool isRestore() const { return m_restore; }
 
 private:
     void placeRun();
@@ -48,9 +47,6 @@ public:
     // Whether the map comes before the entry at index: a level does, a theme or a story that will not
     // be shown looks at the next entry, a bonus level, a help screen or an index outside does not.
     static bool showsMap(Game& game, int32_t index);
-
-    bool isLevelLoaded() const { return m_levelLoaded; }
-    float getDelay() const { return m_delay; }
 
 private:
     // Handles the entry at the sequence index.

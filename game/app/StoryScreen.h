@@ -77,10 +77,8 @@ public:
     Theme* getStageSoundTheme() override;
 
     int32_t getStoryState() const { return m_state; }
-    const std::string& getStoryPath() const { return m_storyPath; }
     Sequence* getSequence() const { return m_sequence.get(); }
     engine::TextTyper* getDialogTyper() const { return m_typer.get(); }
-    const engine::RampTimer& getIntroTimer() const { return m_timer; }
     // False when the layout lacks a component the screen cannot play without; the scene then ends at once.
     bool isComplete() const { return m_complete; }
 

@@ -139,7 +139,6 @@ public:
     void onEvent(const std::string& event) override;
 
     float getDuration() const { return m_duration; }
-    float getRemaining() const { return m_remaining; }
 
 private:
     float m_duration;

@@ -32,7 +32,6 @@ public:
 
     float getWarningPeriod() const { return m_warningPeriod; }
     int32_t getWarningPulses() const { return m_warningPulses; }
-    engine::ParticleSystem* getExplosion() const { return m_explosion.get(); }
     // Starts the explosion effect where the bomb stands; it removes itself when its particles are done.
     void explode();
 

@@ -101,11 +101,6 @@ void FollowWimbit::playLevelSound(const std::string& name, float volume, float p
         theme->playSound(name, volume, pitch);
 }
 
-CageSpawner* FollowWimbit::getSpawnSource() const
-{
-    return m_spawnSource.get();
-}
-
 engine::Vec2 FollowWimbit::getSpawnCentre() const
 {
     const Maze* maze = getMaze();

@@ -96,7 +96,6 @@ public:
     FollowerState* getSpawnState() const { return m_spawnState.get(); }
     FollowerState* getCageState() const { return m_cageState.get(); }
     PlayEvents* getController() const { return m_controller; }
-    CageSpawner* getSpawnSource() const;
     // The pixel centre of the spawn source's cell (of the follower's own cell without a source).
     engine::Vec2 getSpawnCentre() const;
     Maze* getMaze() const;
@@ -118,11 +117,8 @@ public:
     // The way to the chain's tail starts at this cell (the tail's cell when its trail is empty).
     engine::Point getChainTailTarget() const;
     engine::Container* getImage() const { return m_image.get(); }
-    engine::Selector* getModeImages() const { return m_modeImages.get(); }
-    engine::Container* getCageImage() const { return m_cageImage.get(); }
     engine::Selector* getEyeImages() const { return m_eyeImages.get(); }
     engine::Container* getFollowImage() const { return m_followImage.get(); }
-    engine::Selector* getDirectionImages() const { return m_directionImages.get(); }
     engine::AnimImage* getPopImage() const { return m_popImage.get(); }
     int32_t getCageIndex() const { return m_cageIndex; }
     int32_t getFollowIndex() const { return m_followIndex; }

@@ -31,7 +31,6 @@ public:
     virtual void collect();
 
     bool isExpiring() const { return m_expire; }
-    FollowerState* getBreakFreeState() const { return m_breakFreeState.get(); }
 
 protected:
     engine::Ref<FollowerState> m_breakFreeState;

@@ -100,7 +100,6 @@ public:
     bool canCatchFollowers() const override { return true; }
     // A scare waits until the shot is away.
     void onZapper(bool scared) override { m_fleeAfterShot = scared; }
-    bool hasFired() const { return m_fired; }
 
 private:
     void fire();

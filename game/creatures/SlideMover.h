@@ -29,7 +29,6 @@ public:
 
     int32_t getWeight(int32_t direction) const { return m_weights.get(direction); }
     int32_t getWeightTotal() const { return m_weights.getTotal(); }
-    int32_t getSlideCells() const { return m_slideCells; }
     engine::IntRange getSlideDist() const { return m_slideDist; }
 
 protected:

@@ -48,7 +48,6 @@ public:
     void onZapper(bool) override { }
     // Seconds the monster stays away before it appears (counted only while it has a spawn effect).
     void setAppearDelay(float seconds) { m_appearDelay = seconds; }
-    bool hasStarted() const { return m_started; }
 
 private:
     float m_appearDelay = -1.0f;
@@ -116,7 +115,6 @@ public:
     void update(engine::FrameEvent& frame) override;
     bool canCatchFollowers() const override { return false; }
     void onZapper(bool scared) override { m_waitForZapperEnd = scared; }
-    bool isWaitingForZapperEnd() const { return m_waitForZapperEnd; }
 
 protected:
     // The effect, the eye and overlay tracks, the trail, the eyes and the blink, shared by both states.

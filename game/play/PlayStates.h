@@ -97,7 +97,6 @@ public:
     void keyUp(int32_t) override { }
     bool acceptsPauseKeys() const override { return false; }
     void onCommand(const std::string& action) override;
-    bool hasLeft() const { return m_left; }
 
 protected:
     void showBanner(const std::string& text, float delay, float spacing, const engine::Vec2& point);

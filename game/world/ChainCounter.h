@@ -33,7 +33,6 @@ public:
     void writeXml(engine::XmlWriter& writer) override;
 
     int32_t getRequiredCount() const { return m_requiredCount; }
-    const engine::IntRange& getJewelPointRange() const { return m_jewelPoints; }
     const engine::IntRange& getJewelCountRange() const { return m_jewelCount; }
     const engine::FloatRange& getJewelLifetimeRange() const { return m_jewelLifetime; }
     engine::TextItem* getCountText() const { return m_countText.get(); }

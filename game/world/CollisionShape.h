@@ -43,7 +43,6 @@ public:
     bool collides(const CollisionShape& other) const override;
     void drawDebug(engine::RenderContext& context) const override;
 
-    float getRadius() const { return m_radius; }
     float getRadiusSquared() const { return m_radiusSquared; }
 
 private:

@@ -85,6 +85,8 @@ private:
 
     // A sprite of the bitmap at the point, kept in mazeSprites and added to the layer.
     void addMazeSprite(engine::Bitmap* bitmap, float x, float y, int32_t layer);
+    // The steps of renderMaze.
+    struct MazePainter;
 };
 
 } // namespace game

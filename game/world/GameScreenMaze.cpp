@@ -90,77 +90,131 @@ void GameScreen::stampWallDecos(
     }
 }
 
-void GameScreen::renderMaze(const DecoList* decos)
-{
-    clearMazeSprites();
-    m_layers[2]->setPositionXY(0.0f, 0.0f);
-    engine::App* app = engine::getApp();
-    if (!m_maze || !m_theme) {
-        if (app)
-            app->log("GameScreen::renderMaze: no maze or theme\n");
-        return;
-    }
-    Maze& maze = *m_maze;
-    Theme& theme = *m_theme;
-    GameTheme* world = dynamic_cast<GameTheme*>(m_theme.get());
-    const int32_t width = maze.getWidth();
-    const int32_t height = maze.getHeight();
-    const int32_t cell = maze.getCellSize();
-    const Point offset = maze.getGridOffset();
-    const float cellF = static_cast<float>(cell);
-    auto cxInt = [&](int32_t x) { return static_cast<float>(offset.x + x * cell + cell / 2); };
-    auto cyInt = [&](int32_t y) { return static_cast<float>(offset.y + y * cell + cell / 2); };
-    auto cxF = [&](int32_t x) {
+// One drawing of the maze: its geometry, the two pictures being drawn and the steps, in drawing order.
+struct GameScreen::MazePainter {
+    MazePainter(GameScreen& screen, const DecoList* decos);
+
+    // Whether the maze's sizes can be drawn at all.
+    bool fits() const;
+    // The background and shadow pictures, cleared, with the theme's background in; false when they cannot
+    // be drawn into.
+    bool preparePictures();
+    void drawFloor();
+    void drawFlatDecos();
+    void drawCells();
+    void drawPosts();
+    void placeLeftoverWallDecos();
+    void flattenShadows();
+    void placeBackground();
+
+    void drawBlock(int32_t x, int32_t y);
+    void drawEdges(int32_t x, int32_t y);
+    // The theme's images of one edge direction.
+    struct EdgeImages {
+        const char* wall;
+        const char* wallShadow;
+        const char* oneWay;
+        const char* oneWayBack;
+        const char* revealed;
+    };
+    void drawEdge(int32_t type, const EdgeImages& images, float px, float py);
+    void drawBorders(int32_t x, int32_t y, bool enclosed);
+    // A wall piece: a sprite at the point with its shadow image in the background, or the piece itself in
+    // the shadow image.
+    void wallPiece(const char* name, const char* shadowName, float px, float py, int32_t layer);
+    void flat(const char* name, float px, float py);
+
+    float cxInt(int32_t x) const { return static_cast<float>(offset.x + x * cell + cell / 2); }
+    float cyInt(int32_t y) const { return static_cast<float>(offset.y + y * cell + cell / 2); }
+    float cxF(int32_t x) const
+    {
         return static_cast<float>(offset.x) + static_cast<float>(x) * cellF + cellF / 2.0f;
-    };
-    auto cyF = [&](int32_t y) {
-        return static_cast<float>(offset.y) + static_cast<float>(y) * cellF + cellF / 2.0f;
-    };
-    auto seeThrough = [&](int32_t tile) { return world && world->isSeeThroughTile(tile); };
-
-    const int64_t spanX = static_cast<int64_t>(cell) * width;
-    const int64_t spanY = static_cast<int64_t>(cell) * height;
-    const int64_t backgroundW = spanX + 2 * static_cast<int64_t>(offset.x);
-    const int64_t backgroundH = spanY + 2 * static_cast<int64_t>(offset.y);
-    if (cell < 0 || !fitsBackground(spanX) || !fitsBackground(spanY)
-        || !fitsBackground(std::abs(static_cast<int64_t>(offset.x)))
-        || !fitsBackground(std::abs(static_cast<int64_t>(offset.y))) || !fitsBackground(backgroundW)
-        || !fitsBackground(backgroundH) || backgroundW * backgroundH > engine::kMaxPicturePixels
-        || static_cast<int64_t>(width) * height > kMaxDrawnCells) {
-        if (app)
-            app->log("GameScreen::renderMaze: maze of %d x %d cells of %d pixels at (%d, %d) not drawn\n",
-                width, height, cell, offset.x, offset.y);
-        return;
     }
+    float cyF(int32_t y) const
+    {
+        return static_cast<float>(offset.y) + static_cast<float>(y) * cellF + cellF / 2.0f;
+    }
+    bool seeThrough(int32_t tile) const { return world && world->isSeeThroughTile(tile); }
 
-    // 1. Preparation. The pictures are kept from render to render; a maze of another size gets new ones.
+    GameScreen& screen;
+    const DecoList* decos;
+    Maze& maze;
+    Theme& theme;
+    GameTheme* world;
+    const int32_t width;
+    const int32_t height;
+    const int32_t cell;
+    const Point offset;
+    const float cellF;
+    const int64_t spanX;
+    const int64_t spanY;
+    const int64_t backgroundW;
+    const int64_t backgroundH;
+    Ref<RenderContext> bg;
+    Ref<RenderContext> shadow;
+    Bitmap* themeBg = nullptr;
+    Bitmap* underBg = nullptr;
+};
+
+GameScreen::MazePainter::MazePainter(GameScreen& screen, const DecoList* decos)
+    : screen(screen)
+    , decos(decos)
+    , maze(*screen.m_maze)
+    , theme(*screen.m_theme)
+    , world(dynamic_cast<GameTheme*>(screen.m_theme.get()))
+    , width(maze.getWidth())
+    , height(maze.getHeight())
+    , cell(maze.getCellSize())
+    , offset(maze.getGridOffset())
+    , cellF(static_cast<float>(cell))
+    , spanX(static_cast<int64_t>(cell) * width)
+    , spanY(static_cast<int64_t>(cell) * height)
+    , backgroundW(spanX + 2 * static_cast<int64_t>(offset.x))
+    , backgroundH(spanY + 2 * static_cast<int64_t>(offset.y))
+{
+}
+
+bool GameScreen::MazePainter::fits() const
+{
+    return cell >= 0 && fitsBackground(spanX) && fitsBackground(spanY)
+        && fitsBackground(std::abs(static_cast<int64_t>(offset.x)))
+        && fitsBackground(std::abs(static_cast<int64_t>(offset.y))) && fitsBackground(backgroundW)
+        && fitsBackground(backgroundH) && backgroundW * backgroundH <= engine::kMaxPicturePixels
+        && static_cast<int64_t>(width) * height <= kMaxDrawnCells;
+}
+
+bool GameScreen::MazePainter::preparePictures()
+{
+    // The pictures are kept from render to render; a maze of another size gets new ones.
+    Ref<Bitmap>& background = screen.m_background;
+    Ref<Bitmap>& shadows = screen.m_shadows;
     const int32_t bgW = static_cast<int32_t>(backgroundW);
     const int32_t bgH = static_cast<int32_t>(backgroundH);
-    if (!m_background || m_background->getWidth() != bgW || m_background->getHeight() != bgH) {
-        m_background = newBitmap(bgW, bgH);
-        m_shadows = newBitmap(bgW, bgH);
+    if (!background || background->getWidth() != bgW || background->getHeight() != bgH) {
+        background = newBitmap(bgW, bgH);
+        shadows = newBitmap(bgW, bgH);
     }
-    Ref<RenderContext> bg = contextFor(m_background.get());
-    Ref<RenderContext> shadow = contextFor(m_shadows.get());
-    if (!bg || !shadow) {
-        if (app)
-            app->log("GameScreen::renderMaze: no drawable background\n");
-        return;
-    }
-    m_shadows->fill(kTransparent);
+    bg = contextFor(background.get());
+    shadow = contextFor(shadows.get());
+    if (!bg || !shadow)
+        return false;
+    shadows->fill(kTransparent);
     shadow->setColorRGBA(-1.0f, -1.0f, -1.0f, 1.0f);
     shadow->setColorMode(static_cast<uint32_t>(engine::ColorMode::Additive));
-    m_background->fill(kTransparent);
-    Bitmap* themeBg = theme.getImage("themeBg");
-    Bitmap* underBg = theme.getImage("underBg");
+    background->fill(kTransparent);
+    themeBg = theme.getImage("themeBg");
+    underBg = theme.getImage("underBg");
     if (themeBg) {
         themeBg->setPivotMode(0);
         bg->drawImageAt(themeBg, 0.0f, 0.0f);
     }
     if (underBg)
         underBg->setPivotMode(0);
+    return true;
+}
 
-    // 2. Floor.
+void GameScreen::MazePainter::drawFloor()
+{
     for (int32_t x = width - 1; x >= 0; --x) {
         for (int32_t y = 0; y < height; ++y) {
             const int32_t tile = maze.getFloorTile({ x, y });
@@ -180,112 +234,138 @@ void GameScreen::renderMaze(const DecoList* decos)
                 piece->fill(kTransparent);
                 if (Ref<RenderContext> pc = contextFor(piece.get()))
                     pc->drawImage(underBg, square, 0.0f, 0.0f);
-                addMazeSprite(piece.get(), cxInt(x), cyInt(y), 1);
+                screen.addMazeSprite(piece.get(), cxInt(x), cyInt(y), 1);
             }
         }
     }
+}
 
-    // 3. Flat decos.
-    if (decos) {
-        for (const Ref<Deco>& deco : *decos) {
-            if (deco->isWallDeco()) {
-                deco->setPlaced(false);
-            } else {
-                if (deco->getBitmap())
-                    bg->drawImageAt(deco->getBitmap(), deco->getX(), deco->getY());
-                deco->setPlaced(true);
-            }
+void GameScreen::MazePainter::drawFlatDecos()
+{
+    if (!decos)
+        return;
+    for (const Ref<Deco>& deco : *decos) {
+        if (deco->isWallDeco()) {
+            deco->setPlaced(false);
+        } else {
+            if (deco->getBitmap())
+                bg->drawImageAt(deco->getBitmap(), deco->getX(), deco->getY());
+            deco->setPlaced(true);
         }
     }
+}
 
-    // A wall piece: a sprite at the point with its shadow image in the background, or the piece itself in
-    // the shadow image.
-    auto wallPiece = [&](const char* name, const char* shadowName, float px, float py, int32_t layer) {
-        Bitmap* image = theme.getImage(name);
-        addMazeSprite(image, px, py, layer);
-        if (Bitmap* own = theme.getImage(shadowName))
-            bg->drawImageAt(own, px, py);
-        else if (image)
-            shadow->drawImageAt(image, px + 2.0f, py + 2.0f);
-    };
-    auto flat = [&](const char* name, float px, float py) {
-        if (Bitmap* image = theme.getImage(name))
-            bg->drawImageAt(image, px, py);
-    };
+void GameScreen::MazePainter::wallPiece(
+    const char* name, const char* shadowName, float px, float py, int32_t layer)
+{
+    Bitmap* image = theme.getImage(name);
+    screen.addMazeSprite(image, px, py, layer);
+    if (Bitmap* own = theme.getImage(shadowName))
+        bg->drawImageAt(own, px, py);
+    else if (image)
+        shadow->drawImageAt(image, px + 2.0f, py + 2.0f);
+}
 
-    // 4. Cells.
+void GameScreen::MazePainter::flat(const char* name, float px, float py)
+{
+    if (Bitmap* image = theme.getImage(name))
+        bg->drawImageAt(image, px, py);
+}
+
+void GameScreen::MazePainter::drawCells()
+{
     for (int32_t x = width - 1; x >= 0; --x) {
         for (int32_t y = 0; y < height; ++y) {
-            const float cx = cxF(x);
-            const float cy = cyF(y);
             const bool enclosed = maze.isEnclosed({ x, y });
-            if (enclosed) {
-                const int32_t tile = maze.getFloorTile({ x, y });
-                Bitmap* image = seeThrough(tile) && theme.getImage("filledTileA")
-                    ? theme.getImage("filledTileA")
-                    : theme.getImage("filledTile");
-                if (image) {
-                    Ref<Bitmap> block = newBitmap(image->getWidth(), image->getHeight());
-                    Ref<RenderContext> bc = block ? contextFor(block.get()) : nullptr;
-                    if (bc) {
-                        block->setPivotMode(1);
-                        block->setAlphaType(engine::kAlphaBlend, 255);
-                        block->fill(kTransparent);
-                        bc->drawImageAt(image, static_cast<float>(block->getWidth() / 2),
-                            static_cast<float>(block->getHeight() / 2));
-                        stampWallDecos(decos, *bc, block.get(), cx, cy);
-                        addMazeSprite(block.get(), cx, cy, kSortLayer);
-                        if (Bitmap* own = theme.getImage("filledTileS"))
-                            bg->drawImageAt(own, cx, cy);
-                        else
-                            shadow->drawImageAt(block.get(), cx + 2.0f, cy + 2.0f);
-                    }
-                }
-            } else {
-                const float ex = static_cast<float>(offset.x + (x + 1) * cell);
-                const int32_t east = maze.getEdgeType({ x, y }, { x + 1, y });
-                if (east != EdgeType::Open && !maze.isEnclosed({ x + 1, y })) {
-                    if (east == EdgeType::Wall || east == EdgeType::Secret)
-                        wallPiece("vWallSegment", "vWallSegmentS", ex, cy, kSortLayer);
-                    else if (east == EdgeType::OneWay)
-                        flat("oneWayEast", ex, cy);
-                    else if (east == EdgeType::OneWayBack)
-                        flat("oneWayWest", ex, cy);
-                    else if (east == EdgeType::RevealedSecret)
-                        flat("vWallSecretReveal", ex, cy);
-                }
-                const float sy = static_cast<float>(offset.y + (y + 1) * cell);
-                const int32_t south = maze.getEdgeType({ x, y }, { x, y + 1 });
-                if (south != EdgeType::Open && !maze.isEnclosed({ x, y + 1 })) {
-                    if (south == EdgeType::Wall || south == EdgeType::Secret)
-                        wallPiece("hWallSegment", "hWallSegmentS", cx, sy, kSortLayer);
-                    else if (south == EdgeType::OneWay)
-                        flat("oneWaySouth", cx, sy);
-                    else if (south == EdgeType::OneWayBack)
-                        flat("oneWayNorth", cx, sy);
-                    else if (south == EdgeType::RevealedSecret)
-                        flat("hWallSecretReveal", cx, sy);
-                }
-            }
-            // The borders sit on whole pixels, like the floor.
-            if (y == 0) {
-                const float bx = cxInt(x);
-                wallPiece("hWallSegment", "hWallSegmentS", bx, static_cast<float>(offset.y), 2);
-                if (!enclosed)
-                    addMazeSprite(
-                        theme.getImage("hWallSegment"), bx, static_cast<float>(offset.y), kSortLayer);
-            }
-            if (x == 0) {
-                const float by = cyInt(y);
-                wallPiece("vWallSegment", "vWallSegmentS", static_cast<float>(offset.x), by, 2);
-                if (!enclosed)
-                    addMazeSprite(
-                        theme.getImage("vWallSegment"), static_cast<float>(offset.x), by, kSortLayer);
-            }
+            if (enclosed)
+                drawBlock(x, y);
+            else
+                drawEdges(x, y);
+            drawBorders(x, y, enclosed);
         }
     }
+}
 
-    // 5. Posts at every grid corner.
+// An enclosed cell: a block of its own with the wall decos it holds stamped in.
+void GameScreen::MazePainter::drawBlock(int32_t x, int32_t y)
+{
+    const float cx = cxF(x);
+    const float cy = cyF(y);
+    const int32_t tile = maze.getFloorTile({ x, y });
+    Bitmap* image = seeThrough(tile) && theme.getImage("filledTileA") ? theme.getImage("filledTileA")
+                                                                      : theme.getImage("filledTile");
+    if (!image)
+        return;
+    Ref<Bitmap> block = newBitmap(image->getWidth(), image->getHeight());
+    Ref<RenderContext> bc = block ? contextFor(block.get()) : nullptr;
+    if (!bc)
+        return;
+    block->setPivotMode(1);
+    block->setAlphaType(engine::kAlphaBlend, 255);
+    block->fill(kTransparent);
+    bc->drawImageAt(
+        image, static_cast<float>(block->getWidth() / 2), static_cast<float>(block->getHeight() / 2));
+    screen.stampWallDecos(decos, *bc, block.get(), cx, cy);
+    screen.addMazeSprite(block.get(), cx, cy, kSortLayer);
+    if (Bitmap* own = theme.getImage("filledTileS"))
+        bg->drawImageAt(own, cx, cy);
+    else
+        shadow->drawImageAt(block.get(), cx + 2.0f, cy + 2.0f);
+}
+
+// The east and south edges of an open cell.
+void GameScreen::MazePainter::drawEdges(int32_t x, int32_t y)
+{
+    const float cx = cxF(x);
+    const float cy = cyF(y);
+    const int32_t east = maze.getEdgeType({ x, y }, { x + 1, y });
+    if (east != EdgeType::Open && !maze.isEnclosed({ x + 1, y })) {
+        drawEdge(east, { "vWallSegment", "vWallSegmentS", "oneWayEast", "oneWayWest", "vWallSecretReveal" },
+            static_cast<float>(offset.x + (x + 1) * cell), cy);
+    }
+    const int32_t south = maze.getEdgeType({ x, y }, { x, y + 1 });
+    if (south != EdgeType::Open && !maze.isEnclosed({ x, y + 1 })) {
+        drawEdge(south,
+            { "hWallSegment", "hWallSegmentS", "oneWaySouth", "oneWayNorth", "hWallSecretReveal" }, cx,
+            static_cast<float>(offset.y + (y + 1) * cell));
+    }
+}
+
+void GameScreen::MazePainter::drawEdge(int32_t type, const EdgeImages& images, float px, float py)
+{
+    if (type == EdgeType::Wall || type == EdgeType::Secret)
+        wallPiece(images.wall, images.wallShadow, px, py, kSortLayer);
+    else if (type == EdgeType::OneWay)
+        flat(images.oneWay, px, py);
+    else if (type == EdgeType::OneWayBack)
+        flat(images.oneWayBack, px, py);
+    else if (type == EdgeType::RevealedSecret)
+        flat(images.revealed, px, py);
+}
+
+// The north and west borders beside a cell of the first row or column. They sit on whole pixels, like the
+// floor.
+void GameScreen::MazePainter::drawBorders(int32_t x, int32_t y, bool enclosed)
+{
+    if (y == 0) {
+        const float bx = cxInt(x);
+        wallPiece("hWallSegment", "hWallSegmentS", bx, static_cast<float>(offset.y), 2);
+        if (!enclosed)
+            screen.addMazeSprite(
+                theme.getImage("hWallSegment"), bx, static_cast<float>(offset.y), kSortLayer);
+    }
+    if (x == 0) {
+        const float by = cyInt(y);
+        wallPiece("vWallSegment", "vWallSegmentS", static_cast<float>(offset.x), by, 2);
+        if (!enclosed)
+            screen.addMazeSprite(
+                theme.getImage("vWallSegment"), static_cast<float>(offset.x), by, kSortLayer);
+    }
+}
+
+// A post at every grid corner; a short one where all four edges around an inner corner are open.
+void GameScreen::MazePainter::drawPosts()
+{
     Bitmap* post = theme.getImage("wallPost");
     Bitmap* shortPost = theme.getImage("wallPostShort");
     for (int32_t py = 0; py <= height; ++py) {
@@ -302,56 +382,95 @@ void GameScreen::renderMaze(const DecoList* decos)
                 continue;
             const float at_x = static_cast<float>(offset.x + px * cell);
             const float at_y = static_cast<float>(offset.y + py * cell);
-            addMazeSprite(image, at_x, at_y, kSortLayer);
+            screen.addMazeSprite(image, at_x, at_y, kSortLayer);
             const float shift = isShort ? 1.0f : 2.0f;
             shadow->drawImageAt(image, at_x + shift, at_y + shift);
         }
     }
+}
 
-    // 6. Wall decos left over.
-    if (decos) {
-        for (const Ref<Deco>& deco : *decos) {
-            if (deco->isWallDeco() && !deco->isPlaced()) {
-                deco->setPlaced(true);
-                addMazeSprite(deco->getBitmap(), deco->getX(), deco->getY(), 7);
-            }
+void GameScreen::MazePainter::placeLeftoverWallDecos()
+{
+    if (!decos)
+        return;
+    for (const Ref<Deco>& deco : *decos) {
+        if (deco->isWallDeco() && !deco->isPlaced()) {
+            deco->setPlaced(true);
+            screen.addMazeSprite(deco->getBitmap(), deco->getX(), deco->getY(), 7);
         }
     }
+}
 
-    // 7. Shadows flattened into the background.
-    m_shadows->setAlphaType(engine::kAlphaBlend, 255);
+void GameScreen::MazePainter::flattenShadows()
+{
+    screen.m_shadows->setAlphaType(engine::kAlphaBlend, 255);
     bg->pushState();
     bg->setAlpha(0.31f);
-    bg->drawImageAt(m_shadows.get(), 1.0f, 1.0f);
+    bg->drawImageAt(screen.m_shadows.get(), 1.0f, 1.0f);
     bg->popState();
+}
 
-    // 8. Background into layer 2.
-    if (underBg && world && world->hasSeeThroughTiles()) {
-        for (int32_t x = width - 1; x >= 0; --x) {
-            for (int32_t y = 0; y < height; ++y) {
-                Ref<Bitmap> piece = newBitmap(cell, cell);
-                Ref<RenderContext> pc = piece ? contextFor(piece.get()) : nullptr;
-                if (!pc)
-                    continue;
-                piece->fill(kTransparent);
-                const int32_t savedX = m_background->getPivot().x;
-                const int32_t savedY = m_background->getPivot().y;
-                m_background->setPivot(0, 0);
-                pc->drawImage(m_background.get(),
-                    engine::Rect(offset.x + x * cell, offset.y + y * cell, offset.x + (x + 1) * cell,
-                        offset.y + (y + 1) * cell),
-                    0.0f, 0.0f);
-                m_background->setPivot(savedX, savedY);
-                piece->setPivotMode(1);
-                piece->setAlphaType(
-                    seeThrough(maze.getFloorTile({ x, y })) ? engine::kAlphaBlend : engine::kAlphaNone, 255);
-                addMazeSprite(piece.get(), cxInt(x), cyInt(y), 2);
-            }
-        }
-    } else {
-        m_background->setAlphaType(engine::kAlphaNone, 255);
-        addMazeSprite(m_background.get(), 0.0f, 0.0f, 2);
+// The background into layer 2: whole, or cut into cells when see-through tiles must show the layer below.
+void GameScreen::MazePainter::placeBackground()
+{
+    Bitmap* background = screen.m_background.get();
+    if (!underBg || !world || !world->hasSeeThroughTiles()) {
+        background->setAlphaType(engine::kAlphaNone, 255);
+        screen.addMazeSprite(background, 0.0f, 0.0f, 2);
+        return;
     }
+    for (int32_t x = width - 1; x >= 0; --x) {
+        for (int32_t y = 0; y < height; ++y) {
+            Ref<Bitmap> piece = newBitmap(cell, cell);
+            Ref<RenderContext> pc = piece ? contextFor(piece.get()) : nullptr;
+            if (!pc)
+                continue;
+            piece->fill(kTransparent);
+            const int32_t savedX = background->getPivot().x;
+            const int32_t savedY = background->getPivot().y;
+            background->setPivot(0, 0);
+            pc->drawImage(background,
+                engine::Rect(offset.x + x * cell, offset.y + y * cell, offset.x + (x + 1) * cell,
+                    offset.y + (y + 1) * cell),
+                0.0f, 0.0f);
+            background->setPivot(savedX, savedY);
+            piece->setPivotMode(1);
+            piece->setAlphaType(
+                seeThrough(maze.getFloorTile({ x, y })) ? engine::kAlphaBlend : engine::kAlphaNone, 255);
+            screen.addMazeSprite(piece.get(), cxInt(x), cyInt(y), 2);
+        }
+    }
+}
+
+void GameScreen::renderMaze(const DecoList* decos)
+{
+    clearMazeSprites();
+    m_layers[2]->setPositionXY(0.0f, 0.0f);
+    engine::App* app = engine::getApp();
+    if (!m_maze || !m_theme) {
+        if (app)
+            app->log("GameScreen::renderMaze: no maze or theme\n");
+        return;
+    }
+    MazePainter painter(*this, decos);
+    if (!painter.fits()) {
+        if (app)
+            app->log("GameScreen::renderMaze: maze of %d x %d cells of %d pixels at (%d, %d) not drawn\n",
+                painter.width, painter.height, painter.cell, painter.offset.x, painter.offset.y);
+        return;
+    }
+    if (!painter.preparePictures()) {
+        if (app)
+            app->log("GameScreen::renderMaze: no drawable background\n");
+        return;
+    }
+    painter.drawFloor();
+    painter.drawFlatDecos();
+    painter.drawCells();
+    painter.drawPosts();
+    painter.placeLeftoverWallDecos();
+    painter.flattenShadows();
+    painter.placeBackground();
 }
 
 } // namespace game

@@ -37,7 +37,6 @@ public:
 
     engine::Container* getView() const { return dynamic_cast<engine::Container*>(m_view.get()); }
     engine::Image* getBubbleImage() const { return m_bubbleImage.get(); }
-    engine::Image* getLetterImage() const { return m_letterImage.get(); }
     const char* getStateName() const { return m_states.currentName(); }
     PickupStateHolder& states() { return m_states; }
 

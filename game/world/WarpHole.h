@@ -36,7 +36,6 @@ public:
     int32_t getId() const { return m_id; }
     int32_t getEmergeDir() const { return m_emergeDir; }
     WarpHole* getPartner() const { return m_partner; }
-    engine::TextItem* getEditorText() const { return m_editorText.get(); }
 
 private:
     void buildView(GameScreen* screen);
