@@ -124,11 +124,11 @@ void PlayController::explodeBomb(GridObject* bomb)
     };
     if (m_hero && m_hero->isVulnerable() && near(*m_hero))
         killHero(false);
-    for (const engine::Ref<GridObject>& object : ObjectList(m_followers))
-        if (auto* follower = dynamic_cast<Follower*>(object.get()); follower && near(*follower))
+    for (const engine::Ref<Follower>& follower : ListOf<Follower>(m_followers))
+        if (near(*follower))
             follower->blast(bomb);
-    for (const engine::Ref<GridObject>& object : ObjectList(m_monsters))
-        if (auto* monster = dynamic_cast<Monster*>(object.get()); monster && near(*monster))
+    for (const engine::Ref<Monster>& monster : ListOf<Monster>(m_monsters))
+        if (near(*monster))
             monster->blast();
 }
 
@@ -154,23 +154,20 @@ void PlayController::startZapper()
 {
     if (m_hero)
         m_hero->startZapper(10.0f);
-    for (const engine::Ref<GridObject>& object : m_monsters)
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            monster->setFleeing(true);
+    for (const engine::Ref<Monster>& monster : m_monsters)
+        monster->setFleeing(true);
 }
 
 void PlayController::endZapper()
 {
-    for (const engine::Ref<GridObject>& object : m_monsters)
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            monster->setFleeing(false);
+    for (const engine::Ref<Monster>& monster : m_monsters)
+        monster->setFleeing(false);
 }
 
 void PlayController::freezeMonsters()
 {
-    for (const engine::Ref<GridObject>& object : m_monsters)
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            monster->freeze();
+    for (const engine::Ref<Monster>& monster : m_monsters)
+        monster->freeze();
     if (Theme* theme = getTheme())
         theme->playSound("freezePickup", 1.0f, 1.0f);
 }
@@ -259,15 +256,14 @@ void PlayController::killHeroByMonster(GridObject* monster)
 bool PlayController::isLevelComplete()
 {
     if (!m_followers.empty()) {
-        for (const engine::Ref<GridObject>& object : m_followers) {
-            auto* follower = dynamic_cast<Follower*>(object.get());
-            if (object->getKindRecord().kind != KindSpecialFollower && !(follower && follower->isBeingFreed()))
+        for (const engine::Ref<Follower>& follower : m_followers) {
+            if (follower->getKindRecord().kind != KindSpecialFollower && !follower->isBeingFreed())
                 return false;
         }
         return true;
     }
-    for (const engine::Ref<GridObject>& object : m_monsters) {
-        if (auto* boss = dynamic_cast<Monster*>(object.get()); boss && boss->isBoss())
+    for (const engine::Ref<Monster>& boss : m_monsters) {
+        if (boss->isBoss())
             return boss->isDying();
     }
     return true;
@@ -278,16 +274,14 @@ int32_t PlayController::rateLevel()
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {
         int32_t count = 0;
-        for (const engine::Ref<GridObject>& spawner : m_cageSpawners) {
-            auto* cage = dynamic_cast<CageSpawner*>(spawner.get());
-            if (cage && cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
+        for (const engine::Ref<CageSpawner>& cage : m_cageSpawners) {
+            if (cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
                 ++count;
         }
         target += count * count * 100;
     }
-    for (const engine::Ref<GridObject>& device : m_devices)
-        if (device->getClassRecord().name == "ChainCounter")
-            target += 500;
+    for (const engine::Ref<Device>& device : m_devices)
+        target += device->getRatingBonus();
     return rateAgainst(target);
 }
 

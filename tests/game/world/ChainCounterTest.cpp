@@ -44,7 +44,7 @@ protected:
     std::vector<game::JewelPickup*> jewels()
     {
         std::vector<game::JewelPickup*> found;
-        for (const Ref<game::GridObject>& object : play().getDevices())
+        for (const auto& object : play().getDevices())
             if (auto* jewel = dynamic_cast<game::JewelPickup*>(object.get()))
                 found.push_back(jewel);
         return found;
