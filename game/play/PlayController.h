@@ -73,9 +73,9 @@ public:
 
     // Events of play.
     virtual void onHeroMeetsFollower(GridObject* follower);
-    virtual void onHeroAtHome(GridObject* home);
-    virtual void onHeroMeetsMonster(GridObject* monster);
-    virtual void onMonsterCatchesFollower(GridObject* monster, GridObject* follower);
+    virtual void onHeroAtHome(Home* home);
+    virtual void onHeroMeetsMonster(Monster* monster);
+    virtual void onMonsterCatchesFollower(Monster* monster, Follower* follower);
     void onMonsterZapped(GridObject* monster) override;
     void onMonsterBombed(GridObject* monster) override;
     void explodeBomb(GridObject* bomb) override;

@@ -35,12 +35,11 @@ void PlayController::onHeroMeetsFollower(GridObject* follower)
         member->touchedByHero(m_hero.get());
 }
 
-void PlayController::onHeroAtHome(GridObject* home)
+void PlayController::onHeroAtHome(Home* home)
 {
-    auto* target = dynamic_cast<Home*>(home);
-    if (!target || !m_hero)
+    if (!home || !m_hero)
         return;
-    const int32_t color = target->getColor();
+    const int32_t color = home->getColor();
     std::vector<Creature*> run;
     auto scoreRun = [&]() {
         m_playerState->recordChain(color, static_cast<int32_t>(run.size()));
@@ -66,9 +65,8 @@ void PlayController::onHeroAtHome(GridObject* home)
     scoreRun();
 }
 
-void PlayController::onHeroMeetsMonster(GridObject* object)
+void PlayController::onHeroMeetsMonster(Monster* monster)
 {
-    auto* monster = dynamic_cast<Monster*>(object);
     if (!monster || !m_hero)
         return;
     if (m_hero->isZapperActive())
@@ -77,9 +75,8 @@ void PlayController::onHeroMeetsMonster(GridObject* object)
         killHeroByMonster(monster);
 }
 
-void PlayController::onMonsterCatchesFollower(GridObject*, GridObject* follower)
+void PlayController::onMonsterCatchesFollower(Monster*, Follower* member)
 {
-    auto* member = dynamic_cast<Creature*>(follower);
     if (!member || isOnWarpHole(*member))
         return;
     if (m_hero && m_hero->isZapperActive() && !member->getLeader())
