@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <utility>
 
 #include "engine/audio/SimpleSoundDX.h"
@@ -23,8 +22,8 @@
 #include "game/app/RunStates.h"
 #include "game/app/SaveGameScreens.h"
 #include "game/app/UserManager.h"
+#include "game/creatures/MonsterClasses.h"
 #include "game/play/RetroController.h"
-#include "game/world/ObjectFactory.h"
 
 namespace game {
 
@@ -445,22 +444,6 @@ void Game::checkMapConverterEntry(int32_t mode)
 
 // The run
 
-namespace {
-
-// What each monster class the object factory serves reads from its type's movement sets.
-std::optional<MonsterSetUse> monsterClassUse(const std::string& aiClass)
-{
-    if (!ObjectFactory::isKnown(aiClass))
-        return std::nullopt;
-    if (aiClass == "BombShooterZoog")
-        return MonsterSetUse::None;
-    if (aiClass == "GuardZoog")
-        return MonsterSetUse::FirstSet;
-    return MonsterSetUse::Movers;
-}
-
-} // namespace
-
 PlayController* Game::makeController(int32_t mode)
 {
     if (mode == 1)
@@ -485,7 +468,7 @@ void Game::retirePlayController()
 MonsterManifest* Game::reloadMonsterManifest()
 {
     engine::Ref<MonsterManifest> manifest = new MonsterManifest;
-    if (manifest->load(MonsterManifest::kPath, monsterClassUse) || !m_monsterManifest)
+    if (manifest->load(MonsterManifest::kPath, monsterClassLookup()) || !m_monsterManifest)
         m_monsterManifest = manifest;
     return m_monsterManifest.get();
 }

@@ -15,6 +15,7 @@
 #include "game/app/ParamRules.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/ColorChanger.h"
 #include "game/world/LevelReader.h"
 #include "game/world/LevelWriter.h"
 #include "game/world/ObjectFactory.h"
@@ -273,7 +274,7 @@ void LevelEditor::placeDevice(const engine::Point& cell, const std::string& clas
     if (!device)
         return;
     removeObjectsAt(cell);
-    if (className == "ColorChanger") {
+    if (&device->getClassRecord() == &ColorChanger::classRecord()) {
         engine::AttributeSet colour;
         colour.setString("color", colorName(m_color));
         device->readXml(colour);

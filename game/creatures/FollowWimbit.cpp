@@ -492,7 +492,7 @@ void FollowWimbit::swapWithNeighbour()
         if (const MazeCell::ObjectList* objects = const_cast<Maze*>(maze)->getCellObjects(next)) {
             for (const engine::Ref<GridObject>& object : *objects) {
                 auto* other = dynamic_cast<FollowWimbit*>(object.get());
-                if (other && other != this && other->getClassRecord().name == "FollowWimbit"
+                if (other && other != this && &other->getClassRecord() == &classRecord()
                     && !other->isSwapping() && !other->isDead())
                     candidate = other;
             }

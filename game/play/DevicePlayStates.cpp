@@ -75,7 +75,7 @@ GridObject* BubblePopState::pickFollower() const
     const engine::Point from = hero ? hero->getCell() : engine::Point { 0, 0 };
     GridObject* chosen = nullptr;
     int32_t farthest = -1;
-    for (const engine::Ref<GridObject>& object : m_owner.getFollowers()) {
+    for (const engine::Ref<Follower>& object : m_owner.getFollowers()) {
         auto* follower = dynamic_cast<ColorFollower*>(object.get());
         if (!follower || follower->getColor() != m_color || !follower->isCaged()
             || !follower->canReachChainTail())
@@ -113,7 +113,7 @@ void BubblePopState::releaseFollower(GridObject* object)
 
 bool BubblePopState::isFinished() const
 {
-    for (const engine::Ref<GridObject>& object : m_owner.getFollowers()) {
+    for (const engine::Ref<Follower>& object : m_owner.getFollowers()) {
         auto* follower = dynamic_cast<ColorFollower*>(object.get());
         if (!follower || follower->getColor() != m_color)
             continue;

@@ -20,14 +20,9 @@ bool isSkipKey(int32_t key)
     return key == kSpace || key == kEnter;
 }
 
-Follower* asFollower(GridObject* object)
-{
-    return dynamic_cast<Follower*>(object);
-}
-
 bool isSpawned(GridObject* follower)
 {
-    Follower* member = asFollower(follower);
+    auto* member = dynamic_cast<Follower*>(follower);
     return !member || member->isSpawned();
 }
 
@@ -84,13 +79,13 @@ void LevelIntroState::keyDown(int32_t key)
 bool releaseCagesStep(PlayStateContext& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
     bool& allAtOnce, float spawnTime, engine::FrameEvent& event)
 {
-    const PlayStateContext::ObjectList& cages = owner.getCageSpawners();
+    const PlayStateContext::ListOf<CageSpawner>& cages = owner.getCageSpawners();
     if (!follower) {
         if (cage >= cages.size())
             return true;
         if (fast) {
             for (; cage < cages.size(); ++cage) {
-                const engine::Ref<GridObject> held = cages[cage];
+                const engine::Ref<CageSpawner> held = cages[cage];
                 if (GridObject* made = owner.spawnFollower(held.get(), spawnTime))
                     follower = made;
             }
@@ -117,7 +112,7 @@ namespace {
 bool spawnMonstersStep(PlayStateContext& owner, engine::Ref<GridObject>& current, size_t& cursor,
     engine::FrameEvent& event, bool bossRule)
 {
-    const PlayStateContext::ObjectList& spawners = owner.getMonsterSpawners();
+    const PlayStateContext::ListOf<MonsterSource>& spawners = owner.getMonsterSpawners();
     if (!current) {
         if (cursor >= spawners.size())
             return true;
@@ -185,7 +180,7 @@ void BonusCageState::keyDown(int32_t key)
 
 void BonusCageState::update(engine::FrameEvent& event)
 {
-    const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
+    const PlayStateContext::ListOf<CageSpawner>& cages = m_owner.getCageSpawners();
     auto ordinary = [&](size_t index) {
         const int32_t type = cageType(cages[index].get());
         return type != CageBomb && type != CageExtraLife;
@@ -233,7 +228,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
             hud->setBonusTime(m_owner.level().getTimeLimit());
         }
     }
-    const PlayStateContext::ObjectList& cages = m_owner.getCageSpawners();
+    const PlayStateContext::ListOf<CageSpawner>& cages = m_owner.getCageSpawners();
     if (m_follower) {
         m_follower->update(event);
         if (isSpawned(m_follower.get())) {
@@ -271,22 +266,20 @@ void BonusSpecialState::exit()
 void BonusShuffleState::update(engine::FrameEvent& event)
 {
     m_owner.updateFollowers(event);
-    const PlayStateContext::ObjectList& followers = m_owner.getFollowers();
+    const PlayStateContext::ListOf<Follower>& followers = m_owner.getFollowers();
     if (m_phase == 1) {
         m_wait -= event.elapsed;
         if (m_wait < 0.0f) {
-            for (const engine::Ref<GridObject>& object : followers)
-                if (Follower* follower = asFollower(object.get()))
-                    follower->swapWithNeighbour();
+            for (const engine::Ref<Follower>& follower : followers)
+                follower->swapWithNeighbour();
             if (Theme* theme = m_owner.level().getTheme())
                 theme->playSound("bonusSwap", 1.0f, 1.0f);
             m_phase = 0;
         }
         return;
     }
-    for (const engine::Ref<GridObject>& object : followers) {
-        Follower* follower = asFollower(object.get());
-        if (follower && follower->isSwapping())
+    for (const engine::Ref<Follower>& follower : followers) {
+        if (follower->isSwapping())
             return;
     }
     --m_swapsLeft;

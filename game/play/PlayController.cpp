@@ -28,16 +28,20 @@ namespace game {
 
 namespace {
 
+// The one place an added object's class is asked: it is filed by its kind, and a kind is made only by its
+// classes.
 template <typename T>
-T* as(const engine::Ref<GridObject>& object)
+void fileIn(PlayController::ListOf<T>& list, GridObject* object)
 {
-    return dynamic_cast<T*>(object.get());
+    if (auto* typed = dynamic_cast<T*>(object))
+        list.emplace_back(typed);
 }
 
-void eraseFrom(PlayController::ObjectList& list, GridObject* object)
+template <typename T>
+void eraseFrom(PlayController::ListOf<T>& list, GridObject* object)
 {
     list.erase(std::remove_if(list.begin(), list.end(),
-                   [object](const engine::Ref<GridObject>& held) { return held.get() == object; }),
+                   [object](const engine::Ref<T>& held) { return held.get() == object; }),
         list.end());
 }
 
@@ -116,36 +120,36 @@ void PlayController::addObject(GridObject* object)
         setPlayer(object);
         break;
     case KindFollower:
-        m_followers.emplace_back(object);
+        fileIn(m_followers, object);
         break;
     case KindSpecialFollower:
-        m_followers.emplace_back(object);
-        m_specialFollowers.emplace_back(object);
+        fileIn(m_followers, object);
+        fileIn(m_specialFollowers, object);
         break;
     case KindHome:
-        m_homes.emplace_back(object);
+        fileIn(m_homes, object);
         break;
     case KindMonster:
-        m_monsters.emplace_back(object);
+        fileIn(m_monsters, object);
         break;
     case KindMonsterSpawner:
-        m_monsterSpawners.emplace_back(object);
+        fileIn(m_monsterSpawners, object);
         break;
     case KindCageSpawner:
-        m_cageSpawners.emplace_back(object);
+        fileIn(m_cageSpawners, object);
         break;
     case KindDevice:
-        m_devices.emplace_back(object);
+        fileIn(m_devices, object);
         break;
     case KindColorChanger:
-        m_devices.emplace_back(object);
-        m_colorChangers.emplace_back(object);
+        fileIn(m_devices, object);
+        fileIn(m_colorChangers, object);
         break;
     case KindProjectile:
-        m_projectiles.emplace_back(object);
+        fileIn(m_projectiles, object);
         break;
     case KindWarpHole:
-        m_warpHoles.emplace_back(object);
+        fileIn(m_warpHoles, object);
         break;
     default:
         break;
@@ -200,11 +204,9 @@ void PlayController::unlinkChain()
 {
     if (m_hero)
         m_hero->detachChain();
-    for (const engine::Ref<GridObject>& object : m_followers) {
-        if (auto* follower = as<Creature>(object)) {
-            follower->setLeader(nullptr);
-            follower->setFollower(nullptr);
-        }
+    for (const engine::Ref<Follower>& follower : m_followers) {
+        follower->setLeader(nullptr);
+        follower->setFollower(nullptr);
     }
 }
 
@@ -214,9 +216,16 @@ void PlayController::clearObjects()
     if (m_hero)
         m_hero->detachGameView();
     m_hero.reset();
-    for (ObjectList* list : { &m_cageSpawners, &m_followers, &m_homes, &m_monsterSpawners, &m_monsters,
-             &m_specialFollowers, &m_devices, &m_projectiles, &m_warpHoles, &m_colorChangers })
-        list->clear();
+    m_cageSpawners.clear();
+    m_followers.clear();
+    m_homes.clear();
+    m_monsterSpawners.clear();
+    m_monsters.clear();
+    m_specialFollowers.clear();
+    m_devices.clear();
+    m_projectiles.clear();
+    m_warpHoles.clear();
+    m_colorChangers.clear();
     markForRemoval(m_themeFx.get());
     markForRemoval(m_underFx.get());
     m_themeFx.reset();
@@ -419,8 +428,8 @@ void PlayController::sweepDeadObjects()
 
 void PlayController::updateFollowers(engine::FrameEvent& event)
 {
-    const ObjectList copy = m_followers;
-    for (const engine::Ref<GridObject>& follower : copy)
+    const ListOf<Follower> copy = m_followers;
+    for (const engine::Ref<Follower>& follower : copy)
         follower->update(event);
 }
 
@@ -454,10 +463,10 @@ void PlayController::testCollisions()
     // callback's sake.
     if (hero->canMove()) {
         for (size_t i = 0; i < m_followers.size(); ++i) {
-            GridObject* follower = m_followers[i].get();
+            Follower* follower = m_followers[i].get();
             if (!hero->collidesWith(*follower))
                 continue;
-            const engine::Ref<GridObject> keep = follower;
+            const engine::Ref<Follower> keep = follower;
             onHeroMeetsFollower(follower);
         }
     }
@@ -465,83 +474,67 @@ void PlayController::testCollisions()
     // tells each home again right before its own test, so a home tested after an earlier home's arrival this
     // frame shows the chain as that arrival left it.
     for (size_t i = 0; i < m_homes.size(); ++i) {
-        if (auto* home = as<Home>(m_homes[i]))
-            home->setActive(hero->hasColorInChain(home->getColor()));
+        Home* home = m_homes[i].get();
+        home->setActive(hero->hasColorInChain(home->getColor()));
     }
     for (size_t i = 0; i < m_homes.size(); ++i) {
-        const engine::Ref<GridObject> object = m_homes[i];
-        auto* home = dynamic_cast<Home*>(object.get());
-        if (!home)
-            continue;
+        const engine::Ref<Home> home = m_homes[i];
         home->setActive(hero->hasColorInChain(home->getColor()));
         if (hero->collidesWith(*home))
-            onHeroAtHome(home);
+            onHeroAtHome(home.get());
     }
     for (size_t i = 0; i < m_devices.size(); ++i) {
-        GridObject* object = m_devices[i].get();
-        if (!object || !object->collidesWith(*hero))
+        Device* device = m_devices[i].get();
+        if (!device->collidesWith(*hero))
             continue;
-        const engine::Ref<GridObject> keep = object;
-        if (auto* device = dynamic_cast<Device*>(object))
-            device->onHeroTouch(hero);
+        const engine::Ref<Device> keep = device;
+        device->onHeroTouch(hero);
     }
     for (size_t i = 0; i < m_warpHoles.size(); ++i) {
-        const engine::Ref<GridObject> object = m_warpHoles[i];
-        auto* hole = dynamic_cast<WarpHole*>(object.get());
-        if (!hole || !hole->getPartner())
+        const engine::Ref<WarpHole> hole = m_warpHoles[i];
+        if (!hole->getPartner())
             continue;
         if (hole->collidesWith(*hero))
-            hero->warp(hole, hole->getPartner());
+            hero->warp(hole.get(), hole->getPartner());
         for (size_t j = 0; j < m_followers.size(); ++j) {
-            GridObject* follower = m_followers[j].get();
+            Follower* follower = m_followers[j].get();
             if (!hole->collidesWith(*follower))
                 continue;
-            const engine::Ref<GridObject> keep = follower;
-            if (auto* member = dynamic_cast<Follower*>(follower))
-                member->warp(hole, hole->getPartner());
+            const engine::Ref<Follower> keep = follower;
+            follower->warp(hole.get(), hole->getPartner());
         }
     }
     for (size_t i = 0; i < m_monsters.size(); ++i) {
-        GridObject* monster = m_monsters[i].get();
+        Monster* monster = m_monsters[i].get();
         if (!monster->collidesWith(*hero))
             continue;
-        const engine::Ref<GridObject> keep = monster;
+        const engine::Ref<Monster> keep = monster;
         onHeroMeetsMonster(monster);
     }
     for (size_t i = 0; i < m_monsters.size(); ++i) {
-        const engine::Ref<GridObject> object = m_monsters[i];
-        auto* monster = dynamic_cast<Monster*>(object.get());
-        if (!monster || !monster->canCatchFollowers())
+        const engine::Ref<Monster> monster = m_monsters[i];
+        if (!monster->canCatchFollowers())
             continue;
         for (size_t j = 0; j < m_followers.size(); ++j) {
-            GridObject* follower = m_followers[j].get();
-            if (!monster->collidesWith(*follower))
+            Follower* follower = m_followers[j].get();
+            if (!monster->collidesWith(*follower) || follower->isCaged())
                 continue;
-            auto* member = dynamic_cast<Follower*>(follower);
-            if (!member || member->isCaged())
-                continue;
-            const engine::Ref<GridObject> keep = follower;
-            onMonsterCatchesFollower(monster, member);
+            const engine::Ref<Follower> keep = follower;
+            onMonsterCatchesFollower(monster.get(), follower);
         }
     }
     for (size_t i = 0; i < m_projectiles.size(); ++i) {
-        const engine::Ref<GridObject> object = m_projectiles[i];
-        auto* projectile = dynamic_cast<Projectile*>(object.get());
-        if (!projectile)
-            continue;
+        const engine::Ref<Projectile> projectile = m_projectiles[i];
         if (hero->collidesWith(*projectile)) {
             projectile->onHitHero(hero);
             continue;
         }
         for (size_t j = 0; j < m_followers.size(); ++j) {
-            GridObject* follower = m_followers[j].get();
-            if (!projectile->collidesWith(*follower))
+            Follower* follower = m_followers[j].get();
+            if (!projectile->collidesWith(*follower) || follower->isCaged())
                 continue;
-            auto* member = dynamic_cast<Follower*>(follower);
-            if (!member || member->isCaged())
-                continue;
-            const engine::Ref<GridObject> keep = follower;
-            projectile->onHitFollower(member);
+            const engine::Ref<Follower> keep = follower;
+            projectile->onHitFollower(follower);
         }
     }
 }
@@ -608,17 +601,16 @@ GridObject* PlayController::spawnMonster(GridObject* spawner)
 
 WarpHole* PlayController::findWarpPartner(const WarpHole& hole)
 {
-    for (const engine::Ref<GridObject>& object : m_warpHoles) {
-        auto* other = as<WarpHole>(object);
-        if (other && other != &hole && other->getId() == hole.getId())
-            return other;
+    for (const engine::Ref<WarpHole>& other : m_warpHoles) {
+        if (other.get() != &hole && other->getId() == hole.getId())
+            return other.get();
     }
     return nullptr;
 }
 
 bool PlayController::isOnWarpHole(const GridObject& object) const
 {
-    for (const engine::Ref<GridObject>& hole : m_warpHoles)
+    for (const engine::Ref<WarpHole>& hole : m_warpHoles)
         if (hole->collidesWith(object))
             return true;
     return false;

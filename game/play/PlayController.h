@@ -17,7 +17,10 @@
 #include "game/play/LevelStartBoard.h"
 #include "game/play/PlayState.h"
 #include "game/play/PlayStateContext.h"
+#include "game/world/ColorChanger.h"
+#include "game/world/Device.h"
 #include "game/world/GameHud.h"
+#include "game/world/Home.h"
 #include "game/world/GameScreen.h"
 #include "game/world/PlayEvents.h"
 #include "game/world/PlayerState.h"
@@ -70,9 +73,9 @@ public:
 
     // Events of play.
     virtual void onHeroMeetsFollower(GridObject* follower);
-    virtual void onHeroAtHome(GridObject* home);
-    virtual void onHeroMeetsMonster(GridObject* monster);
-    virtual void onMonsterCatchesFollower(GridObject* monster, GridObject* follower);
+    virtual void onHeroAtHome(Home* home);
+    virtual void onHeroMeetsMonster(Monster* monster);
+    virtual void onMonsterCatchesFollower(Monster* monster, Follower* follower);
     void onMonsterZapped(GridObject* monster) override;
     void onMonsterBombed(GridObject* monster) override;
     void explodeBomb(GridObject* bomb) override;
@@ -177,16 +180,16 @@ public:
     float getLetterTimer() const { return m_letterTimer; }
     int32_t getLettersSpawned() const { return m_lettersSpawned; }
 
-    const ObjectList& getCageSpawners() const override { return m_cageSpawners; }
-    const ObjectList& getFollowers() const override { return m_followers; }
-    const ObjectList& getHomes() const { return m_homes; }
-    const ObjectList& getMonsterSpawners() const override { return m_monsterSpawners; }
-    const ObjectList& getMonsters() const override { return m_monsters; }
-    const ObjectList& getSpecialFollowers() const override { return m_specialFollowers; }
-    const ObjectList& getDevices() const { return m_devices; }
-    const ObjectList& getProjectiles() const override { return m_projectiles; }
-    const ObjectList& getWarpHoles() const { return m_warpHoles; }
-    const ObjectList& getColorChangers() const { return m_colorChangers; }
+    const ListOf<CageSpawner>& getCageSpawners() const override { return m_cageSpawners; }
+    const ListOf<Follower>& getFollowers() const override { return m_followers; }
+    const ListOf<Home>& getHomes() const { return m_homes; }
+    const ListOf<MonsterSource>& getMonsterSpawners() const override { return m_monsterSpawners; }
+    const ListOf<Monster>& getMonsters() const override { return m_monsters; }
+    const ListOf<Follower>& getSpecialFollowers() const override { return m_specialFollowers; }
+    const ListOf<Device>& getDevices() const { return m_devices; }
+    const ListOf<Projectile>& getProjectiles() const override { return m_projectiles; }
+    const ListOf<WarpHole>& getWarpHoles() const { return m_warpHoles; }
+    const ListOf<ColorChanger>& getColorChangers() const { return m_colorChangers; }
 
 protected:
     // Sets the medal thresholds for a level worth the target (4 at it, 3 and 2 at 0.8 and 0.65 of it, 1 at
@@ -229,16 +232,16 @@ private:
     engine::Ref<engine::SplatFactory> m_splats;
     std::vector<int32_t> m_heldDirections;
     std::array<bool, 4> m_heldFlags {};
-    ObjectList m_cageSpawners;
-    ObjectList m_followers;
-    ObjectList m_homes;
-    ObjectList m_monsterSpawners;
-    ObjectList m_monsters;
-    ObjectList m_specialFollowers;
-    ObjectList m_devices;
-    ObjectList m_projectiles;
-    ObjectList m_warpHoles;
-    ObjectList m_colorChangers;
+    ListOf<CageSpawner> m_cageSpawners;
+    ListOf<Follower> m_followers;
+    ListOf<Home> m_homes;
+    ListOf<MonsterSource> m_monsterSpawners;
+    ListOf<Monster> m_monsters;
+    ListOf<Follower> m_specialFollowers;
+    ListOf<Device> m_devices;
+    ListOf<Projectile> m_projectiles;
+    ListOf<WarpHole> m_warpHoles;
+    ListOf<ColorChanger> m_colorChangers;
     engine::Ref<engine::Container> m_steerCursor;
     std::array<engine::Ref<engine::Image>, 4> m_steerArrows;
     engine::Ref<PlayState> m_playState;

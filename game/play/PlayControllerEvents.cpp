@@ -35,12 +35,11 @@ void PlayController::onHeroMeetsFollower(GridObject* follower)
         member->touchedByHero(m_hero.get());
 }
 
-void PlayController::onHeroAtHome(GridObject* home)
+void PlayController::onHeroAtHome(Home* home)
 {
-    auto* target = dynamic_cast<Home*>(home);
-    if (!target || !m_hero)
+    if (!home || !m_hero)
         return;
-    const int32_t color = target->getColor();
+    const int32_t color = home->getColor();
     std::vector<Creature*> run;
     auto scoreRun = [&]() {
         m_playerState->recordChain(color, static_cast<int32_t>(run.size()));
@@ -66,9 +65,8 @@ void PlayController::onHeroAtHome(GridObject* home)
     scoreRun();
 }
 
-void PlayController::onHeroMeetsMonster(GridObject* object)
+void PlayController::onHeroMeetsMonster(Monster* monster)
 {
-    auto* monster = dynamic_cast<Monster*>(object);
     if (!monster || !m_hero)
         return;
     if (m_hero->isZapperActive())
@@ -77,9 +75,8 @@ void PlayController::onHeroMeetsMonster(GridObject* object)
         killHeroByMonster(monster);
 }
 
-void PlayController::onMonsterCatchesFollower(GridObject*, GridObject* follower)
+void PlayController::onMonsterCatchesFollower(Monster*, Follower* member)
 {
-    auto* member = dynamic_cast<Creature*>(follower);
     if (!member || isOnWarpHole(*member))
         return;
     if (m_hero && m_hero->isZapperActive() && !member->getLeader())
@@ -124,11 +121,11 @@ void PlayController::explodeBomb(GridObject* bomb)
     };
     if (m_hero && m_hero->isVulnerable() && near(*m_hero))
         killHero(false);
-    for (const engine::Ref<GridObject>& object : ObjectList(m_followers))
-        if (auto* follower = dynamic_cast<Follower*>(object.get()); follower && near(*follower))
+    for (const engine::Ref<Follower>& follower : ListOf<Follower>(m_followers))
+        if (near(*follower))
             follower->blast(bomb);
-    for (const engine::Ref<GridObject>& object : ObjectList(m_monsters))
-        if (auto* monster = dynamic_cast<Monster*>(object.get()); monster && near(*monster))
+    for (const engine::Ref<Monster>& monster : ListOf<Monster>(m_monsters))
+        if (near(*monster))
             monster->blast();
 }
 
@@ -154,23 +151,20 @@ void PlayController::startZapper()
 {
     if (m_hero)
         m_hero->startZapper(10.0f);
-    for (const engine::Ref<GridObject>& object : m_monsters)
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            monster->setFleeing(true);
+    for (const engine::Ref<Monster>& monster : m_monsters)
+        monster->setFleeing(true);
 }
 
 void PlayController::endZapper()
 {
-    for (const engine::Ref<GridObject>& object : m_monsters)
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            monster->setFleeing(false);
+    for (const engine::Ref<Monster>& monster : m_monsters)
+        monster->setFleeing(false);
 }
 
 void PlayController::freezeMonsters()
 {
-    for (const engine::Ref<GridObject>& object : m_monsters)
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            monster->freeze();
+    for (const engine::Ref<Monster>& monster : m_monsters)
+        monster->freeze();
     if (Theme* theme = getTheme())
         theme->playSound("freezePickup", 1.0f, 1.0f);
 }
@@ -259,15 +253,14 @@ void PlayController::killHeroByMonster(GridObject* monster)
 bool PlayController::isLevelComplete()
 {
     if (!m_followers.empty()) {
-        for (const engine::Ref<GridObject>& object : m_followers) {
-            auto* follower = dynamic_cast<Follower*>(object.get());
-            if (object->getKindRecord().kind != KindSpecialFollower && !(follower && follower->isBeingFreed()))
+        for (const engine::Ref<Follower>& follower : m_followers) {
+            if (follower->getKindRecord().kind != KindSpecialFollower && !follower->isBeingFreed())
                 return false;
         }
         return true;
     }
-    for (const engine::Ref<GridObject>& object : m_monsters) {
-        if (auto* boss = dynamic_cast<Monster*>(object.get()); boss && boss->isBoss())
+    for (const engine::Ref<Monster>& boss : m_monsters) {
+        if (boss->isBoss())
             return boss->isDying();
     }
     return true;
@@ -278,16 +271,14 @@ int32_t PlayController::rateLevel()
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {
         int32_t count = 0;
-        for (const engine::Ref<GridObject>& spawner : m_cageSpawners) {
-            auto* cage = dynamic_cast<CageSpawner*>(spawner.get());
-            if (cage && cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
+        for (const engine::Ref<CageSpawner>& cage : m_cageSpawners) {
+            if (cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
                 ++count;
         }
         target += count * count * 100;
     }
-    for (const engine::Ref<GridObject>& device : m_devices)
-        if (device->getClassRecord().name == "ChainCounter")
-            target += 500;
+    for (const engine::Ref<Device>& device : m_devices)
+        target += device->getRatingBonus();
     return rateAgainst(target);
 }
 

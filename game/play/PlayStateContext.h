@@ -10,12 +10,17 @@
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/SplatFactory.h"
+#include "game/creatures/Follower.h"
+#include "game/creatures/Monster.h"
 #include "game/play/LevelStartBoard.h"
 #include "game/play/PlayState.h"
+#include "game/world/CageSpawner.h"
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
+#include "game/world/MonsterSource.h"
 #include "game/world/PopupBanner.h"
+#include "game/world/Projectile.h"
 
 namespace game {
 
@@ -24,6 +29,9 @@ class HeroWimbit;
 class PlayStateContext {
 public:
     using ObjectList = std::vector<engine::Ref<GridObject>>;
+    // The level's objects of one kind, filed by what they are when they are added.
+    template <typename T>
+    using ListOf = std::vector<engine::Ref<T>>;
 
     // The level being played.
     virtual Level& level() = 0;
@@ -46,12 +54,12 @@ public:
     // The mouse steering's anchor, a client point of the game's picture.
     virtual void setSavedCursor(const engine::Vec2& point) = 0;
 
-    virtual const ObjectList& getCageSpawners() const = 0;
-    virtual const ObjectList& getMonsterSpawners() const = 0;
-    virtual const ObjectList& getFollowers() const = 0;
-    virtual const ObjectList& getSpecialFollowers() const = 0;
-    virtual const ObjectList& getMonsters() const = 0;
-    virtual const ObjectList& getProjectiles() const = 0;
+    virtual const ListOf<CageSpawner>& getCageSpawners() const = 0;
+    virtual const ListOf<MonsterSource>& getMonsterSpawners() const = 0;
+    virtual const ListOf<Follower>& getFollowers() const = 0;
+    virtual const ListOf<Follower>& getSpecialFollowers() const = 0;
+    virtual const ListOf<Monster>& getMonsters() const = 0;
+    virtual const ListOf<Projectile>& getProjectiles() const = 0;
     virtual HeroWimbit* getHero() const = 0;
     virtual GameScreen* getGameScreen() const = 0;
     virtual GameHud* getHud() const = 0;

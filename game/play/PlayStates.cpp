@@ -20,9 +20,8 @@ constexpr int32_t kSpace = 32;
 
 void eachMonster(PlayStateContext& owner, void (Monster::*operation)())
 {
-    for (const engine::Ref<GridObject>& object : owner.getMonsters())
-        if (auto* monster = dynamic_cast<Monster*>(object.get()))
-            (monster->*operation)();
+    for (const engine::Ref<Monster>& monster : owner.getMonsters())
+        (monster.get()->*operation)();
 }
 
 void PlayingState::enter()
@@ -56,10 +55,9 @@ void PlayingState::steerWithMouse(engine::FrameEvent& event)
 void PlayingState::onLevelCleared()
 {
     // A boss that is not dying (the level was cleared by its followers) would never finish.
-    for (const engine::Ref<GridObject>& object : m_owner.getMonsters()) {
-        auto* boss = dynamic_cast<Monster*>(object.get());
-        if (boss && boss->isBoss() && boss->isDying()) {
-            m_owner.flow().setState(new BossDefeatedState(m_owner, object.get()));
+    for (const engine::Ref<Monster>& boss : m_owner.getMonsters()) {
+        if (boss->isBoss() && boss->isDying()) {
+            m_owner.flow().setState(new BossDefeatedState(m_owner, boss.get()));
             return;
         }
     }
@@ -209,9 +207,8 @@ void BannerState::pauseMonsters()
 // Each special follower goes off in turn; one that never leaves the list cannot hold the state.
 bool BannerState::triggerNextSpecial()
 {
-    for (const engine::Ref<GridObject>& special : m_owner.getSpecialFollowers()) {
-        Follower* follower = dynamic_cast<Follower*>(special.get());
-        if (follower && !follower->isTriggered()) {
+    for (const engine::Ref<Follower>& follower : m_owner.getSpecialFollowers()) {
+        if (!follower->isTriggered()) {
             follower->trigger();
             return true;
         }
@@ -365,9 +362,8 @@ void BonusFailedState::update(engine::FrameEvent& event)
 void BossDefeatedState::enter()
 {
     m_owner.shakeScreen(3.0f, 5.0f);
-    for (const engine::Ref<GridObject>& object : PlayStateContext::ObjectList(m_owner.getMonsters())) {
-        auto* monster = dynamic_cast<Monster*>(object.get());
-        if (!monster || object == m_boss)
+    for (const engine::Ref<Monster>& monster : PlayStateContext::ListOf<Monster>(m_owner.getMonsters())) {
+        if (monster == m_boss)
             continue;
         monster->blast();
         monster->pauseMovement();
@@ -378,10 +374,10 @@ void BossDefeatedState::enter()
 
 void BossDefeatedState::update(engine::FrameEvent& event)
 {
-    for (const engine::Ref<GridObject>& object : PlayStateContext::ObjectList(m_owner.getMonsters()))
-        object->update(event);
-    for (const engine::Ref<GridObject>& object : PlayStateContext::ObjectList(m_owner.getProjectiles()))
-        object->update(event);
+    for (const engine::Ref<Monster>& monster : PlayStateContext::ListOf<Monster>(m_owner.getMonsters()))
+        monster->update(event);
+    for (const engine::Ref<Projectile>& projectile : PlayStateContext::ListOf<Projectile>(m_owner.getProjectiles()))
+        projectile->update(event);
     if (m_boss->isDead())
         m_owner.flow().setState(new LevelClearState(m_owner));
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TextItem.h"
+#include "game/creatures/Monster.h"
 #include "game/play/PlayState.h"
 #include "game/world/LetterBanner.h"
 #include "game/world/PopupBanner.h"
@@ -152,7 +153,7 @@ private:
 // clear once the boss is finished.
 class BossDefeatedState : public PlayState {
 public:
-    BossDefeatedState(PlayStateContext& owner, GridObject* boss)
+    BossDefeatedState(PlayStateContext& owner, Monster* boss)
         : PlayState(owner)
         , m_boss(boss)
     {
@@ -162,7 +163,7 @@ public:
     void update(engine::FrameEvent& event) override;
 
 private:
-    engine::Ref<GridObject> m_boss;
+    engine::Ref<Monster> m_boss;
 };
 
 } // namespace game

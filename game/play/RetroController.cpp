@@ -122,9 +122,8 @@ int32_t RetroController::rateLevel()
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {
         int32_t count = 0;
-        for (const engine::Ref<GridObject>& object : getCageSpawners()) {
-            auto* cage = dynamic_cast<CageSpawner*>(object.get());
-            if (cage && cage->getColor() == color)
+        for (const engine::Ref<CageSpawner>& cage : getCageSpawners()) {
+            if (cage->getColor() == color)
                 target += runPointsFor(++count);
         }
     }
@@ -193,11 +192,11 @@ bool RetroStartState::spawnMonstersStep(engine::FrameEvent& event)
         ++m_monsterCursor;
         return true;
     }
-    const PlayController::ObjectList& spawners = m_owner.getMonsterSpawners();
+    const PlayController::ListOf<MonsterSource>& spawners = m_owner.getMonsterSpawners();
     if (m_monsterCursor >= spawners.size())
         return false;
     // A class the factory refuses is logged there and its spawner skipped.
-    const engine::Ref<GridObject> spawner = spawners[m_monsterCursor];
+    const engine::Ref<MonsterSource> spawner = spawners[m_monsterCursor];
     m_monster = m_owner.spawnMonster(spawner.get());
     if (!m_monster)
         ++m_monsterCursor;

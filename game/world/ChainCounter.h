@@ -22,6 +22,7 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void update(engine::FrameEvent& event) override;
     void onHeroTouch(HeroWimbit* hero) override;
+    int32_t getRatingBonus() const override { return 500; }
     void setLevel(Level* level) override;
     void setCell(const engine::Point& cell) override { placeAtCell(cell); }
     void attachGameView(GameScreen* screen) override;

@@ -19,6 +19,8 @@ public:
 
     // Called in every frame in which the device overlaps the hero.
     virtual void onHeroTouch(HeroWimbit* hero) = 0;
+    // What the device adds to the level's medal target; a chain counter adds the bonus it can award.
+    virtual int32_t getRatingBonus() const { return 0; }
     // The view leaves its container at the container's next update.
     void detachEditorView() override { detachView(); }
     void detachGameView() override { detachView(); }

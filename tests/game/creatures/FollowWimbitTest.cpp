@@ -468,7 +468,7 @@ TEST(FollowerSwap, WallsOneWayEdgesAndBonusFollowersBlockTheSwap)
     ASSERT_NE(d, nullptr);
     chain.run(2.5f);
     FollowWimbit* c = nullptr;
-    for (const engine::Ref<game::GridObject>& object : chain.kit.controller().getFollowers())
+    for (const auto& object : chain.kit.controller().getFollowers())
         if (object->getCell() == chain.cellAt('C'))
             c = dynamic_cast<FollowWimbit*>(object.get());
     ASSERT_NE(c, nullptr);

@@ -262,7 +262,7 @@ TEST(BossLairLevel, LoadsWithTheBossAndItsShootersAllWithinReachAndIsDrawn)
     int32_t bosses = 0;
     int32_t shooters = 0;
     const auto walkable = level.walkable();
-    for (const engine::Ref<game::GridObject>& monster : play.getMonsters()) {
+    for (const auto& monster : play.getMonsters()) {
         const std::string& kind = monster->getClassRecord().name;
         bosses += kind == "GrandMasterZoog";
         shooters += kind == "BombShooterZoog";
@@ -275,7 +275,7 @@ TEST(BossLairLevel, LoadsWithTheBossAndItsShootersAllWithinReachAndIsDrawn)
     EXPECT_TRUE(level.app.takeLog().empty());
     engine::Ref<engine::MemoryBitmap> out = level.draw("bossLair");
     auto* boss = dynamic_cast<GrandMasterZoog*>(play.getMonsters().front().get());
-    for (const engine::Ref<game::GridObject>& monster : play.getMonsters())
+    for (const auto& monster : play.getMonsters())
         if (auto* found = dynamic_cast<GrandMasterZoog*>(monster.get()))
             boss = found;
     ASSERT_NE(boss, nullptr);

@@ -115,14 +115,14 @@ inline void playHandMadeLevel(FakeApp& app, const std::string& level, const std:
     const engine::Point start = play->getPlayer()->getCell();
     std::set<int32_t> cageColours;
     std::set<int32_t> homeColours;
-    for (const engine::Ref<game::GridObject>& object : play->getCageSpawners()) {
+    for (const auto& object : play->getCageSpawners()) {
         auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
         ASSERT_NE(cage, nullptr);
         cageColours.insert(cage->getColor());
         EXPECT_NE(finder.findPath(start, cage->getCell()), nullptr) << "cage " << cage->getCell().x << "," << cage->getCell().y;
         EXPECT_TRUE(play->getMaze()->isSpawnCell(cage->getCell()));
     }
-    for (const engine::Ref<game::GridObject>& object : play->getHomes()) {
+    for (const auto& object : play->getHomes()) {
         auto* home = dynamic_cast<game::WimbitHome*>(object.get());
         ASSERT_NE(home, nullptr);
         homeColours.insert(home->getColor());
@@ -134,7 +134,7 @@ inline void playHandMadeLevel(FakeApp& app, const std::string& level, const std:
 
     size_t ofKind = 0;
     std::vector<std::pair<engine::Ref<game::GenericZoog>, engine::Point>> monsters;
-    for (const engine::Ref<game::GridObject>& spawner : play->getMonsterSpawners()) {
+    for (const auto& spawner : play->getMonsterSpawners()) {
         auto* zoog = dynamic_cast<game::GenericZoog*>(play->spawnMonster(spawner.get()));
         ASSERT_NE(zoog, nullptr);
         ofKind += zoog->getClassRecord().name == kind ? 1 : 0;

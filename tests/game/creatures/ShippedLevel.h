@@ -60,7 +60,7 @@ public:
             return false;
         engine::FrameEvent frame;
         frame.elapsed = 1.0f / 30.0f;
-        for (const engine::Ref<game::GridObject>& spawner : play->getMonsterSpawners()) {
+        for (const auto& spawner : play->getMonsterSpawners()) {
             auto* zoog = dynamic_cast<game::GenericZoog*>(play->spawnMonster(spawner.get()));
             EXPECT_NE(zoog, nullptr) << "a spawner of " << name << " made no monster";
             for (int i = 0; zoog && i < 60 && !zoog->isSpawned(); ++i) {

@@ -97,7 +97,7 @@ protected:
 
     BubbleProjectile* bubble()
     {
-        for (const Ref<game::GridObject>& object : kit.controller().getProjectiles())
+        for (const auto& object : kit.controller().getProjectiles())
             if (auto* found = dynamic_cast<BubbleProjectile*>(object.get()))
                 return found;
         return nullptr;

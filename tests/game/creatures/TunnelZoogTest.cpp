@@ -326,13 +326,13 @@ TEST(Glacier03Level, PlaysItsDrillsWithEveryCageAndHomeWithinReach)
         return walkable.count({ object.getCell().x, object.getCell().y }) == 1;
     };
     EXPECT_GE(play.getCageSpawners().size(), 8u);
-    for (const engine::Ref<game::GridObject>& cage : play.getCageSpawners())
+    for (const auto& cage : play.getCageSpawners())
         EXPECT_TRUE(reachable(*cage)) << cage->getCell().x << "," << cage->getCell().y;
     EXPECT_GE(play.getHomes().size(), 3u);
-    for (const engine::Ref<game::GridObject>& home : play.getHomes())
+    for (const auto& home : play.getHomes())
         EXPECT_TRUE(reachable(*home)) << home->getCell().x << "," << home->getCell().y;
     const engine::Point steps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
-    for (const engine::Ref<game::GridObject>& object : play.getWarpHoles()) {
+    for (const auto& object : play.getWarpHoles()) {
         auto* hole = dynamic_cast<game::WarpHole*>(object.get());
         ASSERT_NE(hole, nullptr);
         const engine::Point at = hole->getCell();
@@ -342,7 +342,7 @@ TEST(Glacier03Level, PlaysItsDrillsWithEveryCageAndHomeWithinReach)
             << "the hero comes out of " << at.x << "," << at.y << " into a wall";
     }
     int32_t drills = 0;
-    for (const engine::Ref<game::GridObject>& monster : play.getMonsters())
+    for (const auto& monster : play.getMonsters())
         drills += monster->getClassRecord().name == "TunnelZoog";
     EXPECT_GE(drills, 2);
     EXPECT_GE(play.getMonsters().size(), 4u);

@@ -552,7 +552,7 @@ TEST_F(ShippedData, PlayFindsEveryNameItLooksUp)
         for (const Ref<game::GridObject>& object : std::vector<Ref<game::GridObject>>(play->getObjects()))
             object->setLevel(play.get());
         EXPECT_EQ(play->getWarpHoles().size(), std::string(path) == "res/levels/meadow02.xml" ? 4u : 0u) << path;
-        for (const Ref<game::GridObject>& hole : play->getWarpHoles())
+        for (const auto& hole : play->getWarpHoles())
             EXPECT_FALSE(hole->isDead()) << path;
         play->clearObjects();
         play->setTheme(nullptr);

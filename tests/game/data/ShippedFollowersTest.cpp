@@ -111,7 +111,7 @@ TEST_F(ShippedFollowers, EveryLevelCanBeWonByLeadingEachColourHome)
         std::set<int32_t> cageColours;
         std::set<int32_t> homeColours;
         std::set<int32_t> types;
-        for (const Ref<game::GridObject>& object : play->getCageSpawners()) {
+        for (const auto& object : play->getCageSpawners()) {
             auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
             ASSERT_NE(cage, nullptr);
             types.insert(cage->getType());
@@ -120,7 +120,7 @@ TEST_F(ShippedFollowers, EveryLevelCanBeWonByLeadingEachColourHome)
             EXPECT_NE(finder.findPath(start, cage->getCell()), nullptr) << cage->getCell().x << "," << cage->getCell().y;
             EXPECT_TRUE(play->getMaze()->isSpawnCell(cage->getCell()));
         }
-        for (const Ref<game::GridObject>& object : play->getHomes()) {
+        for (const auto& object : play->getHomes()) {
             auto* home = dynamic_cast<game::WimbitHome*>(object.get());
             ASSERT_NE(home, nullptr);
             homeColours.insert(home->getColor());
@@ -143,7 +143,7 @@ TEST_F(ShippedFollowers, FirstLevelIsDrawnWithCagesHomesAndAChain)
     screen->setTheme(world.get());
     screen->renderMaze(&play->getDecos());
     std::vector<game::FollowWimbit*> followers;
-    for (const Ref<game::GridObject>& cage : std::vector<Ref<game::GridObject>>(play->getCageSpawners()))
+    for (const Ref<game::CageSpawner>& cage : std::vector<Ref<game::CageSpawner>>(play->getCageSpawners()))
         followers.push_back(dynamic_cast<game::FollowWimbit*>(play->spawnFollower(cage.get(), 0.05f)));
     play->spawnHero();
     game::HeroWimbit* hero = play->getHero();

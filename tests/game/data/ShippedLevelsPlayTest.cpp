@@ -160,7 +160,7 @@ private:
     {
         std::vector<Point> cells;
         const float half = static_cast<float>(m_maze.getCellSize()) * 0.5f;
-        for (const Ref<GridObject>& object : m_play.getMonsters()) {
+        for (const auto& object : m_play.getMonsters()) {
             auto* monster = as<game::Monster>(object);
             if (!monster || !monster->hasSpawned() || !monster->isHarmful() || !monster->getShape())
                 continue;
@@ -176,7 +176,7 @@ private:
     std::vector<Point> blastCells() const
     {
         std::vector<Point> cells;
-        for (const Ref<GridObject>& object : m_play.getProjectiles()) {
+        for (const auto& object : m_play.getProjectiles()) {
             const game::CollisionShape* shape = object->getShape();
             auto* bomb = as<game::ZoogBomb>(object);
             if (!bomb && !shape)
@@ -195,11 +195,11 @@ private:
     // colour) and, when the special cages stay caged, the bomb and extra-life followers.
     std::vector<Point> avoidedCells(std::vector<Point> cells, bool changers) const
     {
-        for (const Ref<GridObject>& object : m_play.getDevices())
+        for (const auto& object : m_play.getDevices())
             if (changers && object->getClassRecord().name == "ColorChanger")
                 cells.push_back(object->getCell());
         if (m_cages == Cages::PlainOnly)
-            for (const Ref<GridObject>& object : m_play.getSpecialFollowers())
+            for (const auto& object : m_play.getSpecialFollowers())
                 cells.push_back(cellOf(*object));
         return cells;
     }
@@ -217,7 +217,7 @@ private:
     std::optional<Point> pickTarget(const Point& here, const std::vector<Point>& avoid)
     {
         std::vector<Point> caged;
-        for (const Ref<GridObject>& object : m_play.getFollowers()) {
+        for (const auto& object : m_play.getFollowers()) {
             auto* follower = as<game::Follower>(object);
             const bool special = object->getKindRecord().kind == game::KindSpecialFollower;
             if (follower && follower->isCaged() && follower->isSpawned() && !(special && m_cages == Cages::PlainOnly))
@@ -227,12 +227,12 @@ private:
             return cage;
         std::vector<Point> homes;
         for (game::Follower* member : chain())
-            for (const Ref<GridObject>& object : m_play.getHomes())
+            for (const auto& object : m_play.getHomes())
                 if (auto* home = as<game::WimbitHome>(object); home && home->getColor() == member->getColor())
                     homes.push_back(home->getCell());
         if (std::optional<Point> home = nearest(here, homes, avoid))
             return home;
-        for (const Ref<GridObject>& object : m_play.getMonsters())
+        for (const auto& object : m_play.getMonsters())
             if (object->getClassRecord().name == "GrandMasterZoog")
                 if (auto* boss = as<game::Monster>(object); boss && !boss->isDying())
                     return cellOf(*object);
@@ -353,7 +353,7 @@ protected:
     {
         const bool boss = std::any_of(play.getMonsters().begin(), play.getMonsters().end(),
             [](const Ref<GridObject>& object) { return object->getClassRecord().name == "GrandMasterZoog"; });
-        for (const Ref<GridObject>& object : play.getMonsters()) {
+        for (const auto& object : play.getMonsters()) {
             auto* monster = as<game::Monster>(object);
             const std::string& name = object->getClassRecord().name;
             if (!monster || !monster->hasSpawned() || (boss && name == "BombShooterZoog"))
@@ -368,7 +368,7 @@ protected:
 
     static bool hasBombCage(PlayController& play)
     {
-        for (const Ref<GridObject>& object : play.getCageSpawners())
+        for (const auto& object : play.getCageSpawners())
             if (auto* cage = as<game::CageSpawner>(object); cage && cage->getType() == 1)
                 return true;
         return false;

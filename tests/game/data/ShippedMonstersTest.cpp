@@ -113,11 +113,11 @@ TEST_F(ShippedMonsters, MeadowLevelsDrawWithTheirMonstersOut)
         play->setTheme(world.get());
         play->setMonsterManifest(manifest.get());
         ASSERT_TRUE(play->loadLevel(std::string("res/levels/") + level + ".xml"));
-        const std::vector<Ref<game::GridObject>> spawners = play->getMonsterSpawners();
+        const auto spawners = play->getMonsterSpawners();
         EXPECT_GE(spawners.size(), 2u);
         engine::FrameEvent frame;
         frame.elapsed = 1.0f / 30.0f;
-        for (const Ref<game::GridObject>& spawner : spawners) {
+        for (const auto& spawner : spawners) {
             auto* zoog = dynamic_cast<game::GenericZoog*>(play->spawnMonster(spawner.get()));
             ASSERT_NE(zoog, nullptr);
             for (int i = 0; i < 60 && !zoog->isSpawned(); ++i) {

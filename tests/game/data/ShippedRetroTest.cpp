@@ -95,7 +95,7 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
         EXPECT_EQ(play->getType(), "normal");
         EXPECT_TRUE(play->getHomes().empty());
         std::array<int, 4> perColour {};
-        for (const Ref<game::GridObject>& object : play->getCageSpawners()) {
+        for (const auto& object : play->getCageSpawners()) {
             auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
             ASSERT_NE(cage, nullptr);
             ASSERT_GE(cage->getColor(), 0);
@@ -106,7 +106,7 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
         for (int colour : perColour)
             EXPECT_GE(colour, 2);
         // Of the devices only freeze and zapper pickups: a colour pop's followers could never be freed here.
-        for (const Ref<game::GridObject>& device : play->getDevices()) {
+        for (const auto& device : play->getDevices()) {
             const std::string name = device->getClassRecord().name;
             EXPECT_TRUE(name == "FreezePickup" || name == "ZoogZapper") << name;
         }

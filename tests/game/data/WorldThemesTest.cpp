@@ -340,18 +340,18 @@ TEST_P(WorldThemes, FirstLevelDrawsWithWallsFollowersAndMonstersStandingOut)
     screen->renderMaze(&play->getDecos());
     engine::FrameEvent frame;
     frame.elapsed = 1.0f / 30.0f;
-    for (const Ref<game::GridObject>& cage : std::vector<Ref<game::GridObject>>(play->getCageSpawners()))
+    for (const Ref<game::CageSpawner>& cage : std::vector<Ref<game::CageSpawner>>(play->getCageSpawners()))
         play->spawnFollower(cage.get(), 0.05f);
     for (int i = 0; i < 10; ++i) {
         play->updateObjects(frame);
         screen->update(frame);
     }
-    std::vector<Ref<game::GridObject>> sources = play->getMonsterSpawners();
+    std::vector<Ref<game::MonsterSource>> sources = play->getMonsterSpawners();
     game::MonsterType* zoog = manifest->findType("GenericZoog");
     ASSERT_NE(zoog, nullptr);
     for (const TileCells& cells : kTileCells)
         sources.push_back(new CellSource(play.get(), zoog, cells.monster));
-    for (const Ref<game::GridObject>& source : sources) {
+    for (const Ref<game::MonsterSource>& source : sources) {
         auto* made = dynamic_cast<game::GenericZoog*>(play->spawnMonster(source.get()));
         ASSERT_NE(made, nullptr);
         for (int i = 0; i < 60 && !made->isSpawned(); ++i) {

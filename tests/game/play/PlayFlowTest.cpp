@@ -486,7 +486,7 @@ TEST(FollowerClass, ComesFromTheCageTypeAndTheLevelType)
         ASSERT_GT(
             kit.runUntil([&] { return std::string(kit.stateName()) == "CountdownState"; }, 15.0f), 0.0f);
         std::vector<std::string> classes;
-        for (const Ref<game::GridObject>& follower : play.getFollowers())
+        for (const auto& follower : play.getFollowers())
             classes.push_back(follower->getClassRecord().name);
         EXPECT_EQ(classes, c.classes);
     }
@@ -502,12 +502,12 @@ TEST_F(PlayFlow, TheLevelClearLeavesCagedBombAndExtraLifeFollowersAlone)
     kit.controller().setTimeLimit(30);
     kit.controller().startLevel();
     ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 20.0f), 0.0f);
-    const game::PlayController::ObjectList specials = kit.controller().getSpecialFollowers();
+    const game::PlayController::ListOf<game::Follower> specials = kit.controller().getSpecialFollowers();
     ASSERT_EQ(specials.size(), 2u);
     const int32_t lives = kit.controller().getPlayerState()->getLives();
     EXPECT_GT(kit.runUntil([&] { return kit.game.count("gameLevelClear") > 0; }, 15.0f), 0.0f);
     EXPECT_EQ(kit.controller().getSpecialFollowers().size(), 2u);
-    for (const Ref<game::GridObject>& special : specials) {
+    for (const Ref<game::Follower>& special : specials) {
         auto* follower = dynamic_cast<game::Follower*>(special.get());
         ASSERT_NE(follower, nullptr);
         EXPECT_FALSE(follower->isTriggered()) << special->getClassRecord().name;

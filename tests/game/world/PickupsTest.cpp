@@ -237,7 +237,7 @@ TEST_F(Pickups, TheBonusLetterSpawnerPlacesMissingLettersUpToTheMaximum)
     for (int i = 0; i < 10; ++i)
         play().spawnBonusLetters(frame);
     std::vector<char> letters;
-    for (const Ref<game::GridObject>& object : play().getDevices())
+    for (const auto& object : play().getDevices())
         if (auto* letter = dynamic_cast<game::LetterPickup*>(object.get()))
             letters.push_back(letter->getLetter());
     // Only the second T is missing; two letters at most.
@@ -274,7 +274,7 @@ TEST_F(Pickups, TheRescuedHeroFliesToTheHudsHeroGroup)
 TEST_F(Pickups, ATrappedHeroLeavesItsBubbleWhereItWasCaught)
 {
     hero()->trap();
-    const game::PlayController::ObjectList& devices = play().getDevices();
+    const game::PlayController::ListOf<game::Device>& devices = play().getDevices();
     ASSERT_EQ(devices.size(), 1u);
     auto* bubble = dynamic_cast<game::TrappedPlayerPickup*>(devices.front().get());
     ASSERT_NE(bubble, nullptr);
