@@ -245,16 +245,19 @@ TEST_F(ShippedControls, EveryActionAStateScreenFiresHasARowInTheStateTableAndEve
             for (const Click& click : clickEveryControl(*screen)) {
                 for (const std::string& action : click.fired) {
                     fired.insert(action);
-                    if (!state.answeredByScreen.count(action) && !inFamily(state, action))
+                    if (!state.answeredByScreen.count(action) && !inFamily(state, action)) {
                         EXPECT_EQ(state.table.count(action), 1u)
                             << state.state << " has no row for " << action << ", which " << file << " fires";
+                    }
                 }
             }
         }
-        for (const std::string& action : state.table)
-            if (!state.notFromAButton.count(action))
+        for (const std::string& action : state.table) {
+            if (!state.notFromAButton.count(action)) {
                 EXPECT_EQ(fired.count(action), 1u)
                     << state.state << "'s row " << action << " is fired by no button of its screens";
+            }
+        }
         for (const std::string& action : state.notFromAButton)
             EXPECT_EQ(state.table.count(action), 1u) << state.state << " has no row for " << action;
     }

@@ -312,10 +312,12 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
     });
     EXPECT_TRUE(bossLevel || !cages.empty()) << "a level without a boss has cages";
     // The chain counter's badge is wider than a cell and starts at the counter's centre.
-    for (const Ref<game::GridObject>& object : level->getObjects())
-        if (auto* counter = dynamic_cast<game::ChainCounter*>(object.get()))
+    for (const Ref<game::GridObject>& object : level->getObjects()) {
+        if (auto* counter = dynamic_cast<game::ChainCounter*>(object.get())) {
             EXPECT_TRUE(counter->getCell().x > 0 && counter->getCell().x < maze.getWidth() - 1)
                 << "a chain counter off the side columns, not at " << at(counter->getCell());
+        }
+    }
     for (game::CageSpawner* cage : cages) {
         const Point cell = cage->getCell();
         EXPECT_TRUE(routes.reaches(start, cell)) << "cage at " << at(cell);
