@@ -49,6 +49,11 @@ void setLogFileWriter(LogFileWriter writer)
     g_logFileWriter = writer;
 }
 
+LogFileWriter logFileWriter()
+{
+    return g_logFileWriter;
+}
+
 std::string versionText()
 {
     if (std::strlen(OTTUM_VERSION_TEXT) == 0)

@@ -194,6 +194,7 @@ constexpr int32_t getTextBufferSize() { return 1024; }
 // The crash handler's log file, when one is open; every App::log line is written to it as well.
 using LogFileWriter = void (*)(const char* text);
 void setLogFileWriter(LogFileWriter writer);
+LogFileWriter logFileWriter();
 
 SimpleSoundDX* getSoundSystem();
 void setSoundSystem(SimpleSoundDX* soundSystem);

@@ -224,14 +224,18 @@ void CrashHandler::openLog()
                   kDayNames[now.weekday % 7], kMonthNames[(now.month + 11) % 12], now.day, now.year, now.hour,
                   now.minute, now.second);
     write(stamp);
-    setLogFileWriter(&CrashHandler::writeToLog);
+    // A writer installed before the log could be opened (a test's, when another process held the log) keeps
+    // the lines.
+    if (!logFileWriter())
+        setLogFileWriter(&CrashHandler::writeToLog);
 }
 
 void CrashHandler::closeLog()
 {
     if (m_logFile < 0)
         return;
-    setLogFileWriter(nullptr);
+    if (logFileWriter() == &CrashHandler::writeToLog)
+        setLogFileWriter(nullptr);
     os::closeCrashFile(m_logFile);
     m_logFile = -1;
 }
