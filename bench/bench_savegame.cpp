@@ -14,8 +14,8 @@
 #include "bench/RatioReporter.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/HeadlessApp.h"
-#include "game/app/SaveGame.h"
-#include "game/app/UserManager.h"
+#include "game/app/profile/SaveGame.h"
+#include "game/app/profile/UserManager.h"
 
 namespace {
 

@@ -61,7 +61,7 @@
 #include "ServiceConfig.h"
 #include "ServiceLog.h"
 #include "engine/platform/HttpQuery.h"
-#include "game/app/ScoreToken.h"
+#include "game/app/scores/ScoreToken.h"
 
 namespace {
 

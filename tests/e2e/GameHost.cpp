@@ -19,8 +19,8 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/BetweenStates.h"
-#include "game/app/PopupState.h"
+#include "game/app/between/BetweenStates.h"
+#include "game/app/flows/PopupState.h"
 #include "game/world/GameScreen.h"
 
 namespace e2e {

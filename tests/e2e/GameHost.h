@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/os/Clock.h"
-#include "game/app/Game.h"
+#include "game/app/flows/Game.h"
 
 struct SDL_Window;
 

@@ -2,15 +2,24 @@
 """Keeps the floors of the source tree in order: an include may point down, never up.
 
 Floors, lowest first: engine/core, engine/os, engine/io, engine/graphics, engine/platform, engine/audio,
-engine/ui, game/world, game/creatures, game/play, game/app. System headers of SDL, curl and POSIX belong to
-engine/os.
+engine/ui, game/world, game/creatures, game/play, game/app. The app floor is rooms, lowest first: the flow
+state's base and faces (state), profiles and progress (profile), the score tables (scores), the story (story),
+the screens and maps between levels (between), the level editor (editor), and the flows with the Game on top
+(flows). System headers of SDL, curl and POSIX belong to engine/os.
 """
 import os
 import re
 import sys
 
 FLOORS = ["engine/core", "engine/os", "engine/io", "engine/graphics", "engine/platform", "engine/audio",
-          "engine/ui", "game/world", "game/creatures", "game/play", "game/app"]
+          "engine/ui", "game/world", "game/creatures", "game/play"]
+APP_ROOMS = ["state", "profile", "scores", "story", "between", "editor", "flows"]
+FLOORS += [f"game/app/{room}" for room in APP_ROOMS]
+# The states that still reach the Game itself; each goes as the state is given its faces.
+STILL_REACHING_UP = {
+    "game/app/editor/EditorState.cpp", "game/app/profile/OptionsMenuScreen.cpp",
+    "game/app/between/BetweenStates.cpp", "game/app/between/RetroEndState.cpp",
+}
 RANK = {floor: i for i, floor in enumerate(FLOORS)}
 SYSTEM_ONLY_IN_OS = re.compile(
     r"^(SDL|SDL2/|curl/|sys/|unistd\.h|pthread\.h|fcntl\.h|dlfcn\.h|signal\.h|execinfo\.h|ucontext\.h|"
@@ -20,6 +29,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 def floor_of(path):
     parts = path.replace(os.sep, "/").split("/")
+    if parts[:2] == ["game", "app"]:
+        return "/".join(parts[:3]) if len(parts) >= 4 else "game/app"
     return "/".join(parts[:2]) if len(parts) >= 2 else ""
 
 
@@ -34,6 +45,8 @@ def check(root):
                 relative = os.path.relpath(path, root).replace(os.sep, "/")
                 mine = floor_of(relative)
                 if mine not in RANK:
+                    if mine == "game/app":
+                        problems.append(f"{relative} sits on the app floor outside its rooms")
                     continue
                 with open(path, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
@@ -43,7 +56,7 @@ def check(root):
                         included = match.group(1)
                         target = floor_of(included)
                         where = f"{relative}:{number}: {included}"
-                        if target in RANK and RANK[target] > RANK[mine]:
+                        if target in RANK and RANK[target] > RANK[mine] and relative not in STILL_REACHING_UP:
                             problems.append(f"{where} points up from {mine} to {target}")
                         if mine != "engine/os" and SYSTEM_ONLY_IN_OS.match(included):
                             problems.append(f"{where} is a system header that only engine/os may include")

@@ -10,7 +10,7 @@ from check_include_order import check  # noqa: E402
 # (file, the header it includes, whether the check lets it pass)
 CASES = [
     # Down the floors, and within a floor.
-    ("game/app/Game.cpp", "game/play/PlayController.h", True),
+    ("game/app/flows/Game.cpp", "game/play/PlayController.h", True),
     ("game/play/PlayController.cpp", "game/creatures/HeroWimbit.h", True),
     ("game/creatures/HeroWimbit.cpp", "game/world/PlayEvents.h", True),
     ("game/world/AutoSort.cpp", "game/world/Level.h", True),
@@ -19,8 +19,15 @@ CASES = [
     ("game/world/AutoSort.cpp", "game/creatures/HeroWimbit.h", False),
     ("game/world/Level.cpp", "game/play/PlayController.h", False),
     ("game/creatures/HeroWimbit.cpp", "game/play/PlayController.h", False),
-    ("game/play/PlayController.cpp", "game/app/Game.h", False),
+    ("game/play/PlayController.cpp", "game/app/flows/Game.h", False),
     ("engine/core/Object.cpp", "engine/os/Clock.h", False),
+    # The app floor's rooms: down from the flows, never up to them, and no file outside a room.
+    ("game/app/flows/Game.cpp", "game/app/editor/LevelEditor.h", True),
+    ("game/app/editor/LevelEditor.cpp", "game/app/state/GameState.h", True),
+    ("game/app/scores/HighScoreStore.cpp", "game/app/scores/ScoreToken.h", True),
+    ("game/app/scores/HighScoreScreen.cpp", "game/app/flows/Game.h", False),
+    ("game/app/profile/SaveGame.cpp", "game/app/story/StoryState.h", False),
+    ("game/app/Loose.cpp", "game/world/Level.h", False),
     # System headers belong to engine/os alone.
     ("engine/os/Clock.cpp", "SDL2/SDL.h", True),
     ("engine/os/Net.cpp", "sys/socket.h", True),

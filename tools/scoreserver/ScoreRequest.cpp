@@ -4,7 +4,7 @@
 #include <map>
 
 #include "ServiceConfig.h"
-#include "game/app/ScoreToken.h"
+#include "game/app/scores/ScoreToken.h"
 
 namespace scoreserver {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/ScoreToken.h"
+#include "game/app/scores/ScoreToken.h"
 
 namespace scoreserver {
 

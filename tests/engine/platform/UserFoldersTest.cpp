@@ -14,7 +14,7 @@
 
 #include "engine/os/RegistryStore.h"
 #include "engine/os/UserFolders.h"
-#include "game/app/EditorFiles.h"
+#include "game/app/editor/EditorFiles.h"
 
 namespace {
 

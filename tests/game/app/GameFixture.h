@@ -14,8 +14,8 @@
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/platform/RegistryKey.h"
 #include "engine/ui/ScreenLayoutLoader.h"
-#include "game/app/Game.h"
-#include "game/app/UserManager.h"
+#include "game/app/flows/Game.h"
+#include "game/app/profile/UserManager.h"
 #include "game/data/DataTree.h"
 #include "support/FakeApp.h"
 

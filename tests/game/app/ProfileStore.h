@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/platform/RegistryKey.h"
 #include "engine/platform/TempFolder.h"
-#include "game/app/UserManager.h"
+#include "game/app/profile/UserManager.h"
 #include "support/FakeApp.h"
 
 namespace test {

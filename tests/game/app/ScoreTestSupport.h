@@ -11,8 +11,8 @@
 #include "engine/core/Ref.h"
 #include "engine/platform/RegistryKey.h"
 #include "engine/platform/TempFolder.h"
-#include "game/app/HighScoreStore.h"
-#include "game/app/RankedList.h"
+#include "game/app/scores/HighScoreStore.h"
+#include "game/app/scores/RankedList.h"
 #include "support/UiTestApp.h"
 
 namespace test {

@@ -15,7 +15,7 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/RetroEndScreen.h"
+#include "game/app/between/RetroEndScreen.h"
 #include "game/play/RetroController.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"

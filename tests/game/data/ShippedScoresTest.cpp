@@ -18,8 +18,8 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Table.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/HighScoreScreen.h"
-#include "game/app/HighScoreStore.h"
+#include "game/app/scores/HighScoreScreen.h"
+#include "game/app/scores/HighScoreStore.h"
 #include "support/FakeApp.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "engine/io/XmlInputSource.h"
 #include "engine/io/XmlParser.h"
 #include "engine/platform/HttpQuery.h"
-#include "game/app/HighScoreEntry.h"
-#include "game/app/HighScoreList.h"
-#include "game/app/HighScoreReplyReader.h"
-#include "game/app/ScoreToken.h"
+#include "game/app/scores/HighScoreEntry.h"
+#include "game/app/scores/HighScoreList.h"
+#include "game/app/scores/HighScoreReplyReader.h"
+#include "game/app/scores/ScoreToken.h"
 
 namespace test {
 

@@ -16,7 +16,7 @@
 
 #include "ScoreServiceSupport.h"
 #include "engine/core/CodePage.h"
-#include "game/app/ScoreToken.h"
+#include "game/app/scores/ScoreToken.h"
 
 namespace {
 

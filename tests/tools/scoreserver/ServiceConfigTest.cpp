@@ -15,7 +15,7 @@
 #include "engine/io/XmlInputSource.h"
 #include "engine/io/XmlParser.h"
 #include "engine/platform/TempFolder.h"
-#include "game/app/ScoreToken.h"
+#include "game/app/scores/ScoreToken.h"
 
 namespace {
 

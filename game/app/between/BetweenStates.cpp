@@ -1,0 +1,240 @@
+#include "game/app/between/BetweenStates.h"
+
+#include "engine/core/App.h"
+#include "engine/core/StringUtils.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/ui/Checkbox.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScreenMgr.h"
+#include "engine/ui/TextItem.h"
+#include "game/app/between/LevelEndBonusScreen.h"
+#include "game/app/between/LevelEndNormalScreen.h"
+#include "game/app/flows/Game.h"
+#include "game/play/PlayController.h"
+#include "game/world/Level.h"
+#include "game/world/PlayerState.h"
+
+namespace game {
+
+namespace {
+
+void logLine(const std::string& text)
+{
+    if (engine::App* app = engine::getApp())
+        app->logText(text.c_str());
+}
+
+} // namespace
+
+LevelEndState::LevelEndState(Game* game, LevelEndFlow& flow)
+    : GameState(game)
+    , m_flow(flow)
+{
+}
+
+void LevelEndState::enter()
+{
+    if (m_noticeShown) {
+        goOn();
+        return;
+    }
+    showLevelEndScreen();
+}
+
+void LevelEndState::showLevelEndScreen()
+{
+    Level* level = m_flow.getPlayController();
+    if (!level) {
+        logLine("LevelEndState: no running level to tally; the run goes on.\n");
+        goOn();
+        return;
+    }
+    if (level->getType() == "bonus") {
+        if (LevelEndBonusScreen* bonus = m_flow.getLevelEndBonusScreen()) {
+            bonus->start(level);
+            m_shown = bonus;
+        }
+    } else if (LevelEndNormalScreen* normal = m_flow.getLevelEndNormalScreen()) {
+        normal->start(level, m_flow.getChainBonusPerFollower());
+        m_shown = normal;
+    }
+    if (!m_shown) {
+        logLine("LevelEndState: the level-end screen is missing; the run goes on.\n");
+        goOn();
+        return;
+    }
+    m_shown->unblockFlags(engine::Component::Update);
+    m_shown->setVisible(true);
+    m_shown->show();
+}
+
+void LevelEndState::hideShownScreen()
+{
+    if (m_shown)
+        m_shown->hide();
+}
+
+void LevelEndState::goOn()
+{
+    hideShownScreen();
+    if (m_flow.hasNextLevel()) {
+        m_flow.loadNextLevel();
+        return;
+    }
+    if (m_flow.getMode() == 1) {
+        m_flow.endRetroRun();
+        return;
+    }
+    m_flow.openPopup(m_flow.getPostOnlinePrompt(), this);
+}
+
+ActionTable<LevelEndState> LevelEndState::actions()
+{
+    using State = LevelEndState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "levelEndScrDoneHeroUnlock", [](State& s, Text) {
+             s.hideShownScreen();
+             s.showHeroUnlock();
+         } },
+        { "levelEndScrDoneRetroUnlock", [](State& s, Text) {
+             s.hideShownScreen();
+             s.m_noticeShown = true;
+             s.m_flow.playSound(s.m_flow.getCreatureTheme(), "wimbitFreeChime");
+             s.m_flow.openPopup(s.m_flow.getRetroUnlockNotice(), &s);
+         } },
+        { "levelEndScrDone", [](State& s, Text) { s.goOn(); } },
+    };
+    return rows;
+}
+
+void LevelEndState::onCommand(const std::string& text)
+{
+    dispatchAction(actions(), *this, text);
+}
+
+void LevelEndState::showHeroUnlock()
+{
+    Level* level = m_flow.getPlayController();
+    PlayerState* player = level ? level->getPlayerState() : nullptr;
+    const std::string hero = player ? player->getUnlockedHero() : std::string();
+    engine::TransitionScreen* notice = m_flow.getHeroUnlockNotice();
+    if (notice) {
+        if (auto* congrats = dynamic_cast<engine::TextItem*>(notice->getComponent("congratsText")))
+            congrats->setText(engine::formatChecked(m_flow.getString("heroUnlockFormat"), {hero}));
+        if (auto* portrait = dynamic_cast<engine::Container*>(notice->getComponent("heroPortraitGrp"))) {
+            portrait->removeAllChildren();
+            const std::string path = "res/story/" + hero + ".jpg";
+            if (engine::Bitmap* picture = m_flow.getImage(path)) {
+                picture->setPivotMode(1);
+                engine::Ref<engine::Image> image = new engine::Image(picture);
+                portrait->addChild(image.get());
+            } else {
+                logLine("LevelEndState: no hero portrait " + path + "\n");
+            }
+        }
+    }
+    m_noticeShown = true;
+    m_flow.playSound(m_flow.getMenuTheme(), hero + "ActiveSound");
+    m_flow.playSound(m_flow.getCreatureTheme(), "wimbitFreeChime");
+    m_flow.openPopup(notice, this);
+}
+
+HelpScreenState::HelpScreenState(Game* game, engine::TransitionScreen* helpScreen)
+    : GameState(game)
+    , m_helpScreen(helpScreen)
+{
+}
+
+void HelpScreenState::enter()
+{
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
+        if (m_helpScreen)
+            screens->queueScreen(m_helpScreen.get(), 0.0f);
+}
+
+ActionTable<HelpScreenState> HelpScreenState::actions()
+{
+    static constexpr ActionRow<HelpScreenState> rows[] = {
+        { "helpScreenDone", [](HelpScreenState& s, const std::string&) { s.closeHelp(); } },
+    };
+    return rows;
+}
+
+void HelpScreenState::onCommand(const std::string& text)
+{
+    dispatchAction(actions(), *this, text);
+}
+
+void HelpScreenState::closeHelp()
+{
+    GameSettings* settings = m_game->getSettings();
+    auto* tips = m_helpScreen ? dynamic_cast<engine::Checkbox*>(m_helpScreen->getComponent("tipsEnabledCheck"))
+                              : nullptr;
+    if (tips && settings) {
+        settings->setTipsEnabled(!tips->isChecked());
+        settings->save();
+        if (OptionsMenuScreen* options = m_game->getOptionsMenu())
+            options->init(m_game, settings);
+    }
+    m_game->betweenLevels().loadNextLevel();
+}
+
+StorySceneState::StorySceneState(Game* game, StoryFlow& flow)
+    : GameState(game)
+    , m_story(new StoryState(flow))
+{
+}
+
+void StorySceneState::enter()
+{
+    m_story->enter();
+}
+
+void StorySceneState::exit()
+{
+    m_story->exit();
+}
+
+void StorySceneState::update(const engine::FrameEvent& event)
+{
+    m_story->update(event);
+}
+
+void StorySceneState::onCommand(const std::string& text)
+{
+    m_story->onCommand(text);
+}
+
+void Game::enterLevelEnd()
+{
+    switchState(new LevelEndState(this, m_links));
+}
+
+void Game::enterStory()
+{
+    switchState(new StorySceneState(this, m_links));
+}
+
+bool Game::submitLocalScore(int32_t mode)
+{
+    PlayController* controller = getPlayController();
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
+    return player && m_highScoreScreen && m_highScoreScreen->addLocalScore(mode, player->getScore(), m_levelNumber);
+}
+
+void Game::submitOnlineScore(int32_t mode)
+{
+    PlayController* controller = getPlayController();
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
+    if (player && m_highScoreScreen)
+        m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
+}
+
+void Game::loadNextLevel()
+{
+    advanceLevelSequence();
+}
+
+} // namespace game

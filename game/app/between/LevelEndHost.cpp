@@ -1,0 +1,36 @@
+#include "game/app/between/LevelEndHost.h"
+
+#include <exception>
+
+#include "engine/core/App.h"
+#include "engine/ui/Component.h"
+#include "game/world/Theme.h"
+
+namespace game {
+
+void LevelEndHost::playSound(Theme* theme, const std::string& name)
+{
+    if (theme)
+        theme->playSound(name, 1.0f, 1.0f);
+}
+
+engine::Bitmap* LevelEndHost::loadPicture(const std::string& path)
+{
+    engine::App* app = engine::getApp();
+    if (!app)
+        return nullptr;
+    try {
+        return app->getImage(path);
+    } catch (const std::exception& e) {
+        app->log("The picture %s did not load: %s\n", path.c_str(), e.what());
+        return nullptr;
+    }
+}
+
+void showIfPresent(engine::Component* component, bool shown)
+{
+    if (component)
+        component->setVisible(shown);
+}
+
+} // namespace game

@@ -1,0 +1,337 @@
+#include "game/app/editor/EditorState.h"
+
+#include <exception>
+#include <iterator>
+
+#include "engine/core/App.h"
+#include "engine/core/Exception.h"
+#include "engine/os/DialogService.h"
+#include "game/app/editor/EditorLevelChooser.h"
+#include "game/app/editor/EditorScreen.h"
+#include "game/app/editor/LevelEditor.h"
+#include "game/app/flows/Game.h"
+#include "game/app/flows/MainMenuState.h"
+#include "game/app/flows/RunStates.h"
+#include "game/creatures/MonsterManifest.h"
+#include "game/world/CageSpawner.h"
+
+namespace game {
+
+namespace {
+
+constexpr int32_t kKeyC = 67;
+constexpr int32_t kColorCount = 5;
+constexpr int32_t kCageTypeCount = CageExtraLife + 1;
+constexpr int32_t kEdgeTypeCount = 7;
+constexpr int32_t kFloorTileCount = 8;
+const int32_t kTimes[] = { 999, 60, 90, 120, 180, 240, 300 };
+// The world themes a level can be play-tested in; empty is the editor's own.
+const char* const kThemes[] = { "", "res/Themes/meadowTheme.xml" };
+
+int32_t next(int32_t value, int32_t count)
+{
+    return count > 0 ? (value + 1 + count) % count : 0;
+}
+
+template <typename T, size_t N> size_t nextIndex(const T (&values)[N], const T& current)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (values[i] == current)
+            return (i + 1) % N;
+    }
+    return 0;
+}
+
+} // namespace
+
+EditorState::EditorState(Game* game)
+    : GameState(game)
+{
+}
+
+EditorState::~EditorState() = default;
+
+LevelEditor* EditorState::editor() const
+{
+    return m_game->editor().getLevelEditor();
+}
+
+EditorScreen* EditorState::screen() const
+{
+    return m_game->editor().getEditorScreen();
+}
+
+void EditorState::enter()
+{
+    m_game->editor().setPlayTesting(false);
+    if (engine::MusicPlayer* music = m_game->getMusicPlayer())
+        music->stop();
+    if (engine::Container* background = m_game->getMenuBackground())
+        background->setVisible(false);
+    showEditor();
+    LevelEditor* level = editor();
+    if (!level)
+        return;
+    if (!level->hasLevel())
+        level->newLevel();
+    else if (EditorScreen* editorScreen = screen())
+        editorScreen->buildEditorView();
+}
+
+void EditorState::showPopup(engine::TransitionScreen* popup)
+{
+    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
+    if (!popup || !popups)
+        return;
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+        screens->setColorRGB(-0.2f, -0.2f, -0.2f);
+        screens->setColorMode(1);
+        screens->deactivate();
+    }
+    if (engine::Scene* scene = m_game->getRootScene(); scene && !scene->hasChild(popups))
+        scene->addChild(popups);
+    popups->queueScreen(popup, 0.0f);
+    m_popup = popup;
+}
+
+void EditorState::closePopup()
+{
+    if (!m_popup)
+        return;
+    m_popup = nullptr;
+    m_game->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+        screens->setColorRGB(0.0f, 0.0f, 0.0f);
+        screens->setColorMode(0);
+        screens->activate();
+    }
+}
+
+void EditorState::showEditor()
+{
+    engine::ScreenMgr* screens = m_game->getScreenMgr();
+    if (screens && screen())
+        screens->queueScreen(screen(), 0.0f);
+}
+
+void EditorState::onKeyDown(int32_t key)
+{
+    LevelEditor* level = editor();
+    if (key == kKeyC && !m_popup && !(level && level->isDialogOpen()))
+        m_game->openMapConverter();
+}
+
+ActionTable<EditorState> EditorState::actions()
+{
+    using State = EditorState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "editorExit", [](State& s, Text) {
+             if (s.editor()->confirmDiscard()) {
+                 s.m_game->queueMenuMusic();
+                 s.m_game->switchState(new MainMenuState(s.m_game));
+             }
+         } },
+        { "editorPlay", [](State& s, Text) {
+             LevelEditor& level = *s.editor();
+             if (!level.confirmDiscard())
+                 return;
+             if (level.getFileName().empty()) {
+                 os::dialogService().showMessage("Play Test", "Save the level before trying it.", false);
+                 return;
+             }
+             s.showPopup(s.m_game->editor().getEditModeChooser());
+         } },
+        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(0); } },
+        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(1); } },
+        { "editTryCancel", [](State& s, Text) { s.closePopup(); } },
+        { "editorOpenPrev", [](State& s, Text) { s.turnChooserPage(-1); } },
+        { "editorOpenNext", [](State& s, Text) { s.turnChooserPage(1); } },
+        { "editorOpenCancel", [](State& s, Text) {
+             s.inChooser([](State& state, EditorLevelChooser&) { state.closePopup(); });
+         } },
+        { "editorOpenChosen", [](State& s, Text) {
+             s.inChooser([](State& state, EditorLevelChooser& chooser) {
+                 const std::string name = chooser.getChosenName();
+                 if (name.empty())
+                     return;
+                 state.closePopup();
+                 if (LevelEditor* level = state.editor(); level && level->confirmDiscard())
+                     level->open(name);
+             });
+         } },
+        { "editorNextColor", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) { level.setColor(next(level.getColor(), kColorCount)); });
+         } },
+        { "editorNextCageType", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setCageType(next(level.getCageType(), kCageTypeCount));
+             });
+         } },
+        { "editorNextMonster", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 auto* manifest = dynamic_cast<MonsterManifest*>(level.getMonsterManifest());
+                 level.setMonsterType(next(level.getMonsterType(), manifest ? manifest->getTypeCount() : 0));
+             });
+         } },
+        { "editorNextDevice", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setDevice(next(level.getDevice(), LevelEditor::kDeviceCount));
+             });
+         } },
+        { "editorNextWallType", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) { level.setWallType(next(level.getWallType(), kEdgeTypeCount)); });
+         } },
+        { "editorNextFloor", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setFloorTile(next(level.getFloorTile(), kFloorTileCount));
+             });
+         } },
+        { "editorNextLevelType", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setType(level.getType() == "normal" ? "bonus" : "normal");
+                 level.setUnsaved(true);
+             });
+         } },
+        { "editorNextTime", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 level.setTimeLimit(kTimes[nextIndex(kTimes, level.getTimeLimit())]);
+                 level.setUnsaved(true);
+             });
+         } },
+        { "editorNextTheme", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 size_t index = 0;
+                 for (size_t i = 0; i < std::size(kThemes); ++i) {
+                     if (level.getThemeName() == kThemes[i])
+                         index = (i + 1) % std::size(kThemes);
+                 }
+                 level.setEditorTheme(kThemes[index]);
+                 level.setUnsaved(true);
+             });
+         } },
+        { "editorNames", [](State& s, Text) { s.choose([](State&, LevelEditor& level) { level.editNames(); }); } },
+        { "editorNew", [](State& s, Text) {
+             s.choose([](State&, LevelEditor& level) {
+                 if (level.confirmDiscard())
+                     level.newLevel();
+             });
+         } },
+        { "editorOpen", [](State& s, Text) {
+             s.choose([](State& state, LevelEditor& level) {
+                 if (EditorLevelChooser* chooser = state.m_game->editor().getEditorLevelChooser()) {
+                     chooser->refill(level.getSaveName());
+                     state.showPopup(chooser);
+                 }
+             });
+         } },
+        { "editorSave", [](State& s, Text) { s.choose([](State&, LevelEditor& level) { level.save(); }); } },
+    };
+    return rows;
+}
+
+// The edit modes are a family of actions, each naming its mode after "editMode".
+void EditorState::onCommand(const std::string& text)
+{
+    if (!editor() || dispatchAction(actions(), *this, text))
+        return;
+    if (text.rfind("editMode", 0) == 0)
+        if (EditorScreen* editorScreen = screen())
+            editorScreen->applyEditMode(text);
+}
+
+void EditorState::tryLevel(int32_t mode)
+{
+    closePopup();
+    m_game->switchState(new EditorTestState(m_game, mode));
+}
+
+void EditorState::turnChooserPage(int32_t step)
+{
+    if (EditorLevelChooser* chooser = shownChooser()) {
+        chooser->turnPage(step);
+        showChoices();
+    }
+}
+
+void EditorState::showChoices()
+{
+    if (EditorScreen* editorScreen = screen())
+        editorScreen->showChoices();
+}
+
+void EditorState::choose(void (*change)(EditorState& state, LevelEditor& level))
+{
+    LevelEditor& level = *editor();
+    if (level.isDialogOpen())
+        return;
+    change(*this, level);
+    showChoices();
+}
+
+EditorLevelChooser* EditorState::shownChooser() const
+{
+    EditorLevelChooser* chooser = m_game->editor().getEditorLevelChooser();
+    return chooser && m_popup == chooser ? chooser : nullptr;
+}
+
+void EditorState::inChooser(void (*act)(EditorState& state, EditorLevelChooser& chooser))
+{
+    if (EditorLevelChooser* chooser = shownChooser()) {
+        act(*this, *chooser);
+        showChoices();
+    }
+}
+
+EditorTestState::EditorTestState(Game* game, int32_t mode)
+    : GameState(game)
+    , m_mode(mode)
+{
+}
+
+EditorTestState::~EditorTestState() = default;
+
+void EditorTestState::enter()
+{
+    m_game->editor().setPlayTesting(true);
+    MonsterManifest* monsters = m_game->reloadMonsterManifest();
+    m_game->betweenLevels().retirePlayController();
+    engine::Ref<PlayController> controller = m_game->makeController(m_mode);
+    m_game->setPlayController(controller.get());
+    m_game->getLevelManifest().load(m_mode == 1 ? kRetroManifest : kNormalManifest);
+    m_game->setMode(m_mode);
+    LevelEditor* level = m_game->editor().getLevelEditor();
+    engine::Ref<GameTheme> theme = m_game->editor().loadEditorWorldTheme(level ? level->getThemeName() : "");
+    m_game->setLevelTheme(theme.get());
+    controller->setTheme(theme.get());
+    controller->setCreatureTheme(m_game->getCreatureTheme());
+    controller->setMonsterManifest(monsters);
+    try {
+        controller->createHud(kHud);
+        controller->buildStartScreens();
+    } catch (const engine::Exception& e) {
+        if (engine::App* app = engine::getApp())
+            app->log("EditorTestState - the HUD or the level-start screens did not load: %s\n", e.what());
+    }
+    m_game->setLevelNumber(kTestLevel);
+    m_game->setSequenceIndex(kTestLevel);
+}
+
+void EditorTestState::update(const engine::FrameEvent& event)
+{
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    LevelEditor* level = m_game->editor().getLevelEditor();
+    engine::Ref<PlayController> controller = m_game->getPlayController();
+    if (!level || !controller || !controller->loadLevel(level->getFilePath())) {
+        os::dialogService().showMessage(kLoadErrorCaption, kLoadErrorText, true);
+        m_game->enterMainMenu();
+        return;
+    }
+    engine::FrameEvent frame = event;
+    controller->update(frame);
+    m_game->switchState(new GamePlayState(m_game));
+}
+
+} // namespace game

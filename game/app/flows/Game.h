@@ -1,0 +1,347 @@
+#pragma once
+// The game's application object: what the application drives through the game interface. It owns the
+// settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
+// player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
+// every frame, screen action, key and mouse button to the current flow state and tears it all down.
+// World and creature code reach it through GameServices, the level editor's states through EditorHost, the
+// menu's high scores through HighScoreHost and the run's states between two levels through BetweenLevelsHost.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/audio/MusicPlayer.h"
+#include "engine/audio/SoundGameBase.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Scene.h"
+#include "engine/ui/ScreenMgr.h"
+#include "engine/ui/TransitionScreen.h"
+#include "game/app/between/BetweenLevelsHost.h"
+#include "game/app/between/LevelEndBonusScreen.h"
+#include "game/app/between/LevelEndNormalScreen.h"
+#include "game/app/between/MapScreen.h"
+#include "game/app/between/TrophyMapScreen.h"
+#include "game/app/editor/EditorHost.h"
+#include "game/app/editor/EditorLevelChooser.h"
+#include "game/app/editor/EditorScreen.h"
+#include "game/app/editor/LevelEditor.h"
+#include "game/app/flows/GameLinks.h"
+#include "game/app/profile/GameSettings.h"
+#include "game/app/profile/HeroChooserScreen.h"
+#include "game/app/profile/HeroRules.h"
+#include "game/app/profile/OptionsMenuScreen.h"
+#include "game/app/profile/SaveGame.h"
+#include "game/app/profile/UserListScreen.h"
+#include "game/app/scores/HighScoreHost.h"
+#include "game/app/scores/HighScoreScreen.h"
+#include "game/app/state/GameState.h"
+#include "game/app/story/StoryScreen.h"
+#include "game/creatures/MonsterManifest.h"
+#include "game/play/PlayController.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameServices.h"
+#include "game/world/GameTheme.h"
+#include "game/world/Level.h"
+#include "game/world/LevelManifest.h"
+#include "game/world/StringTable.h"
+#include "game/world/Theme.h"
+
+namespace game {
+
+struct LoadingStep;
+class PlayController;
+
+class Game : public engine::SoundGameBase,
+             public engine::SignalReceiver,
+             public GameServices,
+             public HeroChooserHost,
+             public EditorHost,
+             public HighScoreHost,
+             public BetweenLevelsHost {
+public:
+    static constexpr const char* kProductTitle = "OttumDash!";
+    static constexpr const char* kArchive = "OttumDash.tva";
+    static constexpr const char* kSplashLayout = "splash/splashScreen.xml";
+    static constexpr const char* kLoadBarImage = "splash/loadBarFull.png";
+
+    Game();
+    ~Game() override;
+
+    // The application interface.
+    void getConfig(engine::AppConfig& config) override;
+    void init(engine::App* app) override;
+    void startScreenSaver(engine::App*) override { }
+    void configureScreenSaver(engine::InstanceHandle, uintptr_t) override { }
+    void terminate() override;
+    // In the editor, unsaved changes make closing the window ask first.
+    bool confirmClose() override;
+
+    // Null before init and after terminate.
+    static Game* instance();
+
+    // GameServices.
+    std::string getHeroName() override { return m_heroName; }
+    int32_t getLevelNumber() override { return m_levelNumber; }
+    std::string getString(const std::string& name) override;
+    int32_t getCurrentLevelMedal() override
+    {
+        return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
+    }
+    Theme* getBaseTheme() override { return m_baseTheme.get(); }
+    bool isInGamePlay() override;
+    bool isMouseEnabled() override { return !m_settings || m_settings->isMouseEnabled(); }
+    bool isHelperArrowsEnabled() override { return !m_settings || m_settings->isHelperArrowsEnabled(); }
+
+    // The hero rules over the saved progress of the active profile.
+    bool isHeroLocked(const std::string& name) override { return game::isHeroLocked(m_saveGame.get(), name); }
+    bool isRetroLocked() { return game::isRetroLocked(m_saveGame.get()); }
+    float heroSpeedFactor(const std::string& name) { return game::heroSpeedFactor(name); }
+    int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
+    int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
+    int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
+    virtual void recordLevelResult(PlayerState* state)
+    {
+        if (m_playTesting)
+            return;
+        // A bonus level keeps the number of the level before it: its medal and its start would land on
+        // that level, so it records nothing and the continue point stays at the level before it.
+        if (m_playController && m_playController->isBonusLevel()) {
+            if (state) {
+                state->setUnlockedHero("");
+                state->setRetroUnlocked(false);
+            }
+            return;
+        }
+        game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
+    }
+    void playMenuSound(const std::string& name, float volume, float pitch) override;
+    // None while the editor's level is play-tested: that run keeps no progress.
+    SaveGame* getSaveGame() const { return m_playTesting ? nullptr : m_saveGame.get(); }
+    // Fills the level chooser from the saved progress and queues it.
+    void showLevelChooser();
+
+    // What the screens, the states and the application's signals call.
+    virtual void update(const engine::FrameEvent& event);
+    virtual void onCommand(const std::string& text);
+    virtual void onDisplayModeChanged();
+    virtual void onActivate(bool active);
+    virtual void quit();
+    virtual void openUrl();
+    virtual void onKeyDown(int32_t key);
+    virtual void onKeyUp(int32_t key);
+    virtual void onLeftButtonDown(const engine::Point& point);
+    virtual void onLeftButtonUp(const engine::Point& point);
+    virtual void onRightButtonDown(const engine::Point& point);
+
+    // Flow: the one way a state switch is made, and the end of the loading and of a run.
+    void switchState(GameState* state);
+    GameState* getCurrentState() const;
+    void enterMainMenu();
+    // Queues a track of the menu theme that is not the one it gave last.
+    void queueMenuMusic();
+    // Connects the screen's actions to onCommand.
+    void connectScreen(engine::TransitionScreen* screen);
+    // The load bar shows this share (0 to 1) of its picture's width.
+    void showLoadProgress(float progress);
+    int32_t getLoadBarFill() const { return m_loadBarFill; }
+    void loadHeroTheme(const std::string& heroName);
+    // Fills the map converter's info text from the manifest of the mode.
+    void checkMapConverterEntry(int32_t mode);
+
+    // The run: the controller of the mode, the position in the level manifest and the steps between levels.
+    // The one place a play controller is made (mode 0 normal, 1 retro).
+    virtual PlayController* makeController(int32_t mode);
+    PlayController* getPlayController() const { return m_playController.get(); }
+    void setPlayController(PlayController* controller) { m_playController = controller; }
+    // Reloads the monster types from the monster manifest; they are kept when the file does not load.
+    MonsterManifest* reloadMonsterManifest();
+    MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
+    void setLevelNumber(int32_t number) { m_levelNumber = number; }
+    void setLevelTheme(GameTheme* theme) { m_levelTheme = theme; }
+    // GameServices: the mode and level results as play code asks for them.
+    int32_t getMode() const override { return m_mode; }
+    void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
+
+    void setMode(int32_t mode) { m_mode = mode; }
+    int32_t getStartLevel() const { return m_startLevel; }
+    void setStartLevel(int32_t level) { m_startLevel = level; }
+    float getSpeedFactor() const { return m_speedFactor; }
+    void setSpeedFactor(float factor) { m_speedFactor = factor; }
+    void setHeroName(const std::string& name) { m_heroName = name; }
+    int32_t getSequenceIndex() const { return m_sequenceIndex; }
+    void setSequenceIndex(int32_t index) { m_sequenceIndex = index; }
+    LevelManifest& getLevelManifest() { return m_levelManifest; }
+
+    engine::Scene* getRootScene() const { return m_rootScene.get(); }
+    engine::Container* getMenuBackground() const { return m_menuBackground.get(); }
+    engine::ScreenMgr* getScreenMgr() const { return m_screenMgr.get(); }
+    // The manager that shows popups above the dimmed screens; made by the first popup.
+    engine::ScreenMgr* getPopupScreenMgr();
+    GameSettings* getSettings() const { return m_settings.get(); }
+    engine::TransitionScreen* getSplashScreen() const { return m_splashScreen.get(); }
+    Theme* getMenuTheme() const { return m_menuTheme.get(); }
+    Theme* getCreatureTheme() const { return m_creatureTheme.get(); }
+    Theme* getHeroTheme() const { return m_heroTheme.get(); }
+    GameScreen* getGameScreen() const { return m_gameScreen.get(); }
+    engine::MusicPlayer* getMusicPlayer() const { return m_musicPlayer.get(); }
+
+    // The screens by the names the flow states use.
+    engine::TransitionScreen* getMainMenu() const { return m_mainMenu.get(); }
+    OptionsMenuScreen* getOptionsMenu() const { return m_optionsMenu.get(); }
+    engine::TransitionScreen* getAppQuitConfirm() const { return m_appQuitConfirm.get(); }
+    engine::TransitionScreen* getRetroLockedNotice() const { return m_retroLockedNotice.get(); }
+    engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
+    HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
+    MapScreen* getMapScreen() const { return m_mapScreen.get(); }
+    TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
+    engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
+    UserListScreen* getUserSelect() const { return m_userSelect.get(); }
+    engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
+    engine::TransitionScreen* getUserDeleteConfirm() const { return m_userDeleteConfirm.get(); }
+    engine::TransitionScreen* getRestoreGamePrompt() const { return m_restoreGamePrompt.get(); }
+    engine::TransitionScreen* getPauseMenu() const { return m_pauseMenu.get(); }
+    engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
+    engine::TransitionScreen* getNoMoreUsersNotice() const { return m_noMoreUsersNotice.get(); }
+    StoryScreen* getStoryScreen() const { return m_storyScreen.get(); }
+
+    // The loading state's table: what start-up did not build, in its order, with its progress values.
+    std::vector<LoadingStep> loadingSteps();
+
+    // The map converter as a popup that returns to the current state.
+    void openMapConverter();
+    // The level editor's family: the editor and its screens, its themes and its play-tests.
+    EditorHost& editor() { return *this; }
+    // The high scores' family: the score screen, the tables the running game enters and the next table shown.
+    HighScoreHost& highScores() { return *this; }
+    // Between two levels: the level-load, help and level-end screens and notices, and the manifest's steps.
+    BetweenLevelsHost& betweenLevels() { return *this; }
+
+private:
+    // EditorHost.
+    bool isEditorEnabled() const override { return m_editorEnabled; }
+    void setEditorEnabled(bool enabled) override { m_editorEnabled = enabled; }
+    void openEditor() override;
+    void releaseEditor() override;
+    LevelEditor* getLevelEditor() const override { return m_levelEditor.get(); }
+    EditorScreen* getEditorScreen() const override { return m_editorScreen.get(); }
+    EditorLevelChooser* getEditorLevelChooser() const override { return m_editorLevelChooser.get(); }
+    engine::TransitionScreen* getEditModeChooser() const override { return m_editModeChooser.get(); }
+    engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path) override;
+    engine::Object* reloadEditorMonsterManifest() override;
+    bool isPlayTesting() const override { return m_playTesting; }
+    void setPlayTesting(bool testing) override { m_playTesting = testing; }
+
+    // HighScoreHost.
+    int32_t getHighScoreRequest() const override { return m_highScoreRequest; }
+    void setHighScoreRequest(int32_t request) override { m_highScoreRequest = request; }
+    HighScoreScreen* getHighScoreScreen() const override { return m_highScoreScreen.get(); }
+    engine::TransitionScreen* getHighScoreResetConfirm() const override
+    {
+        return m_highScoreResetConfirm.get();
+    }
+    bool submitLocalScore(int32_t mode) override;
+    void submitOnlineScore(int32_t mode) override;
+
+    // BetweenLevelsHost.
+    engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
+    engine::TransitionScreen* getContinuePrompt() const override { return m_continuePrompt.get(); }
+    engine::TransitionScreen* getHeroUnlockNotice() const override { return m_heroUnlockNotice.get(); }
+    engine::TransitionScreen* getRetroUnlockNotice() const override { return m_retroUnlockNotice.get(); }
+    void setHelpScreen(engine::TransitionScreen* screen) override { m_helpScreen = screen; }
+    LevelEndNormalScreen* getLevelEndNormalScreen() const override { return m_levelEndNormalScreen.get(); }
+    LevelEndBonusScreen* getLevelEndBonusScreen() const override { return m_levelEndBonusScreen.get(); }
+    engine::TransitionScreen* getRetroEndScreen() const override { return m_retroEndScreen.get(); }
+    void enterLevelEnd() override;
+    void enterStory() override;
+    void loadNextLevel() override;
+    void advanceLevelSequence() override;
+    void restartPreviousLevel() override;
+    void retirePlayController() override;
+
+    void connectToApp(engine::App* app);
+    void loadSplash(engine::App* app);
+    engine::Ref<GameState> currentState() const;
+    void releaseMembers();
+
+    engine::Ref<engine::Scene> m_rootScene;
+    engine::Ref<engine::Container> m_menuBackground;
+    engine::Ref<engine::ScreenMgr> m_screenMgr;
+    engine::Ref<GameSettings> m_settings;
+    engine::Ref<engine::TransitionScreen> m_splashScreen;
+    engine::Ref<engine::Image> m_loadBar;
+    int32_t m_loadBarWidth = 0;
+    int32_t m_loadBarHeight = 0;
+    int32_t m_loadBarFill = 0;
+
+    engine::Ref<engine::TransitionScreen> m_mainMenu;
+    engine::Ref<OptionsMenuScreen> m_optionsMenu;
+    engine::Ref<engine::TransitionScreen> m_appQuitConfirm;
+    engine::Ref<engine::TransitionScreen> m_retroLockedNotice;
+    engine::Ref<engine::TransitionScreen> m_gameExitConfirm;
+    engine::Ref<engine::TransitionScreen> m_newUserEntry;
+    engine::Ref<HeroChooserScreen> m_heroChooser;
+    engine::Ref<engine::TransitionScreen> m_editModeChooser;
+    engine::Ref<MapScreen> m_mapScreen;
+    engine::Ref<TrophyMapScreen> m_trophyMapScreen;
+    engine::Ref<engine::TransitionScreen> m_levelLoadScreen;
+    engine::Ref<engine::TransitionScreen> m_helpScreen;
+    engine::Ref<engine::TransitionScreen> m_continuePrompt;
+    engine::Ref<engine::TransitionScreen> m_postOnlinePrompt;
+    engine::Ref<UserListScreen> m_userSelect;
+    engine::Ref<engine::TransitionScreen> m_userEntry;
+    engine::Ref<engine::TransitionScreen> m_mapConverter;
+    engine::Ref<engine::TransitionScreen> m_userDeleteConfirm;
+    engine::Ref<engine::TransitionScreen> m_restoreGamePrompt;
+    engine::Ref<engine::TransitionScreen> m_pauseMenu;
+    engine::Ref<engine::TransitionScreen> m_levelChooser;
+    engine::Ref<engine::TransitionScreen> m_heroUnlockNotice;
+    engine::Ref<engine::TransitionScreen> m_retroUnlockNotice;
+    engine::Ref<engine::TransitionScreen> m_noMoreUsersNotice;
+    engine::Ref<StoryScreen> m_storyScreen;
+    engine::Ref<LevelEndNormalScreen> m_levelEndNormalScreen;
+    engine::Ref<LevelEndBonusScreen> m_levelEndBonusScreen;
+    engine::Ref<engine::TransitionScreen> m_retroEndScreen;
+
+    engine::Ref<Theme> m_menuTheme;
+    engine::Ref<GameTheme> m_baseTheme;
+    engine::Ref<GameTheme> m_levelTheme;
+    engine::Ref<Theme> m_creatureTheme;
+    engine::Ref<StringTable> m_menuStrings;
+    engine::Ref<GameScreen> m_gameScreen;
+    engine::Ref<engine::MusicPlayer> m_musicPlayer;
+    LevelManifest m_levelManifest;
+    int32_t m_sequenceIndex = 0;
+    int32_t m_levelNumber = 0;
+    int32_t m_startLevel = 0;
+    std::string m_heroName = "Derad";
+    engine::Ref<Theme> m_heroTheme;
+    int32_t m_mode = 0;
+    engine::Ref<SaveGame> m_saveGame;
+    float m_speedFactor = 1.0f;
+    int32_t m_highScoreRequest = 0;
+    engine::Ref<HighScoreScreen> m_highScoreScreen;
+    engine::Ref<engine::TransitionScreen> m_highScoreResetConfirm;
+    engine::Ref<engine::ScreenMgr> m_popupScreenMgr;
+    FlowStateHolder m_states;
+    engine::Ref<PlayController> m_playController;
+    engine::Ref<PlayController> m_retiredController;
+    engine::Ref<MonsterManifest> m_monsterManifest;
+    // The story, map and level-end screens' way back to the Game.
+    GameLinks m_links { *this };
+
+    engine::Ref<LevelEditor> m_levelEditor;
+    engine::Ref<EditorScreen> m_editorScreen;
+    engine::Ref<EditorLevelChooser> m_editorLevelChooser;
+    engine::Ref<engine::Object> m_editorManifest;
+    bool m_editorEnabled = false;
+    bool m_playTesting = false;
+};
+
+// Makes the application create this game; the program and the embedding library call it before the
+// application starts.
+void installGameFactory();
+
+} // namespace game

@@ -1,0 +1,332 @@
+#include "game/app/flows/MainMenuState.h"
+
+#include <cstdio>
+
+#include "engine/core/App.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/ui/ImageButton.h"
+#include "game/app/flows/Game.h"
+#include "game/app/flows/PopupState.h"
+#include "game/app/flows/RunStates.h"
+#include "game/app/profile/SaveGameScreens.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kMenuDelay = 0.2f;
+
+} // namespace
+
+MainMenuState::MainMenuState(Game* game)
+    : GameState(game)
+{
+}
+
+void MainMenuState::enter()
+{
+    // A play-test of the editor's level ends here, as every run does.
+    m_game->editor().setPlayTesting(false);
+    if (engine::Container* background = m_game->getMenuBackground())
+        background->setVisible(true);
+    emptyPlayController();
+    m_activeUser = UserManager::instance()->getActiveUser();
+    engine::ScreenMgr* screens = m_game->getScreenMgr();
+    HighScoreHost& scores = m_game->highScores();
+    if (scores.getHighScoreRequest() != 0 && scores.getHighScoreScreen()) {
+        scores.getHighScoreScreen()->show(m_game->getMode(), scores.getHighScoreRequest() == 2);
+        if (screens)
+            screens->queueScreen(scores.getHighScoreScreen(), 0.0f);
+        scores.setHighScoreRequest(0);
+    } else if (screens) {
+        screens->queueScreen(m_game->getMainMenu(), kMenuDelay);
+    }
+    refreshTexts();
+    showWebLink();
+    if (engine::TransitionScreen* menu = m_game->getMainMenu())
+        if (engine::Component* lock = menu->getComponent("retroLockGrp"))
+            lock->setVisible(m_game->isRetroLocked());
+}
+
+void MainMenuState::update(const engine::FrameEvent&)
+{
+    if (m_activeUser)
+        return;
+    engine::ScreenMgr* screens = m_game->getScreenMgr();
+    UserListScreen* userSelect = m_game->getUserSelect();
+    if (!screens || screens->isBusy() || !userSelect)
+        return;
+    userSelect->init();
+    popup(userSelect);
+}
+
+void MainMenuState::refreshTexts()
+{
+    engine::TransitionScreen* menu = m_game->getMainMenu();
+    SaveGame* save = m_game->getSaveGame();
+    if (menu && save)
+        fillWelcomeTexts(*menu, *save, m_game->getString("welcomeNewUser"), m_game->getString("welcomeExistingUser"));
+}
+
+void MainMenuState::showWebLink()
+{
+    engine::TransitionScreen* menu = m_game->getMainMenu();
+    if (!menu)
+        return;
+    engine::Component* linkGroup = menu->getComponent("gameLinkGrp");
+    engine::Component* noLinkGroup = menu->getComponent("noGameLinkGrp");
+    auto* button = dynamic_cast<engine::ImageButton*>(menu->getComponent("gameLinkBtn"));
+    auto showLink = [&](bool shown) {
+        if (linkGroup)
+            linkGroup->setVisible(shown);
+        if (noLinkGroup)
+            noLinkGroup->setVisible(!shown);
+        if (button && !shown)
+            button->clearOwnFlags(engine::Component::Input);
+    };
+    GameSettings* settings = m_game->getSettings();
+    engine::App* app = engine::getApp();
+    if (!linkGroup || !button || !settings || !settings->isLinkShown() || !app) {
+        showLink(false);
+        return;
+    }
+    const std::string image = settings->getLinkImage();
+    const std::string normalFile = image + "Normal.png";
+    const std::string highFile = image + "High.png";
+    engine::Ref<engine::Bitmap> normal = app->platformFileExists(normalFile) ? app->getDiskImage(normalFile) : nullptr;
+    if (!normal) {
+        showLink(false);
+        return;
+    }
+    engine::Ref<engine::Bitmap> high = app->platformFileExists(highFile) ? app->getDiskImage(highFile) : nullptr;
+    button->setImages(normal.get(), high.get(), nullptr);
+    button->setOwnFlags(engine::Component::Input);
+    showLink(true);
+}
+
+void MainMenuState::queue(engine::TransitionScreen* screen)
+{
+    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
+        screens->queueScreen(screen, 0.0f);
+}
+
+void MainMenuState::popup(engine::TransitionScreen* screen)
+{
+    m_game->switchState(new PopupState(m_game, screen, this));
+}
+
+void MainMenuState::beginNewRun(int32_t mode)
+{
+    m_chosenMode = mode;
+    m_game->setMode(mode);
+    m_game->setSpeedFactor(1.0f);
+    SaveGame* save = m_game->getSaveGame();
+    if (save && save->hasLastGame(mode)) {
+        queue(m_game->getRestoreGamePrompt());
+        return;
+    }
+    // Retro has no level chooser: a new retro run starts at its first entry, whatever set normal mode chose.
+    m_game->setStartLevel(0);
+    showHeroChooser();
+}
+
+void MainMenuState::showHeroChooser()
+{
+    if (HeroChooserScreen* chooser = m_game->getHeroChooser())
+        chooser->init();
+    queue(m_game->getHeroChooser());
+}
+
+// A locked hero's button still stores its name and speed, but starts nothing.
+void MainMenuState::chooseHero(const std::string& name)
+{
+    m_game->setHeroName(name);
+    m_game->setSpeedFactor(m_game->heroSpeedFactor(name));
+    if (m_game->isHeroLocked(name))
+        return;
+    m_game->playMenuSound(name + "ActiveSound", 1.0f, 1.0f);
+    m_game->loadHeroTheme(name);
+    SaveGame* save = m_game->getSaveGame();
+    if (m_game->getMode() == 0 && save && save->getMaxLevel(0) > 10)
+        m_game->showLevelChooser();
+    else
+        startRun(false);
+}
+
+// Set 1 and unreadable numbers start at the first entry; a set beyond the reached level is ignored.
+void MainMenuState::chooseLevelSet(const std::string& text)
+{
+    int32_t n = 1;
+    if (text.size() <= 14 || std::sscanf(text.c_str() + 14, "%d", &n) != 1)
+        n = 1;
+    if (n == 1) {
+        m_game->setStartLevel(0);
+        startRun(false);
+        return;
+    }
+    SaveGame* save = m_game->getSaveGame();
+    if (!save || n > save->getMaxLevel(m_game->getMode()) || m_game->getLevelManifest().findLevelEntry(n) < 1)
+        return;
+    m_game->setStartLevel(n);
+    startRun(false);
+}
+
+// The run
+
+void MainMenuState::startRun(bool restore)
+{
+    m_game->switchState(new NewGameState(m_game, m_chosenMode, restore));
+}
+
+// The level of the last run leaves the controller; the controller stays until the next run replaces it.
+void MainMenuState::emptyPlayController()
+{
+    if (PlayController* controller = m_game->getPlayController()) {
+        controller->clearObjects();
+        controller->removeAllDecos();
+    }
+}
+
+ActionTable<MainMenuState> MainMenuState::actions()
+{
+    using State = MainMenuState;
+    using Text = const std::string&;
+    static constexpr ActionRow<State> rows[] = {
+        { "newGame", [](State& s, Text) {
+             s.beginNewRun(0);
+             s.m_game->getLevelManifest().load("res/levels/levelManifestNormal.xml");
+         } },
+        { "newRetro", [](State& s, Text) {
+             if (s.m_game->isRetroLocked())
+                 s.popup(s.m_game->getRetroLockedNotice());
+             else
+                 s.beginNewRun(1);
+         } },
+        { "saveGameContinue", [](State& s, Text) { s.startRun(true); } },
+        { "saveGameNoContinue", [](State& s, Text) {
+             if (SaveGame* save = s.m_game->getSaveGame())
+                 save->clearLastGame(s.m_game->getMode());
+             s.m_game->setStartLevel(0);
+             s.showHeroChooser();
+         } },
+        { "levelChooseCancel", [](State& s, Text) { s.showHeroChooser(); } },
+        { "speedChooseCancel", [](State& s, Text) {
+             SaveGame* save = s.m_game->getSaveGame();
+             if (save && save->getMaxLevel(s.m_game->getMode()) > 10)
+                 s.m_game->showLevelChooser();
+             else
+                 s.showHeroChooser();
+         } },
+        { "heroChooseCancel", &State::showMainMenu },
+        { "mapEditClose", &State::showMainMenu },
+        { "highScoreDone", &State::showMainMenu },
+        { "edit", [](State& s, Text) {
+             if (s.m_game->editor().isEditorEnabled())
+                 s.m_game->editor().openEditor();
+         } },
+        { "options", [](State& s, Text) {
+             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
+                 options->init(s.m_game, s.m_game->getSettings());
+             s.popup(s.m_game->getOptionsMenu());
+         } },
+        { "mapTrophyDone", [](State& s, Text action) {
+             if (engine::Container* background = s.m_game->getMenuBackground())
+                 background->setVisible(true);
+             showMainMenu(s, action);
+         } },
+        { "quit", [](State& s, Text) { s.popup(s.m_game->getAppQuitConfirm()); } },
+        { "highScoreReset", [](State& s, Text) { s.popup(s.m_game->highScores().getHighScoreResetConfirm()); } },
+        { "gameLink", [](State& s, Text) { s.m_game->openUrl(); } },
+        { "changeUser", [](State& s, Text) { s.popup(s.m_game->getUserSelect()); } },
+        { "displayTrophyMap", [](State& s, Text) { s.showTrophyMap(0, true); } },
+        { "levelMapAdventure", [](State& s, Text) { s.showTrophyMap(0, false); } },
+        { "levelMapRetro", [](State& s, Text) { s.showTrophyMap(1, false); } },
+        { "mapEdit", [](State& s, Text) { s.showMapEditor(0); } },
+        { "mapEditRetro", [](State& s, Text) { s.showMapEditor(1); } },
+        { "storyScrTransIn", [](State& s, Text) {
+             if (StoryScreen* story = s.m_game->getStoryScreen())
+                 story->beginIntro();
+         } },
+        { "storyScrTransOut", [](State& s, Text) {
+             if (StoryScreen* story = s.m_game->getStoryScreen())
+                 story->beginOutro();
+         } },
+        { "storyScrPlayStory", [](State& s, Text) {
+             if (StoryScreen* story = s.m_game->getStoryScreen())
+                 story->startStory();
+         } },
+        { "scores", [](State& s, Text) {
+             if (HighScoreScreen* scores = s.m_game->highScores().getHighScoreScreen()) {
+                 scores->show(s.m_game->getMode(), false);
+                 s.queue(scores);
+             }
+         } },
+        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(0); } },
+        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(1); } },
+        { "highScoreLocal", [](State& s, Text) { s.showScoreTable(false); } },
+        { "highScoreGlobal", [](State& s, Text) { s.showScoreTable(true); } },
+    };
+    return rows;
+}
+
+void MainMenuState::showMainMenu(MainMenuState& state, const std::string&)
+{
+    state.queue(state.m_game->getMainMenu());
+}
+
+void MainMenuState::showScoreMode(int32_t mode)
+{
+    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        scores->setMode(mode);
+}
+
+void MainMenuState::showScoreTable(bool global)
+{
+    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        scores->setGlobal(global);
+}
+
+// The hero buttons and the level sets are families of actions, each with its number or name inside it.
+void MainMenuState::onCommand(const std::string& text)
+{
+    if (dispatchAction(actions(), *this, text))
+        return;
+    if (text.find("heroChoose") != std::string::npos)
+        chooseHero(text.size() > 10 ? text.substr(10) : std::string());
+    else if (text.find("chooseLevelSet") != std::string::npos)
+        chooseLevelSet(text);
+}
+
+// The saved last level of the mode, at least 1, with the mode's manifest in the Game.
+int32_t MainMenuState::loadMapManifest(int32_t mode)
+{
+    SaveGame* save = m_game->getSaveGame();
+    const int32_t last = save ? save->getLastLevel(mode) : 0;
+    m_game->getLevelManifest().load(mode == 1 ? "res/levels/levelManifestRetro.xml"
+                                              : "res/levels/levelManifestNormal.xml");
+    return last < 1 ? 1 : last;
+}
+
+void MainMenuState::showTrophyMap(int32_t mode, bool queued)
+{
+    TrophyMapScreen* trophies = m_game->getTrophyMapScreen();
+    if (!trophies)
+        return;
+    const int32_t level = loadMapManifest(mode);
+    trophies->show(level, &m_game->getLevelManifest());
+    if (queued)
+        queue(trophies);
+}
+
+void MainMenuState::showMapEditor(int32_t mode)
+{
+    MapScreen* map = m_game->getMapScreen();
+    if (!map)
+        return;
+    const int32_t level = loadMapManifest(mode);
+    map->show(level, &m_game->getLevelManifest());
+    map->enterEditMode(false);
+    queue(map);
+}
+
+} // namespace game

@@ -1,0 +1,251 @@
+// The level-end state over a recording Game: which screen a cleared level shows, where leaving it leads
+// (next level, post-online prompt, retro game end), the unlock notices with their texts, portrait and
+// sounds, and the re-entry after a notice that goes on without the level-end screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlayedLevel.h"
+#include "engine/graphics/MemoryBitmap.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextItem.h"
+#include "game/app/between/BetweenStates.h"
+#include "game/app/between/LevelEndBonusScreen.h"
+#include "game/app/between/LevelEndNormalScreen.h"
+#include "game/world/Level.h"
+#include "game/world/PlayerState.h"
+#include "game/world/Theme.h"
+#include "support/UiTestApp.h"
+
+namespace {
+
+using engine::Ref;
+
+using TestController = test::PlayedLevel;
+
+// The Game as the level-end state and its screens see it; the screens' commands go to the state, as the
+// Game's current flow state gets them.
+class RecordingGame : public game::LevelEndFlow, public game::LevelEndHost {
+public:
+    RecordingGame()
+    {
+        congrats = new engine::TextItem;
+        heroNotice->addChild(congrats.get());
+        heroNotice->registerComponent(congrats.get(), "congratsText");
+        portraits = new engine::Container;
+        heroNotice->addChild(portraits.get());
+        heroNotice->registerComponent(portraits.get(), "heroPortraitGrp");
+        portrait->allocate(128, 150);
+        heading = new engine::TextItem;
+        heading->setText("The layout's heading");
+        postOnline->addChild(heading.get());
+        postOnline->registerComponent(heading.get(), "heading");
+    }
+
+    game::Level* getPlayController() override { return controller.get(); }
+    int32_t getChainBonusPerFollower() override { return 200; }
+    game::LevelEndNormalScreen* getLevelEndNormalScreen() override { return normal.get(); }
+    game::LevelEndBonusScreen* getLevelEndBonusScreen() override { return bonus.get(); }
+    engine::TransitionScreen* getHeroUnlockNotice() override { return heroNotice.get(); }
+    engine::TransitionScreen* getRetroUnlockNotice() override { return retroNotice.get(); }
+    engine::TransitionScreen* getPostOnlinePrompt() override { return postOnline.get(); }
+    game::Theme* getMenuTheme() override { return menu.get(); }
+    game::Theme* getCreatureTheme() override { return creatures.get(); }
+    std::string getString(const std::string& name) override
+    {
+        return name == "heroUnlockFormat" ? "%s joins the dash! %n" : "?";
+    }
+    int32_t getMode() override { return mode; }
+    bool hasNextLevel() override { return nextLevel; }
+    void loadNextLevel() override { events.push_back("next level"); }
+    void endRetroRun() override { events.push_back("retro end"); }
+    void openPopup(engine::TransitionScreen* screen, game::GameState* returnState) override
+    {
+        EXPECT_EQ(returnState, state.get()) << "a popup of the level end comes back to it";
+        events.push_back(screen == heroNotice.get()    ? "popup hero notice"
+                         : screen == retroNotice.get() ? "popup retro notice"
+                         : screen == postOnline.get()  ? "popup post-online"
+                                                       : "popup ?");
+    }
+    engine::Bitmap* getImage(const std::string& path) override
+    {
+        imagesAsked.push_back(path);
+        return path == "res/story/Dizzy.jpg" ? portrait.get() : nullptr;
+    }
+    void playSound(game::Theme* theme, const std::string& name) override
+    {
+        sounds.push_back((theme == menu.get() ? "menu:" : theme == creatures.get() ? "creature:" : "?:") + name);
+    }
+    int32_t heroScoreTarget() override { return 750; }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    void onCommand(const std::string& action) override
+    {
+        if (state)
+            state->onCommand(action);
+    }
+
+    Ref<TestController> controller = new TestController;
+    Ref<game::LevelEndNormalScreen> normal = new game::LevelEndNormalScreen(*this);
+    Ref<game::LevelEndBonusScreen> bonus = new game::LevelEndBonusScreen(*this);
+    Ref<engine::TransitionScreen> heroNotice = new engine::TransitionScreen;
+    Ref<engine::TransitionScreen> retroNotice = new engine::TransitionScreen;
+    Ref<engine::TransitionScreen> postOnline = new engine::TransitionScreen;
+    Ref<engine::TextItem> congrats;
+    Ref<engine::TextItem> heading;
+    Ref<engine::Container> portraits;
+    Ref<engine::MemoryBitmap> portrait = new engine::MemoryBitmap;
+    Ref<game::Theme> menu = new game::Theme;
+    Ref<game::Theme> creatures = new game::Theme;
+    Ref<game::LevelEndState> state;
+    int32_t mode = 0;
+    bool nextLevel = true;
+    std::vector<std::string> events;
+    std::vector<std::string> sounds;
+    std::vector<std::string> imagesAsked;
+};
+
+class LevelEndStateTest : public ::testing::Test {
+protected:
+    LevelEndStateTest()
+    {
+        app.setUseDiskFiles(true);
+        app.setBaseDirectory(::testing::TempDir());
+        game.state = new game::LevelEndState(nullptr, game);
+        for (game::LevelEndScreen* screen : {static_cast<game::LevelEndScreen*>(game.normal.get()),
+                 static_cast<game::LevelEndScreen*>(game.bonus.get())}) {
+            screen->setVisible(false);
+            screen->blockFlags(engine::Component::Update);
+        }
+    }
+
+    ~LevelEndStateTest() override { game.state = nullptr; }
+
+    game::PlayerState& player() { return *game.controller->player; }
+
+    // The player leaves the shown level-end screen with its button.
+    void leaveScreen()
+    {
+        auto* screen = dynamic_cast<game::LevelEndScreen*>(game.state->getShownScreen());
+        ASSERT_NE(screen, nullptr);
+        screen->onScreenAction("levelEndDone");
+    }
+
+    test::UiTestApp app;
+    RecordingGame game;
+};
+
+TEST_F(LevelEndStateTest, TheLevelKindPicksTheScreenWhichIsShownWithItsUpdates)
+{
+    const struct {
+        const char* type;
+        bool bonus;
+    } cases[] = { { "", false }, { "normal", false }, { "bonus", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        RecordingGame flow;
+        flow.controller->setType(c.type);
+        flow.state = new game::LevelEndState(nullptr, flow);
+        flow.normal->blockFlags(engine::Component::Update);
+        flow.bonus->blockFlags(engine::Component::Update);
+        flow.state->enter();
+        engine::TransitionScreen* expected = c.bonus ? static_cast<engine::TransitionScreen*>(flow.bonus.get())
+                                                     : static_cast<engine::TransitionScreen*>(flow.normal.get());
+        EXPECT_EQ(flow.state->getShownScreen(), expected);
+        EXPECT_TRUE(expected->isVisible());
+        EXPECT_EQ(expected->getBlockFlags() & engine::Component::Update, 0u);
+        EXPECT_TRUE(flow.events.empty()) << "nothing moves on before the player leaves the screen";
+        flow.state = nullptr;
+    }
+}
+
+TEST_F(LevelEndStateTest, LeavingTheScreenLeadsToTheNextLevelOrTheEndOfTheRun)
+{
+    const struct {
+        int32_t mode;
+        bool nextLevel;
+        const char* expected;
+    } cases[] = {
+        { 0, true, "next level" },
+        { 1, true, "next level" },
+        { 0, false, "popup post-online" },
+        { 1, false, "retro end" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        game.events.clear();
+        game.mode = c.mode;
+        game.nextLevel = c.nextLevel;
+        game.state = new game::LevelEndState(nullptr, game);
+        game.state->enter();
+        leaveScreen();
+        EXPECT_EQ(game.events, std::vector<std::string> { c.expected });
+    }
+    // One prompt for every end of a run: its heading is the layout's own.
+    EXPECT_EQ(game.heading->getText(), "The layout's heading");
+}
+
+TEST_F(LevelEndStateTest, AHeroUnlockShowsTheNoticeWithPortraitAndTheReEntryGoesOnWithoutTheScreen)
+{
+    player().setUnlockedHero("Dizzy");
+    game.state->enter();
+    ASSERT_EQ(game.state->getShownScreen(), game.normal.get());
+    leaveScreen();
+
+    EXPECT_EQ(game.events, std::vector<std::string> { "popup hero notice" });
+    EXPECT_TRUE(game.state->isNoticeShown());
+    EXPECT_EQ(game.congrats->getText(), "Dizzy joins the dash! %n") << "the format fills its %s only";
+    ASSERT_EQ(game.portraits->getChildCount(), 1u);
+    auto* image = dynamic_cast<engine::Image*>(game.portraits->getChild(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(game.sounds, (std::vector<std::string> { "menu:DizzyActiveSound", "creature:wimbitFreeChime" }));
+
+    // "heroUnlockOK" closes the popup, which enters the level-end state again.
+    game.normal->blockFlags(engine::Component::Update);
+    game.state->enter();
+    EXPECT_EQ(game.events, (std::vector<std::string> { "popup hero notice", "next level" }));
+    EXPECT_NE(game.normal->getBlockFlags() & engine::Component::Update, 0u) << "the screen is not started again";
+}
+
+TEST_F(LevelEndStateTest, AHeroUnlockWithoutPortraitOrNoticeTextsStillOpensTheNotice)
+{
+    player().setUnlockedHero("Bozz");
+    game.heroNotice = new engine::TransitionScreen;
+    game.state->enter();
+    leaveScreen();
+    EXPECT_EQ(game.events, std::vector<std::string> { "popup hero notice" });
+    EXPECT_TRUE(game.imagesAsked.empty()) << "a notice without a portrait group loads no portrait";
+}
+
+TEST_F(LevelEndStateTest, ARetroUnlockChimesOpensItsNoticeAndComesBackToTheEndOfTheRun)
+{
+    player().setRetroUnlocked(true);
+    game.nextLevel = false;
+    game.state->enter();
+    leaveScreen();
+    EXPECT_EQ(game.events, std::vector<std::string> { "popup retro notice" });
+    EXPECT_EQ(game.sounds, std::vector<std::string> { "creature:wimbitFreeChime" });
+    game.state->enter();
+    EXPECT_EQ(game.events, (std::vector<std::string> { "popup retro notice", "popup post-online" }));
+}
+
+TEST_F(LevelEndStateTest, WithoutARunningLevelTheRunGoesOnAtOnce)
+{
+    game.controller = nullptr;
+    game.state->enter();
+    EXPECT_EQ(game.state->getShownScreen(), nullptr);
+    EXPECT_EQ(game.events, std::vector<std::string> { "next level" });
+}
+
+TEST_F(LevelEndStateTest, OtherActionsChangeNothing)
+{
+    game.state->enter();
+    for (const char* action : { "levelEndDone", "heroUnlockOK", "gameLevelClear", "" })
+        game.state->onCommand(action);
+    EXPECT_TRUE(game.events.empty());
+    EXPECT_TRUE(game.sounds.empty());
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+// The moments of play when several things show at once, on the shipped layouts, themes and a shipped level,
+// checked at every frame of 1/30 s: the level start from the board to GO!, a run of three followers led
+// home at once (in the maze's middle and on its top row by the HUD), the ALL CLEAR letters over the last
+// delivery, the 1-Up notice where the hero stands, and the level-end panel over the maze and HUD with its
+// medal tags. At no frame may two texts overlap, a text of the play lie over the HUD, or a notice or splat
+// leave the maze's area, but for the score points flying to the HUD's score.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Container.h"
+#include "engine/ui/Fader.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "game/app/between/LevelEndHost.h"
+#include "game/app/between/LevelEndNormalScreen.h"
+#include "game/creatures/HeroWimbit.h"
+#include "game/creatures/MonsterClasses.h"
+#include "game/creatures/MonsterManifest.h"
+#include "game/data/DataTree.h"
+#include "game/play/PlayController.h"
+#include "game/play/PlayStates.h"
+#include "game/world/GameHud.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameTheme.h"
+#include "game/world/Maze.h"
+#include "game/world/PlayerState.h"
+#include "game/world/StringTable.h"
+#include "support/FakeApp.h"
+#include "support/PlayKit.h"
+#include "support/ScreenCheck.h"
+
+namespace {
+
+using engine::Ref;
+
+constexpr float kFrame = 1.0f / 30.0f;
+// Enough faults to see what went wrong at a moment without a page of them for every frame after it.
+constexpr size_t kFaultsShown = 12;
+
+// The game's services with the shipped texts, so that the HUD shows what a player reads.
+class ShippedTexts : public test::RecordingGame {
+public:
+    std::string getString(const std::string& name) override { return strings->getString(name); }
+
+    Ref<game::StringTable> strings = new game::StringTable;
+};
+
+class ShippedMoments : public ::testing::Test, public game::LevelEndHost {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(paths.tree / "res/levels/meadow01.xml"))
+            << "the data tree is built with the tests";
+        app.setBaseDirectory(paths.tree.string() + "/");
+        app.setUseDiskFiles(true);
+        engine::ScreenLayoutLoader::install();
+        game.strings->load("res/menuAssets/menuStrings.xml");
+        base->load("res/Themes/baseTheme.xml");
+        menu->load("res/Themes/menuTheme.xml");
+        menu->setParent(base.get());
+        world->load("res/Themes/meadowTheme.xml");
+        world->setParent(base.get());
+        ASSERT_TRUE(monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup()));
+        ASSERT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
+        screen->setVisible(true);
+        play = new game::PlayController(screen.get());
+        play->setTheme(world.get());
+        play->setMonsterManifest(monsters.get());
+        play->createHud("res/screenLayouts/normalGameHUD.xml");
+        play->buildStartScreens();
+        ASSERT_TRUE(play->loadLevel("res/levels/meadow01.xml"));
+        ASSERT_NE(play->getHud(), nullptr);
+        const game::Maze* maze = play->getMaze();
+        ASSERT_NE(maze, nullptr);
+        const engine::Point offset = maze->getGridOffset();
+        const float cell = static_cast<float>(maze->getCellSize());
+        mazeArea = engine::RectF(static_cast<float>(offset.x), static_cast<float>(offset.y),
+            static_cast<float>(offset.x) + cell * static_cast<float>(maze->getWidth()),
+            static_cast<float>(offset.y) + cell * static_cast<float>(maze->getHeight()));
+        root->addChild(screen.get());
+    }
+
+    void TearDown() override
+    {
+        // No sound plays here; a missing picture or layout element would leave a moment unchecked.
+        for (const std::string& line : app.takeLog())
+            if (line.find("Splat") != std::string::npos || line.find("ScreenLayoutLoader") != std::string::npos)
+                ADD_FAILURE() << "logged: " << line;
+        if (play)
+            play->clearObjects();
+        engine::ScreenLayoutLoader::install();
+    }
+
+    game::Theme* getMenuTheme() override { return menu.get(); }
+    int32_t getMode() override { return 0; }
+    int32_t heroScoreTarget() override { return 2000; }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    void onCommand(const std::string&) override { }
+
+    engine::Vec2 cellCentre(int32_t x, int32_t y) const
+    {
+        const game::Maze* maze = play->getMaze();
+        const float cell = static_cast<float>(maze->getCellSize());
+        return { mazeArea.left + cell * (static_cast<float>(x) + 0.5f), mazeArea.top + cell * (static_cast<float>(y) + 0.5f) };
+    }
+
+    // One frame as the game runs it, and the check of what it shows; the faults that name a part given as
+    // free to leave the maze are not counted.
+    void frame(const std::string& where, bool controller = true, const std::vector<std::string>& mayLeave = {})
+    {
+        engine::FrameEvent event;
+        event.elapsed = kFrame;
+        if (controller)
+            play->update(event);
+        root->update(event);
+        for (const std::string& fault : test::momentFaults(*root, *play->getHud(), mazeArea)) {
+            const bool leaving = fault.find(" is not inside ") != std::string::npos
+                && std::any_of(mayLeave.begin(), mayLeave.end(),
+                    [&](const std::string& part) { return fault.rfind(part, 0) == 0; });
+            if (leaving)
+                continue;
+            if (++faults <= kFaultsShown)
+                ADD_FAILURE() << where << " at " << time << " s: " << fault;
+        }
+        time += kFrame;
+    }
+
+    // The level from its start board through the countdown to play, every frame checked.
+    void startPlaying()
+    {
+        play->startLevel();
+        bool counted = false;
+        for (int32_t i = 0; i < 30 * 30; ++i) {
+            frame("the level start");
+            const game::PlayState* state = play->flow().current();
+            const std::string name = state ? state->getName() : "";
+            counted = counted || name == "CountdownState";
+            if (counted && name == "PlayingState")
+                break;
+        }
+        EXPECT_TRUE(counted) << "the countdown ran";
+        ASSERT_NE(play->flow().current(), nullptr);
+        EXPECT_STREQ(play->flow().current()->getName(), "PlayingState");
+    }
+
+    // Every follower of a run of three is freed at once with its score splat, the middle one with the combo.
+    void deliverThree(int32_t x, int32_t y, const std::string& where)
+    {
+        for (int32_t i = 0; i < 3; ++i)
+            play->showScoreSplat(300, cellCentre(x + i, y), 1);
+        play->showComboSplat(3, cellCentre(x + 1, y), 1);
+        time = 0.0f;
+        for (int32_t i = 0; i < 45; ++i)
+            frame(where, false);
+    }
+
+    const test::DataPaths paths;
+    test::FakeApp app;
+    ShippedTexts game;
+    Ref<game::Theme> base = new game::Theme;
+    Ref<game::Theme> menu = new game::Theme;
+    Ref<game::GameTheme> world = new game::GameTheme;
+    Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
+    Ref<engine::Container> root = new engine::Container;
+    Ref<game::GameScreen> screen = new game::GameScreen;
+    Ref<game::PlayController> play;
+    engine::RectF mazeArea { 0.0f, 0.0f, 0.0f, 0.0f };
+    float time = 0.0f;
+    size_t faults = 0;
+};
+
+TEST_F(ShippedMoments, TheLevelStartShowsEveryTextClearOfTheOthersAtEveryFrame)
+{
+    startPlaying();
+    EXPECT_EQ(faults, 0u);
+}
+
+// The last runs of followers home end the level: their splats still fly, by the HUD, in a corner and in the
+// middle with a combo, while ALL CLEAR is spelt over the maze and its letters burst.
+TEST_F(ShippedMoments, TheAllClearLettersShowInsideTheMazeClearOfTheLastDeliveriesAtEveryFrame)
+{
+    startPlaying();
+    const int32_t width = play->getMaze()->getWidth();
+    const int32_t height = play->getMaze()->getHeight();
+    for (int32_t i = 0; i < 3; ++i) {
+        play->showScoreSplat(300, cellCentre(width - 3 + i, 0), 1);
+        play->showScoreSplat(200, cellCentre(i, height - 1), 1);
+    }
+    play->showComboSplat(3, cellCentre(width - 2, 0), 1);
+    for (int32_t i = 0; i < 3; ++i)
+        play->showScoreSplat(100, cellCentre(width / 2 - 1 + i, height / 2), 1);
+    play->showComboSplat(3, cellCentre(width / 2, height / 2), 1);
+    play->flow().setState(new game::LevelClearState(*play));
+    time = 0.0f;
+    bool spelt = false;
+    for (int32_t i = 0; i < 30 * 6; ++i) {
+        frame("ALL CLEAR over the last deliveries");
+        for (const test::DrawnPart& part : test::drawnParts(*root))
+            spelt = spelt || (part.isText && part.banner && part.what == "A");
+    }
+    EXPECT_TRUE(spelt) << "the letters were seen";
+    EXPECT_EQ(faults, 0u);
+}
+
+// An extra life shows its notice where the hero stands, clear of the HUD and of the score points flying off
+// from the same spot. It rises 60 px from there: over a cell of the maze's edge it passes beyond the maze,
+// and from the top row out of the window, but it still overlaps nothing.
+TEST_F(ShippedMoments, TheOneUpNoticeShowsWhereTheHeroStandsClearOfTheSplatsAtEveryFrame)
+{
+    startPlaying();
+    ASSERT_NE(play->getHero(), nullptr);
+    const int32_t width = play->getMaze()->getWidth();
+    const int32_t height = play->getMaze()->getHeight();
+    const struct {
+        const char* where;
+        int32_t x, y;
+        bool splat;
+        bool edge;
+    } cases[] = {
+        { "a 1-Up in the middle", width / 2, height / 2, false, false },
+        { "a 1-Up on the top row", width / 2, 0, false, true },
+        { "a 1-Up in the bottom left corner", 0, height - 1, false, true },
+        { "a 1-Up over the splat of the follower behind the hero", width / 2, height / 2, true, false },
+    };
+    const std::vector<std::string> notice = { "text \"1-Up!\"", "picture oneUpSplatBg" };
+    for (const auto& c : cases) {
+        play->getHero()->setPosition(cellCentre(c.x, c.y));
+        if (c.splat)
+            play->showScoreSplat(300, cellCentre(c.x, c.y + 1), 1);
+        play->grantExtraLife();
+        time = 0.0f;
+        bool shown = false;
+        for (int32_t i = 0; i < 60; ++i) {
+            frame(c.where, false, c.edge ? notice : std::vector<std::string> {});
+            for (const test::DrawnPart& part : test::drawnParts(*root))
+                shown = shown || (part.isText && part.banner && part.what == "1-Up!");
+        }
+        EXPECT_TRUE(shown) << c.where << ": the notice was seen";
+    }
+    EXPECT_EQ(faults, 0u);
+}
+
+TEST_F(ShippedMoments, ThreeFollowersHomeAtOnceShowReadableSplatsInsideTheMaze)
+{
+    const int32_t width = play->getMaze()->getWidth();
+    const int32_t height = play->getMaze()->getHeight();
+    deliverThree(width / 2 - 1, height / 2, "three followers home in the middle");
+    deliverThree(width - 3, 0, "three followers home on the top row by the HUD");
+    deliverThree(0, height - 1, "three followers home in the bottom left corner");
+    EXPECT_EQ(faults, 0u);
+}
+
+TEST_F(ShippedMoments, TheLevelEndPanelLeavesTheHudInSightAndItsTagsClearOfTheButton)
+{
+    Ref<game::LevelEndNormalScreen> end = new game::LevelEndNormalScreen(*this);
+    end->init("res/screenLayouts/levelEndNormal.xml");
+    end->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
+    root->addChild(end.get());
+    play->getPlayerState()->addScore(123456, true);
+    play->getPlayerState()->setMedal(4);
+    end->setVisible(true);
+    end->start(play.get(), 200);
+    end->show();
+    for (int32_t i = 0; i < 30 * 8; ++i)
+        frame("the level end", false);
+    // The HUD's score and portrait stay in sight beside the panel, and the tags keep clear of the button.
+    constexpr float kClearance = 6.0f;
+    std::vector<engine::RectF> tags, button;
+    for (const test::DrawnPart& part : test::drawnParts(*end)) {
+        EXPECT_LE(part.rect.right, mazeArea.right + 1.0f) << part.what;
+        if (part.what == "NEW BEST!" || part.what == "PERFECT!")
+            tags.push_back(part.rect);
+        if (part.what == "CONTINUE")
+            button.push_back(part.rect);
+    }
+    ASSERT_EQ(tags.size(), 2u) << "a first platinum shows both tags";
+    ASSERT_EQ(button.size(), 1u);
+    for (const engine::RectF& tag : tags) {
+        const bool apart = tag.right + kClearance <= button[0].left || button[0].right + kClearance <= tag.left
+            || tag.bottom + kClearance <= button[0].top || button[0].bottom + kClearance <= tag.top;
+        EXPECT_TRUE(apart) << "a medal tag within " << kClearance << " px of CONTINUE";
+    }
+    root->removeChild(end.get());
+    EXPECT_EQ(faults, 0u);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// Two owners of one profile store, as a second copy of the game would be: a save from the copy that knows
+// less never takes the highest level or a medal back, while the actions that clear progress still do.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ProfileStore.h"
+#include "game/app/profile/SaveGame.h"
+#include "game/app/profile/UserManager.h"
+
+using namespace game;
+
+namespace {
+
+class StaleSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(playing.open(test::kCompany, test::kProduct));
+        engine::Ref<UserProfile> ann = new UserProfile("Ann");
+        ASSERT_TRUE(playing.addUser(ann.get()));
+        ASSERT_TRUE(late.open(test::kCompany, test::kProduct));
+        ASSERT_TRUE(current->attach(&playing));
+        ASSERT_TRUE(stale->attach(&late));
+    }
+
+    std::string stored(const std::string& name) { return store.userKey(app, "Ann")->getString(name, "(none)"); }
+
+    test::FakeApp app;
+    test::ProfileStore store;
+    UserManager playing;
+    UserManager late;
+    engine::Ref<SaveGame> current = new SaveGame;
+    engine::Ref<SaveGame> stale = new SaveGame;
+};
+
+TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
+{
+    current->raiseMaxLevel(0, 40);
+    for (int32_t level = 0; level < 40; ++level)
+        current->setLevelMedal(0, level, 4);
+    current->raiseMaxLevel(1, 12);
+    current->setLevelMedal(1, 2, 3);
+    ASSERT_TRUE(current->save());
+
+    stale->raiseMaxLevel(0, 3);
+    stale->setLevelMedal(0, 0, 1);
+    stale->setLevelMedal(0, 45, 2);
+    stale->setLastLevel(0, 3);
+    stale->setLastScore(0, 500);
+    ASSERT_TRUE(stale->save());
+
+    EXPECT_EQ(stored("mode0MaxLevel"), "40");
+    EXPECT_EQ(stored("mode1MaxLevel"), "12");
+    std::vector<uint8_t> medals(46, 0);
+    std::fill(medals.begin(), medals.begin() + 40, 4);
+    medals[45] = 2;
+    EXPECT_EQ(unpackMedals(stored("mode0Medals")), medals) << "a medal only the late copy earned is kept too";
+    // The late copy plays on with what the store held.
+    EXPECT_EQ(stale->getMaxLevel(0), 40);
+    EXPECT_EQ(stale->countMedals(0, 4), 40);
+    EXPECT_EQ(stale->getMaxLevel(1), 12);
+    EXPECT_EQ(stale->getLevelMedal(1, 2), 3);
+    // The continue point is the last save's, as it always was.
+    EXPECT_EQ(stored("mode0LastLevel"), "3");
+}
+
+// A copy whose run did not move its continue point since it read it (it saved a medal, or its settings)
+// takes the newer point another copy stored; the copy that played last keeps its own.
+TEST_F(StaleSave, TheNewerContinuePointWinsOverOneThisCopyDidNotMove)
+{
+    current->setLastLevel(0, 40);
+    current->setLastScore(0, 90000);
+    current->raiseMaxLevel(0, 40);
+    ASSERT_TRUE(current->save());
+
+    stale->setLevelMedal(1, 0, 2);
+    ASSERT_TRUE(stale->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "40");
+    EXPECT_EQ(stored("mode0LastScore"), "90000");
+    EXPECT_EQ(stale->getLastLevel(0), 40) << "the late copy continues from the newer point";
+
+    current->setLevelMedal(0, 0, 1);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "40");
+
+    stale->setLastLevel(0, 41);
+    stale->setLastScore(0, 95000);
+    ASSERT_TRUE(stale->save());
+    current->setLevelMedal(0, 1, 1);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "41") << "the copy that played last";
+    EXPECT_EQ(current->getLastScore(0), 95000);
+}
+
+TEST_F(StaleSave, StartingOverStillClearsTheContinuePoint)
+{
+    current->setLastLevel(0, 40);
+    current->setLastScore(0, 90000);
+    current->raiseMaxLevel(0, 40);
+    ASSERT_TRUE(current->save());
+    stale->clearLastGame(0);
+    EXPECT_EQ(stored("mode0LastLevel"), "-1");
+    EXPECT_EQ(stored("mode0LastScore"), "-1");
+    EXPECT_EQ(stored("mode0MaxLevel"), "40");
+}
+
+TEST_F(StaleSave, ADeletedProfileTakesItsProgressWithIt)
+{
+    current->raiseMaxLevel(0, 40);
+    current->setLevelMedal(0, 0, 4);
+    ASSERT_TRUE(current->save());
+    ASSERT_TRUE(playing.removeUser(0));
+    engine::Ref<UserProfile> again = new UserProfile("Ann");
+    ASSERT_TRUE(playing.addUser(again.get()));
+    EXPECT_EQ(current->getMaxLevel(0), 0);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0MaxLevel"), "0");
+    EXPECT_EQ(stored("mode0Medals"), "");
+}
+
+TEST_F(StaleSave, AStoredLevelNoRunCanReachIsClampedAsALoadClampsIt)
+{
+    ASSERT_TRUE(store.userKey(app, "Ann")->setString("mode0MaxLevel", "1000000"));
+    ASSERT_TRUE(stale->save());
+    EXPECT_EQ(stored("mode0MaxLevel"), std::to_string(ModeProgress::kMaxLevel));
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ScoreTestSupport.h"
+#include "engine/ui/ScreenLayoutLoader.h"
+#include "engine/ui/Table.h"
+#include "engine/ui/TextButton.h"
+#include "engine/ui/TextItem.h"
+#include "game/app/scores/HighScoreScreen.h"
+#include "game/world/GameServices.h"
+#include "support/LoopbackHttpServer.h"
+
+using game::HighScoreEntry;
+using game::HighScoreList;
+using game::HighScoreScreen;
+using game::ListState;
+
+namespace {
+
+constexpr const char* kLayout = R"(<?xml version="1.0"?>
+<screenLayout>
+  <text name="highScoreTitle" font="res/fonts/title.xml" string="" x="320" y="20"/>
+  <text name="onlineScoreCaption" font="res/fonts/caption.xml" string="online" x="320" y="50"/>
+  <textButton name="highScoreNormalButton" string="A" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreNormal"/>
+  <textButton name="highScoreRetroButton" string="R" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreRetro"/>
+  <textButton name="highScoreLocalButton" string="L" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreLocal"/>
+  <textButton name="highScoreGlobalButton" string="G" font="res/fonts/rows.xml" overFont="res/fonts/rows.xml" action="highScoreGlobal"/>
+  <table name="scoreTable" font="res/fonts/rows.xml" x="40" y="80" rows="10">
+    <column name="rank" width="50"/>
+    <column name="player" width="300"/>
+    <column name="points" width="120" xAlign="right"/>
+    <column name="level" width="60" xAlign="right"/>
+  </table>
+</screenLayout>
+)";
+
+class Strings : public game::GameServices {
+public:
+    std::string getHeroName() override { return "Derad"; }
+    int32_t getLevelNumber() override { return 1; }
+    std::string getString(const std::string& name) override { return "[" + name + "]"; }
+    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Theme* getBaseTheme() override { return nullptr; }
+    bool isInGamePlay() override { return false; }
+};
+
+class ScoreScreen : public test::ScoreStoreTest {
+protected:
+    void SetUp() override
+    {
+        test::ScoreStoreTest::SetUp();
+        std::ofstream(folder.file("highScoreScreen.xml")) << kLayout;
+        app.setBaseDirectory(folder.path() + "/");
+        app.setUseDiskFiles(true);
+        engine::ScreenLayoutLoader::install();
+        game::GameServices::setInstance(&strings);
+        ASSERT_TRUE(openStore());
+    }
+    void TearDown() override
+    {
+        game::GameServices::setInstance(nullptr);
+        test::ScoreStoreTest::TearDown();
+    }
+
+    engine::Ref<HighScoreScreen> makeScreen()
+    {
+        engine::Ref<HighScoreScreen> screen(new HighScoreScreen);
+        EXPECT_TRUE(screen->init("highScoreScreen.xml"));
+        screen->setUserNameSource([this] { return user; });
+        return screen;
+    }
+
+    // A cell as the screen's table reads it.
+    static std::string cell(HighScoreScreen& screen, int32_t row, const char* column)
+    {
+        engine::Ref<game::HighScoreTableModel> model(new game::HighScoreTableModel(screen.getList()));
+        engine::TableColumn c;
+        c.name = column;
+        return model->getCellText(row, c);
+    }
+
+    Strings strings;
+    std::optional<std::string> user = std::string("Ann");
+};
+
+TEST_F(ScoreScreen, FirstStartShowsTwentyDefaultRowsAndStoresOnlyTheNormalTable)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    screen->show(0, false);
+    HighScoreList* normal = screen->getLocalList(0);
+    ASSERT_EQ(normal->getCount(), 20);
+    EXPECT_EQ(normal->getState(), ListState::Ready);
+    EXPECT_EQ(cell(*screen, 0, "player"), "DOCTOR OTTUM");
+    EXPECT_EQ(cell(*screen, 0, "points"), "10,000");
+    EXPECT_EQ(cell(*screen, 19, "points"), "500");
+    EXPECT_EQ(cell(*screen, 19, "rank"), "20. ");
+    EXPECT_EQ(cell(*screen, 0, "level"), "(5)");
+    EXPECT_EQ(cell(*screen, 20, "player"), "O_o");
+    EXPECT_EQ(normal->getHighlight(), 0) << "the last default inserted, 10000 points, ranks first";
+    EXPECT_EQ(screen->getLocalList(1)->getHighlight(), 0);
+    EXPECT_EQ(tableKey("storyModeScores")->getInt("count", -1), 20);
+
+    EXPECT_EQ(screen->getLocalList(1)->getCount(), 20);
+    EXPECT_EQ(dynamic_cast<HighScoreEntry*>(screen->getLocalList(1)->getEntry(0))->getName(), "DERAD OTTUM");
+    EXPECT_EQ(tableKey("retroModeScores")->getInt("count", -1), -1);
+    auto* title = dynamic_cast<engine::TextItem*>(screen->getComponent("highScoreTitle"));
+    EXPECT_EQ(title->getText(), "[highScoreTitleNormal]");
+    EXPECT_FALSE(screen->getComponent("onlineScoreCaption")->isVisible());
+}
+
+TEST_F(ScoreScreen, AScoreOf750EntersAtRank20HighlightedAndStored)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    EXPECT_TRUE(screen->addLocalScore(0, 750, 3));
+    HighScoreList* normal = screen->getLocalList(0);
+    ASSERT_EQ(normal->getCount(), 21);
+    EXPECT_EQ(normal->getHighlight(), 19);
+    auto* entered = dynamic_cast<HighScoreEntry*>(normal->getEntry(19));
+    EXPECT_EQ(entered->getName(), "Ann");
+    EXPECT_EQ(entered->getRank(), 20);
+    EXPECT_EQ(normal->getEntry(20)->getSortValue(), 500);
+    EXPECT_EQ(normal->getEntry(20)->getRank(), 21);
+    EXPECT_EQ(tableKey("storyModeScores")->getInt("count", -1), 21);
+    EXPECT_EQ(tableKey("storyModeScores")->getString("019player", ""), "Ann");
+
+    // A new screen reads the stored table back; a reload clears the highlight.
+    engine::Ref<HighScoreScreen> again = makeScreen();
+    EXPECT_EQ(again->getLocalList(0)->getCount(), 21);
+    EXPECT_EQ(again->getLocalList(0)->getHighlight(), -1);
+}
+
+struct ScoreCase {
+    const char* name;
+    int32_t mode;
+    int32_t points;
+    bool entered;
+};
+
+class LocalScores : public ScoreScreen, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(LocalScores, OnlyAPositiveScoreOfAKnownModeEnters)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    EXPECT_EQ(screen->addLocalScore(GetParam().mode, GetParam().points, 1), GetParam().entered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocalScores,
+                         ::testing::Values(ScoreCase{"zero", 0, 0, false}, ScoreCase{"negative", 1, -5, false},
+                                           ScoreCase{"belowTheDefaultsWhileRoomIsLeft", 0, 400, true},
+                                           ScoreCase{"retro", 1, 600, true}, ScoreCase{"unknownMode", 2, 9000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScoreScreen, WithoutAnActiveUserTheScoreEntersNameless)
+{
+    user.reset();
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    ASSERT_TRUE(screen->addLocalScore(1, 20000, 7));
+    EXPECT_EQ(dynamic_cast<HighScoreEntry*>(screen->getLocalList(1)->getEntry(0))->getName(), "");
+    screen->submitOnlineScore(1, 20000, 7);
+    EXPECT_EQ(screen->getOnlineList(1)->getState(), ListState::Created);
+}
+
+TEST_F(ScoreScreen, ResetRefillsTheDefaultsAndEmptiesTheStoredRetroTable)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    ASSERT_TRUE(screen->addLocalScore(0, 99999, 9));
+    ASSERT_TRUE(screen->addLocalScore(1, 99999, 9));
+    screen->reset();
+    EXPECT_EQ(screen->getLocalList(0)->getCount(), 20);
+    EXPECT_EQ(screen->getLocalList(0)->getEntry(0)->getSortValue(), 10000);
+    EXPECT_EQ(screen->getLocalList(1)->getCount(), 20);
+    EXPECT_EQ(tableKey("storyModeScores")->getInt("count", -1), 20);
+    EXPECT_EQ(tableKey("retroModeScores")->getInt("count", -1), 0);
+}
+
+TEST_F(ScoreScreen, ShowChoosesTheTableAndTitle)
+{
+    game::HighScoreStore::instance()->close();
+    settingsKey()->setString("ScoreServiceURL", "not a web address");
+    ASSERT_TRUE(openStore());
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    auto* title = dynamic_cast<engine::TextItem*>(screen->getComponent("highScoreTitle"));
+    const struct {
+        int32_t mode;
+        bool global;
+        HighScoreList* list;
+        const char* title;
+    } cases[] = {
+        {1, true, screen->getOnlineList(1), "[highScoreTitleRetroGlobal]"},
+        {1, false, screen->getLocalList(1), "[highScoreTitleRetro]"},
+        {0, true, screen->getOnlineList(0), "[highScoreTitleNormalGlobal]"},
+        {7, false, screen->getLocalList(0), "[highScoreTitleNormal]"},
+    };
+    for (const auto& c : cases) {
+        screen->show(c.mode, c.global);
+        EXPECT_EQ(screen->getList(), c.list) << c.title;
+        EXPECT_EQ(title->getText(), c.title);
+        EXPECT_EQ(screen->getComponent("onlineScoreCaption")->isVisible(), c.global) << c.title;
+    }
+    // Without a usable service address an online table shows ERROR at once.
+    EXPECT_EQ(screen->getOnlineList(0)->getState(), ListState::Error);
+    EXPECT_EQ(game::HighScoreTableModel::statusText(screen->getOnlineList(0)->getState()), "ERROR");
+}
+
+// Which table is shown is said by the title and the caption: the tabs stay as the layout draws them.
+TEST_F(ScoreScreen, ShowingATableLeavesTheTabsAsTheLayoutMadeThem)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    for (const auto& [mode, global] : { std::pair { 1, true }, { 0, false }, { 1, false }, { 0, true } }) {
+        screen->show(mode, global);
+        for (const char* name :
+            { "highScoreNormalButton", "highScoreRetroButton", "highScoreLocalButton", "highScoreGlobalButton" }) {
+            SCOPED_TRACE(std::to_string(mode) + (global ? " online " : " local ") + name);
+            auto* tab = dynamic_cast<engine::TextButton*>(screen->getComponent(name));
+            ASSERT_NE(tab, nullptr);
+            EXPECT_EQ(tab->getLabel()->getStyle() & engine::TextItem::Underline, 0);
+            EXPECT_EQ(tab->getAlpha(), 1.0f);
+        }
+    }
+}
+
+// A table whose download failed after some rows keeps them with the state Error; showing it again asks the
+// service again, as for an empty table, and the full reply replaces the rows.
+TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayIsFetchedAgainWhenShown)
+{
+    std::string rows = "<highscores>";
+    for (int32_t i = 0; i < 5; ++i)
+        rows += "<entry><name>p</name><score>" + std::to_string(900 - i) + "</score></entry>";
+    rows += "</highscores>";
+    int32_t requests = 0;
+    test::LoopbackHttpServer server([&](const std::string&) {
+        ++requests;
+        if (requests == 1)
+            return test::LoopbackHttpServer::Reply { "HTTP/1.1 200 OK\r\nContent-Length: 9999\r\nConnection: "
+                                                     "close\r\n\r\n"
+                    + rows.substr(0, 120),
+                false, 0 };
+        return test::LoopbackHttpServer::Reply { test::LoopbackHttpServer::reply(200, rows), false, 0 };
+    });
+    game::HighScoreStore::instance()->close();
+    settingsKey()->setString("ScoreServiceURL", server.url("/"));
+    ASSERT_TRUE(openStore());
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    HighScoreList* online = screen->getOnlineList(0);
+    screen->show(0, true);
+    ASSERT_EQ(settled(*online), ListState::Error);
+    ASSERT_GE(online->getCount(), 1);
+    ASSERT_LT(online->getCount(), 5);
+    screen->show(0, true);
+    EXPECT_EQ(settled(*online), ListState::Ready);
+    EXPECT_EQ(online->getCount(), 5);
+    EXPECT_EQ(requests, 2);
+    // A table that was read whole is not asked for again.
+    screen->show(0, true);
+    EXPECT_EQ(settled(*online), ListState::Ready);
+    EXPECT_EQ(requests, 2);
+    server.stop();
+}
+
+struct ScrollCase {
+    const char* name;
+    int32_t rows;
+    std::vector<int32_t> firstRows;
+};
+
+class Scrolling : public ScoreScreen, public ::testing::WithParamInterface<ScrollCase> {};
+
+// A held scroll button at a fixed 0.05 s a frame: a step at the press, at 0.4 s, then every 0.1 s.
+TEST_P(Scrolling, HeldDownScrollsAndStopsAtTheLastPage)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    HighScoreList* list = screen->getLocalList(0);
+    list->clear();
+    for (int32_t i = 0; i < GetParam().rows; ++i)
+        list->addEntry(new HighScoreEntry("n", 1000 - i, 1));
+    list->setHighlightByRank(0);
+    screen->show(0, false);
+    engine::FrameEvent frame;
+    frame.elapsed = 0.05f;
+    screen->update(frame);
+    screen->onButtonPress("scoreScrollDown");
+    std::vector<int32_t> seen{screen->getTable()->getFirstVisibleRow()};
+    for (int32_t i = 0; i < 40; ++i) {
+        screen->update(frame);
+        if (screen->getTable()->getFirstVisibleRow() != seen.back())
+            seen.push_back(screen->getTable()->getFirstVisibleRow());
+    }
+    EXPECT_EQ(seen, GetParam().firstRows);
+    screen->onButtonRelease("scoreScrollDown");
+    EXPECT_EQ(screen->getScrollDirection(), 0);
+    screen->onButtonPress("scoreScrollUp");
+    EXPECT_EQ(screen->getTable()->getFirstVisibleRow(), std::max(0, seen.back() - 1));
+}
+
+std::vector<int32_t> range(int32_t first, int32_t last)
+{
+    std::vector<int32_t> out;
+    for (int32_t i = first; i <= last; ++i)
+        out.push_back(i);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Scrolling,
+                         ::testing::Values(ScrollCase{"twentyFiveRowsStopAt15", 25, range(1, 15)},
+                                           ScrollCase{"fewerRowsThanShownStay", 6, {0}},
+                                           ScrollCase{"onePageExactlyStays", 10, {0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScoreScreen, HeldDownStepsComeAtThePressAfter04sAndThenEachFrameOfMoreThan01s)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    for (int32_t i = 0; i < 5; ++i)
+        screen->getLocalList(0)->addEntry(new HighScoreEntry("n", 50 * 1000 + i, 1));
+    screen->getLocalList(0)->setHighlightByRank(0);
+    screen->show(0, false);
+    engine::FrameEvent frame;
+    frame.elapsed = 0.15f;
+    screen->update(frame);
+    screen->onButtonPress("scoreScrollDown");
+    std::vector<int32_t> firstRows{screen->getTable()->getFirstVisibleRow()};
+    for (int32_t i = 0; i < 6; ++i) {
+        screen->update(frame);
+        firstRows.push_back(screen->getTable()->getFirstVisibleRow());
+    }
+    EXPECT_EQ(firstRows, (std::vector<int32_t>{1, 1, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(ScoreScreen, NoScrollingWhileTheListLoads)
+{
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    HighScoreList* list = screen->getLocalList(0);
+    for (int32_t i = 0; i < 5; ++i)
+        list->addEntry(new HighScoreEntry("n", 100 + i, 1));
+    list->setHighlightByRank(0);
+    screen->show(0, false);
+    list->setState(ListState::Loading);
+    screen->onButtonPress("scoreScrollDown");
+    EXPECT_EQ(screen->getTable()->getFirstVisibleRow(), 0);
+    EXPECT_EQ(screen->getTable()->getRowCount(), 0);
+    list->setState(ListState::Ready);
+    screen->onButtonPress("scoreScrollDown");
+    EXPECT_EQ(screen->getTable()->getFirstVisibleRow(), 1);
+}
+
+} // namespace
