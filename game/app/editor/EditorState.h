@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/RunHost.h"
+#include "game/app/editor/EditorHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 
@@ -20,7 +22,7 @@ class EditorScreen;
 
 class EditorState : public GameState {
 public:
-    explicit EditorState(Game* game);
+    EditorState(FlowServices* services, EditorHost& editor, RunHost& run);
     ~EditorState() override;
 
     void enter() override;
@@ -47,21 +49,21 @@ private:
     LevelEditor* editor() const;
     EditorScreen* screen() const;
 
+    EditorHost& m_editor;
+    RunHost& m_run;
     engine::TransitionScreen* m_popup = nullptr;
 };
 
 class EditorTestState : public GameState {
 public:
     static constexpr const char* kHud = "res/screenLayouts/normalGameHUD.xml";
-    static constexpr const char* kNormalManifest = "res/levels/levelManifestNormal.xml";
-    static constexpr const char* kRetroManifest = "res/levels/levelManifestRetro.xml";
     static constexpr const char* kLoadErrorText = "Unable to load last editor level";
     static constexpr const char* kLoadErrorCaption = "Load Error";
     // The tried level's number and place in the manifest: past every entry, so its run ends after it.
     static constexpr int32_t kTestLevel = 9999;
 
     // Mode 0 normal, 1 retro.
-    EditorTestState(Game* game, int32_t mode);
+    EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, int32_t mode);
     ~EditorTestState() override;
 
     void enter() override;
@@ -70,6 +72,8 @@ public:
     int32_t getMode() const { return m_mode; }
 
 private:
+    EditorHost& m_editor;
+    RunHost& m_run;
     int32_t m_mode;
     bool m_handedOver = false;
 };

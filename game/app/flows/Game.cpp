@@ -16,8 +16,10 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/between/BetweenStates.h"
 #include "game/app/flows/LoadingState.h"
 #include "game/app/flows/MainMenuState.h"
+#include "game/app/flows/PopupState.h"
 #include "game/app/flows/RunStates.h"
 #include "game/app/profile/SaveGameScreens.h"
 #include "game/app/profile/UserManager.h"
@@ -142,7 +144,7 @@ void Game::init(engine::App* app)
 
     app->setUseDiskFiles(false);
     app->addArchive(kArchive);
-    switchState(new LoadingState(this, loadingSteps()));
+    switchState(new LoadingState(this, *this, loadingSteps()));
 }
 
 void Game::loadSplash(engine::App* app)
@@ -373,7 +375,24 @@ void Game::enterMainMenu()
 {
     queueMenuMusic();
     m_speedFactor = 1.0f;
-    switchState(new MainMenuState(this));
+    switchState(makeMainMenu());
+}
+
+GameState* Game::makeMainMenu()
+{
+    return new MainMenuState(this, *this, *this, *this, *this);
+}
+
+void Game::openPopup(engine::TransitionScreen* screen, GameState* returnState)
+{
+    switchState(new PopupState(this, *this, *this, *this, screen, returnState));
+}
+
+OptionsMenuScreen* Game::prepareOptionsMenu()
+{
+    if (m_optionsMenu)
+        m_optionsMenu->init(this, m_settings.get());
+    return m_optionsMenu.get();
 }
 
 void Game::queueMenuMusic()
@@ -451,6 +470,18 @@ PlayController* Game::makeController(int32_t mode)
     return new PlayController(m_gameScreen.get());
 }
 
+PlayController* Game::startController(int32_t mode)
+{
+    MonsterManifest* monsters = reloadMonsterManifest();
+    retirePlayController();
+    m_playController = makeController(mode);
+    m_levelManifest.load(mode == 1 ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml");
+    m_mode = mode;
+    m_playController->setCreatureTheme(m_creatureTheme.get());
+    m_playController->setMonsterManifest(monsters);
+    return m_playController.get();
+}
+
 void Game::retirePlayController()
 {
     if (!m_playController)
@@ -477,7 +508,7 @@ void Game::advanceLevelSequence()
 {
     ++m_sequenceIndex;
     if (m_sequenceIndex < m_levelManifest.getEntryCount()) {
-        switchState(new LevelLoadState(this));
+        switchState(new LevelLoadState(this, *this));
         return;
     }
     // The end of the run: its score goes into the local table of the mode, whatever kind of entry came last.
@@ -499,7 +530,42 @@ void Game::restartPreviousLevel()
         m_levelNumber = 0;
         m_sequenceIndex = 0;
     }
-    switchState(new LevelLoadState(this));
+    switchState(new LevelLoadState(this, *this));
+}
+
+void Game::enterGamePlay()
+{
+    switchState(new GamePlayState(this, *this, *this));
+}
+
+void Game::enterLevelEnd()
+{
+    switchState(new LevelEndState(this, m_links));
+}
+
+void Game::enterStory()
+{
+    switchState(new StorySceneState(this, m_links));
+}
+
+bool Game::submitLocalScore(int32_t mode)
+{
+    PlayController* controller = getPlayController();
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
+    return player && m_highScoreScreen && m_highScoreScreen->addLocalScore(mode, player->getScore(), m_levelNumber);
+}
+
+void Game::submitOnlineScore(int32_t mode)
+{
+    PlayController* controller = getPlayController();
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
+    if (player && m_highScoreScreen)
+        m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
+}
+
+void Game::loadNextLevel()
+{
+    advanceLevelSequence();
 }
 
 } // namespace game

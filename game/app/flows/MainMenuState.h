@@ -6,15 +6,20 @@
 #include <cstdint>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/RunHost.h"
+#include "game/app/flows/MenuHost.h"
 #include "game/app/profile/UserManager.h"
+#include "game/app/scores/HighScoreHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 
 namespace game {
 
+class EditorHost;
+
 class MainMenuState : public GameState {
 public:
-    explicit MainMenuState(Game* game);
+    MainMenuState(FlowServices* services, MenuHost& menu, RunHost& run, EditorHost& editor, HighScoreHost& scores);
 
     void enter() override;
     // Without an active user, opens the user select as soon as the screen manager is idle.
@@ -44,6 +49,10 @@ private:
     void showScoreMode(int32_t mode);
     void showScoreTable(bool global);
 
+    MenuHost& m_menu;
+    RunHost& m_run;
+    EditorHost& m_editor;
+    HighScoreHost& m_scores;
     int32_t m_chosenMode = 0;
     UserProfile* m_activeUser = nullptr;
 };

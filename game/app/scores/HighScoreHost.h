@@ -1,7 +1,7 @@
 #pragma once
-// What the menu and the flow states between runs ask of the Game about the high scores: the score screen
+// What the menu and the flow states between runs ask of the game about the high scores: the score screen
 // and its reset confirmation, the running game's score put into the tables, and which table the main menu
-// shows on its next entry. The Game implements it and hands it out as its high scores.
+// shows on its next entry. The Game implements it; tests fake it.
 
 #include <cstdint>
 

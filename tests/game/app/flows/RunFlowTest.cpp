@@ -285,7 +285,7 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
     reachPlay("Derad");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.score));
-        Ref<GamePlayState> play = new GamePlayState(game.get());
+        Ref<GamePlayState> play = new GamePlayState(game.get(), *game, *game);
         game->switchState(play.get());
         game->setMode(c.mode);
         game::PlayerState& player = *controller().getPlayerState();
@@ -302,7 +302,7 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
         ASSERT_TRUE(isIn<game::PopupState>());
         ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
         EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(),
-            offered == "continue" ? game->betweenLevels().getContinuePrompt() : game->getPostOnlinePrompt());
+            offered == "continue" ? game->getContinuePrompt() : game->getPostOnlinePrompt());
         game->onCommand("appContinueYes");
         ASSERT_TRUE(framesUntil([this] { return !isIn<game::PopupState>(); }));
     }
