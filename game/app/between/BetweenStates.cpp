@@ -82,7 +82,7 @@ void LevelEndState::goOn()
         m_flow.loadNextLevel();
         return;
     }
-    if (m_flow.getMode() == 1) {
+    if (m_flow.getMode() == GameMode::Retro) {
         m_flow.endRetroRun();
         return;
     }

@@ -12,6 +12,7 @@
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 #include "game/app/story/StoryState.h"
+#include "game/world/GameMode.h"
 
 namespace engine {
 class Bitmap;
@@ -39,8 +40,7 @@ public:
     virtual Theme* getMenuTheme() = 0;
     virtual Theme* getCreatureTheme() = 0;
     virtual std::string getString(const std::string& name) = 0;
-    // 0 normal, 1 retro.
-    virtual int32_t getMode() = 0;
+    virtual GameMode getMode() = 0;
     // Whether the manifest has a level after the one just played.
     virtual bool hasNextLevel() = 0;
     virtual void loadNextLevel() = 0;

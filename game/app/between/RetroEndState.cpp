@@ -1,8 +1,8 @@
 #include "game/app/between/RetroEndState.h"
 
-#include "game/app/between/RetroEndScreen.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/ui/ScreenMgr.h"
+#include "game/app/between/RetroEndScreen.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
 

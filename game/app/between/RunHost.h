@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/app/between/BetweenLevelsHost.h"
+#include "game/world/GameMode.h"
 
 namespace game {
 
@@ -21,9 +22,8 @@ class Theme;
 
 class RunHost : public BetweenLevelsHost {
 public:
-    // 0 normal, 1 retro.
-    virtual int32_t getMode() const = 0;
-    virtual void setMode(int32_t mode) = 0;
+    virtual GameMode getMode() const = 0;
+    virtual void setMode(GameMode mode) = 0;
     virtual int32_t getStartLevel() const = 0;
     virtual void setStartLevel(int32_t level) = 0;
     virtual float getSpeedFactor() const = 0;
@@ -39,7 +39,7 @@ public:
 
     // A new run's play controller of the mode, with the creature theme and the monster types read again;
     // the earlier run's controller is retired and the mode's level manifest loaded.
-    virtual PlayController* startController(int32_t mode) = 0;
+    virtual PlayController* startController(GameMode mode) = 0;
     virtual PlayController* getPlayController() const = 0;
     // The player's level result into the saved progress (nothing while a play-test runs).
     virtual void recordLevelResult(PlayerState* state) = 0;

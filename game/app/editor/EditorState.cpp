@@ -3,20 +3,20 @@
 #include <exception>
 #include <iterator>
 
+#include "engine/audio/MusicPlayer.h"
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/os/DialogService.h"
-#include "game/app/editor/EditorLevelChooser.h"
-#include "game/app/editor/EditorScreen.h"
-#include "game/app/editor/LevelEditor.h"
-#include "engine/audio/MusicPlayer.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
+#include "game/app/editor/EditorLevelChooser.h"
+#include "game/app/editor/EditorScreen.h"
+#include "game/app/editor/LevelEditor.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/play/PlayController.h"
-#include "game/world/LevelManifest.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/LevelManifest.h"
 
 namespace game {
 
@@ -147,8 +147,8 @@ ActionTable<EditorState> EditorState::actions()
              }
              s.showPopup(s.m_editor.getEditModeChooser());
          } },
-        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(0); } },
-        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(1); } },
+        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(GameMode::Normal); } },
+        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(GameMode::Retro); } },
         { "editTryCancel", [](State& s, Text) { s.closePopup(); } },
         { "editorOpenPrev", [](State& s, Text) { s.turnChooserPage(-1); } },
         { "editorOpenNext", [](State& s, Text) { s.turnChooserPage(1); } },
@@ -245,7 +245,7 @@ void EditorState::onCommand(const std::string& text)
             editorScreen->applyEditMode(text);
 }
 
-void EditorState::tryLevel(int32_t mode)
+void EditorState::tryLevel(GameMode mode)
 {
     closePopup();
     m_services->switchState(new EditorTestState(m_services, m_editor, m_run, mode));
@@ -288,7 +288,7 @@ void EditorState::inChooser(void (*act)(EditorState& state, EditorLevelChooser& 
     }
 }
 
-EditorTestState::EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, int32_t mode)
+EditorTestState::EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, GameMode mode)
     : GameState(services)
     , m_editor(editor)
     , m_run(run)

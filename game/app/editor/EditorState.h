@@ -32,8 +32,7 @@ public:
     static ActionTable<EditorState> actions();
 
 private:
-    // Mode 0 normal, 1 retro.
-    void tryLevel(int32_t mode);
+    void tryLevel(GameMode mode);
     void turnChooserPage(int32_t step);
     // A change of what a click places, new, open or save: ignored while a dialog is open, then shown.
     void choose(void (*change)(EditorState& state, LevelEditor& level));
@@ -62,19 +61,18 @@ public:
     // The tried level's number and place in the manifest: past every entry, so its run ends after it.
     static constexpr int32_t kTestLevel = 9999;
 
-    // Mode 0 normal, 1 retro.
-    EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, int32_t mode);
+    EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, GameMode mode);
     ~EditorTestState() override;
 
     void enter() override;
     void update(const engine::FrameEvent& event) override;
 
-    int32_t getMode() const { return m_mode; }
+    GameMode getMode() const { return m_mode; }
 
 private:
     EditorHost& m_editor;
     RunHost& m_run;
-    int32_t m_mode;
+    GameMode m_mode;
     bool m_handedOver = false;
 };
 

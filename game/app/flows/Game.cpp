@@ -442,12 +442,12 @@ void Game::showLevelChooser()
 {
     if (!m_saveGame || !m_levelChooser || !m_menuTheme || !m_screenMgr)
         return;
-    fillLevelChooser(*m_levelChooser, *m_saveGame, m_mode, m_settings->getAllLevelsUser(), m_levelManifest,
+    fillLevelChooser(*m_levelChooser, *m_saveGame, modeNumber(m_mode), m_settings->getAllLevelsUser(), m_levelManifest,
         *m_menuTheme);
     m_screenMgr->queueScreen(m_levelChooser.get(), 0.0f);
 }
 
-void Game::checkMapConverterEntry(int32_t mode)
+void Game::checkMapConverterEntry(GameMode mode)
 {
     if (!m_mapConverter)
         return;
@@ -455,7 +455,7 @@ void Game::checkMapConverterEntry(int32_t mode)
     if (auto* box = dynamic_cast<engine::EditBox*>(m_mapConverter->getComponent("editBox")))
         if (std::sscanf(box->getText().c_str(), "%d", &n) != 1)
             n = 0;
-    m_levelManifest.load(mode == 1 ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml");
+    m_levelManifest.load(levelManifestPath(mode));
     const int32_t index = m_levelManifest.findLevelEntry(n);
     if (auto* info = dynamic_cast<engine::TextItem*>(m_mapConverter->getComponent("mapConvertInfo")))
         info->setText(index < 0 ? std::string("bad entry") : m_levelManifest.getEntryPath(index));
@@ -463,19 +463,19 @@ void Game::checkMapConverterEntry(int32_t mode)
 
 // The run
 
-PlayController* Game::makeController(int32_t mode)
+PlayController* Game::makeController(GameMode mode)
 {
-    if (mode == 1)
+    if (mode == GameMode::Retro)
         return new RetroController(m_gameScreen.get());
     return new PlayController(m_gameScreen.get());
 }
 
-PlayController* Game::startController(int32_t mode)
+PlayController* Game::startController(GameMode mode)
 {
     MonsterManifest* monsters = reloadMonsterManifest();
     retirePlayController();
     m_playController = makeController(mode);
-    m_levelManifest.load(mode == 1 ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml");
+    m_levelManifest.load(levelManifestPath(mode));
     m_mode = mode;
     m_playController->setCreatureTheme(m_creatureTheme.get());
     m_playController->setMonsterManifest(monsters);
@@ -514,9 +514,9 @@ void Game::advanceLevelSequence()
     // The end of the run: its score goes into the local table of the mode, whatever kind of entry came last.
     m_sequenceIndex = 0;
     if (submitLocalScore(m_mode))
-        m_highScoreRequest = 1;
+        m_highScoreRequest = HighScoreRequest::LocalTable;
     if (SaveGame* save = getSaveGame())
-        save->clearLastGame(m_mode);
+        save->clearLastGame(modeNumber(m_mode));
     enterMainMenu();
 }
 
@@ -548,19 +548,20 @@ void Game::enterStory()
     switchState(new StorySceneState(this, m_links));
 }
 
-bool Game::submitLocalScore(int32_t mode)
+bool Game::submitLocalScore(GameMode mode)
 {
     PlayController* controller = getPlayController();
     PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
-    return player && m_highScoreScreen && m_highScoreScreen->addLocalScore(mode, player->getScore(), m_levelNumber);
+    return player && m_highScoreScreen
+        && m_highScoreScreen->addLocalScore(modeNumber(mode), player->getScore(), m_levelNumber);
 }
 
-void Game::submitOnlineScore(int32_t mode)
+void Game::submitOnlineScore(GameMode mode)
 {
     PlayController* controller = getPlayController();
     PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
     if (player && m_highScoreScreen)
-        m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
+        m_highScoreScreen->submitOnlineScore(modeNumber(mode), player->getScore(), m_levelNumber);
 }
 
 void Game::loadNextLevel()

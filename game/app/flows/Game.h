@@ -19,10 +19,10 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/between/RunHost.h"
 #include "game/app/between/LevelEndBonusScreen.h"
 #include "game/app/between/LevelEndNormalScreen.h"
 #include "game/app/between/MapScreen.h"
+#include "game/app/between/RunHost.h"
 #include "game/app/between/TrophyMapScreen.h"
 #include "game/app/editor/EditorHost.h"
 #include "game/app/editor/EditorLevelChooser.h"
@@ -95,7 +95,7 @@ public:
     std::string getString(const std::string& name) override;
     int32_t getCurrentLevelMedal() override
     {
-        return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
+        return game::getCurrentLevelMedal(m_saveGame.get(), modeNumber(m_mode), m_levelNumber);
     }
     Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
@@ -122,7 +122,7 @@ public:
             }
             return;
         }
-        game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
+        game::recordLevelResult(m_saveGame.get(), state, modeNumber(m_mode), m_levelNumber, m_heroName);
     }
     void playMenuSound(const std::string& name, float volume, float pitch) override;
     // None while the editor's level is play-tested: that run keeps no progress.
@@ -156,12 +156,12 @@ public:
     void showLoadProgress(float progress) override;
     int32_t getLoadBarFill() const { return m_loadBarFill; }
     void loadHeroTheme(const std::string& heroName) override;
-    void checkMapConverterEntry(int32_t mode) override;
+    void checkMapConverterEntry(GameMode mode) override;
 
     // The run: the controller of the mode, the position in the level manifest and the steps between levels.
-    // The one place a play controller is made (mode 0 normal, 1 retro).
-    virtual PlayController* makeController(int32_t mode);
-    PlayController* startController(int32_t mode) override;
+    // The one place a play controller is made.
+    virtual PlayController* makeController(GameMode mode);
+    PlayController* startController(GameMode mode) override;
     PlayController* getPlayController() const override { return m_playController.get(); }
     void setPlayController(PlayController* controller) { m_playController = controller; }
     // Reloads the monster types from the monster manifest; they are kept when the file does not load.
@@ -170,10 +170,10 @@ public:
     void setLevelNumber(int32_t number) override { m_levelNumber = number; }
     void setLevelTheme(GameTheme* theme) override { m_levelTheme = theme; }
     // GameServices: the mode and level results as play code asks for them.
-    int32_t getMode() const override { return m_mode; }
+    GameMode getMode() const override { return m_mode; }
     void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
 
-    void setMode(int32_t mode) override { m_mode = mode; }
+    void setMode(GameMode mode) override { m_mode = mode; }
     int32_t getStartLevel() const override { return m_startLevel; }
     void setStartLevel(int32_t level) override { m_startLevel = level; }
     float getSpeedFactor() const override { return m_speedFactor; }
@@ -234,15 +234,15 @@ public:
     void setPlayTesting(bool testing) override { m_playTesting = testing; }
 
     // HighScoreHost.
-    int32_t getHighScoreRequest() const override { return m_highScoreRequest; }
-    void setHighScoreRequest(int32_t request) override { m_highScoreRequest = request; }
+    HighScoreRequest getHighScoreRequest() const override { return m_highScoreRequest; }
+    void setHighScoreRequest(HighScoreRequest request) override { m_highScoreRequest = request; }
     HighScoreScreen* getHighScoreScreen() const override { return m_highScoreScreen.get(); }
     engine::TransitionScreen* getHighScoreResetConfirm() const override
     {
         return m_highScoreResetConfirm.get();
     }
-    bool submitLocalScore(int32_t mode) override;
-    void submitOnlineScore(int32_t mode) override;
+    bool submitLocalScore(GameMode mode) override;
+    void submitOnlineScore(GameMode mode) override;
 
     // BetweenLevelsHost.
     engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
@@ -318,10 +318,10 @@ private:
     int32_t m_startLevel = 0;
     std::string m_heroName = "Derad";
     engine::Ref<Theme> m_heroTheme;
-    int32_t m_mode = 0;
+    GameMode m_mode = GameMode::Normal;
     engine::Ref<SaveGame> m_saveGame;
     float m_speedFactor = 1.0f;
-    int32_t m_highScoreRequest = 0;
+    HighScoreRequest m_highScoreRequest = HighScoreRequest::Menu;
     engine::Ref<HighScoreScreen> m_highScoreScreen;
     engine::Ref<engine::TransitionScreen> m_highScoreResetConfirm;
     engine::Ref<engine::ScreenMgr> m_popupScreenMgr;

@@ -29,7 +29,7 @@ void GameLinks::onCommand(const std::string& action)
     m_game.onCommand(action);
 }
 
-int32_t GameLinks::getMode()
+GameMode GameLinks::getMode()
 {
     return m_game.getMode();
 }

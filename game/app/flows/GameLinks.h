@@ -35,7 +35,7 @@ public:
     Theme* getBaseTheme() override;
     std::string getString(const std::string& name) override;
     void onCommand(const std::string& action) override;
-    int32_t getMode() override;
+    GameMode getMode() override;
 
     // The level-end screens.
     int32_t heroScoreTarget() override;

@@ -49,11 +49,12 @@ void MainMenuState::enter()
     m_activeUser = UserManager::instance()->getActiveUser();
     engine::ScreenMgr* screens = m_services->getScreenMgr();
     HighScoreHost& scores = m_scores;
-    if (scores.getHighScoreRequest() != 0 && scores.getHighScoreScreen()) {
-        scores.getHighScoreScreen()->show(m_run.getMode(), scores.getHighScoreRequest() == 2);
+    if (scores.getHighScoreRequest() != HighScoreRequest::Menu && scores.getHighScoreScreen()) {
+        const bool global = scores.getHighScoreRequest() == HighScoreRequest::GlobalTable;
+        scores.getHighScoreScreen()->show(modeNumber(m_run.getMode()), global);
         if (screens)
             screens->queueScreen(scores.getHighScoreScreen(), 0.0f);
-        scores.setHighScoreRequest(0);
+        scores.setHighScoreRequest(HighScoreRequest::Menu);
     } else if (screens) {
         screens->queueScreen(m_menu.getMainMenu(), kMenuDelay);
     }
@@ -81,7 +82,8 @@ void MainMenuState::refreshTexts()
     engine::TransitionScreen* menu = m_menu.getMainMenu();
     SaveGame* save = m_services->getSaveGame();
     if (menu && save)
-        fillWelcomeTexts(*menu, *save, m_services->getString("welcomeNewUser"), m_services->getString("welcomeExistingUser"));
+        fillWelcomeTexts(*menu, *save, m_services->getString("welcomeNewUser"),
+            m_services->getString("welcomeExistingUser"));
 }
 
 void MainMenuState::showWebLink()
@@ -131,13 +133,13 @@ void MainMenuState::popup(engine::TransitionScreen* screen)
     m_services->openPopup(screen, this);
 }
 
-void MainMenuState::beginNewRun(int32_t mode)
+void MainMenuState::beginNewRun(GameMode mode)
 {
     m_chosenMode = mode;
     m_run.setMode(mode);
     m_run.setSpeedFactor(1.0f);
     SaveGame* save = m_services->getSaveGame();
-    if (save && save->hasLastGame(mode)) {
+    if (save && save->hasLastGame(modeNumber(mode))) {
         queue(m_menu.getRestoreGamePrompt());
         return;
     }
@@ -163,7 +165,7 @@ void MainMenuState::chooseHero(const std::string& name)
     m_menu.playMenuSound(name + "ActiveSound", 1.0f, 1.0f);
     m_run.loadHeroTheme(name);
     SaveGame* save = m_services->getSaveGame();
-    if (m_run.getMode() == 0 && save && save->getMaxLevel(0) > 10)
+    if (m_run.getMode() == GameMode::Normal && save && save->getMaxLevel(modeNumber(GameMode::Normal)) > 10)
         m_menu.showLevelChooser();
     else
         startRun(false);
@@ -181,7 +183,7 @@ void MainMenuState::chooseLevelSet(const std::string& text)
         return;
     }
     SaveGame* save = m_services->getSaveGame();
-    if (!save || n > save->getMaxLevel(m_run.getMode()) || m_run.getLevelManifest().findLevelEntry(n) < 1)
+    if (!save || n > save->getMaxLevel(modeNumber(m_run.getMode())) || m_run.getLevelManifest().findLevelEntry(n) < 1)
         return;
     m_run.setStartLevel(n);
     startRun(false);
@@ -209,26 +211,26 @@ ActionTable<MainMenuState> MainMenuState::actions()
     using Text = const std::string&;
     static constexpr ActionRow<State> rows[] = {
         { "newGame", [](State& s, Text) {
-             s.beginNewRun(0);
-             s.m_run.getLevelManifest().load("res/levels/levelManifestNormal.xml");
+             s.beginNewRun(GameMode::Normal);
+             s.m_run.getLevelManifest().load(levelManifestPath(GameMode::Normal));
          } },
         { "newRetro", [](State& s, Text) {
              if (s.m_menu.isRetroLocked())
                  s.popup(s.m_menu.getRetroLockedNotice());
              else
-                 s.beginNewRun(1);
+                 s.beginNewRun(GameMode::Retro);
          } },
         { "saveGameContinue", [](State& s, Text) { s.startRun(true); } },
         { "saveGameNoContinue", [](State& s, Text) {
              if (SaveGame* save = s.m_services->getSaveGame())
-                 save->clearLastGame(s.m_run.getMode());
+                 save->clearLastGame(modeNumber(s.m_run.getMode()));
              s.m_run.setStartLevel(0);
              s.showHeroChooser();
          } },
         { "levelChooseCancel", [](State& s, Text) { s.showHeroChooser(); } },
         { "speedChooseCancel", [](State& s, Text) {
              SaveGame* save = s.m_services->getSaveGame();
-             if (save && save->getMaxLevel(s.m_run.getMode()) > 10)
+             if (save && save->getMaxLevel(modeNumber(s.m_run.getMode())) > 10)
                  s.m_menu.showLevelChooser();
              else
                  s.showHeroChooser();
@@ -252,11 +254,11 @@ ActionTable<MainMenuState> MainMenuState::actions()
         { "highScoreReset", [](State& s, Text) { s.popup(s.m_scores.getHighScoreResetConfirm()); } },
         { "gameLink", [](State& s, Text) { s.m_menu.openUrl(); } },
         { "changeUser", [](State& s, Text) { s.popup(s.m_menu.getUserSelect()); } },
-        { "displayTrophyMap", [](State& s, Text) { s.showTrophyMap(0, true); } },
-        { "levelMapAdventure", [](State& s, Text) { s.showTrophyMap(0, false); } },
-        { "levelMapRetro", [](State& s, Text) { s.showTrophyMap(1, false); } },
-        { "mapEdit", [](State& s, Text) { s.showMapEditor(0); } },
-        { "mapEditRetro", [](State& s, Text) { s.showMapEditor(1); } },
+        { "displayTrophyMap", [](State& s, Text) { s.showTrophyMap(GameMode::Normal, true); } },
+        { "levelMapAdventure", [](State& s, Text) { s.showTrophyMap(GameMode::Normal, false); } },
+        { "levelMapRetro", [](State& s, Text) { s.showTrophyMap(GameMode::Retro, false); } },
+        { "mapEdit", [](State& s, Text) { s.showMapEditor(GameMode::Normal); } },
+        { "mapEditRetro", [](State& s, Text) { s.showMapEditor(GameMode::Retro); } },
         { "storyScrTransIn", [](State& s, Text) {
              if (StoryScreen* story = s.m_run.getStoryScreen())
                  story->beginIntro();
@@ -271,12 +273,12 @@ ActionTable<MainMenuState> MainMenuState::actions()
          } },
         { "scores", [](State& s, Text) {
              if (HighScoreScreen* scores = s.m_scores.getHighScoreScreen()) {
-                 scores->show(s.m_run.getMode(), false);
+                 scores->show(modeNumber(s.m_run.getMode()), false);
                  s.queue(scores);
              }
          } },
-        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(0); } },
-        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(1); } },
+        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(GameMode::Normal); } },
+        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(GameMode::Retro); } },
         { "highScoreLocal", [](State& s, Text) { s.showScoreTable(false); } },
         { "highScoreGlobal", [](State& s, Text) { s.showScoreTable(true); } },
     };
@@ -288,10 +290,10 @@ void MainMenuState::showMainMenu(MainMenuState& state, const std::string&)
     state.queue(state.m_menu.getMainMenu());
 }
 
-void MainMenuState::showScoreMode(int32_t mode)
+void MainMenuState::showScoreMode(GameMode mode)
 {
     if (HighScoreScreen* scores = m_scores.getHighScoreScreen())
-        scores->setMode(mode);
+        scores->setMode(modeNumber(mode));
 }
 
 void MainMenuState::showScoreTable(bool global)
@@ -312,16 +314,15 @@ void MainMenuState::onCommand(const std::string& text)
 }
 
 // The saved last level of the mode, at least 1, with the mode's manifest loaded for the run.
-int32_t MainMenuState::loadMapManifest(int32_t mode)
+int32_t MainMenuState::loadMapManifest(GameMode mode)
 {
     SaveGame* save = m_services->getSaveGame();
-    const int32_t last = save ? save->getLastLevel(mode) : 0;
-    m_run.getLevelManifest().load(mode == 1 ? "res/levels/levelManifestRetro.xml"
-                                              : "res/levels/levelManifestNormal.xml");
+    const int32_t last = save ? save->getLastLevel(modeNumber(mode)) : 0;
+    m_run.getLevelManifest().load(levelManifestPath(mode));
     return last < 1 ? 1 : last;
 }
 
-void MainMenuState::showTrophyMap(int32_t mode, bool queued)
+void MainMenuState::showTrophyMap(GameMode mode, bool queued)
 {
     TrophyMapScreen* trophies = m_menu.getTrophyMapScreen();
     if (!trophies)
@@ -332,7 +333,7 @@ void MainMenuState::showTrophyMap(int32_t mode, bool queued)
         queue(trophies);
 }
 
-void MainMenuState::showMapEditor(int32_t mode)
+void MainMenuState::showMapEditor(GameMode mode)
 {
     MapScreen* map = m_run.getMapScreen();
     if (!map)

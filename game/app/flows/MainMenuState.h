@@ -35,25 +35,25 @@ private:
     void popup(engine::TransitionScreen* screen);
     void showWebLink();
     // Both new-run commands: the mode, a normal speed, the first entry, the hero chooser.
-    void beginNewRun(int32_t mode);
+    void beginNewRun(GameMode mode);
     void showHeroChooser();
     void chooseHero(const std::string& name);
     void chooseLevelSet(const std::string& text);
     // Switches to the new-game state of the chosen mode.
     void startRun(bool restore);
     void emptyPlayController();
-    int32_t loadMapManifest(int32_t mode);
-    void showTrophyMap(int32_t mode, bool queued);
-    void showMapEditor(int32_t mode);
+    int32_t loadMapManifest(GameMode mode);
+    void showTrophyMap(GameMode mode, bool queued);
+    void showMapEditor(GameMode mode);
     static void showMainMenu(MainMenuState& state, const std::string& action);
-    void showScoreMode(int32_t mode);
+    void showScoreMode(GameMode mode);
     void showScoreTable(bool global);
 
     MenuHost& m_menu;
     RunHost& m_run;
     EditorHost& m_editor;
     HighScoreHost& m_scores;
-    int32_t m_chosenMode = 0;
+    GameMode m_chosenMode = GameMode::Normal;
     UserProfile* m_activeUser = nullptr;
 };
 

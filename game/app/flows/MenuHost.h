@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/GameMode.h"
+
 namespace engine {
 class TransitionScreen;
 }
@@ -37,7 +39,7 @@ public:
     virtual void showLevelChooser() = 0;
     virtual void openUrl() = 0;
     // Fills the map converter's info text from the manifest of the mode.
-    virtual void checkMapConverterEntry(int32_t mode) = 0;
+    virtual void checkMapConverterEntry(GameMode mode) = 0;
 
 protected:
     ~MenuHost() = default;

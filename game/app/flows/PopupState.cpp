@@ -7,9 +7,9 @@
 #include "game/app/profile/OptionsMenuScreen.h"
 #include "game/app/profile/SaveGame.h"
 #include "game/app/profile/UserListScreen.h"
+#include "game/app/profile/UserManager.h"
 #include "game/app/scores/HighScoreScreen.h"
 #include "game/play/PlayController.h"
-#include "game/app/profile/UserManager.h"
 
 namespace game {
 
@@ -138,8 +138,8 @@ ActionTable<PopupState> PopupState::actions()
         { "noMoreUserOK", &State::showUserSelect },
         { "userEntryCancel", &State::showUserSelect },
         { "deleteUserCancel", &State::showUserSelect },
-        { "mapConvertCheckNormal", [](State& s, Text) { s.m_menu.checkMapConverterEntry(0); } },
-        { "mapConvertCheckRetro", [](State& s, Text) { s.m_menu.checkMapConverterEntry(1); } },
+        { "mapConvertCheckNormal", [](State& s, Text) { s.m_menu.checkMapConverterEntry(GameMode::Normal); } },
+        { "mapConvertCheckRetro", [](State& s, Text) { s.m_menu.checkMapConverterEntry(GameMode::Retro); } },
         { "deleteUser", [](State& s, Text) { s.show(s.m_menu.getUserDeleteConfirm()); } },
         { "userSelectOk", [](State& s, Text) {
              if (UserListScreen* users = s.m_menu.getUserSelect())
@@ -161,7 +161,7 @@ ActionTable<PopupState> PopupState::actions()
          } },
         { "gameExitNoSave", [](State& s, Text) {
              if (SaveGame* save = s.m_services->getSaveGame())
-                 save->clearLastGame(s.m_run.getMode());
+                 save->clearLastGame(modeNumber(s.m_run.getMode()));
              s.m_run.setSequenceIndex(0);
              PlayController* controller = s.m_run.getPlayController();
              if (controller)
@@ -169,7 +169,7 @@ ActionTable<PopupState> PopupState::actions()
              if (controller && controller->getPlayerState()->getScore() > 0) {
                  s.show(s.m_run.getPostOnlinePrompt());
              } else {
-                 s.m_scores.setHighScoreRequest(0);
+                 s.m_scores.setHighScoreRequest(HighScoreRequest::Menu);
                  s.returnToFreshMainMenu();
                  s.close();
              }
@@ -215,13 +215,13 @@ void PopupState::endScoredRun(bool online)
 {
     // The local table is saved before the online request goes out.
     if (m_scores.submitLocalScore(m_run.getMode()))
-        m_scores.setHighScoreRequest(1);
+        m_scores.setHighScoreRequest(HighScoreRequest::LocalTable);
     if (online) {
         m_scores.submitOnlineScore(m_run.getMode());
-        m_scores.setHighScoreRequest(2);
+        m_scores.setHighScoreRequest(HighScoreRequest::GlobalTable);
     }
     if (SaveGame* save = m_services->getSaveGame())
-        save->clearLastGame(m_run.getMode());
+        save->clearLastGame(modeNumber(m_run.getMode()));
     returnToFreshMainMenu();
     close();
 }
@@ -231,7 +231,7 @@ void PopupState::answerScoreReset(bool reset)
     if (reset)
         if (HighScoreScreen* scores = m_scores.getHighScoreScreen())
             scores->reset();
-    m_scores.setHighScoreRequest(1);
+    m_scores.setHighScoreRequest(HighScoreRequest::LocalTable);
     close();
 }
 

@@ -6,9 +6,9 @@
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/ui/Fader.h"
+#include "engine/ui/ScreenMgr.h"
 #include "game/app/between/BetweenStates.h"
 #include "game/app/between/MapScreen.h"
-#include "engine/ui/ScreenMgr.h"
 #include "game/app/profile/GameSettings.h"
 #include "game/app/profile/HeroRules.h"
 #include "game/app/profile/OptionsMenuScreen.h"
@@ -77,7 +77,7 @@ bool openHelpScreen(FlowServices& flow, RunHost& run, const std::string& path, c
 
 // Starting a run
 
-NewGameState::NewGameState(FlowServices* services, RunHost& run, int32_t mode, bool restore)
+NewGameState::NewGameState(FlowServices* services, RunHost& run, GameMode mode, bool restore)
     : GameState(services)
     , m_run(run)
     , m_mode(mode)
@@ -110,7 +110,7 @@ void NewGameState::placeRun()
     m_run.setLevelNumber(0);
     m_run.setSequenceIndex(0);
     SaveGame* save = m_services->getSaveGame();
-    const int32_t start = m_restore && save ? save->getLastLevel(m_mode) : m_run.getStartLevel();
+    const int32_t start = m_restore && save ? save->getLastLevel(modeNumber(m_mode)) : m_run.getStartLevel();
     LevelManifest& manifest = m_run.getLevelManifest();
     const int32_t index = manifest.findLevelEntry(start);
     if (index <= 0)
@@ -123,8 +123,8 @@ void NewGameState::placeRun()
     if (!m_restore || !save)
         return;
     PlayController* controller = m_run.getPlayController();
-    controller->getPlayerState()->initFromSave(*save, m_mode);
-    const float speed = save->getLastSpeed(m_mode);
+    controller->getPlayerState()->initFromSave(*save, modeNumber(m_mode));
+    const float speed = save->getLastSpeed(modeNumber(m_mode));
     m_run.setSpeedFactor(speed);
     controller->setSpeed(speed);
     m_run.setHeroName(heroForSpeed(speed));
@@ -387,7 +387,7 @@ void GamePlayState::onGameOver()
 {
     PlayController* controller = m_run.getPlayController();
     const int32_t score = controller ? controller->getPlayerState()->getScore() : 0;
-    if (m_run.getMode() == 0 && controller && score >= kContinueScore) {
+    if (m_run.getMode() == GameMode::Normal && controller && score >= kContinueScore) {
         popup(m_run.getContinuePrompt());
         return;
     }
@@ -395,9 +395,9 @@ void GamePlayState::onGameOver()
         popup(m_run.getPostOnlinePrompt());
         return;
     }
-    m_scores.setHighScoreRequest(0);
+    m_scores.setHighScoreRequest(HighScoreRequest::Menu);
     if (SaveGame* save = m_services->getSaveGame())
-        save->clearLastGame(m_run.getMode());
+        save->clearLastGame(modeNumber(m_run.getMode()));
     m_services->enterMainMenu();
 }
 

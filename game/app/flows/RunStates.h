@@ -21,18 +21,18 @@ namespace game {
 
 class NewGameState : public GameState {
 public:
-    // mode 0 normal, 1 retro; restore: continue from the saved continue point of the mode.
-    NewGameState(FlowServices* services, RunHost& run, int32_t mode, bool restore);
+    // restore: continue from the saved continue point of the mode.
+    NewGameState(FlowServices* services, RunHost& run, GameMode mode, bool restore);
 
     void enter() override;
 
-    int32_t getMode() const { return m_mode; }
+    GameMode getMode() const { return m_mode; }
 
 private:
     void placeRun();
 
     RunHost& m_run;
-    int32_t m_mode;
+    GameMode m_mode;
     bool m_restore;
 };
 

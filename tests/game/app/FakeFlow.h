@@ -128,9 +128,9 @@ public:
     void playMenuSound(const std::string& name, float, float) override { record("sound " + name); }
     void showLevelChooser() override { record("level chooser"); }
     void openUrl() override { record("open url"); }
-    void checkMapConverterEntry(int32_t mode) override
+    void checkMapConverterEntry(game::GameMode mode) override
     {
-        record("check map converter " + std::to_string(mode));
+        record("check map converter " + std::to_string(game::modeNumber(mode)));
     }
 
     engine::Ref<NamedScreen> mainMenu = new NamedScreen("main menu");
@@ -161,8 +161,8 @@ public:
     void restartPreviousLevel() override { record("previous level"); }
     void retirePlayController() override { record("retire controller"); }
 
-    int32_t getMode() const override { return mode; }
-    void setMode(int32_t value) override { mode = value; }
+    game::GameMode getMode() const override { return mode; }
+    void setMode(game::GameMode value) override { mode = value; }
     int32_t getStartLevel() const override { return startLevel; }
     void setStartLevel(int32_t level) override { startLevel = level; }
     float getSpeedFactor() const override { return speed; }
@@ -175,7 +175,7 @@ public:
     int32_t getSequenceIndex() const override { return sequenceIndex; }
     void setSequenceIndex(int32_t index) override { sequenceIndex = index; }
     game::LevelManifest& getLevelManifest() override { return manifest; }
-    game::PlayController* startController(int32_t) override { return nullptr; }
+    game::PlayController* startController(game::GameMode) override { return nullptr; }
     game::PlayController* getPlayController() const override { return nullptr; }
     void recordLevelResult(game::PlayerState*) override { record("record result"); }
     game::Theme* getBaseTheme() override { return nullptr; }
@@ -196,7 +196,7 @@ public:
     engine::Ref<NamedScreen> pauseMenu = new NamedScreen("pause menu");
     engine::Ref<NamedScreen> exitConfirm = new NamedScreen("exit confirm");
     game::LevelManifest manifest;
-    int32_t mode = 0;
+    game::GameMode mode = game::GameMode::Normal;
     int32_t startLevel = 0;
     float speed = 1.0f;
     std::string hero = "Derad";
@@ -231,19 +231,22 @@ class FakeHighScoreHost : public game::HighScoreHost, protected Recorder {
 public:
     using Recorder::Recorder;
 
-    int32_t getHighScoreRequest() const override { return request; }
-    void setHighScoreRequest(int32_t value) override { request = value; }
+    game::HighScoreRequest getHighScoreRequest() const override { return request; }
+    void setHighScoreRequest(game::HighScoreRequest value) override { request = value; }
     game::HighScoreScreen* getHighScoreScreen() const override { return nullptr; }
     engine::TransitionScreen* getHighScoreResetConfirm() const override { return resetConfirm.get(); }
-    bool submitLocalScore(int32_t mode) override
+    bool submitLocalScore(game::GameMode mode) override
     {
-        record("local score " + std::to_string(mode));
+        record("local score " + std::to_string(game::modeNumber(mode)));
         return localEntered;
     }
-    void submitOnlineScore(int32_t mode) override { record("online score " + std::to_string(mode)); }
+    void submitOnlineScore(game::GameMode mode) override
+    {
+        record("online score " + std::to_string(game::modeNumber(mode)));
+    }
 
     engine::Ref<NamedScreen> resetConfirm = new NamedScreen("reset confirm");
-    int32_t request = 0;
+    game::HighScoreRequest request = game::HighScoreRequest::Menu;
     bool localEntered = false;
 };
 

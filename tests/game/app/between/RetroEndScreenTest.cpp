@@ -59,7 +59,7 @@ public:
 class SoundHost : public game::LevelEndHost {
 public:
     game::Theme* getMenuTheme() override { return menu.get(); }
-    int32_t getMode() override { return 1; }
+    game::GameMode getMode() override { return game::GameMode::Retro; }
     int32_t heroScoreTarget() override { return 0; }
     int32_t getCurrentLevelMedal() override { return 0; }
     void onCommand(const std::string& action) override { commands.push_back(action); }

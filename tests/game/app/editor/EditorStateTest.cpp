@@ -69,7 +69,8 @@ TEST_F(EditorStateTest, ALevelWithoutAFileIsNotTriedButAskedToBeSaved)
 
 TEST_F(EditorStateTest, APlayTestWithoutALevelReportsTheLoadErrorAndEndsAtTheMainMenu)
 {
-    engine::Ref<game::EditorTestState> test = new game::EditorTestState(&fake.flow, fake.editor, fake.run, 1);
+    engine::Ref<game::EditorTestState> test
+        = new game::EditorTestState(&fake.flow, fake.editor, fake.run, game::GameMode::Retro);
     test->update(engine::FrameEvent {});
     EXPECT_EQ(dialogs.shown,
         (std::vector<std::string> { std::string(game::EditorTestState::kLoadErrorCaption) + "|"

@@ -16,6 +16,8 @@
 
 namespace {
 
+using Request = game::HighScoreRequest;
+
 struct ActionCase {
     const char* action;
     test::Calls calls;
@@ -82,33 +84,32 @@ TEST_F(FlowStatesTest, AnUnlockedRetroRunStartsAtItsFirstEntryInRetroMode)
     fake.run.startLevel = 12;
     fake.run.speed = 1.5f;
     mainMenu()->onCommand("newRetro");
-    EXPECT_EQ(fake.run.mode, 1);
+    EXPECT_EQ(fake.run.mode, game::GameMode::Retro);
     EXPECT_EQ(fake.run.startLevel, 0);
     EXPECT_EQ(fake.run.speed, 1.0f);
 }
 
-// 0 the menu, 1 the local table, 2 the global one.
 TEST_F(FlowStatesTest, AScoredRunEndsAtTheTableItWasEnteredIn)
 {
     const struct {
         const char* action;
         bool localEntered;
-        int32_t request;
+        game::HighScoreRequest request;
         test::Calls calls;
     } cases[] = {
-        { "postOnlineScoreNo", false, 0, { "local score 1", "menu music" } },
-        { "postOnlineScoreNo", true, 1, { "local score 1", "menu music" } },
-        { "postOnlineScoreYes", false, 2, { "local score 1", "online score 1", "menu music" } },
-        { "postOnlineScoreYes", true, 2, { "local score 1", "online score 1", "menu music" } },
-        { "highScoreResetConfirm", false, 1, {} },
-        { "highScoreResetCancel", false, 1, {} },
+        { "postOnlineScoreNo", false, Request::Menu, { "local score 1", "menu music" } },
+        { "postOnlineScoreNo", true, Request::LocalTable, { "local score 1", "menu music" } },
+        { "postOnlineScoreYes", false, Request::GlobalTable, { "local score 1", "online score 1", "menu music" } },
+        { "postOnlineScoreYes", true, Request::GlobalTable, { "local score 1", "online score 1", "menu music" } },
+        { "highScoreResetConfirm", false, Request::LocalTable, {} },
+        { "highScoreResetCancel", false, Request::LocalTable, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.action) + (c.localEntered ? " entered" : ""));
         fake.calls.clear();
-        fake.scores.request = 0;
+        fake.scores.request = Request::Menu;
         fake.scores.localEntered = c.localEntered;
-        fake.run.mode = 1;
+        fake.run.mode = game::GameMode::Retro;
         engine::Ref<game::PopupState> state = popup();
         state->onCommand(c.action);
         EXPECT_EQ(fake.scores.request, c.request);
@@ -119,10 +120,10 @@ TEST_F(FlowStatesTest, AScoredRunEndsAtTheTableItWasEnteredIn)
 
 TEST_F(FlowStatesTest, ARunLeftWithoutSavingOrScoringShowsTheMenuNextAndReturnsToAFreshMainMenu)
 {
-    fake.scores.request = 2;
+    fake.scores.request = Request::GlobalTable;
     engine::Ref<game::PopupState> state = popup();
     state->onCommand("gameExitNoSave");
-    EXPECT_EQ(fake.scores.request, 0);
+    EXPECT_EQ(fake.scores.request, Request::Menu);
     auto* back = dynamic_cast<test::MarkerState*>(state->getReturnState());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->name, "main menu");
@@ -157,9 +158,9 @@ TEST_F(FlowStatesTest, ThePlayedLevelsActionsTakeTheRunsNextStepOnce)
 
 TEST_F(FlowStatesTest, AGameOverWithoutPointsEndsAtTheMainMenuWithoutATable)
 {
-    fake.scores.request = 1;
+    fake.scores.request = Request::LocalTable;
     play()->onCommand("gameOver");
-    EXPECT_EQ(fake.scores.request, 0);
+    EXPECT_EQ(fake.scores.request, Request::Menu);
     EXPECT_EQ(fake.calls, (test::Calls { "enter main menu" }));
 }
 

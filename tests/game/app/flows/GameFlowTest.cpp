@@ -244,7 +244,7 @@ TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        game->setMode(1);
+        game->setMode(game::GameMode::Retro);
         engine::Ref<RecordingState> play = new RecordingState(game.get());
         game->openPopup(game->getPostOnlinePrompt(), play.get());
         game->onCommand(c.answer);
@@ -275,8 +275,8 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
-        game->setMode(0);
-        engine::Ref<game::PlayController> controller = game->makeController(0);
+        game->setMode(game::GameMode::Normal);
+        engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
         controller->getPlayerState()->addScore(c.score, false);
         game->setPlayController(controller.get());
         game->setLevelNumber(7);
@@ -322,9 +322,9 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         save->setLastLevel(0, 6);
         save->setLastScore(0, 1000);
         save->setLevelMedal(0, 6, 1);
-        game->setMode(0);
+        game->setMode(game::GameMode::Normal);
         game->setLevelNumber(7);
-        engine::Ref<game::PlayController> controller = game->makeController(0);
+        engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
         controller->setType(c.type);
         game->setPlayController(controller.get());
         game::PlayerState* player = controller->getPlayerState();
@@ -406,8 +406,8 @@ TEST_F(GameFlow, AnsweringYesSendsTheScoreToTheOnlineService)
     });
     settingsKey()->setString("ScoreServiceURL", server.url("/"));
     reachMainMenu();
-    game->setMode(0);
-    engine::Ref<game::PlayController> controller = game->makeController(0);
+    game->setMode(game::GameMode::Normal);
+    engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
     controller->getPlayerState()->addScore(750, false);
     game->setPlayController(controller.get());
     engine::Ref<RecordingState> play = new RecordingState(game.get());
