@@ -1,7 +1,7 @@
 // The game library's own start: loading it installs the Game as the game the embedding exports run.
 // This object belongs to the shared library itself, so the linker keeps it.
 
-#include "game/app/flows/Game.h"
+#include "game/app/flows/GameFactory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/os/DialogService.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Win32App.h"
-#include "game/app/flows/Game.h"
+#include "game/app/flows/GameFactory.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Geometry.h"
+#include "game/world/GameMode.h"
 
 namespace game {
 
@@ -27,8 +28,7 @@ public:
     virtual void onCommand(const std::string&) { }
     // The level's result (medal, score) or a continued game, recorded in the saved progress.
     virtual void recordLevelResult(PlayerState&) { }
-    // 0 normal, 1 retro.
-    virtual int32_t getMode() const { return 0; }
+    virtual GameMode getMode() const { return GameMode::Normal; }
     // The character bonus of the hero playing, which ends a retro game.
     virtual int32_t getHeroRetroBonus() { return 0; }
     // A usage event: level number, whole seconds played, reason, a value (score or lives) and a detail.

@@ -218,7 +218,7 @@ private:
         m_host.click("done");
 
         m_host.click("scores");
-        shootScreen("the high scores", g->highScores().getHighScoreScreen());
+        shootScreen("the high scores", g->getHighScoreScreen());
         m_host.click("highScoreRetro");
         shoot("the retro high scores");
         m_host.click("highScoreDone");
@@ -298,12 +298,12 @@ private:
         if (dynamic_cast<game::PopupState*>(state)) {
             engine::TransitionScreen* top = g->getPopupScreenMgr()->getCurrentScreen();
             name += top == g->getPauseMenu() ? " (the pause menu)"
-                : top == g->betweenLevels().getContinuePrompt() ? " (the continue prompt)"
+                : top == g->getContinuePrompt() ? " (the continue prompt)"
                 : top == g->getPostOnlinePrompt() ? " (the online score prompt)"
                 : top == g->getGameExitConfirm() ? " (the exit prompt)"
                 : top == g->getAppQuitConfirm() ? " (the quit prompt)"
                 : top == g->getOptionsMenu() ? " (the options)"
-                : top == g->betweenLevels().getHeroUnlockNotice() ? " (a hero unlock)"
+                : top == g->getHeroUnlockNotice() ? " (a hero unlock)"
                 : top == nullptr ? " (none yet)"
                                                   : " (another popup)";
         }
@@ -514,15 +514,15 @@ private:
     void buildAndTryALevel()
     {
         game::Game* g = m_host.game();
-        g->editor().setEditorEnabled(true);
+        g->setEditorEnabled(true);
         g->onCommand("edit");
-        shootScreen("the editor", g->editor().getEditorScreen());
-        engine::TransitionScreen* layout = g->editor().getEditorScreen()->getLayout();
+        shootScreen("the editor", g->getEditorScreen());
+        engine::TransitionScreen* layout = g->getEditorScreen()->getLayout();
         const auto chooseMode = [&](const std::string& mode) {
             engine::Component* label = layout->getComponent(mode + "Label");
             check(label != nullptr, "the editor", "no label for " + mode);
             m_host.clickAt(placeInWindow(label) + engine::Point(12, 0));
-            check(g->editor().getEditorScreen()->getEditMode() == mode, "the editor",
+            check(g->getEditorScreen()->getEditMode() == mode, "the editor",
                 "its label did not choose " + mode);
         };
         m_host.clickAt(cellCentre(1, 4));
@@ -537,19 +537,19 @@ private:
             m_host.click("editorNextMonster");
         shoot("the editor with a level");
         check(
-            g->editor().getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
-        g->editor().getLevelEditor()->setSaveName("tourLevel");
+            g->getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
+        g->getLevelEditor()->setSaveName("tourLevel");
         m_host.click("editorSave");
         shoot("the editor after saving");
         m_host.click("editorPlay");
-        shootScreen("the try-level chooser", g->editor().getEditModeChooser());
+        shootScreen("the try-level chooser", g->getEditModeChooser());
         m_host.click("editTryModeNormal");
         reachPlay("the play test", 9999);
         // The play test pauses as any level does, and leaving it ends its run in the main menu; the
         // editor still holds the level.
         leaveRun("the play test");
         g->onCommand("edit");
-        shootScreen("back in the editor", g->editor().getEditorScreen());
+        shootScreen("back in the editor", g->getEditorScreen());
     }
 
     void checkStore(const std::string& step)

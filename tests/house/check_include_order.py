@@ -5,7 +5,8 @@ Floors, lowest first: engine/core, engine/os, engine/io, engine/graphics, engine
 engine/ui, game/world, game/creatures, game/play, game/app. The app floor is rooms, lowest first: the flow
 state's base and faces (state), profiles and progress (profile), the score tables (scores), the story (story),
 the screens and maps between levels (between), the level editor (editor), and the flows with the Game on top
-(flows). System headers of SDL, curl and POSIX belong to engine/os.
+(flows). System headers of SDL, curl and POSIX belong to engine/os. Only the Game's own parts include the Game: every
+flow state is given its faces, and the program and the embedding library need only its factory.
 """
 import os
 import re
@@ -15,12 +16,9 @@ FLOORS = ["engine/core", "engine/os", "engine/io", "engine/graphics", "engine/pl
           "engine/ui", "game/world", "game/creatures", "game/play"]
 APP_ROOMS = ["state", "profile", "scores", "story", "between", "editor", "flows"]
 FLOORS += [f"game/app/{room}" for room in APP_ROOMS]
-# The states that still reach the Game itself; each goes as the state is given its faces.
-STILL_REACHING_UP = {
-    "game/app/editor/EditorState.cpp", "game/app/profile/OptionsMenuScreen.cpp",
-    "game/app/between/BetweenStates.cpp", "game/app/between/RetroEndState.cpp",
-}
 RANK = {floor: i for i, floor in enumerate(FLOORS)}
+GAME_HEADER = "game/app/flows/Game.h"
+GAME_PARTS = {"game/app/flows/Game.cpp", "game/app/flows/EditorGame.cpp", "game/app/flows/LoadingSteps.cpp"}
 SYSTEM_ONLY_IN_OS = re.compile(
     r"^(SDL|SDL2/|curl/|sys/|unistd\.h|pthread\.h|fcntl\.h|dlfcn\.h|signal\.h|execinfo\.h|ucontext\.h|"
     r"dirent\.h|poll\.h|netinet/|arpa/|netdb\.h|termios\.h|spawn\.h|link\.h)")
@@ -44,19 +42,21 @@ def check(root):
                 path = os.path.join(folder, name)
                 relative = os.path.relpath(path, root).replace(os.sep, "/")
                 mine = floor_of(relative)
-                if mine not in RANK:
-                    if mine == "game/app":
-                        problems.append(f"{relative} sits on the app floor outside its rooms")
-                    continue
+                if mine == "game/app":
+                    problems.append(f"{relative} sits on the app floor outside its rooms")
                 with open(path, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)
                         if not match:
                             continue
                         included = match.group(1)
+                        if included == GAME_HEADER and relative not in GAME_PARTS:
+                            problems.append(f"{relative}:{number}: includes the Game, which only its own parts do")
+                        if mine not in RANK:
+                            continue
                         target = floor_of(included)
                         where = f"{relative}:{number}: {included}"
-                        if target in RANK and RANK[target] > RANK[mine] and relative not in STILL_REACHING_UP:
+                        if target in RANK and RANK[target] > RANK[mine]:
                             problems.append(f"{where} points up from {mine} to {target}")
                         if mine != "engine/os" and SYSTEM_ONLY_IN_OS.match(included):
                             problems.append(f"{where} is a system header that only engine/os may include")

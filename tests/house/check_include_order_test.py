@@ -28,6 +28,12 @@ CASES = [
     ("game/app/scores/HighScoreScreen.cpp", "game/app/flows/Game.h", False),
     ("game/app/profile/SaveGame.cpp", "game/app/story/StoryState.h", False),
     ("game/app/Loose.cpp", "game/world/Level.h", False),
+    # The Game itself: its own parts include it; a state, a screen or the program does not.
+    ("game/app/flows/EditorGame.cpp", "game/app/flows/Game.h", True),
+    ("game/app/flows/MainMenuState.cpp", "game/app/flows/Game.h", False),
+    ("game/app/editor/EditorState.cpp", "game/app/flows/Game.h", False),
+    ("game/main/main.cpp", "game/app/flows/Game.h", False),
+    ("game/main/main.cpp", "game/app/flows/GameFactory.h", True),
     # System headers belong to engine/os alone.
     ("engine/os/Clock.cpp", "SDL2/SDL.h", True),
     ("engine/os/Net.cpp", "sys/socket.h", True),

@@ -1,7 +1,7 @@
 #pragma once
-// What the run's flow states ask of the Game between two levels: the level-load, help, level-end and
-// retro-end screens with the continue prompt and the unlock notices, the level-end and story states, and the
-// steps along the level manifest. The Game implements it and hands it out as its between-levels flow.
+// What the run's flow states ask of the game between two levels: the level-load, help, level-end and
+// retro-end screens with the continue and online-score prompts and the unlock notices, the level-end and
+// story states, and the steps along the level manifest. The Game implements it; tests fake it.
 
 #include "engine/ui/TransitionScreen.h"
 
@@ -21,6 +21,8 @@ public:
     virtual LevelEndNormalScreen* getLevelEndNormalScreen() const = 0;
     virtual LevelEndBonusScreen* getLevelEndBonusScreen() const = 0;
     virtual engine::TransitionScreen* getRetroEndScreen() const = 0;
+    // The question whether a finished run's score goes to the online table.
+    virtual engine::TransitionScreen* getPostOnlinePrompt() const = 0;
     // After a cleared level: the level-end state with the screen of the level's kind.
     virtual void enterLevelEnd() = 0;
     // The story scene that the story screen was given for the current manifest entry.

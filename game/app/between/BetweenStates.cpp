@@ -10,8 +10,8 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/between/LevelEndBonusScreen.h"
 #include "game/app/between/LevelEndNormalScreen.h"
-#include "game/app/flows/Game.h"
-#include "game/play/PlayController.h"
+#include "game/app/profile/GameSettings.h"
+#include "game/app/profile/OptionsMenuScreen.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 
@@ -27,8 +27,8 @@ void logLine(const std::string& text)
 
 } // namespace
 
-LevelEndState::LevelEndState(Game* game, LevelEndFlow& flow)
-    : GameState(game)
+LevelEndState::LevelEndState(FlowServices* services, LevelEndFlow& flow)
+    : GameState(services)
     , m_flow(flow)
 {
 }
@@ -82,7 +82,7 @@ void LevelEndState::goOn()
         m_flow.loadNextLevel();
         return;
     }
-    if (m_flow.getMode() == 1) {
+    if (m_flow.getMode() == GameMode::Retro) {
         m_flow.endRetroRun();
         return;
     }
@@ -141,15 +141,16 @@ void LevelEndState::showHeroUnlock()
     m_flow.openPopup(notice, this);
 }
 
-HelpScreenState::HelpScreenState(Game* game, engine::TransitionScreen* helpScreen)
-    : GameState(game)
+HelpScreenState::HelpScreenState(FlowServices* services, BetweenLevelsHost& run, engine::TransitionScreen* helpScreen)
+    : GameState(services)
+    , m_run(run)
     , m_helpScreen(helpScreen)
 {
 }
 
 void HelpScreenState::enter()
 {
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr())
         if (m_helpScreen)
             screens->queueScreen(m_helpScreen.get(), 0.0f);
 }
@@ -169,20 +170,19 @@ void HelpScreenState::onCommand(const std::string& text)
 
 void HelpScreenState::closeHelp()
 {
-    GameSettings* settings = m_game->getSettings();
+    GameSettings* settings = m_services->getSettings();
     auto* tips = m_helpScreen ? dynamic_cast<engine::Checkbox*>(m_helpScreen->getComponent("tipsEnabledCheck"))
                               : nullptr;
     if (tips && settings) {
         settings->setTipsEnabled(!tips->isChecked());
         settings->save();
-        if (OptionsMenuScreen* options = m_game->getOptionsMenu())
-            options->init(m_game, settings);
+        m_services->prepareOptionsMenu();
     }
-    m_game->betweenLevels().loadNextLevel();
+    m_run.loadNextLevel();
 }
 
-StorySceneState::StorySceneState(Game* game, StoryFlow& flow)
-    : GameState(game)
+StorySceneState::StorySceneState(FlowServices* services, StoryFlow& flow)
+    : GameState(services)
     , m_story(new StoryState(flow))
 {
 }
@@ -205,36 +205,6 @@ void StorySceneState::update(const engine::FrameEvent& event)
 void StorySceneState::onCommand(const std::string& text)
 {
     m_story->onCommand(text);
-}
-
-void Game::enterLevelEnd()
-{
-    switchState(new LevelEndState(this, m_links));
-}
-
-void Game::enterStory()
-{
-    switchState(new StorySceneState(this, m_links));
-}
-
-bool Game::submitLocalScore(int32_t mode)
-{
-    PlayController* controller = getPlayController();
-    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
-    return player && m_highScoreScreen && m_highScoreScreen->addLocalScore(mode, player->getScore(), m_levelNumber);
-}
-
-void Game::submitOnlineScore(int32_t mode)
-{
-    PlayController* controller = getPlayController();
-    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
-    if (player && m_highScoreScreen)
-        m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
-}
-
-void Game::loadNextLevel()
-{
-    advanceLevelSequence();
 }
 
 } // namespace game

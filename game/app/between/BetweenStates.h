@@ -8,9 +8,11 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/BetweenLevelsHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 #include "game/app/story/StoryState.h"
+#include "game/world/GameMode.h"
 
 namespace engine {
 class Bitmap;
@@ -23,7 +25,7 @@ class LevelEndBonusScreen;
 class LevelEndNormalScreen;
 class Theme;
 
-// What the level-end state asks of the Game.
+// What the level-end state asks of the game.
 class LevelEndFlow {
 public:
     // The running level, or none.
@@ -38,8 +40,7 @@ public:
     virtual Theme* getMenuTheme() = 0;
     virtual Theme* getCreatureTheme() = 0;
     virtual std::string getString(const std::string& name) = 0;
-    // 0 normal, 1 retro.
-    virtual int32_t getMode() = 0;
+    virtual GameMode getMode() = 0;
     // Whether the manifest has a level after the one just played.
     virtual bool hasNextLevel() = 0;
     virtual void loadNextLevel() = 0;
@@ -60,7 +61,7 @@ protected:
 // notice when the level unlocked one, and lets the run go on when it comes back.
 class LevelEndState : public GameState, public engine::SignalReceiver {
 public:
-    LevelEndState(Game* game, LevelEndFlow& flow);
+    LevelEndState(FlowServices* services, LevelEndFlow& flow);
 
     void enter() override;
     void onCommand(const std::string& text) override;
@@ -86,7 +87,7 @@ private:
 // for every later run.
 class HelpScreenState : public GameState {
 public:
-    HelpScreenState(Game* game, engine::TransitionScreen* helpScreen);
+    HelpScreenState(FlowServices* services, BetweenLevelsHost& run, engine::TransitionScreen* helpScreen);
 
     engine::TransitionScreen* getHelpScreen() const { return m_helpScreen.get(); }
     void enter() override;
@@ -95,13 +96,14 @@ public:
 
 private:
     void closeHelp();
+    BetweenLevelsHost& m_run;
     engine::Ref<engine::TransitionScreen> m_helpScreen;
 };
 
-// Carries a story scene of the run as the Game's flow state.
+// Carries a story scene of the run as the game's flow state.
 class StorySceneState : public GameState {
 public:
-    StorySceneState(Game* game, StoryFlow& flow);
+    StorySceneState(FlowServices* services, StoryFlow& flow);
 
     void enter() override;
     void exit() override;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/GameMode.h"
 #include "game/world/GridObject.h"
 
 namespace engine {
@@ -19,8 +20,7 @@ class Theme;
 class LevelEndHost {
 public:
     virtual Theme* getMenuTheme() = 0;
-    // 0 normal, 1 retro.
-    virtual int32_t getMode() = 0;
+    virtual GameMode getMode() = 0;
     virtual int32_t heroScoreTarget() = 0;
     virtual int32_t getCurrentLevelMedal() = 0;
     virtual void onCommand(const std::string& action) = 0;

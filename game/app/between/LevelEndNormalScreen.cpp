@@ -128,7 +128,7 @@ void ChainCountStep::update(float dt)
         screen->setStep(new ChainBonusStep(screen));
         return;
     }
-    m_timer = screen->host().getMode() == 1 ? 0.03f : 0.15f;
+    m_timer = screen->host().getMode() == GameMode::Retro ? 0.03f : 0.15f;
 }
 
 void ChainCountStep::addIcon()

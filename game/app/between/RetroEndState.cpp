@@ -1,33 +1,36 @@
 #include "game/app/between/RetroEndState.h"
 
+#include "engine/audio/MusicPlayer.h"
+#include "engine/ui/ScreenMgr.h"
 #include "game/app/between/RetroEndScreen.h"
-#include "game/app/flows/Game.h"
-#include "game/app/flows/PopupState.h"
+#include "game/world/PlayerState.h"
+#include "game/world/Theme.h"
 
 namespace game {
 
-RetroEndState::RetroEndState(Game* game, Level* playController)
-    : GameState(game)
+RetroEndState::RetroEndState(FlowServices* services, BetweenLevelsHost& run, Level* playController)
+    : GameState(services)
+    , m_run(run)
     , m_playController(playController)
 {
 }
 
 void RetroEndState::enter()
 {
-    engine::TransitionScreen* screen = m_game->betweenLevels().getRetroEndScreen();
+    engine::TransitionScreen* screen = m_run.getRetroEndScreen();
     if (auto* end = dynamic_cast<RetroEndScreen*>(screen))
         end->start(m_playController.get());
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr(); screens && screen)
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr(); screens && screen)
         screens->queueScreen(screen, 0.0f);
-    Theme* menu = m_game->getMenuTheme();
-    if (engine::MusicPlayer* music = m_game->getMusicPlayer(); music && menu)
+    Theme* menu = m_services->getMenuTheme();
+    if (engine::MusicPlayer* music = m_services->getMusicPlayer(); music && menu)
         if (engine::MusicTrack* track = menu->getMusic("musicLoop1"))
             music->queueTrack(track);
 }
 
 void RetroEndState::exit()
 {
-    if (engine::MusicPlayer* music = m_game->getMusicPlayer())
+    if (engine::MusicPlayer* music = m_services->getMusicPlayer())
         music->stop();
 }
 
@@ -35,7 +38,7 @@ ActionTable<RetroEndState> RetroEndState::actions()
 {
     static constexpr ActionRow<RetroEndState> rows[] = {
         { "retroEndDone", [](RetroEndState& s, const std::string&) {
-             s.m_game->switchState(new PopupState(s.m_game, s.m_game->getPostOnlinePrompt(), &s));
+             s.m_services->openPopup(s.m_run.getPostOnlinePrompt(), &s);
          } },
     };
     return rows;

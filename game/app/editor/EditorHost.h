@@ -1,7 +1,7 @@
 #pragma once
-// What the level editor's flow states ask of the Game: the editor, its screen and choosers, built on the
-// first open; the world theme and the monster manifest its levels are edited and tried with; and whether a
-// play-test of its level runs. The Game implements it and hands it out as its editor.
+// What the level editor's flow states ask of the game: the editor, its screen and choosers, built on the
+// first open; the world theme and the monster manifest its levels are edited and tried with; the map
+// converter; and whether a play-test of its level runs. The Game implements it; tests fake it.
 
 #include <string>
 
@@ -37,6 +37,8 @@ public:
     // A play-test of the edited level records, saves and submits nothing.
     virtual bool isPlayTesting() const = 0;
     virtual void setPlayTesting(bool testing) = 0;
+    // The map converter as a popup that returns to the current state.
+    virtual void openMapConverter() = 0;
 
 protected:
     ~EditorHost() = default;

@@ -3,17 +3,20 @@
 #include <exception>
 #include <iterator>
 
+#include "engine/audio/MusicPlayer.h"
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/os/DialogService.h"
+#include "engine/ui/Container.h"
+#include "engine/ui/Scene.h"
+#include "engine/ui/ScreenMgr.h"
 #include "game/app/editor/EditorLevelChooser.h"
 #include "game/app/editor/EditorScreen.h"
 #include "game/app/editor/LevelEditor.h"
-#include "game/app/flows/Game.h"
-#include "game/app/flows/MainMenuState.h"
-#include "game/app/flows/RunStates.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/LevelManifest.h"
 
 namespace game {
 
@@ -44,8 +47,10 @@ template <typename T, size_t N> size_t nextIndex(const T (&values)[N], const T& 
 
 } // namespace
 
-EditorState::EditorState(Game* game)
-    : GameState(game)
+EditorState::EditorState(FlowServices* services, EditorHost& editor, RunHost& run)
+    : GameState(services)
+    , m_editor(editor)
+    , m_run(run)
 {
 }
 
@@ -53,20 +58,20 @@ EditorState::~EditorState() = default;
 
 LevelEditor* EditorState::editor() const
 {
-    return m_game->editor().getLevelEditor();
+    return m_editor.getLevelEditor();
 }
 
 EditorScreen* EditorState::screen() const
 {
-    return m_game->editor().getEditorScreen();
+    return m_editor.getEditorScreen();
 }
 
 void EditorState::enter()
 {
-    m_game->editor().setPlayTesting(false);
-    if (engine::MusicPlayer* music = m_game->getMusicPlayer())
+    m_editor.setPlayTesting(false);
+    if (engine::MusicPlayer* music = m_services->getMusicPlayer())
         music->stop();
-    if (engine::Container* background = m_game->getMenuBackground())
+    if (engine::Container* background = m_services->getMenuBackground())
         background->setVisible(false);
     showEditor();
     LevelEditor* level = editor();
@@ -80,15 +85,15 @@ void EditorState::enter()
 
 void EditorState::showPopup(engine::TransitionScreen* popup)
 {
-    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
+    engine::ScreenMgr* popups = m_services->getPopupScreenMgr();
     if (!popup || !popups)
         return;
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(-0.2f, -0.2f, -0.2f);
         screens->setColorMode(1);
         screens->deactivate();
     }
-    if (engine::Scene* scene = m_game->getRootScene(); scene && !scene->hasChild(popups))
+    if (engine::Scene* scene = m_services->getRootScene(); scene && !scene->hasChild(popups))
         scene->addChild(popups);
     popups->queueScreen(popup, 0.0f);
     m_popup = popup;
@@ -99,8 +104,8 @@ void EditorState::closePopup()
     if (!m_popup)
         return;
     m_popup = nullptr;
-    m_game->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+    m_services->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(0.0f, 0.0f, 0.0f);
         screens->setColorMode(0);
         screens->activate();
@@ -109,7 +114,7 @@ void EditorState::closePopup()
 
 void EditorState::showEditor()
 {
-    engine::ScreenMgr* screens = m_game->getScreenMgr();
+    engine::ScreenMgr* screens = m_services->getScreenMgr();
     if (screens && screen())
         screens->queueScreen(screen(), 0.0f);
 }
@@ -118,7 +123,7 @@ void EditorState::onKeyDown(int32_t key)
 {
     LevelEditor* level = editor();
     if (key == kKeyC && !m_popup && !(level && level->isDialogOpen()))
-        m_game->openMapConverter();
+        m_editor.openMapConverter();
 }
 
 ActionTable<EditorState> EditorState::actions()
@@ -128,8 +133,8 @@ ActionTable<EditorState> EditorState::actions()
     static constexpr ActionRow<State> rows[] = {
         { "editorExit", [](State& s, Text) {
              if (s.editor()->confirmDiscard()) {
-                 s.m_game->queueMenuMusic();
-                 s.m_game->switchState(new MainMenuState(s.m_game));
+                 s.m_services->queueMenuMusic();
+                 s.m_services->switchState(s.m_services->makeMainMenu());
              }
          } },
         { "editorPlay", [](State& s, Text) {
@@ -140,10 +145,10 @@ ActionTable<EditorState> EditorState::actions()
                  os::dialogService().showMessage("Play Test", "Save the level before trying it.", false);
                  return;
              }
-             s.showPopup(s.m_game->editor().getEditModeChooser());
+             s.showPopup(s.m_editor.getEditModeChooser());
          } },
-        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(0); } },
-        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(1); } },
+        { "editTryModeNormal", [](State& s, Text) { s.tryLevel(GameMode::Normal); } },
+        { "editTryModeRetro", [](State& s, Text) { s.tryLevel(GameMode::Retro); } },
         { "editTryCancel", [](State& s, Text) { s.closePopup(); } },
         { "editorOpenPrev", [](State& s, Text) { s.turnChooserPage(-1); } },
         { "editorOpenNext", [](State& s, Text) { s.turnChooserPage(1); } },
@@ -219,7 +224,7 @@ ActionTable<EditorState> EditorState::actions()
          } },
         { "editorOpen", [](State& s, Text) {
              s.choose([](State& state, LevelEditor& level) {
-                 if (EditorLevelChooser* chooser = state.m_game->editor().getEditorLevelChooser()) {
+                 if (EditorLevelChooser* chooser = state.m_editor.getEditorLevelChooser()) {
                      chooser->refill(level.getSaveName());
                      state.showPopup(chooser);
                  }
@@ -240,10 +245,10 @@ void EditorState::onCommand(const std::string& text)
             editorScreen->applyEditMode(text);
 }
 
-void EditorState::tryLevel(int32_t mode)
+void EditorState::tryLevel(GameMode mode)
 {
     closePopup();
-    m_game->switchState(new EditorTestState(m_game, mode));
+    m_services->switchState(new EditorTestState(m_services, m_editor, m_run, mode));
 }
 
 void EditorState::turnChooserPage(int32_t step)
@@ -271,7 +276,7 @@ void EditorState::choose(void (*change)(EditorState& state, LevelEditor& level))
 
 EditorLevelChooser* EditorState::shownChooser() const
 {
-    EditorLevelChooser* chooser = m_game->editor().getEditorLevelChooser();
+    EditorLevelChooser* chooser = m_editor.getEditorLevelChooser();
     return chooser && m_popup == chooser ? chooser : nullptr;
 }
 
@@ -283,8 +288,10 @@ void EditorState::inChooser(void (*act)(EditorState& state, EditorLevelChooser& 
     }
 }
 
-EditorTestState::EditorTestState(Game* game, int32_t mode)
-    : GameState(game)
+EditorTestState::EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, GameMode mode)
+    : GameState(services)
+    , m_editor(editor)
+    , m_run(run)
     , m_mode(mode)
 {
 }
@@ -293,19 +300,12 @@ EditorTestState::~EditorTestState() = default;
 
 void EditorTestState::enter()
 {
-    m_game->editor().setPlayTesting(true);
-    MonsterManifest* monsters = m_game->reloadMonsterManifest();
-    m_game->betweenLevels().retirePlayController();
-    engine::Ref<PlayController> controller = m_game->makeController(m_mode);
-    m_game->setPlayController(controller.get());
-    m_game->getLevelManifest().load(m_mode == 1 ? kRetroManifest : kNormalManifest);
-    m_game->setMode(m_mode);
-    LevelEditor* level = m_game->editor().getLevelEditor();
-    engine::Ref<GameTheme> theme = m_game->editor().loadEditorWorldTheme(level ? level->getThemeName() : "");
-    m_game->setLevelTheme(theme.get());
+    m_editor.setPlayTesting(true);
+    engine::Ref<PlayController> controller = m_run.startController(m_mode);
+    LevelEditor* level = m_editor.getLevelEditor();
+    engine::Ref<GameTheme> theme = m_editor.loadEditorWorldTheme(level ? level->getThemeName() : "");
+    m_run.setLevelTheme(theme.get());
     controller->setTheme(theme.get());
-    controller->setCreatureTheme(m_game->getCreatureTheme());
-    controller->setMonsterManifest(monsters);
     try {
         controller->createHud(kHud);
         controller->buildStartScreens();
@@ -313,8 +313,8 @@ void EditorTestState::enter()
         if (engine::App* app = engine::getApp())
             app->log("EditorTestState - the HUD or the level-start screens did not load: %s\n", e.what());
     }
-    m_game->setLevelNumber(kTestLevel);
-    m_game->setSequenceIndex(kTestLevel);
+    m_run.setLevelNumber(kTestLevel);
+    m_run.setSequenceIndex(kTestLevel);
 }
 
 void EditorTestState::update(const engine::FrameEvent& event)
@@ -322,16 +322,16 @@ void EditorTestState::update(const engine::FrameEvent& event)
     if (m_handedOver)
         return;
     m_handedOver = true;
-    LevelEditor* level = m_game->editor().getLevelEditor();
-    engine::Ref<PlayController> controller = m_game->getPlayController();
+    LevelEditor* level = m_editor.getLevelEditor();
+    engine::Ref<PlayController> controller = m_run.getPlayController();
     if (!level || !controller || !controller->loadLevel(level->getFilePath())) {
         os::dialogService().showMessage(kLoadErrorCaption, kLoadErrorText, true);
-        m_game->enterMainMenu();
+        m_services->enterMainMenu();
         return;
     }
     engine::FrameEvent frame = event;
     controller->update(frame);
-    m_game->switchState(new GamePlayState(m_game));
+    m_run.enterGamePlay();
 }
 
 } // namespace game

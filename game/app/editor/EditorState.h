@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/RunHost.h"
+#include "game/app/editor/EditorHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 
@@ -20,7 +22,7 @@ class EditorScreen;
 
 class EditorState : public GameState {
 public:
-    explicit EditorState(Game* game);
+    EditorState(FlowServices* services, EditorHost& editor, RunHost& run);
     ~EditorState() override;
 
     void enter() override;
@@ -30,8 +32,7 @@ public:
     static ActionTable<EditorState> actions();
 
 private:
-    // Mode 0 normal, 1 retro.
-    void tryLevel(int32_t mode);
+    void tryLevel(GameMode mode);
     void turnChooserPage(int32_t step);
     // A change of what a click places, new, open or save: ignored while a dialog is open, then shown.
     void choose(void (*change)(EditorState& state, LevelEditor& level));
@@ -47,30 +48,31 @@ private:
     LevelEditor* editor() const;
     EditorScreen* screen() const;
 
+    EditorHost& m_editor;
+    RunHost& m_run;
     engine::TransitionScreen* m_popup = nullptr;
 };
 
 class EditorTestState : public GameState {
 public:
     static constexpr const char* kHud = "res/screenLayouts/normalGameHUD.xml";
-    static constexpr const char* kNormalManifest = "res/levels/levelManifestNormal.xml";
-    static constexpr const char* kRetroManifest = "res/levels/levelManifestRetro.xml";
     static constexpr const char* kLoadErrorText = "Unable to load last editor level";
     static constexpr const char* kLoadErrorCaption = "Load Error";
     // The tried level's number and place in the manifest: past every entry, so its run ends after it.
     static constexpr int32_t kTestLevel = 9999;
 
-    // Mode 0 normal, 1 retro.
-    EditorTestState(Game* game, int32_t mode);
+    EditorTestState(FlowServices* services, EditorHost& editor, RunHost& run, GameMode mode);
     ~EditorTestState() override;
 
     void enter() override;
     void update(const engine::FrameEvent& event) override;
 
-    int32_t getMode() const { return m_mode; }
+    GameMode getMode() const { return m_mode; }
 
 private:
-    int32_t m_mode;
+    EditorHost& m_editor;
+    RunHost& m_run;
+    GameMode m_mode;
     bool m_handedOver = false;
 };
 

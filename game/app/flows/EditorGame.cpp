@@ -52,7 +52,7 @@ void Game::openEditor()
         m_editorLevelChooser->init();
         connectScreen(m_editorLevelChooser.get());
     }
-    switchState(new EditorState(this));
+    switchState(new EditorState(this, *this, *this));
 }
 
 bool Game::confirmClose()
@@ -117,7 +117,7 @@ void Game::openMapConverter()
 {
     if (!m_mapConverter)
         return;
-    switchState(new PopupState(this, m_mapConverter.get(), getCurrentState()));
+    openPopup(m_mapConverter.get(), getCurrentState());
 }
 
 } // namespace game

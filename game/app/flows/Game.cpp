@@ -16,8 +16,10 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/between/BetweenStates.h"
 #include "game/app/flows/LoadingState.h"
 #include "game/app/flows/MainMenuState.h"
+#include "game/app/flows/PopupState.h"
 #include "game/app/flows/RunStates.h"
 #include "game/app/profile/SaveGameScreens.h"
 #include "game/app/profile/UserManager.h"
@@ -142,7 +144,7 @@ void Game::init(engine::App* app)
 
     app->setUseDiskFiles(false);
     app->addArchive(kArchive);
-    switchState(new LoadingState(this, loadingSteps()));
+    switchState(new LoadingState(this, *this, loadingSteps()));
 }
 
 void Game::loadSplash(engine::App* app)
@@ -373,7 +375,24 @@ void Game::enterMainMenu()
 {
     queueMenuMusic();
     m_speedFactor = 1.0f;
-    switchState(new MainMenuState(this));
+    switchState(makeMainMenu());
+}
+
+GameState* Game::makeMainMenu()
+{
+    return new MainMenuState(this, *this, *this, *this, *this);
+}
+
+void Game::openPopup(engine::TransitionScreen* screen, GameState* returnState)
+{
+    switchState(new PopupState(this, *this, *this, *this, screen, returnState));
+}
+
+OptionsMenuScreen* Game::prepareOptionsMenu()
+{
+    if (m_optionsMenu)
+        m_optionsMenu->init(this, m_settings.get());
+    return m_optionsMenu.get();
 }
 
 void Game::queueMenuMusic()
@@ -423,12 +442,12 @@ void Game::showLevelChooser()
 {
     if (!m_saveGame || !m_levelChooser || !m_menuTheme || !m_screenMgr)
         return;
-    fillLevelChooser(*m_levelChooser, *m_saveGame, m_mode, m_settings->getAllLevelsUser(), m_levelManifest,
+    fillLevelChooser(*m_levelChooser, *m_saveGame, modeNumber(m_mode), m_settings->getAllLevelsUser(), m_levelManifest,
         *m_menuTheme);
     m_screenMgr->queueScreen(m_levelChooser.get(), 0.0f);
 }
 
-void Game::checkMapConverterEntry(int32_t mode)
+void Game::checkMapConverterEntry(GameMode mode)
 {
     if (!m_mapConverter)
         return;
@@ -436,7 +455,7 @@ void Game::checkMapConverterEntry(int32_t mode)
     if (auto* box = dynamic_cast<engine::EditBox*>(m_mapConverter->getComponent("editBox")))
         if (std::sscanf(box->getText().c_str(), "%d", &n) != 1)
             n = 0;
-    m_levelManifest.load(mode == 1 ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml");
+    m_levelManifest.load(levelManifestPath(mode));
     const int32_t index = m_levelManifest.findLevelEntry(n);
     if (auto* info = dynamic_cast<engine::TextItem*>(m_mapConverter->getComponent("mapConvertInfo")))
         info->setText(index < 0 ? std::string("bad entry") : m_levelManifest.getEntryPath(index));
@@ -444,11 +463,23 @@ void Game::checkMapConverterEntry(int32_t mode)
 
 // The run
 
-PlayController* Game::makeController(int32_t mode)
+PlayController* Game::makeController(GameMode mode)
 {
-    if (mode == 1)
+    if (mode == GameMode::Retro)
         return new RetroController(m_gameScreen.get());
     return new PlayController(m_gameScreen.get());
+}
+
+PlayController* Game::startController(GameMode mode)
+{
+    MonsterManifest* monsters = reloadMonsterManifest();
+    retirePlayController();
+    m_playController = makeController(mode);
+    m_levelManifest.load(levelManifestPath(mode));
+    m_mode = mode;
+    m_playController->setCreatureTheme(m_creatureTheme.get());
+    m_playController->setMonsterManifest(monsters);
+    return m_playController.get();
 }
 
 void Game::retirePlayController()
@@ -477,15 +508,15 @@ void Game::advanceLevelSequence()
 {
     ++m_sequenceIndex;
     if (m_sequenceIndex < m_levelManifest.getEntryCount()) {
-        switchState(new LevelLoadState(this));
+        switchState(new LevelLoadState(this, *this));
         return;
     }
     // The end of the run: its score goes into the local table of the mode, whatever kind of entry came last.
     m_sequenceIndex = 0;
     if (submitLocalScore(m_mode))
-        m_highScoreRequest = 1;
+        m_highScoreRequest = HighScoreRequest::LocalTable;
     if (SaveGame* save = getSaveGame())
-        save->clearLastGame(m_mode);
+        save->clearLastGame(modeNumber(m_mode));
     enterMainMenu();
 }
 
@@ -499,7 +530,43 @@ void Game::restartPreviousLevel()
         m_levelNumber = 0;
         m_sequenceIndex = 0;
     }
-    switchState(new LevelLoadState(this));
+    switchState(new LevelLoadState(this, *this));
+}
+
+void Game::enterGamePlay()
+{
+    switchState(new GamePlayState(this, *this, *this));
+}
+
+void Game::enterLevelEnd()
+{
+    switchState(new LevelEndState(this, m_links));
+}
+
+void Game::enterStory()
+{
+    switchState(new StorySceneState(this, m_links));
+}
+
+bool Game::submitLocalScore(GameMode mode)
+{
+    PlayController* controller = getPlayController();
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
+    return player && m_highScoreScreen
+        && m_highScoreScreen->addLocalScore(modeNumber(mode), player->getScore(), m_levelNumber);
+}
+
+void Game::submitOnlineScore(GameMode mode)
+{
+    PlayController* controller = getPlayController();
+    PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
+    if (player && m_highScoreScreen)
+        m_highScoreScreen->submitOnlineScore(modeNumber(mode), player->getScore(), m_levelNumber);
+}
+
+void Game::loadNextLevel()
+{
+    advanceLevelSequence();
 }
 
 } // namespace game

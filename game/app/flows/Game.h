@@ -3,8 +3,8 @@
 // settings, the root scene with the screen manager, every screen, the themes, the menu strings, the music
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
-// World and creature code reach it through GameServices, the level editor's states through EditorHost, the
-// menu's high scores through HighScoreHost and the run's states between two levels through BetweenLevelsHost.
+// World and creature code reach it through GameServices; each flow state is made with the game's flow
+// services and the hosts of its kind (menu, run, editor, high scores, loading), all of which it implements.
 
 #include <cstdint>
 #include <string>
@@ -19,16 +19,19 @@
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/between/BetweenLevelsHost.h"
 #include "game/app/between/LevelEndBonusScreen.h"
 #include "game/app/between/LevelEndNormalScreen.h"
 #include "game/app/between/MapScreen.h"
+#include "game/app/between/RunHost.h"
 #include "game/app/between/TrophyMapScreen.h"
 #include "game/app/editor/EditorHost.h"
 #include "game/app/editor/EditorLevelChooser.h"
 #include "game/app/editor/EditorScreen.h"
 #include "game/app/editor/LevelEditor.h"
+#include "game/app/flows/GameFactory.h"
 #include "game/app/flows/GameLinks.h"
+#include "game/app/flows/LoadingState.h"
+#include "game/app/flows/MenuHost.h"
 #include "game/app/profile/GameSettings.h"
 #include "game/app/profile/HeroChooserScreen.h"
 #include "game/app/profile/HeroRules.h"
@@ -37,6 +40,7 @@
 #include "game/app/profile/UserListScreen.h"
 #include "game/app/scores/HighScoreHost.h"
 #include "game/app/scores/HighScoreScreen.h"
+#include "game/app/state/FlowServices.h"
 #include "game/app/state/GameState.h"
 #include "game/app/story/StoryScreen.h"
 #include "game/creatures/MonsterManifest.h"
@@ -51,16 +55,19 @@
 
 namespace game {
 
-struct LoadingStep;
 class PlayController;
 
 class Game : public engine::SoundGameBase,
              public engine::SignalReceiver,
              public GameServices,
              public HeroChooserHost,
+             public OptionsMenuHost,
+             public FlowServices,
+             public MenuHost,
+             public RunHost,
              public EditorHost,
              public HighScoreHost,
-             public BetweenLevelsHost {
+             public LoadingHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -88,7 +95,7 @@ public:
     std::string getString(const std::string& name) override;
     int32_t getCurrentLevelMedal() override
     {
-        return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
+        return game::getCurrentLevelMedal(m_saveGame.get(), modeNumber(m_mode), m_levelNumber);
     }
     Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
@@ -97,12 +104,12 @@ public:
 
     // The hero rules over the saved progress of the active profile.
     bool isHeroLocked(const std::string& name) override { return game::isHeroLocked(m_saveGame.get(), name); }
-    bool isRetroLocked() { return game::isRetroLocked(m_saveGame.get()); }
-    float heroSpeedFactor(const std::string& name) { return game::heroSpeedFactor(name); }
+    bool isRetroLocked() override { return game::isRetroLocked(m_saveGame.get()); }
+    float heroSpeedFactor(const std::string& name) override { return game::heroSpeedFactor(name); }
     int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
     int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
     int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
-    virtual void recordLevelResult(PlayerState* state)
+    void recordLevelResult(PlayerState* state) override
     {
         if (m_playTesting)
             return;
@@ -115,21 +122,21 @@ public:
             }
             return;
         }
-        game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
+        game::recordLevelResult(m_saveGame.get(), state, modeNumber(m_mode), m_levelNumber, m_heroName);
     }
     void playMenuSound(const std::string& name, float volume, float pitch) override;
     // None while the editor's level is play-tested: that run keeps no progress.
-    SaveGame* getSaveGame() const { return m_playTesting ? nullptr : m_saveGame.get(); }
+    SaveGame* getSaveGame() const override { return m_playTesting ? nullptr : m_saveGame.get(); }
     // Fills the level chooser from the saved progress and queues it.
-    void showLevelChooser();
+    void showLevelChooser() override;
 
     // What the screens, the states and the application's signals call.
     virtual void update(const engine::FrameEvent& event);
-    virtual void onCommand(const std::string& text);
+    void onCommand(const std::string& text) override;
     virtual void onDisplayModeChanged();
     virtual void onActivate(bool active);
-    virtual void quit();
-    virtual void openUrl();
+    void quit() override;
+    void openUrl() override;
     virtual void onKeyDown(int32_t key);
     virtual void onKeyUp(int32_t key);
     virtual void onLeftButtonDown(const engine::Point& point);
@@ -137,90 +144,82 @@ public:
     virtual void onRightButtonDown(const engine::Point& point);
 
     // Flow: the one way a state switch is made, and the end of the loading and of a run.
-    void switchState(GameState* state);
+    void switchState(GameState* state) override;
     GameState* getCurrentState() const;
-    void enterMainMenu();
-    // Queues a track of the menu theme that is not the one it gave last.
-    void queueMenuMusic();
-    // Connects the screen's actions to onCommand.
-    void connectScreen(engine::TransitionScreen* screen);
-    // The load bar shows this share (0 to 1) of its picture's width.
-    void showLoadProgress(float progress);
+    void enterMainMenu() override;
+    GameState* makeMainMenu() override;
+    void openPopup(engine::TransitionScreen* screen, GameState* returnState) override;
+    void queueMenuMusic() override;
+    OptionsMenuScreen* prepareOptionsMenu() override;
+    engine::SoundGameBase* getAudio() override { return this; }
+    void connectScreen(engine::TransitionScreen* screen) override;
+    void showLoadProgress(float progress) override;
     int32_t getLoadBarFill() const { return m_loadBarFill; }
-    void loadHeroTheme(const std::string& heroName);
-    // Fills the map converter's info text from the manifest of the mode.
-    void checkMapConverterEntry(int32_t mode);
+    void loadHeroTheme(const std::string& heroName) override;
+    void checkMapConverterEntry(GameMode mode) override;
 
     // The run: the controller of the mode, the position in the level manifest and the steps between levels.
-    // The one place a play controller is made (mode 0 normal, 1 retro).
-    virtual PlayController* makeController(int32_t mode);
-    PlayController* getPlayController() const { return m_playController.get(); }
+    // The one place a play controller is made.
+    virtual PlayController* makeController(GameMode mode);
+    PlayController* startController(GameMode mode) override;
+    PlayController* getPlayController() const override { return m_playController.get(); }
     void setPlayController(PlayController* controller) { m_playController = controller; }
     // Reloads the monster types from the monster manifest; they are kept when the file does not load.
     MonsterManifest* reloadMonsterManifest();
     MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
-    void setLevelNumber(int32_t number) { m_levelNumber = number; }
-    void setLevelTheme(GameTheme* theme) { m_levelTheme = theme; }
+    void setLevelNumber(int32_t number) override { m_levelNumber = number; }
+    void setLevelTheme(GameTheme* theme) override { m_levelTheme = theme; }
     // GameServices: the mode and level results as play code asks for them.
-    int32_t getMode() const override { return m_mode; }
+    GameMode getMode() const override { return m_mode; }
     void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
 
-    void setMode(int32_t mode) { m_mode = mode; }
-    int32_t getStartLevel() const { return m_startLevel; }
-    void setStartLevel(int32_t level) { m_startLevel = level; }
-    float getSpeedFactor() const { return m_speedFactor; }
-    void setSpeedFactor(float factor) { m_speedFactor = factor; }
-    void setHeroName(const std::string& name) { m_heroName = name; }
-    int32_t getSequenceIndex() const { return m_sequenceIndex; }
-    void setSequenceIndex(int32_t index) { m_sequenceIndex = index; }
-    LevelManifest& getLevelManifest() { return m_levelManifest; }
+    void setMode(GameMode mode) override { m_mode = mode; }
+    int32_t getStartLevel() const override { return m_startLevel; }
+    void setStartLevel(int32_t level) override { m_startLevel = level; }
+    float getSpeedFactor() const override { return m_speedFactor; }
+    void setSpeedFactor(float factor) override { m_speedFactor = factor; }
+    void setHeroName(const std::string& name) override { m_heroName = name; }
+    int32_t getSequenceIndex() const override { return m_sequenceIndex; }
+    void setSequenceIndex(int32_t index) override { m_sequenceIndex = index; }
+    LevelManifest& getLevelManifest() override { return m_levelManifest; }
+    void enterGamePlay() override;
 
-    engine::Scene* getRootScene() const { return m_rootScene.get(); }
-    engine::Container* getMenuBackground() const { return m_menuBackground.get(); }
-    engine::ScreenMgr* getScreenMgr() const { return m_screenMgr.get(); }
-    // The manager that shows popups above the dimmed screens; made by the first popup.
-    engine::ScreenMgr* getPopupScreenMgr();
-    GameSettings* getSettings() const { return m_settings.get(); }
-    engine::TransitionScreen* getSplashScreen() const { return m_splashScreen.get(); }
-    Theme* getMenuTheme() const { return m_menuTheme.get(); }
-    Theme* getCreatureTheme() const { return m_creatureTheme.get(); }
-    Theme* getHeroTheme() const { return m_heroTheme.get(); }
-    GameScreen* getGameScreen() const { return m_gameScreen.get(); }
-    engine::MusicPlayer* getMusicPlayer() const { return m_musicPlayer.get(); }
+    engine::Scene* getRootScene() const override { return m_rootScene.get(); }
+    engine::Container* getMenuBackground() const override { return m_menuBackground.get(); }
+    engine::ScreenMgr* getScreenMgr() const override { return m_screenMgr.get(); }
+    engine::ScreenMgr* getPopupScreenMgr() override;
+    GameSettings* getSettings() const override { return m_settings.get(); }
+    engine::TransitionScreen* getSplashScreen() const override { return m_splashScreen.get(); }
+    Theme* getMenuTheme() const override { return m_menuTheme.get(); }
+    Theme* getCreatureTheme() const override { return m_creatureTheme.get(); }
+    Theme* getHeroTheme() const override { return m_heroTheme.get(); }
+    GameScreen* getGameScreen() const override { return m_gameScreen.get(); }
+    engine::MusicPlayer* getMusicPlayer() const override { return m_musicPlayer.get(); }
 
     // The screens by the names the flow states use.
-    engine::TransitionScreen* getMainMenu() const { return m_mainMenu.get(); }
+    engine::TransitionScreen* getMainMenu() const override { return m_mainMenu.get(); }
     OptionsMenuScreen* getOptionsMenu() const { return m_optionsMenu.get(); }
-    engine::TransitionScreen* getAppQuitConfirm() const { return m_appQuitConfirm.get(); }
-    engine::TransitionScreen* getRetroLockedNotice() const { return m_retroLockedNotice.get(); }
-    engine::TransitionScreen* getGameExitConfirm() const { return m_gameExitConfirm.get(); }
-    HeroChooserScreen* getHeroChooser() const { return m_heroChooser.get(); }
-    MapScreen* getMapScreen() const { return m_mapScreen.get(); }
-    TrophyMapScreen* getTrophyMapScreen() const { return m_trophyMapScreen.get(); }
-    engine::TransitionScreen* getPostOnlinePrompt() const { return m_postOnlinePrompt.get(); }
-    UserListScreen* getUserSelect() const { return m_userSelect.get(); }
-    engine::TransitionScreen* getUserEntry() const { return m_userEntry.get(); }
-    engine::TransitionScreen* getUserDeleteConfirm() const { return m_userDeleteConfirm.get(); }
-    engine::TransitionScreen* getRestoreGamePrompt() const { return m_restoreGamePrompt.get(); }
-    engine::TransitionScreen* getPauseMenu() const { return m_pauseMenu.get(); }
+    engine::TransitionScreen* getAppQuitConfirm() const override { return m_appQuitConfirm.get(); }
+    engine::TransitionScreen* getRetroLockedNotice() const override { return m_retroLockedNotice.get(); }
+    engine::TransitionScreen* getGameExitConfirm() const override { return m_gameExitConfirm.get(); }
+    HeroChooserScreen* getHeroChooser() const override { return m_heroChooser.get(); }
+    MapScreen* getMapScreen() const override { return m_mapScreen.get(); }
+    TrophyMapScreen* getTrophyMapScreen() const override { return m_trophyMapScreen.get(); }
+    engine::TransitionScreen* getPostOnlinePrompt() const override { return m_postOnlinePrompt.get(); }
+    UserListScreen* getUserSelect() const override { return m_userSelect.get(); }
+    engine::TransitionScreen* getUserEntry() const override { return m_userEntry.get(); }
+    engine::TransitionScreen* getUserDeleteConfirm() const override { return m_userDeleteConfirm.get(); }
+    engine::TransitionScreen* getRestoreGamePrompt() const override { return m_restoreGamePrompt.get(); }
+    engine::TransitionScreen* getPauseMenu() const override { return m_pauseMenu.get(); }
     engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
-    engine::TransitionScreen* getNoMoreUsersNotice() const { return m_noMoreUsersNotice.get(); }
-    StoryScreen* getStoryScreen() const { return m_storyScreen.get(); }
+    engine::TransitionScreen* getNoMoreUsersNotice() const override { return m_noMoreUsersNotice.get(); }
+    StoryScreen* getStoryScreen() const override { return m_storyScreen.get(); }
 
     // The loading state's table: what start-up did not build, in its order, with its progress values.
     std::vector<LoadingStep> loadingSteps();
 
-    // The map converter as a popup that returns to the current state.
-    void openMapConverter();
-    // The level editor's family: the editor and its screens, its themes and its play-tests.
-    EditorHost& editor() { return *this; }
-    // The high scores' family: the score screen, the tables the running game enters and the next table shown.
-    HighScoreHost& highScores() { return *this; }
-    // Between two levels: the level-load, help and level-end screens and notices, and the manifest's steps.
-    BetweenLevelsHost& betweenLevels() { return *this; }
-
-private:
     // EditorHost.
+    void openMapConverter() override;
     bool isEditorEnabled() const override { return m_editorEnabled; }
     void setEditorEnabled(bool enabled) override { m_editorEnabled = enabled; }
     void openEditor() override;
@@ -235,15 +234,15 @@ private:
     void setPlayTesting(bool testing) override { m_playTesting = testing; }
 
     // HighScoreHost.
-    int32_t getHighScoreRequest() const override { return m_highScoreRequest; }
-    void setHighScoreRequest(int32_t request) override { m_highScoreRequest = request; }
+    HighScoreRequest getHighScoreRequest() const override { return m_highScoreRequest; }
+    void setHighScoreRequest(HighScoreRequest request) override { m_highScoreRequest = request; }
     HighScoreScreen* getHighScoreScreen() const override { return m_highScoreScreen.get(); }
     engine::TransitionScreen* getHighScoreResetConfirm() const override
     {
         return m_highScoreResetConfirm.get();
     }
-    bool submitLocalScore(int32_t mode) override;
-    void submitOnlineScore(int32_t mode) override;
+    bool submitLocalScore(GameMode mode) override;
+    void submitOnlineScore(GameMode mode) override;
 
     // BetweenLevelsHost.
     engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
@@ -261,6 +260,7 @@ private:
     void restartPreviousLevel() override;
     void retirePlayController() override;
 
+private:
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);
     engine::Ref<GameState> currentState() const;
@@ -318,10 +318,10 @@ private:
     int32_t m_startLevel = 0;
     std::string m_heroName = "Derad";
     engine::Ref<Theme> m_heroTheme;
-    int32_t m_mode = 0;
+    GameMode m_mode = GameMode::Normal;
     engine::Ref<SaveGame> m_saveGame;
     float m_speedFactor = 1.0f;
-    int32_t m_highScoreRequest = 0;
+    HighScoreRequest m_highScoreRequest = HighScoreRequest::Menu;
     engine::Ref<HighScoreScreen> m_highScoreScreen;
     engine::Ref<engine::TransitionScreen> m_highScoreResetConfirm;
     engine::Ref<engine::ScreenMgr> m_popupScreenMgr;
@@ -330,7 +330,7 @@ private:
     engine::Ref<PlayController> m_retiredController;
     engine::Ref<MonsterManifest> m_monsterManifest;
     // The story, map and level-end screens' way back to the Game.
-    GameLinks m_links { *this };
+    GameLinks m_links { *this, *this, *this };
 
     engine::Ref<LevelEditor> m_levelEditor;
     engine::Ref<EditorScreen> m_editorScreen;
@@ -339,9 +339,5 @@ private:
     bool m_editorEnabled = false;
     bool m_playTesting = false;
 };
-
-// Makes the application create this game; the program and the embedding library call it before the
-// application starts.
-void installGameFactory();
 
 } // namespace game

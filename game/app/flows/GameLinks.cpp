@@ -2,15 +2,16 @@
 
 #include "engine/core/App.h"
 #include "game/app/between/RetroEndState.h"
-#include "game/app/flows/Game.h"
-#include "game/app/flows/PopupState.h"
+#include "game/app/profile/HeroRules.h"
+#include "game/app/profile/SaveGame.h"
 #include "game/play/PlayController.h"
+#include "game/world/LevelManifest.h"
 
 namespace game {
 
 Theme* GameLinks::getMenuTheme()
 {
-    return m_game.getMenuTheme();
+    return m_flow.getMenuTheme();
 }
 
 Theme* GameLinks::getBaseTheme()
@@ -28,14 +29,14 @@ void GameLinks::onCommand(const std::string& action)
     m_game.onCommand(action);
 }
 
-int32_t GameLinks::getMode()
+GameMode GameLinks::getMode()
 {
     return m_game.getMode();
 }
 
 int32_t GameLinks::heroScoreTarget()
 {
-    return m_game.heroScoreTarget();
+    return game::heroScoreTarget(m_game.getHeroName());
 }
 
 int32_t GameLinks::getCurrentLevelMedal()
@@ -45,13 +46,13 @@ int32_t GameLinks::getCurrentLevelMedal()
 
 int32_t GameLinks::getLevelMedal(int32_t mode, int32_t levelIndex)
 {
-    SaveGame* save = m_game.getSaveGame();
+    SaveGame* save = m_flow.getSaveGame();
     return save ? save->getLevelMedal(mode, levelIndex) : 0;
 }
 
 int32_t GameLinks::getMaxLevel(int32_t mode)
 {
-    SaveGame* save = m_game.getSaveGame();
+    SaveGame* save = m_flow.getSaveGame();
     return save ? save->getMaxLevel(mode) : 0;
 }
 
@@ -62,100 +63,100 @@ std::string GameLinks::getHeroName()
 
 Theme* GameLinks::getHeroTheme()
 {
-    return m_game.getHeroTheme();
+    return m_run.getHeroTheme();
 }
 
 std::string GameLinks::getUserName()
 {
-    SaveGame* save = m_game.getSaveGame();
+    SaveGame* save = m_flow.getSaveGame();
     return save ? save->getUserName() : std::string();
 }
 
 int32_t GameLinks::countMedals(int32_t mode, int32_t medal)
 {
-    SaveGame* save = m_game.getSaveGame();
+    SaveGame* save = m_flow.getSaveGame();
     return save ? save->countMedals(mode, medal) : 0;
 }
 
 StoryScreen* GameLinks::getStoryScreen()
 {
-    return m_game.getStoryScreen();
+    return m_run.getStoryScreen();
 }
 
 engine::ScreenMgr* GameLinks::getScreenMgr()
 {
-    return m_game.getScreenMgr();
+    return m_flow.getScreenMgr();
 }
 
 engine::MusicPlayer* GameLinks::getMusicPlayer()
 {
-    return m_game.getMusicPlayer();
+    return m_flow.getMusicPlayer();
 }
 
 std::string GameLinks::getStoryEntryParam()
 {
-    return m_game.getLevelManifest().getEntryParam(m_game.getSequenceIndex());
+    return m_run.getLevelManifest().getEntryParam(m_run.getSequenceIndex());
 }
 
 void GameLinks::advanceLevelSequence()
 {
-    m_game.betweenLevels().loadNextLevel();
+    m_run.loadNextLevel();
 }
 
 Level* GameLinks::getPlayController()
 {
-    return m_game.getPlayController();
+    return m_run.getPlayController();
 }
 
 int32_t GameLinks::getChainBonusPerFollower()
 {
-    PlayController* controller = m_game.getPlayController();
+    PlayController* controller = m_run.getPlayController();
     return controller ? controller->getChainBonusPerFollower() : 0;
 }
 
 LevelEndNormalScreen* GameLinks::getLevelEndNormalScreen()
 {
-    return m_game.betweenLevels().getLevelEndNormalScreen();
+    return m_run.getLevelEndNormalScreen();
 }
 
 LevelEndBonusScreen* GameLinks::getLevelEndBonusScreen()
 {
-    return m_game.betweenLevels().getLevelEndBonusScreen();
+    return m_run.getLevelEndBonusScreen();
 }
 
 engine::TransitionScreen* GameLinks::getHeroUnlockNotice()
 {
-    return m_game.betweenLevels().getHeroUnlockNotice();
+    return m_run.getHeroUnlockNotice();
 }
 
 engine::TransitionScreen* GameLinks::getRetroUnlockNotice()
 {
-    return m_game.betweenLevels().getRetroUnlockNotice();
+    return m_run.getRetroUnlockNotice();
 }
 
 engine::TransitionScreen* GameLinks::getPostOnlinePrompt()
 {
-    return m_game.getPostOnlinePrompt();
+    return m_run.getPostOnlinePrompt();
 }
 
 Theme* GameLinks::getCreatureTheme()
 {
-    return m_game.getCreatureTheme();
+    return m_run.getCreatureTheme();
 }
 
 bool GameLinks::hasNextLevel()
 {
-    return m_game.getLevelManifest().findLevelEntry(m_game.getLevelNumber() + 1) > 0;
+    return m_run.getLevelManifest().findLevelEntry(m_run.getLevelNumber() + 1) > 0;
 }
 
 void GameLinks::loadNextLevel()
 {
-    m_game.betweenLevels().loadNextLevel();
+    m_run.loadNextLevel();
 }
 
 void GameLinks::endRetroRun()
 {
-    m_game.switchState(new RetroEndState(&m_game, m_game.getPlayController()));
+    m_flow.switchState(new RetroEndState(&m_flow, m_run, m_run.getPlayController()));
 }
 
 void GameLinks::openPopup(engine::TransitionScreen* screen, GameState* returnState)
@@ -165,7 +166,7 @@ void GameLinks::openPopup(engine::TransitionScreen* screen, GameState* returnSta
             app->logText("Game: a popup the flow asked for was never built.\n");
         return;
     }
-    m_game.switchState(new PopupState(&m_game, screen, returnState));
+    m_flow.openPopup(screen, returnState);
 }
 
 engine::Bitmap* GameLinks::getImage(const std::string& path)

@@ -1,7 +1,7 @@
 #pragma once
-// The Game's side of what the between-level screens and states ask of it: the host of the level-end and
+// The game's side of what the between-level screens and states ask of it: the host of the level-end and
 // map screens, the story screen's services, the story scene's and the level end's flow. Every call goes
-// straight to the Game that owns it.
+// to the game's own faces: its services to the world, its flow services and its run.
 
 #include <cstdint>
 #include <string>
@@ -9,18 +9,21 @@
 #include "game/app/between/BetweenStates.h"
 #include "game/app/between/LevelEndHost.h"
 #include "game/app/between/MapScreen.h"
+#include "game/app/between/RunHost.h"
+#include "game/app/state/FlowServices.h"
 #include "game/app/story/StoryScreen.h"
 #include "game/app/story/StoryState.h"
+#include "game/world/GameServices.h"
 
 namespace game {
-
-class Game;
 
 class GameLinks : public LevelEndHost, public MapScreenHost, public StoryServices, public StoryFlow,
                   public LevelEndFlow {
 public:
-    explicit GameLinks(Game& game)
+    GameLinks(GameServices& game, FlowServices& flow, RunHost& run)
         : m_game(game)
+        , m_flow(flow)
+        , m_run(run)
     {
     }
     GameLinks(const GameLinks&) = delete;
@@ -32,7 +35,7 @@ public:
     Theme* getBaseTheme() override;
     std::string getString(const std::string& name) override;
     void onCommand(const std::string& action) override;
-    int32_t getMode() override;
+    GameMode getMode() override;
 
     // The level-end screens.
     int32_t heroScoreTarget() override;
@@ -72,7 +75,9 @@ public:
     void playSound(Theme* theme, const std::string& name) override;
 
 private:
-    Game& m_game;
+    GameServices& m_game;
+    FlowServices& m_flow;
+    RunHost& m_run;
 };
 
 } // namespace game

@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "engine/core/App.h"
-#include "game/app/flows/Game.h"
+#include "engine/ui/ScreenMgr.h"
 
 namespace game {
 
-LoadingState::LoadingState(Game* game, std::vector<LoadingStep> steps)
-    : GameState(game)
+LoadingState::LoadingState(FlowServices* services, LoadingHost& host, std::vector<LoadingStep> steps)
+    : GameState(services)
+    , m_host(host)
     , m_steps(std::move(steps))
     , m_failed(m_steps.size(), false)
 {
@@ -18,8 +19,8 @@ LoadingState::LoadingState(Game* game, std::vector<LoadingStep> steps)
 void LoadingState::enter()
 {
     m_delay = kStartDelay;
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
-        screens->queueScreen(m_game->getSplashScreen(), 0.0f);
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr())
+        screens->queueScreen(m_host.getSplashScreen(), 0.0f);
 }
 
 LoadingStep* LoadingState::nextStep()
@@ -33,14 +34,14 @@ LoadingStep* LoadingState::nextStep()
 void LoadingState::update(const engine::FrameEvent& event)
 {
     m_delay -= event.elapsed;
-    engine::ScreenMgr* screens = m_game->getScreenMgr();
+    engine::ScreenMgr* screens = m_services->getScreenMgr();
     if ((screens && screens->isBusy()) || m_delay >= 0.0f)
         return;
     LoadingStep* step = nextStep();
     if (!step) {
         if (engine::App* app = engine::getApp())
             app->log("LoadingState::update - everything is built, the main menu follows.\n");
-        m_game->enterMainMenu();
+        m_services->enterMainMenu();
         return;
     }
     const float progress = step->progress;
@@ -51,7 +52,7 @@ void LoadingState::update(const engine::FrameEvent& event)
         if (engine::App* app = engine::getApp())
             app->log("LoadingState::update - %s failed: %s\n", step->name.c_str(), e.what());
     }
-    m_game->showLoadProgress(progress);
+    m_host.showLoadProgress(progress);
 }
 
 } // namespace game

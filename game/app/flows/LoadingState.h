@@ -1,5 +1,5 @@
 #pragma once
-// The Game's first flow state: while the splash screen shows, it builds what start-up did not, one step
+// The game's first flow state: while the splash screen shows, it builds what start-up did not, one step
 // per frame in which the screen manager is idle, and fills the load bar after each; then the main menu.
 // What comes next is decided by what is still missing, so a step that built its member is never run
 // again. A step that throws is logged and passed over, and the loading goes on.
@@ -10,7 +10,22 @@
 
 #include "game/app/state/GameState.h"
 
+namespace engine {
+class TransitionScreen;
+}
+
 namespace game {
+
+// What the loading state asks of the game: the splash screen it shows and the load bar it fills.
+class LoadingHost {
+public:
+    virtual engine::TransitionScreen* getSplashScreen() const = 0;
+    // The load bar shows this share (0 to 1) of its picture's width.
+    virtual void showLoadProgress(float progress) = 0;
+
+protected:
+    ~LoadingHost() = default;
+};
 
 struct LoadingStep {
     std::string name;
@@ -23,7 +38,7 @@ class LoadingState : public GameState {
 public:
     static constexpr float kStartDelay = 1.0f;
 
-    LoadingState(Game* game, std::vector<LoadingStep> steps);
+    LoadingState(FlowServices* services, LoadingHost& host, std::vector<LoadingStep> steps);
 
     void enter() override;
     void update(const engine::FrameEvent& event) override;
@@ -32,6 +47,7 @@ private:
     // The first step still to run, or none.
     LoadingStep* nextStep();
 
+    LoadingHost& m_host;
     std::vector<LoadingStep> m_steps;
     std::vector<bool> m_failed;
     float m_delay = 0.0f;

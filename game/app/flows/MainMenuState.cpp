@@ -5,10 +5,21 @@
 #include "engine/core/App.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/ui/ImageButton.h"
-#include "game/app/flows/Game.h"
-#include "game/app/flows/PopupState.h"
+#include "engine/ui/ScreenMgr.h"
+#include "game/app/between/MapScreen.h"
+#include "game/app/between/TrophyMapScreen.h"
+#include "game/app/editor/EditorHost.h"
 #include "game/app/flows/RunStates.h"
+#include "game/app/profile/GameSettings.h"
+#include "game/app/profile/HeroChooserScreen.h"
+#include "game/app/profile/OptionsMenuScreen.h"
+#include "game/app/profile/SaveGame.h"
 #include "game/app/profile/SaveGameScreens.h"
+#include "game/app/profile/UserListScreen.h"
+#include "game/app/scores/HighScoreScreen.h"
+#include "game/app/story/StoryScreen.h"
+#include "game/play/PlayController.h"
+#include "game/world/LevelManifest.h"
 
 namespace game {
 
@@ -18,42 +29,48 @@ constexpr float kMenuDelay = 0.2f;
 
 } // namespace
 
-MainMenuState::MainMenuState(Game* game)
-    : GameState(game)
+MainMenuState::MainMenuState(FlowServices* services, MenuHost& menu, RunHost& run, EditorHost& editor,
+    HighScoreHost& scores)
+    : GameState(services)
+    , m_menu(menu)
+    , m_run(run)
+    , m_editor(editor)
+    , m_scores(scores)
 {
 }
 
 void MainMenuState::enter()
 {
     // A play-test of the editor's level ends here, as every run does.
-    m_game->editor().setPlayTesting(false);
-    if (engine::Container* background = m_game->getMenuBackground())
+    m_editor.setPlayTesting(false);
+    if (engine::Container* background = m_services->getMenuBackground())
         background->setVisible(true);
     emptyPlayController();
     m_activeUser = UserManager::instance()->getActiveUser();
-    engine::ScreenMgr* screens = m_game->getScreenMgr();
-    HighScoreHost& scores = m_game->highScores();
-    if (scores.getHighScoreRequest() != 0 && scores.getHighScoreScreen()) {
-        scores.getHighScoreScreen()->show(m_game->getMode(), scores.getHighScoreRequest() == 2);
+    engine::ScreenMgr* screens = m_services->getScreenMgr();
+    HighScoreHost& scores = m_scores;
+    if (scores.getHighScoreRequest() != HighScoreRequest::Menu && scores.getHighScoreScreen()) {
+        const bool global = scores.getHighScoreRequest() == HighScoreRequest::GlobalTable;
+        scores.getHighScoreScreen()->show(modeNumber(m_run.getMode()), global);
         if (screens)
             screens->queueScreen(scores.getHighScoreScreen(), 0.0f);
-        scores.setHighScoreRequest(0);
+        scores.setHighScoreRequest(HighScoreRequest::Menu);
     } else if (screens) {
-        screens->queueScreen(m_game->getMainMenu(), kMenuDelay);
+        screens->queueScreen(m_menu.getMainMenu(), kMenuDelay);
     }
     refreshTexts();
     showWebLink();
-    if (engine::TransitionScreen* menu = m_game->getMainMenu())
+    if (engine::TransitionScreen* menu = m_menu.getMainMenu())
         if (engine::Component* lock = menu->getComponent("retroLockGrp"))
-            lock->setVisible(m_game->isRetroLocked());
+            lock->setVisible(m_menu.isRetroLocked());
 }
 
 void MainMenuState::update(const engine::FrameEvent&)
 {
     if (m_activeUser)
         return;
-    engine::ScreenMgr* screens = m_game->getScreenMgr();
-    UserListScreen* userSelect = m_game->getUserSelect();
+    engine::ScreenMgr* screens = m_services->getScreenMgr();
+    UserListScreen* userSelect = m_menu.getUserSelect();
     if (!screens || screens->isBusy() || !userSelect)
         return;
     userSelect->init();
@@ -62,15 +79,16 @@ void MainMenuState::update(const engine::FrameEvent&)
 
 void MainMenuState::refreshTexts()
 {
-    engine::TransitionScreen* menu = m_game->getMainMenu();
-    SaveGame* save = m_game->getSaveGame();
+    engine::TransitionScreen* menu = m_menu.getMainMenu();
+    SaveGame* save = m_services->getSaveGame();
     if (menu && save)
-        fillWelcomeTexts(*menu, *save, m_game->getString("welcomeNewUser"), m_game->getString("welcomeExistingUser"));
+        fillWelcomeTexts(*menu, *save, m_services->getString("welcomeNewUser"),
+            m_services->getString("welcomeExistingUser"));
 }
 
 void MainMenuState::showWebLink()
 {
-    engine::TransitionScreen* menu = m_game->getMainMenu();
+    engine::TransitionScreen* menu = m_menu.getMainMenu();
     if (!menu)
         return;
     engine::Component* linkGroup = menu->getComponent("gameLinkGrp");
@@ -84,7 +102,7 @@ void MainMenuState::showWebLink()
         if (button && !shown)
             button->clearOwnFlags(engine::Component::Input);
     };
-    GameSettings* settings = m_game->getSettings();
+    GameSettings* settings = m_services->getSettings();
     engine::App* app = engine::getApp();
     if (!linkGroup || !button || !settings || !settings->isLinkShown() || !app) {
         showLink(false);
@@ -106,49 +124,49 @@ void MainMenuState::showWebLink()
 
 void MainMenuState::queue(engine::TransitionScreen* screen)
 {
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr())
         screens->queueScreen(screen, 0.0f);
 }
 
 void MainMenuState::popup(engine::TransitionScreen* screen)
 {
-    m_game->switchState(new PopupState(m_game, screen, this));
+    m_services->openPopup(screen, this);
 }
 
-void MainMenuState::beginNewRun(int32_t mode)
+void MainMenuState::beginNewRun(GameMode mode)
 {
     m_chosenMode = mode;
-    m_game->setMode(mode);
-    m_game->setSpeedFactor(1.0f);
-    SaveGame* save = m_game->getSaveGame();
-    if (save && save->hasLastGame(mode)) {
-        queue(m_game->getRestoreGamePrompt());
+    m_run.setMode(mode);
+    m_run.setSpeedFactor(1.0f);
+    SaveGame* save = m_services->getSaveGame();
+    if (save && save->hasLastGame(modeNumber(mode))) {
+        queue(m_menu.getRestoreGamePrompt());
         return;
     }
     // Retro has no level chooser: a new retro run starts at its first entry, whatever set normal mode chose.
-    m_game->setStartLevel(0);
+    m_run.setStartLevel(0);
     showHeroChooser();
 }
 
 void MainMenuState::showHeroChooser()
 {
-    if (HeroChooserScreen* chooser = m_game->getHeroChooser())
+    if (HeroChooserScreen* chooser = m_menu.getHeroChooser())
         chooser->init();
-    queue(m_game->getHeroChooser());
+    queue(m_menu.getHeroChooser());
 }
 
 // A locked hero's button still stores its name and speed, but starts nothing.
 void MainMenuState::chooseHero(const std::string& name)
 {
-    m_game->setHeroName(name);
-    m_game->setSpeedFactor(m_game->heroSpeedFactor(name));
-    if (m_game->isHeroLocked(name))
+    m_run.setHeroName(name);
+    m_run.setSpeedFactor(m_menu.heroSpeedFactor(name));
+    if (m_menu.isHeroLocked(name))
         return;
-    m_game->playMenuSound(name + "ActiveSound", 1.0f, 1.0f);
-    m_game->loadHeroTheme(name);
-    SaveGame* save = m_game->getSaveGame();
-    if (m_game->getMode() == 0 && save && save->getMaxLevel(0) > 10)
-        m_game->showLevelChooser();
+    m_menu.playMenuSound(name + "ActiveSound", 1.0f, 1.0f);
+    m_run.loadHeroTheme(name);
+    SaveGame* save = m_services->getSaveGame();
+    if (m_run.getMode() == GameMode::Normal && save && save->getMaxLevel(modeNumber(GameMode::Normal)) > 10)
+        m_menu.showLevelChooser();
     else
         startRun(false);
 }
@@ -160,14 +178,14 @@ void MainMenuState::chooseLevelSet(const std::string& text)
     if (text.size() <= 14 || std::sscanf(text.c_str() + 14, "%d", &n) != 1)
         n = 1;
     if (n == 1) {
-        m_game->setStartLevel(0);
+        m_run.setStartLevel(0);
         startRun(false);
         return;
     }
-    SaveGame* save = m_game->getSaveGame();
-    if (!save || n > save->getMaxLevel(m_game->getMode()) || m_game->getLevelManifest().findLevelEntry(n) < 1)
+    SaveGame* save = m_services->getSaveGame();
+    if (!save || n > save->getMaxLevel(modeNumber(m_run.getMode())) || m_run.getLevelManifest().findLevelEntry(n) < 1)
         return;
-    m_game->setStartLevel(n);
+    m_run.setStartLevel(n);
     startRun(false);
 }
 
@@ -175,13 +193,13 @@ void MainMenuState::chooseLevelSet(const std::string& text)
 
 void MainMenuState::startRun(bool restore)
 {
-    m_game->switchState(new NewGameState(m_game, m_chosenMode, restore));
+    m_services->switchState(new NewGameState(m_services, m_run, m_chosenMode, restore));
 }
 
 // The level of the last run leaves the controller; the controller stays until the next run replaces it.
 void MainMenuState::emptyPlayController()
 {
-    if (PlayController* controller = m_game->getPlayController()) {
+    if (PlayController* controller = m_run.getPlayController()) {
         controller->clearObjects();
         controller->removeAllDecos();
     }
@@ -193,27 +211,27 @@ ActionTable<MainMenuState> MainMenuState::actions()
     using Text = const std::string&;
     static constexpr ActionRow<State> rows[] = {
         { "newGame", [](State& s, Text) {
-             s.beginNewRun(0);
-             s.m_game->getLevelManifest().load("res/levels/levelManifestNormal.xml");
+             s.beginNewRun(GameMode::Normal);
+             s.m_run.getLevelManifest().load(levelManifestPath(GameMode::Normal));
          } },
         { "newRetro", [](State& s, Text) {
-             if (s.m_game->isRetroLocked())
-                 s.popup(s.m_game->getRetroLockedNotice());
+             if (s.m_menu.isRetroLocked())
+                 s.popup(s.m_menu.getRetroLockedNotice());
              else
-                 s.beginNewRun(1);
+                 s.beginNewRun(GameMode::Retro);
          } },
         { "saveGameContinue", [](State& s, Text) { s.startRun(true); } },
         { "saveGameNoContinue", [](State& s, Text) {
-             if (SaveGame* save = s.m_game->getSaveGame())
-                 save->clearLastGame(s.m_game->getMode());
-             s.m_game->setStartLevel(0);
+             if (SaveGame* save = s.m_services->getSaveGame())
+                 save->clearLastGame(modeNumber(s.m_run.getMode()));
+             s.m_run.setStartLevel(0);
              s.showHeroChooser();
          } },
         { "levelChooseCancel", [](State& s, Text) { s.showHeroChooser(); } },
         { "speedChooseCancel", [](State& s, Text) {
-             SaveGame* save = s.m_game->getSaveGame();
-             if (save && save->getMaxLevel(s.m_game->getMode()) > 10)
-                 s.m_game->showLevelChooser();
+             SaveGame* save = s.m_services->getSaveGame();
+             if (save && save->getMaxLevel(modeNumber(s.m_run.getMode())) > 10)
+                 s.m_menu.showLevelChooser();
              else
                  s.showHeroChooser();
          } },
@@ -221,48 +239,46 @@ ActionTable<MainMenuState> MainMenuState::actions()
         { "mapEditClose", &State::showMainMenu },
         { "highScoreDone", &State::showMainMenu },
         { "edit", [](State& s, Text) {
-             if (s.m_game->editor().isEditorEnabled())
-                 s.m_game->editor().openEditor();
+             if (s.m_editor.isEditorEnabled())
+                 s.m_editor.openEditor();
          } },
         { "options", [](State& s, Text) {
-             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
-                 options->init(s.m_game, s.m_game->getSettings());
-             s.popup(s.m_game->getOptionsMenu());
+             s.popup(s.m_services->prepareOptionsMenu());
          } },
         { "mapTrophyDone", [](State& s, Text action) {
-             if (engine::Container* background = s.m_game->getMenuBackground())
+             if (engine::Container* background = s.m_services->getMenuBackground())
                  background->setVisible(true);
              showMainMenu(s, action);
          } },
-        { "quit", [](State& s, Text) { s.popup(s.m_game->getAppQuitConfirm()); } },
-        { "highScoreReset", [](State& s, Text) { s.popup(s.m_game->highScores().getHighScoreResetConfirm()); } },
-        { "gameLink", [](State& s, Text) { s.m_game->openUrl(); } },
-        { "changeUser", [](State& s, Text) { s.popup(s.m_game->getUserSelect()); } },
-        { "displayTrophyMap", [](State& s, Text) { s.showTrophyMap(0, true); } },
-        { "levelMapAdventure", [](State& s, Text) { s.showTrophyMap(0, false); } },
-        { "levelMapRetro", [](State& s, Text) { s.showTrophyMap(1, false); } },
-        { "mapEdit", [](State& s, Text) { s.showMapEditor(0); } },
-        { "mapEditRetro", [](State& s, Text) { s.showMapEditor(1); } },
+        { "quit", [](State& s, Text) { s.popup(s.m_menu.getAppQuitConfirm()); } },
+        { "highScoreReset", [](State& s, Text) { s.popup(s.m_scores.getHighScoreResetConfirm()); } },
+        { "gameLink", [](State& s, Text) { s.m_menu.openUrl(); } },
+        { "changeUser", [](State& s, Text) { s.popup(s.m_menu.getUserSelect()); } },
+        { "displayTrophyMap", [](State& s, Text) { s.showTrophyMap(GameMode::Normal, true); } },
+        { "levelMapAdventure", [](State& s, Text) { s.showTrophyMap(GameMode::Normal, false); } },
+        { "levelMapRetro", [](State& s, Text) { s.showTrophyMap(GameMode::Retro, false); } },
+        { "mapEdit", [](State& s, Text) { s.showMapEditor(GameMode::Normal); } },
+        { "mapEditRetro", [](State& s, Text) { s.showMapEditor(GameMode::Retro); } },
         { "storyScrTransIn", [](State& s, Text) {
-             if (StoryScreen* story = s.m_game->getStoryScreen())
+             if (StoryScreen* story = s.m_run.getStoryScreen())
                  story->beginIntro();
          } },
         { "storyScrTransOut", [](State& s, Text) {
-             if (StoryScreen* story = s.m_game->getStoryScreen())
+             if (StoryScreen* story = s.m_run.getStoryScreen())
                  story->beginOutro();
          } },
         { "storyScrPlayStory", [](State& s, Text) {
-             if (StoryScreen* story = s.m_game->getStoryScreen())
+             if (StoryScreen* story = s.m_run.getStoryScreen())
                  story->startStory();
          } },
         { "scores", [](State& s, Text) {
-             if (HighScoreScreen* scores = s.m_game->highScores().getHighScoreScreen()) {
-                 scores->show(s.m_game->getMode(), false);
+             if (HighScoreScreen* scores = s.m_scores.getHighScoreScreen()) {
+                 scores->show(modeNumber(s.m_run.getMode()), false);
                  s.queue(scores);
              }
          } },
-        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(0); } },
-        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(1); } },
+        { "highScoreNormal", [](State& s, Text) { s.showScoreMode(GameMode::Normal); } },
+        { "highScoreRetro", [](State& s, Text) { s.showScoreMode(GameMode::Retro); } },
         { "highScoreLocal", [](State& s, Text) { s.showScoreTable(false); } },
         { "highScoreGlobal", [](State& s, Text) { s.showScoreTable(true); } },
     };
@@ -271,18 +287,18 @@ ActionTable<MainMenuState> MainMenuState::actions()
 
 void MainMenuState::showMainMenu(MainMenuState& state, const std::string&)
 {
-    state.queue(state.m_game->getMainMenu());
+    state.queue(state.m_menu.getMainMenu());
 }
 
-void MainMenuState::showScoreMode(int32_t mode)
+void MainMenuState::showScoreMode(GameMode mode)
 {
-    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
-        scores->setMode(mode);
+    if (HighScoreScreen* scores = m_scores.getHighScoreScreen())
+        scores->setMode(modeNumber(mode));
 }
 
 void MainMenuState::showScoreTable(bool global)
 {
-    if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+    if (HighScoreScreen* scores = m_scores.getHighScoreScreen())
         scores->setGlobal(global);
 }
 
@@ -297,34 +313,33 @@ void MainMenuState::onCommand(const std::string& text)
         chooseLevelSet(text);
 }
 
-// The saved last level of the mode, at least 1, with the mode's manifest in the Game.
-int32_t MainMenuState::loadMapManifest(int32_t mode)
+// The saved last level of the mode, at least 1, with the mode's manifest loaded for the run.
+int32_t MainMenuState::loadMapManifest(GameMode mode)
 {
-    SaveGame* save = m_game->getSaveGame();
-    const int32_t last = save ? save->getLastLevel(mode) : 0;
-    m_game->getLevelManifest().load(mode == 1 ? "res/levels/levelManifestRetro.xml"
-                                              : "res/levels/levelManifestNormal.xml");
+    SaveGame* save = m_services->getSaveGame();
+    const int32_t last = save ? save->getLastLevel(modeNumber(mode)) : 0;
+    m_run.getLevelManifest().load(levelManifestPath(mode));
     return last < 1 ? 1 : last;
 }
 
-void MainMenuState::showTrophyMap(int32_t mode, bool queued)
+void MainMenuState::showTrophyMap(GameMode mode, bool queued)
 {
-    TrophyMapScreen* trophies = m_game->getTrophyMapScreen();
+    TrophyMapScreen* trophies = m_menu.getTrophyMapScreen();
     if (!trophies)
         return;
     const int32_t level = loadMapManifest(mode);
-    trophies->show(level, &m_game->getLevelManifest());
+    trophies->show(level, &m_run.getLevelManifest());
     if (queued)
         queue(trophies);
 }
 
-void MainMenuState::showMapEditor(int32_t mode)
+void MainMenuState::showMapEditor(GameMode mode)
 {
-    MapScreen* map = m_game->getMapScreen();
+    MapScreen* map = m_run.getMapScreen();
     if (!map)
         return;
     const int32_t level = loadMapManifest(mode);
-    map->show(level, &m_game->getLevelManifest());
+    map->show(level, &m_run.getLevelManifest());
     map->enterEditMode(false);
     queue(map);
 }

@@ -6,15 +6,20 @@
 #include <cstdint>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/RunHost.h"
+#include "game/app/flows/MenuHost.h"
 #include "game/app/profile/UserManager.h"
+#include "game/app/scores/HighScoreHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 
 namespace game {
 
+class EditorHost;
+
 class MainMenuState : public GameState {
 public:
-    explicit MainMenuState(Game* game);
+    MainMenuState(FlowServices* services, MenuHost& menu, RunHost& run, EditorHost& editor, HighScoreHost& scores);
 
     void enter() override;
     // Without an active user, opens the user select as soon as the screen manager is idle.
@@ -30,21 +35,25 @@ private:
     void popup(engine::TransitionScreen* screen);
     void showWebLink();
     // Both new-run commands: the mode, a normal speed, the first entry, the hero chooser.
-    void beginNewRun(int32_t mode);
+    void beginNewRun(GameMode mode);
     void showHeroChooser();
     void chooseHero(const std::string& name);
     void chooseLevelSet(const std::string& text);
     // Switches to the new-game state of the chosen mode.
     void startRun(bool restore);
     void emptyPlayController();
-    int32_t loadMapManifest(int32_t mode);
-    void showTrophyMap(int32_t mode, bool queued);
-    void showMapEditor(int32_t mode);
+    int32_t loadMapManifest(GameMode mode);
+    void showTrophyMap(GameMode mode, bool queued);
+    void showMapEditor(GameMode mode);
     static void showMainMenu(MainMenuState& state, const std::string& action);
-    void showScoreMode(int32_t mode);
+    void showScoreMode(GameMode mode);
     void showScoreTable(bool global);
 
-    int32_t m_chosenMode = 0;
+    MenuHost& m_menu;
+    RunHost& m_run;
+    EditorHost& m_editor;
+    HighScoreHost& m_scores;
+    GameMode m_chosenMode = GameMode::Normal;
     UserProfile* m_activeUser = nullptr;
 };
 

@@ -1,31 +1,41 @@
 #include "game/app/flows/PopupState.h"
 
+#include "engine/audio/MusicPlayer.h"
 #include "engine/ui/EditBox.h"
-#include "game/app/flows/Game.h"
-#include "game/app/flows/MainMenuState.h"
+#include "engine/ui/Scene.h"
+#include "engine/ui/ScreenMgr.h"
+#include "game/app/profile/OptionsMenuScreen.h"
+#include "game/app/profile/SaveGame.h"
+#include "game/app/profile/UserListScreen.h"
 #include "game/app/profile/UserManager.h"
+#include "game/app/scores/HighScoreScreen.h"
+#include "game/play/PlayController.h"
 
 namespace game {
 
-PopupState::PopupState(Game* game, engine::TransitionScreen* screen, GameState* returnState)
-    : GameState(game)
+PopupState::PopupState(FlowServices* services, MenuHost& menu, RunHost& run, HighScoreHost& scores,
+    engine::TransitionScreen* screen, GameState* returnState)
+    : GameState(services)
+    , m_menu(menu)
+    , m_run(run)
+    , m_scores(scores)
     , m_screen(screen)
     , m_returnState(returnState)
 {
-    game->getPopupScreenMgr();
+    services->getPopupScreenMgr();
 }
 
 PopupState::~PopupState() = default;
 
 void PopupState::enter()
 {
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(-0.2f, -0.2f, -0.2f);
         screens->setColorMode(1);
         screens->deactivate();
     }
-    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
-    if (engine::Scene* scene = m_game->getRootScene(); scene && !scene->hasChild(popups))
+    engine::ScreenMgr* popups = m_services->getPopupScreenMgr();
+    if (engine::Scene* scene = m_services->getRootScene(); scene && !scene->hasChild(popups))
         scene->addChild(popups);
     popups->queueScreen(m_screen.get(), 0.0f);
     m_screen.reset();
@@ -34,7 +44,7 @@ void PopupState::enter()
 
 void PopupState::exit()
 {
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr()) {
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(0.0f, 0.0f, 0.0f);
         screens->setColorMode(0);
     }
@@ -42,39 +52,39 @@ void PopupState::exit()
 
 void PopupState::close()
 {
-    m_game->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
+    m_services->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
     m_closing = true;
 }
 
 void PopupState::update(const engine::FrameEvent&)
 {
-    engine::ScreenMgr* popups = m_game->getPopupScreenMgr();
+    engine::ScreenMgr* popups = m_services->getPopupScreenMgr();
     if (!m_closing || popups->isBusy())
         return;
-    if (engine::Scene* scene = m_game->getRootScene(); scene && scene->hasChild(popups))
+    if (engine::Scene* scene = m_services->getRootScene(); scene && scene->hasChild(popups))
         scene->removeChild(popups);
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr())
         screens->activate();
     m_closing = false;
-    m_game->switchState(m_returnState.get());
+    m_services->switchState(m_returnState.get());
 }
 
 void PopupState::show(engine::TransitionScreen* screen)
 {
-    m_game->getPopupScreenMgr()->queueScreen(screen, 0.0f);
+    m_services->getPopupScreenMgr()->queueScreen(screen, 0.0f);
 }
 
 void PopupState::returnToFreshMainMenu()
 {
-    m_game->queueMenuMusic();
-    m_returnState = new MainMenuState(m_game);
+    m_services->queueMenuMusic();
+    m_returnState = m_services->makeMainMenu();
 }
 
 void PopupState::backOrClose()
 {
     if (m_backToPause) {
         m_backToPause = false;
-        show(m_game->getPauseMenu());
+        show(m_run.getPauseMenu());
     } else {
         close();
     }
@@ -87,52 +97,52 @@ ActionTable<PopupState> PopupState::actions()
     static constexpr ActionRow<State> rows[] = {
         { "done", [](State& s, Text) { s.backOrClose(); } },
         { "gameExitNo", [](State& s, Text) { s.backOrClose(); } },
-        { "quit", [](State& s, Text) { s.show(s.m_game->getAppQuitConfirm()); } },
+        { "quit", [](State& s, Text) { s.show(s.m_menu.getAppQuitConfirm()); } },
         { "appQuitCancel", &State::closeScreen },
         { "nameEntryDone", &State::closeScreen },
         { "mapConvertDone", &State::closeScreen },
         { "retroLockedOK", &State::closeScreen },
-        { "appQuitFinal", [](State& s, Text) { s.m_game->quit(); } },
+        { "appQuitFinal", [](State& s, Text) { s.m_services->quit(); } },
         { "appContinueYes", [](State& s, Text) {
-             if (PlayController* controller = s.m_game->getPlayController())
+             if (PlayController* controller = s.m_run.getPlayController())
                  controller->onCommand("gameContinue");
-             if (engine::MusicPlayer* music = s.m_game->getMusicPlayer())
+             if (engine::MusicPlayer* music = s.m_services->getMusicPlayer())
                  music->resume();
              s.close();
          } },
-        { "appContinueNo", [](State& s, Text) { s.show(s.m_game->getPostOnlinePrompt()); } },
+        { "appContinueNo", [](State& s, Text) { s.show(s.m_run.getPostOnlinePrompt()); } },
         { "postOnlineScoreYes", [](State& s, Text) { s.endScoredRun(true); } },
         { "postOnlineScoreNo", [](State& s, Text) { s.endScoredRun(false); } },
         { "newUser", [](State& s, Text) {
-             UserListScreen* users = s.m_game->getUserSelect();
-             engine::TransitionScreen* entry = s.m_game->getUserEntry();
+             UserListScreen* users = s.m_menu.getUserSelect();
+             engine::TransitionScreen* entry = s.m_menu.getUserEntry();
              // A name refused last time is not left typed in the box.
              if (auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr)
                  box->setText("");
-             s.show(users && users->isFull() ? s.m_game->getNoMoreUsersNotice() : entry);
+             s.show(users && users->isFull() ? s.m_menu.getNoMoreUsersNotice() : entry);
          } },
         { "userEntryDone", [](State& s, Text) {
-             engine::TransitionScreen* entry = s.m_game->getUserEntry();
+             engine::TransitionScreen* entry = s.m_menu.getUserEntry();
              auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr;
              if (box && !box->getText().empty()) {
                  engine::Ref<UserProfile> profile = new UserProfile(box->getText());
                  UserManager::instance()->addUser(profile.get());
              }
-             s.show(s.m_game->getUserSelect());
+             s.show(s.m_menu.getUserSelect());
          } },
         { "deleteUserConfirm", [](State& s, Text) {
-             if (UserListScreen* users = s.m_game->getUserSelect())
+             if (UserListScreen* users = s.m_menu.getUserSelect())
                  users->deleteSelectedUser();
-             s.show(s.m_game->getUserSelect());
+             s.show(s.m_menu.getUserSelect());
          } },
         { "noMoreUserOK", &State::showUserSelect },
         { "userEntryCancel", &State::showUserSelect },
         { "deleteUserCancel", &State::showUserSelect },
-        { "mapConvertCheckNormal", [](State& s, Text) { s.m_game->checkMapConverterEntry(0); } },
-        { "mapConvertCheckRetro", [](State& s, Text) { s.m_game->checkMapConverterEntry(1); } },
-        { "deleteUser", [](State& s, Text) { s.show(s.m_game->getUserDeleteConfirm()); } },
+        { "mapConvertCheckNormal", [](State& s, Text) { s.m_menu.checkMapConverterEntry(GameMode::Normal); } },
+        { "mapConvertCheckRetro", [](State& s, Text) { s.m_menu.checkMapConverterEntry(GameMode::Retro); } },
+        { "deleteUser", [](State& s, Text) { s.show(s.m_menu.getUserDeleteConfirm()); } },
         { "userSelectOk", [](State& s, Text) {
-             if (UserListScreen* users = s.m_game->getUserSelect())
+             if (UserListScreen* users = s.m_menu.getUserSelect())
                  users->selectUser();
              if (UserManager::instance()->getActiveUser())
                  s.close();
@@ -140,33 +150,32 @@ ActionTable<PopupState> PopupState::actions()
         { "highScoreResetConfirm", [](State& s, Text) { s.answerScoreReset(true); } },
         { "highScoreResetCancel", [](State& s, Text) { s.answerScoreReset(false); } },
         { "gameExitYes", [](State& s, Text) {
-             PlayController* controller = s.m_game->getPlayController();
+             PlayController* controller = s.m_run.getPlayController();
              if (controller)
-                 s.m_game->recordLevelResult(controller->getPlayerState());
-             s.m_game->setSequenceIndex(0);
+                 s.m_run.recordLevelResult(controller->getPlayerState());
+             s.m_run.setSequenceIndex(0);
              if (controller)
                  controller->onCommand("levelInterrupted");
              s.returnToFreshMainMenu();
              s.close();
          } },
         { "gameExitNoSave", [](State& s, Text) {
-             Game& game = *s.m_game;
-             if (SaveGame* save = game.getSaveGame())
-                 save->clearLastGame(game.getMode());
-             game.setSequenceIndex(0);
-             PlayController* controller = game.getPlayController();
+             if (SaveGame* save = s.m_services->getSaveGame())
+                 save->clearLastGame(modeNumber(s.m_run.getMode()));
+             s.m_run.setSequenceIndex(0);
+             PlayController* controller = s.m_run.getPlayController();
              if (controller)
                  controller->onCommand("levelInterrupted");
              if (controller && controller->getPlayerState()->getScore() > 0) {
-                 s.show(game.getPostOnlinePrompt());
+                 s.show(s.m_run.getPostOnlinePrompt());
              } else {
-                 game.highScores().setHighScoreRequest(0);
+                 s.m_scores.setHighScoreRequest(HighScoreRequest::Menu);
                  s.returnToFreshMainMenu();
                  s.close();
              }
          } },
         { "pauseResume", [](State& s, Text) {
-             if (PlayController* controller = s.m_game->getPlayController()) {
+             if (PlayController* controller = s.m_run.getPlayController()) {
                  controller->clearHeldDirections();
                  controller->restoreCursorPos();
              }
@@ -174,13 +183,11 @@ ActionTable<PopupState> PopupState::actions()
          } },
         { "pauseSaveQuit", [](State& s, Text) {
              s.m_backToPause = true;
-             s.show(s.m_game->getGameExitConfirm());
+             s.show(s.m_run.getGameExitConfirm());
          } },
         { "pauseOptions", [](State& s, Text) {
              s.m_backToPause = true;
-             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
-                 options->init(s.m_game, s.m_game->getSettings());
-             s.show(s.m_game->getOptionsMenu());
+             s.show(s.m_services->prepareOptionsMenu());
          } },
         { "heroUnlockOK", &State::closeNotice },
         { "retroUnlockOK", &State::closeNotice },
@@ -195,7 +202,7 @@ void PopupState::closeScreen(PopupState& state, const std::string&)
 
 void PopupState::showUserSelect(PopupState& state, const std::string&)
 {
-    state.show(state.m_game->getUserSelect());
+    state.show(state.m_menu.getUserSelect());
 }
 
 void PopupState::closeNotice(PopupState& state, const std::string&)
@@ -206,16 +213,15 @@ void PopupState::closeNotice(PopupState& state, const std::string&)
 
 void PopupState::endScoredRun(bool online)
 {
-    Game& game = *m_game;
     // The local table is saved before the online request goes out.
-    if (game.highScores().submitLocalScore(game.getMode()))
-        game.highScores().setHighScoreRequest(1);
+    if (m_scores.submitLocalScore(m_run.getMode()))
+        m_scores.setHighScoreRequest(HighScoreRequest::LocalTable);
     if (online) {
-        game.highScores().submitOnlineScore(game.getMode());
-        game.highScores().setHighScoreRequest(2);
+        m_scores.submitOnlineScore(m_run.getMode());
+        m_scores.setHighScoreRequest(HighScoreRequest::GlobalTable);
     }
-    if (SaveGame* save = game.getSaveGame())
-        save->clearLastGame(game.getMode());
+    if (SaveGame* save = m_services->getSaveGame())
+        save->clearLastGame(modeNumber(m_run.getMode()));
     returnToFreshMainMenu();
     close();
 }
@@ -223,9 +229,9 @@ void PopupState::endScoredRun(bool online)
 void PopupState::answerScoreReset(bool reset)
 {
     if (reset)
-        if (HighScoreScreen* scores = m_game->highScores().getHighScoreScreen())
+        if (HighScoreScreen* scores = m_scores.getHighScoreScreen())
             scores->reset();
-    m_game->highScores().setHighScoreRequest(1);
+    m_scores.setHighScoreRequest(HighScoreRequest::LocalTable);
     close();
 }
 

@@ -5,6 +5,9 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/RunHost.h"
+#include "game/app/flows/MenuHost.h"
+#include "game/app/scores/HighScoreHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 
@@ -12,7 +15,8 @@ namespace game {
 
 class PopupState : public GameState {
 public:
-    PopupState(Game* game, engine::TransitionScreen* screen, GameState* returnState);
+    PopupState(FlowServices* services, MenuHost& menu, RunHost& run, HighScoreHost& scores,
+        engine::TransitionScreen* screen, GameState* returnState);
     ~PopupState() override;
 
     void enter() override;
@@ -40,6 +44,9 @@ private:
     void endScoredRun(bool online);
     void answerScoreReset(bool reset);
 
+    MenuHost& m_menu;
+    RunHost& m_run;
+    HighScoreHost& m_scores;
     engine::Ref<engine::TransitionScreen> m_screen;
     engine::Ref<GameState> m_returnState;
     bool m_closing = false;

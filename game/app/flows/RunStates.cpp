@@ -2,20 +2,27 @@
 
 #include <algorithm>
 
+#include "engine/audio/MusicPlayer.h"
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/ui/Fader.h"
+#include "engine/ui/ScreenMgr.h"
 #include "game/app/between/BetweenStates.h"
 #include "game/app/between/MapScreen.h"
-#include "game/app/flows/Game.h"
-#include "game/app/flows/PopupState.h"
+#include "game/app/profile/GameSettings.h"
+#include "game/app/profile/HeroRules.h"
+#include "game/app/profile/OptionsMenuScreen.h"
+#include "game/app/profile/SaveGame.h"
+#include "game/app/story/StoryScreen.h"
+#include "game/play/PlayController.h"
+#include "game/world/GameScreen.h"
+#include "game/world/GameTheme.h"
+#include "game/world/LevelManifest.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kNormalManifest = "res/levels/levelManifestNormal.xml";
-constexpr const char* kRetroManifest = "res/levels/levelManifestRetro.xml";
 constexpr const char* kHudLayout = "res/screenLayouts/normalGameHUD.xml";
 constexpr int32_t kContinueScore = 5000;
 
@@ -25,9 +32,9 @@ template <typename... Args> void log(const char* format, Args... args)
         app->log(format, args...);
 }
 
-// Loads the theme file as the Game's level theme under the base theme and gives it to the controller.
+// Loads the theme file as the run's level theme under the base theme and gives it to the controller.
 // A theme that does not load is logged and the level plays on with what it had.
-void loadLevelTheme(Game& game, const std::string& path)
+void loadLevelTheme(RunHost& run, const std::string& path)
 {
     engine::Ref<GameTheme> theme = new GameTheme;
     try {
@@ -36,18 +43,18 @@ void loadLevelTheme(Game& game, const std::string& path)
         log("LevelLoadState - the theme %s did not load: %s\n", path.c_str(), e.what());
         return;
     }
-    theme->setParent(game.getBaseTheme());
-    game.setLevelTheme(theme.get());
-    if (PlayController* controller = game.getPlayController())
+    theme->setParent(run.getBaseTheme());
+    run.setLevelTheme(theme.get());
+    if (PlayController* controller = run.getPlayController())
         controller->setTheme(theme.get());
 }
 
-// A help entry with tips on: the entry's layout as the Game's help screen, faded in and out, its actions
-// on the Game's road; the controller gets this frame and the help state takes over. False when tips are
+// A help entry with tips on: the entry's layout as the run's help screen, faded in and out, its actions
+// on the action road; the controller gets this frame and the help state takes over. False when tips are
 // off or the layout does not load.
-bool openHelpScreen(Game& game, const std::string& path, const engine::FrameEvent& event)
+bool openHelpScreen(FlowServices& flow, RunHost& run, const std::string& path, const engine::FrameEvent& event)
 {
-    GameSettings* settings = game.getSettings();
+    GameSettings* settings = flow.getSettings();
     if (!settings || !settings->isTipsEnabled())
         return false;
     engine::Ref<engine::TransitionScreen> screen = new engine::TransitionScreen;
@@ -56,13 +63,13 @@ bool openHelpScreen(Game& game, const std::string& path, const engine::FrameEven
         return false;
     }
     screen->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
-    game.connectScreen(screen.get());
-    game.betweenLevels().setHelpScreen(screen.get());
-    if (PlayController* controller = game.getPlayController()) {
+    run.connectScreen(screen.get());
+    run.setHelpScreen(screen.get());
+    if (PlayController* controller = run.getPlayController()) {
         engine::FrameEvent frame = event;
         controller->update(frame);
     }
-    game.switchState(new HelpScreenState(&game, screen.get()));
+    flow.switchState(new HelpScreenState(&flow, run, screen.get()));
     return true;
 }
 
@@ -70,8 +77,9 @@ bool openHelpScreen(Game& game, const std::string& path, const engine::FrameEven
 
 // Starting a run
 
-NewGameState::NewGameState(Game* game, int32_t mode, bool restore)
-    : GameState(game)
+NewGameState::NewGameState(FlowServices* services, RunHost& run, GameMode mode, bool restore)
+    : GameState(services)
+    , m_run(run)
     , m_mode(mode)
     , m_restore(restore)
 {
@@ -79,16 +87,8 @@ NewGameState::NewGameState(Game* game, int32_t mode, bool restore)
 
 void NewGameState::enter()
 {
-    Game& game = *m_game;
-    MonsterManifest* monsters = game.reloadMonsterManifest();
-    game.betweenLevels().retirePlayController();
-    engine::Ref<PlayController> controller = game.makeController(m_mode);
-    game.setPlayController(controller.get());
-    game.getLevelManifest().load(m_mode == 1 ? kRetroManifest : kNormalManifest);
-    game.setMode(m_mode);
-    controller->setCreatureTheme(game.getCreatureTheme());
-    controller->setMonsterManifest(monsters);
-    controller->setSpeed(game.getSpeedFactor());
+    engine::Ref<PlayController> controller = m_run.startController(m_mode);
+    controller->setSpeed(m_run.getSpeedFactor());
     try {
         controller->buildStartScreens();
     } catch (const engine::Exception& e) {
@@ -100,74 +100,74 @@ void NewGameState::enter()
     } catch (const engine::Exception& e) {
         log("NewGameState - the HUD %s did not load: %s\n", kHudLayout, e.what());
     }
-    game.switchState(new LevelLoadState(m_game));
+    m_services->switchState(new LevelLoadState(m_services, m_run));
 }
 
 // The run starts at the level entry of the start level (or of the saved one), with the theme that
 // entry plays under; a level the manifest does not have starts it at the first entry.
 void NewGameState::placeRun()
 {
-    Game& game = *m_game;
-    game.setLevelNumber(0);
-    game.setSequenceIndex(0);
-    SaveGame* save = game.getSaveGame();
-    const int32_t start = m_restore && save ? save->getLastLevel(m_mode) : game.getStartLevel();
-    LevelManifest& manifest = game.getLevelManifest();
+    m_run.setLevelNumber(0);
+    m_run.setSequenceIndex(0);
+    SaveGame* save = m_services->getSaveGame();
+    const int32_t start = m_restore && save ? save->getLastLevel(modeNumber(m_mode)) : m_run.getStartLevel();
+    LevelManifest& manifest = m_run.getLevelManifest();
     const int32_t index = manifest.findLevelEntry(start);
     if (index <= 0)
         return;
-    game.setSequenceIndex(index);
-    game.setLevelNumber(start - 1);
+    m_run.setSequenceIndex(index);
+    m_run.setLevelNumber(start - 1);
     const int32_t themeEntry = manifest.findThemeEntryForLevel(start);
     if (themeEntry >= 0)
-        loadLevelTheme(game, manifest.getEntryPath(themeEntry));
+        loadLevelTheme(m_run, manifest.getEntryPath(themeEntry));
     if (!m_restore || !save)
         return;
-    PlayController* controller = game.getPlayController();
-    controller->getPlayerState()->initFromSave(*save, m_mode);
-    const float speed = save->getLastSpeed(m_mode);
-    game.setSpeedFactor(speed);
+    PlayController* controller = m_run.getPlayController();
+    controller->getPlayerState()->initFromSave(*save, modeNumber(m_mode));
+    const float speed = save->getLastSpeed(modeNumber(m_mode));
+    m_run.setSpeedFactor(speed);
     controller->setSpeed(speed);
-    game.setHeroName(heroForSpeed(speed));
-    game.loadHeroTheme(game.getHeroName());
+    m_run.setHeroName(heroForSpeed(speed));
+    m_run.loadHeroTheme(m_run.getHeroName());
 }
 
 // Level loading
 
-LevelLoadState::LevelLoadState(Game* game)
-    : GameState(game)
+LevelLoadState::LevelLoadState(FlowServices* services, RunHost& run)
+    : GameState(services)
+    , m_run(run)
 {
 }
 
 void LevelLoadState::enter()
 {
     m_levelLoaded = false;
-    if (m_game->getSequenceIndex() >= m_game->getLevelManifest().getEntryCount()) {
-        m_game->enterMainMenu();
+    if (m_run.getSequenceIndex() >= m_run.getLevelManifest().getEntryCount()) {
+        m_services->enterMainMenu();
         return;
     }
     m_processed = false;
     m_settleTime = 0.0f;
-    if (engine::MusicPlayer* music = m_game->getMusicPlayer())
+    if (engine::MusicPlayer* music = m_services->getMusicPlayer())
         music->stop();
-    engine::ScreenMgr* screens = m_game->getScreenMgr();
-    MapScreen* map = m_game->getMapScreen();
-    if (showsMap(*m_game, m_game->getSequenceIndex())) {
+    engine::ScreenMgr* screens = m_services->getScreenMgr();
+    MapScreen* map = m_run.getMapScreen();
+    if (showsMap(m_run, m_run.getSequenceIndex())) {
         m_delay = kMapDelay;
         if (map)
-            map->show(m_game->getLevelNumber() + 1, &m_game->getLevelManifest());
+            map->show(m_run.getLevelNumber() + 1, &m_run.getLevelManifest());
         if (screens)
             screens->queueScreen(map, 0.0f);
     } else {
         m_delay = 0.0f;
         if (screens)
-            screens->queueScreen(m_game->betweenLevels().getLevelLoadScreen(), 0.0f);
+            screens->queueScreen(m_run.getLevelLoadScreen(), 0.0f);
     }
 }
 
-bool LevelLoadState::showsMap(Game& game, int32_t index)
+bool LevelLoadState::showsMap(RunHost& run, int32_t index)
 {
-    const LevelManifest& manifest = game.getLevelManifest();
+    const LevelManifest& manifest = run.getLevelManifest();
     // Each step looks further on, so the walk ends at the manifest's end.
     for (; index >= 0 && index < manifest.getEntryCount(); ++index) {
         switch (manifest.getEntryType(index)) {
@@ -176,9 +176,9 @@ bool LevelLoadState::showsMap(Game& game, int32_t index)
         case ManifestEntryType::Theme:
             continue;
         case ManifestEntryType::Story: {
-            const std::string story = "res/story/" + game.getHeroName() + "/" + manifest.getEntryPath(index);
+            const std::string story = "res/story/" + run.getHeroName() + "/" + manifest.getEntryPath(index);
             engine::App* app = engine::getApp();
-            if (game.getHeroName() == "Doc" || !app || !app->fileExists(story))
+            if (run.getHeroName() == "Doc" || !app || !app->fileExists(story))
                 continue;
             return false;
         }
@@ -192,8 +192,8 @@ bool LevelLoadState::showsMap(Game& game, int32_t index)
 void LevelLoadState::update(const engine::FrameEvent& event)
 {
     if (!m_processed) {
-        engine::ScreenMgr* screens = m_game->getScreenMgr();
-        engine::MusicPlayer* music = m_game->getMusicPlayer();
+        engine::ScreenMgr* screens = m_services->getScreenMgr();
+        engine::MusicPlayer* music = m_services->getMusicPlayer();
         const bool busy = (screens && screens->isBusy()) || (music && music->isPlaying());
         m_settleTime += event.elapsed;
         if (busy && m_settleTime < kSettleLimit)
@@ -206,11 +206,11 @@ void LevelLoadState::update(const engine::FrameEvent& event)
     if (m_levelLoaded) {
         if (m_delay >= 0.0f)
             return;
-        if (PlayController* controller = m_game->getPlayController()) {
+        if (PlayController* controller = m_run.getPlayController()) {
             engine::FrameEvent frame = event;
             controller->update(frame);
         }
-        m_game->switchState(new GamePlayState(m_game));
+        m_run.enterGamePlay();
         return;
     }
     processEntry(event);
@@ -218,74 +218,75 @@ void LevelLoadState::update(const engine::FrameEvent& event)
 
 void LevelLoadState::processEntry(const engine::FrameEvent& event)
 {
-    Game& game = *m_game;
     m_processed = true;
-    const int32_t index = std::max(game.getSequenceIndex(), 0);
-    game.setSequenceIndex(index);
-    LevelManifest& manifest = game.getLevelManifest();
-    PlayController* controller = game.getPlayController();
+    const int32_t index = std::max(m_run.getSequenceIndex(), 0);
+    m_run.setSequenceIndex(index);
+    LevelManifest& manifest = m_run.getLevelManifest();
+    PlayController* controller = m_run.getPlayController();
     if (!controller || index >= manifest.getEntryCount()) {
-        game.enterMainMenu();
+        m_services->enterMainMenu();
         return;
     }
     const std::string path = manifest.getEntryPath(index);
     switch (manifest.getEntryType(index)) {
     case ManifestEntryType::Theme:
-        loadLevelTheme(game, path);
-        game.setSequenceIndex(index + 1);
+        loadLevelTheme(m_run, path);
+        m_run.setSequenceIndex(index + 1);
         break;
     case ManifestEntryType::Level:
-        game.setLevelNumber(game.getLevelNumber() + 1);
+        m_run.setLevelNumber(m_run.getLevelNumber() + 1);
         [[fallthrough]];
     case ManifestEntryType::Bonus:
         // A bonus level leaves the level number as it is.
         if (!controller->loadLevel(path)) {
             log("LevelLoadState - the level %s did not load; the run ends.\n", path.c_str());
-            game.enterMainMenu();
+            m_services->enterMainMenu();
             return;
         }
         m_levelLoaded = true;
         return;
     case ManifestEntryType::Story:
-        if (game.getHeroName() != "Doc" && game.getStoryScreen() && game.getStoryScreen()->setStory(path)) {
-            game.betweenLevels().enterStory();
+        if (m_run.getHeroName() != "Doc" && m_run.getStoryScreen() && m_run.getStoryScreen()->setStory(path)) {
+            m_run.enterStory();
             return;
         }
-        game.setSequenceIndex(index + 1);
+        m_run.setSequenceIndex(index + 1);
         break;
     case ManifestEntryType::HelpScreen:
-        if (openHelpScreen(game, path, event))
+        if (openHelpScreen(*m_services, m_run, path, event))
             return;
-        game.setSequenceIndex(index + 1);
+        m_run.setSequenceIndex(index + 1);
         break;
     default:
-        game.setSequenceIndex(index + 1);
+        m_run.setSequenceIndex(index + 1);
         break;
     }
-    if (game.getSequenceIndex() >= manifest.getEntryCount())
-        game.enterMainMenu();
+    if (m_run.getSequenceIndex() >= manifest.getEntryCount())
+        m_services->enterMainMenu();
 }
 
-// Game play
+// Playing a level
 
-GamePlayState::GamePlayState(Game* game)
-    : GameState(game)
+GamePlayState::GamePlayState(FlowServices* services, RunHost& run, HighScoreHost& scores)
+    : GameState(services)
+    , m_run(run)
+    , m_scores(scores)
 {
 }
 
 void GamePlayState::enter()
 {
-    PlayController* controller = m_game->getPlayController();
+    PlayController* controller = m_run.getPlayController();
     if (controller)
-        controller->setSpeed(m_game->getSpeedFactor());
-    if (engine::ScreenMgr* screens = m_game->getScreenMgr())
-        screens->queueScreen(m_game->getGameScreen(), 0.0f);
+        controller->setSpeed(m_run.getSpeedFactor());
+    if (engine::ScreenMgr* screens = m_services->getScreenMgr())
+        screens->queueScreen(m_run.getGameScreen(), 0.0f);
     if (!controller)
         return;
     if (!m_started) {
         queueLevelMusic();
         controller->startLevel();
-        m_game->recordLevelResult(controller->getPlayerState());
+        m_run.recordLevelResult(controller->getPlayerState());
         m_started = true;
     }
     controller->setSystemCursor(false);
@@ -293,20 +294,20 @@ void GamePlayState::enter()
 
 void GamePlayState::exit()
 {
-    if (PlayController* controller = m_game->getPlayController())
+    if (PlayController* controller = m_run.getPlayController())
         controller->setSystemCursor(true);
 }
 
 void GamePlayState::queueLevelMusic()
 {
-    PlayController* controller = m_game->getPlayController();
-    engine::MusicPlayer* music = m_game->getMusicPlayer();
+    PlayController* controller = m_run.getPlayController();
+    engine::MusicPlayer* music = m_services->getMusicPlayer();
     if (!music || !controller)
         return;
     engine::MusicTrack* track = nullptr;
     Theme* levelTheme = controller->getTheme();
     if (controller->getType() == "bonus") {
-        if (Theme* base = m_game->getBaseTheme())
+        if (Theme* base = m_run.getBaseTheme())
             track = base->getMusic("bonusLoop");
     } else if (levelTheme) {
         const std::string name = controller->getMusicOverload();
@@ -318,7 +319,7 @@ void GamePlayState::queueLevelMusic()
 
 void GamePlayState::update(const engine::FrameEvent& event)
 {
-    engine::Ref<PlayController> controller = m_game->getPlayController();
+    engine::Ref<PlayController> controller = m_run.getPlayController();
     if (!controller)
         return;
     engine::FrameEvent frame = event;
@@ -328,7 +329,7 @@ void GamePlayState::update(const engine::FrameEvent& event)
 void GamePlayState::popup(engine::TransitionScreen* screen)
 {
     if (screen)
-        m_game->switchState(new PopupState(m_game, screen, this));
+        m_services->openPopup(screen, this);
 }
 
 ActionTable<GamePlayState> GamePlayState::actions()
@@ -336,36 +337,34 @@ ActionTable<GamePlayState> GamePlayState::actions()
     using State = GamePlayState;
     using Text = const std::string&;
     static constexpr ActionRow<State> rows[] = {
-        { "gameExit", [](State& s, Text) { s.popup(s.m_game->getGameExitConfirm()); } },
-        { "gameNextLevel", [](State& s, Text) { s.m_game->betweenLevels().advanceLevelSequence(); } },
-        { "gamePrevLevel", [](State& s, Text) { s.m_game->betweenLevels().restartPreviousLevel(); } },
+        { "gameExit", [](State& s, Text) { s.popup(s.m_run.getGameExitConfirm()); } },
+        { "gameNextLevel", [](State& s, Text) { s.m_run.advanceLevelSequence(); } },
+        { "gamePrevLevel", [](State& s, Text) { s.m_run.restartPreviousLevel(); } },
         { "gameOverPreNotify", &State::stopMusic },
         { "levelClearPreNotify", &State::stopMusic },
         { "gameLevelClear", [](State& s, Text) {
              if (s.m_levelEnded)
                  return;
              s.m_levelEnded = true;
-             s.m_game->betweenLevels().enterLevelEnd();
+             s.m_run.enterLevelEnd();
          } },
         { "bonusLevelFailed", [](State& s, Text) {
              if (s.m_levelEnded)
                  return;
              s.m_levelEnded = true;
-             s.m_game->betweenLevels().advanceLevelSequence();
+             s.m_run.advanceLevelSequence();
          } },
         { "gameOver", [](State& s, Text) { s.onGameOver(); } },
-        { "gamePause", [](State& s, Text) { s.popup(s.m_game->getPauseMenu()); } },
+        { "gamePause", [](State& s, Text) { s.popup(s.m_run.getPauseMenu()); } },
         { "gameOptions", [](State& s, Text) {
-             if (OptionsMenuScreen* options = s.m_game->getOptionsMenu())
-                 options->init(s.m_game, s.m_game->getSettings());
-             s.popup(s.m_game->getOptionsMenu());
+             s.popup(s.m_services->prepareOptionsMenu());
          } },
         { "blur", [](State& s, Text) {
-             if (PlayController* controller = s.m_game->getPlayController()) {
+             if (PlayController* controller = s.m_run.getPlayController()) {
                  controller->clearHeldDirections();
                  controller->restoreCursorPos();
              }
-             s.popup(s.m_game->getPauseMenu());
+             s.popup(s.m_run.getPauseMenu());
          } },
     };
     return rows;
@@ -373,7 +372,7 @@ ActionTable<GamePlayState> GamePlayState::actions()
 
 void GamePlayState::stopMusic(GamePlayState& state, const std::string&)
 {
-    if (engine::MusicPlayer* music = state.m_game->getMusicPlayer())
+    if (engine::MusicPlayer* music = state.m_services->getMusicPlayer())
         music->stop();
 }
 
@@ -386,49 +385,49 @@ void GamePlayState::onCommand(const std::string& text)
 // points ends at the main menu.
 void GamePlayState::onGameOver()
 {
-    PlayController* controller = m_game->getPlayController();
+    PlayController* controller = m_run.getPlayController();
     const int32_t score = controller ? controller->getPlayerState()->getScore() : 0;
-    if (m_game->getMode() == 0 && controller && score >= kContinueScore) {
-        popup(m_game->betweenLevels().getContinuePrompt());
+    if (m_run.getMode() == GameMode::Normal && controller && score >= kContinueScore) {
+        popup(m_run.getContinuePrompt());
         return;
     }
     if (controller && score > 0) {
-        popup(m_game->getPostOnlinePrompt());
+        popup(m_run.getPostOnlinePrompt());
         return;
     }
-    m_game->highScores().setHighScoreRequest(0);
-    if (SaveGame* save = m_game->getSaveGame())
-        save->clearLastGame(m_game->getMode());
-    m_game->enterMainMenu();
+    m_scores.setHighScoreRequest(HighScoreRequest::Menu);
+    if (SaveGame* save = m_services->getSaveGame())
+        save->clearLastGame(modeNumber(m_run.getMode()));
+    m_services->enterMainMenu();
 }
 
 void GamePlayState::onKeyDown(int32_t key)
 {
-    if (PlayController* controller = m_game->getPlayController())
+    if (PlayController* controller = m_run.getPlayController())
         controller->onKeyDown(key);
 }
 
 void GamePlayState::onKeyUp(int32_t key)
 {
-    if (PlayController* controller = m_game->getPlayController())
+    if (PlayController* controller = m_run.getPlayController())
         controller->onKeyUp(key);
 }
 
 void GamePlayState::onLeftButtonDown(const engine::Point&)
 {
-    if (PlayController* controller = m_game->getPlayController())
+    if (PlayController* controller = m_run.getPlayController())
         controller->onLeftButtonDown();
 }
 
 void GamePlayState::onLeftButtonUp(const engine::Point&)
 {
-    if (PlayController* controller = m_game->getPlayController())
+    if (PlayController* controller = m_run.getPlayController())
         controller->onLeftButtonUp();
 }
 
 void GamePlayState::onRightButtonDown(const engine::Point&)
 {
-    if (PlayController* controller = m_game->getPlayController())
+    if (PlayController* controller = m_run.getPlayController())
         controller->onRightButtonDown();
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/app/between/RunHost.h"
+#include "game/app/scores/HighScoreHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 
@@ -19,17 +21,18 @@ namespace game {
 
 class NewGameState : public GameState {
 public:
-    // mode 0 normal, 1 retro; restore: continue from the saved continue point of the mode.
-    NewGameState(Game* game, int32_t mode, bool restore);
+    // restore: continue from the saved continue point of the mode.
+    NewGameState(FlowServices* services, RunHost& run, GameMode mode, bool restore);
 
     void enter() override;
 
-    int32_t getMode() const { return m_mode; }
+    GameMode getMode() const { return m_mode; }
 
 private:
     void placeRun();
 
-    int32_t m_mode;
+    RunHost& m_run;
+    GameMode m_mode;
     bool m_restore;
 };
 
@@ -39,19 +42,20 @@ public:
     static constexpr float kSettleLimit = 10.0f;
     static constexpr float kMapDelay = 1.5f;
 
-    explicit LevelLoadState(Game* game);
+    LevelLoadState(FlowServices* services, RunHost& run);
 
     void enter() override;
     void update(const engine::FrameEvent& event) override;
 
     // Whether the map comes before the entry at index: a level does, a theme or a story that will not
     // be shown looks at the next entry, a bonus level, a help screen or an index outside does not.
-    static bool showsMap(Game& game, int32_t index);
+    static bool showsMap(RunHost& run, int32_t index);
 
 private:
     // Handles the entry at the sequence index.
     void processEntry(const engine::FrameEvent& event);
 
+    RunHost& m_run;
     bool m_processed = false;
     bool m_levelLoaded = false;
     float m_delay = 0.0f;
@@ -60,7 +64,7 @@ private:
 
 class GamePlayState : public GameState {
 public:
-    explicit GamePlayState(Game* game);
+    GamePlayState(FlowServices* services, RunHost& run, HighScoreHost& scores);
 
     // The mouse steers while a level is played: the system cursor is hidden on enter and back on exit.
     void enter() override;
@@ -84,6 +88,8 @@ private:
     void popup(engine::TransitionScreen* screen);
     void onGameOver();
 
+    RunHost& m_run;
+    HighScoreHost& m_scores;
     bool m_started = false;
     // Set by the first level end the controller reports; later reports of the same end are ignored.
     bool m_levelEnded = false;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/app/profile/SaveGame.h"
+#include "game/world/GameMode.h"
 #include "game/world/PlayerState.h"
 
 namespace game {
@@ -16,7 +17,8 @@ int32_t countBothModes(const SaveGame* save, int32_t medal)
 {
     if (!save)
         return 0;
-    return save->countMedals(0, medal) + save->countMedals(1, medal);
+    return save->countMedals(modeNumber(GameMode::Normal), medal)
+        + save->countMedals(modeNumber(GameMode::Retro), medal);
 }
 
 struct HeroValues {

@@ -4,7 +4,6 @@
 #include "engine/core/StringUtils.h"
 #include "engine/ui/Checkbox.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/flows/Game.h"
 #include "game/app/profile/GameSettings.h"
 
 namespace game {
@@ -34,17 +33,16 @@ engine::Checkbox* OptionsMenuScreen::findBox(const std::string& name) const
     return dynamic_cast<engine::Checkbox*>(getComponent(name));
 }
 
-void OptionsMenuScreen::init(Game* game, GameSettings* settings)
+void OptionsMenuScreen::init(OptionsMenuHost* host, GameSettings* settings)
 {
-    OptionsScreen::init(game, settings);
-    m_game = game;
+    OptionsScreen::init(host ? host->getAudio() : nullptr, settings);
     m_settings = settings;
     for (const GameSwitch& entry : kSwitches)
         if (engine::Checkbox* box = findBox(entry.box))
             box->setChecked(settings && (settings->*entry.get)());
     if (auto* revision = dynamic_cast<engine::TextItem*>(getComponent("revNumber"))) {
         engine::App* app = engine::getApp();
-        const std::string format = game ? game->getString("versionFormat") : std::string("%s");
+        const std::string format = host ? host->getString("versionFormat") : std::string("%s");
         revision->setText(engine::formatChecked(format, {app ? app->getVersion() : std::string()}));
     }
 }

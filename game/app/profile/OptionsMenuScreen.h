@@ -3,12 +3,23 @@
 // switches for mouse steering, tips and helper arrows, each saved as soon as it is clicked, and a
 // revision line.
 
+#include <string>
+
 #include "engine/ui/OptionsScreen.h"
 
 namespace game {
 
-class Game;
 class GameSettings;
+
+// What the options screen asks of the game: the sound and music it switches and the text of its lines.
+class OptionsMenuHost {
+public:
+    virtual engine::SoundGameBase* getAudio() = 0;
+    virtual std::string getString(const std::string& name) = 0;
+
+protected:
+    ~OptionsMenuHost() = default;
+};
 
 class OptionsMenuScreen : public engine::OptionsScreen {
 public:
@@ -16,14 +27,13 @@ public:
     ~OptionsMenuScreen() override;
 
     // Neither object is owned; both outlive the screen. Sets every box from the settings.
-    virtual void init(Game* game, GameSettings* settings);
+    virtual void init(OptionsMenuHost* host, GameSettings* settings);
     using engine::OptionsScreen::init;
     void onAction(const std::string& action) override;
 
 private:
     engine::Checkbox* findBox(const std::string& name) const;
 
-    Game* m_game = nullptr;
     GameSettings* m_settings = nullptr;
 };
 

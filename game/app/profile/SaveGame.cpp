@@ -12,6 +12,7 @@
 #include "engine/io/Md5.h"
 #include "game/app/profile/HeroRules.h"
 #include "game/app/profile/UserManager.h"
+#include "game/world/GameMode.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/LoadReport.h"
 
@@ -165,8 +166,8 @@ void SaveGame::setLevelCounts(int32_t normal, int32_t retro)
 
 void SaveGame::readLevelCounts()
 {
-    setLevelCounts(manifestLevelCount("res/levels/levelManifestNormal.xml"),
-        manifestLevelCount("res/levels/levelManifestRetro.xml"));
+    setLevelCounts(manifestLevelCount(levelManifestPath(GameMode::Normal)),
+        manifestLevelCount(levelManifestPath(GameMode::Retro)));
 }
 
 int32_t SaveGame::manifestLevelCount(const std::string& path)

@@ -6,6 +6,7 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/profile/HeroRules.h"
 #include "game/app/profile/SaveGame.h"
+#include "game/world/GameMode.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
 
@@ -27,11 +28,14 @@ void fillWelcomeTexts(engine::ScreenLayout& menu, const SaveGame& save, const st
     const std::string& existingUserText)
 {
     setText(menu, "welcomeMessageName", save.getUserName());
-    setText(menu, "welcomeMessage", save.getMaxLevel(0) <= 0 ? newUserText : existingUserText);
+    const bool newUser = save.getMaxLevel(modeNumber(GameMode::Normal)) <= 0;
+    setText(menu, "welcomeMessage", newUser ? newUserText : existingUserText);
     const char* counts[] = { "bronzeCountText", "silverCountText", "goldCountText", "platinumCountText" };
     for (int32_t medal = 1; medal <= 4; ++medal) {
         std::string text;
-        engine::stringPrintf(text, "x%02d", save.countMedals(0, medal) + save.countMedals(1, medal));
+        const int32_t count = save.countMedals(modeNumber(GameMode::Normal), medal)
+            + save.countMedals(modeNumber(GameMode::Retro), medal);
+        engine::stringPrintf(text, "x%02d", count);
         setText(menu, counts[medal - 1], text);
     }
 }

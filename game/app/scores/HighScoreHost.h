@@ -1,27 +1,34 @@
 #pragma once
-// What the menu and the flow states between runs ask of the Game about the high scores: the score screen
+// What the menu and the flow states between runs ask of the game about the high scores: the score screen
 // and its reset confirmation, the running game's score put into the tables, and which table the main menu
-// shows on its next entry. The Game implements it and hands it out as its high scores.
+// shows on its next entry. The Game implements it; tests fake it.
 
 #include <cstdint>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/world/GameMode.h"
 
 namespace game {
 
 class HighScoreScreen;
 
+// What the main menu shows on its next entry: itself, or the local or the global table of the mode.
+enum class HighScoreRequest {
+    Menu,
+    LocalTable,
+    GlobalTable,
+};
+
 class HighScoreHost {
 public:
-    // What the main menu shows on its next entry: 0 the menu, 1 the local table, 2 the global one.
-    virtual int32_t getHighScoreRequest() const = 0;
-    virtual void setHighScoreRequest(int32_t request) = 0;
+    virtual HighScoreRequest getHighScoreRequest() const = 0;
+    virtual void setHighScoreRequest(HighScoreRequest request) = 0;
     virtual HighScoreScreen* getHighScoreScreen() const = 0;
     virtual engine::TransitionScreen* getHighScoreResetConfirm() const = 0;
     // The running level's total score into the local table of the mode; true when it entered it.
-    virtual bool submitLocalScore(int32_t mode) = 0;
+    virtual bool submitLocalScore(GameMode mode) = 0;
     // The running level's total score to the score service (only with an active player).
-    virtual void submitOnlineScore(int32_t mode) = 0;
+    virtual void submitOnlineScore(GameMode mode) = 0;
 
 protected:
     ~HighScoreHost() = default;

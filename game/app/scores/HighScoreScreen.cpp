@@ -2,6 +2,7 @@
 
 #include "engine/ui/TextItem.h"
 #include "game/app/scores/HighScoreStore.h"
+#include "game/world/GameMode.h"
 #include "game/world/GameServices.h"
 
 namespace game {
@@ -38,12 +39,12 @@ bool HighScoreScreen::init(const std::string& layoutFile)
 
 HighScoreList* HighScoreScreen::getLocalList(int32_t mode) const
 {
-    return mode == 1 ? m_retroLocal.get() : m_normalLocal.get();
+    return modeOfNumber(mode) == GameMode::Retro ? m_retroLocal.get() : m_normalLocal.get();
 }
 
 HighScoreList* HighScoreScreen::getOnlineList(int32_t mode) const
 {
-    return mode == 1 ? m_retroOnline.get() : m_normalOnline.get();
+    return modeOfNumber(mode) == GameMode::Retro ? m_retroOnline.get() : m_normalOnline.get();
 }
 
 void HighScoreScreen::show(int32_t mode, bool global)
@@ -51,8 +52,9 @@ void HighScoreScreen::show(int32_t mode, bool global)
     m_mode = mode;
     m_global = global;
     HighScoreList* list = global ? getOnlineList(mode) : getLocalList(mode);
-    const char* titleKey = mode == 1 ? (global ? "highScoreTitleRetroGlobal" : "highScoreTitleRetro")
-                                     : (global ? "highScoreTitleNormalGlobal" : "highScoreTitleNormal");
+    const char* titleKey = modeOfNumber(mode) == GameMode::Retro
+        ? (global ? "highScoreTitleRetroGlobal" : "highScoreTitleRetro")
+        : (global ? "highScoreTitleNormalGlobal" : "highScoreTitleNormal");
     // A table that failed part-way keeps the rows it read: it is asked for again, as an empty one is.
     const ListState state = list->getState();
     if (global && state != ListState::Loading && (list->isEmpty() || state == ListState::Error))
@@ -88,7 +90,7 @@ std::optional<std::string> HighScoreScreen::activeUserName() const
 
 bool HighScoreScreen::addLocalScore(int32_t mode, int32_t points, int32_t level)
 {
-    if (points <= 0 || (mode != 0 && mode != 1))
+    if (points <= 0 || !modeOfNumber(mode))
         return false;
     HighScoreList& list = *getLocalList(mode);
     engine::Ref<HighScoreEntry> entry(new HighScoreEntry(activeUserName().value_or(""), points, level));
@@ -103,7 +105,7 @@ bool HighScoreScreen::addLocalScore(int32_t mode, int32_t points, int32_t level)
 
 void HighScoreScreen::submitOnlineScore(int32_t mode, int32_t points, int32_t level)
 {
-    if (points <= 0 || (mode != 0 && mode != 1))
+    if (points <= 0 || !modeOfNumber(mode))
         return;
     const std::optional<std::string> name = activeUserName();
     if (!name)

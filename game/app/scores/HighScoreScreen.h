@@ -31,6 +31,7 @@ public:
 
     virtual bool init(const std::string& layoutFile);
 
+    // mode: its number as the tables keep it; a number no mode has shows the normal tables.
     void show(int32_t mode, bool global);
     using ScorePanel::show;
     void setMode(int32_t mode) { show(mode, m_global); }

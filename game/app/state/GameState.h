@@ -1,7 +1,8 @@
 #pragma once
-// The base of the Game's flow states: everything that happens to the Game (the frame, every screen's
+// The base of the game's flow states: everything that happens to the game (the frame, every screen's
 // actions, the activation as "blur", keys and mouse buttons) reaches the current one. A state ignores
-// every action text it does not know.
+// every action text it does not know. It reaches the game through the flow services it is made with and
+// through the host of its own kind that the state itself holds.
 
 #include <cstdint>
 #include <string>
@@ -9,18 +10,17 @@
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/State.h"
+#include "game/app/state/FlowServices.h"
 
 namespace game {
-
-class Game;
 
 using FlowState = engine::State<const engine::FrameEvent&, const std::string&>;
 using FlowStateHolder = engine::StateHolder<const engine::FrameEvent&, const std::string&>;
 
 class GameState : public FlowState {
 public:
-    explicit GameState(Game* game)
-        : m_game(game)
+    explicit GameState(FlowServices* services)
+        : m_services(services)
     {
     }
 
@@ -36,7 +36,7 @@ public:
     virtual void onRightButtonDown(const engine::Point&) { }
 
 protected:
-    Game* m_game;
+    FlowServices* m_services;
 };
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "engine/ui/TextTyper.h"
 #include "game/app/story/StoryReader.h"
 #include "game/app/story/StoryStep.h"
+#include "game/world/GameMode.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -212,7 +213,9 @@ void StoryScreen::setCount(const char* textName, int32_t medal)
     if (!text)
         return;
     const int32_t count
-        = m_services ? m_services->countMedals(1, medal) + m_services->countMedals(0, medal) : 0;
+        = m_services ? m_services->countMedals(modeNumber(GameMode::Retro), medal)
+                + m_services->countMedals(modeNumber(GameMode::Normal), medal)
+                     : 0;
     text->setText(engine::formatChecked(kCountFormat, { count }));
 }
 

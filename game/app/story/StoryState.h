@@ -17,7 +17,7 @@ namespace game {
 class StoryScreen;
 class Theme;
 
-// What the story state asks of the Game.
+// What the story state asks of the game.
 class StoryFlow {
 public:
     virtual StoryScreen* getStoryScreen() = 0;

@@ -48,7 +48,7 @@ inline std::vector<PlayEntry> manifestEntries(bool retro)
 class PlayGame : public ShippedGame {
 public:
     int32_t getLevelNumber() override { return levelNumber; }
-    int32_t getMode() const override { return retro ? 1 : 0; }
+    game::GameMode getMode() const override { return retro ? game::GameMode::Retro : game::GameMode::Normal; }
     bool isMouseEnabled() override { return false; }
     void onCommand(const std::string& action) override { actions.push_back(action); }
     void reportEvent(int32_t, int32_t, const std::string& reason, int32_t, const std::string& detail) override

@@ -126,7 +126,7 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
 class NoGameHost : public game::LevelEndHost {
 public:
     game::Theme* getMenuTheme() override { return nullptr; }
-    int32_t getMode() override { return 1; }
+    game::GameMode getMode() override { return game::GameMode::Retro; }
     int32_t heroScoreTarget() override { return 0; }
     int32_t getCurrentLevelMedal() override { return 0; }
     void onCommand(const std::string&) override {}

@@ -52,7 +52,7 @@ protected:
 TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherTables)
 {
     reachMainMenu();
-    game::HighScoreScreen* scores = game->highScores().getHighScoreScreen();
+    game::HighScoreScreen* scores = game->getHighScoreScreen();
     ASSERT_NE(scores, nullptr);
     game->onCommand("scores");
     settle();
@@ -82,13 +82,13 @@ TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherT
 TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAgain)
 {
     reachMainMenu();
-    game::HighScoreScreen* scores = game->highScores().getHighScoreScreen();
+    game::HighScoreScreen* scores = game->getHighScoreScreen();
     ASSERT_TRUE(scores->addLocalScore(0, 250000, 7));
     ASSERT_EQ(row(*scores->getLocalList(0), 0)->getName(), "Tester");
     game->onCommand("highScoreReset");
     settle();
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->highScores().getHighScoreResetConfirm());
+    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getHighScoreResetConfirm());
 
     game->onCommand("highScoreResetConfirm");
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
@@ -102,7 +102,7 @@ TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAga
 TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
 {
     reachMainMenu();
-    ASSERT_TRUE(game->highScores().getHighScoreScreen()->addLocalScore(1, 7777, 3));
+    ASSERT_TRUE(game->getHighScoreScreen()->addLocalScore(1, 7777, 3));
     game->terminate();
     started = false;
 
@@ -110,7 +110,7 @@ TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
     start();
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     // Below the default rows of 10000 to 8000 points.
-    HighScoreList& retro = *game->highScores().getHighScoreScreen()->getLocalList(1);
+    HighScoreList& retro = *game->getHighScoreScreen()->getLocalList(1);
     ASSERT_EQ(retro.getCount(), game::HighScoreScreen::kDefaultRows + 1);
     EXPECT_EQ(row(retro, 5)->getPoints(), 7777);
     EXPECT_EQ(row(retro, 5)->getName(), "Tester");
@@ -124,7 +124,7 @@ TEST_F(BetweenFlow, TheMenuDrivesTheStoryScreenAndAStorySceneStartsOnceTheScreen
     game->onCommand("storyScrTransOut");
     EXPECT_EQ(story->getStoryState(), game::StoryScreen::Outro);
 
-    game->betweenLevels().enterStory();
+    game->enterStory();
     auto* scene = dynamic_cast<game::StorySceneState*>(game->getCurrentState());
     ASSERT_NE(scene, nullptr);
     // Held: a story without steps for the menu's hero ends at once and the flow moves on.
@@ -160,7 +160,7 @@ TEST_F(BetweenFlow, TheHelpScreensTipsBoxIsStoredNegated)
             help->addChild(box.get());
             help->registerComponent(box.get(), "tipsEnabledCheck");
         }
-        game->switchState(new game::HelpScreenState(game.get(), help.get()));
+        game->switchState(new game::HelpScreenState(game.get(), *game, help.get()));
         settle();
         EXPECT_EQ(shown(), help.get());
         game->onCommand("helpScreenDone");
@@ -198,13 +198,13 @@ TEST_F(BetweenFlow, TheLevelEndScreensAreParkedInTheRootSceneAndALevelEndWithout
 {
     reachMainMenu();
     for (engine::TransitionScreen* screen :
-        { static_cast<engine::TransitionScreen*>(game->betweenLevels().getLevelEndNormalScreen()),
-            static_cast<engine::TransitionScreen*>(game->betweenLevels().getLevelEndBonusScreen()) }) {
+        { static_cast<engine::TransitionScreen*>(game->getLevelEndNormalScreen()),
+            static_cast<engine::TransitionScreen*>(game->getLevelEndBonusScreen()) }) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->getParent(), game->getRootScene());
         EXPECT_FALSE(screen->isVisible());
     }
-    game->betweenLevels().enterLevelEnd();
+    game->enterLevelEnd();
     settle();
     ASSERT_NE(popup(), nullptr) << "an empty manifest has no next level: the normal run ends at the prompt";
     EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getPostOnlinePrompt());

@@ -49,7 +49,7 @@ using TestController = test::PlayedLevel;
 class RecordingHost : public game::LevelEndHost {
 public:
     game::Theme* getMenuTheme() override { return menu.get(); }
-    int32_t getMode() override { return mode; }
+    game::GameMode getMode() override { return mode; }
     int32_t heroScoreTarget() override { return heroTarget; }
     int32_t getCurrentLevelMedal() override { return storedMedal; }
     void onCommand(const std::string& action) override { commands.push_back(action); }
@@ -62,7 +62,7 @@ public:
 
     Ref<game::Theme> menu = new game::Theme;
     Ref<game::Theme> creatures = new game::Theme;
-    int32_t mode = 0;
+    game::GameMode mode = game::GameMode::Normal;
     int32_t heroTarget = 750;
     int32_t storedMedal = 0;
     std::vector<std::string> commands;

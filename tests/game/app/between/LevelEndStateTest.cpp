@@ -58,7 +58,7 @@ public:
     {
         return name == "heroUnlockFormat" ? "%s joins the dash! %n" : "?";
     }
-    int32_t getMode() override { return mode; }
+    game::GameMode getMode() override { return mode; }
     bool hasNextLevel() override { return nextLevel; }
     void loadNextLevel() override { events.push_back("next level"); }
     void endRetroRun() override { events.push_back("retro end"); }
@@ -100,7 +100,7 @@ public:
     Ref<game::Theme> menu = new game::Theme;
     Ref<game::Theme> creatures = new game::Theme;
     Ref<game::LevelEndState> state;
-    int32_t mode = 0;
+    game::GameMode mode = game::GameMode::Normal;
     bool nextLevel = true;
     std::vector<std::string> events;
     std::vector<std::string> sounds;
@@ -164,14 +164,14 @@ TEST_F(LevelEndStateTest, TheLevelKindPicksTheScreenWhichIsShownWithItsUpdates)
 TEST_F(LevelEndStateTest, LeavingTheScreenLeadsToTheNextLevelOrTheEndOfTheRun)
 {
     const struct {
-        int32_t mode;
+        game::GameMode mode;
         bool nextLevel;
         const char* expected;
     } cases[] = {
-        { 0, true, "next level" },
-        { 1, true, "next level" },
-        { 0, false, "popup post-online" },
-        { 1, false, "retro end" },
+        { game::GameMode::Normal, true, "next level" },
+        { game::GameMode::Retro, true, "next level" },
+        { game::GameMode::Normal, false, "popup post-online" },
+        { game::GameMode::Retro, false, "retro end" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

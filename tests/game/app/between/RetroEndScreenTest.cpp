@@ -59,7 +59,7 @@ public:
 class SoundHost : public game::LevelEndHost {
 public:
     game::Theme* getMenuTheme() override { return menu.get(); }
-    int32_t getMode() override { return 1; }
+    game::GameMode getMode() override { return game::GameMode::Retro; }
     int32_t heroScoreTarget() override { return 0; }
     int32_t getCurrentLevelMedal() override { return 0; }
     void onCommand(const std::string& action) override { commands.push_back(action); }
@@ -226,7 +226,7 @@ TEST_F(RetroEndFlow, TheEndScreenBooksTheBonusAndLeadsToThePostOnlinePrompt)
     storeActiveUser("Tester");
     start();
     ASSERT_TRUE(framesUntil([this] { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }));
-    auto* end = dynamic_cast<game::RetroEndScreen*>(game->betweenLevels().getRetroEndScreen());
+    auto* end = dynamic_cast<game::RetroEndScreen*>(game->getRetroEndScreen());
     ASSERT_NE(end, nullptr);
     game->setHeroName("Rizzo");
     Ref<EndController> played = new EndController;
@@ -234,7 +234,7 @@ TEST_F(RetroEndFlow, TheEndScreenBooksTheBonusAndLeadsToThePostOnlinePrompt)
     // As the game screen of the run left it.
     ASSERT_NE(game->getMenuBackground(), nullptr);
     game->getMenuBackground()->setVisible(false);
-    game->switchState(new game::RetroEndState(game.get(), played.get()));
+    game->switchState(new game::RetroEndState(game.get(), *game, played.get()));
     EXPECT_EQ(end->getPlayController(), played.get());
     EXPECT_EQ(end->getCharBonus(), game->heroRetroBonus());
     EXPECT_GT(end->getCharBonus(), 0);

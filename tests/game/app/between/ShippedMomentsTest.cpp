@@ -95,7 +95,7 @@ protected:
     }
 
     game::Theme* getMenuTheme() override { return menu.get(); }
-    int32_t getMode() override { return 0; }
+    game::GameMode getMode() override { return game::GameMode::Normal; }
     int32_t heroScoreTarget() override { return 2000; }
     int32_t getCurrentLevelMedal() override { return 0; }
     void onCommand(const std::string&) override { }

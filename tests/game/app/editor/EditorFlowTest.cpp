@@ -77,12 +77,12 @@ protected:
     {
         os::setDialogService(&dialogs);
         storeActiveUser("Tester");
-        game->editor().setEditorEnabled(true);
+        game->setEditorEnabled(true);
         start();
         if (!framesUntil([&] { return in<game::MainMenuState>(); }, 600))
             return nullptr;
         game->onCommand("edit");
-        return in<game::EditorState>() ? game->editor().getLevelEditor() : nullptr;
+        return in<game::EditorState>() ? game->getLevelEditor() : nullptr;
     }
 
     const test::DataPaths paths;
@@ -108,7 +108,7 @@ TEST_F(EditorFlow, APlayTestIsLevel9999OfARunThatEndsAfterItAndKeepsNothing)
     game->onCommand("editorPlay");
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(in<game::EditorTestState>());
-    EXPECT_TRUE(game->editor().isPlayTesting());
+    EXPECT_TRUE(game->isPlayTesting());
     frame();
     ASSERT_TRUE(in<game::GamePlayState>());
     EXPECT_EQ(game->getLevelNumber(), 9999);
@@ -128,7 +128,7 @@ TEST_F(EditorFlow, APlayTestIsLevel9999OfARunThatEndsAfterItAndKeepsNothing)
     }, 60));
     game->onCommand("postOnlineScoreNo");
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 60));
-    EXPECT_FALSE(game->editor().isPlayTesting());
+    EXPECT_FALSE(game->isPlayTesting());
     for (int32_t i = 0; i < 20; ++i)
         frame();
     EXPECT_EQ(readAll(store), before) << "no progress, continue point or score was stored";
@@ -191,12 +191,12 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     ASSERT_EQ(editor->getFileName(), "");
 
     engine::ScreenMgr* popups = game->getPopupScreenMgr();
-    game::EditorLevelChooser* chooser = game->editor().getEditorLevelChooser();
+    game::EditorLevelChooser* chooser = game->getEditorLevelChooser();
     ASSERT_NE(chooser, nullptr);
     game->onCommand("editorOpen");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
     EXPECT_EQ(popups->getCurrentScreen(), chooser);
-    EXPECT_EQ(screens->getCurrentScreen(), game->editor().getEditorScreen())
+    EXPECT_EQ(screens->getCurrentScreen(), game->getEditorScreen())
         << "the editor stays behind the chooser";
     EXPECT_EQ(editor->getFileName(), "") << "Open waits for a choice";
     EXPECT_TRUE(editor->getObjects().empty());
@@ -210,8 +210,8 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
 
     game->onCommand("editorPlay");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
-    EXPECT_EQ(popups->getCurrentScreen(), game->editor().getEditModeChooser());
-    EXPECT_EQ(screens->getCurrentScreen(), game->editor().getEditorScreen());
+    EXPECT_EQ(popups->getCurrentScreen(), game->getEditModeChooser());
+    EXPECT_EQ(screens->getCurrentScreen(), game->getEditorScreen());
     game->onCommand("editTryCancel");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
     EXPECT_EQ(popups->getCurrentScreen(), nullptr);
@@ -278,7 +278,7 @@ TEST_F(EditorFlow, WithoutTheEditorFlagEditDoesNothing)
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 600));
     game->onCommand("edit");
     EXPECT_TRUE(in<game::MainMenuState>());
-    EXPECT_EQ(game->editor().getLevelEditor(), nullptr);
+    EXPECT_EQ(game->getLevelEditor(), nullptr);
 }
 
 } // namespace

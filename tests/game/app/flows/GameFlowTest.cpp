@@ -72,7 +72,7 @@ TEST_F(GameFlow, LoadingWaitsASecondAndAnIdleScreenManagerThenBuildsOneStepAFram
 {
     start();
     ASSERT_EQ(game->getLoadBarFill(), 0);
-    game->switchState(new game::LoadingState(game.get(), fakeSteps()));
+    game->switchState(new game::LoadingState(game.get(), *game, fakeSteps()));
     const size_t steps = built.size();
     ASSERT_GE(steps, 20u);
     // The splash fades in for half a second, so only the delay holds the steps back.
@@ -110,7 +110,7 @@ TEST_F(GameFlow, AThrowingStepIsLoggedAndTheLoadingGoesOn)
     start();
     std::vector<LoadingStep> steps = fakeSteps();
     steps[5].build = [] { throw engine::Exception("Error parsing string table\n"); };
-    game->switchState(new game::LoadingState(game.get(), std::move(steps)));
+    game->switchState(new game::LoadingState(game.get(), *game, std::move(steps)));
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     EXPECT_TRUE(app.logContains("menu strings failed: Error parsing string table"));
     EXPECT_EQ(order.size(), built.size() - 1);
@@ -183,7 +183,7 @@ TEST_F(GameFlow, PauseMenuLeadsToOptionsAndTheExitConfirmationAndBack)
     reachMainMenu();
     engine::Ref<RecordingState> play = new RecordingState(game.get());
     game->switchState(play.get());
-    game->switchState(new PopupState(game.get(), game->getPauseMenu(), play.get()));
+    game->openPopup(game->getPauseMenu(), play.get());
     engine::ScreenMgr* popups = game->getPopupScreenMgr();
     settlePopups();
 
@@ -212,7 +212,7 @@ TEST_F(GameFlow, AnExitConfirmationOpenedDirectlyClosesOnNo)
 {
     reachMainMenu();
     engine::Ref<RecordingState> play = new RecordingState(game.get());
-    game->switchState(new PopupState(game.get(), game->getGameExitConfirm(), play.get()));
+    game->openPopup(game->getGameExitConfirm(), play.get());
     settlePopups();
     game->onCommand("gameExitNo");
     EXPECT_TRUE(popup()->isClosing());
@@ -225,7 +225,7 @@ TEST_F(GameFlow, LeavingARunFromThePopupReturnsToAFreshMainMenu)
     reachMainMenu();
     engine::Ref<RecordingState> play = new RecordingState(game.get());
     game->setSequenceIndex(4);
-    game->switchState(new PopupState(game.get(), game->getGameExitConfirm(), play.get()));
+    game->openPopup(game->getGameExitConfirm(), play.get());
     game->onCommand("gameExitYes");
     EXPECT_EQ(game->getSequenceIndex(), 0);
     ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
@@ -244,18 +244,18 @@ TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        game->setMode(1);
+        game->setMode(game::GameMode::Retro);
         engine::Ref<RecordingState> play = new RecordingState(game.get());
-        game->switchState(new PopupState(game.get(), game->getPostOnlinePrompt(), play.get()));
+        game->openPopup(game->getPostOnlinePrompt(), play.get());
         game->onCommand(c.answer);
         ASSERT_TRUE(framesUntil([this] { return !isPopup() && !game->getScreenMgr()->isBusy(); }));
         ASSERT_TRUE(isMainMenu());
         EXPECT_EQ(play->enters, 0);
         engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
         if (c.table) {
-            ASSERT_EQ(shown, game->highScores().getHighScoreScreen());
-            EXPECT_TRUE(game->highScores().getHighScoreScreen()->isGlobal());
-            EXPECT_EQ(game->highScores().getHighScoreScreen()->getMode(), 1);
+            ASSERT_EQ(shown, game->getHighScoreScreen());
+            EXPECT_TRUE(game->getHighScoreScreen()->isGlobal());
+            EXPECT_EQ(game->getHighScoreScreen()->getMode(), 1);
             game->onCommand("highScoreDone");
             ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
         } else {
@@ -275,8 +275,8 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
-        game->setMode(0);
-        engine::Ref<game::PlayController> controller = game->makeController(0);
+        game->setMode(game::GameMode::Normal);
+        engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
         controller->getPlayerState()->addScore(c.score, false);
         game->setPlayController(controller.get());
         game->setLevelNumber(7);
@@ -284,16 +284,16 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
         game->getSaveGame()->setLastScore(0, 100);
         ASSERT_TRUE(game->getSaveGame()->hasLastGame(0));
         game->setSequenceIndex(game->getLevelManifest().getEntryCount() - 1);
-        game->betweenLevels().advanceLevelSequence();
+        game->advanceLevelSequence();
         EXPECT_EQ(game->getSequenceIndex(), 0);
         EXPECT_FALSE(game->getSaveGame()->hasLastGame(0));
         ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
         ASSERT_TRUE(isMainMenu());
         engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
         if (c.table) {
-            ASSERT_EQ(shown, game->highScores().getHighScoreScreen());
-            EXPECT_FALSE(game->highScores().getHighScoreScreen()->isGlobal());
-            game::HighScoreList* local = game->highScores().getHighScoreScreen()->getLocalList(0);
+            ASSERT_EQ(shown, game->getHighScoreScreen());
+            EXPECT_FALSE(game->getHighScoreScreen()->isGlobal());
+            game::HighScoreList* local = game->getHighScoreScreen()->getLocalList(0);
             ASSERT_GE(local->getHighlight(), 0);
             EXPECT_EQ(local->getEntry(local->getHighlight())->getSortValue(), 750);
             game->onCommand("highScoreDone");
@@ -322,9 +322,9 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         save->setLastLevel(0, 6);
         save->setLastScore(0, 1000);
         save->setLevelMedal(0, 6, 1);
-        game->setMode(0);
+        game->setMode(game::GameMode::Normal);
         game->setLevelNumber(7);
-        engine::Ref<game::PlayController> controller = game->makeController(0);
+        engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
         controller->setType(c.type);
         game->setPlayController(controller.get());
         game::PlayerState* player = controller->getPlayerState();
@@ -406,12 +406,12 @@ TEST_F(GameFlow, AnsweringYesSendsTheScoreToTheOnlineService)
     });
     settingsKey()->setString("ScoreServiceURL", server.url("/"));
     reachMainMenu();
-    game->setMode(0);
-    engine::Ref<game::PlayController> controller = game->makeController(0);
+    game->setMode(game::GameMode::Normal);
+    engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
     controller->getPlayerState()->addScore(750, false);
     game->setPlayController(controller.get());
     engine::Ref<RecordingState> play = new RecordingState(game.get());
-    game->switchState(new PopupState(game.get(), game->getPostOnlinePrompt(), play.get()));
+    game->openPopup(game->getPostOnlinePrompt(), play.get());
     game->onCommand("postOnlineScoreYes");
     const auto submissions = [&server] {
         int32_t count = 0;

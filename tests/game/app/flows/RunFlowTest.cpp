@@ -156,7 +156,7 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
             << "the help pages show their layout's picture, whoever is played";
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
     EXPECT_EQ(game->getLevelNumber(), 1);
-    EXPECT_EQ(game->getMode(), 0);
+    EXPECT_EQ(game->getMode(), game::GameMode::Normal);
     EXPECT_EQ(game->getSequenceIndex(), entryOf(1)) << "the theme, story and help entries came first";
     ASSERT_NE(controller().getTheme(), nullptr);
     EXPECT_NE(controller().getTheme()->getImage("filledTile"), nullptr);
@@ -285,9 +285,9 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
     reachPlay("Derad");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.score));
-        Ref<GamePlayState> play = new GamePlayState(game.get());
+        Ref<GamePlayState> play = new GamePlayState(game.get(), *game, *game);
         game->switchState(play.get());
-        game->setMode(c.mode);
+        game->setMode(*game::modeOfNumber(c.mode));
         game::PlayerState& player = *controller().getPlayerState();
         player.reset();
         player.addScore(c.score, false);
@@ -302,7 +302,7 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
         ASSERT_TRUE(isIn<game::PopupState>());
         ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
         EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(),
-            offered == "continue" ? game->betweenLevels().getContinuePrompt() : game->getPostOnlinePrompt());
+            offered == "continue" ? game->getContinuePrompt() : game->getPostOnlinePrompt());
         game->onCommand("appContinueYes");
         ASSERT_TRUE(framesUntil([this] { return !isIn<game::PopupState>(); }));
     }

@@ -159,7 +159,7 @@ TEST_F(NewRunFlow, WithoutMedalsRetroIsLockedAndANewGameShowsTheHeroChooser)
     EXPECT_NE(dynamic_cast<game::PopupState*>(game->getCurrentState()), nullptr);
     game->onCommand("retroLockedOK");
     ASSERT_TRUE(framesUntil([this] { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }));
-    EXPECT_EQ(game->getMode(), 0) << "the locked retro mode changes nothing";
+    EXPECT_EQ(game->getMode(), game::GameMode::Normal) << "the locked retro mode changes nothing";
 
     game->onCommand("newGame");
     ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
@@ -187,7 +187,7 @@ TEST_F(NewRunFlow, ANewRetroRunStartsAtItsFirstEntryWhateverSetNormalModeChose)
     ASSERT_FALSE(game->isRetroLocked());
     game->setStartLevel(21);
     game->onCommand("newRetro");
-    EXPECT_EQ(game->getMode(), 1);
+    EXPECT_EQ(game->getMode(), game::GameMode::Retro);
     EXPECT_EQ(game->getStartLevel(), 0);
     ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
     EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getHeroChooser());
