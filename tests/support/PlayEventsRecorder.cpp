@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/creatures/HeroWimbit.h"
 #include "game/world/GridObject.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Maze.h"
@@ -45,6 +46,13 @@ void PlayEventsRecorder::onMonsterBombed(game::GridObject* monster) { noteObject
 void PlayEventsRecorder::explodeBomb(game::GridObject* bomb) { noteObject("explodeBomb", bomb); }
 
 void PlayEventsRecorder::breakChainAt(game::GridObject* follower) { noteObject("breakChainAt", follower); }
+
+void PlayEventsRecorder::refreshChainColors()
+{
+    note("refreshChainColors");
+    if (hero)
+        hero->recomputeChainColors();
+}
 
 void PlayEventsRecorder::shakeScreen(float seconds, float amplitude)
 {
