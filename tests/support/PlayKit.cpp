@@ -48,6 +48,15 @@ engine::Vec2 PlayKit::centreOf(char mark) const
     return m_controller->getMaze()->cellToPixel(cellOf(mark));
 }
 
+game::HeroWimbit* PlayKit::standingHero(char mark)
+{
+    m_controller->spawnHero();
+    game::HeroWimbit* hero = m_controller->getHero();
+    hero->spawn(m_controller.get(), cellOf(mark));
+    hero->setState(hero->getMoveState());
+    return hero;
+}
+
 void PlayKit::addPlayerSpawner(const engine::Point& cell)
 {
     engine::Ref<game::PlayerSpawner> spawner = new game::PlayerSpawner(m_controller.get());

@@ -47,6 +47,8 @@ public:
     engine::Point cellOf(char mark) const;
     engine::Vec2 centreOf(char mark) const;
     void addPlayerSpawner(const engine::Point& cell);
+    // The controller's hero, spawned on the marked cell and standing there in its move state.
+    game::HeroWimbit* standingHero(char mark = 'H');
 
     UiTestApp app;
     RecordingGame game;

@@ -1,32 +1,33 @@
 #include "support/PlayRoom.h"
 
+#include "engine/core/Exception.h"
+#include "game/creatures/FollowWimbit.h"
 #include "game/creatures/Follower.h"
-#include "game/creatures/Monster.h"
+#include "game/creatures/MonsterClasses.h"
+#include "game/creatures/WanderMover.h"
 #include "game/world/Device.h"
 #include "game/world/Home.h"
+#include "game/world/MonsterSource.h"
+#include "game/world/ObjectFactory.h"
 #include "game/world/Projectile.h"
 
 namespace test {
 
-namespace {
-
-// The room's objects of one kind, in the order they were added; held, since a meeting may add or remove.
-template <typename T> std::vector<engine::Ref<T>> objectsOf(const game::Level& level)
+PlayRoom::PlayRoom(const std::vector<std::string>& rows, game::GameScreen* screen)
+    : RoomLevel(rows)
+    , m_screen(screen ? screen : new game::GameScreen())
 {
-    std::vector<engine::Ref<T>> found;
-    for (const engine::Ref<game::GridObject>& object : level.getObjects())
-        if (auto* typed = dynamic_cast<T*>(object.get()))
-            found.emplace_back(typed);
-    return found;
+    game::FollowWimbit::registerClasses();
+    game::WanderMover::registerAsWanderer();
+    game::registerMonsterClasses();
+    m_screen->setMaze(getMaze());
+    events.screen = m_screen.get();
 }
 
-} // namespace
-
-PlayRoom::PlayRoom(const std::vector<std::string>& rows)
-    : RoomLevel(rows)
-    , m_screen(new game::GameScreen())
+void PlayRoom::setTheme(game::Theme* theme)
 {
-    events.screen = m_screen.get();
+    RoomLevel::setTheme(theme);
+    m_screen->setTheme(theme);
 }
 
 PlayRoom::~PlayRoom()
@@ -41,11 +42,13 @@ void PlayRoom::addObject(game::GridObject* object)
         return;
     game::Level::addObject(object);
     object->attachGameView(m_screen.get());
+    if (object->getKindRecord().kind == game::KindPlayerSpawner)
+        setPlayer(object);
 }
 
 game::WarpHole* PlayRoom::findWarpPartner(const game::WarpHole& hole)
 {
-    for (const engine::Ref<game::WarpHole>& other : objectsOf<game::WarpHole>(*this))
+    for (const engine::Ref<game::WarpHole>& other : objectsOf<game::WarpHole>())
         if (other.get() != &hole && other->getId() == hole.getId())
             return other.get();
     return nullptr;
@@ -59,6 +62,26 @@ game::HeroWimbit* PlayRoom::bringInHero(const engine::Point& cell)
     m_hero->spawn(&events, cell);
     m_hero->setState(m_hero->getMoveState());
     return m_hero.get();
+}
+
+game::Monster* PlayRoom::spawnMonster(game::GridObject* spawner)
+{
+    auto* source = dynamic_cast<game::MonsterSource*>(spawner);
+    if (!source)
+        return nullptr;
+    engine::Ref<game::GridObject> made;
+    try {
+        made = game::ObjectFactory::create(source->getAiClass(), this);
+    } catch (const engine::Exception&) {
+        return nullptr;
+    }
+    auto* monster = dynamic_cast<game::Monster*>(made.get());
+    if (!monster)
+        return nullptr;
+    monster->init(source->getMonsterType(), &events);
+    addObject(monster);
+    monster->spawnAt(&events, spawner, true);
+    return monster;
 }
 
 void PlayRoom::frameOnce(float dt)
@@ -99,20 +122,20 @@ void PlayRoom::meet()
     if (!hero)
         return;
     const engine::Ref<game::HeroWimbit> keep = hero;
-    const auto followers = objectsOf<game::Follower>(*this);
+    const auto followers = objectsOf<game::Follower>();
     if (hero->canMove())
         for (const auto& follower : followers)
             if (hero->collidesWith(*follower))
                 follower->touchedByHero(hero);
-    for (const auto& home : objectsOf<game::Home>(*this)) {
+    for (const auto& home : objectsOf<game::Home>()) {
         home->setActive(hero->hasColorInChain(home->getColor()));
         if (hero->collidesWith(*home))
             met.push_back("atHome " + std::to_string(home->getColor()));
     }
-    for (const auto& device : objectsOf<game::Device>(*this))
+    for (const auto& device : objectsOf<game::Device>())
         if (device->collidesWith(*hero))
             device->onHeroTouch(hero);
-    for (const auto& hole : objectsOf<game::WarpHole>(*this)) {
+    for (const auto& hole : objectsOf<game::WarpHole>()) {
         if (!hole->getPartner())
             continue;
         if (hole->collidesWith(*hero))
@@ -121,7 +144,7 @@ void PlayRoom::meet()
             if (hole->collidesWith(*follower))
                 follower->warp(hole.get(), hole->getPartner());
     }
-    const auto monsters = objectsOf<game::Monster>(*this);
+    const auto monsters = objectsOf<game::Monster>();
     for (const auto& monster : monsters) {
         if (!monster->collidesWith(*hero))
             continue;
@@ -132,7 +155,7 @@ void PlayRoom::meet()
             met.push_back("heroLost " + monster->getClassRecord().name);
         }
     }
-    const auto holes = objectsOf<game::WarpHole>(*this);
+    const auto holes = objectsOf<game::WarpHole>();
     const auto inAHole = [&holes](const game::GridObject& object) {
         for (const auto& hole : holes)
             if (hole->collidesWith(object))
@@ -149,7 +172,7 @@ void PlayRoom::meet()
                 breakChainAt(*follower);
         }
     }
-    for (const auto& projectile : objectsOf<game::Projectile>(*this)) {
+    for (const auto& projectile : objectsOf<game::Projectile>()) {
         if (hero->collidesWith(*projectile)) {
             projectile->onHitHero(hero);
             continue;
