@@ -1,7 +1,9 @@
-// Levels the controller plays from their start: the monsters come out of their spawners one after another,
-// and the boss holds its level open until it is finished.
+// Levels the controller loads and plays from their start: a level without a player spawner does not load,
+// the monsters come out of their spawners one after another, and the boss holds its level open until it is
+// finished.
 
 #include <gtest/gtest.h>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,19 @@ Ref<game::MonsterType> typeOf(const std::string& name, const std::string& aiClas
     wander.setString("rate", rate);
     type->addMoveParams(new game::MonsterParamSet(wander));
     return type;
+}
+
+TEST(LevelLoad, ALevelWithoutPlayerSpawnerFailsToLoad)
+{
+    test::PlayKit kit({ "+-+-+-+", "|. . .|", "+ + + +", "|. . .|", "+-+-+-+" });
+    const std::string path = ::testing::TempDir() + "noPlayerLevel.xml";
+    std::ofstream(path, std::ios::binary)
+        << "<level name=\"t\"><maze gridSize=\"3,2\" cellSize=\"47\"/><objectList><warpHole cellLoc=\"1,1\"/>"
+           "</objectList></level>";
+    kit.app.setUseDiskFiles(true);
+    EXPECT_FALSE(kit.controller().loadLevel(path));
+    EXPECT_TRUE(kit.app.logContains("has no player spawner"));
+    EXPECT_TRUE(kit.controller().getObjects().empty());
 }
 
 // A play kit whose hero starts on the H cell, with its start screens built.
