@@ -118,6 +118,24 @@ void drawMaze(game::Maze& maze, const std::vector<std::string>& rows)
     }
 }
 
+std::vector<std::string> openRoom(int32_t width, int32_t height)
+{
+    std::string border = "+";
+    std::string inner = "+";
+    std::string cells = "|";
+    for (int32_t x = 0; x < width; ++x) {
+        border += "-+";
+        inner += " +";
+        cells += x + 1 < width ? ". " : ".|";
+    }
+    std::vector<std::string> rows { border };
+    for (int32_t y = 0; y < height; ++y) {
+        rows.push_back(cells);
+        rows.push_back(y + 1 < height ? inner : border);
+    }
+    return rows;
+}
+
 engine::Point markedCell(const std::vector<std::string>& rows, char mark)
 {
     for (size_t y = 1; y < rows.size(); y += 2) {

@@ -88,6 +88,8 @@ private:
 // Sets the maze's size and edges from the drawing: one character per cell at odd columns and rows; between
 // two cells ' ' is open, '|' or '-' a wall, 's' a secret wall, '>' or 'v' one way (east, south).
 void drawMaze(game::Maze& maze, const std::vector<std::string>& rows);
+// The drawing of a room of that many cells with no wall inside.
+std::vector<std::string> openRoom(int32_t width, int32_t height);
 // The cell of a mark in the drawing, or (-1, -1).
 engine::Point markedCell(const std::vector<std::string>& rows, char mark);
 

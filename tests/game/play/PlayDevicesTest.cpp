@@ -1,5 +1,5 @@
 // The play's side of the devices: what it does with the events they report (monsters frozen, the chain
-// shrinking, the bonus word), the lists it files them in, the bonus letters it places, the states it holds
+// shrinking, the bonus word, a bomb's blast), the lists it files them in, the bonus letters it places, the states it holds
 // play in while a sorter or a colour pop runs, and the HUD the rescued hero flies to.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/creatures/FollowWimbit.h"
+#include "game/creatures/ZoogBomb.h"
 #include "game/play/PlayStates.h"
 #include "game/world/AutoSort.h"
 #include "game/world/ColorChanger.h"
@@ -78,6 +79,17 @@ TEST_F(PlayDevices, AFreezeFreezesEveryMonsterAndAFallInShrinksTheChain)
     play().testCollisions();
     EXPECT_EQ(*kit.log, std::vector<std::string> { "monster:frozen" });
     EXPECT_TRUE(play().isChainShrinking());
+}
+
+TEST_F(PlayDevices, ABombsBlastReachesSeventyFivePixels)
+{
+    Ref<game::ZoogBomb> near = new game::ZoogBomb(&play());
+    play().addObject(near.get());
+    near->setLevel(&play());
+    near->setCell(engine::Point { kit.cellOf('H').x + 1, kit.cellOf('H').y });
+    play().explodeBomb(near.get());
+    EXPECT_TRUE(hero->currentState() != hero->getMoveState()) << "47 pixels away: the hero dies";
+    EXPECT_GT(play().getShakeTime(), 0.0f);
 }
 
 TEST_F(PlayDevices, AColourChangerIsFiledAsADeviceAndAColourChanger)
