@@ -238,7 +238,7 @@ TEST_F(ZoogTest, ZappedMonsterComesBackTwoSecondsAfterTheZapperEnds)
     ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
     zoog->onZapper(true);
     zoog->zap();
-    EXPECT_EQ(kit.play().events.count("monsterZapped SimpleZoog"), 1) << "the play pays the hero's zap score";
+    ASSERT_EQ(kit.play().events.count("monsterZapped SimpleZoog"), 1) << "the play pays the hero's zap score";
     EXPECT_EQ(kit.play().events.named().back(), zoog.get());
     run(6.0f);
     EXPECT_EQ(zoog->currentState(), data().zappedState.get()) << "out while the zapper runs";
@@ -255,7 +255,7 @@ TEST_F(ZoogTest, BombedMonsterComesBackOnItsOwnAfterFourSeconds)
     ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
     run(1.0f);
     zoog->blast();
-    EXPECT_EQ(kit.play().events.count("monsterBombed GenericZoog"), 1) << "the play pays 500";
+    ASSERT_EQ(kit.play().events.count("monsterBombed GenericZoog"), 1) << "the play pays 500";
     EXPECT_EQ(kit.play().events.named().back(), zoog.get());
     // Stare, blink twice and shrink: 3.2 s of eyes, then the 4 s delay and the 0.65 s grow.
     const float out = runUntilIn(data().spawnState, 5.0f);

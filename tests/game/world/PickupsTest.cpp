@@ -170,7 +170,7 @@ TEST_F(Pickups, ALetterCanBeCollectedOnlyWhileItFloats)
         step(*letter, kFrame);
     EXPECT_STREQ(letter->getStateName(), "LetterFloatState");
     letter->onHeroTouch(hero());
-    EXPECT_EQ(collected(), 1);
+    ASSERT_EQ(collected(), 1);
     EXPECT_EQ(play().events.named().back(), letter);
     EXPECT_STREQ(letter->getStateName(), "LetterCollectState");
     letter->onHeroTouch(hero());
