@@ -1,4 +1,4 @@
-// The guard on small mazes of a play controller with the shipped base theme: reading the patrol text,
+// The guard on small mazes of a played room with the shipped base theme: reading the patrol text,
 // walking loops and there-and-back paths, hostile texts, the state matrix without a flee state, respawns.
 
 #include <gtest/gtest.h>

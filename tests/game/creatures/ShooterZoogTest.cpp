@@ -1,4 +1,4 @@
-// The shooter and its bubble on small mazes of a play controller with the shipped base theme: the state
+// The shooter and its bubble on small mazes of a played room with the shipped base theme: the state
 // matrix, how the turret picks its way and turns, the shot and a scare during it, and where the bubble goes
 // and what it does to the hero and the chain.
 
@@ -256,7 +256,7 @@ TEST_F(ShooterDeadEndTest, ABubbleIntoAWallBurstsWhileStillGrowing)
     EXPECT_TRUE(keep->isDead());
     EXPECT_TRUE(keep->isGrowing()) << "it never flew";
     EXPECT_TRUE(!keep->getView() || !keep->getView()->isVisible());
-    EXPECT_EQ(bubble(), nullptr) << "the controller took it away";
+    EXPECT_EQ(bubble(), nullptr) << "the room swept it away";
     EXPECT_TRUE(play().hero()->isVulnerable());
 }
 
