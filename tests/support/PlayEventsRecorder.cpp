@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/creatures/HeroWimbit.h"
 #include "game/world/GridObject.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Maze.h"
@@ -45,6 +46,13 @@ void PlayEventsRecorder::onMonsterBombed(game::GridObject* monster) { noteObject
 void PlayEventsRecorder::explodeBomb(game::GridObject* bomb) { noteObject("explodeBomb", bomb); }
 
 void PlayEventsRecorder::breakChainAt(game::GridObject* follower) { noteObject("breakChainAt", follower); }
+
+void PlayEventsRecorder::refreshChainColors()
+{
+    note("refreshChainColors");
+    if (hero)
+        hero->recomputeChainColors();
+}
 
 void PlayEventsRecorder::shakeScreen(float seconds, float amplitude)
 {
@@ -108,6 +116,24 @@ void drawMaze(game::Maze& maze, const std::vector<std::string>& rows)
             }
         }
     }
+}
+
+std::vector<std::string> openRoom(int32_t width, int32_t height)
+{
+    std::string border = "+";
+    std::string inner = "+";
+    std::string cells = "|";
+    for (int32_t x = 0; x < width; ++x) {
+        border += "-+";
+        inner += " +";
+        cells += x + 1 < width ? ". " : ".|";
+    }
+    std::vector<std::string> rows { border };
+    for (int32_t y = 0; y < height; ++y) {
+        rows.push_back(cells);
+        rows.push_back(y + 1 < height ? inner : border);
+    }
+    return rows;
 }
 
 engine::Point markedCell(const std::vector<std::string>& rows, char mark)

@@ -33,14 +33,15 @@ public:
     void onMonsterBombed(game::GridObject* monster) override;
     void explodeBomb(game::GridObject* bomb) override;
     void breakChainAt(game::GridObject* follower) override;
-    void refreshChainColors() override { note("refreshChainColors"); }
+    // Recorded, and the hero's chain colours worked out again as the play does.
+    void refreshChainColors() override;
     void notifyFollowerLost() override { note("followerLost"); }
     void redrawMaze() override { note("redrawMaze"); }
     void shakeScreen(float seconds, float amplitude) override;
 
     game::HeroWimbit* getHero() const override { return hero; }
     game::GameHud* getHud() const override { return nullptr; }
-    game::GameScreen* getGameScreen() const override { return nullptr; }
+    game::GameScreen* getGameScreen() const override { return screen; }
     const std::vector<int32_t>& getHeldDirections() const override { return heldDirections; }
     float getFollowerSpacing() const override { return followerSpacing; }
     float getSpeed() const override { return speed; }
@@ -52,6 +53,7 @@ public:
 
     std::vector<std::string> events;
     game::HeroWimbit* hero = nullptr;
+    game::GameScreen* screen = nullptr;
     std::vector<int32_t> heldDirections;
     float followerSpacing = 30.0f;
     float speed = 1.0f;
@@ -86,6 +88,8 @@ private:
 // Sets the maze's size and edges from the drawing: one character per cell at odd columns and rows; between
 // two cells ' ' is open, '|' or '-' a wall, 's' a secret wall, '>' or 'v' one way (east, south).
 void drawMaze(game::Maze& maze, const std::vector<std::string>& rows);
+// The drawing of a room of that many cells with no wall inside.
+std::vector<std::string> openRoom(int32_t width, int32_t height);
 // The cell of a mark in the drawing, or (-1, -1).
 engine::Point markedCell(const std::vector<std::string>& rows, char mark);
 

@@ -1,5 +1,6 @@
-// The bomb shooter and its bomb in an open room of a play controller with the shipped base theme: how
-// close the bombs land, how ice stops the shooter in each phase, and what the bomb's blast reaches.
+// The bomb shooter and its bomb in an open played room (PlayRoom) with the shipped base theme: how close
+// the bombs land, how ice stops the shooter in each phase, and that a landing bomb explodes where it fell
+// (what its blast reaches is the play's).
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,11 @@
 #include "game/creatures/HeroStates.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/ZoogBomb.h"
-#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
 #include "support/FakeApp.h"
+#include "support/PlayRoom.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ protected:
         app.setBaseDirectory(tree.string() + "/");
         app.setUseDiskFiles(true);
         theme->load("res/Themes/baseTheme.xml");
-        play->getMaze()->init(11, 10, 47, engine::Point { 6, 6 });
         play->setTheme(theme.get());
         spawner = new game::MonsterSpawner(play.get());
         play->addObject(spawner.get());
@@ -60,27 +60,20 @@ protected:
         Ref<game::GridObject> made = game::ObjectFactory::create("BombShooterZoog", play.get());
         shooter = dynamic_cast<BombShooterZoog*>(made.get());
         EXPECT_NE(shooter, nullptr);
-        shooter->init(type.get(), play.get());
+        shooter->init(type.get(), &play->events);
         play->addObject(shooter.get());
-        shooter->spawn(play.get(), spawner.get(), false);
+        shooter->spawn(&play->events, spawner.get(), false);
         return shooter.get();
     }
 
-    game::HeroWimbit* heroAt(const engine::Point& cell)
-    {
-        play->spawnHero();
-        game::HeroWimbit* hero = play->getHero();
-        hero->spawn(play.get(), cell);
-        hero->setState(hero->getMoveState());
-        return hero;
-    }
+    game::HeroWimbit* heroAt(const engine::Point& cell) { return play->bringInHero(cell); }
 
     void frameOnce(float dt = 1.0f / 30.0f)
     {
         engine::FrameEvent frame;
         frame.elapsed = dt;
         play->updateObjects(frame);
-        screen->update(frame);
+        play->screen().update(frame);
     }
 
     template <typename Condition>
@@ -96,8 +89,8 @@ protected:
 
     game::ZoogBomb* bomb() const
     {
-        return play->getProjectiles().empty() ? nullptr
-                                              : dynamic_cast<game::ZoogBomb*>(play->getProjectiles().front().get());
+        const auto bombs = play->objectsOf<game::ZoogBomb>();
+        return bombs.empty() ? nullptr : bombs.front().get();
     }
 
     int32_t phase() const { return static_cast<game::ShooterFireState*>(shooter->getShootState())->getPhase(); }
@@ -106,8 +99,7 @@ protected:
 
     test::FakeApp app;
     Ref<game::Theme> theme = new game::Theme;
-    Ref<game::GameScreen> screen = new game::GameScreen;
-    Ref<game::PlayController> play = new game::PlayController(screen.get());
+    Ref<test::PlayRoom> play = new test::PlayRoom(test::openRoom(11, 10));
     Ref<game::MonsterSpawner> spawner;
     Ref<MonsterType> type;
     Ref<BombShooterZoog> shooter;
@@ -159,7 +151,7 @@ TEST_F(BombShooterTest, OpensAimsFiresAndClosesOnItsDelay)
     EXPECT_EQ(bomb()->getTargetCell(), kHeroCell);
     EXPECT_GT(runUntil([&] { return isIn(shooter->data().moveState); }, 4.0f), 1.0f);
     EXPECT_GT(runUntil([&] { return bomb() && bomb()->isExploding(); }, 3.0f), 0.0f);
-    EXPECT_TRUE(play->getHero()->hasDied() || !play->getHero()->isVulnerable()) << "the bomb landed on the hero";
+    EXPECT_EQ(play->events.count("explodeBomb ZoogBomb"), 1) << "the bomb landed on the hero";
     EXPECT_GE(runUntil([&] { return bomb() == nullptr; }, 3.0f), 0.0f) << "the bomb leaves once its blast is done";
 }
 
@@ -196,25 +188,13 @@ TEST_F(BombShooterTest, ZapsBlastsAndTheZapperLeaveItAlone)
     ASSERT_GE(runUntil([&] { return isIn(shooter->data().moveState); }, 1.0f), 0.0f);
     shooter->zap();
     shooter->blast();
-    play->startZapper();
+    shooter->setFleeing(true);
     EXPECT_TRUE(isIn(shooter->data().moveState));
     EXPECT_FALSE(shooter->canCatchFollowers());
     EXPECT_FALSE(shooter->isHarmful());
-    play->endZapper();
+    shooter->setFleeing(false);
     shooter->pauseMovement();
     EXPECT_LT(runUntil([&] { return shooting(); }, 7.0f), 0.0f) << "paused, it does not count down";
-}
-
-TEST_F(BombShooterTest, TheBlastReachesSeventyFivePixels)
-{
-    game::HeroWimbit* hero = heroAt(engine::Point { 5, 5 });
-    Ref<game::ZoogBomb> near = new game::ZoogBomb(play.get());
-    play->addObject(near.get());
-    near->setLevel(play.get());
-    near->setCell(engine::Point { 6, 5 });
-    play->explodeBomb(near.get());
-    EXPECT_TRUE(hero->currentState() != hero->getMoveState()) << "47 pixels away: the hero dies";
-    EXPECT_GT(play->getShakeTime(), 0.0f);
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "game/creatures/OneUpWimbit.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/WarpHole.h"
-#include "support/PlayKit.h"
+#include "support/PlayRoom.h"
+#include "support/RecordingGame.h"
+#include "support/UiTestApp.h"
 
 namespace {
 
@@ -23,9 +25,8 @@ using game::CageSpawner;
 using game::Creature;
 using game::FollowWimbit;
 using game::HeroWimbit;
-using test::PlayKit;
 
-constexpr int32_t kRight = 39;
+constexpr int32_t kEast = 1;
 constexpr float kFrame = 1.0f / 30.0f;
 
 struct Sound {
@@ -55,66 +56,60 @@ float gapTo(const FollowWimbit& follower, const Creature& leader)
     return Creature::segmentLength(follower.getPosition(), leader.getTrailEnd()) + leader.getTrailLength();
 }
 
-// A hero on the H cell in its move state and cages made by the play controller, run by the playing
-// update's two steps: every object's update, then the collision tests.
+// A hero on the H cell in its move state and cages made as the play makes them, in a played room: every
+// frame runs every object's update, then the collision phase's meetings. The chain keeps the play's spacing.
 class ChainKit {
 public:
     explicit ChainKit(const std::vector<std::string>& maze)
-        : kit(maze)
+        : room(new test::PlayRoom(maze))
     {
-        kit.controller().spawnHero();
-        hero = kit.controller().getHero();
-        hero->spawn(&kit.controller(), kit.cellOf('H'));
-        hero->setState(hero->getMoveState());
+        room->events.followerSpacing = 23.0f;
+        hero = room->bringInHero(room->cellOf('H'));
     }
 
     CageSpawner* spawner(const Point& cell, int32_t color, int32_t type = 0)
     {
-        engine::Ref<CageSpawner> made = new CageSpawner(&kit.controller());
+        engine::Ref<CageSpawner> made = new CageSpawner(room.get());
         made->setColorAndType(color, type);
-        kit.controller().addObject(made.get());
+        room->addObject(made.get());
         made->setCell(cell);
         return made.get();
     }
 
+    // The follower of the cage's type, added and coming out of a new cage.
     FollowWimbit* cage(const Point& cell, int32_t color = 0, int32_t type = 0)
     {
-        CageSpawner* in = spawner(cell, color, type);
-        game::GridObject* made = type == game::CageOrdinary
-            ? kit.controller().spawnFollower(in, 0.05f)
-            : kit.controller().spawnSpecialFollower(in, 0.05f);
-        kept.emplace_back(made);
-        return dynamic_cast<FollowWimbit*>(made);
+        return dynamic_cast<FollowWimbit*>(start(game::makeFollower(room.get(), type), spawner(cell, color, type)));
     }
 
-    // A follower of the test's own class on a new spawner, added and started like the controller's.
+    // A follower of the test's own class on a new spawner, added and started the same way.
     RecordingFollower* recordingCage(const Point& cell, int32_t color = 0)
     {
-        engine::Ref<RecordingFollower> made = new RecordingFollower(&kit.controller());
-        kit.controller().addObject(made.get());
-        made->startSpawn(&kit.controller(), spawner(cell, color), 1.0f, 0.05f);
-        kept.emplace_back(made.get());
-        return made.get();
+        return dynamic_cast<RecordingFollower*>(start(new RecordingFollower(room.get()), spawner(cell, color)));
     }
 
-    void run(float seconds)
-    {
-        engine::FrameEvent frame;
-        frame.elapsed = kFrame;
-        const int count = static_cast<int>(seconds / kFrame + 0.5f);
-        for (int i = 0; i < count; ++i) {
-            kit.controller().updateObjects(frame);
-            kit.controller().testCollisions();
-            kit.screen().update(frame);
-        }
-    }
+    // The spacing of a shrinking chain.
+    void shrinkChain() { room->events.followerSpacing = 6.0f; }
+    void holdEast() { room->events.heldDirections = { kEast }; }
+    void run(float seconds) { room->run(seconds, kFrame); }
+    Point cellAt(char mark) const { return room->cellOf(mark); }
 
-    Point cellAt(char mark) const { return kit.cellOf(mark); }
-
-    PlayKit kit;
+    test::UiTestApp app;
+    test::RecordingGame game;
+    engine::Ref<test::PlayRoom> room;
     HeroWimbit* hero = nullptr;
-    // The followers stay readable after the controller has swept them.
+    // The followers stay readable after the room has swept them.
     std::vector<engine::Ref<game::GridObject>> kept;
+
+private:
+    game::Follower* start(game::Follower* made, CageSpawner* in)
+    {
+        engine::Ref<game::Follower> follower = made;
+        room->addObject(follower.get());
+        follower->startSpawn(&room->events, in, 1.0f, 0.05f);
+        kept.emplace_back(follower.get());
+        return follower.get();
+    }
 };
 
 const std::vector<std::string> kLongCorridor = {
@@ -132,7 +127,7 @@ struct ThreeInChain {
         b = chain.cage(chain.cellAt('B'), 1);
         c = chain.cage(chain.cellAt('C'), 2);
         chain.run(0.2f);
-        chain.kit.controller().pressDirection(kRight);
+        chain.holdEast();
         chain.run(4.5f);
     }
 
@@ -162,7 +157,7 @@ TEST(FollowerChain, TouchedCagesJoinInOrderAndKeepTheSpacing)
 TEST(FollowerChain, WhileTheChainShrinksOnlyTheMembersBehindTheFirstCloseUp)
 {
     ThreeInChain three;
-    three.chain.kit.controller().startChainShrink();
+    three.chain.shrinkChain();
     three.chain.run(1.0f);
     EXPECT_NEAR(gapTo(*three.a, *three.chain.hero), 23.0f, 0.5f);
     EXPECT_NEAR(gapTo(*three.b, *three.a), 6.0f, 0.5f);
@@ -254,7 +249,7 @@ TEST(FollowerCage, ACageSpawnedUnderTheHeroOpensOnlyAfterTheHeroWasAway)
     EXPECT_FALSE(follower->isCageTouched());
     follower->touchedByHero(chain.hero);
     EXPECT_STREQ(stateOf(follower), "cage state");
-    chain.kit.controller().pressDirection(kRight);
+    chain.holdEast();
     chain.run(0.5f);
     EXPECT_TRUE(follower->isCageTouched());
     EXPECT_EQ(chain.hero->getFollower(), nullptr);
@@ -269,7 +264,7 @@ TEST(FollowerFree, APairFreedTogetherChimesOnceAsACombo)
     RecordingFollower* first = chain.recordingCage(chain.cellAt('A'));
     RecordingFollower* second = chain.recordingCage(chain.cellAt('B'));
     chain.run(0.2f);
-    chain.kit.controller().pressDirection(kRight);
+    chain.holdEast();
     chain.run(3.0f);
     ASSERT_EQ(second->getLeader(), first);
     first->sounds.clear();
@@ -324,7 +319,7 @@ TEST(FollowerBlast, ABlastedFollowerLeavesTheChainLandsAndWanders)
 TEST(FollowerBlast, WithNoFreeCellTheFollowerLandsOnItsOwnCell)
 {
     ThreeInChain three;
-    game::Maze* maze = three.chain.kit.controller().getMaze();
+    game::Maze* maze = three.chain.room->getMaze();
     for (int32_t x = 0; x < maze->getWidth(); ++x)
         maze->setCellFlag(Point { x, 0 }, 4);
     ASSERT_EQ(maze->getRandomFreeCell(), game::Maze::kNoCell);
@@ -383,12 +378,12 @@ TEST(FollowerWander, AWandererOnAForbiddenCellGoesBackToItsCage)
     });
     FollowWimbit* follower = chain.cage(chain.cellAt('C'));
     chain.run(0.2f);
-    chain.kit.controller().getMaze()->setFloorTile(Point { 1, 0 }, 6);
+    chain.room->getMaze()->setFloorTile(Point { 1, 0 }, 6);
     follower->setCell(Point { 1, 0 });
     follower->setState(new game::FollowerWanderState(*follower));
     chain.run(kFrame);
     EXPECT_EQ(follower->getCell(), chain.cellAt('C'));
-    EXPECT_EQ(follower->getPosition(), chain.kit.centreOf('C'));
+    EXPECT_EQ(follower->getPosition(), chain.room->centreOf('C'));
 }
 
 TEST(FollowerRecage, AFollowerCaughtBetweenTwoCellsIsCagedOnTheCellItWasOver)
@@ -396,10 +391,10 @@ TEST(FollowerRecage, AFollowerCaughtBetweenTwoCellsIsCagedOnTheCellItWasOver)
     ChainKit chain(kLongCorridor);
     FollowWimbit* follower = chain.cage(chain.cellAt('A'));
     chain.run(0.2f);
-    chain.kit.controller().pressDirection(kRight);
+    chain.holdEast();
     chain.run(1.575f);
     ASSERT_EQ(chain.hero->getFollower(), follower);
-    game::Maze& maze = *chain.kit.controller().getMaze();
+    game::Maze& maze = *chain.room->getMaze();
     const Vec2 at = follower->getPosition();
     const Point over = maze.pixelToCell(at);
     ASSERT_NE(at, maze.cellToPixel(over)) << "the chain is on its way between two cells";
@@ -468,8 +463,8 @@ TEST(FollowerSwap, WallsOneWayEdgesAndBonusFollowersBlockTheSwap)
     ASSERT_NE(d, nullptr);
     chain.run(2.5f);
     FollowWimbit* c = nullptr;
-    for (const auto& object : chain.kit.controller().getFollowers())
-        if (object->getCell() == chain.cellAt('C'))
+    for (const auto& object : chain.room->getObjects())
+        if (dynamic_cast<FollowWimbit*>(object.get()) && object->getCell() == chain.cellAt('C'))
             c = dynamic_cast<FollowWimbit*>(object.get());
     ASSERT_NE(c, nullptr);
     c->swapWithNeighbour();
@@ -483,19 +478,18 @@ TEST(OneUpFollower, OneLifePerFollowerHoweverTouchedAndNoneOnExpiry)
     auto* expired = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
     ASSERT_NE(collected, nullptr);
     ASSERT_NE(expired, nullptr);
-    game::PlayerState* player = chain.kit.controller().getPlayerState();
-    const int32_t lives = player->getLives();
+    const auto lives = [&chain] { return chain.room->events.count("extraLife"); };
     collected->touchedByHero(chain.hero);
     collected->releaseFromCage(chain.hero);
     collected->touchedByHero(chain.hero);
     collected->trigger();
     EXPECT_TRUE(collected->isDead());
-    EXPECT_EQ(player->getLives(), lives + 1);
+    EXPECT_EQ(lives(), 1);
     expired->trigger();
     EXPECT_TRUE(expired->isTriggered());
     chain.run(1.6f);
     EXPECT_TRUE(expired->isDead());
-    EXPECT_EQ(player->getLives(), lives + 1);
+    EXPECT_EQ(lives(), 1);
     EXPECT_EQ(chain.hero->getFollower(), nullptr);
 }
 
@@ -521,8 +515,7 @@ TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
         ASSERT_NE(oneUp, nullptr);
         chain.run(3.0f);
         ASSERT_TRUE(oneUp->isSpawned());
-        game::PlayerState* player = chain.kit.controller().getPlayerState();
-        const int32_t lives = player->getLives();
+        const int lives = chain.room->events.count("extraLife");
         for (Way way : c.ways) {
             if (way == Touch)
                 oneUp->touchedByHero(chain.hero);
@@ -533,7 +526,7 @@ TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
         }
         chain.run(1.6f);
         EXPECT_TRUE(oneUp->isDead());
-        EXPECT_EQ(player->getLives(), lives + c.lives) << "first way " << c.ways.front() << ", then " << c.ways.back();
+        EXPECT_EQ(chain.room->events.count("extraLife"), lives + c.lives) << "first way " << c.ways.front() << ", then " << c.ways.back();
     }
 }
 
@@ -620,7 +613,7 @@ TEST(BombFollower, TheCountdownNeverRestartsAndTheExplosionLosesAFollower)
         chain.run(test.warning - 0.3f + 2.0f * kFrame);
         EXPECT_TRUE(warning->hasExploded());
         EXPECT_TRUE(bomb->isDead());
-        EXPECT_NEAR(chain.kit.controller().getShakeAmplitude(), 2.0f, 1e-6f);
+        EXPECT_EQ(chain.room->events.count("shake 0.800000 2.000000"), 1);
         EXPECT_FALSE(chain.hero->hasDied());
     }
 }
@@ -645,7 +638,7 @@ public:
     bool requestFree(float, int32_t, int32_t) override { return false; }
 };
 
-game::WarpHole* addHole(game::PlayController& play, const Point& cell, int32_t emergeDir)
+game::WarpHole* addHole(game::Level& play, const Point& cell, int32_t emergeDir)
 {
     engine::Ref<game::WarpHole> hole = new game::WarpHole(&play);
     play.addObject(hole.get());
@@ -664,12 +657,12 @@ TEST(FollowerWarp, TheFollowerWaitsAtTheExitUntilItsLeaderHasMovedOnFarEnough)
         "|. A . . . X . .|",
         "+-+-+-+-+-+-+-+-+",
     });
-    game::PlayController& play = chain.kit.controller();
+    test::PlayRoom& play = *chain.room;
     FollowWimbit* follower = chain.cage(chain.cellAt('A'));
     chain.run(0.2f);
     game::WarpHole* entry = addHole(play, chain.cellAt('A'), 1);
     game::WarpHole* exit = addHole(play, chain.cellAt('X'), 1);
-    const Vec2 exitCentre = chain.kit.centreOf('X');
+    const Vec2 exitCentre = chain.room->centreOf('X');
     engine::Ref<TrailLeader> leader = new TrailLeader(&play);
     leader->appendFollower(follower);
     follower->setState(new game::FollowerFollowState(*follower, false));

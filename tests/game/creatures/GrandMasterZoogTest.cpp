@@ -1,5 +1,5 @@
-// The boss: its reactions in each state, six bombs to defeat it, its death and the level that it holds open
-// until then, its faster walk after each hit and its picture of parts.
+// The boss: its reactions in each state, six bombs to defeat it, its death, its faster walk after each hit,
+// its picture of parts and the shipped level it holds (the level's flow around it is the play's).
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,9 @@
 #include "ShippedLevel.h"
 #include "StateMatrix.h"
 #include "ZoogKit.h"
+#include "game/creatures/Follower.h"
 #include "game/creatures/GrandMasterZoog.h"
-#include "game/play/PlayStates.h"
-#include "game/world/MonsterSpawner.h"
-#include "support/PlayKit.h"
+#include "game/world/CageSpawner.h"
 
 namespace {
 
@@ -94,7 +93,7 @@ TEST_F(GrandMasterZoogTest, SixBombsDefeatItAndEachHitMakesItFaster)
     const float factors[] = { 1.2f, 1.44f, 1.728f, 2.0736f, 2.48832f, 2.85f };
     for (int32_t hit = 0; hit < GrandMasterZoog::kHitsToKill; ++hit) {
         SCOPED_TRACE(hit);
-        EXPECT_FALSE(play->isLevelComplete()) << "the boss holds the level open";
+        EXPECT_TRUE(boss()->isBoss() && !boss()->isDying()) << "the boss holds the level open";
         zoog->blast();
         ASSERT_EQ(zoog->currentState(), data().bombedState.get());
         auto* hurt = static_cast<game::GrandMasterHurtState*>(data().bombedState.get());
@@ -116,8 +115,7 @@ TEST_F(GrandMasterZoogTest, SixBombsDefeatItAndEachHitMakesItFaster)
             EXPECT_NEAR(secondsPerCell(), 0.6f / factors[hit], 1e-5f);
         }
     }
-    EXPECT_TRUE(boss()->isDying());
-    EXPECT_TRUE(play->isLevelComplete()) << "defeated on the frame of the sixth hit";
+    EXPECT_TRUE(boss()->isDying()) << "defeated on the frame of the sixth hit";
     EXPECT_FALSE(boss()->isDead());
     auto* death = dynamic_cast<game::GrandMasterDeathState*>(zoog->currentState());
     ASSERT_NE(death, nullptr);
@@ -169,83 +167,6 @@ TEST_F(GrandMasterZoogTest, ItsPartsFaceWhereItGoes)
     EXPECT_EQ(boss()->getBody(), part(2, 0));
 }
 
-// The boss level's flow: the bombed boss holds the level through its death, then it is clear.
-struct BossLevelKit {
-    BossLevelKit()
-    {
-        kit.addPlayerSpawner(kit.cellOf('H'));
-        kit.controller().buildStartScreens();
-        type->setName("boss");
-        type->setAiClass("GrandMasterZoog");
-        engine::AttributeSet slow;
-        slow.setString("type", "Wander");
-        slow.setString("rate", "6.0");
-        type->addMoveParams(new game::MonsterParamSet(slow));
-        spawner->setMonsterType(type.get());
-        kit.controller().addObject(spawner.get());
-        spawner->setCell(kit.cellOf('B'));
-    }
-
-    bool isIn(const char* state) { return std::string(kit.stateName()) == state; }
-
-    GrandMasterZoog* boss()
-    {
-        const auto& monsters = kit.controller().getMonsters();
-        return monsters.empty() ? nullptr : dynamic_cast<GrandMasterZoog*>(monsters.front().get());
-    }
-
-    test::PlayKit kit { {
-        "+-+-+-+-+-+-+-+",
-        "|H . . . . . .|",
-        "+ + + + + + + +",
-        "|. . . . . . .|",
-        "+ + + + + + + +",
-        "|. . . . . . B|",
-        "+-+-+-+-+-+-+-+",
-    } };
-    Ref<game::MonsterType> type = new game::MonsterType;
-    Ref<game::MonsterSpawner> spawner = new game::MonsterSpawner(&kit.controller());
-};
-
-TEST(GrandMasterZoogLevel, TheLevelIsClearOnceTheDefeatedBossIsFinished)
-{
-    BossLevelKit level;
-    test::PlayKit& kit = level.kit;
-    kit.controller().startLevel();
-    ASSERT_GT(kit.runUntil([&] { return level.isIn("PlayingState"); }, 8.0f), 0.0f);
-    GrandMasterZoog* boss = level.boss();
-    ASSERT_NE(boss, nullptr);
-    for (int32_t hit = 0; hit < GrandMasterZoog::kHitsToKill; ++hit) {
-        SCOPED_TRACE(hit);
-        kit.run(0.1f);
-        EXPECT_TRUE(level.isIn("PlayingState"));
-        boss->blast();
-        ASSERT_GE(kit.runUntil([&] { return boss->getHits() == hit + 1; }, 3.0f), 0.0f);
-    }
-    kit.run(0.05f);
-    EXPECT_TRUE(level.isIn("BossDefeatedState"));
-    EXPECT_EQ(kit.game.count("levelClearPreNotify"), 0);
-    const float cleared = kit.runUntil([&] { return level.isIn("LevelClearState"); }, 8.0f);
-    EXPECT_NEAR(cleared, 5.3f, 0.2f);
-    EXPECT_TRUE(boss->isDead());
-    EXPECT_EQ(kit.game.count("levelClearPreNotify"), 1);
-}
-
-TEST(GrandMasterZoogLevel, FollowersThatClearTheLevelPassALivingBossBy)
-{
-    BossLevelKit level;
-    test::PlayKit& kit = level.kit;
-    Ref<test::StandInFollower> follower
-        = new test::StandInFollower(&kit.controller(), kit.log, "freed", engine::Vec2 { 200, 200 });
-    follower->freed = true;
-    kit.controller().addObject(follower.get());
-    kit.controller().startLevel();
-    ASSERT_GT(kit.runUntil([&] { return level.isIn("PlayingState") || level.isIn("LevelClearState"); }, 8.0f), 0.0f);
-    EXPECT_GE(kit.runUntil([&] { return level.isIn("LevelClearState"); }, 1.0f), 0.0f);
-    ASSERT_NE(level.boss(), nullptr);
-    EXPECT_FALSE(level.boss()->isDying());
-}
-
 } // namespace
 
 namespace {
@@ -254,15 +175,15 @@ TEST(BossLairLevel, LoadsWithTheBossAndItsShootersAllWithinReachAndIsDrawn)
 {
     test::ShippedLevel level;
     ASSERT_TRUE(level.load("bossLair"));
-    game::PlayController& play = *level.play;
+    test::PlayRoom& play = *level.play;
     EXPECT_EQ(play.getMusicOverload(), "bossBattle");
     EXPECT_EQ(play.getMaze()->getWidth(), 11);
     EXPECT_EQ(play.getMaze()->getHeight(), 10);
-    EXPECT_TRUE(play.getCageSpawners().empty()) << "the boss alone holds the level open";
+    EXPECT_TRUE(play.objectsOf<game::CageSpawner>().empty()) << "the boss alone holds the level open";
     int32_t bosses = 0;
     int32_t shooters = 0;
     const auto walkable = level.walkable();
-    for (const auto& monster : play.getMonsters()) {
+    for (const auto& monster : play.objectsOf<game::Monster>()) {
         const std::string& kind = monster->getClassRecord().name;
         bosses += kind == "GrandMasterZoog";
         shooters += kind == "BombShooterZoog";
@@ -271,14 +192,17 @@ TEST(BossLairLevel, LoadsWithTheBossAndItsShootersAllWithinReachAndIsDrawn)
     EXPECT_EQ(bosses, 1);
     EXPECT_GE(shooters, 2);
     EXPECT_EQ(walkable.size(), 110u);
-    EXPECT_FALSE(play.isLevelComplete());
     EXPECT_TRUE(level.app.takeLog().empty());
     engine::Ref<engine::MemoryBitmap> out = level.draw("bossLair");
-    auto* boss = dynamic_cast<GrandMasterZoog*>(play.getMonsters().front().get());
-    for (const auto& monster : play.getMonsters())
+    auto* boss = dynamic_cast<GrandMasterZoog*>(play.objectsOf<game::Monster>().front().get());
+    for (const auto& monster : play.objectsOf<game::Monster>())
         if (auto* found = dynamic_cast<GrandMasterZoog*>(monster.get()))
             boss = found;
     ASSERT_NE(boss, nullptr);
+    // No follower and a living boss: the play keeps such a level open (see the play's boss level tests).
+    EXPECT_TRUE(play.objectsOf<game::Follower>().empty());
+    EXPECT_TRUE(boss->isBoss());
+    EXPECT_FALSE(boss->isDying());
     const engine::Vec2 at = boss->getPosition();
     // The boss's gold crown is drawn above its cell's centre.
     int32_t gold = 0;

@@ -1,4 +1,4 @@
-// The guard on small mazes of a play controller with the shipped base theme: reading the patrol text,
+// The guard on small mazes of a played room with the shipped base theme: reading the patrol text,
 // walking loops and there-and-back paths, hostile texts, the state matrix without a flee state, respawns.
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST(GuardPatrolPath, ReadsSlidesAndPausesAndCutsHostileNumbers)
 
 TEST_F(GuardTest, ALoopBackToTheSpawnCellIsWalkedForwardForEver)
 {
-    const Point start = kit.cellOf('L');
+    const Point start = play().cellOf('L');
     make(start, "N2, E2, S2, W2");
     const std::vector<Point> cells = stops(3 * 8 * 0.3f + 0.2f);
     const std::vector<Point> lap { start + Point { 0, -2 }, start + Point { 2, -2 }, start + Point { 2, 0 }, start };
@@ -146,7 +146,7 @@ TEST_F(GuardTest, ALoopBackToTheSpawnCellIsWalkedForwardForEver)
 
 TEST_F(GuardTest, APathThatDoesNotReturnIsWalkedBackWithoutRepeatingTheTurnPause)
 {
-    const Point start = kit.cellOf('R');
+    const Point start = play().cellOf('R');
     make(start, "E3, P2");
     // Three cells east, the pause, then back west and forward again.
     EXPECT_GE(runUntil([&] { return patrol().isWaiting(); }, 2.0f), 0.85f);
@@ -165,7 +165,7 @@ TEST_F(GuardTest, APathThatDoesNotReturnIsWalkedBackWithoutRepeatingTheTurnPause
 
 TEST_F(GuardTest, ASlideStoppedByAWallGoesOnFromThereAndTheWayBackOvershootsTheSpawn)
 {
-    const Point start = kit.cellOf('B');
+    const Point start = play().cellOf('B');
     make(start, "E4");
     const std::vector<Point> cells = stops(4.0f);
     ASSERT_GE(cells.size(), 3u);
@@ -178,9 +178,9 @@ TEST_F(GuardTest, AnEmptyPathLeavesTheGuardStandingOnItsSpawnCell)
 {
     for (const char* path : { "", "x1, ,", "p3" }) {
         SCOPED_TRACE(path);
-        make(kit.cellOf('L'), path);
+        make(play().cellOf('L'), path);
         run(2.0f);
-        EXPECT_EQ(guard->getCell(), kit.cellOf('L'));
+        EXPECT_EQ(guard->getCell(), play().cellOf('L'));
         EXPECT_TRUE(patrol().isWaiting());
         EXPECT_TRUE(patrol().getSteps().empty());
         play().clearObjects();
@@ -189,19 +189,19 @@ TEST_F(GuardTest, AnEmptyPathLeavesTheGuardStandingOnItsSpawnCell)
 
 TEST_F(GuardTest, EmptyStepsStartOnePerFrameAndNeverSpin)
 {
-    make(kit.cellOf('L'), "N0, E0, P0, S0");
+    make(play().cellOf('L'), "N0, E0, P0, S0");
     const int32_t first = patrol().getStepIndex();
     EXPECT_EQ(first, 0);
     for (int32_t frame = 1; frame <= 9; ++frame) {
         frameOnce();
         EXPECT_EQ(patrol().getStepIndex(), frame % 4) << frame;
     }
-    EXPECT_EQ(guard->getCell(), kit.cellOf('L'));
+    EXPECT_EQ(guard->getCell(), play().cellOf('L'));
 }
 
 TEST_F(GuardTest, AHugeSlideEndsAtTheWall)
 {
-    make(kit.cellOf('L'), "E1e30");
+    make(play().cellOf('L'), "E1e30");
     ASSERT_EQ(patrol().getSteps().size(), 1u);
     EXPECT_LE(patrol().getSteps().front().value, 5.0f);
     const float reached = runUntil([&] { return guard->getCell() == Point { 4, 2 }; }, 3.0f);
@@ -210,7 +210,7 @@ TEST_F(GuardTest, AHugeSlideEndsAtTheWall)
 
 TEST_F(GuardTest, AOnePausePathOffTheSpawnCellKeepsItsIndexAndStands)
 {
-    make(kit.cellOf('L'), "P0.2");
+    make(play().cellOf('L'), "P0.2");
     guard->GridObject::setCell(Point { 3, 3 });
     run(1.0f);
     EXPECT_EQ(patrol().getStepIndex(), 0);
@@ -234,7 +234,7 @@ TEST_F(GuardTest, TurningForwardAtTheStartSkipsAnOpeningPause)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        make(kit.cellOf('R'), c.path);
+        make(play().cellOf('R'), c.path);
         Walk walk { { patrol().getStepIndex(), patrol().isBackwards() } };
         for (float t = 0.0f; t < 8.0f && walk.size() < c.walk.size(); t += kFrame) {
             frameOnce();
@@ -251,7 +251,7 @@ TEST_F(GuardTest, TurningForwardAtTheStartSkipsAnOpeningPause)
 TEST_F(GuardTest, AZappedOrBombedGuardKeepsItsPictureInPlace)
 {
     for (const bool bomb : { false, true }) {
-        make(kit.cellOf('L'), "E2");
+        make(play().cellOf('L'), "E2");
         ASSERT_NO_FATAL_FAILURE(expectPictureStaysOnHit(*guard, *guard->getPicture(), bomb));
         play().clearObjects();
     }
@@ -259,7 +259,7 @@ TEST_F(GuardTest, AZappedOrBombedGuardKeepsItsPictureInPlace)
 
 TEST_F(GuardTest, ARespawnStartsThePatrolAgainAtTheSpawner)
 {
-    const Point start = kit.cellOf('R');
+    const Point start = play().cellOf('R');
     make(start, "E3, S2");
     ASSERT_GE(runUntil([&] { return patrol().getStepIndex() == 1; }, 3.0f), 0.0f);
     run(0.35f);
@@ -285,13 +285,13 @@ TEST_F(GuardTest, ZapBlastAndFreezeFollowTheStateMatrixAndThereIsNoFleeing)
     const std::vector<MatrixCase> cases = test::matrixWith<Start>();
     for (const MatrixCase& test : cases) {
         SCOPED_TRACE(test::caseName(test));
-        make(kit.cellOf('L'), "N2, E2, S2, W2");
+        make(play().cellOf('L'), "N2, E2, S2, W2");
         game::ZoogData& d = data();
         EXPECT_EQ(d.fleeState, nullptr);
         ZoogState* const states[] = { d.spawnState.get(), d.moveState.get(), d.zappedState.get(),
             d.bombedState.get(), d.icedState.get() };
         if (test.start == Start::Spawn)
-            guard->spawn(&play(), spawner.get(), false);
+            guard->spawn(&play().events, spawner.get(), false);
         else if (test.start != Start::Move)
             d.states.setState(states[static_cast<int>(test.start)]);
         ASSERT_TRUE(in(states[static_cast<int>(test.start)]));
@@ -304,8 +304,8 @@ TEST_F(GuardTest, ZapBlastAndFreezeFollowTheStateMatrixAndThereIsNoFleeing)
 
 TEST_F(GuardTest, AScaredGuardKeepsPatrollingAndCatchingFollowers)
 {
-    make(kit.cellOf('L'), "N2, E2, S2, W2");
-    play().startZapper();
+    make(play().cellOf('L'), "N2, E2, S2, W2");
+    startZapper();
     EXPECT_TRUE(in(data().moveState.get()));
     const std::vector<Point> cells = stops(2.5f);
     EXPECT_GE(cells.size(), 3u);
@@ -315,7 +315,7 @@ TEST_F(GuardTest, AScaredGuardKeepsPatrollingAndCatchingFollowers)
 
 TEST_F(GuardTest, IceBreaksBackIntoThePatrolWhereItStoodEvenWhileTheZapperRuns)
 {
-    make(kit.cellOf('R'), "E3, P2");
+    make(play().cellOf('R'), "E3, P2");
     run(0.4f);
     const game::SlideMover* mover = patrol().getMover();
     const int32_t index = patrol().getStepIndex();

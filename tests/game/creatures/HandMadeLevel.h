@@ -25,13 +25,14 @@
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/PathFinder.h"
 #include "game/data/DataTree.h"
-#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
+#include "game/world/MonsterSource.h"
 #include "game/world/ObjectFactory.h"
 #include "game/world/WimbitHome.h"
 #include "support/FakeApp.h"
+#include "support/PlayRoom.h"
 
 namespace test {
 
@@ -75,7 +76,7 @@ struct ShippedKind {
     std::unique_ptr<engine::SimpleSoundDX> sound;
     engine::Ref<game::Theme> theme = new game::Theme;
     engine::Ref<game::GameScreen> screen = new game::GameScreen;
-    engine::Ref<game::PlayController> play = new game::PlayController(screen.get());
+    engine::Ref<PlayRoom> play = new PlayRoom({ "+-+", "|.|", "+-+" }, screen.get());
     engine::Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
     game::MonsterType* type = nullptr;
     engine::Ref<game::GridObject> made;
@@ -102,10 +103,11 @@ inline void playHandMadeLevel(FakeApp& app, const std::string& level, const std:
 
     engine::Ref<game::GameScreen> screen = new game::GameScreen;
     ASSERT_TRUE(screen->loadLayout("res/screenLayouts/normalGameLayout.xml"));
-    engine::Ref<game::PlayController> play = new game::PlayController(screen.get());
+    engine::Ref<PlayRoom> play = new PlayRoom({ "+-+", "|.|", "+-+" }, screen.get());
     play->setTheme(world.get());
     play->setMonsterManifest(manifest.get());
-    ASSERT_TRUE(play->loadLevel("res/levels/" + level + ".xml"));
+    ASSERT_TRUE(play->loadFromFile("res/levels/" + level + ".xml"));
+    screen->renderMaze(&play->getDecos());
     EXPECT_EQ(play->getMaze()->getWidth(), 11);
     EXPECT_EQ(play->getMaze()->getHeight(), 10);
     ASSERT_NE(play->getPlayer(), nullptr);
@@ -115,14 +117,12 @@ inline void playHandMadeLevel(FakeApp& app, const std::string& level, const std:
     const engine::Point start = play->getPlayer()->getCell();
     std::set<int32_t> cageColours;
     std::set<int32_t> homeColours;
-    for (const auto& object : play->getCageSpawners()) {
-        auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
-        ASSERT_NE(cage, nullptr);
+    for (const auto& cage : play->objectsOf<game::CageSpawner>()) {
         cageColours.insert(cage->getColor());
         EXPECT_NE(finder.findPath(start, cage->getCell()), nullptr) << "cage " << cage->getCell().x << "," << cage->getCell().y;
         EXPECT_TRUE(play->getMaze()->isSpawnCell(cage->getCell()));
     }
-    for (const auto& object : play->getHomes()) {
+    for (const auto& object : play->objectsOf<game::Home>()) {
         auto* home = dynamic_cast<game::WimbitHome*>(object.get());
         ASSERT_NE(home, nullptr);
         homeColours.insert(home->getColor());
@@ -134,7 +134,7 @@ inline void playHandMadeLevel(FakeApp& app, const std::string& level, const std:
 
     size_t ofKind = 0;
     std::vector<std::pair<engine::Ref<game::GenericZoog>, engine::Point>> monsters;
-    for (const auto& spawner : play->getMonsterSpawners()) {
+    for (const auto& spawner : play->objectsOf<game::MonsterSource>()) {
         auto* zoog = dynamic_cast<game::GenericZoog*>(play->spawnMonster(spawner.get()));
         ASSERT_NE(zoog, nullptr);
         ofKind += zoog->getClassRecord().name == kind ? 1 : 0;

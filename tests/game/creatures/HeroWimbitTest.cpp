@@ -7,16 +7,16 @@
 #include "game/creatures/HeroStates.h"
 #include "support/CaseName.h"
 #include "support/PlayEventsRecorder.h"
-#include "support/PlayKit.h"
+#include "support/PlayRoom.h"
+#include "support/RecordingGame.h"
+#include "support/UiTestApp.h"
 
 namespace {
 
 using engine::Point;
 using engine::Ref;
 using game::HeroWimbit;
-using test::PlayKit;
 
-constexpr int32_t kRight = 39;
 // The maze's directions, which the play's held keys are kept as.
 constexpr int32_t kNorth = 0;
 constexpr int32_t kEast = 1;
@@ -62,17 +62,14 @@ public:
     Ref<HeroWimbit> hero;
 };
 
-// The same hero in a play controller, for the rules it plays with the hero: the collision phase that finds a
-// warp hole, the zapper it starts, the keys it holds.
+// The same hero in a played room, for the rules the play plays with the hero: the collision phase that finds
+// a warp hole, the zapper, the keys held.
 class HeroPlay {
 public:
     explicit HeroPlay(const std::vector<std::string>& maze)
-        : kit(maze)
+        : room(new test::PlayRoom(maze))
     {
-        kit.controller().spawnHero();
-        hero = kit.controller().getHero();
-        hero->spawn(&kit.controller(), kit.cellOf('H'));
-        hero->setState(hero->getMoveState());
+        hero = room->bringInHero(room->cellOf('H'));
         frames(1, 1.0f);
     }
 
@@ -80,12 +77,14 @@ public:
     {
         heroFrames(*hero, count, dt, [&] {
             if (collide)
-                kit.controller().testCollisions();
+                room->meet();
         });
     }
     void settle() { frames(1, 0.0f); }
 
-    PlayKit kit;
+    test::UiTestApp app;
+    test::RecordingGame game;
+    Ref<test::PlayRoom> room;
     HeroWimbit* hero = nullptr;
 };
 
@@ -292,7 +291,7 @@ TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
         "|. . .|",
         "+-+-+-+",
     });
-    game::PlayController& play = walk.kit.controller();
+    test::PlayRoom& play = *walk.room;
     Ref<game::WarpHole> in = new game::WarpHole(&play);
     Ref<game::WarpHole> out = new game::WarpHole(&play);
     for (game::WarpHole* hole : { in.get(), out.get() }) {
@@ -306,12 +305,12 @@ TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
     out->setCell(Point { 2, 1 });
     in->setLevel(&play);
     out->setLevel(&play);
-    play.pressDirection(kRight);
+    play.events.heldDirections = { kEast };
     walk.settle();
     for (int i = 0; i < 12 && std::string(walk.hero->currentState()->getName()) != "HeroWarpState"; ++i)
         walk.frames(1, 0.125f, true);
     ASSERT_STREQ(walk.hero->currentState()->getName(), "HeroWarpState");
-    play.releaseDirection(kRight);
+    play.events.heldDirections.clear();
     for (int i = 0; i < 40 && std::string(walk.hero->currentState()->getName()) == "HeroWarpState"; ++i)
         walk.frames(1, 1.0f / 30.0f);
     EXPECT_STREQ(walk.hero->currentState()->getName(), "HeroMoveState");
@@ -340,8 +339,8 @@ class HeroZapper : public ::testing::TestWithParam<ZapperCase> { };
 TEST_P(HeroZapper, LastsTenSecondsOverTheSpeed)
 {
     HeroPlay walk(kCorridor);
-    walk.kit.controller().setSpeed(GetParam().speed);
-    walk.kit.controller().startZapper();
+    walk.room->events.speed = GetParam().speed;
+    walk.hero->startZapper(10.0f);
     auto* zapper = dynamic_cast<game::HeroZapperState*>(walk.hero->currentState());
     ASSERT_NE(zapper, nullptr);
     EXPECT_FLOAT_EQ(zapper->getTimeLeft(), GetParam().timeLeft);
@@ -360,12 +359,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeroZapper, ::testing::Values(ZapperCase { 1.0f,
 TEST(HeroZapperWarp, ARunningZapperGoesOnAfterTheHoleWithTheTimeItHad)
 {
     HeroPlay walk(kCorridor);
-    game::PlayController& play = walk.kit.controller();
-    Ref<test::StandInMonster> monster
-        = new test::StandInMonster(&play, walk.kit.log, "monster", engine::Vec2 { 500, 500 });
-    play.addObject(monster.get());
-    play.setSpeed(2.0f);
-    play.startZapper();
+    test::PlayRoom& play = *walk.room;
+    play.events.speed = 2.0f;
+    walk.hero->startZapper(10.0f);
     walk.frames(30, 0.1f);
     Ref<game::WarpHole> in = new game::WarpHole(&play);
     Ref<game::WarpHole> out = new game::WarpHole(&play);
@@ -384,7 +380,7 @@ TEST(HeroZapperWarp, ARunningZapperGoesOnAfterTheHoleWithTheTimeItHad)
     ASSERT_NE(zapper, nullptr);
     // Five seconds at speed 2, three of them used: the hole neither spends nor divides the rest.
     EXPECT_NEAR(zapper->getTimeLeft(), 2.0f, 1e-3f);
-    EXPECT_EQ(*walk.kit.log, (std::vector<std::string> { "monster:flee" }));
+    EXPECT_EQ(play.events.count("endZapper"), 0) << "the hole does not end the zapper";
 }
 
 TEST(HeroWimbit, ZapScoreDoublesUpToEightThousand)

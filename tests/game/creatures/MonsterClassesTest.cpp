@@ -1,4 +1,4 @@
-// The monster kinds the game plays: known to the object factory from the program's start (the Game checks
+// The monster kinds the game plays: known to the object factory from the program's start (the game checks
 // its manifest before any level runner exists), and what each reads from its type's movement sets.
 
 #include "game/creatures/MonsterClasses.h"

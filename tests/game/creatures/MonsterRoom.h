@@ -1,7 +1,7 @@
 #pragma once
-// A play controller over a maze drawn in ASCII (see PlayKit) with the shipped base theme, for monster kinds
+// A played room over a maze drawn in ASCII (see PlayRoom) with the shipped base theme, for monster kinds
 // played one frame at a time: the monster comes out of a spawner of its own, every frame updates the
-// objects and runs the collision tests.
+// objects and runs the collision phase's meetings.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
-#include "support/PlayKit.h"
+#include "support/PlayRoom.h"
+#include "support/RecordingGame.h"
+#include "support/StandIns.h"
+#include "support/UiTestApp.h"
 
 namespace test {
 
@@ -23,7 +26,7 @@ public:
 
 protected:
     MonsterRoom(const std::vector<std::string>& maze, uint32_t seed)
-        : kit(maze)
+        : m_room(new PlayRoom(maze))
         , m_seed(seed)
     {
     }
@@ -33,8 +36,8 @@ protected:
         const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
         const std::filesystem::path tree = bin.parent_path() / "data" / "tree";
         ASSERT_TRUE(std::filesystem::exists(tree / "res/Themes/baseTheme.xml")) << "the data tree is built with the tests";
-        kit.app.setBaseDirectory(tree.string() + "/");
-        kit.app.setUseDiskFiles(true);
+        app.setBaseDirectory(tree.string() + "/");
+        app.setUseDiskFiles(true);
         theme->load("res/Themes/baseTheme.xml");
         play().setTheme(theme.get());
         engine::seedRandom(m_seed);
@@ -42,7 +45,7 @@ protected:
 
     void TearDown() override { play().clearObjects(); }
 
-    game::PlayController& play() { return kit.controller(); }
+    PlayRoom& play() { return *m_room; }
 
     // The kind of the type made by the factory on a new spawner at the cell, and spawned.
     game::GenericZoog* spawnKind(game::MonsterType* type, const engine::Point& at, const std::string& params = "")
@@ -57,21 +60,24 @@ protected:
         EXPECT_NE(zoog, nullptr) << type->getAiClass();
         if (!zoog)
             return nullptr;
-        zoog->init(type, &play());
+        zoog->init(type, &play().events);
         play().addObject(zoog);
-        zoog->spawn(&play(), spawner.get(), false);
+        zoog->spawn(&play().events, spawner.get(), false);
         return zoog;
     }
 
-    // One playing frame: every object's update, then the collision tests.
-    void frameOnce(float dt = kFrame)
+    game::HeroWimbit* heroAt(const engine::Point& cell) { return play().bringInHero(cell); }
+
+    // The zapper as the play starts it for the monsters: every one of them flees.
+    void startZapper()
     {
-        engine::FrameEvent frame;
-        frame.elapsed = dt;
-        play().updateObjects(frame);
-        play().testCollisions();
-        kit.screen().update(frame);
+        for (const engine::Ref<game::GridObject>& object : play().getObjects())
+            if (auto* monster = dynamic_cast<game::Monster*>(object.get()))
+                monster->setFleeing(true);
     }
+
+    // One playing frame: every object's update, then the collision tests.
+    void frameOnce(float dt = kFrame) { play().frameOnce(dt); }
 
     void run(float seconds)
     {
@@ -80,15 +86,9 @@ protected:
     }
 
     // Seconds until the condition holds, or -1 when it does not within the limit.
-    template <typename Condition>
-    float runUntil(Condition condition, float limit, float dt = kFrame)
+    template <typename Condition> float runUntil(Condition condition, float limit, float dt = kFrame)
     {
-        for (float t = 0.0f; t < limit; t += dt) {
-            if (condition())
-                return t;
-            frameOnce(dt);
-        }
-        return -1.0f;
+        return play().runUntil(condition, limit, dt);
     }
 
     // A zap or a bomb's blast on a monster whose pictures are no overlay: 0.8 s later the holder of the
@@ -109,11 +109,14 @@ protected:
         EXPECT_FLOAT_EQ(holder->getPosition().y, 0.0f) << (bomb ? "bombed" : "zapped");
     }
 
-    PlayKit kit;
+    UiTestApp app;
+    RecordingGame game;
+    CallLog log = std::make_shared<std::vector<std::string>>();
     engine::Ref<game::Theme> theme = new game::Theme;
     engine::Ref<game::MonsterSpawner> spawner;
 
 private:
+    engine::Ref<PlayRoom> m_room;
     uint32_t m_seed;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// A shipped level played as the game plays it (base and meadow themes, the shipped monster manifest, the
-// game layout): loaded without a log line, its monsters brought out of their spawners, drawn into the
-// build's sheets, and the cells that the hero can walk to from its start.
+// A shipped level in a played room as the game shows it (base and meadow themes, the shipped monster
+// manifest, the game layout): loaded without a log line, its monsters brought out of their spawners, drawn
+// into the build's sheets, and the cells that the hero can walk to from its start.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,11 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/data/DataTree.h"
-#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
+#include "game/world/MonsterSource.h"
 #include "support/FakeApp.h"
+#include "support/PlayRoom.h"
 
 namespace test {
 
@@ -53,14 +54,15 @@ public:
         screen = new game::GameScreen;
         if (!screen->loadLayout("res/screenLayouts/normalGameLayout.xml"))
             return false;
-        play = new game::PlayController(screen.get());
+        play = new PlayRoom({ "+-+", "|.|", "+-+" }, screen.get());
         play->setTheme(world.get());
         play->setMonsterManifest(manifest.get());
-        if (!play->loadLevel("res/levels/" + name + ".xml"))
+        if (!play->loadFromFile("res/levels/" + name + ".xml") || !play->getPlayer())
             return false;
+        screen->renderMaze(&play->getDecos());
         engine::FrameEvent frame;
         frame.elapsed = 1.0f / 30.0f;
-        for (const auto& spawner : play->getMonsterSpawners()) {
+        for (const auto& spawner : play->objectsOf<game::MonsterSource>()) {
             auto* zoog = dynamic_cast<game::GenericZoog*>(play->spawnMonster(spawner.get()));
             EXPECT_NE(zoog, nullptr) << "a spawner of " << name << " made no monster";
             for (int i = 0; zoog && i < 60 && !zoog->isSpawned(); ++i) {
@@ -116,7 +118,7 @@ public:
     engine::Ref<game::GameTheme> world = new game::GameTheme;
     engine::Ref<game::MonsterManifest> manifest = new game::MonsterManifest;
     engine::Ref<game::GameScreen> screen;
-    engine::Ref<game::PlayController> play;
+    engine::Ref<PlayRoom> play;
 };
 
 } // namespace test

@@ -1,4 +1,4 @@
-// The shooter and its bubble on small mazes of a play controller with the shipped base theme: the state
+// The shooter and its bubble on small mazes of a played room with the shipped base theme: the state
 // matrix, how the turret picks its way and turns, the shot and a scare during it, and where the bubble goes
 // and what it does to the hero and the chain.
 
@@ -82,22 +82,13 @@ protected:
         return shooter.get();
     }
 
-    game::HeroWimbit* heroAt(const Point& cell)
-    {
-        play().spawnHero();
-        game::HeroWimbit* hero = play().getHero();
-        hero->spawn(&play(), cell);
-        hero->setState(hero->getMoveState());
-        return hero;
-    }
-
     bool in(ZoogState* state) const { return state && shooter->currentState() == state; }
     game::ZoogData& data() const { return shooter->data(); }
     void untilMoving() { ASSERT_GE(runUntil([&] { return in(data().moveState.get()); }, 2.0f), 0.0f); }
 
     BubbleProjectile* bubble()
     {
-        for (const auto& object : kit.controller().getProjectiles())
+        for (const auto& object : play().getObjects())
             if (auto* found = dynamic_cast<BubbleProjectile*>(object.get()))
                 return found;
         return nullptr;
@@ -143,7 +134,7 @@ TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
     });
     for (const MatrixCase& test : cases) {
         SCOPED_TRACE(test::caseName(test));
-        make(kit.cellOf('S'));
+        make(play().cellOf('S'));
         game::ZoogData& d = data();
         ZoogState* const states[] = { d.spawnState.get(), d.moveState.get(), shooter->getTurnState(),
             shooter->getShootState(), d.fleeState.get(), d.zappedState.get(), d.bombedState.get(), d.icedState.get() };
@@ -172,7 +163,7 @@ TEST_F(ShooterTest, ZapBlastAndFreezeFollowTheShootersStateMatrix)
 
 TEST_F(ShooterTest, SlidesThenTurnsAndFiresABubbleAndSlidesOn)
 {
-    make(kit.cellOf('S'));
+    make(play().cellOf('S'));
     untilMoving();
     EXPECT_EQ(shooter->getTurretDirection(), Direction::South);
     const Point start = shooter->getCell();
@@ -190,7 +181,7 @@ TEST_F(ShooterTest, SlidesThenTurnsAndFiresABubbleAndSlidesOn)
 
 TEST_F(ShooterTest, TurretChoosesSideWaysTwiceAsOftenAsAlongItsAxis)
 {
-    make(kit.cellOf('S'));
+    make(play().cellOf('S'));
     untilMoving();
     // An open cell with all four ways passable.
     shooter->setCell(Point { 3, 1 });
@@ -228,12 +219,12 @@ TEST_F(ShooterDeadEndTest, InADeadEndTheTurretAlwaysTurnsToTheOpenWay)
         { 'X', Direction::East, Direction::North, 3 },
         { 'X', Direction::North, Direction::North, 4 },
     };
-    make(kit.cellOf('E'));
+    make(play().cellOf('E'));
     untilMoving();
     for (const TurnCase& test : cases) {
         SCOPED_TRACE(std::string(1, test.cell) + " turret " + std::to_string(test.turret));
         for (int draw = 0; draw < 5; ++draw) {
-            shooter->setCell(kit.cellOf(test.cell));
+            shooter->setCell(play().cellOf(test.cell));
             shooter->setTurretDirection(test.turret);
             data().states.setState(shooter->getTurnState());
             EXPECT_EQ(static_cast<game::ShooterTurnState*>(shooter->getTurnState())->getTurnsToDo(), test.turns);
@@ -247,7 +238,7 @@ TEST_F(ShooterDeadEndTest, InADeadEndTheTurretAlwaysTurnsToTheOpenWay)
 
 TEST_F(ShooterDeadEndTest, ATurretThatNeverFacedAWayCountsItsTurnsFromSouth)
 {
-    make(kit.cellOf('X'));
+    make(play().cellOf('X'));
     ASSERT_EQ(shooter->getTurretDirection(), Direction::None);
     data().states.setState(shooter->getTurnState());
     EXPECT_EQ(static_cast<game::ShooterTurnState*>(shooter->getTurnState())->getTurnsToDo(), 2);
@@ -257,27 +248,27 @@ TEST_F(ShooterDeadEndTest, ATurretThatNeverFacedAWayCountsItsTurnsFromSouth)
 
 TEST_F(ShooterDeadEndTest, ABubbleIntoAWallBurstsWhileStillGrowing)
 {
-    heroAt(kit.cellOf('N'));
-    BubbleProjectile* shot = fireBubble(kit.cellOf('E'), Direction::East);
+    heroAt(play().cellOf('N'));
+    BubbleProjectile* shot = fireBubble(play().cellOf('E'), Direction::East);
     EXPECT_TRUE(shot->isGrowing());
     Ref<BubbleProjectile> keep = shot;
     frameOnce();
     EXPECT_TRUE(keep->isDead());
     EXPECT_TRUE(keep->isGrowing()) << "it never flew";
     EXPECT_TRUE(!keep->getView() || !keep->getView()->isVisible());
-    EXPECT_EQ(bubble(), nullptr) << "the controller took it away";
-    EXPECT_TRUE(play().getHero()->isVulnerable());
+    EXPECT_EQ(bubble(), nullptr) << "the room swept it away";
+    EXPECT_TRUE(play().hero()->isVulnerable());
 }
 
 TEST_F(ShooterTest, AGrowingBubbleTouchesNothingAFlyingOneTrapsTheHero)
 {
-    game::HeroWimbit* hero = heroAt(kit.cellOf('S'));
-    BubbleProjectile* shot = fireBubble(kit.cellOf('S'), Direction::East);
+    game::HeroWimbit* hero = heroAt(play().cellOf('S'));
+    BubbleProjectile* shot = fireBubble(play().cellOf('S'), Direction::East);
     shot->onHitHero(hero);
     EXPECT_FALSE(shot->isDead());
     EXPECT_TRUE(hero->isVulnerable());
     ASSERT_GE(runUntil([&] { return !shot->isGrowing(); }, 0.5f), 0.19f);
-    hero->spawn(&play(), Point { 3, 0 });
+    hero->spawn(&play().events, Point { 3, 0 });
     hero->setState(hero->getMoveState());
     ASSERT_GE(runUntil([&] { return bubble() == nullptr; }, 2.0f), 0.0f);
     EXPECT_FALSE(hero->isVulnerable()) << "the hero is trapped";
@@ -287,42 +278,42 @@ TEST_F(ShooterTest, ABubbleFliesOnToTheWallAndCrossesACellInAFifthOfASecondOverT
 {
     for (float speed : { 1.0f, 2.0f }) {
         SCOPED_TRACE(speed);
-        play().setSpeed(speed);
-        Ref<BubbleProjectile> shot = fireBubble(kit.cellOf('S'), Direction::East);
+        play().events.speed = speed;
+        Ref<BubbleProjectile> shot = fireBubble(play().cellOf('S'), Direction::East);
         const float gone = runUntil([&] { return shot->isDead(); }, 5.0f, 0.01f);
         // Six cells to the east wall of the room.
         EXPECT_NEAR(gone, 6.0f * 0.2f / speed, 0.03f);
-        EXPECT_EQ(play().getMaze()->pixelToCell(shot->getPosition()), kit.cellOf('H'));
+        EXPECT_EQ(play().getMaze()->pixelToCell(shot->getPosition()), play().cellOf('H'));
     }
 }
 
 TEST_F(ShooterTest, ABubbleCutsTheChainAtAFollowerButOnlyTrapsAHeroItTouchesAsWell)
 {
-    const engine::Vec2 at = kit.centreOf('F');
-    Ref<test::StandInFollower> follower = new test::StandInFollower(&play(), kit.log, "f", at);
+    const engine::Vec2 at = play().centreOf('F');
+    Ref<test::StandInFollower> follower = new test::StandInFollower(&play(), log, "f", at);
     play().addObject(follower.get());
-    game::HeroWimbit* hero = heroAt(kit.cellOf('H'));
-    Ref<BubbleProjectile> shot = fireBubble(kit.cellOf('S'), Direction::East);
+    game::HeroWimbit* hero = heroAt(play().cellOf('H'));
+    Ref<BubbleProjectile> shot = fireBubble(play().cellOf('S'), Direction::East);
     ASSERT_GE(runUntil([&] { return shot->isDead(); }, 2.0f), 0.0f);
-    EXPECT_EQ(*kit.log, std::vector<std::string> { "f:recaged" });
+    EXPECT_EQ(play().events.count("breakChainAt FollowWimbit"), 1);
+    EXPECT_TRUE(log->empty());
     EXPECT_TRUE(hero->isVulnerable());
-    kit.log->clear();
     // Hero and follower on the same cell: the hero is trapped, the chain stays.
-    hero->spawn(&play(), kit.cellOf('F'));
+    hero->spawn(&play().events, play().cellOf('F'));
     hero->setState(hero->getMoveState());
-    shot = fireBubble(kit.cellOf('S'), Direction::East);
+    shot = fireBubble(play().cellOf('S'), Direction::East);
     ASSERT_GE(runUntil([&] { return shot->isDead(); }, 2.0f), 0.0f);
-    EXPECT_EQ(std::count(kit.log->begin(), kit.log->end(), "f:recaged"), 0);
+    EXPECT_EQ(play().events.count("breakChainAt FollowWimbit"), 1) << "no second cut";
     EXPECT_FALSE(hero->isVulnerable());
 }
 
 TEST_F(ShooterTest, AShooterScaredDuringItsShotFiresThenFlees)
 {
-    make(kit.cellOf('S'));
+    make(play().cellOf('S'));
     untilMoving();
     ASSERT_GT(runUntil([&] { return in(shooter->getShootState()); }, 6.0f), 0.0f);
     frameOnce();
-    play().startZapper();
+    startZapper();
     EXPECT_TRUE(in(shooter->getShootState()));
     ASSERT_GE(runUntil([&] { return bubble() != nullptr; }, 2.0f), 0.0f);
     EXPECT_GE(runUntil([&] { return in(data().fleeState.get()); }, 1.0f), 0.0f);
@@ -331,7 +322,7 @@ TEST_F(ShooterTest, AShooterScaredDuringItsShotFiresThenFlees)
 
 TEST_F(ShooterTest, AScareWhileTurningFleesAtOnce)
 {
-    make(kit.cellOf('S'));
+    make(play().cellOf('S'));
     untilMoving();
     ASSERT_GT(runUntil([&] { return in(shooter->getTurnState()); }, 6.0f), 0.0f);
     shooter->onZapper(true);
@@ -348,8 +339,8 @@ TEST_F(ShooterTest, AShooterWhoseFirstSetIsNoSlideNeverStopsToShoot)
     } cases[] = { { "Wander", true }, { "Bogus", false } };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.moveType);
-        make(kit.cellOf('S'), test.moveType);
-        kit.app.takeLog();
+        make(play().cellOf('S'), test.moveType);
+        app.takeLog();
         untilMoving();
         std::vector<Point> cells;
         EXPECT_LT(runUntil([&] {
@@ -357,9 +348,9 @@ TEST_F(ShooterTest, AShooterWhoseFirstSetIsNoSlideNeverStopsToShoot)
             return !in(data().moveState.get());
         }, 6.0f), 0.0f);
         EXPECT_EQ(bubble(), nullptr);
-        EXPECT_EQ(std::count(cells.begin(), cells.end(), kit.cellOf('S')) < static_cast<long>(cells.size()), test.walks);
+        EXPECT_EQ(std::count(cells.begin(), cells.end(), play().cellOf('S')) < static_cast<long>(cells.size()), test.walks);
         // A set that names no mover is logged once, and the shooter stands where it came out.
-        const std::vector<std::string> log = kit.app.takeLog();
+        const std::vector<std::string> log = app.takeLog();
         const auto noMover = std::count_if(log.begin(), log.end(),
             [](const std::string& line) { return line.find("Undefined movement type") != std::string::npos; });
         EXPECT_EQ(noMover, test.walks ? 0 : 1);
@@ -371,7 +362,7 @@ TEST_F(ShooterTest, AShooterWhoseFirstSetIsNoSlideNeverStopsToShoot)
 // spawner (which shows the turret facing South) and the next turns.
 TEST_F(ShooterTest, TheTurretPictureAndItsDirectionAgreeAcrossARespawn)
 {
-    make(kit.cellOf('S'));
+    make(play().cellOf('S'));
     untilMoving();
     const auto agree = [&] { return shooter->getTurret()->getSelectedIndex() == shooter->getTurretDirection(); };
     ASSERT_GE(runUntil([&] { return shooter->getTurretDirection() != Direction::South; }, 10.0f), 0.0f);
@@ -394,7 +385,7 @@ TEST_F(ShooterTest, TheTurretPictureAndItsDirectionAgreeAcrossARespawn)
 TEST_F(ShooterTest, AZappedOrBombedShooterKeepsItsTurretInPlace)
 {
     for (const bool bomb : { false, true }) {
-        make(kit.cellOf('S'));
+        make(play().cellOf('S'));
         untilMoving();
         ASSERT_NO_FATAL_FAILURE(expectPictureStaysOnHit(*shooter, *shooter->getTurret(), bomb));
         play().clearObjects();

@@ -14,6 +14,8 @@
 #include "engine/graphics/SoftRenderContext.h"
 #include "game/creatures/MonsterManifest.h"
 #include "game/creatures/TunnelZoog.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/Home.h"
 #include "game/world/WarpHole.h"
 
 namespace {
@@ -131,14 +133,14 @@ TEST_F(TunnelZoogTest, ZapBlastAndFreezeFollowTheStateMatrix)
         ASSERT_NE(makeTunnel(), nullptr);
         row.reach(*this);
         ZoogState* before = zoog->currentState();
-        const int32_t score = play->getPlayerState()->getScore();
+        const int zaps = play->events.count("monsterZapped TunnelZoog");
         test::actOn(*zoog, row.act);
         const std::string expected = row.expected;
         game::ZoogData& d = data();
         if (expected == "same") {
             EXPECT_EQ(zoog->currentState(), before);
             if (row.act == Act::Zap && before != d.zappedState.get()) {
-                EXPECT_EQ(play->getPlayerState()->getScore(), score) << "no zap score";
+                EXPECT_EQ(play->events.count("monsterZapped TunnelZoog"), zaps) << "no zap score";
             }
         } else if (expected == "zapped") {
             EXPECT_EQ(zoog->currentState(), d.zappedState.get());
@@ -320,19 +322,19 @@ TEST(Glacier03Level, PlaysItsDrillsWithEveryCageAndHomeWithinReach)
 {
     test::ShippedLevel level;
     ASSERT_TRUE(level.load("glacier03"));
-    game::PlayController& play = *level.play;
+    test::PlayRoom& play = *level.play;
     const auto walkable = level.walkable();
     const auto reachable = [&](const game::GridObject& object) {
         return walkable.count({ object.getCell().x, object.getCell().y }) == 1;
     };
-    EXPECT_GE(play.getCageSpawners().size(), 8u);
-    for (const auto& cage : play.getCageSpawners())
+    EXPECT_GE(play.objectsOf<game::CageSpawner>().size(), 8u);
+    for (const auto& cage : play.objectsOf<game::CageSpawner>())
         EXPECT_TRUE(reachable(*cage)) << cage->getCell().x << "," << cage->getCell().y;
-    EXPECT_GE(play.getHomes().size(), 3u);
-    for (const auto& home : play.getHomes())
+    EXPECT_GE(play.objectsOf<game::Home>().size(), 3u);
+    for (const auto& home : play.objectsOf<game::Home>())
         EXPECT_TRUE(reachable(*home)) << home->getCell().x << "," << home->getCell().y;
     const engine::Point steps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
-    for (const auto& object : play.getWarpHoles()) {
+    for (const auto& object : play.objectsOf<game::WarpHole>()) {
         auto* hole = dynamic_cast<game::WarpHole*>(object.get());
         ASSERT_NE(hole, nullptr);
         const engine::Point at = hole->getCell();
@@ -342,11 +344,12 @@ TEST(Glacier03Level, PlaysItsDrillsWithEveryCageAndHomeWithinReach)
             << "the hero comes out of " << at.x << "," << at.y << " into a wall";
     }
     int32_t drills = 0;
-    for (const auto& monster : play.getMonsters())
+    for (const auto& monster : play.objectsOf<game::Monster>())
         drills += monster->getClassRecord().name == "TunnelZoog";
     EXPECT_GE(drills, 2);
-    EXPECT_GE(play.getMonsters().size(), 4u);
-    EXPECT_TRUE(level.app.takeLog().empty());
+    EXPECT_GE(play.objectsOf<game::Monster>().size(), 4u);
+    for (const std::string& line : level.app.takeLog())
+        ADD_FAILURE() << line;
     level.draw("glacier03");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A monster kind in an open room of a play controller on a game screen, with the shipped base theme so
-// that the pictures, effects and sounds exist and the effects the states wait for end as they do in play.
+// A monster kind in an open played room (PlayRoom) on a game screen, with the shipped base theme so that the
+// pictures, effects and sounds exist and the effects the states wait for end as they do in play.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/ZoogStates.h"
-#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
 #include "support/FakeApp.h"
+#include "support/PlayRoom.h"
 
 namespace test {
 
@@ -57,9 +57,9 @@ public:
         EXPECT_NE(zoog, nullptr) << aiClass;
         if (!zoog)
             return nullptr;
-        zoog->init(type.get(), play.get());
+        zoog->init(type.get(), &play->events);
         play->addObject(zoog.get());
-        zoog->spawn(play.get(), spawner.get(), false);
+        zoog->spawn(&play->events, spawner.get(), false);
         return zoog.get();
     }
 
@@ -106,7 +106,7 @@ public:
 
     test::FakeApp app;
     engine::Ref<game::GameScreen> screen = new game::GameScreen;
-    engine::Ref<game::PlayController> play = new game::PlayController(screen.get());
+    engine::Ref<PlayRoom> play = new PlayRoom({ "+-+", "|.|", "+-+" }, screen.get());
     engine::Ref<game::Theme> theme = new game::Theme;
     engine::Ref<game::MonsterSpawner> spawner;
     engine::Ref<game::MonsterType> type;

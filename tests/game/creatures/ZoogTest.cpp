@@ -1,4 +1,4 @@
-// The generic monster, its states and the plain kinds in a small open room of a play controller, with the
+// The generic monster, its states and the plain kinds in a small open played room (PlayRoom), with the
 // shipped base theme so that the effects the states wait for exist and end as they do in play.
 
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@
 #include "game/creatures/MonsterClasses.h"
 #include "game/creatures/SimpleZoog.h"
 #include "game/creatures/ZoogStates.h"
-#include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/MonsterSpawner.h"
 #include "game/world/ObjectFactory.h"
 #include "support/FakeApp.h"
+#include "support/PlayRoom.h"
 
 namespace {
 
@@ -34,21 +34,26 @@ using game::ZoogState;
 constexpr engine::Point kS { 0, 0 };
 constexpr engine::Point kH { 6, 3 };
 
-// The play controller as the monsters see it, on a game screen, with the real image loader.
+// The room as the monsters see it, on a game screen, with the real image loader.
 struct Room {
-    Room()
-    {
-        play->getMaze()->init(7, 4, 47, engine::Point { 6, 6 });
-    }
-    ~Room() { play->clearObjects(); }
+    ~Room() { room->clearObjects(); }
 
-    game::PlayController& controller() { return *play; }
-    game::GameScreen& screen() { return *gameScreen; }
-    engine::Point cellOf(char mark) const { return mark == 'S' ? kS : kH; }
+    test::PlayRoom& play() { return *room; }
+    game::GameScreen& screen() { return room->screen(); }
+    engine::Point cellOf(char mark) const { return room->cellOf(mark); }
 
     test::FakeApp app;
-    Ref<game::GameScreen> gameScreen = new game::GameScreen;
-    Ref<game::PlayController> play = new game::PlayController(gameScreen.get());
+    Ref<test::PlayRoom> room = new test::PlayRoom({
+        "+-+-+-+-+-+-+-+",
+        "|S . . . . . .|",
+        "+ + + + + + + +",
+        "|. . . . . . .|",
+        "+ + + + + + + +",
+        "|. . . . . . .|",
+        "+ + + + + + + +",
+        "|. . . . . . H|",
+        "+-+-+-+-+-+-+-+",
+    });
 };
 
 engine::AttributeSet attributes(std::initializer_list<std::pair<const char*, const char*>> pairs)
@@ -81,9 +86,9 @@ protected:
         kit.app.setBaseDirectory(tree.string() + "/");
         kit.app.setUseDiskFiles(true);
         theme->load("res/Themes/baseTheme.xml");
-        kit.controller().setTheme(theme.get());
-        spawner = new game::MonsterSpawner(&kit.controller());
-        kit.controller().addObject(spawner.get());
+        kit.play().setTheme(theme.get());
+        spawner = new game::MonsterSpawner(&kit.play());
+        kit.play().addObject(spawner.get());
         spawner->setCell(kit.cellOf('S'));
         engine::seedRandom(7);
     }
@@ -93,12 +98,12 @@ protected:
     {
         type = makeType(aiClass, moveType, changeFreq);
         spawner->setMonsterType(type.get());
-        Ref<game::GridObject> made = game::ObjectFactory::create(aiClass, &kit.controller());
+        Ref<game::GridObject> made = game::ObjectFactory::create(aiClass, &kit.play());
         zoog = dynamic_cast<GenericZoog*>(made.get());
         EXPECT_NE(zoog, nullptr) << aiClass;
-        zoog->init(type.get(), &kit.controller());
-        kit.controller().addObject(zoog.get());
-        zoog->spawn(&kit.controller(), spawner.get(), false);
+        zoog->init(type.get(), &kit.play().events);
+        kit.play().addObject(zoog.get());
+        zoog->spawn(&kit.play().events, spawner.get(), false);
         return zoog.get();
     }
 
@@ -131,14 +136,7 @@ protected:
 
     game::ZoogData& data() { return zoog->data(); }
 
-    game::HeroWimbit* heroAt(const engine::Point& cell)
-    {
-        kit.controller().spawnHero();
-        game::HeroWimbit* hero = kit.controller().getHero();
-        hero->spawn(&kit.controller(), cell);
-        hero->setState(hero->getMoveState());
-        return hero;
-    }
+    game::HeroWimbit* heroAt(const engine::Point& cell) { return kit.play().bringInHero(cell); }
 
     Room kit;
     Ref<game::Theme> theme = new game::Theme;
@@ -191,7 +189,7 @@ TEST_F(ZoogTest, ZapBlastAndFreezeFollowTheStateMatrixForEveryKind)
             EXPECT_EQ(zoog->currentState(), states[static_cast<int>(expected)].get()) << startName(expected);
             EXPECT_EQ(zoog->canCatchFollowers(), expected == Start::Move);
             EXPECT_EQ(zoog->isHarmful(), expected == Start::Move);
-            kit.controller().clearObjects();
+            kit.play().clearObjects();
         }
     }
 }
@@ -204,7 +202,7 @@ TEST_F(ZoogTest, SpawnWaitsUntilTheHeroStepsAway)
     EXPECT_EQ(zoog->currentState(), data().spawnState.get());
     EXPECT_FALSE(zoog->isSpawned());
     EXPECT_FLOAT_EQ(data().root->getAlpha(), 0.0f);
-    kit.controller().getHero()->setCell(kit.cellOf('H'));
+    kit.play().hero()->setCell(kit.cellOf('H'));
     const float took = runUntilIn(data().moveState, 2.0f);
     EXPECT_NEAR(took, 0.65f, 0.05f);
     EXPECT_TRUE(zoog->isSpawned());
@@ -222,7 +220,7 @@ TEST_F(ZoogTest, APlainMonsterThatStartsPausedStandsUntilResumedAndAGenericOneWa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         make(c.kind);
-        zoog->spawn(&kit.controller(), spawner.get(), true);
+        zoog->spawn(&kit.play().events, spawner.get(), true);
         ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
         run(2.0f);
         EXPECT_EQ(zoog->getCell() != kit.cellOf('S'), c.walksPaused);
@@ -239,10 +237,9 @@ TEST_F(ZoogTest, ZappedMonsterComesBackTwoSecondsAfterTheZapperEnds)
     ASSERT_NE(zoog->getSpawnFx(), nullptr) << "the spawn effect holds the monster back";
     ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
     zoog->onZapper(true);
-    const int32_t score = kit.controller().getPlayerState()->getScore();
     zoog->zap();
-    EXPECT_EQ(kit.controller().getPlayerState()->getScore(), score + 250) << "the hero's first zap score";
-    EXPECT_EQ(kit.controller().getHero()->getZapScore(), 500);
+    ASSERT_EQ(kit.play().events.count("monsterZapped SimpleZoog"), 1) << "the play pays the hero's zap score";
+    EXPECT_EQ(kit.play().events.named().back(), zoog.get());
     run(6.0f);
     EXPECT_EQ(zoog->currentState(), data().zappedState.get()) << "out while the zapper runs";
     zoog->onZapper(false);
@@ -257,9 +254,9 @@ TEST_F(ZoogTest, BombedMonsterComesBackOnItsOwnAfterFourSeconds)
     make("GenericZoog");
     ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
     run(1.0f);
-    const int32_t score = kit.controller().getPlayerState()->getScore();
     zoog->blast();
-    EXPECT_EQ(kit.controller().getPlayerState()->getScore(), score + 500);
+    ASSERT_EQ(kit.play().events.count("monsterBombed GenericZoog"), 1) << "the play pays 500";
+    EXPECT_EQ(kit.play().events.named().back(), zoog.get());
     // Stare, blink twice and shrink: 3.2 s of eyes, then the 4 s delay and the 0.65 s grow.
     const float out = runUntilIn(data().spawnState, 5.0f);
     EXPECT_NEAR(out, 3.2f, 0.2f);
@@ -270,7 +267,7 @@ TEST_F(ZoogTest, BombedMonsterComesBackOnItsOwnAfterFourSeconds)
 
 TEST_F(ZoogTest, WithoutItsEffectsAMonsterStillThawsAndComesBack)
 {
-    kit.controller().setTheme(nullptr);
+    kit.play().setTheme(nullptr);
     make("SimpleZoog");
     EXPECT_EQ(zoog->getSpawnFx(), nullptr);
     EXPECT_EQ(data().trail, nullptr);
@@ -421,7 +418,7 @@ TEST_F(ZoogTest, WithoutEyesTheTimersAloneHoldTheMonsterOut)
             zoog->onZapper(false);
         }
         EXPECT_NEAR(runUntilIn(data().spawnState, 5.0f), c.out, 0.15f);
-        kit.controller().clearObjects();
+        kit.play().clearObjects();
     }
 }
 
@@ -436,7 +433,7 @@ TEST_F(ZoogTest, ASetThatNamesNoMoverLeavesTheMonsterStanding)
         EXPECT_TRUE(kit.app.logContains("Undefined movement type in monster definition encountered"));
         run(1.0f);
         EXPECT_EQ(zoog->getCell(), kit.cellOf('S'));
-        kit.controller().clearObjects();
+        kit.play().clearObjects();
     }
 }
 
@@ -445,14 +442,14 @@ TEST_F(ZoogTest, FleesFromTheZapperAndWalksAgainWhenItEnds)
     heroAt(engine::Point { 3, 2 });
     make("SimpleZoog");
     ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
-    kit.controller().startZapper();
+    zoog->setFleeing(true);
     EXPECT_EQ(zoog->currentState(), data().fleeState.get());
     EXPECT_TRUE(data().scaredSelector->isVisible());
     EXPECT_FALSE(data().eyeSelector->isVisible());
     auto* flee = static_cast<game::ZoogFleeState*>(data().fleeState.get());
     ASSERT_NE(flee->getMover(), nullptr);
     EXPECT_FLOAT_EQ(flee->getMover()->getSecondsPerCell(), 0.6f);
-    kit.controller().endZapper();
+    zoog->setFleeing(false);
     EXPECT_EQ(zoog->currentState(), data().moveState.get());
     EXPECT_FALSE(data().scaredSelector->isVisible());
     EXPECT_TRUE(data().eyeSelector->isVisible());
@@ -508,7 +505,7 @@ TEST_F(ZoogTest, FiguresShowOnePicturePerDirectionAndNoEyes)
         zoog->blast();
         run(0.8f);
         EXPECT_FLOAT_EQ(data().overlay->getPosition().y, -480.0f) << "the figure flies off";
-        kit.controller().clearObjects();
+        kit.play().clearObjects();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "DeviceKit.h"
 #include "game/world/JewelPickup.h"
+#include "support/StandIns.h"
 
 namespace {
 

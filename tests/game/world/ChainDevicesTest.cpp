@@ -4,7 +4,6 @@
 
 #include "DeviceKit.h"
 #include "game/creatures/FollowWimbit.h"
-#include "game/play/PlayStates.h"
 #include "game/world/AutoSort.h"
 #include "game/world/WimbitPop.h"
 
@@ -117,46 +116,6 @@ TEST_F(ChainDeviceRoom, AColourPopReadsItsColourAndWritesItBack)
         EXPECT_EQ(
             test::writtenXml(*pop), std::string("<wimbitPop color=\"") + c.written + "\" cellLoc=\"2,1\" />");
     }
-}
-
-// The play's side of the chain devices: it holds play in their states until they are done.
-class ChainDevices : public test::DeviceRoomTest {
-protected:
-    ChainDevices()
-    {
-        kit.controller().setPlayState(new game::PlayingState(kit.controller()));
-        kit.controller().flow().setState(kit.controller().getPlayState());
-    }
-};
-
-TEST_F(ChainDevices, ThePlayWaitsInTheSortStateForTheSorter)
-{
-    for (int32_t color : { 0, 2 }) {
-        Ref<game::FollowWimbit> follower = new game::FollowWimbit(&kit.controller());
-        follower->setColor(color);
-        hero()->appendFollower(follower.get());
-    }
-    Ref<game::AutoSort> sorter = test::placeDevice<game::AutoSort>(kit, kit.cellOf('H'));
-    sorter->onHeroTouch(hero());
-    EXPECT_STREQ(kit.stateName(), "AutoSortState");
-    for (int i = 0; i < 3 && !sorter->isDone(); ++i)
-        step(*sorter, 0.15f);
-    ASSERT_TRUE(sorter->isDone());
-    // The play flow waits for the sorter and then returns to play.
-    kit.run(1 / 30.0f);
-    EXPECT_STREQ(kit.stateName(), "PlayingState");
-}
-
-TEST_F(ChainDevices, AColourPopStartsThePopState)
-{
-    game::WimbitPop* pop = test::placeDevice<game::WimbitPop>(kit, kit.cellOf('H'));
-    pop->setColor(1);
-    kit.controller().testCollisions();
-    EXPECT_TRUE(pop->isDead());
-    EXPECT_STREQ(kit.stateName(), "BubblePopState");
-    // No caged follower of that colour: the pop ends in its first frame.
-    kit.run(1 / 30.0f);
-    EXPECT_STREQ(kit.stateName(), "PlayingState");
 }
 
 } // namespace

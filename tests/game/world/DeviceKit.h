@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the device and pickup tests: their room, a hero standing in its move state on a cell, a device
-// placed and started in a room level or the play controller, and the element a grid object writes into a
-// level file.
+// placed and started in a room level, a played room with its hero, and the element a grid object writes into
+// a level file.
 
 #include <cctype>
 #include <fstream>
@@ -11,7 +11,9 @@
 
 #include "engine/io/XmlWriter.h"
 #include "support/PlayEventsRecorder.h"
-#include "support/PlayKit.h"
+#include "support/PlayRoom.h"
+#include "support/RecordingGame.h"
+#include "support/UiTestApp.h"
 
 namespace test {
 
@@ -23,15 +25,6 @@ inline const std::vector<std::string> kDeviceRoom = {
     "|. . . .|",
     "+-+-+-+-+",
 };
-
-inline game::HeroWimbit* standingHero(PlayKit& kit, const engine::Point& cell)
-{
-    kit.controller().spawnHero();
-    game::HeroWimbit* hero = kit.controller().getHero();
-    hero->spawn(&kit.controller(), cell);
-    hero->setState(hero->getMoveState());
-    return hero;
-}
 
 // The hero of a room level, which its recorder reads.
 inline game::HeroWimbit* standingHero(RoomLevel& room, const engine::Point& cell)
@@ -53,22 +46,16 @@ template <typename T> T* placeDevice(game::Level& level, const engine::Point& ce
     return device.get();
 }
 
-template <typename T> T* placeDevice(PlayKit& kit, const engine::Point& cell)
-{
-    return placeDevice<T>(kit.controller(), cell);
-}
-
-// A play kit on the room (the device room unless given) with the hero standing on its 'H' cell.
-class DeviceRoomTest : public ::testing::Test {
-protected:
-    explicit DeviceRoomTest(const std::vector<std::string>& room = kDeviceRoom)
-        : kit(room)
+// A played room (the device room unless given) with the hero standing on its 'H' cell.
+struct DeviceRoom {
+    explicit DeviceRoom(const std::vector<std::string>& rows = kDeviceRoom)
+        : room(new PlayRoom(rows))
     {
-        standingHero(kit, kit.cellOf('H'));
+        room->bringInHero(room->cellOf('H'));
     }
 
-    game::PlayController& play() { return kit.controller(); }
-    game::HeroWimbit* hero() { return play().getHero(); }
+    PlayRoom& play() { return *room; }
+    game::HeroWimbit* hero() { return room->hero(); }
 
     void step(game::GridObject& object, float dt)
     {
@@ -77,7 +64,17 @@ protected:
         object.update(frame);
     }
 
-    PlayKit kit;
+    UiTestApp app;
+    RecordingGame game;
+    engine::Ref<PlayRoom> room;
+};
+
+class DeviceRoomTest : public ::testing::Test, public DeviceRoom {
+protected:
+    explicit DeviceRoomTest(const std::vector<std::string>& rows = kDeviceRoom)
+        : DeviceRoom(rows)
+    {
+    }
 };
 
 inline std::string writtenXml(game::GridObject& object)

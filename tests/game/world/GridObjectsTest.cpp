@@ -5,14 +5,13 @@
 
 #include "WorldFiles.h"
 #include "engine/core/Exception.h"
-#include "game/play/PlayController.h"
 #include "game/world/CageSpawner.h"
-#include "game/world/GameScreen.h"
 #include "game/world/PlayerSpawner.h"
 #include "game/world/WarpHole.h"
 #include "support/CaseName.h"
 #include "support/PlayEventsRecorder.h"
-#include "support/PlayKit.h"
+#include "support/PlayRoom.h"
+#include "support/UiTestApp.h"
 
 namespace {
 
@@ -69,8 +68,9 @@ WarpHole* addHole(game::Level& play, int32_t id, const Point& cell)
 
 TEST(WarpHole, PairsByListOrderAndRemovesALoneHole)
 {
-    test::PlayKit kit(kRoom);
-    game::PlayController& play = kit.controller();
+    test::UiTestApp app;
+    Ref<test::PlayRoom> room = new test::PlayRoom(kRoom);
+    test::PlayRoom& play = *room;
     WarpHole* a = addHole(play, 7, Point { 0, 0 });
     WarpHole* b = addHole(play, 7, Point { 1, 0 });
     WarpHole* c = addHole(play, 7, Point { 2, 0 });
@@ -80,10 +80,10 @@ TEST(WarpHole, PairsByListOrderAndRemovesALoneHole)
     EXPECT_EQ(a->getPartner(), b);
     EXPECT_EQ(b->getPartner(), a);
     EXPECT_EQ(c->getPartner(), a);
-    EXPECT_TRUE(kit.app.logContains("Error: WarpHole found w/ no match - deleting"));
+    EXPECT_TRUE(app.logContains("Error: WarpHole found w/ no match - deleting"));
     engine::FrameEvent frame;
     play.updateObjects(frame);
-    EXPECT_EQ(play.getWarpHoles().size(), 3u);
+    EXPECT_EQ(play.objectsOf<WarpHole>().size(), 3u);
     EXPECT_EQ(play.getObjects().size(), 3u);
 }
 
@@ -136,30 +136,19 @@ protected:
 
 TEST_F(LevelFiles, ASecondPlayerSpawnerReplacesTheFirst)
 {
-    Ref<game::GameScreen> screen = new game::GameScreen();
-    Ref<game::PlayController> play = new game::PlayController(screen.get());
-    ASSERT_TRUE(play->loadLevel(level("<playerSpawner cellLoc=\"0,0\"/><playerSpawner cellLoc=\"2,1\"/>"
+    Ref<test::PlayRoom> play = new test::PlayRoom(kRoom);
+    ASSERT_TRUE(play->loadFromFile(level("<playerSpawner cellLoc=\"0,0\"/><playerSpawner cellLoc=\"2,1\"/>"
                                       "<warpHole cellLoc=\"1,1\" id=\"3\" emergeDir=\"6\"/><cageSpawner/>")));
     ASSERT_NE(play->getPlayer(), nullptr);
     EXPECT_EQ(play->getPlayer()->getCell(), (Point { 2, 1 }));
     ASSERT_EQ(play->getObjects().size(), 3u);
-    auto* hole = dynamic_cast<WarpHole*>(play->getWarpHoles().front().get());
+    auto* hole = play->objectsOf<WarpHole>().front().get();
     EXPECT_EQ(hole->getId(), 3);
     EXPECT_EQ(hole->getEmergeDir(), 2);
-    auto* cage = dynamic_cast<game::CageSpawner*>(play->getCageSpawners().front().get());
+    auto* cage = play->objectsOf<game::CageSpawner>().front().get();
     EXPECT_EQ(cage->getColor(), 4);
     EXPECT_EQ(cage->getType(), 0);
     EXPECT_EQ(cage->getCell(), (Point { 0, 0 }));
-    play->clearObjects();
-}
-
-TEST_F(LevelFiles, ALevelWithoutPlayerSpawnerFailsToLoad)
-{
-    Ref<game::GameScreen> screen = new game::GameScreen();
-    Ref<game::PlayController> play = new game::PlayController(screen.get());
-    EXPECT_FALSE(play->loadLevel(level("<warpHole cellLoc=\"1,1\"/>")));
-    EXPECT_TRUE(app.logContains("has no player spawner"));
-    EXPECT_TRUE(play->getObjects().empty());
 }
 
 } // namespace

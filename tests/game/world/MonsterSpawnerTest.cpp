@@ -1,5 +1,4 @@
-// The monster spawner of level files, and the level start that makes each spawner's monster by its
-// type's class.
+// The monster spawner of level files (the level start that makes each spawner's monster is the play's).
 
 #include "game/world/MonsterSpawner.h"
 
@@ -9,11 +8,8 @@
 
 #include "WorldFiles.h"
 #include "engine/io/XmlWriter.h"
-#include "game/creatures/GenericZoog.h"
 #include "game/creatures/MonsterManifest.h"
-#include "game/play/PlayController.h"
 #include "support/PlayEventsRecorder.h"
-#include "support/PlayKit.h"
 
 namespace {
 
@@ -43,8 +39,7 @@ Ref<MonsterType> typeOf(const std::string& name, const std::string& aiClass)
     return type;
 }
 
-// Spawners read into a level: a room level for the spawner's own rules, the play controller for the level
-// start.
+// Spawners read into a room level.
 class SpawnerLevel : public test::WorldFilesTest {
 protected:
     void SetUp() override
@@ -77,13 +72,6 @@ protected:
     game::Level& level() override { return *room; }
 
     Ref<test::RoomLevel> room = new test::RoomLevel(kRoom);
-};
-
-class MonsterSpawnerPlay : public SpawnerLevel {
-protected:
-    game::Level& level() override { return kit.controller(); }
-
-    test::PlayKit kit { kRoom };
 };
 
 TEST_F(MonsterSpawnerTest, ReadsItsTypeCellAndParametersAndWritesThemBack)
@@ -125,30 +113,6 @@ TEST_F(MonsterSpawnerTest, UnknownTypesAreLoggedAndSkipped)
     }
     level().setMonsterManifest(nullptr);
     EXPECT_EQ(read({ { "type", "Plain" } }), nullptr) << "a level without a manifest knows no type";
-}
-
-TEST_F(MonsterSpawnerPlay, LevelStartMakesEachMonsterByItsClassOneAfterAnother)
-{
-    kit.addPlayerSpawner(kit.cellOf('H'));
-    kit.controller().buildStartScreens();
-    // A follower that nobody frees keeps the level open.
-    Ref<test::StandInFollower> held = new test::StandInFollower(&kit.controller(), kit.log, "held", { 400, 400 });
-    kit.controller().addObject(held.get());
-    ASSERT_NE(read({ { "cellLoc", "0,0" }, { "type", "Plain" } }), nullptr);
-    ASSERT_NE(read({ { "cellLoc", "4,0" }, { "type", "Hot" } }), nullptr);
-    kit.controller().startLevel();
-    const auto monsters = [&] { return kit.controller().getMonsters().size(); };
-    EXPECT_GT(kit.runUntil([&] { return monsters() == 1; }, 3.0f), 0.0f);
-    auto* first = dynamic_cast<game::GenericZoog*>(kit.controller().getMonsters().front().get());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->getClassRecord().name, "SimpleZoog");
-    EXPECT_FALSE(first->isSpawned()) << "the next spawner waits for this one";
-    EXPECT_GT(kit.runUntil([&] { return monsters() == 2; }, 2.0f), 0.5f);
-    EXPECT_TRUE(first->isSpawned());
-    EXPECT_EQ(kit.controller().getMonsters().back()->getClassRecord().name, "FireZoog");
-    EXPECT_GT(kit.runUntil([&] { return std::string(kit.stateName()) == "PlayingState"; }, 15.0f), 0.0f);
-    kit.run(3.0f);
-    EXPECT_NE(first->getCell(), kit.cellOf('A')) << "the level start's pause ends with play";
 }
 
 } // namespace

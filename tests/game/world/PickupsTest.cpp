@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 namespace {
 
 using engine::Ref;
-using test::PlayKit;
 
 const std::vector<std::string> kRoom = {
     "+-+-+-+-+",
@@ -148,48 +146,49 @@ protected:
     }
 };
 
-game::LetterPickup* spawnLetter(PlayKit& kit, char letter)
+game::LetterPickup* spawnLetter(test::PlayRoom& room, char letter)
 {
-    Ref<game::LetterPickup> pickup = new game::LetterPickup(&kit.controller());
+    Ref<game::LetterPickup> pickup = new game::LetterPickup(&room);
     pickup->setLetter(letter);
-    kit.controller().addObject(pickup.get());
-    pickup->setLevel(&kit.controller());
+    room.addObject(pickup.get());
+    pickup->setLevel(&room);
     EXPECT_FALSE(pickup->getView()->isVisible());
-    pickup->spawnAt(kit.cellOf('J'));
-    pickup->setPosition(kit.centreOf('J'));
+    pickup->spawnAt(room.cellOf('J'));
+    pickup->setPosition(room.centreOf('J'));
     return pickup.get();
 }
 
 TEST_F(Pickups, ALetterCanBeCollectedOnlyWhileItFloats)
 {
-    game::LetterPickup* letter = spawnLetter(kit, 'U');
+    game::LetterPickup* letter = spawnLetter(play(), 'U');
+    const auto collected = [this] { return play().events.count("letter LetterPickup"); };
     EXPECT_TRUE(letter->getView()->isVisible());
     EXPECT_STREQ(letter->getStateName(), "LetterAppearState");
     letter->onHeroTouch(hero());
-    EXPECT_FALSE(play().getPlayerState()->hasLetter(3));
+    EXPECT_EQ(collected(), 0);
     for (int i = 0; i < 13; ++i)
         step(*letter, kFrame);
     EXPECT_STREQ(letter->getStateName(), "LetterFloatState");
     letter->onHeroTouch(hero());
-    EXPECT_TRUE(play().getPlayerState()->hasLetter(3));
+    ASSERT_EQ(collected(), 1);
+    EXPECT_EQ(play().events.named().back(), letter);
     EXPECT_STREQ(letter->getStateName(), "LetterCollectState");
-    play().getPlayerState()->clearLetters();
     letter->onHeroTouch(hero());
-    EXPECT_FALSE(play().getPlayerState()->hasLetter(3));
+    EXPECT_EQ(collected(), 1);
 
     // Only the letter flies, from the sorted layer to layer 11, where it is drawn once.
     EXPECT_FALSE(letter->getBubbleImage()->isVisible());
-    EXPECT_EQ(letter->getView()->getParent(), kit.screen().getLayer(11));
+    EXPECT_EQ(letter->getView()->getParent(), play().screen().getLayer(11));
     engine::FrameEvent still;
-    kit.screen().update(still);
-    EXPECT_FALSE(kit.screen().getSortLayer()->hasChild(letter->getView()));
+    play().screen().update(still);
+    EXPECT_FALSE(play().screen().getSortLayer()->hasChild(letter->getView()));
     EXPECT_NEAR(runUntilDead(*letter, 2.0f), 1.0f, 2 * kFrame);
     EXPECT_EQ(letter->getShape()->getPosition(), engine::Vec2(600.0f, 310.0f));
 }
 
 TEST_F(Pickups, ALetterLeftAloneBlinksAndGoesAfterFourteenPointFourSeconds)
 {
-    game::LetterPickup* letter = spawnLetter(kit, 'O');
+    game::LetterPickup* letter = spawnLetter(play(), 'O');
     int32_t toggles = 0;
     int32_t mode = letter->getView()->getColorMode();
     engine::FrameEvent frame;
@@ -208,80 +207,20 @@ TEST_F(Pickups, ALetterLeftAloneBlinksAndGoesAfterFourteenPointFourSeconds)
     EXPECT_GE(toggles, 18);
     EXPECT_LE(toggles, 20);
     // It drifted through the maze meanwhile.
-    EXPECT_NE(letter->getShape()->getPosition(), kit.centreOf('J'));
-}
-
-TEST_F(Pickups, TheFifthLetterGivesALifeAndClearsTheWord)
-{
-    game::PlayerState& player = *play().getPlayerState();
-    for (char c : { 'O', 'T', 'T', 'U' })
-        player.addLetter(c);
-    const int32_t lives = player.getLives();
-    game::LetterPickup* letter = spawnLetter(kit, 'M');
-    for (int i = 0; i < 13; ++i)
-        step(*letter, kFrame);
-    letter->onHeroTouch(hero());
-    EXPECT_EQ(player.getLives(), lives + 1);
-    for (int32_t i = 0; i < 5; ++i)
-        EXPECT_FALSE(player.hasLetter(i));
-}
-
-TEST_F(Pickups, TheBonusLetterSpawnerPlacesMissingLettersUpToTheMaximum)
-{
-    play().setMaxLetters(2);
-    play().setLetterInterval(1.0f, 1.0f);
-    for (char c : { 'O', 'T', 'U', 'M' })
-        play().getPlayerState()->addLetter(c);
-    engine::FrameEvent frame;
-    frame.elapsed = 0.6f;
-    for (int i = 0; i < 10; ++i)
-        play().spawnBonusLetters(frame);
-    std::vector<char> letters;
-    for (const auto& object : play().getDevices())
-        if (auto* letter = dynamic_cast<game::LetterPickup*>(object.get()))
-            letters.push_back(letter->getLetter());
-    // Only the second T is missing; two letters at most.
-    EXPECT_EQ(letters, (std::vector<char> { 'T', 'T' }));
-
-    play().setType("bonus");
-    for (int i = 0; i < 10; ++i)
-        play().spawnBonusLetters(frame);
-    EXPECT_EQ(play().getDevices().size(), 2u);
-}
-
-// The rescued hero flies in one second from its bubble to the HUD's hero group, shrinking to half its size.
-TEST_F(Pickups, TheRescuedHeroFliesToTheHudsHeroGroup)
-{
-    kit.app.setUseDiskFiles(true);
-    kit.app.setBaseDirectory(::testing::TempDir());
-    std::ofstream(::testing::TempDir() + "rescueHud.xml", std::ios::binary)
-        << "<layout><group name=\"heroWimbitHudGroup\" x=\"500\" y=\"400\"/></layout>";
-    play().createHud("rescueHud.xml");
-    engine::FrameEvent placed;
-    kit.screen().update(placed);
-    Ref<game::TrappedPlayerPickup> bubble = new game::TrappedPlayerPickup(&play());
-    play().addObject(bubble.get());
-    bubble->setLevel(&play());
-    bubble->spawnAt(kit.cellOf('J'));
-    bubble->setPosition(kit.centreOf('J'));
-    bubble->onHeroTouch(hero());
-    EXPECT_NEAR(runUntilDead(*bubble, 3.0f), 1.0f, 2 * kFrame);
-    EXPECT_FLOAT_EQ(bubble->getShape()->getPosition().x, 500.0f);
-    EXPECT_FLOAT_EQ(bubble->getShape()->getPosition().y, 400.0f);
-    EXPECT_FLOAT_EQ(bubble->getView()->getScale().x, 0.5f);
+    EXPECT_NE(letter->getShape()->getPosition(), play().centreOf('J'));
 }
 
 TEST_F(Pickups, ATrappedHeroLeavesItsBubbleWhereItWasCaught)
 {
     hero()->trap();
-    const game::PlayController::ListOf<game::Device>& devices = play().getDevices();
+    const auto devices = play().objectsOf<game::Device>();
     ASSERT_EQ(devices.size(), 1u);
     auto* bubble = dynamic_cast<game::TrappedPlayerPickup*>(devices.front().get());
     ASSERT_NE(bubble, nullptr);
-    EXPECT_EQ(bubble->getCell(), kit.cellOf('H'));
+    EXPECT_EQ(bubble->getCell(), play().cellOf('H'));
     EXPECT_EQ(bubble->getShape()->getPosition(), hero()->getPosition());
     EXPECT_STREQ(bubble->getStateName(), "TrappedWaitState");
-    EXPECT_EQ(bubble->getView()->getParent(), kit.screen().getLayer(7));
+    EXPECT_EQ(bubble->getView()->getParent(), play().screen().getLayer(7));
 }
 
 } // namespace

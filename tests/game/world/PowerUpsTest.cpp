@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DeviceKit.h"
-#include "game/play/PlayStates.h"
 #include "game/world/ChainCounter.h"
 #include "game/world/ColorChanger.h"
 #include "game/world/LevelReader.h"
@@ -17,57 +16,50 @@
 namespace {
 
 using engine::Ref;
-using test::PlayKit;
 
 TEST(PowerUps, OneTouchStartsThePowerUpOnceAndTheDeviceLeaves)
 {
-    PlayKit kit(test::kDeviceRoom);
-    game::HeroWimbit* hero = test::standingHero(kit, kit.cellOf('H'));
-    game::PlayController& play = kit.controller();
-    Ref<test::StandInMonster> monster
-        = new test::StandInMonster(&play, kit.log, "monster", engine::Vec2 { 500, 500 });
-    play.addObject(monster.get());
-    game::FreezePickup* freeze = test::placeDevice<game::FreezePickup>(kit, kit.cellOf('H'));
-    game::FallIn* fallIn = test::placeDevice<game::FallIn>(kit, kit.cellOf('H'));
+    test::DeviceRoom room;
+    test::PlayRoom& play = room.play();
+    game::FreezePickup* freeze = test::placeDevice<game::FreezePickup>(play, play.cellOf('H'));
+    game::FallIn* fallIn = test::placeDevice<game::FallIn>(play, play.cellOf('H'));
 
-    // Both devices under the hero fire in the same frame.
-    play.testCollisions();
-    EXPECT_EQ(*kit.log, std::vector<std::string> { "monster:frozen" });
-    EXPECT_TRUE(play.isChainShrinking());
+    // Both devices under the hero fire in the same meeting.
+    play.meet();
+    EXPECT_EQ(play.events.events, (std::vector<std::string> { "freezeMonsters", "startChainShrink" }));
     EXPECT_TRUE(freeze->isDead());
     EXPECT_TRUE(fallIn->isDead());
     // Dead devices are touched no more and leave with the sweep.
-    play.testCollisions();
-    EXPECT_EQ(kit.log->size(), 1u);
+    play.meet();
+    EXPECT_EQ(play.events.events.size(), 2u);
     play.sweepDeadObjects();
-    EXPECT_TRUE(play.getDevices().empty());
+    EXPECT_TRUE(play.objectsOf<game::Device>().empty());
 
-    game::ZoogZapper* zapper = test::placeDevice<game::ZoogZapper>(kit, kit.cellOf('H'));
-    hero->setState(hero->getMoveState());
-    play.testCollisions();
+    game::ZoogZapper* zapper = test::placeDevice<game::ZoogZapper>(play, play.cellOf('H'));
+    play.meet();
     EXPECT_TRUE(zapper->isDead());
-    EXPECT_TRUE(hero->isZapperActive());
-    EXPECT_EQ(kit.log->back(), "monster:flee");
+    EXPECT_EQ(play.events.events.back(), "startZapper");
+    EXPECT_EQ(play.events.count("startZapper"), 1);
 }
 
-// The zapper lasts ten seconds over the level speed; when it runs out the hero walks on unarmed and the
-// monsters stop fleeing.
+// The zapper lasts ten seconds over the level speed (as the play starts it on the zapper's event); when it
+// runs out the hero walks on unarmed and reports its end, on which the monsters stop fleeing.
 TEST(PowerUps, TheZapperRunsOutAfterTenSecondsOverTheSpeed)
 {
+    test::DeviceRoom room;
+    test::PlayRoom& play = room.play();
     const struct {
         float speed;
         float seconds;
     } cases[] = { { 1.0f, 10.0f }, { 2.0f, 5.0f } };
     for (const auto& c : cases) {
-        PlayKit kit(test::kDeviceRoom);
-        game::HeroWimbit* hero = test::standingHero(kit, kit.cellOf('H'));
-        game::PlayController& play = kit.controller();
-        play.setSpeed(c.speed);
-        Ref<test::StandInMonster> monster
-            = new test::StandInMonster(&play, kit.log, "monster", engine::Vec2 { 500, 500 });
-        play.addObject(monster.get());
-        test::placeDevice<game::ZoogZapper>(kit, kit.cellOf('H'));
-        play.testCollisions();
+        play.events.events.clear();
+        play.events.speed = c.speed;
+        game::HeroWimbit* hero = play.hero();
+        test::placeDevice<game::ZoogZapper>(play, play.cellOf('H'));
+        play.meet();
+        ASSERT_EQ(play.events.count("startZapper"), 1);
+        hero->startZapper(10.0f);
         ASSERT_TRUE(hero->isZapperActive());
         engine::FrameEvent frame;
         frame.elapsed = 0.05f;
@@ -77,22 +69,21 @@ TEST(PowerUps, TheZapperRunsOutAfterTenSecondsOverTheSpeed)
             lasted += frame.elapsed;
         }
         EXPECT_NEAR(lasted, c.seconds, 0.06f) << "speed " << c.speed;
-        EXPECT_EQ(kit.log->back(), "monster:stopFleeing");
+        EXPECT_EQ(play.events.count("endZapper"), 1);
     }
 }
 
 TEST(PowerUps, TheFallInIsTouchedFromFartherAway)
 {
-    PlayKit kit(test::kDeviceRoom);
-    test::standingHero(kit, kit.cellOf('H'));
-    game::PlayController& play = kit.controller();
-    game::FallIn* fallIn = test::placeDevice<game::FallIn>(kit, kit.cellOf('H'));
-    game::ZoogZapper* zapper = test::placeDevice<game::ZoogZapper>(kit, kit.cellOf('H'));
+    test::DeviceRoom room;
+    test::PlayRoom& play = room.play();
+    game::FallIn* fallIn = test::placeDevice<game::FallIn>(play, play.cellOf('H'));
+    game::ZoogZapper* zapper = test::placeDevice<game::ZoogZapper>(play, play.cellOf('H'));
     // The hero's circle (12) and the fall-in's (14) still meet 25 px apart; the zapper's (10) does not.
-    const engine::Vec2 at = play.getHero()->getPosition();
+    const engine::Vec2 at = room.hero()->getPosition();
     fallIn->getShape()->setPosition(engine::Vec2 { at.x + 25.0f, at.y });
     zapper->getShape()->setPosition(engine::Vec2 { at.x + 25.0f, at.y });
-    play.testCollisions();
+    play.meet();
     EXPECT_TRUE(fallIn->isDead());
     EXPECT_FALSE(zapper->isDead());
 }
@@ -153,13 +144,12 @@ TEST(ColorDevices, ColourNamesReadAndWriteBack)
 
 TEST(ColorDevices, TouchingAColourChangerChangesNothing)
 {
-    PlayKit kit(test::kDeviceRoom);
-    test::standingHero(kit, kit.cellOf('H'));
-    game::ColorChanger* changer = test::placeDevice<game::ColorChanger>(kit, kit.cellOf('H'));
-    kit.controller().testCollisions();
+    test::DeviceRoom room;
+    test::PlayRoom& play = room.play();
+    game::ColorChanger* changer = test::placeDevice<game::ColorChanger>(play, play.cellOf('H'));
+    play.meet();
     EXPECT_FALSE(changer->isDead());
-    EXPECT_EQ(kit.controller().getColorChangers().size(), 1u);
-    EXPECT_EQ(kit.controller().getDevices().size(), 1u);
+    EXPECT_EQ(play.events.events, std::vector<std::string> { "colorChanger " + std::to_string(changer->getColor()) });
 }
 
 } // namespace

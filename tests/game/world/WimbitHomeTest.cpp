@@ -5,8 +5,7 @@
 
 #include "WorldFiles.h"
 #include "engine/io/XmlWriter.h"
-#include "game/play/PlayController.h"
-#include "game/world/GameScreen.h"
+#include "support/PlayRoom.h"
 
 namespace {
 
@@ -19,8 +18,9 @@ protected:
     void SetUp() override
     {
         test::WorldFilesTest::SetUp();
-        screen = new game::GameScreen();
-        play = new game::PlayController(screen.get());
+        play = new test::PlayRoom({ "+-+-+-+-+", "|. . . .|", "+ + + + +", "|. . . .|", "+ + + + +", "|. . . .|",
+            "+-+-+-+-+" });
+        screen = &play->screen();
     }
 
     void TearDown() override
@@ -39,18 +39,17 @@ protected:
 
     WimbitHome* onlyHome()
     {
-        if (play->getHomes().size() != 1)
-            return nullptr;
-        return dynamic_cast<WimbitHome*>(play->getHomes().front().get());
+        const auto homes = play->objectsOf<WimbitHome>();
+        return homes.size() == 1 ? homes.front().get() : nullptr;
     }
 
-    Ref<game::GameScreen> screen;
-    Ref<game::PlayController> play;
+    Ref<test::PlayRoom> play;
+    game::GameScreen* screen = nullptr;
 };
 
 TEST_F(HomeFiles, AHomeWithoutAttributesHasNoColourAndNoMinimumAtTheOrigin)
 {
-    ASSERT_TRUE(play->loadLevel(level("<wimbitHome/>")));
+    ASSERT_TRUE(play->loadFromFile(level("<wimbitHome/>")));
     WimbitHome* home = onlyHome();
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->getColor(), 4);
@@ -68,7 +67,7 @@ TEST_F(HomeFiles, ColourNamesReadInEitherCaseAndAnythingElseReadsAsNone)
     for (const auto& [text, color] : cases) {
         SCOPED_TRACE(text);
         play->clearObjects();
-        ASSERT_TRUE(play->loadLevel(level(std::string("<wimbitHome color=\"") + text + "\"/>")));
+        ASSERT_TRUE(play->loadFromFile(level(std::string("<wimbitHome color=\"") + text + "\"/>")));
         ASSERT_NE(onlyHome(), nullptr);
         EXPECT_EQ(onlyHome()->getColor(), color);
     }
@@ -88,7 +87,7 @@ TEST_F(HomeFiles, AWrittenHomeReadsBackWithCellColourAndMinimum)
     std::string element = readFile("home.xml");
     if (element.rfind("<?xml", 0) == 0)
         element = element.substr(element.find("?>") + 2);
-    ASSERT_TRUE(play->loadLevel(level(element)));
+    ASSERT_TRUE(play->loadFromFile(level(element)));
     ASSERT_NE(onlyHome(), nullptr);
     EXPECT_EQ(onlyHome()->getColor(), 2);
     EXPECT_EQ(onlyHome()->getMinCount(), 1234);
@@ -113,9 +112,9 @@ TEST_F(HomeFiles, TheCountShowsInTheEditorAlwaysAndInPlayOnlyWhenSet)
         params.setInt("minCount", test.count);
         home->readXml(params);
         if (test.editor)
-            home->attachEditorView(screen.get());
+            home->attachEditorView(screen);
         else
-            home->attachGameView(screen.get());
+            home->attachGameView(screen);
         ASSERT_NE(home->getCountText(), nullptr);
         EXPECT_EQ(home->getCountText()->getText(), test.text);
         EXPECT_EQ(home->isEditorView(), test.editor);
@@ -129,10 +128,10 @@ TEST_F(HomeFiles, ActiveFollowsTheFlagOnlyWhereAnActivePictureExists)
     Ref<WimbitHome> home = new WimbitHome(play.get());
     home->setActive(true);
     EXPECT_TRUE(home->isActive());
-    home->attachEditorView(screen.get());
+    home->attachEditorView(screen);
     home->setActive(true);
     EXPECT_EQ(home->getSelector()->getSelectedIndex(), 0);
-    home->attachGameView(screen.get());
+    home->attachGameView(screen);
     EXPECT_EQ(home->getSelector()->getSelectedIndex(), 0);
     home->setActive(true);
     EXPECT_EQ(home->getSelector()->getSelectedIndex(), 1);
