@@ -63,9 +63,55 @@ def check(root):
     return problems
 
 
+# The creatures' and the world's tests play without a controller, a game or an app: neither they nor the
+# test support they include reach above the creatures.
+TESTS_BELOW_PLAY = ("tests/game/world/", "tests/game/creatures/")
+HIGHEST_FOR_TESTS_BELOW_PLAY = "game/creatures"
+
+
+def reach_of(root, relative, seen):
+    """The highest floor a test file reaches through its own includes and those of the test support."""
+    if relative in seen:
+        return -1
+    seen.add(relative)
+    highest = -1
+    try:
+        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
+            lines = source.readlines()
+    except OSError:
+        return -1
+    for line in lines:
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        included = match.group(1)
+        if included.startswith("support/"):
+            highest = max(highest, reach_of(root, "tests/" + included, seen))
+        target = floor_of(included)
+        if target in RANK:
+            highest = max(highest, RANK[target])
+        elif target == "game/app":
+            highest = max(highest, len(FLOORS))
+    return highest
+
+
+def check_tests(root):
+    problems = []
+    for prefix in TESTS_BELOW_PLAY:
+        for folder, _, files in os.walk(os.path.join(root, prefix)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                relative = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+                if reach_of(root, relative, set()) > RANK[HIGHEST_FOR_TESTS_BELOW_PLAY]:
+                    problems.append(f"{relative} reaches above {HIGHEST_FOR_TESTS_BELOW_PLAY} (a controller, the game "
+                                    "or the app), directly or through the test support it includes")
+    return problems
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-    problems = check(os.path.abspath(root))
+    problems = check(os.path.abspath(root)) + check_tests(os.path.abspath(root))
     for problem in problems:
         print(problem)
     print(f"include order: {len(problems)} problem(s)")

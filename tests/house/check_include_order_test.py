@@ -5,7 +5,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_include_order import check  # noqa: E402
+from check_include_order import check, check_tests  # noqa: E402
 
 # (file, the header it includes, whether the check lets it pass)
 CASES = [
@@ -42,17 +42,26 @@ CASES = [
     # Standard headers and files outside the floors are not looked at.
     ("game/world/Maze.cpp", "vector", True),
     ("tools/levelgen/LevelPlan.cpp", "game/play/PlayController.h", True),
+    # The creatures' and the world's tests reach no higher than the creatures, through the test support too.
+    ("tests/game/world/AutoSortTest.cpp", "game/creatures/HeroWimbit.h", True),
+    ("tests/game/creatures/HeroTest.cpp", "game/play/PlayController.h", False),
+    ("tests/game/world/LevelTest.cpp", "game/app/flows/Game.h", False),
+    ("tests/game/world/HomeTest.cpp", "support/Kit.h", False, {"tests/support/Kit.h": "game/play/PlayController.h"}),
+    ("tests/game/world/HomeTest.cpp", "support/Room.h", True, {"tests/support/Room.h": "game/creatures/Monster.h"}),
+    ("tests/game/play/PlayTest.cpp", "game/app/flows/Game.h", True),
 ]
 
 
 def main():
     failures = []
-    for path, included, allowed in CASES:
+    for path, included, allowed, *more in CASES:
+        files = {path: included, **(more[0] if more else {})}
         with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as source:
-                source.write(f"#include <{included}>\n")
-            flagged = bool(check(root))
+            for name, header in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+                with open(os.path.join(root, name), "w", encoding="utf-8") as source:
+                    source.write(f"#include <{header}>\n")
+            flagged = bool(check(root) or check_tests(root))
         if flagged == allowed:
             failures.append(f"{path} including {included}: {'flagged' if allowed else 'passed'}, expected the opposite")
     for failure in failures:
