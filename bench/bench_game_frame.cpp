@@ -53,7 +53,7 @@ public:
 
     void attachGameView(game::GameScreen* screen) override
     {
-        screen->addToLayer(game::GameScreen::kSortLayer, m_sprite.get());
+        screen->addToLayer(game::ScreenLayer::Sorted, m_sprite.get());
         game::GridObject::attachGameView(screen);
     }
 

@@ -17,7 +17,6 @@ GridObject* createBubble(Level* owner)
     return new BubbleProjectile(owner);
 }
 
-constexpr int32_t kBubbleLayer = 7;
 
 } // namespace
 
@@ -65,7 +64,7 @@ void BubbleProjectile::makeView(GameScreen* screen)
     m_view->setVisible(false);
     m_view->setPosition(getPosition());
     if (screen)
-        screen->addToLayer(kBubbleLayer, m_view.get());
+        screen->addToLayer(ScreenLayer::Above, m_view.get());
 }
 
 void BubbleProjectile::attachEditorView(GameScreen* screen)

@@ -52,7 +52,7 @@ void TunnelZoog::attachGameView(GameScreen* screen)
     m_drillView->init(getTheme());
     data.eyeSelector.reset();
     if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, data.root.get());
+        screen->addToLayer(ScreenLayer::Sorted, data.root.get());
     data.root->setVisible(false);
     setDirection(Direction::South);
     m_drillFx = makeEffect("tunnelZoogDrillFx");

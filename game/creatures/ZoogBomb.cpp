@@ -65,8 +65,8 @@ void ZoogBomb::attachGameView(GameScreen* screen)
     m_explodeFx = theme ? theme->createParticleEffect("zoogBombExplode") : nullptr;
     if (screen) {
         if (m_explodeFx)
-            screen->addToLayer(8, m_explodeFx.get());
-        screen->addToLayer(7, m_root.get());
+            screen->addToLayer(ScreenLayer::Effects, m_explodeFx.get());
+        screen->addToLayer(ScreenLayer::Above, m_root.get());
     }
     GridObject::attachGameView(screen);
 }

@@ -288,14 +288,14 @@ void PlayController::startLevel()
             markForRemoval(m_themeFx.get());
             m_themeFx = fx;
             if (m_gameScreen)
-                m_gameScreen->addToLayer(8, fx.get());
+                m_gameScreen->addToLayer(ScreenLayer::Effects, fx.get());
             fx->start();
         }
         if (engine::Ref<engine::ParticleSystem> fx = theme->createParticleEffect("underFx")) {
             markForRemoval(m_underFx.get());
             m_underFx = fx;
             if (m_gameScreen)
-                m_gameScreen->addToLayer(1, fx.get());
+                m_gameScreen->addToLayer(ScreenLayer::Under, fx.get());
             fx->start();
         }
         forgetShrinkLoops();

@@ -200,7 +200,7 @@ void PlayController::revealSecret(const engine::Vec2& point)
             fx->setPosition(point);
             fx->setDeleteWhenDone(true);
             if (m_gameScreen)
-                m_gameScreen->addToLayer(8, fx.get());
+                m_gameScreen->addToLayer(ScreenLayer::Effects, fx.get());
             fx->start();
         }
     }

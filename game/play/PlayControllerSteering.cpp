@@ -97,7 +97,7 @@ void PlayController::setSystemCursor(bool useSystemCursor)
     }
     m_steerCursor->setVisible(false);
     if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_steerCursor.get());
+        m_gameScreen->addToLayer(ScreenLayer::Overlay, m_steerCursor.get());
     if (app)
         app->showSystemCursor(false);
 }

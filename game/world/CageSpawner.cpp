@@ -50,7 +50,7 @@ void CageSpawner::setColorAndType(int32_t color, int32_t type)
 void CageSpawner::attachGameView(GameScreen* screen)
 {
     replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr, std::string("cage") + colorName(m_color),
-        screen, m_owner ? m_owner->getMaze() : nullptr, m_cell, 13, 0.75f, 0.4f);
+        screen, m_owner ? m_owner->getMaze() : nullptr, m_cell, ScreenLayer::Debug, 0.75f, 0.4f);
     GridObject::attachGameView(screen);
 }
 
@@ -62,7 +62,7 @@ void CageSpawner::attachEditorView(GameScreen* screen)
     else if (m_type == CageBomb)
         image = "wimbitBomb";
     replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr, image, screen,
-        m_owner ? m_owner->getMaze() : nullptr, m_cell, 4, 1.0f, 1.0f);
+        m_owner ? m_owner->getMaze() : nullptr, m_cell, ScreenLayer::Floor, 1.0f, 1.0f);
     GridObject::attachEditorView(screen);
 }
 
@@ -88,7 +88,7 @@ void CageSpawner::writeXml(engine::XmlWriter& writer)
 {
     writer.startElement("cageSpawner");
     writer.writePoint("cellLoc", m_cell);
-    writer.writeInt("type", m_type);
+    writer.writeInt("type", static_cast<int32_t>(m_type));
     writer.writeString("color", colorName(m_color));
     writer.endElement();
 }

@@ -22,6 +22,7 @@ class XmlWriter;
 namespace game {
 
 class GameScreen;
+enum class ScreenLayer : int32_t;
 class GridObject;
 class Level;
 class PlayEvents;

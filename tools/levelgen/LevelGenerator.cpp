@@ -277,7 +277,7 @@ public:
     static void cage(game::Level& level, const Point& cell, const std::string& colour, int32_t type)
     {
         engine::AttributeSet keys = at(cell);
-        keys.setInt("type", type);
+        keys.setInt("type", static_cast<int32_t>(type));
         keys.setString("color", colour);
         file(level, "cageSpawner", keys);
     }

@@ -122,10 +122,10 @@ void EditorScreen::buildEditorView()
     } else {
         m_cellLayer = new engine::Container;
         m_cellLayer->setAlpha(0.4f);
-        addToLayer(kHighlightLayer, m_cellLayer.get());
+        addToLayer(ScreenLayer::Overlay, m_cellLayer.get());
         m_wallLayer = new engine::Container;
         m_wallLayer->setAlpha(0.6f);
-        addToLayer(kHighlightLayer, m_wallLayer.get());
+        addToLayer(ScreenLayer::Overlay, m_wallLayer.get());
         applyEditMode(getEditMode());
     }
     const int32_t width = maze->getWidth();
@@ -164,7 +164,7 @@ void EditorScreen::refresh()
 
 void EditorScreen::drawVoidOverlays()
 {
-    engine::Container* layer = getLayer(kVoidLayer);
+    engine::Container* layer = getLayer(ScreenLayer::Voids);
     Maze* maze = getMaze();
     if (!layer || !maze)
         return;
@@ -190,7 +190,7 @@ void EditorScreen::drawVoidOverlays()
 
 void EditorScreen::drawSecretMarkers()
 {
-    engine::Container* layer = getLayer(kSecretLayer);
+    engine::Container* layer = getLayer(ScreenLayer::Markers);
     Maze* maze = getMaze();
     if (!layer || !maze)
         return;

@@ -132,10 +132,10 @@ TEST(ColorMatchHero, TheSharedSourceKeepsItsAlphaAndTheHeroDrawsOnLayerFive)
     EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 2) << "a colour set before the picture is kept";
     EXPECT_EQ(play.source->getAlphaType(), engine::kAlphaTest);
     EXPECT_EQ(play.source->getAlphaThreshold(), 128);
-    engine::Container* layer = play.screen->getLayer(ColorMatchHeroWimbit::kLayer);
+    engine::Container* layer = play.screen->getLayer(game::ScreenLayer::SortHost);
     ASSERT_NE(play.hero->getImage(), nullptr);
     EXPECT_EQ(play.hero->getImage()->getParent(), layer);
-    EXPECT_NE(play.hero->getImage()->getParent(), play.screen->getLayer(game::GameScreen::kSortLayer));
+    EXPECT_NE(play.hero->getImage()->getParent(), play.screen->getLayer(game::ScreenLayer::Sorted));
 
     // A second attach replaces the picture instead of adding one.
     engine::Container* first = play.hero->getImage();

@@ -157,7 +157,7 @@ TEST_F(MouseSteering, TheSystemCursorComesBackAndTheArrowsAreBuiltOnce)
     EXPECT_EQ(play().getSteerCursor(), first);
     EXPECT_EQ(first->getChildCount(), 4u);
     kit.run(1 / 30.0f);
-    engine::Container* layer = kit.screen().getLayer(11);
+    engine::Container* layer = kit.screen().getLayer(game::ScreenLayer::Overlay);
     int32_t cursors = 0;
     for (size_t i = 0; i < layer->getChildCount(); ++i)
         cursors += layer->getChild(i) == first ? 1 : 0;

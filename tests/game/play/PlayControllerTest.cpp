@@ -358,10 +358,10 @@ TEST(PlayController, TheHudLeavesTheScreenWithItsController)
         kit.controller().createHud(file.string());
         ASSERT_NE(kit.controller().getHud(), nullptr);
         kit.controller().createHud(file.string());
-        EXPECT_EQ(screen->getLayer(9)->getChildCount(), 1u);
+        EXPECT_EQ(screen->getLayer(game::ScreenLayer::Hud)->getChildCount(), 1u);
     }
     std::filesystem::remove(file);
-    EXPECT_EQ(screen->getLayer(9)->getChildCount(), 0u);
+    EXPECT_EQ(screen->getLayer(game::ScreenLayer::Hud)->getChildCount(), 0u);
 }
 
 struct MedalCase {
@@ -466,7 +466,7 @@ TEST(PlayController, NoticesAndEndLettersStartAtTheirPoints)
     game::PlayController& play = kit.controller();
     game::HeroWimbit* hero = standingHero(kit);
     hero->setPosition(Vec2 { 12.0f, 9.0f });
-    engine::Container* notices = kit.screen().getLayer(8);
+    engine::Container* notices = kit.screen().getLayer(game::ScreenLayer::Effects);
     const size_t before = notices->getChildCount();
     play.grantExtraLife();
     play.revealSecret(Vec2 { 500.0f, 20.0f });
@@ -483,7 +483,7 @@ TEST(PlayController, NoticesAndEndLettersStartAtTheirPoints)
         EXPECT_FLOAT_EQ(notice->getPosition().x, points[i].x);
         EXPECT_NEAR(notice->getPosition().y, points[i].y - 30.0f, 1.5f) << "risen as it entered, bobbing 1.5 px";
     }
-    engine::Container* letters = kit.screen().getLayer(11);
+    engine::Container* letters = kit.screen().getLayer(game::ScreenLayer::Overlay);
     const struct {
         std::function<game::PlayState*()> make;
         Vec2 point;
@@ -516,7 +516,7 @@ TEST(PlayController, TheOneUpNoticeIsTheSplatFontOverItsTintedBadge)
     play.setTheme(theme.get());
     standingHero(kit);
     const int32_t lives = play.getPlayerState()->getLives();
-    engine::Container* notices = kit.screen().getLayer(8);
+    engine::Container* notices = kit.screen().getLayer(game::ScreenLayer::Effects);
     const size_t before = notices->getChildCount();
     play.grantExtraLife();
     EXPECT_EQ(play.getPlayerState()->getLives(), lives + 1);
