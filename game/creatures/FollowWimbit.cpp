@@ -25,11 +25,11 @@ GridObject* createFollower(Level* owner)
     return new FollowWimbit(owner);
 }
 
-Follower* makeFollowerOfType(Level* owner, int32_t type)
+Follower* makeFollowerOfType(Level* owner, CageType type)
 {
-    if (type == CageBomb)
+    if (type == CageType::Bomb)
         return new BombWimbit(owner);
-    if (type == CageExtraLife)
+    if (type == CageType::ExtraLife)
         return new OneUpWimbit(owner);
     return new FollowWimbit(owner);
 }

@@ -563,14 +563,14 @@ bool PlayController::bringInHero()
 
 GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
 {
-    return startInCage(*this, makeFollower(this, CageOrdinary), cage, spawnTime);
+    return startInCage(*this, makeFollower(this, CageType::Ordinary), cage, spawnTime);
 }
 
 GridObject* PlayController::spawnSpecialFollower(GridObject* cage, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    const int32_t type = spawner ? spawner->getType() : CageOrdinary;
-    if (type != CageBomb && type != CageExtraLife)
+    const CageType type = spawner ? spawner->getType() : CageType::Ordinary;
+    if (!isSpecialCage(type))
         return nullptr;
     return startInCage(*this, makeFollower(this, type), cage, spawnTime);
 }

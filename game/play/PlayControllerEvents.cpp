@@ -272,7 +272,7 @@ int32_t PlayController::rateLevel()
     for (int32_t color = 0; color < 4; ++color) {
         int32_t count = 0;
         for (const engine::Ref<CageSpawner>& cage : m_cageSpawners) {
-            if (cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
+            if (cage->getColor() == color && !isSpecialCage(cage->getType()))
                 ++count;
         }
         target += count * count * 100;

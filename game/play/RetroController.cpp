@@ -106,7 +106,7 @@ void RetroController::onFrame(engine::FrameEvent& event)
 GridObject* RetroController::spawnFollower(GridObject* cage, float)
 {
     // Every cage holds a plain follower in retro play.
-    engine::Ref<Follower> follower = makeFollower(this, 0);
+    engine::Ref<Follower> follower = makeFollower(this, CageType::Ordinary);
     if (!follower)
         return nullptr;
     addObject(follower.get());

@@ -71,7 +71,7 @@ public:
     CageSpawner* spawner(const Point& cell, int32_t color, int32_t type = 0)
     {
         engine::Ref<CageSpawner> made = new CageSpawner(&kit.controller());
-        made->setColorAndType(color, type);
+        made->setColorAndType(color, static_cast<game::CageType>(type));
         kit.controller().addObject(made.get());
         made->setCell(cell);
         return made.get();
@@ -80,7 +80,7 @@ public:
     FollowWimbit* cage(const Point& cell, int32_t color = 0, int32_t type = 0)
     {
         CageSpawner* in = spawner(cell, color, type);
-        game::GridObject* made = type == game::CageOrdinary
+        game::GridObject* made = type == static_cast<int32_t>(game::CageType::Ordinary)
             ? kit.controller().spawnFollower(in, 0.05f)
             : kit.controller().spawnSpecialFollower(in, 0.05f);
         kept.emplace_back(made);

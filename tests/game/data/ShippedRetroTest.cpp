@@ -101,7 +101,7 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
             ASSERT_GE(cage->getColor(), 0);
             ASSERT_LT(cage->getColor(), 4);
             ++perColour[static_cast<size_t>(cage->getColor())];
-            EXPECT_EQ(cage->getType(), 0) << "retro frees plain followers only";
+            EXPECT_EQ(static_cast<int32_t>(cage->getType()), 0) << "retro frees plain followers only";
         }
         for (int colour : perColour)
             EXPECT_GE(colour, 2);

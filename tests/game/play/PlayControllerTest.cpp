@@ -378,7 +378,7 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
     game::PlayController& play = kit.controller();
     for (int32_t i = 0; i < GetParam().cagesOfOneColour; ++i) {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-        cage->setColorAndType(0, 0);
+        cage->setColorAndType(0, game::CageType::Ordinary);
         play.addObject(cage.get());
     }
     play.getPlayerState()->addScore(GetParam().levelScore, true);
@@ -565,7 +565,7 @@ TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
         game::PlayController& play = kit.controller();
         for (const auto& [colour, type] : c.cages) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(colour, type);
+            cage->setColorAndType(colour, static_cast<game::CageType>(type));
             play.addObject(cage.get());
         }
         for (int32_t i = 0; i < c.counters; ++i) {

@@ -297,7 +297,7 @@ TEST_P(RetroRating, TheBestRunsOfEachColourSetTheThresholds)
         for (int32_t i = 0; i < c.cagesPerColor[static_cast<size_t>(color)]; ++i) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
             // Cage types do not matter in retro: every cage holds a plain follower.
-            cage->setColorAndType(color, i % 3);
+            cage->setColorAndType(color, static_cast<game::CageType>(i % 3));
             retro().addObject(cage.get());
         }
     }
@@ -325,7 +325,7 @@ TEST_F(RetroPlay, ABonusLevelRatesGoldWhateverTheScore)
     retro().setType("bonus");
     caged(0);
     Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
-    cage->setColorAndType(0, 0);
+    cage->setColorAndType(0, game::CageType::Ordinary);
     retro().addObject(cage.get());
     EXPECT_EQ(retro().rateLevel(), 3);
     retro().getPlayerState()->addScore(5000, true);
@@ -350,7 +350,7 @@ protected:
     {
         for (int32_t i = 0; i < count; ++i) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
-            cage->setColorAndType(i % 4, i % 3);
+            cage->setColorAndType(i % 4, static_cast<game::CageType>(i % 3));
             retro().addObject(cage.get());
             cage->setCell(engine::Point { i % 4, 1 });
         }
@@ -372,7 +372,7 @@ protected:
         return out;
     }
 
-    static game::Follower* make(game::Level* owner, int32_t type)
+    static game::Follower* make(game::Level* owner, game::CageType type)
     {
         auto* follower = new RetroFollower(owner, s_log, "f" + std::to_string(s_made++) + "t" + std::to_string(static_cast<int32_t>(type)),
             Vec2 { 400, 400 });

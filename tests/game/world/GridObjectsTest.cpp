@@ -148,7 +148,7 @@ TEST_F(LevelFiles, ASecondPlayerSpawnerReplacesTheFirst)
     EXPECT_EQ(hole->getEmergeDir(), 2);
     auto* cage = dynamic_cast<game::CageSpawner*>(play->getCageSpawners().front().get());
     EXPECT_EQ(cage->getColor(), 4);
-    EXPECT_EQ(cage->getType(), 0);
+    EXPECT_EQ(cage->getType(), game::CageType::Ordinary);
     EXPECT_EQ(cage->getCell(), (Point { 0, 0 }));
     play->clearObjects();
 }
