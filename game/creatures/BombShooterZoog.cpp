@@ -29,7 +29,7 @@ BombShooterZoog::BombShooterZoog(Level* owner)
 
 const ClassRecord& BombShooterZoog::classRecord()
 {
-    static const ClassRecord record { "BombShooterZoog", &createShooter, KindMonster };
+    static const ClassRecord record { "BombShooterZoog", &createShooter, ObjectKind::Monster };
     return record;
 }
 

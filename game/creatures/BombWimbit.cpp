@@ -32,7 +32,7 @@ BombWimbit::~BombWimbit()
 
 const ClassRecord& BombWimbit::classRecord()
 {
-    static const ClassRecord record { "BombWimbit", &createBomb, KindSpecialFollower };
+    static const ClassRecord record { "BombWimbit", &createBomb, ObjectKind::SpecialFollower };
     return record;
 }
 

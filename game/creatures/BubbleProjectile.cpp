@@ -33,7 +33,7 @@ BubbleProjectile::~BubbleProjectile()
 
 const ClassRecord& BubbleProjectile::classRecord()
 {
-    static const ClassRecord record { "BubbleProjectile", &createBubble, KindProjectile };
+    static const ClassRecord record { "BubbleProjectile", &createBubble, ObjectKind::Projectile };
     return record;
 }
 

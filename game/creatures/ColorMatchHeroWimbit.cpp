@@ -64,7 +64,7 @@ ColorMatchHeroWimbit::~ColorMatchHeroWimbit() = default;
 
 const ClassRecord& ColorMatchHeroWimbit::classRecord()
 {
-    static const ClassRecord record { "ColorMatchHeroWimbit", &createColorMatchHero, KindHero };
+    static const ClassRecord record { "ColorMatchHeroWimbit", &createColorMatchHero, ObjectKind::Hero };
     return record;
 }
 

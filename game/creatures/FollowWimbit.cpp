@@ -65,7 +65,7 @@ FollowWimbit::~FollowWimbit()
 
 const ClassRecord& FollowWimbit::classRecord()
 {
-    static const ClassRecord record { "FollowWimbit", &createFollower, KindFollower };
+    static const ClassRecord record { "FollowWimbit", &createFollower, ObjectKind::Follower };
     return record;
 }
 

@@ -50,7 +50,7 @@ GenericZoog::~GenericZoog()
 
 const ClassRecord& GenericZoog::classRecord()
 {
-    static const ClassRecord record { "GenericZoog", &createZoog, KindMonster };
+    static const ClassRecord record { "GenericZoog", &createZoog, ObjectKind::Monster };
     return record;
 }
 

@@ -83,7 +83,7 @@ GrandMasterZoog::GrandMasterZoog(Level* owner)
 
 const ClassRecord& GrandMasterZoog::classRecord()
 {
-    static const ClassRecord record { "GrandMasterZoog", &createBoss, KindMonster };
+    static const ClassRecord record { "GrandMasterZoog", &createBoss, ObjectKind::Monster };
     return record;
 }
 

@@ -53,7 +53,7 @@ HeroWimbit::~HeroWimbit()
 
 const ClassRecord& HeroWimbit::classRecord()
 {
-    static const ClassRecord record { "HeroWimbit", &createHero, KindHero };
+    static const ClassRecord record { "HeroWimbit", &createHero, ObjectKind::Hero };
     return record;
 }
 

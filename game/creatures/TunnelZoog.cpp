@@ -27,7 +27,7 @@ TunnelZoog::TunnelZoog(Level* owner)
 
 const ClassRecord& TunnelZoog::classRecord()
 {
-    static const ClassRecord record { "TunnelZoog", &createTunnel, KindMonster };
+    static const ClassRecord record { "TunnelZoog", &createTunnel, ObjectKind::Monster };
     return record;
 }
 

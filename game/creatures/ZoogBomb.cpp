@@ -29,7 +29,7 @@ ZoogBomb::~ZoogBomb()
 
 const ClassRecord& ZoogBomb::classRecord()
 {
-    static const ClassRecord record { "ZoogBomb", &createBomb, KindProjectile };
+    static const ClassRecord record { "ZoogBomb", &createBomb, ObjectKind::Projectile };
     return record;
 }
 

@@ -116,39 +116,39 @@ void PlayController::addObject(GridObject* object)
     Level::addObject(object);
     object->attachGameView(m_gameScreen.get());
     switch (object->getKindRecord().kind) {
-    case KindPlayerSpawner:
+    case ObjectKind::PlayerSpawner:
         setPlayer(object);
         break;
-    case KindFollower:
+    case ObjectKind::Follower:
         fileIn(m_followers, object);
         break;
-    case KindSpecialFollower:
+    case ObjectKind::SpecialFollower:
         fileIn(m_followers, object);
         fileIn(m_specialFollowers, object);
         break;
-    case KindHome:
+    case ObjectKind::Home:
         fileIn(m_homes, object);
         break;
-    case KindMonster:
+    case ObjectKind::Monster:
         fileIn(m_monsters, object);
         break;
-    case KindMonsterSpawner:
+    case ObjectKind::MonsterSpawner:
         fileIn(m_monsterSpawners, object);
         break;
-    case KindCageSpawner:
+    case ObjectKind::CageSpawner:
         fileIn(m_cageSpawners, object);
         break;
-    case KindDevice:
+    case ObjectKind::Device:
         fileIn(m_devices, object);
         break;
-    case KindColorChanger:
+    case ObjectKind::ColorChanger:
         fileIn(m_devices, object);
         fileIn(m_colorChangers, object);
         break;
-    case KindProjectile:
+    case ObjectKind::Projectile:
         fileIn(m_projectiles, object);
         break;
-    case KindWarpHole:
+    case ObjectKind::WarpHole:
         fileIn(m_warpHoles, object);
         break;
     default:
@@ -159,40 +159,40 @@ void PlayController::addObject(GridObject* object)
 void PlayController::unfileObject(GridObject* object)
 {
     switch (object->getKindRecord().kind) {
-    case KindPlayerSpawner:
+    case ObjectKind::PlayerSpawner:
         if (getPlayer() == object)
             setPlayer(nullptr);
         break;
-    case KindFollower:
+    case ObjectKind::Follower:
         eraseFrom(m_followers, object);
         break;
-    case KindSpecialFollower:
+    case ObjectKind::SpecialFollower:
         eraseFrom(m_followers, object);
         eraseFrom(m_specialFollowers, object);
         break;
-    case KindHome:
+    case ObjectKind::Home:
         eraseFrom(m_homes, object);
         break;
-    case KindMonster:
+    case ObjectKind::Monster:
         eraseFrom(m_monsters, object);
         break;
-    case KindMonsterSpawner:
+    case ObjectKind::MonsterSpawner:
         eraseFrom(m_monsterSpawners, object);
         break;
-    case KindCageSpawner:
+    case ObjectKind::CageSpawner:
         eraseFrom(m_cageSpawners, object);
         break;
-    case KindDevice:
+    case ObjectKind::Device:
         eraseFrom(m_devices, object);
         break;
-    case KindColorChanger:
+    case ObjectKind::ColorChanger:
         eraseFrom(m_devices, object);
         eraseFrom(m_colorChangers, object);
         break;
-    case KindProjectile:
+    case ObjectKind::Projectile:
         eraseFrom(m_projectiles, object);
         break;
-    case KindWarpHole:
+    case ObjectKind::WarpHole:
         eraseFrom(m_warpHoles, object);
         break;
     default:

@@ -254,7 +254,7 @@ bool PlayController::isLevelComplete()
 {
     if (!m_followers.empty()) {
         for (const engine::Ref<Follower>& follower : m_followers) {
-            if (follower->getKindRecord().kind != KindSpecialFollower && !follower->isBeingFreed())
+            if (follower->getKindRecord().kind != ObjectKind::SpecialFollower && !follower->isBeingFreed())
                 return false;
         }
         return true;

@@ -170,7 +170,7 @@ AutoSort::~AutoSort() = default;
 
 const ClassRecord& AutoSort::classRecord()
 {
-    static const ClassRecord record { "AutoSort", &createSorter, KindDevice };
+    static const ClassRecord record { "AutoSort", &createSorter, ObjectKind::Device };
     return record;
 }
 

@@ -28,7 +28,7 @@ CageSpawner::~CageSpawner() = default;
 
 const ClassRecord& CageSpawner::classRecord()
 {
-    static const ClassRecord record { "CageSpawner", &createSpawner, KindCageSpawner };
+    static const ClassRecord record { "CageSpawner", &createSpawner, ObjectKind::CageSpawner };
     return record;
 }
 

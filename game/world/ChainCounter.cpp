@@ -168,7 +168,7 @@ ChainCounter::~ChainCounter() = default;
 
 const ClassRecord& ChainCounter::classRecord()
 {
-    static const ClassRecord record { "ChainCounter", &createCounter, KindDevice };
+    static const ClassRecord record { "ChainCounter", &createCounter, ObjectKind::Device };
     return record;
 }
 

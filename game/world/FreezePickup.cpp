@@ -23,7 +23,7 @@ FreezePickup::~FreezePickup()
 
 const ClassRecord& FreezePickup::classRecord()
 {
-    static const ClassRecord record { "FreezePickup", &create<FreezePickup>, KindDevice };
+    static const ClassRecord record { "FreezePickup", &create<FreezePickup>, ObjectKind::Device };
     return record;
 }
 

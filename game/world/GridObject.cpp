@@ -16,7 +16,7 @@ GridObject::~GridObject() = default;
 
 const ClassRecord& GridObject::getClassRecord() const
 {
-    static const ClassRecord record { "GridObject", nullptr, KindNone };
+    static const ClassRecord record { "GridObject", nullptr, ObjectKind::None };
     return record;
 }
 

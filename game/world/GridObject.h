@@ -28,20 +28,20 @@ class Level;
 class PlayEvents;
 
 // How the play controller files an object.
-enum ObjectKind : int32_t {
-    KindNone = -1,
-    KindHero = 0,
-    KindPlayerSpawner = 1,
-    KindFollower = 2,
-    KindSpecialFollower = 3,
-    KindHome = 4,
-    KindMonster = 5,
-    KindMonsterSpawner = 6,
-    KindCageSpawner = 7,
-    KindDevice = 8,
-    KindColorChanger = 9,
-    KindProjectile = 10,
-    KindWarpHole = 11,
+enum class ObjectKind : int32_t {
+    None = -1,
+    Hero = 0,
+    PlayerSpawner = 1,
+    Follower = 2,
+    SpecialFollower = 3,
+    Home = 4,
+    Monster = 5,
+    MonsterSpawner = 6,
+    CageSpawner = 7,
+    Device = 8,
+    ColorChanger = 9,
+    Projectile = 10,
+    WarpHole = 11,
 };
 
 // The static description of one grid-object class; built once, never changed.
@@ -50,7 +50,7 @@ struct ClassRecord {
 
     std::string name;
     CreateFunction create = nullptr;
-    int32_t kind = KindNone;
+    ObjectKind kind = ObjectKind::None;
 };
 
 class GridObject : public virtual engine::Object {

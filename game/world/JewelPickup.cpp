@@ -184,7 +184,7 @@ JewelPickup::~JewelPickup() = default;
 
 const ClassRecord& JewelPickup::classRecord()
 {
-    static const ClassRecord record { "JewelPickup", &createJewel, KindDevice };
+    static const ClassRecord record { "JewelPickup", &createJewel, ObjectKind::Device };
     return record;
 }
 

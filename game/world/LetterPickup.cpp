@@ -180,7 +180,7 @@ LetterPickup::~LetterPickup() = default;
 
 const ClassRecord& LetterPickup::classRecord()
 {
-    static const ClassRecord record { "LetterPickup", &createLetter, KindDevice };
+    static const ClassRecord record { "LetterPickup", &createLetter, ObjectKind::Device };
     return record;
 }
 

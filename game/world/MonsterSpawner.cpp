@@ -34,7 +34,7 @@ MonsterSpawner::~MonsterSpawner() = default;
 
 const ClassRecord& MonsterSpawner::classRecord()
 {
-    static const ClassRecord record { "MonsterSpawner", &createSpawner, KindMonsterSpawner };
+    static const ClassRecord record { "MonsterSpawner", &createSpawner, ObjectKind::MonsterSpawner };
     return record;
 }
 

@@ -29,7 +29,7 @@ PlayerSpawner::~PlayerSpawner() = default;
 
 const ClassRecord& PlayerSpawner::classRecord()
 {
-    static const ClassRecord record { "PlayerSpawner", &createSpawner, KindPlayerSpawner };
+    static const ClassRecord record { "PlayerSpawner", &createSpawner, ObjectKind::PlayerSpawner };
     return record;
 }
 

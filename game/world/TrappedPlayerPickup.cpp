@@ -93,7 +93,7 @@ TrappedPlayerPickup::~TrappedPlayerPickup() = default;
 
 const ClassRecord& TrappedPlayerPickup::classRecord()
 {
-    static const ClassRecord record { "TrappedPlayerPickup", &createBubble, KindDevice };
+    static const ClassRecord record { "TrappedPlayerPickup", &createBubble, ObjectKind::Device };
     return record;
 }
 

@@ -30,7 +30,7 @@ WarpHole::~WarpHole() = default;
 
 const ClassRecord& WarpHole::classRecord()
 {
-    static const ClassRecord record { "WarpHole", &createHole, KindWarpHole };
+    static const ClassRecord record { "WarpHole", &createHole, ObjectKind::WarpHole };
     return record;
 }
 

@@ -31,7 +31,7 @@ WimbitHome::~WimbitHome()
 
 const ClassRecord& WimbitHome::classRecord()
 {
-    static const ClassRecord record { "WimbitHome", &createHome, KindHome };
+    static const ClassRecord record { "WimbitHome", &createHome, ObjectKind::Home };
     return record;
 }
 

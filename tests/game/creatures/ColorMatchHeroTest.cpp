@@ -82,7 +82,7 @@ TEST(ColorMatchHero, IsAHeroKnownByItsOwnRecord)
 {
     const game::ClassRecord& record = ColorMatchHeroWimbit::classRecord();
     EXPECT_EQ(record.name, "ColorMatchHeroWimbit");
-    EXPECT_EQ(record.kind, game::KindHero);
+    EXPECT_EQ(record.kind, game::ObjectKind::Hero);
     ColorHero play;
     Ref<game::GridObject> made = record.create(play.room.get());
     auto* hero = dynamic_cast<ColorMatchHeroWimbit*>(made.get());

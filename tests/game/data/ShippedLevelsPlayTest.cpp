@@ -219,7 +219,7 @@ private:
         std::vector<Point> caged;
         for (const auto& object : m_play.getFollowers()) {
             auto* follower = as<game::Follower>(object);
-            const bool special = object->getKindRecord().kind == game::KindSpecialFollower;
+            const bool special = object->getKindRecord().kind == game::ObjectKind::SpecialFollower;
             if (follower && follower->isCaged() && follower->isSpawned() && !(special && m_cages == Cages::PlainOnly))
                 caged.push_back(cellOf(*object));
         }

@@ -214,7 +214,7 @@ public:
     using StandInFollower::StandInFollower;
     static const game::ClassRecord& specialRecord()
     {
-        static const game::ClassRecord record { "OneUpWimbit", nullptr, game::KindSpecialFollower };
+        static const game::ClassRecord record { "OneUpWimbit", nullptr, game::ObjectKind::SpecialFollower };
         return record;
     }
     const game::ClassRecord& getClassRecord() const override { return specialRecord(); }

@@ -42,7 +42,7 @@ TEST(ObjectFactory, CreatesAWarpHoleByItsClassName)
     EXPECT_EQ(ObjectFactory::factoryNames().size(), 18u);
     Ref<game::GridObject> hole = ObjectFactory::create("WarpHole", nullptr);
     ASSERT_NE(hole, nullptr);
-    EXPECT_EQ(hole->getClassRecord().kind, game::KindWarpHole);
+    EXPECT_EQ(hole->getClassRecord().kind, game::ObjectKind::WarpHole);
     EXPECT_EQ(&hole->getKindRecord(), &hole->getClassRecord());
     EXPECT_EQ(hole->getCell(), (Point { -1, -1 }));
     EXPECT_FALSE(ObjectFactory::addClass(game::PlayerSpawner::classRecord()));

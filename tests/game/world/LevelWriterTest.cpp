@@ -46,7 +46,7 @@ public:
     }
     const game::ClassRecord& getClassRecord() const override
     {
-        static const game::ClassRecord record { "BrokenObject", nullptr, game::KindNone };
+        static const game::ClassRecord record { "BrokenObject", nullptr, game::ObjectKind::None };
         return record;
     }
     void writeXml(engine::XmlWriter&) override { throw engine::Exception("Unable to write the object"); }

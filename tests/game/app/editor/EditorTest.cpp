@@ -85,7 +85,7 @@ public:
     }
     static const game::ClassRecord& classRecord()
     {
-        static const game::ClassRecord record { "WimbitHome", nullptr, game::KindHome };
+        static const game::ClassRecord record { "WimbitHome", nullptr, game::ObjectKind::Home };
         return record;
     }
     const game::ClassRecord& getClassRecord() const override { return classRecord(); }
