@@ -120,8 +120,8 @@ public:
     // Puts the mouse cursor at a client point of the game's picture.
     void putCursor(const engine::Point& point);
     engine::Container* getSteerCursor() const { return m_steerCursor.get(); }
-    // 0 north, 1 south, 2 east, 3 west; null without the steering cursor.
-    engine::Image* getSteerArrow(int32_t index) const;
+    // The arrow of a Direction (the maze's order); null without the steering cursor.
+    engine::Image* getSteerArrow(int32_t direction) const;
     // The mouse's directions replace the held list (most recent last) while no arrow key is down.
     void setHeldDirections(std::vector<int32_t> directions) { m_heldDirections = std::move(directions); }
     const engine::Vec2& getSavedCursor() const { return m_savedCursor; }

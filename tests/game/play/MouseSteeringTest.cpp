@@ -111,7 +111,7 @@ TEST_F(MouseSteering, OffsetsBecomeHeldDirectionsArrowsAndAPullBack)
         steer(c.offset, c.dt);
         EXPECT_EQ(play().getHeldDirections(), c.held);
         EXPECT_EQ(cursorOffset(), c.cursor);
-        const Arrow expected[] = { c.north, c.south, c.east, c.west };
+        const Arrow expected[] = { c.north, c.east, c.south, c.west };
         for (int32_t i = 0; i < 4; ++i) {
             engine::Image* arrow = play().getSteerArrow(i);
             ASSERT_NE(arrow, nullptr);
