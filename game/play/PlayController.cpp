@@ -273,7 +273,7 @@ bool PlayController::loadLevel(const std::string& path)
     if (m_gameScreen)
         m_gameScreen->renderMaze(&getDecos());
     GameServices* game = GameServices::instance();
-    m_playerState->beginLevel(game ? game->getCurrentLevelMedal() : 0);
+    m_playerState->beginLevel(game ? game->getCurrentLevelMedal() : Medal::None);
     if (m_hud)
         m_hud->setScore(m_playerState->getScore());
     return true;

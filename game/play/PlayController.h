@@ -96,7 +96,7 @@ public:
     GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnSpecialFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnMonster(GridObject* spawner) override;
-    int32_t rateLevel() override;
+    Medal rateLevel() override;
     bool runPlayFrame(engine::FrameEvent& event) override;
     // The controller's own part of a frame of play.
     virtual void onFrame(engine::FrameEvent&) { }
@@ -192,9 +192,9 @@ public:
     const ListOf<ColorChanger>& getColorChangers() const { return m_colorChangers; }
 
 protected:
-    // Sets the medal thresholds for a level worth the target (4 at it, 3 and 2 at 0.8 and 0.65 of it, 1 at
-    // 0), logs the level score against them and gives the medal it earns.
-    int32_t rateAgainst(int32_t target);
+    // Sets the medal thresholds for a level worth the target (platinum at it, gold and silver at 0.8 and 0.65
+    // of it, bronze at 0), logs the level score against them and gives the medal it earns.
+    Medal rateAgainst(int32_t target);
     // A splat of the definition showing the points, which go to the HUD's score when it ends; none
     // without a splat factory or definition.
     engine::Splat* createScoreSplat(const std::string& definition, int32_t points, const engine::Vec2& point);

@@ -266,7 +266,7 @@ bool PlayController::isLevelComplete()
     return true;
 }
 
-int32_t PlayController::rateLevel()
+Medal PlayController::rateLevel()
 {
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {
@@ -282,24 +282,24 @@ int32_t PlayController::rateLevel()
     return rateAgainst(target);
 }
 
-int32_t PlayController::rateAgainst(int32_t target)
+Medal PlayController::rateAgainst(int32_t target)
 {
     // The single-precision factors, multiplied without rounding back to float: 1000 gives silver 649.
     const int32_t gold = static_cast<int32_t>(static_cast<double>(0.8f) * target);
     const int32_t silver = static_cast<int32_t>(static_cast<double>(0.65f) * target);
-    m_playerState->setMedalThreshold(4, target);
-    m_playerState->setMedalThreshold(3, gold);
-    m_playerState->setMedalThreshold(2, silver);
-    m_playerState->setMedalThreshold(1, 0);
+    m_playerState->setMedalThreshold(Medal::Platinum, target);
+    m_playerState->setMedalThreshold(Medal::Gold, gold);
+    m_playerState->setMedalThreshold(Medal::Silver, silver);
+    m_playerState->setMedalThreshold(Medal::Bronze, 0);
     const int32_t score = m_playerState->getLevelScore();
     engine::getApp()->log("score: %d out of %d (g=%d s=%d)\n", score, target, gold, silver);
     if (score >= target)
-        return 4;
+        return Medal::Platinum;
     if (score >= gold)
-        return 3;
+        return Medal::Gold;
     if (score >= silver)
-        return 2;
-    return 1;
+        return Medal::Silver;
+    return Medal::Bronze;
 }
 
 void PlayController::showBonusFailed()

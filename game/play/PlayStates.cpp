@@ -300,7 +300,7 @@ void GameOverState::onCommand(const std::string& action)
     player->reset();
     player->addScore(score - 5000 > 0 ? score - 5000 : 0, false);
     GameServices* game = GameServices::instance();
-    player->beginLevel(game ? game->getCurrentLevelMedal() : 0);
+    player->beginLevel(game ? game->getCurrentLevelMedal() : Medal::None);
     if (GameHud* hud = m_owner.getHud())
         hud->setScore(player->getScore());
     if (game)

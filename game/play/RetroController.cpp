@@ -114,10 +114,10 @@ GridObject* RetroController::spawnFollower(GridObject* cage, float)
     return follower.get();
 }
 
-int32_t RetroController::rateLevel()
+Medal RetroController::rateLevel()
 {
     if (isBonusLevel())
-        return 3;
+        return Medal::Gold;
     // The best a level allows: each colour's cages freed in one run.
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {

@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
 #include "game/world/CollisionShape.h"
+#include "game/world/Medal.h"
 
 namespace engine {
 class XmlWriter;
@@ -103,7 +104,7 @@ const char* directionName(int32_t direction);
 engine::Point directionVector(int32_t direction);
 const char* colorName(int32_t color);
 engine::Color colorValue(int32_t color);
-const char* medalName(int32_t medal);
+const char* medalName(Medal medal);
 
 constexpr const char* kLevelHeaderPrefix = "Level:";
 

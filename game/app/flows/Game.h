@@ -86,7 +86,7 @@ public:
     std::string getHeroName() override { return m_heroName; }
     int32_t getLevelNumber() override { return m_levelNumber; }
     std::string getString(const std::string& name) override;
-    int32_t getCurrentLevelMedal() override
+    Medal getCurrentLevelMedal() override
     {
         return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
     }

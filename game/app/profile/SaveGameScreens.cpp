@@ -29,10 +29,11 @@ void fillWelcomeTexts(engine::ScreenLayout& menu, const SaveGame& save, const st
     setText(menu, "welcomeMessageName", save.getUserName());
     setText(menu, "welcomeMessage", save.getMaxLevel(0) <= 0 ? newUserText : existingUserText);
     const char* counts[] = { "bronzeCountText", "silverCountText", "goldCountText", "platinumCountText" };
-    for (int32_t medal = 1; medal <= 4; ++medal) {
+    for (size_t i = 0; i < std::size(kEarnedMedals); ++i) {
         std::string text;
+        const Medal medal = kEarnedMedals[i];
         engine::stringPrintf(text, "x%02d", save.countMedals(0, medal) + save.countMedals(1, medal));
-        setText(menu, counts[medal - 1], text);
+        setText(menu, counts[i], text);
     }
 }
 

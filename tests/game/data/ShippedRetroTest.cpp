@@ -128,7 +128,7 @@ public:
     game::Theme* getMenuTheme() override { return nullptr; }
     int32_t getMode() override { return 1; }
     int32_t heroScoreTarget() override { return 0; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     void onCommand(const std::string&) override {}
 };
 

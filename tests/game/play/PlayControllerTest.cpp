@@ -382,7 +382,7 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
         play.addObject(cage.get());
     }
     play.getPlayerState()->addScore(GetParam().levelScore, true);
-    EXPECT_EQ(play.rateLevel(), GetParam().medal);
+    EXPECT_EQ(static_cast<int32_t>(play.rateLevel()), GetParam().medal);
 }
 
 // Three cages of one colour aim at 900: gold from 720, silver from 584 (0.65 in single precision).
@@ -573,7 +573,7 @@ TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
             play.addObject(counter.get());
         }
         play.rateLevel();
-        EXPECT_EQ(play.getPlayerState()->getMedalThreshold(4), c.target)
+        EXPECT_EQ(play.getPlayerState()->getMedalThreshold(game::Medal::Platinum), c.target)
             << c.cages.size() << " cages, " << c.counters << " counters";
     }
 }

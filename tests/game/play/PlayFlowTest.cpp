@@ -95,7 +95,7 @@ TEST_F(PlayFlow, NormalLevelRunsToAllClearAndTellsTheGameOnce)
     EXPECT_NEAR(untilClear, 4.5f, 0.1f);
     kit.run(3.0f);
     EXPECT_EQ(kit.game.count("gameLevelClear"), 1);
-    EXPECT_EQ(kit.controller().getPlayerState()->getMedal(), 4);
+    EXPECT_EQ(static_cast<int32_t>(kit.controller().getPlayerState()->getMedal()), 4);
 }
 
 TEST_F(PlayFlow, ASpawnerWhoseClassTheFactoryLacksIsSkipped)

@@ -302,10 +302,10 @@ TEST_P(RetroRating, TheBestRunsOfEachColourSetTheThresholds)
         }
     }
     retro().getPlayerState()->addScore(c.levelScore, true);
-    EXPECT_EQ(retro().rateLevel(), c.medal);
-    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(4), c.best);
-    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(3), c.gold);
-    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(2), c.silver);
+    EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), c.medal);
+    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(game::Medal::Platinum), c.best);
+    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(game::Medal::Gold), c.gold);
+    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(game::Medal::Silver), c.silver);
     EXPECT_TRUE(kit.app.logContains("score: " + std::to_string(c.levelScore) + " out of " + std::to_string(c.best)));
 }
 
@@ -327,9 +327,9 @@ TEST_F(RetroPlay, ABonusLevelRatesGoldWhateverTheScore)
     Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
     cage->setColorAndType(0, game::CageType::Ordinary);
     retro().addObject(cage.get());
-    EXPECT_EQ(retro().rateLevel(), 3);
+    EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), 3);
     retro().getPlayerState()->addScore(5000, true);
-    EXPECT_EQ(retro().rateLevel(), 3);
+    EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), 3);
 }
 
 // The level start and the flow around it, with followers the test makes and monsters that take three
