@@ -17,7 +17,6 @@ GridObject* createBubble(Level* owner)
     return new BubbleProjectile(owner);
 }
 
-
 } // namespace
 
 BubbleProjectile::BubbleProjectile(Level* owner)

@@ -181,9 +181,7 @@ void BonusCageState::keyDown(int32_t key)
 void BonusCageState::update(engine::FrameEvent& event)
 {
     const PlayStateContext::ListOf<CageSpawner>& cages = m_owner.getCageSpawners();
-    auto ordinary = [&](size_t index) {
-        return !isSpecialCage(cageType(cages[index].get()));
-    };
+    auto ordinary = [&](size_t index) { return !isSpecialCage(cageType(cages[index].get())); };
     if (!m_follower) {
         while (m_cage < cages.size() && !ordinary(m_cage))
             ++m_cage;

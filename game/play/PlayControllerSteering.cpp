@@ -23,9 +23,11 @@ constexpr float kPullSpeed = 20.0f;
 constexpr float kPullFraction = 0.035714287f;
 
 // The theme image of each direction's arrow.
-constexpr const char* kArrowImages[] = { "moveArrowNorth", "moveArrowEast", "moveArrowSouth", "moveArrowWest" };
+constexpr const char* kArrowImages[]
+    = { "moveArrowNorth", "moveArrowEast", "moveArrowSouth", "moveArrowWest" };
 // The arrows are drawn north and south first, east and west over them.
-constexpr int32_t kArrowDrawOrder[] = { Direction::North, Direction::South, Direction::East, Direction::West };
+constexpr int32_t kArrowDrawOrder[]
+    = { Direction::North, Direction::South, Direction::East, Direction::West };
 
 engine::Point anchorOf(const PlayController& owner)
 {

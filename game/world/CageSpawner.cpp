@@ -49,8 +49,9 @@ void CageSpawner::setColorAndType(int32_t color, CageType type)
 
 void CageSpawner::attachGameView(GameScreen* screen)
 {
-    replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr, std::string("cage") + colorName(m_color),
-        screen, m_owner ? m_owner->getMaze() : nullptr, m_cell, ScreenLayer::Debug, 0.75f, 0.4f);
+    replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr,
+        std::string("cage") + colorName(m_color), screen, m_owner ? m_owner->getMaze() : nullptr, m_cell,
+        ScreenLayer::Debug, 0.75f, 0.4f);
     GridObject::attachGameView(screen);
 }
 

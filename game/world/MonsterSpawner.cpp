@@ -65,7 +65,8 @@ void MonsterSpawner::setMonsterType(engine::Object* type)
     m_type = type;
 }
 
-void MonsterSpawner::showMarker(GameScreen* screen, ScreenLayer layer, float scale, float alpha, bool centrePivot)
+void MonsterSpawner::showMarker(
+    GameScreen* screen, ScreenLayer layer, float scale, float alpha, bool centrePivot)
 {
     const MonsterKind* type = typeOf(m_type.get());
     const Theme* theme = m_owner ? m_owner->getTheme() : nullptr;

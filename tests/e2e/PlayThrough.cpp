@@ -428,7 +428,8 @@ private:
 
     void leaveLevelEnd()
     {
-        check(static_cast<int32_t>(m_host.game()->getSaveGame()->getLevelMedal(0, 0)) > 0, "the level end", "no medal for the first level");
+        check(static_cast<int32_t>(m_host.game()->getSaveGame()->getLevelMedal(0, 0)) > 0, "the level end",
+            "no medal for the first level");
         // The tally, the count-up and the medal take a few seconds.
         for (int32_t i = 0; i < 6 * kSecond; ++i)
             m_host.frame();

@@ -87,8 +87,9 @@ void MapPin::build(int32_t level, const LevelManifest& manifest)
 
     const Medal medal = m_host.getLevelMedal(manifestMode(manifest), level - 1);
     auto* dot = new engine::Container;
-    if (engine::Bitmap* bitmap = medal > Medal::None ? themeImage(menu, std::string("dotPin") + medalName(medal))
-                                                     : themeImage(base, "mapPinChecked"))
+    if (engine::Bitmap* bitmap = medal > Medal::None
+            ? themeImage(menu, std::string("dotPin") + medalName(medal))
+            : themeImage(base, "mapPinChecked"))
         dot->addChild(new engine::Image(bitmap));
     m_looks->addChild(dot);
 

@@ -257,7 +257,8 @@ void EditorScreen::showChoices()
         return;
     engine::TransitionScreen* layout = getLayout();
     setText(layout, "editorColorBtn", std::string("Colour: ") + colorName(m_editor->getColor()));
-    setText(layout, "editorCageTypeBtn", std::string("Cage: ") + nameAt(kCageTypeNames, static_cast<int32_t>(m_editor->getCageType())));
+    setText(layout, "editorCageTypeBtn",
+        std::string("Cage: ") + nameAt(kCageTypeNames, static_cast<int32_t>(m_editor->getCageType())));
     std::string monster = "No monster";
     if (auto* manifest = dynamic_cast<MonsterManifest*>(m_editor->getMonsterManifest())) {
         if (m_editor->getMonsterType() >= 0 && m_editor->getMonsterType() < manifest->getTypeCount())

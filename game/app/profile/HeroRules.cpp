@@ -60,7 +60,9 @@ bool isHeroLocked(const SaveGame* save, const std::string& name)
 
 bool isRetroLocked(const SaveGame* save)
 {
-    return countBothModes(save, Medal::Silver) + countBothModes(save, Medal::Gold) + countBothModes(save, Medal::Platinum) < 15;
+    const int32_t silverOrBetter = countBothModes(save, Medal::Silver) + countBothModes(save, Medal::Gold)
+        + countBothModes(save, Medal::Platinum);
+    return silverOrBetter < 15;
 }
 
 int32_t heroUnlockMedals(const std::string& name)

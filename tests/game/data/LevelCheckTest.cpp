@@ -322,7 +322,8 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
         const Point cell = cage->getCell();
         EXPECT_TRUE(routes.reaches(start, cell)) << "cage at " << at(cell);
         EXPECT_TRUE(maze.isSpawnCell(cell)) << "cage at " << at(cell);
-        EXPECT_TRUE(static_cast<int32_t>(cage->getType()) >= 0 && static_cast<int32_t>(cage->getType()) <= 2) << "cage at " << at(cell);
+        EXPECT_TRUE(static_cast<int32_t>(cage->getType()) >= 0 && static_cast<int32_t>(cage->getType()) <= 2)
+            << "cage at " << at(cell);
         EXPECT_TRUE(entry.bonus || cage->getType() == game::CageType::Ordinary)
             << "a bomb or extra-life cage in a level that is no bonus level, at " << at(cell);
         if (static_cast<int32_t>(cage->getType()) != 0)

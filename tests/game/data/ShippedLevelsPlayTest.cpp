@@ -369,7 +369,8 @@ protected:
     static bool hasBombCage(PlayController& play)
     {
         for (const auto& object : play.getCageSpawners())
-            if (auto* cage = as<game::CageSpawner>(object); cage && static_cast<int32_t>(cage->getType()) == 1)
+            if (auto* cage = as<game::CageSpawner>(object);
+                cage && static_cast<int32_t>(cage->getType()) == 1)
                 return true;
         return false;
     }

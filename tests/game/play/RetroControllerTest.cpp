@@ -374,7 +374,8 @@ protected:
 
     static game::Follower* make(game::Level* owner, game::CageType type)
     {
-        auto* follower = new RetroFollower(owner, s_log, "f" + std::to_string(s_made++) + "t" + std::to_string(static_cast<int32_t>(type)),
+        auto* follower = new RetroFollower(owner, s_log,
+            "f" + std::to_string(s_made++) + "t" + std::to_string(static_cast<int32_t>(type)),
             Vec2 { 400, 400 });
         follower->spawnUpdates = 2;
         follower->caged = true;

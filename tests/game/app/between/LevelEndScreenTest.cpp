@@ -295,7 +295,8 @@ TEST_F(LevelEndScreenTest, NormalMedalOutcomes)
         screen->start(controller.get(), 200);
         EXPECT_FALSE(shown(*screen, "heroMedalGroup"));
         ASSERT_TRUE(runUntil<game::NormalMedalStep>(*screen));
-        EXPECT_EQ(text(*screen, "heroRankText")->getText(), game::medalName(static_cast<game::Medal>(c.medal)));
+        EXPECT_EQ(
+            text(*screen, "heroRankText")->getText(), game::medalName(static_cast<game::Medal>(c.medal)));
         EXPECT_EQ(text(*screen, "medalPersonalBestText")->getText(), "Silver)");
         EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("medalImageGroupSm"))->getChildCount(), 1u);
         EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("medalImageGroup"))->getChildCount(),
