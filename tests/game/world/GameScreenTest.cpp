@@ -1,7 +1,6 @@
 #include "game/world/GameScreen.h"
 
 #include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "WorldFiles.h"
@@ -65,6 +64,23 @@ TEST_F(GameScreenTest, BuildsFourteenNamedLayersInOrderWithTheSortLayerInLayerFi
     EXPECT_EQ(screen->getLayer(game::ScreenLayer::Sorted), screen->getSortLayer());
     EXPECT_EQ(screen->getSortLayer()->getName(), "SortLayer");
     EXPECT_EQ(screen->getSortLayer()->getParent(), screen->getLayer(game::ScreenLayer::SortHost));
+}
+
+TEST_F(GameScreenTest, EachNamedLayerIsTheNumberedLayerAtItsPlace)
+{
+    using game::ScreenLayer;
+    const std::pair<ScreenLayer, const char*> cases[] = { { ScreenLayer::Layout, "Layer 0" },
+        { ScreenLayer::Under, "Layer 1" }, { ScreenLayer::Background, "Layer 2" },
+        { ScreenLayer::Voids, "Layer 3" }, { ScreenLayer::Floor, "Layer 4" },
+        { ScreenLayer::SortHost, "Layer 5" }, { ScreenLayer::Above, "Layer 7" },
+        { ScreenLayer::Effects, "Layer 8" }, { ScreenLayer::Hud, "Layer 9" },
+        { ScreenLayer::Splats, "Layer 10" }, { ScreenLayer::Overlay, "Layer 11" },
+        { ScreenLayer::Markers, "Layer 12" }, { ScreenLayer::Debug, "Layer 13" } };
+    for (const auto& [layer, name] : cases) {
+        Container* container = screen->getLayer(layer);
+        ASSERT_NE(container, nullptr) << name;
+        EXPECT_EQ(container->getName(), name);
+    }
 }
 
 TEST_F(GameScreenTest, AddsByLayerNumberAndRefusesUndefinedNumbers)
