@@ -114,7 +114,7 @@ public:
     void awardChainBonusAtCell(const engine::Point& cell) override;
     void showCounterSplat(int32_t done, int32_t needed, const engine::Vec2& point) override;
 
-    // Mouse steering. False builds the four arrows (hidden, on layer 11) and hides the system cursor; true
+    // Mouse steering. False builds the four arrows (hidden, on the overlay) and hides the system cursor; true
     // takes the arrows away and shows the system's arrow cursor again.
     void setSystemCursor(bool useSystemCursor);
     // Puts the mouse cursor at a client point of the game's picture.

@@ -76,8 +76,8 @@ public:
     virtual void addToLayer(ScreenLayer layer, engine::Component* component);
     virtual void resortSprite(engine::Component* component);
     virtual void setWorldOffset(const engine::Vec2& offset);
-    // Loads the game layout into layer 0 (not into the screen itself); false when the file failed to load,
-    // in which case the layout keeps what was read and its actions are routed all the same.
+    // Loads the game layout into its own layer (not into the screen itself); false when the file failed to
+    // load, in which case the layout keeps what was read and its actions are routed all the same.
     bool loadLayout(const std::string& file) override;
     virtual void onCommand(const std::string& text);
     virtual void addDebugItem(DebugDrawable* item);
