@@ -53,7 +53,7 @@ public:
 
     void attachGameView(game::GameScreen* screen) override
     {
-        screen->addToLayer(game::GameScreen::kSortLayer, m_sprite.get());
+        screen->addToLayer(game::ScreenLayer::Sorted, m_sprite.get());
         game::GridObject::attachGameView(screen);
     }
 
@@ -77,7 +77,7 @@ public:
     using Drifter::Drifter;
     const game::ClassRecord& getClassRecord() const override
     {
-        static const game::ClassRecord record { "FreezePickup", nullptr, game::KindDevice };
+        static const game::ClassRecord record { "FreezePickup", nullptr, game::ObjectKind::Device };
         return record;
     }
     void onHeroTouch(game::HeroWimbit*) override { }
@@ -101,7 +101,7 @@ public:
 
     const game::ClassRecord& getClassRecord() const override
     {
-        static const game::ClassRecord record { "FollowWimbit", nullptr, game::KindFollower };
+        static const game::ClassRecord record { "FollowWimbit", nullptr, game::ObjectKind::Follower };
         return record;
     }
     void advance(engine::FrameEvent&) override { }
@@ -126,7 +126,7 @@ public:
     using Drifter::Drifter;
     const game::ClassRecord& getClassRecord() const override
     {
-        static const game::ClassRecord record { "SimpleZoog", nullptr, game::KindMonster };
+        static const game::ClassRecord record { "SimpleZoog", nullptr, game::ObjectKind::Monster };
         return record;
     }
     bool canCatchFollowers() const override { return true; }
@@ -147,7 +147,7 @@ public:
     using Drifter::Drifter;
     const game::ClassRecord& getClassRecord() const override
     {
-        static const game::ClassRecord record { "BubbleProjectile", nullptr, game::KindProjectile };
+        static const game::ClassRecord record { "BubbleProjectile", nullptr, game::ObjectKind::Projectile };
         return record;
     }
     void onHitHero(game::HeroWimbit*) override { }

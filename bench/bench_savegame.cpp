@@ -44,7 +44,7 @@ void fillProgress(game::SaveGame& save, int32_t seed)
 {
     for (int32_t mode = 0; mode < 2; ++mode) {
         for (int32_t level = 0; level < 60; ++level)
-            save.setLevelMedal(mode, level, (level + seed) % 5);
+            save.setLevelMedal(mode, level, static_cast<game::Medal>((level + seed) % 5));
         save.raiseMaxLevel(mode, 60);
         save.setLastLevel(mode, 12 + seed);
         save.setLastScore(mode, 25000 * seed);

@@ -29,7 +29,7 @@ BombShooterZoog::BombShooterZoog(Level* owner)
 
 const ClassRecord& BombShooterZoog::classRecord()
 {
-    static const ClassRecord record { "BombShooterZoog", &createShooter, KindMonster };
+    static const ClassRecord record { "BombShooterZoog", &createShooter, ObjectKind::Monster };
     return record;
 }
 
@@ -73,9 +73,9 @@ void BombShooterZoog::attachGameView(GameScreen* screen)
     data.eyeSelector.reset();
     m_shootFx = makeEffect("zoogBombShoot");
     if (screen) {
-        screen->addToLayer(7, data.root.get());
+        screen->addToLayer(ScreenLayer::Above, data.root.get());
         if (m_shootFx)
-            screen->addToLayer(8, m_shootFx.get());
+            screen->addToLayer(ScreenLayer::Effects, m_shootFx.get());
     }
     data.root->setVisible(false);
     setDirection(Direction::None);

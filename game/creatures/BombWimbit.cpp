@@ -32,7 +32,7 @@ BombWimbit::~BombWimbit()
 
 const ClassRecord& BombWimbit::classRecord()
 {
-    static const ClassRecord record { "BombWimbit", &createBomb, KindSpecialFollower };
+    static const ClassRecord record { "BombWimbit", &createBomb, ObjectKind::SpecialFollower };
     return record;
 }
 
@@ -65,7 +65,7 @@ void BombWimbit::loadFollowImages(GameScreen* screen)
     if (m_explosion) {
         m_explosion->setPosition(getPosition());
         if (screen)
-            screen->addToLayer(8, m_explosion.get());
+            screen->addToLayer(ScreenLayer::Effects, m_explosion.get());
     }
 }
 

@@ -17,8 +17,6 @@ GridObject* createBubble(Level* owner)
     return new BubbleProjectile(owner);
 }
 
-constexpr int32_t kBubbleLayer = 7;
-
 } // namespace
 
 BubbleProjectile::BubbleProjectile(Level* owner)
@@ -34,7 +32,7 @@ BubbleProjectile::~BubbleProjectile()
 
 const ClassRecord& BubbleProjectile::classRecord()
 {
-    static const ClassRecord record { "BubbleProjectile", &createBubble, KindProjectile };
+    static const ClassRecord record { "BubbleProjectile", &createBubble, ObjectKind::Projectile };
     return record;
 }
 
@@ -65,7 +63,7 @@ void BubbleProjectile::makeView(GameScreen* screen)
     m_view->setVisible(false);
     m_view->setPosition(getPosition());
     if (screen)
-        screen->addToLayer(kBubbleLayer, m_view.get());
+        screen->addToLayer(ScreenLayer::Above, m_view.get());
 }
 
 void BubbleProjectile::attachEditorView(GameScreen* screen)

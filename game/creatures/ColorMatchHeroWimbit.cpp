@@ -64,7 +64,7 @@ ColorMatchHeroWimbit::~ColorMatchHeroWimbit() = default;
 
 const ClassRecord& ColorMatchHeroWimbit::classRecord()
 {
-    static const ClassRecord record { "ColorMatchHeroWimbit", &createColorMatchHero, KindHero };
+    static const ClassRecord record { "ColorMatchHeroWimbit", &createColorMatchHero, ObjectKind::Hero };
     return record;
 }
 
@@ -129,7 +129,7 @@ void ColorMatchHeroWimbit::attachGameView(GameScreen* screen)
     m_colorImages->select(m_color, 0.0f, false);
     picture->setPosition(getPosition());
     if (screen)
-        screen->addToLayer(kLayer, picture.get());
+        screen->addToLayer(ScreenLayer::SortHost, picture.get());
     GridObject::attachGameView(screen);
 }
 

@@ -15,7 +15,6 @@ class ColorMatchHeroWimbit : public HeroWimbit {
 public:
     // The creature theme's picture every colour is made from.
     static constexpr const char* kSourcePicture = "heroSouth0";
-    static constexpr int32_t kLayer = 5;
 
     explicit ColorMatchHeroWimbit(Level* owner);
     ~ColorMatchHeroWimbit() override;

@@ -545,7 +545,7 @@ void FollowerFreeState::playFreeEffects()
         m_effect->setPosition(m_follower.getPosition());
         m_effect->start();
         if (GameScreen* screen = m_follower.getScreen())
-            screen->addToLayer(8, m_effect.get());
+            screen->addToLayer(ScreenLayer::Effects, m_effect.get());
         m_effect->setDeleteWhenDone(true);
     }
     m_shrinking = true;
@@ -588,7 +588,7 @@ void FollowerRetroFreeState::enter()
         m_effect->setPosition(m_follower.getPosition());
         m_effect->start();
         if (GameScreen* screen = m_follower.getScreen())
-            screen->addToLayer(8, m_effect.get());
+            screen->addToLayer(ScreenLayer::Effects, m_effect.get());
     }
     if (engine::AnimImage* pop = m_follower.getPopImage()) {
         pop->setCurrentFrame(0);

@@ -25,11 +25,11 @@ GridObject* createFollower(Level* owner)
     return new FollowWimbit(owner);
 }
 
-Follower* makeFollowerOfType(Level* owner, int32_t type)
+Follower* makeFollowerOfType(Level* owner, CageType type)
 {
-    if (type == CageBomb)
+    if (type == CageType::Bomb)
         return new BombWimbit(owner);
-    if (type == CageExtraLife)
+    if (type == CageType::ExtraLife)
         return new OneUpWimbit(owner);
     return new FollowWimbit(owner);
 }
@@ -65,7 +65,7 @@ FollowWimbit::~FollowWimbit()
 
 const ClassRecord& FollowWimbit::classRecord()
 {
-    static const ClassRecord record { "FollowWimbit", &createFollower, KindFollower };
+    static const ClassRecord record { "FollowWimbit", &createFollower, ObjectKind::Follower };
     return record;
 }
 
@@ -335,7 +335,7 @@ void FollowWimbit::attachGameView(GameScreen* screen)
     m_image->setName("backgroundCharacter");
     m_image->setPosition(getPosition());
     if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, m_image.get());
+        screen->addToLayer(ScreenLayer::Sorted, m_image.get());
     selectMode(m_cageIndex);
     m_cageImage->setSmoothType(1);
     m_cageImage->addEffect(new engine::SineWobble(0.5f, engine::randomFloat(3.0f, 6.0f), 0.0f, 2.0f, 0.0f));
@@ -381,7 +381,7 @@ void FollowWimbit::loadPopImages(GameScreen* screen)
     m_popImage->setLooping(false);
     m_popImage->setPosition(getPosition());
     if (screen)
-        screen->addToLayer(8, m_popImage.get());
+        screen->addToLayer(ScreenLayer::Effects, m_popImage.get());
 }
 
 void FollowWimbit::detachGameView()

@@ -18,7 +18,7 @@ FollowerMaker getFollowerMaker()
     return g_maker;
 }
 
-Follower* makeFollower(Level* owner, int32_t type)
+Follower* makeFollower(Level* owner, CageType type)
 {
     return g_maker ? g_maker(owner, type) : nullptr;
 }

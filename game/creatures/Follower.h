@@ -10,13 +10,14 @@ class Follower;
 class HeroWimbit;
 class PlayEvents;
 class WarpHole;
+enum class CageType : int32_t;
 
 // Makes the follower a cage spawner releases (its type a CageType); the follower classes
 // install theirs. Null when none is installed or the type has no follower.
-using FollowerMaker = Follower* (*)(Level* owner, int32_t type);
+using FollowerMaker = Follower* (*)(Level* owner, CageType type);
 void setFollowerMaker(FollowerMaker maker);
 FollowerMaker getFollowerMaker();
-Follower* makeFollower(Level* owner, int32_t type);
+Follower* makeFollower(Level* owner, CageType type);
 
 class Follower : public Creature {
 public:

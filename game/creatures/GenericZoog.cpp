@@ -50,7 +50,7 @@ GenericZoog::~GenericZoog()
 
 const ClassRecord& GenericZoog::classRecord()
 {
-    static const ClassRecord record { "GenericZoog", &createZoog, KindMonster };
+    static const ClassRecord record { "GenericZoog", &createZoog, ObjectKind::Monster };
     return record;
 }
 
@@ -110,7 +110,7 @@ engine::Ref<engine::ParticleSystem> GenericZoog::makeEffect(const std::string& n
     return theme ? theme->createParticleEffect(name) : nullptr;
 }
 
-void GenericZoog::addToLayer(int32_t layer, engine::Component* component) const
+void GenericZoog::addToLayer(ScreenLayer layer, engine::Component* component) const
 {
     GameScreen* screen = m_screen ? m_screen.get()
                                   : (m_data->controller ? m_data->controller->getGameScreen() : nullptr);
@@ -123,7 +123,7 @@ void GenericZoog::beginPicture(GameScreen* screen)
     detachGameView();
     m_spawnFx = makeEffect("monsterSpawnFx");
     if (screen && m_spawnFx)
-        screen->addToLayer(4, m_spawnFx.get());
+        screen->addToLayer(ScreenLayer::Floor, m_spawnFx.get());
     m_data->root = new engine::Container();
 }
 
@@ -143,7 +143,7 @@ void GenericZoog::addBlobs(const std::string& pattern)
 void GenericZoog::finishPicture(GameScreen* screen, int32_t facing)
 {
     if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, m_data->root.get());
+        screen->addToLayer(ScreenLayer::Sorted, m_data->root.get());
     m_data->root->setVisible(false);
     setDirection(facing);
     GridObject::attachGameView(screen);

@@ -75,7 +75,7 @@ public:
     engine::Ref<engine::Image> makeImage(const std::string& name) const;
     engine::Ref<engine::ParticleSystem> makeEffect(const std::string& name) const;
     // Puts a component on a layer of the level's game screen.
-    void addToLayer(int32_t layer, engine::Component* component) const;
+    void addToLayer(ScreenLayer layer, engine::Component* component) const;
 
 protected:
     // The blob body with its trail, eyes and scared eyes.

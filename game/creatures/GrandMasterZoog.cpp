@@ -83,7 +83,7 @@ GrandMasterZoog::GrandMasterZoog(Level* owner)
 
 const ClassRecord& GrandMasterZoog::classRecord()
 {
-    static const ClassRecord record { "GrandMasterZoog", &createBoss, KindMonster };
+    static const ClassRecord record { "GrandMasterZoog", &createBoss, ObjectKind::Monster };
     return record;
 }
 
@@ -274,7 +274,7 @@ void GrandMasterDeathState::update(engine::FrameEvent& frame)
         if (!m_burstDone) {
             if (engine::Ref<engine::ParticleSystem> burst = m_boss.makeEffect("genericZoogZappedFx")) {
                 burst->setPosition(m_boss.getPosition());
-                m_boss.addToLayer(8, burst.get());
+                m_boss.addToLayer(ScreenLayer::Effects, burst.get());
                 burst->setDeleteWhenDone(true);
                 burst->start();
             }

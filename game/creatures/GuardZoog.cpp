@@ -50,7 +50,7 @@ GuardZoog::GuardZoog(Level* owner)
 
 const ClassRecord& GuardZoog::classRecord()
 {
-    static const ClassRecord record { "GuardZoog", &createGuard, KindMonster };
+    static const ClassRecord record { "GuardZoog", &createGuard, ObjectKind::Monster };
     return record;
 }
 

@@ -53,7 +53,7 @@ HeroWimbit::~HeroWimbit()
 
 const ClassRecord& HeroWimbit::classRecord()
 {
-    static const ClassRecord record { "HeroWimbit", &createHero, KindHero };
+    static const ClassRecord record { "HeroWimbit", &createHero, ObjectKind::Hero };
     return record;
 }
 
@@ -100,7 +100,7 @@ void HeroWimbit::spawn(PlayEvents* level, const engine::Point& cell)
         if (m_spawnEffect) {
             m_spawnEffect->setPosition(m_fromPoint);
             if (GameScreen* screen = level->getGameScreen())
-                screen->addToLayer(5, m_spawnEffect.get());
+                screen->addToLayer(ScreenLayer::SortHost, m_spawnEffect.get());
         }
     }
     GridObject::setCell(cell);
@@ -443,7 +443,7 @@ void HeroWimbit::attachGameView(GameScreen* screen)
     if (!m_effect && theme) {
         m_effect = theme->createParticleEffect("shrinkHeroFx");
         if (m_effect && screen)
-            screen->addToLayer(GameScreen::kSortLayer, m_effect.get());
+            screen->addToLayer(ScreenLayer::Sorted, m_effect.get());
     }
     m_directionImages = new engine::Selector();
     m_image->addChild(m_directionImages.get());
@@ -458,7 +458,7 @@ void HeroWimbit::attachGameView(GameScreen* screen)
     m_image->setName("foregroundCharacter");
     m_image->setPosition(getPosition());
     if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, m_image.get());
+        screen->addToLayer(ScreenLayer::Sorted, m_image.get());
     GridObject::attachGameView(screen);
 }
 

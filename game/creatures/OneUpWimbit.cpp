@@ -31,7 +31,7 @@ OneUpWimbit::OneUpWimbit(Level* owner)
 
 const ClassRecord& OneUpWimbit::classRecord()
 {
-    static const ClassRecord record { "OneUpWimbit", &createOneUp, KindSpecialFollower };
+    static const ClassRecord record { "OneUpWimbit", &createOneUp, ObjectKind::SpecialFollower };
     return record;
 }
 

@@ -35,7 +35,7 @@ ShooterZoog::ShooterZoog(Level* owner)
 
 const ClassRecord& ShooterZoog::classRecord()
 {
-    static const ClassRecord record { "ShooterZoog", &createShooter, KindMonster };
+    static const ClassRecord record { "ShooterZoog", &createShooter, ObjectKind::Monster };
     return record;
 }
 

@@ -29,7 +29,7 @@ SimpleZoog::SimpleZoog(Level* owner)
 
 const ClassRecord& SimpleZoog::classRecord()
 {
-    static const ClassRecord record { "SimpleZoog", &createKind<SimpleZoog>, KindMonster };
+    static const ClassRecord record { "SimpleZoog", &createKind<SimpleZoog>, ObjectKind::Monster };
     return record;
 }
 
@@ -77,7 +77,7 @@ ArmorZoog::ArmorZoog(Level* owner)
 
 const ClassRecord& ArmorZoog::classRecord()
 {
-    static const ClassRecord record { "ArmorZoog", &createKind<ArmorZoog>, KindMonster };
+    static const ClassRecord record { "ArmorZoog", &createKind<ArmorZoog>, ObjectKind::Monster };
     return record;
 }
 
@@ -104,7 +104,7 @@ void ArmorZoog::zap()
 
 const ClassRecord& CloakZoog::classRecord()
 {
-    static const ClassRecord record { "CloakZoog", &createKind<CloakZoog>, KindMonster };
+    static const ClassRecord record { "CloakZoog", &createKind<CloakZoog>, ObjectKind::Monster };
     return record;
 }
 
@@ -122,7 +122,7 @@ FireZoog::FireZoog(Level* owner)
 
 const ClassRecord& FireZoog::classRecord()
 {
-    static const ClassRecord record { "FireZoog", &createKind<FireZoog>, KindMonster };
+    static const ClassRecord record { "FireZoog", &createKind<FireZoog>, ObjectKind::Monster };
     return record;
 }
 

@@ -27,7 +27,7 @@ TunnelZoog::TunnelZoog(Level* owner)
 
 const ClassRecord& TunnelZoog::classRecord()
 {
-    static const ClassRecord record { "TunnelZoog", &createTunnel, KindMonster };
+    static const ClassRecord record { "TunnelZoog", &createTunnel, ObjectKind::Monster };
     return record;
 }
 
@@ -52,7 +52,7 @@ void TunnelZoog::attachGameView(GameScreen* screen)
     m_drillView->init(getTheme());
     data.eyeSelector.reset();
     if (screen)
-        screen->addToLayer(GameScreen::kSortLayer, data.root.get());
+        screen->addToLayer(ScreenLayer::Sorted, data.root.get());
     data.root->setVisible(false);
     setDirection(Direction::South);
     m_drillFx = makeEffect("tunnelZoogDrillFx");

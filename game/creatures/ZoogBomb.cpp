@@ -29,7 +29,7 @@ ZoogBomb::~ZoogBomb()
 
 const ClassRecord& ZoogBomb::classRecord()
 {
-    static const ClassRecord record { "ZoogBomb", &createBomb, KindProjectile };
+    static const ClassRecord record { "ZoogBomb", &createBomb, ObjectKind::Projectile };
     return record;
 }
 
@@ -65,8 +65,8 @@ void ZoogBomb::attachGameView(GameScreen* screen)
     m_explodeFx = theme ? theme->createParticleEffect("zoogBombExplode") : nullptr;
     if (screen) {
         if (m_explodeFx)
-            screen->addToLayer(8, m_explodeFx.get());
-        screen->addToLayer(7, m_root.get());
+            screen->addToLayer(ScreenLayer::Effects, m_explodeFx.get());
+        screen->addToLayer(ScreenLayer::Above, m_root.get());
     }
     GridObject::attachGameView(screen);
 }

@@ -9,13 +9,13 @@
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/MonsterMover.h"
+#include "game/world/GameScreen.h"
 #include "game/world/PlayEvents.h"
 
 namespace game {
 
 namespace {
 
-constexpr int32_t kEffectLayer = 8;
 constexpr int32_t kScaredFwd = 4;
 constexpr int32_t kScaredBlink = 5;
 
@@ -107,7 +107,7 @@ void ZoogSpawnState::update(engine::FrameEvent& frame)
             spawnFx->stop();
         if (engine::Ref<engine::ParticleSystem> burst = m_zoog.makeEffect("monsterSpawnBurstFx")) {
             burst->setPosition(centre);
-            m_zoog.addToLayer(kEffectLayer, burst.get());
+            m_zoog.addToLayer(ScreenLayer::Effects, burst.get());
             burst->start();
             burst->setDeleteWhenDone(true);
             burst->setAutoStopTime(0.4f);
@@ -271,7 +271,7 @@ void ZoogZappedState::knockOut()
     m_fx = m_zoog.makeEffect("genericZoogZappedFx");
     if (m_fx) {
         m_fx->setPosition(m_zoog.getPosition());
-        m_zoog.addToLayer(kEffectLayer, m_fx.get());
+        m_zoog.addToLayer(ScreenLayer::Effects, m_fx.get());
         m_fx->start();
     }
     m_eyeScaleTrack.curve().clear();
@@ -371,7 +371,7 @@ void ZoogIcedState::freezeBody()
     if (!m_breakFx) {
         m_breakFx = m_zoog.makeEffect("frozenZoogBreakFreeFx");
         if (m_breakFx)
-            m_zoog.addToLayer(kEffectLayer, m_breakFx.get());
+            m_zoog.addToLayer(ScreenLayer::Effects, m_breakFx.get());
     }
     m_iceImage->setVisible(true);
     if (m_breakFx)

@@ -101,7 +101,7 @@ void BubblePopState::releaseFollower(GridObject* object)
             pop->setPosition(at);
             pop->setDeleteWhenDone(true);
             if (GameScreen* screen = m_owner.getGameScreen())
-                screen->addToLayer(8, pop.get());
+                screen->addToLayer(ScreenLayer::Effects, pop.get());
             pop->start();
         }
         creatures->playSound("bubblePop", 1.0f, 1.0f);

@@ -66,7 +66,7 @@ void LevelStartBoard::buildNormal()
     m_normalStartScreen->setTransitions(slide.get(), slide.get());
     m_normalStartScreen->loadLayout("res/screenLayouts/levelStartNormal.xml");
     if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_normalStartScreen.get());
+        m_gameScreen->addToLayer(ScreenLayer::Overlay, m_normalStartScreen.get());
     m_normalStartScreen->resetTransition();
     if (m_bonusStartScreen)
         m_bonusStartScreen->setVisible(false);
@@ -79,7 +79,7 @@ void LevelStartBoard::buildBonus()
     m_bonusStartScreen->setTransitions(new engine::AlphaFader(0.1f), new engine::AlphaFader(0.15f));
     m_bonusStartScreen->loadLayout("res/screenLayouts/levelStartNormalBonus.xml");
     if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_bonusStartScreen.get());
+        m_gameScreen->addToLayer(ScreenLayer::Overlay, m_bonusStartScreen.get());
     m_bonusStartScreen->resetTransition();
     m_bonusStartScreen->setVisible(false);
     buildTimer();
@@ -120,7 +120,7 @@ void LevelStartBoard::buildTimer()
     m_bonusTimerText->setText("999");
     m_bonusTimer->addChild(m_bonusTimerText.get());
     if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_bonusTimer.get());
+        m_gameScreen->addToLayer(ScreenLayer::Overlay, m_bonusTimer.get());
     m_bonusTimer->setVisible(false);
 }
 
@@ -149,7 +149,7 @@ void LevelStartBoard::show(bool bonus)
     leaveToParent(m_centreText.get());
     m_centreText = centre;
     if (m_gameScreen)
-        m_gameScreen->addToLayer(11, centre.get());
+        m_gameScreen->addToLayer(ScreenLayer::Overlay, centre.get());
     if (screen) {
         screen->setVisible(true);
         screen->resetTransition();

@@ -1,5 +1,5 @@
 #pragma once
-// The boards that open a level on the game screen's layer 11: the normal one, which numbers the level, the
+// The boards that open a level on the game screen's overlay: the normal one, which numbers the level, the
 // bonus one with its countdown banner, and the big centred text that the countdown writes in over the board
 // shown. The play controller keeps one for the level it runs; the level-start states reach it through their
 // context.

@@ -42,10 +42,10 @@ void stepCurrentFollower(PlayStateContext& owner, engine::Ref<GridObject>& follo
     }
 }
 
-int32_t cageType(GridObject* cage)
+CageType cageType(GridObject* cage)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    return spawner ? spawner->getType() : CageOrdinary;
+    return spawner ? spawner->getType() : CageType::Ordinary;
 }
 
 } // namespace
@@ -181,10 +181,7 @@ void BonusCageState::keyDown(int32_t key)
 void BonusCageState::update(engine::FrameEvent& event)
 {
     const PlayStateContext::ListOf<CageSpawner>& cages = m_owner.getCageSpawners();
-    auto ordinary = [&](size_t index) {
-        const int32_t type = cageType(cages[index].get());
-        return type != CageBomb && type != CageExtraLife;
-    };
+    auto ordinary = [&](size_t index) { return !isSpecialCage(cageType(cages[index].get())); };
     if (!m_follower) {
         while (m_cage < cages.size() && !ordinary(m_cage))
             ++m_cage;
@@ -238,8 +235,7 @@ void BonusSpecialState::update(engine::FrameEvent& event)
         return;
     }
     while (m_cage < cages.size()) {
-        const int32_t type = cageType(cages[m_cage].get());
-        if (type == CageBomb || type == CageExtraLife) {
+        if (isSpecialCage(cageType(cages[m_cage].get()))) {
             m_follower = m_owner.spawnSpecialFollower(cages[m_cage].get(), 0.15f);
             if (m_follower)
                 return;

@@ -116,39 +116,39 @@ void PlayController::addObject(GridObject* object)
     Level::addObject(object);
     object->attachGameView(m_gameScreen.get());
     switch (object->getKindRecord().kind) {
-    case KindPlayerSpawner:
+    case ObjectKind::PlayerSpawner:
         setPlayer(object);
         break;
-    case KindFollower:
+    case ObjectKind::Follower:
         fileIn(m_followers, object);
         break;
-    case KindSpecialFollower:
+    case ObjectKind::SpecialFollower:
         fileIn(m_followers, object);
         fileIn(m_specialFollowers, object);
         break;
-    case KindHome:
+    case ObjectKind::Home:
         fileIn(m_homes, object);
         break;
-    case KindMonster:
+    case ObjectKind::Monster:
         fileIn(m_monsters, object);
         break;
-    case KindMonsterSpawner:
+    case ObjectKind::MonsterSpawner:
         fileIn(m_monsterSpawners, object);
         break;
-    case KindCageSpawner:
+    case ObjectKind::CageSpawner:
         fileIn(m_cageSpawners, object);
         break;
-    case KindDevice:
+    case ObjectKind::Device:
         fileIn(m_devices, object);
         break;
-    case KindColorChanger:
+    case ObjectKind::ColorChanger:
         fileIn(m_devices, object);
         fileIn(m_colorChangers, object);
         break;
-    case KindProjectile:
+    case ObjectKind::Projectile:
         fileIn(m_projectiles, object);
         break;
-    case KindWarpHole:
+    case ObjectKind::WarpHole:
         fileIn(m_warpHoles, object);
         break;
     default:
@@ -159,40 +159,40 @@ void PlayController::addObject(GridObject* object)
 void PlayController::unfileObject(GridObject* object)
 {
     switch (object->getKindRecord().kind) {
-    case KindPlayerSpawner:
+    case ObjectKind::PlayerSpawner:
         if (getPlayer() == object)
             setPlayer(nullptr);
         break;
-    case KindFollower:
+    case ObjectKind::Follower:
         eraseFrom(m_followers, object);
         break;
-    case KindSpecialFollower:
+    case ObjectKind::SpecialFollower:
         eraseFrom(m_followers, object);
         eraseFrom(m_specialFollowers, object);
         break;
-    case KindHome:
+    case ObjectKind::Home:
         eraseFrom(m_homes, object);
         break;
-    case KindMonster:
+    case ObjectKind::Monster:
         eraseFrom(m_monsters, object);
         break;
-    case KindMonsterSpawner:
+    case ObjectKind::MonsterSpawner:
         eraseFrom(m_monsterSpawners, object);
         break;
-    case KindCageSpawner:
+    case ObjectKind::CageSpawner:
         eraseFrom(m_cageSpawners, object);
         break;
-    case KindDevice:
+    case ObjectKind::Device:
         eraseFrom(m_devices, object);
         break;
-    case KindColorChanger:
+    case ObjectKind::ColorChanger:
         eraseFrom(m_devices, object);
         eraseFrom(m_colorChangers, object);
         break;
-    case KindProjectile:
+    case ObjectKind::Projectile:
         eraseFrom(m_projectiles, object);
         break;
-    case KindWarpHole:
+    case ObjectKind::WarpHole:
         eraseFrom(m_warpHoles, object);
         break;
     default:
@@ -273,7 +273,7 @@ bool PlayController::loadLevel(const std::string& path)
     if (m_gameScreen)
         m_gameScreen->renderMaze(&getDecos());
     GameServices* game = GameServices::instance();
-    m_playerState->beginLevel(game ? game->getCurrentLevelMedal() : 0);
+    m_playerState->beginLevel(game ? game->getCurrentLevelMedal() : Medal::None);
     if (m_hud)
         m_hud->setScore(m_playerState->getScore());
     return true;
@@ -288,14 +288,14 @@ void PlayController::startLevel()
             markForRemoval(m_themeFx.get());
             m_themeFx = fx;
             if (m_gameScreen)
-                m_gameScreen->addToLayer(8, fx.get());
+                m_gameScreen->addToLayer(ScreenLayer::Effects, fx.get());
             fx->start();
         }
         if (engine::Ref<engine::ParticleSystem> fx = theme->createParticleEffect("underFx")) {
             markForRemoval(m_underFx.get());
             m_underFx = fx;
             if (m_gameScreen)
-                m_gameScreen->addToLayer(1, fx.get());
+                m_gameScreen->addToLayer(ScreenLayer::Under, fx.get());
             fx->start();
         }
         forgetShrinkLoops();
@@ -563,14 +563,14 @@ bool PlayController::bringInHero()
 
 GridObject* PlayController::spawnFollower(GridObject* cage, float spawnTime)
 {
-    return startInCage(*this, makeFollower(this, CageOrdinary), cage, spawnTime);
+    return startInCage(*this, makeFollower(this, CageType::Ordinary), cage, spawnTime);
 }
 
 GridObject* PlayController::spawnSpecialFollower(GridObject* cage, float spawnTime)
 {
     auto* spawner = dynamic_cast<CageSpawner*>(cage);
-    const int32_t type = spawner ? spawner->getType() : CageOrdinary;
-    if (type != CageBomb && type != CageExtraLife)
+    const CageType type = spawner ? spawner->getType() : CageType::Ordinary;
+    if (!isSpecialCage(type))
         return nullptr;
     return startInCage(*this, makeFollower(this, type), cage, spawnTime);
 }

@@ -96,7 +96,7 @@ public:
     GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnSpecialFollower(GridObject* cage, float spawnTime) override;
     GridObject* spawnMonster(GridObject* spawner) override;
-    int32_t rateLevel() override;
+    Medal rateLevel() override;
     bool runPlayFrame(engine::FrameEvent& event) override;
     // The controller's own part of a frame of play.
     virtual void onFrame(engine::FrameEvent&) { }
@@ -114,14 +114,14 @@ public:
     void awardChainBonusAtCell(const engine::Point& cell) override;
     void showCounterSplat(int32_t done, int32_t needed, const engine::Vec2& point) override;
 
-    // Mouse steering. False builds the four arrows (hidden, on layer 11) and hides the system cursor; true
+    // Mouse steering. False builds the four arrows (hidden, on the overlay) and hides the system cursor; true
     // takes the arrows away and shows the system's arrow cursor again.
     void setSystemCursor(bool useSystemCursor);
     // Puts the mouse cursor at a client point of the game's picture.
     void putCursor(const engine::Point& point);
     engine::Container* getSteerCursor() const { return m_steerCursor.get(); }
-    // 0 north, 1 south, 2 east, 3 west; null without the steering cursor.
-    engine::Image* getSteerArrow(int32_t index) const;
+    // The arrow of a Direction (the maze's order); null without the steering cursor.
+    engine::Image* getSteerArrow(int32_t direction) const;
     // The mouse's directions replace the held list (most recent last) while no arrow key is down.
     void setHeldDirections(std::vector<int32_t> directions) { m_heldDirections = std::move(directions); }
     const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
@@ -192,9 +192,9 @@ public:
     const ListOf<ColorChanger>& getColorChangers() const { return m_colorChangers; }
 
 protected:
-    // Sets the medal thresholds for a level worth the target (4 at it, 3 and 2 at 0.8 and 0.65 of it, 1 at
-    // 0), logs the level score against them and gives the medal it earns.
-    int32_t rateAgainst(int32_t target);
+    // Sets the medal thresholds for a level worth the target (platinum at it, gold and silver at 0.8 and 0.65
+    // of it, bronze at 0), logs the level score against them and gives the medal it earns.
+    Medal rateAgainst(int32_t target);
     // A splat of the definition showing the points, which go to the HUD's score when it ends; none
     // without a splat factory or definition.
     engine::Splat* createScoreSplat(const std::string& definition, int32_t points, const engine::Vec2& point);

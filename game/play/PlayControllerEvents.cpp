@@ -200,7 +200,7 @@ void PlayController::revealSecret(const engine::Vec2& point)
             fx->setPosition(point);
             fx->setDeleteWhenDone(true);
             if (m_gameScreen)
-                m_gameScreen->addToLayer(8, fx.get());
+                m_gameScreen->addToLayer(ScreenLayer::Effects, fx.get());
             fx->start();
         }
     }
@@ -254,7 +254,7 @@ bool PlayController::isLevelComplete()
 {
     if (!m_followers.empty()) {
         for (const engine::Ref<Follower>& follower : m_followers) {
-            if (follower->getKindRecord().kind != KindSpecialFollower && !follower->isBeingFreed())
+            if (follower->getKindRecord().kind != ObjectKind::SpecialFollower && !follower->isBeingFreed())
                 return false;
         }
         return true;
@@ -266,13 +266,13 @@ bool PlayController::isLevelComplete()
     return true;
 }
 
-int32_t PlayController::rateLevel()
+Medal PlayController::rateLevel()
 {
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {
         int32_t count = 0;
         for (const engine::Ref<CageSpawner>& cage : m_cageSpawners) {
-            if (cage->getColor() == color && cage->getType() != CageBomb && cage->getType() != CageExtraLife)
+            if (cage->getColor() == color && !isSpecialCage(cage->getType()))
                 ++count;
         }
         target += count * count * 100;
@@ -282,24 +282,24 @@ int32_t PlayController::rateLevel()
     return rateAgainst(target);
 }
 
-int32_t PlayController::rateAgainst(int32_t target)
+Medal PlayController::rateAgainst(int32_t target)
 {
     // The single-precision factors, multiplied without rounding back to float: 1000 gives silver 649.
     const int32_t gold = static_cast<int32_t>(static_cast<double>(0.8f) * target);
     const int32_t silver = static_cast<int32_t>(static_cast<double>(0.65f) * target);
-    m_playerState->setMedalThreshold(4, target);
-    m_playerState->setMedalThreshold(3, gold);
-    m_playerState->setMedalThreshold(2, silver);
-    m_playerState->setMedalThreshold(1, 0);
+    m_playerState->setMedalThreshold(Medal::Platinum, target);
+    m_playerState->setMedalThreshold(Medal::Gold, gold);
+    m_playerState->setMedalThreshold(Medal::Silver, silver);
+    m_playerState->setMedalThreshold(Medal::Bronze, 0);
     const int32_t score = m_playerState->getLevelScore();
     engine::getApp()->log("score: %d out of %d (g=%d s=%d)\n", score, target, gold, silver);
     if (score >= target)
-        return 4;
+        return Medal::Platinum;
     if (score >= gold)
-        return 3;
+        return Medal::Gold;
     if (score >= silver)
-        return 2;
-    return 1;
+        return Medal::Silver;
+    return Medal::Bronze;
 }
 
 void PlayController::showBonusFailed()

@@ -14,14 +14,14 @@ void PlayController::createHud(const std::string& layout)
     hud->bindLayout(layout, this);
     m_hud = hud;
     if (m_gameScreen) {
-        m_gameScreen->addToLayer(9, m_hud.get());
+        m_gameScreen->addToLayer(ScreenLayer::Hud, m_hud.get());
         m_hud->actionSignal.connect(m_gameScreen.get(), &GameScreen::onCommand);
     }
     markForRemoval(m_splats.get());
     m_splats = new engine::SplatFactory();
     m_splats->loadDefinitions("res/splats/scoreSplats.xml");
     if (m_gameScreen)
-        m_gameScreen->addToLayer(10, m_splats.get());
+        m_gameScreen->addToLayer(ScreenLayer::Splats, m_splats.get());
 }
 
 void PlayController::buildStartScreens()
@@ -34,7 +34,7 @@ void PlayController::removeHud()
     if (!m_hud)
         return;
     if (m_gameScreen)
-        if (engine::Container* layer = m_gameScreen->getLayer(9))
+        if (engine::Container* layer = m_gameScreen->getLayer(ScreenLayer::Hud))
             layer->removeAllChildren();
     m_hud.reset();
 }

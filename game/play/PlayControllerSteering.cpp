@@ -22,10 +22,12 @@ constexpr float kPullThreshold = 60.0f;
 constexpr float kPullSpeed = 20.0f;
 constexpr float kPullFraction = 0.035714287f;
 
-// The arrows in the order the container holds them, with the theme image each shows.
+// The theme image of each direction's arrow.
 constexpr const char* kArrowImages[]
-    = { "moveArrowNorth", "moveArrowSouth", "moveArrowEast", "moveArrowWest" };
-enum ArrowIndex { ArrowNorth = 0, ArrowSouth = 1, ArrowEast = 2, ArrowWest = 3 };
+    = { "moveArrowNorth", "moveArrowEast", "moveArrowSouth", "moveArrowWest" };
+// The arrows are drawn north and south first, east and west over them.
+constexpr int32_t kArrowDrawOrder[]
+    = { Direction::North, Direction::South, Direction::East, Direction::West };
 
 engine::Point anchorOf(const PlayController& owner)
 {
@@ -64,11 +66,11 @@ bool PlayController::isAnyDirectionHeld() const
     return std::any_of(m_heldFlags.begin(), m_heldFlags.end(), [](bool held) { return held; });
 }
 
-engine::Image* PlayController::getSteerArrow(int32_t index) const
+engine::Image* PlayController::getSteerArrow(int32_t direction) const
 {
-    if (!m_steerCursor || index < 0 || index >= 4)
+    if (!m_steerCursor || direction < 0 || direction >= static_cast<int32_t>(m_steerArrows.size()))
         return nullptr;
-    return m_steerArrows[static_cast<size_t>(index)].get();
+    return m_steerArrows[static_cast<size_t>(direction)].get();
 }
 
 void PlayController::setSystemCursor(bool useSystemCursor)
@@ -89,7 +91,8 @@ void PlayController::setSystemCursor(bool useSystemCursor)
     if (!m_steerCursor) {
         m_steerCursor = new engine::Container();
         Theme* theme = getTheme();
-        for (size_t i = 0; i < m_steerArrows.size(); ++i) {
+        for (const int32_t direction : kArrowDrawOrder) {
+            const size_t i = static_cast<size_t>(direction);
             engine::Bitmap* picture = theme ? theme->getImage(kArrowImages[i]) : nullptr;
             m_steerArrows[i] = new engine::Image(picture);
             m_steerCursor->addChild(m_steerArrows[i].get());
@@ -97,7 +100,7 @@ void PlayController::setSystemCursor(bool useSystemCursor)
     }
     m_steerCursor->setVisible(false);
     if (m_gameScreen)
-        m_gameScreen->addToLayer(11, m_steerCursor.get());
+        m_gameScreen->addToLayer(ScreenLayer::Overlay, m_steerCursor.get());
     if (app)
         app->showSystemCursor(false);
 }
@@ -127,16 +130,16 @@ void PlayController::steerWithMouse(engine::FrameEvent& event)
     const float dx = static_cast<float>(x - anchor.x);
     const float dy = static_cast<float>(y - anchor.y);
 
-    showArrow(getSteerArrow(ArrowNorth), 1.0f, -kArrowPerPixel * dy, -kArrowPerPixel * dy);
-    showArrow(getSteerArrow(ArrowSouth), 1.0f, kArrowPerPixel * dy, kArrowPerPixel * dy);
-    showArrow(getSteerArrow(ArrowEast), kArrowPerPixel * dx, 1.0f, kArrowPerPixel * dx);
-    showArrow(getSteerArrow(ArrowWest), -kArrowPerPixel * dx, 1.0f, -kArrowPerPixel * dx);
+    showArrow(getSteerArrow(Direction::North), 1.0f, -kArrowPerPixel * dy, -kArrowPerPixel * dy);
+    showArrow(getSteerArrow(Direction::South), 1.0f, kArrowPerPixel * dy, kArrowPerPixel * dy);
+    showArrow(getSteerArrow(Direction::East), kArrowPerPixel * dx, 1.0f, kArrowPerPixel * dx);
+    showArrow(getSteerArrow(Direction::West), -kArrowPerPixel * dx, 1.0f, -kArrowPerPixel * dx);
     if (cursor) {
         const bool arrows = !game || game->isHelperArrowsEnabled();
         cursor->setVisible(arrows);
         if (arrows)
-            for (int32_t i = 0; i < 4; ++i)
-                getSteerArrow(i)->setSmoothType(1);
+            for (const engine::Ref<engine::Image>& arrow : m_steerArrows)
+                arrow->setSmoothType(1);
     }
 
     const int32_t horizontal = dx > kDirectionThreshold ? Direction::East

@@ -54,7 +54,7 @@ PopupBanner* PlayStateContext::showNotice(
     banner->addLeavePositionKey(0.5f, engine::Vec2 { point.x, point.y - 60.0f });
     banner->reset(true);
     if (GameScreen* screen = getGameScreen())
-        screen->addToLayer(8, banner.get());
+        screen->addToLayer(ScreenLayer::Effects, banner.get());
     return banner.get();
 }
 

@@ -100,10 +100,11 @@ public:
     virtual void endChainShrink() = 0;
     virtual void showBonusFailed() = 0;
     virtual void onBonusTimeUp() = 0;
-    virtual int32_t rateLevel() = 0;
+    virtual Medal rateLevel() = 0;
     virtual void shakeScreen(float seconds, float amplitude) = 0;
-    // A notice on layer 8: a text popping up from the point and rising, shown until hidden or for the seconds
-    // given; the text is in the theme's font of that name, over its image of the badge name when one is given.
+    // A notice among the effects: a text popping up from the point and rising, shown until hidden or for the
+    // seconds given; the text is in the theme's font of that name, over its image of the badge name when one
+    // is given.
     PopupBanner* showNotice(const std::string& text, const engine::Vec2& point, bool shadow,
         const char* font = "levelClearFont", const char* badge = nullptr);
 

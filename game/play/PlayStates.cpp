@@ -184,7 +184,7 @@ void BannerState::showBanner(const std::string& text, float delay, float spacing
     m_banner->setText(text, delay, spacing, font,
         creatures ? creatures->getParticleEffectDef("freeFxYellow") : nullptr, 0.0f);
     if (GameScreen* screen = m_owner.getGameScreen())
-        screen->addToLayer(11, m_banner.get());
+        screen->addToLayer(ScreenLayer::Overlay, m_banner.get());
     m_banner->show(point);
     m_left = false;
     m_wait = 2.5f;
@@ -300,7 +300,7 @@ void GameOverState::onCommand(const std::string& action)
     player->reset();
     player->addScore(score - 5000 > 0 ? score - 5000 : 0, false);
     GameServices* game = GameServices::instance();
-    player->beginLevel(game ? game->getCurrentLevelMedal() : 0);
+    player->beginLevel(game ? game->getCurrentLevelMedal() : Medal::None);
     if (GameHud* hud = m_owner.getHud())
         hud->setScore(player->getScore());
     if (game)

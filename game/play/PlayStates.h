@@ -89,7 +89,7 @@ private:
     engine::Ref<PopupBanner> m_banner;
 };
 
-// The base of the three end states: a letter banner on layer 11 that spells the message.
+// The base of the three end states: a letter banner on the overlay that spells the message.
 class BannerState : public PlayState {
 public:
     using PlayState::PlayState;

@@ -106,7 +106,7 @@ void RetroController::onFrame(engine::FrameEvent& event)
 GridObject* RetroController::spawnFollower(GridObject* cage, float)
 {
     // Every cage holds a plain follower in retro play.
-    engine::Ref<Follower> follower = makeFollower(this, 0);
+    engine::Ref<Follower> follower = makeFollower(this, CageType::Ordinary);
     if (!follower)
         return nullptr;
     addObject(follower.get());
@@ -114,10 +114,10 @@ GridObject* RetroController::spawnFollower(GridObject* cage, float)
     return follower.get();
 }
 
-int32_t RetroController::rateLevel()
+Medal RetroController::rateLevel()
 {
     if (isBonusLevel())
-        return 3;
+        return Medal::Gold;
     // The best a level allows: each colour's cages freed in one run.
     int32_t target = 0;
     for (int32_t color = 0; color < 4; ++color) {

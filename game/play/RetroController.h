@@ -39,7 +39,7 @@ public:
     // A plain follower for every cage, whatever its type, coming out at once at half speed.
     GridObject* spawnFollower(GridObject* cage, float spawnTime) override;
     void onHeroAtHome(Home*) override { }
-    int32_t rateLevel() override;
+    Medal rateLevel() override;
     // The points in the splat "retroScoreSplat", tinted after the colour.
     void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex) override;
 

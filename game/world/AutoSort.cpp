@@ -62,7 +62,7 @@ public:
         if (m_hero)
             m_effect->setPosition(m_hero->getShape()->getPosition());
         if (GameScreen* screen = m_sorter.getScreen())
-            screen->addToLayer(8, m_effect.get());
+            screen->addToLayer(ScreenLayer::Effects, m_effect.get());
         for (ChainLink* member = m_hero ? m_hero->getFollower() : nullptr; member;
              member = member->getFollower()) {
             m_colors.push_back(member->getColor());
@@ -101,7 +101,7 @@ public:
                 splash->setDeleteWhenDone(true);
                 splash->start();
                 if (GameScreen* screen = m_sorter.getScreen())
-                    screen->addToLayer(8, splash.get());
+                    screen->addToLayer(ScreenLayer::Effects, splash.get());
             }
         }
         prepareStep();
@@ -170,7 +170,7 @@ AutoSort::~AutoSort() = default;
 
 const ClassRecord& AutoSort::classRecord()
 {
-    static const ClassRecord record { "AutoSort", &createSorter, KindDevice };
+    static const ClassRecord record { "AutoSort", &createSorter, ObjectKind::Device };
     return record;
 }
 
@@ -208,7 +208,7 @@ void AutoSort::buildView(GameScreen* screen, const char* name)
     view->addChild(new engine::Image(theme ? theme->getImage("autoSort") : nullptr));
     if (name)
         view->setName(name);
-    showView(view.get(), screen, GameScreen::kSortLayer);
+    showView(view.get(), screen, ScreenLayer::Sorted);
 }
 
 void AutoSort::attachGameView(GameScreen* screen)

@@ -28,7 +28,7 @@ CageSpawner::~CageSpawner() = default;
 
 const ClassRecord& CageSpawner::classRecord()
 {
-    static const ClassRecord record { "CageSpawner", &createSpawner, KindCageSpawner };
+    static const ClassRecord record { "CageSpawner", &createSpawner, ObjectKind::CageSpawner };
     return record;
 }
 
@@ -36,12 +36,12 @@ void CageSpawner::readElement(Level& level, const engine::AttributeSet& attribut
 {
     const int32_t color = colorFromName(attributes.getString("color", "none"));
     engine::Ref<CageSpawner> spawner = new CageSpawner(&level);
-    spawner->setColorAndType(color, attributes.getInt("type", CageOrdinary));
+    spawner->setColorAndType(color, static_cast<CageType>(attributes.getInt("type", 0)));
     level.addObject(spawner.get());
     spawner->setCell(LevelReader::readCell(attributes));
 }
 
-void CageSpawner::setColorAndType(int32_t color, int32_t type)
+void CageSpawner::setColorAndType(int32_t color, CageType type)
 {
     m_color = color;
     m_type = type;
@@ -49,20 +49,21 @@ void CageSpawner::setColorAndType(int32_t color, int32_t type)
 
 void CageSpawner::attachGameView(GameScreen* screen)
 {
-    replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr, std::string("cage") + colorName(m_color),
-        screen, m_owner ? m_owner->getMaze() : nullptr, m_cell, 13, 0.75f, 0.4f);
+    replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr,
+        std::string("cage") + colorName(m_color), screen, m_owner ? m_owner->getMaze() : nullptr, m_cell,
+        ScreenLayer::Debug, 0.75f, 0.4f);
     GridObject::attachGameView(screen);
 }
 
 void CageSpawner::attachEditorView(GameScreen* screen)
 {
     std::string image = "DeradSouth0";
-    if (m_type == CageOrdinary)
+    if (m_type == CageType::Ordinary)
         image = engine::formatChecked("trapped%s0", { colorName(m_color) });
-    else if (m_type == CageBomb)
+    else if (m_type == CageType::Bomb)
         image = "wimbitBomb";
     replaceMarker(m_marker, m_owner ? m_owner->getCreatureTheme() : nullptr, image, screen,
-        m_owner ? m_owner->getMaze() : nullptr, m_cell, 4, 1.0f, 1.0f);
+        m_owner ? m_owner->getMaze() : nullptr, m_cell, ScreenLayer::Floor, 1.0f, 1.0f);
     GridObject::attachEditorView(screen);
 }
 
@@ -88,7 +89,7 @@ void CageSpawner::writeXml(engine::XmlWriter& writer)
 {
     writer.startElement("cageSpawner");
     writer.writePoint("cellLoc", m_cell);
-    writer.writeInt("type", m_type);
+    writer.writeInt("type", static_cast<int32_t>(m_type));
     writer.writeString("color", colorName(m_color));
     writer.endElement();
 }

@@ -7,12 +7,26 @@
 
 namespace game {
 
-// The follower a cage holds, numbered as in the level file.
-enum CageType : int32_t {
-    CageOrdinary = 0,
-    CageBomb = 1,
-    CageExtraLife = 2,
+// The follower a cage holds, numbered as in the level file (the reader reads any other number as 0).
+enum class CageType : int32_t {
+    Ordinary = 0,
+    Bomb = 1,
+    ExtraLife = 2,
 };
+
+// The bomb and extra-life cages, which free their follower apart from the ordinary ones.
+inline bool isSpecialCage(CageType type)
+{
+    return type == CageType::Bomb || type == CageType::ExtraLife;
+}
+
+// The type after this one, the last followed by the first.
+inline CageType nextCageType(CageType type)
+{
+    return type == CageType::Ordinary ? CageType::Bomb
+        : type == CageType::Bomb      ? CageType::ExtraLife
+                                      : CageType::Ordinary;
+}
 
 class CageSpawner : public GridObject {
 public:
@@ -31,17 +45,15 @@ public:
     void setCell(const engine::Point& cell) override;
     void writeXml(engine::XmlWriter& writer) override;
 
-    static constexpr int32_t kMaxType = CageExtraLife;
-
-    void setColorAndType(int32_t color, int32_t type);
+    void setColorAndType(int32_t color, CageType type);
     int32_t getColor() const { return m_color; }
-    int32_t getType() const { return m_type; }
+    CageType getType() const { return m_type; }
     engine::Image* getMarker() const { return m_marker.get(); }
 
 private:
     engine::Ref<engine::Image> m_marker;
     int32_t m_color = 4;
-    int32_t m_type = CageOrdinary;
+    CageType m_type = CageType::Ordinary;
 };
 
 } // namespace game

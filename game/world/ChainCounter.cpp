@@ -168,7 +168,7 @@ ChainCounter::~ChainCounter() = default;
 
 const ClassRecord& ChainCounter::classRecord()
 {
-    static const ClassRecord record { "ChainCounter", &createCounter, KindDevice };
+    static const ClassRecord record { "ChainCounter", &createCounter, ObjectKind::Device };
     return record;
 }
 
@@ -231,7 +231,7 @@ void ChainCounter::buildView(GameScreen* screen)
     engine::Ref<engine::Container> view = new engine::Container();
     Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
     view->addChild(new engine::Image(theme ? theme->getImage("chainCounterBase") : nullptr));
-    showView(view.get(), screen, 4);
+    showView(view.get(), screen, ScreenLayer::Floor);
     m_countText = new engine::TextItem();
     if (engine::Font* font = theme ? theme->getFont("splatFont") : nullptr)
         m_countText->setFont(font);

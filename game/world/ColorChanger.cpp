@@ -24,7 +24,7 @@ ColorChanger::ColorChanger(Level* owner)
 
 const ClassRecord& ColorChanger::classRecord()
 {
-    static const ClassRecord record { "ColorChanger", &createChanger, KindColorChanger };
+    static const ClassRecord record { "ColorChanger", &createChanger, ObjectKind::ColorChanger };
     return record;
 }
 

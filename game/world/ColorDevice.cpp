@@ -21,7 +21,7 @@ engine::Container* ColorDevice::getView() const
 void ColorDevice::buildView(GameScreen* screen)
 {
     engine::Ref<engine::Container> view = new engine::Container();
-    showView(view.get(), screen, 4);
+    showView(view.get(), screen, ScreenLayer::Floor);
     setColor(m_color);
 }
 

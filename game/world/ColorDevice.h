@@ -1,6 +1,6 @@
 #pragma once
 // What the one-colour devices share: a colour number 0-4 read and written as its colour name, and a view
-// container at the device's cell on layer 4 that each device dresses in its colour.
+// container at the device's cell on the floor layer that each device dresses in its colour.
 
 #include "game/world/Device.h"
 

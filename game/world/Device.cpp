@@ -14,7 +14,7 @@ void Device::detachView()
     }
 }
 
-void Device::showView(engine::Component* view, GameScreen* screen, int32_t layer)
+void Device::showView(engine::Component* view, GameScreen* screen, ScreenLayer layer)
 {
     if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
         view->setPosition(maze->cellToPixel(m_cell));

@@ -30,7 +30,7 @@ protected:
     // Stores the cell and puts the view and the shape on its pixel centre.
     void placeAtCell(const engine::Point& cell);
     // Puts the view on the cell's pixel centre in the screen's layer and keeps it as the device's view.
-    void showView(engine::Component* view, GameScreen* screen, int32_t layer);
+    void showView(engine::Component* view, GameScreen* screen, ScreenLayer layer);
     // placeAtCell for a view on the game screen's y-sorted layer, which is sorted again.
     void placeAtCellSorted(const engine::Point& cell);
 

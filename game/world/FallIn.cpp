@@ -11,7 +11,7 @@ FallIn::FallIn(Level* owner)
 
 const ClassRecord& FallIn::classRecord()
 {
-    static const ClassRecord record { "FallIn", &create<FallIn>, KindDevice };
+    static const ClassRecord record { "FallIn", &create<FallIn>, ObjectKind::Device };
     return record;
 }
 

@@ -23,7 +23,7 @@ FreezePickup::~FreezePickup()
 
 const ClassRecord& FreezePickup::classRecord()
 {
-    static const ClassRecord record { "FreezePickup", &create<FreezePickup>, KindDevice };
+    static const ClassRecord record { "FreezePickup", &create<FreezePickup>, ObjectKind::Device };
     return record;
 }
 
@@ -51,7 +51,7 @@ void FreezePickup::attachGameView(GameScreen* screen)
         if (const Maze* maze = m_owner->getMaze())
             m_effect->setPosition(maze->cellToPixel(m_cell));
         if (screen)
-            screen->addToLayer(8, m_effect.get());
+            screen->addToLayer(ScreenLayer::Effects, m_effect.get());
     }
     engine::Container* view = newView(screen, "backgroundCharacter");
     const engine::Vec2 puffs[] = { { 0.0f, -8.0f }, { -12.0f, 6.0f }, { 12.0f, 6.0f } };

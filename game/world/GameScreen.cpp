@@ -30,8 +30,8 @@ GameScreen::GameScreen()
     m_sortLayer = new SortLayer();
     m_sortLayer->setName("SortLayer");
     m_sortLayer->setOwnFlags(Visible);
-    m_layers[5]->addChild(m_sortLayer.get());
-    m_layers[kDebugLayer]->setVisible(false);
+    layerAt(ScreenLayer::SortHost)->addChild(m_sortLayer.get());
+    layerAt(ScreenLayer::Debug)->setVisible(false);
 }
 
 GameScreen::~GameScreen() = default;
@@ -46,24 +46,25 @@ void GameScreen::setTheme(Theme* theme)
     m_theme = theme;
 }
 
-Container* GameScreen::getLayer(int32_t layer)
+Container* GameScreen::getLayer(ScreenLayer which)
 {
-    if (layer == kSortLayer)
+    if (which == ScreenLayer::Sorted)
         return m_sortLayer.get();
-    if (layer >= 0 && layer < kLayerCount)
-        return m_layers[static_cast<size_t>(layer)].get();
+    const int32_t number = static_cast<int32_t>(which);
+    if (number >= 0 && number < kLayerCount)
+        return layerAt(which);
     if (engine::App* app = engine::getApp())
-        app->log("GameScreen: no layer %d\n", layer);
+        app->log("GameScreen: no layer %d\n", number);
     return nullptr;
 }
 
-void GameScreen::addToLayer(int32_t layer, Component* component)
+void GameScreen::addToLayer(ScreenLayer which, Component* component)
 {
-    if (layer == kSortLayer) {
+    if (which == ScreenLayer::Sorted) {
         m_sortLayer->addChild(component);
         return;
     }
-    if (Container* container = getLayer(layer))
+    if (Container* container = getLayer(which))
         container->addChild(component);
 }
 
@@ -80,12 +81,12 @@ void GameScreen::setWorldOffset(const engine::Vec2& offset)
 bool GameScreen::loadLayout(const std::string& file)
 {
     m_sortLayer->clear();
-    m_layers[0]->removeAllChildren();
+    layerAt(ScreenLayer::Layout)->removeAllChildren();
     // A replaced layout that someone still holds must not reach the game any more.
     if (m_layout)
         disconnectFrom(m_layout->actionSignal);
     m_layout = new engine::TransitionScreen();
-    m_layers[0]->addChild(m_layout.get());
+    layerAt(ScreenLayer::Layout)->addChild(m_layout.get());
     const bool loaded = m_layout->loadLayout(file);
     m_layout->actionSignal.connect(this, &GameScreen::onCommand);
     return loaded;
@@ -96,7 +97,7 @@ void GameScreen::onCommand(const std::string& text)
     // The signal may hand over a text that a handler then changes.
     const std::string command = text;
     if (command == "toggleDebugLayer") {
-        Container* debug = m_layers[kDebugLayer].get();
+        Container* debug = layerAt(ScreenLayer::Debug);
         debug->setVisible(!debug->isVisible());
     } else if (command == "dumpTree") {
         debugDump(0);
@@ -120,7 +121,7 @@ void GameScreen::removeDebugItem(DebugDrawable* item)
 void GameScreen::draw(engine::RenderContext& context)
 {
     TransitionScreen::draw(context);
-    if (!m_layers[kDebugLayer]->isVisible())
+    if (!layerAt(ScreenLayer::Debug)->isVisible())
         return;
     // A debug item may unregister itself while drawing.
     const std::vector<DebugDrawable*> items = m_debugItems;

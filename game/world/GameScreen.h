@@ -1,6 +1,6 @@
 #pragma once
-// The screen a level is played and edited on: fourteen numbered layers inside one world container (moved
-// as a whole for screen shake), the depth-sorted layer inside layer 5, the game layout in layer 0 whose
+// The screen a level is played and edited on: fourteen layers inside one world container (moved as a whole
+// for screen shake), the depth-sorted layer inside the sort host, the game layout in the lowest layer whose
 // actions it routes, and the debug layer with its registered debug drawables.
 
 #include <array>
@@ -27,12 +27,28 @@ protected:
     virtual ~DebugDrawable() = default;
 };
 
+// The game screen's layers, drawn from the lowest up; the number is the layer's place (and its name,
+// "Layer %d"). Sorted is the depth-sorted layer itself, which sits inside SortHost.
+enum class ScreenLayer : int32_t {
+    Layout = 0,
+    Under = 1,
+    Background = 2,
+    Voids = 3,
+    Floor = 4,
+    SortHost = 5,
+    Above = 7,
+    Effects = 8,
+    Hud = 9,
+    Splats = 10,
+    Overlay = 11,
+    Markers = 12,
+    Debug = 13,
+    Sorted = 15,
+};
+
 class GameScreen : public engine::TransitionScreen {
 public:
     static constexpr int32_t kLayerCount = 14;
-    static constexpr int32_t kDebugLayer = 13;
-    // The number that addresses the sort layer itself.
-    static constexpr int32_t kSortLayer = 15;
 
     GameScreen();
     ~GameScreen() override;
@@ -53,14 +69,15 @@ public:
         engine::Bitmap* block, float cx, float cy);
     const std::vector<engine::Ref<engine::Image>>& getMazeSprites() const { return m_mazeSprites; }
     engine::Bitmap* getBackground() const { return m_background.get(); }
-    // The container of layer 0 to 13, the sort layer for 15; none, with a log line, for any other number.
-    virtual engine::Container* getLayer(int32_t layer);
-    // Refused, with a log line, for a number that names no layer.
-    virtual void addToLayer(int32_t layer, engine::Component* component);
+    // The layer's container (the sort layer for Sorted); none, with a log line, for a value that names no
+    // layer.
+    virtual engine::Container* getLayer(ScreenLayer layer);
+    // Refused, with a log line, for a value that names no layer.
+    virtual void addToLayer(ScreenLayer layer, engine::Component* component);
     virtual void resortSprite(engine::Component* component);
     virtual void setWorldOffset(const engine::Vec2& offset);
-    // Loads the game layout into layer 0 (not into the screen itself); false when the file failed to load,
-    // in which case the layout keeps what was read and its actions are routed all the same.
+    // Loads the game layout into its own layer (not into the screen itself); false when the file failed to
+    // load, in which case the layout keeps what was read and its actions are routed all the same.
     bool loadLayout(const std::string& file) override;
     virtual void onCommand(const std::string& text);
     virtual void addDebugItem(DebugDrawable* item);
@@ -69,7 +86,7 @@ public:
     SortLayer* getSortLayer() const { return m_sortLayer.get(); }
     engine::TransitionScreen* getLayout() const { return m_layout.get(); }
     engine::Container* getWorld() const { return m_world.get(); }
-    bool isDebugLayerVisible() const { return m_layers[kDebugLayer]->isVisible(); }
+    bool isDebugLayerVisible() const { return layerAt(ScreenLayer::Debug)->isVisible(); }
 
 private:
     engine::Ref<Maze> m_maze;
@@ -84,7 +101,9 @@ private:
     std::vector<DebugDrawable*> m_debugItems;
 
     // A sprite of the bitmap at the point, kept in mazeSprites and added to the layer.
-    void addMazeSprite(engine::Bitmap* bitmap, float x, float y, int32_t layer);
+    void addMazeSprite(engine::Bitmap* bitmap, float x, float y, ScreenLayer layer);
+    // One of the fourteen numbered layers (not Sorted).
+    engine::Container* layerAt(ScreenLayer which) const { return m_layers[static_cast<size_t>(which)].get(); }
     // The steps of renderMaze.
     struct MazePainter;
 };

@@ -49,7 +49,7 @@ bool fitsBackground(int64_t pixels)
 
 } // namespace
 
-void GameScreen::addMazeSprite(Bitmap* bitmap, float x, float y, int32_t layer)
+void GameScreen::addMazeSprite(Bitmap* bitmap, float x, float y, ScreenLayer layer)
 {
     if (!bitmap)
         return;
@@ -64,8 +64,8 @@ void GameScreen::clearMazeSprites()
     for (const Ref<engine::Image>& sprite : m_mazeSprites)
         sprite->setOwnFlags(Delete);
     m_mazeSprites.clear();
-    m_layers[2]->removeAllChildren();
-    m_layers[1]->removeAllChildren();
+    layerAt(ScreenLayer::Background)->removeAllChildren();
+    layerAt(ScreenLayer::Under)->removeAllChildren();
 }
 
 void GameScreen::stampWallDecos(
@@ -121,7 +121,7 @@ struct GameScreen::MazePainter {
     void drawBorders(int32_t x, int32_t y, bool enclosed);
     // A wall piece: a sprite at the point with its shadow image in the background, or the piece itself in
     // the shadow image.
-    void wallPiece(const char* name, const char* shadowName, float px, float py, int32_t layer);
+    void wallPiece(const char* name, const char* shadowName, float px, float py, ScreenLayer layer);
     void flat(const char* name, float px, float py);
 
     float cxInt(int32_t x) const { return static_cast<float>(offset.x + x * cell + cell / 2); }
@@ -234,7 +234,7 @@ void GameScreen::MazePainter::drawFloor()
                 piece->fill(kTransparent);
                 if (Ref<RenderContext> pc = contextFor(piece.get()))
                     pc->drawImage(underBg, square, 0.0f, 0.0f);
-                screen.addMazeSprite(piece.get(), cxInt(x), cyInt(y), 1);
+                screen.addMazeSprite(piece.get(), cxInt(x), cyInt(y), ScreenLayer::Under);
             }
         }
     }
@@ -256,7 +256,7 @@ void GameScreen::MazePainter::drawFlatDecos()
 }
 
 void GameScreen::MazePainter::wallPiece(
-    const char* name, const char* shadowName, float px, float py, int32_t layer)
+    const char* name, const char* shadowName, float px, float py, ScreenLayer layer)
 {
     Bitmap* image = theme.getImage(name);
     screen.addMazeSprite(image, px, py, layer);
@@ -306,7 +306,7 @@ void GameScreen::MazePainter::drawBlock(int32_t x, int32_t y)
     bc->drawImageAt(
         image, static_cast<float>(block->getWidth() / 2), static_cast<float>(block->getHeight() / 2));
     screen.stampWallDecos(decos, *bc, block.get(), cx, cy);
-    screen.addMazeSprite(block.get(), cx, cy, kSortLayer);
+    screen.addMazeSprite(block.get(), cx, cy, ScreenLayer::Sorted);
     if (Bitmap* own = theme.getImage("filledTileS"))
         bg->drawImageAt(own, cx, cy);
     else
@@ -334,7 +334,7 @@ void GameScreen::MazePainter::drawEdges(int32_t x, int32_t y)
 void GameScreen::MazePainter::drawEdge(int32_t type, const EdgeImages& images, float px, float py)
 {
     if (type == EdgeType::Wall || type == EdgeType::Secret)
-        wallPiece(images.wall, images.wallShadow, px, py, kSortLayer);
+        wallPiece(images.wall, images.wallShadow, px, py, ScreenLayer::Sorted);
     else if (type == EdgeType::OneWay)
         flat(images.oneWay, px, py);
     else if (type == EdgeType::OneWayBack)
@@ -349,17 +349,17 @@ void GameScreen::MazePainter::drawBorders(int32_t x, int32_t y, bool enclosed)
 {
     if (y == 0) {
         const float bx = cxInt(x);
-        wallPiece("hWallSegment", "hWallSegmentS", bx, static_cast<float>(offset.y), 2);
+        wallPiece("hWallSegment", "hWallSegmentS", bx, static_cast<float>(offset.y), ScreenLayer::Background);
         if (!enclosed)
             screen.addMazeSprite(
-                theme.getImage("hWallSegment"), bx, static_cast<float>(offset.y), kSortLayer);
+                theme.getImage("hWallSegment"), bx, static_cast<float>(offset.y), ScreenLayer::Sorted);
     }
     if (x == 0) {
         const float by = cyInt(y);
-        wallPiece("vWallSegment", "vWallSegmentS", static_cast<float>(offset.x), by, 2);
+        wallPiece("vWallSegment", "vWallSegmentS", static_cast<float>(offset.x), by, ScreenLayer::Background);
         if (!enclosed)
             screen.addMazeSprite(
-                theme.getImage("vWallSegment"), static_cast<float>(offset.x), by, kSortLayer);
+                theme.getImage("vWallSegment"), static_cast<float>(offset.x), by, ScreenLayer::Sorted);
     }
 }
 
@@ -382,7 +382,7 @@ void GameScreen::MazePainter::drawPosts()
                 continue;
             const float at_x = static_cast<float>(offset.x + px * cell);
             const float at_y = static_cast<float>(offset.y + py * cell);
-            screen.addMazeSprite(image, at_x, at_y, kSortLayer);
+            screen.addMazeSprite(image, at_x, at_y, ScreenLayer::Sorted);
             const float shift = isShort ? 1.0f : 2.0f;
             shadow->drawImageAt(image, at_x + shift, at_y + shift);
         }
@@ -396,7 +396,7 @@ void GameScreen::MazePainter::placeLeftoverWallDecos()
     for (const Ref<Deco>& deco : *decos) {
         if (deco->isWallDeco() && !deco->isPlaced()) {
             deco->setPlaced(true);
-            screen.addMazeSprite(deco->getBitmap(), deco->getX(), deco->getY(), 7);
+            screen.addMazeSprite(deco->getBitmap(), deco->getX(), deco->getY(), ScreenLayer::Above);
         }
     }
 }
@@ -410,13 +410,13 @@ void GameScreen::MazePainter::flattenShadows()
     bg->popState();
 }
 
-// The background into layer 2: whole, or cut into cells when see-through tiles must show the layer below.
+// The background into its layer: whole, or cut into cells when see-through tiles must show the layer below.
 void GameScreen::MazePainter::placeBackground()
 {
     Bitmap* background = screen.m_background.get();
     if (!underBg || !world || !world->hasSeeThroughTiles()) {
         background->setAlphaType(engine::kAlphaNone, 255);
-        screen.addMazeSprite(background, 0.0f, 0.0f, 2);
+        screen.addMazeSprite(background, 0.0f, 0.0f, ScreenLayer::Background);
         return;
     }
     for (int32_t x = width - 1; x >= 0; --x) {
@@ -437,7 +437,7 @@ void GameScreen::MazePainter::placeBackground()
             piece->setPivotMode(1);
             piece->setAlphaType(
                 seeThrough(maze.getFloorTile({ x, y })) ? engine::kAlphaBlend : engine::kAlphaNone, 255);
-            screen.addMazeSprite(piece.get(), cxInt(x), cyInt(y), 2);
+            screen.addMazeSprite(piece.get(), cxInt(x), cyInt(y), ScreenLayer::Background);
         }
     }
 }
@@ -445,7 +445,7 @@ void GameScreen::MazePainter::placeBackground()
 void GameScreen::renderMaze(const DecoList* decos)
 {
     clearMazeSprites();
-    m_layers[2]->setPositionXY(0.0f, 0.0f);
+    layerAt(ScreenLayer::Background)->setPositionXY(0.0f, 0.0f);
     engine::App* app = engine::getApp();
     if (!m_maze || !m_theme) {
         if (app)

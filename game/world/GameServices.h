@@ -9,6 +9,7 @@
 
 #include "engine/core/Geometry.h"
 #include "game/world/GameMode.h"
+#include "game/world/Medal.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ public:
     virtual int32_t getLevelNumber() = 0;
     // "!!!MISSING STRING RESOURCE!!!" for a name the string table lacks.
     virtual std::string getString(const std::string& name) = 0;
-    virtual int32_t getCurrentLevelMedal() = 0;
+    virtual Medal getCurrentLevelMedal() = 0;
     virtual Theme* getBaseTheme() = 0;
     virtual bool isInGamePlay() = 0;
     // An action of play, handled by the Game's current flow state like a button's action.

@@ -16,7 +16,7 @@ GridObject::~GridObject() = default;
 
 const ClassRecord& GridObject::getClassRecord() const
 {
-    static const ClassRecord record { "GridObject", nullptr, KindNone };
+    static const ClassRecord record { "GridObject", nullptr, ObjectKind::None };
     return record;
 }
 
@@ -78,9 +78,9 @@ engine::Color colorValue(int32_t color)
     return engine::Color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, 1.0f);
 }
 
-const char* medalName(int32_t medal)
+const char* medalName(Medal medal)
 {
-    return kMedalNames[clampIndex(medal, 5)];
+    return kMedalNames[clampIndex(static_cast<int32_t>(medal), 5)];
 }
 
 PlayEvents* GridObject::getPlayEvents() const

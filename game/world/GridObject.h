@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
 #include "game/world/CollisionShape.h"
+#include "game/world/Medal.h"
 
 namespace engine {
 class XmlWriter;
@@ -22,25 +23,26 @@ class XmlWriter;
 namespace game {
 
 class GameScreen;
+enum class ScreenLayer : int32_t;
 class GridObject;
 class Level;
 class PlayEvents;
 
 // How the play controller files an object.
-enum ObjectKind : int32_t {
-    KindNone = -1,
-    KindHero = 0,
-    KindPlayerSpawner = 1,
-    KindFollower = 2,
-    KindSpecialFollower = 3,
-    KindHome = 4,
-    KindMonster = 5,
-    KindMonsterSpawner = 6,
-    KindCageSpawner = 7,
-    KindDevice = 8,
-    KindColorChanger = 9,
-    KindProjectile = 10,
-    KindWarpHole = 11,
+enum class ObjectKind : int32_t {
+    None = -1,
+    Hero = 0,
+    PlayerSpawner = 1,
+    Follower = 2,
+    SpecialFollower = 3,
+    Home = 4,
+    Monster = 5,
+    MonsterSpawner = 6,
+    CageSpawner = 7,
+    Device = 8,
+    ColorChanger = 9,
+    Projectile = 10,
+    WarpHole = 11,
 };
 
 // The static description of one grid-object class; built once, never changed.
@@ -49,7 +51,7 @@ struct ClassRecord {
 
     std::string name;
     CreateFunction create = nullptr;
-    int32_t kind = KindNone;
+    ObjectKind kind = ObjectKind::None;
 };
 
 class GridObject : public virtual engine::Object {
@@ -102,7 +104,7 @@ const char* directionName(int32_t direction);
 engine::Point directionVector(int32_t direction);
 const char* colorName(int32_t color);
 engine::Color colorValue(int32_t color);
-const char* medalName(int32_t medal);
+const char* medalName(Medal medal);
 
 constexpr const char* kLevelHeaderPrefix = "Level:";
 

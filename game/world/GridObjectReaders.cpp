@@ -21,7 +21,7 @@ void registerGridObjectReaders()
     using Check = LevelReader::Check;
     LevelReader::registerElement("playerSpawner", &PlayerSpawner::readElement);
     LevelReader::registerElement("cageSpawner", &CageSpawner::readElement,
-        { { "color", Check::Colour }, { "type", Check::Choice, CageSpawner::kMaxType } });
+        { { "color", Check::Colour }, { "type", Check::Choice, static_cast<int32_t>(CageType::ExtraLife) } });
     LevelReader::registerElement("warpHole", &WarpHole::readElement, { { "id", Check::PairId } });
     LevelReader::registerElement("wimbitHome", &WimbitHome::readElement,
         { { "color", Check::Colour }, { "minCount", Check::Count } });

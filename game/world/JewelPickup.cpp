@@ -184,7 +184,7 @@ JewelPickup::~JewelPickup() = default;
 
 const ClassRecord& JewelPickup::classRecord()
 {
-    static const ClassRecord record { "JewelPickup", &createJewel, KindDevice };
+    static const ClassRecord record { "JewelPickup", &createJewel, ObjectKind::Device };
     return record;
 }
 
@@ -238,7 +238,7 @@ void JewelPickup::attachGameView(GameScreen* screen)
     root->setVisible(true);
     root->setPosition(m_shape->getPosition());
     if (screen)
-        screen->addToLayer(7, root.get());
+        screen->addToLayer(ScreenLayer::Above, root.get());
     root->setName("backgroundCharacter");
     m_view = root;
     GridObject::attachGameView(screen);
@@ -252,7 +252,7 @@ void JewelPickup::attachEditorView(GameScreen* screen)
     root->addChild(new engine::Image(theme ? theme->getImage("jewelPickupBase") : nullptr));
     root->setVisible(false);
     if (screen)
-        screen->addToLayer(7, root.get());
+        screen->addToLayer(ScreenLayer::Above, root.get());
     m_view = root;
     GridObject::attachEditorView(screen);
 }

@@ -52,7 +52,7 @@ public:
             const engine::Ref<engine::Container> keep = root;
             if (engine::Container* parent = root->getParent())
                 parent->removeChild(root);
-            screen->addToLayer(11, root);
+            screen->addToLayer(ScreenLayer::Overlay, root);
         }
         if (engine::Image* bubble = m_letter.getBubbleImage())
             bubble->setVisible(false);
@@ -180,7 +180,7 @@ LetterPickup::~LetterPickup() = default;
 
 const ClassRecord& LetterPickup::classRecord()
 {
-    static const ClassRecord record { "LetterPickup", &createLetter, KindDevice };
+    static const ClassRecord record { "LetterPickup", &createLetter, ObjectKind::Device };
     return record;
 }
 
@@ -199,7 +199,7 @@ void LetterPickup::setPosition(const engine::Vec2& point)
     if (m_view)
         m_view->setPosition(point);
     m_shape->setPosition(point);
-    if (m_view && m_screen && m_view->getParent() == m_screen->getLayer(GameScreen::kSortLayer))
+    if (m_view && m_screen && m_view->getParent() == m_screen->getLayer(ScreenLayer::Sorted))
         m_screen->resortSprite(m_view.get());
 }
 
@@ -251,7 +251,7 @@ engine::Ref<engine::Bitmap> LetterPickup::drawLetter() const
     return bitmap;
 }
 
-void LetterPickup::buildView(GameScreen* screen, int32_t layer)
+void LetterPickup::buildView(GameScreen* screen, ScreenLayer layer)
 {
     detachGameView();
     m_view = new engine::Container();
@@ -271,14 +271,14 @@ void LetterPickup::buildView(GameScreen* screen, int32_t layer)
 
 void LetterPickup::attachGameView(GameScreen* screen)
 {
-    buildView(screen, GameScreen::kSortLayer);
+    buildView(screen, ScreenLayer::Sorted);
     m_view->setScale(0.75f);
     GridObject::attachGameView(screen);
 }
 
 void LetterPickup::attachEditorView(GameScreen* screen)
 {
-    buildView(screen, 7);
+    buildView(screen, ScreenLayer::Above);
     GridObject::attachEditorView(screen);
 }
 

@@ -41,7 +41,7 @@ public:
     PickupStateHolder& states() { return m_states; }
 
 private:
-    void buildView(GameScreen* screen, int32_t layer);
+    void buildView(GameScreen* screen, ScreenLayer layer);
     engine::Ref<engine::Bitmap> drawLetter() const;
 
     engine::Ref<engine::Container> m_bubbleContainer;

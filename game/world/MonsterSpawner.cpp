@@ -34,7 +34,7 @@ MonsterSpawner::~MonsterSpawner() = default;
 
 const ClassRecord& MonsterSpawner::classRecord()
 {
-    static const ClassRecord record { "MonsterSpawner", &createSpawner, KindMonsterSpawner };
+    static const ClassRecord record { "MonsterSpawner", &createSpawner, ObjectKind::MonsterSpawner };
     return record;
 }
 
@@ -65,7 +65,8 @@ void MonsterSpawner::setMonsterType(engine::Object* type)
     m_type = type;
 }
 
-void MonsterSpawner::showMarker(GameScreen* screen, int32_t layer, float scale, float alpha, bool centrePivot)
+void MonsterSpawner::showMarker(
+    GameScreen* screen, ScreenLayer layer, float scale, float alpha, bool centrePivot)
 {
     const MonsterKind* type = typeOf(m_type.get());
     const Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
@@ -79,12 +80,12 @@ void MonsterSpawner::showMarker(GameScreen* screen, int32_t layer, float scale, 
 
 void MonsterSpawner::attachGameView(GameScreen* screen)
 {
-    showMarker(screen, 13, 0.8f, 0.4f, false);
+    showMarker(screen, ScreenLayer::Debug, 0.8f, 0.4f, false);
 }
 
 void MonsterSpawner::attachEditorView(GameScreen* screen)
 {
-    showMarker(screen, 7, 1.0f, 1.0f, true);
+    showMarker(screen, ScreenLayer::Above, 1.0f, 1.0f, true);
 }
 
 void MonsterSpawner::detachEditorView()

@@ -39,7 +39,7 @@ public:
     engine::Image* getMarker() const { return m_marker.get(); }
 
 private:
-    void showMarker(GameScreen* screen, int32_t layer, float scale, float alpha, bool centrePivot);
+    void showMarker(GameScreen* screen, ScreenLayer layer, float scale, float alpha, bool centrePivot);
 
     engine::Ref<engine::Image> m_marker;
     engine::Ref<engine::Object> m_type;

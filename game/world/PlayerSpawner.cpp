@@ -29,7 +29,7 @@ PlayerSpawner::~PlayerSpawner() = default;
 
 const ClassRecord& PlayerSpawner::classRecord()
 {
-    static const ClassRecord record { "PlayerSpawner", &createSpawner, KindPlayerSpawner };
+    static const ClassRecord record { "PlayerSpawner", &createSpawner, ObjectKind::PlayerSpawner };
     return record;
 }
 
@@ -43,13 +43,13 @@ void PlayerSpawner::readElement(Level& level, const engine::AttributeSet& attrib
 void PlayerSpawner::attachGameView(GameScreen* screen)
 {
     replaceMarker(m_marker, m_owner ? m_owner->getTheme() : nullptr, "playerSpawner", screen,
-        m_owner ? m_owner->getMaze() : nullptr, m_cell, 13, 0.75f, 0.4f);
+        m_owner ? m_owner->getMaze() : nullptr, m_cell, ScreenLayer::Debug, 0.75f, 0.4f);
 }
 
 void PlayerSpawner::attachEditorView(GameScreen* screen)
 {
     replaceMarker(m_marker, m_owner ? m_owner->getTheme() : nullptr, "playerSpawner", screen,
-        m_owner ? m_owner->getMaze() : nullptr, m_cell, 4, 1.0f, 1.0f);
+        m_owner ? m_owner->getMaze() : nullptr, m_cell, ScreenLayer::Floor, 1.0f, 1.0f);
 }
 
 void PlayerSpawner::detachEditorView()

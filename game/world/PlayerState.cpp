@@ -23,8 +23,8 @@ void PlayerState::reset()
     m_score = 0;
     m_scoreAtLevelStart = 0;
     m_levelScore = 0;
-    m_medal = 0;
-    m_previousMedal = 0;
+    m_medal = Medal::None;
+    m_previousMedal = Medal::None;
     m_bonusTime = 0.0f;
     m_lives = 3;
     clearLetters();
@@ -40,11 +40,11 @@ void PlayerState::initFromSave(const SavedGameRecord& save, int32_t mode)
         m_letters[i] = save.hasLastLetter(mode, i);
 }
 
-void PlayerState::beginLevel(int32_t previousMedal)
+void PlayerState::beginLevel(Medal previousMedal)
 {
     m_scoreAtLevelStart = m_score;
     m_bestChainLength = 0;
-    m_medal = 0;
+    m_medal = Medal::None;
     m_unlockedHero.clear();
     m_retroUnlocked = false;
     m_levelScore = 0;
@@ -119,15 +119,17 @@ void PlayerState::recordChain(int32_t color, int32_t length)
     }
 }
 
-void PlayerState::setMedalThreshold(int32_t medal, int32_t points)
+void PlayerState::setMedalThreshold(Medal medal, int32_t points)
 {
-    if (medal >= 0 && medal < kMedalCount)
-        m_medalThresholds[medal] = points;
+    const int32_t slot = static_cast<int32_t>(medal);
+    if (slot >= 0 && slot < kMedalCount)
+        m_medalThresholds[slot] = points;
 }
 
-int32_t PlayerState::getMedalThreshold(int32_t medal) const
+int32_t PlayerState::getMedalThreshold(Medal medal) const
 {
-    return medal >= 0 && medal < kMedalCount ? m_medalThresholds[medal] : 0;
+    const int32_t slot = static_cast<int32_t>(medal);
+    return slot >= 0 && slot < kMedalCount ? m_medalThresholds[slot] : 0;
 }
 
 void PlayerState::setBonusTime(float seconds)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/world/Medal.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ protected:
 class PlayerState : public virtual engine::Object {
 public:
     static constexpr int32_t kLetterCount = 5;
-    static constexpr int32_t kMedalCount = 5;
+    static constexpr int32_t kMedalCount = static_cast<int32_t>(Medal::Platinum) + 1;
 
     PlayerState() = default;
     ~PlayerState() override = default;
@@ -31,7 +32,7 @@ public:
     void reset();
     void initFromSave(const SavedGameRecord& save, int32_t mode);
     // previousMedal: the medal the saved game holds for the current mode and level.
-    void beginLevel(int32_t previousMedal);
+    void beginLevel(Medal previousMedal);
 
     // Score and level score stop at the ends of their range instead of wrapping.
     void addScore(int32_t points, bool countsForLevel);
@@ -53,12 +54,12 @@ public:
     int32_t getBestChain() const { return m_bestChainLength; }
     int32_t getBestChainColor() const { return m_bestChainColor; }
 
-    void setMedal(int32_t medal) { m_medal = medal; }
-    int32_t getMedal() const { return m_medal; }
-    int32_t getPreviousMedal() const { return m_previousMedal; }
-    // Slot i holds the points needed for medal i (the rating sets 1 to 4); other indices are ignored.
-    void setMedalThreshold(int32_t medal, int32_t points);
-    int32_t getMedalThreshold(int32_t medal) const;
+    void setMedal(Medal medal) { m_medal = medal; }
+    Medal getMedal() const { return m_medal; }
+    Medal getPreviousMedal() const { return m_previousMedal; }
+    // The points needed for each medal (the rating sets bronze to platinum); a value past them is ignored.
+    void setMedalThreshold(Medal medal, int32_t points);
+    int32_t getMedalThreshold(Medal medal) const;
 
     void setUnlockedHero(const std::string& hero) { m_unlockedHero = hero; }
     const std::string& getUnlockedHero() const { return m_unlockedHero; }
@@ -77,8 +78,8 @@ private:
     bool m_letters[kLetterCount] = {};
     int32_t m_bestChainLength = 0;
     int32_t m_bestChainColor = 0;
-    int32_t m_medal = 0;
-    int32_t m_previousMedal = 0;
+    Medal m_medal = Medal::None;
+    Medal m_previousMedal = Medal::None;
     std::string m_unlockedHero;
     bool m_retroUnlocked = false;
     int32_t m_medalThresholds[kMedalCount] = {};

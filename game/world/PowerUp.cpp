@@ -36,7 +36,7 @@ engine::Container* PowerUp::newView(GameScreen* screen, const char* name)
     engine::Ref<engine::Container> view = new engine::Container();
     if (name)
         view->setName(name);
-    showView(view.get(), screen, GameScreen::kSortLayer);
+    showView(view.get(), screen, ScreenLayer::Sorted);
     return view.get();
 }
 
@@ -45,7 +45,7 @@ void PowerUp::attachEditorView(GameScreen* screen)
     detachEditorView();
     engine::Ref<engine::Container> view = new engine::Container();
     addImage(*view, themeImage(getEditorImage()));
-    showView(view.get(), screen, GameScreen::kSortLayer);
+    showView(view.get(), screen, ScreenLayer::Sorted);
     GridObject::attachEditorView(screen);
 }
 

@@ -6,7 +6,8 @@
 namespace game {
 
 void replaceMarker(engine::Ref<engine::Image>& marker, const Theme* theme, const std::string& image,
-    GameScreen* screen, const Maze* maze, const engine::Point& cell, int32_t layer, float scale, float alpha)
+    GameScreen* screen, const Maze* maze, const engine::Point& cell, ScreenLayer layer, float scale,
+    float alpha)
 {
     dropMarker(marker);
     engine::Bitmap* bitmap = theme ? theme->getImage(image) : nullptr;

@@ -93,7 +93,7 @@ TrappedPlayerPickup::~TrappedPlayerPickup() = default;
 
 const ClassRecord& TrappedPlayerPickup::classRecord()
 {
-    static const ClassRecord record { "TrappedPlayerPickup", &createBubble, KindDevice };
+    static const ClassRecord record { "TrappedPlayerPickup", &createBubble, ObjectKind::Device };
     return record;
 }
 
@@ -141,7 +141,7 @@ void TrappedPlayerPickup::attachGameView(GameScreen* screen)
     root->addChild(m_bubbleImage.get());
     root->setPosition(m_shape->getPosition());
     if (screen)
-        screen->addToLayer(7, root.get());
+        screen->addToLayer(ScreenLayer::Above, root.get());
     root->setVisible(false);
     m_view = root;
     GridObject::attachGameView(screen);

@@ -30,7 +30,7 @@ WarpHole::~WarpHole() = default;
 
 const ClassRecord& WarpHole::classRecord()
 {
-    static const ClassRecord record { "WarpHole", &createHole, KindWarpHole };
+    static const ClassRecord record { "WarpHole", &createHole, ObjectKind::WarpHole };
     return record;
 }
 
@@ -85,7 +85,7 @@ void WarpHole::attachGameView(GameScreen* screen)
 {
     buildView(screen);
     if (screen)
-        screen->addToLayer(4, m_view.get());
+        screen->addToLayer(ScreenLayer::Floor, m_view.get());
     GridObject::attachGameView(screen);
 }
 
@@ -101,7 +101,7 @@ void WarpHole::attachEditorView(GameScreen* screen)
     refreshEditorText();
     m_view->addChild(m_editorText.get());
     if (screen)
-        screen->addToLayer(4, m_view.get());
+        screen->addToLayer(ScreenLayer::Floor, m_view.get());
     GridObject::attachEditorView(screen);
 }
 

@@ -31,7 +31,7 @@ WimbitHome::~WimbitHome()
 
 const ClassRecord& WimbitHome::classRecord()
 {
-    static const ClassRecord record { "WimbitHome", &createHome, KindHome };
+    static const ClassRecord record { "WimbitHome", &createHome, ObjectKind::Home };
     return record;
 }
 
@@ -91,7 +91,7 @@ void WimbitHome::buildView(GameScreen* screen, bool editor)
     if (const Maze* maze = m_owner ? m_owner->getMaze() : nullptr)
         m_root->setPosition(maze->cellToPixel(m_cell));
     if (screen)
-        screen->addToLayer(4, m_root.get());
+        screen->addToLayer(ScreenLayer::Floor, m_root.get());
 }
 
 void WimbitHome::attachGameView(GameScreen* screen)

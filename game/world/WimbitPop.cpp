@@ -25,7 +25,7 @@ WimbitPop::WimbitPop(Level* owner)
 
 const ClassRecord& WimbitPop::classRecord()
 {
-    static const ClassRecord record { "WimbitPop", &createPop, KindDevice };
+    static const ClassRecord record { "WimbitPop", &createPop, ObjectKind::Device };
     return record;
 }
 

@@ -14,7 +14,7 @@ ZoogZapper::ZoogZapper(Level* owner)
 
 const ClassRecord& ZoogZapper::classRecord()
 {
-    static const ClassRecord record { "ZoogZapper", &create<ZoogZapper>, KindDevice };
+    static const ClassRecord record { "ZoogZapper", &create<ZoogZapper>, ObjectKind::Device };
     return record;
 }
 

@@ -428,7 +428,8 @@ private:
 
     void leaveLevelEnd()
     {
-        check(m_host.game()->getSaveGame()->getLevelMedal(0, 0) > 0, "the level end", "no medal for the first level");
+        check(static_cast<int32_t>(m_host.game()->getSaveGame()->getLevelMedal(0, 0)) > 0, "the level end",
+            "no medal for the first level");
         // The tally, the count-up and the medal take a few seconds.
         for (int32_t i = 0; i < 6 * kSecond; ++i)
             m_host.frame();
@@ -483,7 +484,7 @@ private:
     {
         game::SaveGame* save = m_host.game()->getSaveGame();
         for (int32_t level = 0; level < 15; ++level)
-            save->setLevelMedal(0, level, 2);
+            save->setLevelMedal(0, level, game::Medal::Silver);
         check(save->save(), "the retro run", "the medals are not saved");
         m_host.runUntil("the retro run: the main menu", 10 * kSecond,
             [&] { return m_host.topScreen() == m_host.game()->getMainMenu(); });
@@ -558,7 +559,7 @@ private:
         check(user && user->getName() == kProfile, step, "the profile is not the active one");
         game::SaveGame* save = m_host.game()->getSaveGame();
         check(save->getMaxLevel(0) == 2, step, "the normal maximum is " + std::to_string(save->getMaxLevel(0)));
-        check(save->getLevelMedal(0, 0) > 0, step, "no medal for the first level");
+        check(static_cast<int32_t>(save->getLevelMedal(0, 0)) > 0, step, "no medal for the first level");
         check(!save->hasLastGame(0), step, "a continue point is left");
         engine::Ref<game::HighScoreList> scores = new game::HighScoreList("storyModeScores", 25);
         check(game::HighScoreStore::instance()->loadTable(*scores), step, "the normal local table does not load");

@@ -42,7 +42,7 @@ void PlayRoom::addObject(game::GridObject* object)
         return;
     game::Level::addObject(object);
     object->attachGameView(m_screen.get());
-    if (object->getKindRecord().kind == game::KindPlayerSpawner)
+    if (object->getKindRecord().kind == game::ObjectKind::PlayerSpawner)
         setPlayer(object);
 }
 

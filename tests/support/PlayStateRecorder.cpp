@@ -14,7 +14,7 @@ const PlayStateRecorder::ListOf<game::Follower>& PlayStateRecorder::getSpecialFo
 {
     m_specials.clear();
     for (const engine::Ref<game::Follower>& follower : fill(m_followers))
-        if (follower->getKindRecord().kind == game::KindSpecialFollower)
+        if (follower->getKindRecord().kind == game::ObjectKind::SpecialFollower)
             m_specials.push_back(follower);
     return m_specials;
 }

@@ -19,7 +19,7 @@ public:
     std::string getHeroName() override { return heroName; }
     int32_t getLevelNumber() override { return levelNumber; }
     std::string getString(const std::string&) override { return "!!!MISSING STRING RESOURCE!!!"; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
     void onCommand(const std::string& action) override { commands.push_back(action); }

@@ -8,7 +8,7 @@ namespace {
 
 // One record per stand-in class, under the class name its real counterpart files by.
 template <typename T>
-const game::ClassRecord& recordOf(const char* name, int32_t kind)
+const game::ClassRecord& recordOf(const char* name, game::ObjectKind kind)
 {
     static const game::ClassRecord record { name, nullptr, kind };
     return record;
@@ -27,7 +27,7 @@ StandInFollower::StandInFollower(game::Level* owner, CallLog log, std::string na
 
 const game::ClassRecord& StandInFollower::classRecord()
 {
-    return recordOf<StandInFollower>("FollowWimbit", game::KindFollower);
+    return recordOf<StandInFollower>("FollowWimbit", game::ObjectKind::Follower);
 }
 
 bool StandInFollower::requestFree(float, int32_t index, int32_t count)
@@ -48,7 +48,7 @@ StandInMonster::StandInMonster(game::Level* owner, CallLog log, std::string name
 
 const game::ClassRecord& StandInMonster::classRecord()
 {
-    return recordOf<StandInMonster>("SimpleZoog", game::KindMonster);
+    return recordOf<StandInMonster>("SimpleZoog", game::ObjectKind::Monster);
 }
 
 StandInProjectile::StandInProjectile(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
@@ -62,7 +62,7 @@ StandInProjectile::StandInProjectile(game::Level* owner, CallLog log, std::strin
 
 const game::ClassRecord& StandInProjectile::classRecord()
 {
-    return recordOf<StandInProjectile>("BubbleProjectile", game::KindProjectile);
+    return recordOf<StandInProjectile>("BubbleProjectile", game::ObjectKind::Projectile);
 }
 
 StandInDevice::StandInDevice(game::Level* owner, CallLog log, std::string name, const engine::Vec2& at)
@@ -76,7 +76,7 @@ StandInDevice::StandInDevice(game::Level* owner, CallLog log, std::string name, 
 
 const game::ClassRecord& StandInDevice::classRecord()
 {
-    return recordOf<StandInDevice>("FreezePickup", game::KindDevice);
+    return recordOf<StandInDevice>("FreezePickup", game::ObjectKind::Device);
 }
 
 void StandInDevice::onHeroTouch(game::HeroWimbit*)
@@ -99,12 +99,12 @@ StandInHome::StandInHome(game::Level* owner, CallLog log, std::string name, cons
 
 const game::ClassRecord& StandInHome::classRecord()
 {
-    return recordOf<StandInHome>("WimbitHome", game::KindHome);
+    return recordOf<StandInHome>("WimbitHome", game::ObjectKind::Home);
 }
 
 const game::ClassRecord& StandInMonsterSource::classRecord()
 {
-    return recordOf<StandInMonsterSource>("MonsterSpawner", game::KindMonsterSpawner);
+    return recordOf<StandInMonsterSource>("MonsterSpawner", game::ObjectKind::MonsterSpawner);
 }
 
 } // namespace test

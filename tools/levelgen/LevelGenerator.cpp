@@ -221,11 +221,11 @@ public:
             }
         for (const std::string& colour : m_plan.colours)
             for (int32_t i = 0; i < m_plan.cagesPerColour; ++i)
-                cage(level, takeCell(free, far(2)), colour, 0);
+                cage(level, takeCell(free, far(2)), colour, game::CageType::Ordinary);
         for (int32_t i = 0; i < m_plan.bombCages; ++i)
-            cage(level, takeCell(free, far(3)), "None", 1);
+            cage(level, takeCell(free, far(3)), "None", game::CageType::Bomb);
         for (int32_t i = 0; i < m_plan.oneUpCages; ++i)
-            cage(level, takeCell(free, far(3)), "None", 2);
+            cage(level, takeCell(free, far(3)), "None", game::CageType::ExtraLife);
         // A chain counter's "CHAIN BONUS!" badge is wider than a cell and pops up at the counter's centre:
         // off the side columns it stays over the maze.
         for (const DevicePlan& device : m_plan.devices) {
@@ -274,10 +274,10 @@ public:
         return level.getMaze()->hasLineOfSight(cell, m_start);
     }
 
-    static void cage(game::Level& level, const Point& cell, const std::string& colour, int32_t type)
+    static void cage(game::Level& level, const Point& cell, const std::string& colour, game::CageType type)
     {
         engine::AttributeSet keys = at(cell);
-        keys.setInt("type", type);
+        keys.setInt("type", static_cast<int32_t>(type));
         keys.setString("color", colour);
         file(level, "cageSpawner", keys);
     }
@@ -300,7 +300,7 @@ public:
         // A player may leave the bomb and extra-life cages alone: none stands on the only way to anything.
         for (const engine::Ref<game::GridObject>& special : level.getObjects()) {
             auto* cage = dynamic_cast<const game::CageSpawner*>(special.get());
-            if (!cage || cage->getType() == 0)
+            if (!cage || cage->getType() == game::CageType::Ordinary)
                 continue;
             const std::vector<Point> blocked { cage->getCell() };
             const std::vector<bool> around = routes.reachable(m_start, blocked);

@@ -157,7 +157,7 @@ void BonusMedalStep::enter()
     if (m_screen->m_medalGroup)
         m_screen->m_medalGroup->setScale(m_scale.getValue());
     PlayerState* player = m_screen->getPlayerState();
-    const int32_t medal = player ? player->getMedal() : 0;
+    const Medal medal = player ? player->getMedal() : Medal::None;
     if (auto* name = dynamic_cast<engine::TextItem*>(m_screen->getComponent("heroRankText")))
         name->setText(medalName(medal));
     showMedalImage(m_screen->emptiedContainer("medalImageGroup"), m_screen->host().getMenuTheme(),
@@ -170,7 +170,7 @@ void BonusMedalStep::update(float dt)
     m_scale.advance(dt);
     if (!m_done && m_scale.isFinished()) {
         PlayerState* player = m_screen->getPlayerState();
-        const bool platinum = player && player->getMedal() == 4;
+        const bool platinum = player && player->getMedal() == Medal::Platinum;
         m_screen->host().playSound(
             m_screen->getPlayController()->getCreatureTheme(), platinum ? "wimbitFreed1" : "wimbitFreed6");
         m_done = true;

@@ -22,7 +22,7 @@ public:
     virtual Theme* getMenuTheme() = 0;
     virtual GameMode getMode() = 0;
     virtual int32_t heroScoreTarget() = 0;
-    virtual int32_t getCurrentLevelMedal() = 0;
+    virtual Medal getCurrentLevelMedal() = 0;
     virtual void onCommand(const std::string& action) = 0;
     // Every sound of the screens, at volume 1 and pitch 1; a null theme plays nothing.
     virtual void playSound(Theme* theme, const std::string& name);

@@ -209,13 +209,13 @@ void NormalMedalStep::enter()
     m_scale.addKey(0.28f, 1.0f);
     m_scale.rewind();
     PlayerState* player = m_screen->getPlayerState();
-    const int32_t medal = player ? player->getMedal() : 0;
+    const Medal medal = player ? player->getMedal() : Medal::None;
     if (m_screen->m_medalNameText)
         m_screen->m_medalNameText->setText(medalName(medal));
     showIfPresent(m_screen->m_medalHeader, true);
     Theme* menu = m_screen->host().getMenuTheme();
     showMedalImage(m_screen->emptiedContainer("medalImageGroup"), menu, std::string("medal") + medalName(medal));
-    const int32_t stored = m_screen->host().getCurrentLevelMedal();
+    const Medal stored = m_screen->host().getCurrentLevelMedal();
     if (auto* best = dynamic_cast<engine::TextItem*>(m_screen->getComponent("medalPersonalBestText")))
         best->setText(std::string(medalName(stored)) + ")");
     showMedalImage(m_screen->emptiedContainer("medalImageGroupSm"), menu,
@@ -239,10 +239,10 @@ void NormalMedalStep::update(float dt)
         return;
     showIfPresent(m_screen->m_bestMedalGroup, true);
     PlayerState* player = m_screen->getPlayerState();
-    const int32_t medal = player ? player->getMedal() : 0;
-    const int32_t previous = player ? player->getPreviousMedal() : 0;
+    const Medal medal = player ? player->getMedal() : Medal::None;
+    const Medal previous = player ? player->getPreviousMedal() : Medal::None;
     const char* sound = "wimbitFreed1";
-    if (medal == 4) {
+    if (medal == Medal::Platinum) {
         showIfPresent(m_screen->m_perfectTag, true);
         if (previous < medal)
             showIfPresent(m_screen->m_recordTag, true);

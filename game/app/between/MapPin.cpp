@@ -85,10 +85,11 @@ void MapPin::build(int32_t level, const LevelManifest& manifest)
     current->play();
     m_looks->addChild(current);
 
-    const int32_t medal = m_host.getLevelMedal(manifestMode(manifest), level - 1);
+    const Medal medal = m_host.getLevelMedal(manifestMode(manifest), level - 1);
     auto* dot = new engine::Container;
-    if (engine::Bitmap* bitmap = medal > 0 ? themeImage(menu, std::string("dotPin") + medalName(medal))
-                                           : themeImage(base, "mapPinChecked"))
+    if (engine::Bitmap* bitmap = medal > Medal::None
+            ? themeImage(menu, std::string("dotPin") + medalName(medal))
+            : themeImage(base, "mapPinChecked"))
         dot->addChild(new engine::Image(bitmap));
     m_looks->addChild(dot);
 
@@ -108,7 +109,7 @@ void MapPin::build(int32_t level, const LevelManifest& manifest)
     setLook(Plain);
 }
 
-void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
+void MapPin::buildTooltip(const engine::Vec2& mapPos, Medal medal)
 {
     if (m_tooltip)
         m_tooltip->setOwnFlags(Delete);
@@ -120,19 +121,20 @@ void MapPin::buildTooltip(const engine::Vec2& mapPos, int32_t medal)
         auto* back = new engine::Image(window);
         back->setScaleXY(0.75f, 0.5f);
         back->setAlpha(0.9f);
-        back->setPositionXY(medal > 0 ? -20.0f : 0.0f, -30.0f);
+        back->setPositionXY(medal > Medal::None ? -20.0f : 0.0f, -30.0f);
         m_tooltip->addChild(back);
     }
     engine::Font* font = base ? base->getFont("dialogFont") : nullptr;
     engine::TextItem* title = shadowedText(font, "Level:" + std::to_string(m_level));
     title->setPositionXY(0.0f, -55.0f);
     m_tooltip->addChild(title);
-    if (engine::Bitmap* picture = medal > 0 ? themeImage(menu, std::string("medal") + medalName(medal)) : nullptr) {
+    if (engine::Bitmap* picture
+        = medal > Medal::None ? themeImage(menu, std::string("medal") + medalName(medal)) : nullptr) {
         auto* image = new engine::Image(picture);
         image->setPositionXY(-63.0f, -30.0f);
         m_tooltip->addChild(image);
     }
-    const std::string status = medal > 0
+    const std::string status = medal > Medal::None
         ? engine::formatChecked(m_host.getString("mapMedalFormat"), { medalName(medal) })
         : m_host.getString("mapLevelNotClear");
     engine::TextItem* line = shadowedText(font, status);

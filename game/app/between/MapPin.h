@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
+#include "game/world/Medal.h"
 
 namespace engine {
 class Selector;
@@ -44,7 +45,7 @@ public:
     float getTooltipAlpha() const { return m_tooltipAlpha; }
 
 private:
-    void buildTooltip(const engine::Vec2& mapPos, int32_t medal);
+    void buildTooltip(const engine::Vec2& mapPos, Medal medal);
 
     MapScreenHost& m_host;
     int32_t m_level = 0;

@@ -121,8 +121,8 @@ void MapScreen::updateStatusBar(int32_t level)
     for (engine::TextItem* text : { m_statusCaptionMedal, m_statusCaptionNoMedal })
         if (text)
             text->setText(caption);
-    const int32_t medal = m_manifest ? m_host.getLevelMedal(manifestMode(*m_manifest), level - 1) : 0;
-    if (medal == 0) {
+    const Medal medal = m_manifest ? m_host.getLevelMedal(manifestMode(*m_manifest), level - 1) : Medal::None;
+    if (medal == Medal::None) {
         showIfPresent(m_statusBarMedalGroup, false);
         showIfPresent(m_statusBarNoMedalGroup, true);
         return;

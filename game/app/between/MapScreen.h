@@ -9,6 +9,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/world/Medal.h"
 
 namespace engine {
 class Container;
@@ -30,8 +31,8 @@ public:
     virtual Theme* getBaseTheme() = 0;
     virtual Theme* getMenuTheme() = 0;
     virtual void onCommand(const std::string& action) = 0;
-    // The saved medal of a level (index from 0) in a mode; 0 when none.
-    virtual int32_t getLevelMedal(int32_t mode, int32_t levelIndex) = 0;
+    // The saved medal of a level (index from 0) in a mode.
+    virtual Medal getLevelMedal(int32_t mode, int32_t levelIndex) = 0;
     // The highest level reached in a mode as saved.
     virtual int32_t getMaxLevel(int32_t mode) = 0;
 

@@ -122,10 +122,10 @@ void EditorScreen::buildEditorView()
     } else {
         m_cellLayer = new engine::Container;
         m_cellLayer->setAlpha(0.4f);
-        addToLayer(kHighlightLayer, m_cellLayer.get());
+        addToLayer(ScreenLayer::Overlay, m_cellLayer.get());
         m_wallLayer = new engine::Container;
         m_wallLayer->setAlpha(0.6f);
-        addToLayer(kHighlightLayer, m_wallLayer.get());
+        addToLayer(ScreenLayer::Overlay, m_wallLayer.get());
         applyEditMode(getEditMode());
     }
     const int32_t width = maze->getWidth();
@@ -164,7 +164,7 @@ void EditorScreen::refresh()
 
 void EditorScreen::drawVoidOverlays()
 {
-    engine::Container* layer = getLayer(kVoidLayer);
+    engine::Container* layer = getLayer(ScreenLayer::Voids);
     Maze* maze = getMaze();
     if (!layer || !maze)
         return;
@@ -190,7 +190,7 @@ void EditorScreen::drawVoidOverlays()
 
 void EditorScreen::drawSecretMarkers()
 {
-    engine::Container* layer = getLayer(kSecretLayer);
+    engine::Container* layer = getLayer(ScreenLayer::Markers);
     Maze* maze = getMaze();
     if (!layer || !maze)
         return;
@@ -257,7 +257,8 @@ void EditorScreen::showChoices()
         return;
     engine::TransitionScreen* layout = getLayout();
     setText(layout, "editorColorBtn", std::string("Colour: ") + colorName(m_editor->getColor()));
-    setText(layout, "editorCageTypeBtn", std::string("Cage: ") + nameAt(kCageTypeNames, m_editor->getCageType()));
+    setText(layout, "editorCageTypeBtn",
+        std::string("Cage: ") + nameAt(kCageTypeNames, static_cast<int32_t>(m_editor->getCageType())));
     std::string monster = "No monster";
     if (auto* manifest = dynamic_cast<MonsterManifest*>(m_editor->getMonsterManifest())) {
         if (m_editor->getMonsterType() >= 0 && m_editor->getMonsterType() < manifest->getTypeCount())

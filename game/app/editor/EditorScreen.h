@@ -25,9 +25,6 @@ class EditorScreen : public GameScreen {
 public:
     static constexpr const char* kLayout = "res/screenLayouts/editorScreen.xml";
     static constexpr const char* kVoidOverlay = "res/themes/Editor/editVoidOverlay.jpg";
-    static constexpr int32_t kVoidLayer = 3;
-    static constexpr int32_t kHighlightLayer = 11;
-    static constexpr int32_t kSecretLayer = 12;
 
     explicit EditorScreen(LevelEditor* editor);
     ~EditorScreen() override;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kKeyC = 67;
 constexpr int32_t kColorCount = 5;
-constexpr int32_t kCageTypeCount = CageExtraLife + 1;
 constexpr int32_t kEdgeTypeCount = 7;
 constexpr int32_t kFloorTileCount = 8;
 const int32_t kTimes[] = { 999, 60, 90, 120, 180, 240, 300 };
@@ -170,7 +169,7 @@ ActionTable<EditorState> EditorState::actions()
          } },
         { "editorNextCageType", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {
-                 level.setCageType(next(level.getCageType(), kCageTypeCount));
+                 level.setCageType(nextCageType(level.getCageType()));
              });
          } },
         { "editorNextMonster", [](State& s, Text) {

@@ -83,7 +83,7 @@ void LevelEditor::addObject(GridObject* object)
         return;
     Level::addObject(object);
     // Filing a player spawner makes it the level's one; an earlier spawner leaves the list.
-    if (object->getKindRecord().kind == KindPlayerSpawner)
+    if (object->getKindRecord().kind == ObjectKind::PlayerSpawner)
         setPlayer(object);
     if (m_screen)
         object->attachEditorView(m_screen);

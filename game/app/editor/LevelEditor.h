@@ -12,6 +12,7 @@
 #include "engine/ui/Container.h"
 #include "game/app/editor/ParamDialog.h"
 #include "game/app/editor/ParamRules.h"
+#include "game/world/CageSpawner.h"
 #include "game/world/Level.h"
 
 namespace game {
@@ -99,8 +100,8 @@ public:
     int32_t getFloorTile() const { return m_floorTile; }
     void setDevice(int32_t device) { m_device = device; }
     int32_t getDevice() const { return m_device; }
-    void setCageType(int32_t type) { m_cageType = type; }
-    int32_t getCageType() const { return m_cageType; }
+    void setCageType(CageType type) { m_cageType = type; }
+    CageType getCageType() const { return m_cageType; }
 
     // Edits a set of values in the parameter dialog under the title; the handler gets the edited set on OK,
     // once every value passed the check.
@@ -133,7 +134,7 @@ private:
     int32_t m_wallType = 0;
     int32_t m_floorTile = 0;
     int32_t m_device = 0;
-    int32_t m_cageType = 0;
+    CageType m_cageType = CageType::Ordinary;
     std::string m_fileName;
     std::string m_saveName;
     engine::Container* m_dialogHost = nullptr;

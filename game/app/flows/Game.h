@@ -93,7 +93,7 @@ public:
     std::string getHeroName() override { return m_heroName; }
     int32_t getLevelNumber() override { return m_levelNumber; }
     std::string getString(const std::string& name) override;
-    int32_t getCurrentLevelMedal() override
+    Medal getCurrentLevelMedal() override
     {
         return game::getCurrentLevelMedal(m_saveGame.get(), modeNumber(m_mode), m_levelNumber);
     }

@@ -39,15 +39,15 @@ int32_t GameLinks::heroScoreTarget()
     return game::heroScoreTarget(m_game.getHeroName());
 }
 
-int32_t GameLinks::getCurrentLevelMedal()
+Medal GameLinks::getCurrentLevelMedal()
 {
     return m_game.getCurrentLevelMedal();
 }
 
-int32_t GameLinks::getLevelMedal(int32_t mode, int32_t levelIndex)
+Medal GameLinks::getLevelMedal(int32_t mode, int32_t levelIndex)
 {
     SaveGame* save = m_flow.getSaveGame();
-    return save ? save->getLevelMedal(mode, levelIndex) : 0;
+    return save ? save->getLevelMedal(mode, levelIndex) : Medal::None;
 }
 
 int32_t GameLinks::getMaxLevel(int32_t mode)
@@ -72,7 +72,7 @@ std::string GameLinks::getUserName()
     return save ? save->getUserName() : std::string();
 }
 
-int32_t GameLinks::countMedals(int32_t mode, int32_t medal)
+int32_t GameLinks::countMedals(int32_t mode, Medal medal)
 {
     SaveGame* save = m_flow.getSaveGame();
     return save ? save->countMedals(mode, medal) : 0;

@@ -39,17 +39,17 @@ public:
 
     // The level-end screens.
     int32_t heroScoreTarget() override;
-    int32_t getCurrentLevelMedal() override;
+    Medal getCurrentLevelMedal() override;
 
     // The map screens.
-    int32_t getLevelMedal(int32_t mode, int32_t levelIndex) override;
+    Medal getLevelMedal(int32_t mode, int32_t levelIndex) override;
     int32_t getMaxLevel(int32_t mode) override;
 
     // The story screen.
     std::string getHeroName() override;
     Theme* getHeroTheme() override;
     std::string getUserName() override;
-    int32_t countMedals(int32_t mode, int32_t medal) override;
+    int32_t countMedals(int32_t mode, Medal medal) override;
 
     // The story scene.
     StoryScreen* getStoryScreen() override;

@@ -11,9 +11,7 @@ namespace game {
 
 namespace {
 
-enum Medal : int32_t { Silver = 2, Gold = 3, Platinum = 4 };
-
-int32_t countBothModes(const SaveGame* save, int32_t medal)
+int32_t countBothModes(const SaveGame* save, Medal medal)
 {
     if (!save)
         return 0;
@@ -51,10 +49,10 @@ bool isHeroLocked(const SaveGame* save, const std::string& name)
 {
     if (name == "Derad" || name == "Dizzy")
         return false;
-    const int32_t platinum = countBothModes(save, Platinum);
-    const int32_t gold = countBothModes(save, Gold) + platinum;
+    const int32_t platinum = countBothModes(save, Medal::Platinum);
+    const int32_t gold = countBothModes(save, Medal::Gold) + platinum;
     if (name == "Rizzo")
-        return countBothModes(save, Silver) + gold < heroUnlockMedals(name);
+        return countBothModes(save, Medal::Silver) + gold < heroUnlockMedals(name);
     if (name == "Bozz")
         return gold < heroUnlockMedals(name);
     if (name == "Doc")
@@ -64,7 +62,9 @@ bool isHeroLocked(const SaveGame* save, const std::string& name)
 
 bool isRetroLocked(const SaveGame* save)
 {
-    return countBothModes(save, Silver) + countBothModes(save, Gold) + countBothModes(save, Platinum) < 15;
+    const int32_t silverOrBetter = countBothModes(save, Medal::Silver) + countBothModes(save, Medal::Gold)
+        + countBothModes(save, Medal::Platinum);
+    return silverOrBetter < 15;
 }
 
 int32_t heroUnlockMedals(const std::string& name)
@@ -106,9 +106,9 @@ std::string heroForSpeed(float speedFactor)
     return kDefaultHero;
 }
 
-int32_t getCurrentLevelMedal(const SaveGame* save, int32_t mode, int32_t levelNumber)
+Medal getCurrentLevelMedal(const SaveGame* save, int32_t mode, int32_t levelNumber)
 {
-    return save ? save->getLevelMedal(mode, levelNumber - 1) : 0;
+    return save ? save->getLevelMedal(mode, levelNumber - 1) : Medal::None;
 }
 
 void recordLevelResult(
@@ -116,7 +116,7 @@ void recordLevelResult(
 {
     if (!save || !state)
         return;
-    const int32_t medal = state->getMedal();
+    const Medal medal = state->getMedal();
     constexpr const char* unlockable[] = { "Rizzo", "Bozz", "Doc" };
     bool wasLocked[std::size(unlockable)];
     for (size_t i = 0; i < std::size(unlockable); ++i)

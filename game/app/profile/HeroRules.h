@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/Medal.h"
+
 namespace game {
 
 class PlayerState;
@@ -29,7 +31,7 @@ int32_t heroRetroBonus(const std::string& name);
 std::string heroForSpeed(float speedFactor);
 
 // The stored medal of the level (counted from 1) in the mode; 0 without saved progress.
-int32_t getCurrentLevelMedal(const SaveGame* save, int32_t mode, int32_t levelNumber);
+Medal getCurrentLevelMedal(const SaveGame* save, int32_t mode, int32_t levelNumber);
 
 // Stores the level's medal (never lowering it), tells the player state which hero and whether the retro
 // mode the result unlocked, stores the continue point at this level and saves.

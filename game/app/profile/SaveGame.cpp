@@ -469,26 +469,28 @@ bool SaveGame::hasLastLetter(int32_t mode, int32_t index) const
     return index >= 0 && index < 32 && (getProgress(mode).lastLetterState >> index & 1u) != 0;
 }
 
-int32_t SaveGame::getLevelMedal(int32_t mode, int32_t index) const
+Medal SaveGame::getLevelMedal(int32_t mode, int32_t index) const
 {
     const std::vector<uint8_t>& medals = getProgress(mode).medals;
-    return index >= 0 && static_cast<size_t>(index) < medals.size() ? medals[static_cast<size_t>(index)] : 0;
+    return index >= 0 && static_cast<size_t>(index) < medals.size()
+        ? static_cast<Medal>(medals[static_cast<size_t>(index)])
+        : Medal::None;
 }
 
-void SaveGame::setLevelMedal(int32_t mode, int32_t index, int32_t medal)
+void SaveGame::setLevelMedal(int32_t mode, int32_t index, Medal medal)
 {
     ModeProgress* record = progress(mode);
     if (!record || index < 0)
         return;
     if (record->medals.size() <= static_cast<size_t>(index))
         record->medals.resize(static_cast<size_t>(index) + 1, 0);
-    record->medals[static_cast<size_t>(index)] = clampMedal(medal);
+    record->medals[static_cast<size_t>(index)] = clampMedal(static_cast<int32_t>(medal));
 }
 
-int32_t SaveGame::countMedals(int32_t mode, int32_t medal) const
+int32_t SaveGame::countMedals(int32_t mode, Medal medal) const
 {
     const std::vector<uint8_t>& medals = getProgress(mode).medals;
-    return static_cast<int32_t>(std::count(medals.begin(), medals.end(), medal));
+    return static_cast<int32_t>(std::count(medals.begin(), medals.end(), static_cast<int32_t>(medal)));
 }
 
 } // namespace game

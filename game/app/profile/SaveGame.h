@@ -34,7 +34,7 @@ struct ProgressSettings {
 };
 
 struct ModeProgress {
-    static constexpr int32_t kMaxMedal = 4;
+    static constexpr int32_t kMaxMedal = static_cast<int32_t>(Medal::Platinum);
     // Far above the levels of either mode: the bound while a mode's manifest has not given its own.
     static constexpr int32_t kMaxLevel = 999;
     static constexpr int32_t kMaxLives = 999;
@@ -111,9 +111,9 @@ public:
     void raiseMaxLevel(int32_t mode, int32_t level);
     void setLastLetters(int32_t mode, const PlayerState& state);
     bool hasLastLetter(int32_t mode, int32_t index) const override;
-    int32_t getLevelMedal(int32_t mode, int32_t index) const;
-    void setLevelMedal(int32_t mode, int32_t index, int32_t medal);
-    int32_t countMedals(int32_t mode, int32_t medal) const;
+    Medal getLevelMedal(int32_t mode, int32_t index) const;
+    void setLevelMedal(int32_t mode, int32_t index, Medal medal);
+    int32_t countMedals(int32_t mode, Medal medal) const;
     const std::string& getUserName() const { return m_userName; }
 
     // The whole record of a mode; a mode other than 0 and 1 reads as a reset record.

@@ -31,12 +31,13 @@ void fillWelcomeTexts(engine::ScreenLayout& menu, const SaveGame& save, const st
     const bool newUser = save.getMaxLevel(modeNumber(GameMode::Normal)) <= 0;
     setText(menu, "welcomeMessage", newUser ? newUserText : existingUserText);
     const char* counts[] = { "bronzeCountText", "silverCountText", "goldCountText", "platinumCountText" };
-    for (int32_t medal = 1; medal <= 4; ++medal) {
+    for (size_t i = 0; i < std::size(kEarnedMedals); ++i) {
         std::string text;
+        const Medal medal = kEarnedMedals[i];
         const int32_t count = save.countMedals(modeNumber(GameMode::Normal), medal)
             + save.countMedals(modeNumber(GameMode::Retro), medal);
         engine::stringPrintf(text, "x%02d", count);
-        setText(menu, counts[medal - 1], text);
+        setText(menu, counts[i], text);
     }
 }
 

@@ -207,7 +207,7 @@ void StoryScreen::startStory()
     }
 }
 
-void StoryScreen::setCount(const char* textName, int32_t medal)
+void StoryScreen::setCount(const char* textName, Medal medal)
 {
     auto* text = dynamic_cast<engine::TextItem*>(getComponent(textName));
     if (!text)
@@ -224,10 +224,10 @@ void StoryScreen::updateCaption()
     if (auto* caption = dynamic_cast<engine::TextItem*>(getComponent("playerCaption")); caption && m_services)
         caption->setText(engine::formatChecked(
             m_services->getString("storyPlayerCaptionFormat"), { m_services->getUserName() }));
-    setCount("bronzeCountText", 1);
-    setCount("silverCountText", 2);
-    setCount("goldCountText", 3);
-    setCount("platinumCountText", 4);
+    setCount("bronzeCountText", Medal::Bronze);
+    setCount("silverCountText", Medal::Silver);
+    setCount("goldCountText", Medal::Gold);
+    setCount("platinumCountText", Medal::Platinum);
 }
 
 void StoryScreen::buildIntro()

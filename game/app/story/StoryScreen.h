@@ -11,6 +11,7 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/story/ComponentTrack.h"
 #include "game/app/story/Sequence.h"
+#include "game/world/Medal.h"
 
 namespace engine {
 class Container;
@@ -33,8 +34,8 @@ public:
     virtual std::string getString(const std::string& name) = 0;
     // The saved progress's user name.
     virtual std::string getUserName() = 0;
-    // Levels of the mode (0 normal, 1 retro) whose saved medal is the one given (1 bronze .. 4 platinum).
-    virtual int32_t countMedals(int32_t mode, int32_t medal) = 0;
+    // Levels of the mode (0 normal, 1 retro) whose saved medal is the one given.
+    virtual int32_t countMedals(int32_t mode, Medal medal) = 0;
 
 protected:
     virtual ~StoryServices() = default;
@@ -86,7 +87,7 @@ private:
     template <typename Kind> Kind* required(const char* name);
     Theme* heroTheme() const;
     void showPortrait(engine::Container* holder, const std::string& imageName);
-    void setCount(const char* textName, int32_t medal);
+    void setCount(const char* textName, Medal medal);
     void endWithError(const std::string& reason);
 
     StoryServices* m_services;

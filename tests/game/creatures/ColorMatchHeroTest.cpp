@@ -82,7 +82,7 @@ TEST(ColorMatchHero, IsAHeroKnownByItsOwnRecord)
 {
     const game::ClassRecord& record = ColorMatchHeroWimbit::classRecord();
     EXPECT_EQ(record.name, "ColorMatchHeroWimbit");
-    EXPECT_EQ(record.kind, game::KindHero);
+    EXPECT_EQ(record.kind, game::ObjectKind::Hero);
     ColorHero play;
     Ref<game::GridObject> made = record.create(play.room.get());
     auto* hero = dynamic_cast<ColorMatchHeroWimbit*>(made.get());
@@ -132,10 +132,10 @@ TEST(ColorMatchHero, TheSharedSourceKeepsItsAlphaAndTheHeroDrawsOnLayerFive)
     EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 2) << "a colour set before the picture is kept";
     EXPECT_EQ(play.source->getAlphaType(), engine::kAlphaTest);
     EXPECT_EQ(play.source->getAlphaThreshold(), 128);
-    engine::Container* layer = play.screen->getLayer(ColorMatchHeroWimbit::kLayer);
+    engine::Container* layer = play.screen->getLayer(game::ScreenLayer::SortHost);
     ASSERT_NE(play.hero->getImage(), nullptr);
     EXPECT_EQ(play.hero->getImage()->getParent(), layer);
-    EXPECT_NE(play.hero->getImage()->getParent(), play.screen->getLayer(game::GameScreen::kSortLayer));
+    EXPECT_NE(play.hero->getImage()->getParent(), play.screen->getLayer(game::ScreenLayer::Sorted));
 
     // A second attach replaces the picture instead of adding one.
     engine::Container* first = play.hero->getImage();

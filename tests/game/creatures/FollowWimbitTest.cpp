@@ -67,7 +67,7 @@ public:
         hero = room->bringInHero(room->cellOf('H'));
     }
 
-    CageSpawner* spawner(const Point& cell, int32_t color, int32_t type = 0)
+    CageSpawner* spawner(const Point& cell, int32_t color, game::CageType type = game::CageType::Ordinary)
     {
         engine::Ref<CageSpawner> made = new CageSpawner(room.get());
         made->setColorAndType(color, type);
@@ -77,7 +77,7 @@ public:
     }
 
     // The follower of the cage's type, added and coming out of a new cage.
-    FollowWimbit* cage(const Point& cell, int32_t color = 0, int32_t type = 0)
+    FollowWimbit* cage(const Point& cell, int32_t color = 0, game::CageType type = game::CageType::Ordinary)
     {
         return dynamic_cast<FollowWimbit*>(start(game::makeFollower(room.get(), type), spawner(cell, color, type)));
     }

@@ -33,7 +33,7 @@ TEST(MonsterClasses, EveryPlayedKindIsKnownFromTheStartWithWhatItReads)
         EXPECT_EQ(lookup(test.name), test.use);
         if (test.use) {
             EXPECT_TRUE(game::ObjectFactory::isKnown(test.name));
-            EXPECT_EQ(game::ObjectFactory::findClass(test.name).kind, game::KindMonster);
+            EXPECT_EQ(game::ObjectFactory::findClass(test.name).kind, game::ObjectKind::Monster);
         }
     }
     EXPECT_FALSE(game::ObjectFactory::isKnown("ZoogBomb")) << "projectiles are made by their shooters only";

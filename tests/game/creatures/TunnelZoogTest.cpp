@@ -307,7 +307,7 @@ TEST_F(TunnelZoogTest, TheShippedTypeValidatesAndCreatesItsKind)
         Ref<game::GridObject> made = game::ObjectFactory::create(shipped->getAiClass(), play.get());
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getClassRecord().name, name);
-        EXPECT_EQ(made->getKindRecord().kind, game::KindMonster);
+        EXPECT_EQ(made->getKindRecord().kind, game::ObjectKind::Monster);
         EXPECT_NE(theme->getImage(shipped->getEditorImage()), nullptr);
     }
     for (const std::string& line : app.takeLog())

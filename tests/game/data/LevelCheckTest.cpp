@@ -322,10 +322,11 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
         const Point cell = cage->getCell();
         EXPECT_TRUE(routes.reaches(start, cell)) << "cage at " << at(cell);
         EXPECT_TRUE(maze.isSpawnCell(cell)) << "cage at " << at(cell);
-        EXPECT_TRUE(cage->getType() >= 0 && cage->getType() <= 2) << "cage at " << at(cell);
-        EXPECT_TRUE(entry.bonus || cage->getType() == game::CageOrdinary)
+        EXPECT_TRUE(static_cast<int32_t>(cage->getType()) >= 0 && static_cast<int32_t>(cage->getType()) <= 2)
+            << "cage at " << at(cell);
+        EXPECT_TRUE(entry.bonus || cage->getType() == game::CageType::Ordinary)
             << "a bomb or extra-life cage in a level that is no bonus level, at " << at(cell);
-        if (cage->getType() != 0)
+        if (static_cast<int32_t>(cage->getType()) != 0)
             continue;
         EXPECT_NE(cage->getColor(), kNoColour) << "a plain follower has a colour: " << at(cell);
         if (entry.retro)
@@ -412,7 +413,7 @@ bool hasCage(const game::Level& level, int32_t cageType)
 {
     for (const Ref<game::GridObject>& object : level.getObjects())
         if (auto* cage = dynamic_cast<game::CageSpawner*>(object.get()))
-            if (cage->getType() == cageType)
+            if (static_cast<int32_t>(cage->getType()) == cageType)
                 return true;
     return false;
 }
@@ -559,7 +560,7 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
             }
             if (auto* cage = dynamic_cast<game::CageSpawner*>(object.get())) {
                 ++cagesHere;
-                cageTypes.insert(cage->getType());
+                cageTypes.insert(static_cast<int32_t>(cage->getType()));
             }
         }
         const game::Maze& maze = *level->getMaze();

@@ -403,7 +403,7 @@ protected:
             hud->setTimerVisible(true);
             hud->setBonusTime(shipped->getTimeLimit());
         }
-        screen->addToLayer(9, hud.get());
+        screen->addToLayer(game::ScreenLayer::Hud, hud.get());
         FrameEvent frame;
         frame.elapsed = 0.02f;
         hud->update(frame);
@@ -483,7 +483,7 @@ TEST_F(ShippedMaze, SecondLevelPutsTheWaterUnderThePond)
         EXPECT_GT(blue(p), green(p)) << cell.x << "," << cell.y << " is " << std::hex << (p & 0xFFFFFF);
     }
     // One piece of the water picture under each cell of the see-through tile, in layer 1.
-    Container* under = screen->getLayer(1);
+    Container* under = screen->getLayer(game::ScreenLayer::Under);
     ASSERT_EQ(under->getChildCount(), 12u);
     for (size_t i = 0; i < under->getChildCount(); ++i) {
         auto* piece = dynamic_cast<Image*>(under->getChild(i));

@@ -177,7 +177,7 @@ TEST_F(ShippedDevices, TheFreezePickupsFrostWaitsOverItsCellAndPlaysWhenTaken)
     engine::ParticleSystem* frost = freeze->getEffect();
     ASSERT_NE(frost, nullptr) << "the world theme makes no freezePickupFx";
     EXPECT_FALSE(frost->isRunning());
-    EXPECT_EQ(frost->getParent(), screen->getLayer(8));
+    EXPECT_EQ(frost->getParent(), screen->getLayer(game::ScreenLayer::Effects));
     const engine::Vec2 centre = play->getMaze()->cellToPixel(cell);
     EXPECT_FLOAT_EQ(frost->getPosition().x, centre.x);
     EXPECT_FLOAT_EQ(frost->getPosition().y, centre.y);

@@ -114,8 +114,8 @@ TEST_F(ShippedFollowers, EveryLevelCanBeWonByLeadingEachColourHome)
         for (const auto& object : play->getCageSpawners()) {
             auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
             ASSERT_NE(cage, nullptr);
-            types.insert(cage->getType());
-            if (cage->getType() == 0)
+            types.insert(static_cast<int32_t>(cage->getType()));
+            if (static_cast<int32_t>(cage->getType()) == 0)
                 cageColours.insert(cage->getColor());
             EXPECT_NE(finder.findPath(start, cage->getCell()), nullptr) << cage->getCell().x << "," << cage->getCell().y;
             EXPECT_TRUE(play->getMaze()->isSpawnCell(cage->getCell()));

@@ -28,7 +28,7 @@ public:
     std::string getHeroName() override { return heroName; }
     int32_t getLevelNumber() override { return 1; }
     std::string getString(const std::string& name) override { return strings->getString(name); }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
 

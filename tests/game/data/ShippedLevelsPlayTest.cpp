@@ -219,7 +219,7 @@ private:
         std::vector<Point> caged;
         for (const auto& object : m_play.getFollowers()) {
             auto* follower = as<game::Follower>(object);
-            const bool special = object->getKindRecord().kind == game::KindSpecialFollower;
+            const bool special = object->getKindRecord().kind == game::ObjectKind::SpecialFollower;
             if (follower && follower->isCaged() && follower->isSpawned() && !(special && m_cages == Cages::PlainOnly))
                 caged.push_back(cellOf(*object));
         }
@@ -369,7 +369,8 @@ protected:
     static bool hasBombCage(PlayController& play)
     {
         for (const auto& object : play.getCageSpawners())
-            if (auto* cage = as<game::CageSpawner>(object); cage && cage->getType() == 1)
+            if (auto* cage = as<game::CageSpawner>(object);
+                cage && static_cast<int32_t>(cage->getType()) == 1)
                 return true;
         return false;
     }

@@ -101,7 +101,7 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
             ASSERT_GE(cage->getColor(), 0);
             ASSERT_LT(cage->getColor(), 4);
             ++perColour[static_cast<size_t>(cage->getColor())];
-            EXPECT_EQ(cage->getType(), 0) << "retro frees plain followers only";
+            EXPECT_EQ(static_cast<int32_t>(cage->getType()), 0) << "retro frees plain followers only";
         }
         for (int colour : perColour)
             EXPECT_GE(colour, 2);
@@ -128,7 +128,7 @@ public:
     game::Theme* getMenuTheme() override { return nullptr; }
     game::GameMode getMode() override { return game::GameMode::Retro; }
     int32_t heroScoreTarget() override { return 0; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     void onCommand(const std::string&) override {}
 };
 

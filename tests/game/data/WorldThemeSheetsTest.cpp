@@ -280,7 +280,7 @@ TEST_P(WorldLookSheets, FirstLevelShowsWallsAndMarksReadableAgainstTheFloor)
     screen->renderMaze(&level->getDecos());
     ASSERT_NO_THROW(hud->bindLayout("res/screenLayouts/normalGameHUD.xml", level.get()));
     hud->setScore(12340);
-    screen->addToLayer(9, hud.get());
+    screen->addToLayer(game::ScreenLayer::Hud, hud.get());
     FrameEvent frame;
     frame.elapsed = 0.02f;
     hud->update(frame);

@@ -88,9 +88,9 @@ TEST_F(DevicePlayStates, TheSortStateRunsOnlyTheFollowersAndTheSorterUntilTheSor
     sorter->setCell(room->cellOf('H'));
     sorter->setLevel(room.get());
     sorter->onHeroTouch(hero);
-    const size_t shown = room->screen().getLayer(8)->getChildCount();
+    const size_t shown = room->screen().getLayer(game::ScreenLayer::Effects)->getChildCount();
     context.flow().setState(new game::AutoSortState(context, sorter.get()));
-    EXPECT_EQ(room->screen().getLayer(8)->getChildCount(), shown + 1) << "its notice";
+    EXPECT_EQ(room->screen().getLayer(game::ScreenLayer::Effects)->getChildCount(), shown + 1) << "its notice";
     int sorting = 0;
     for (; sorting < 100 && std::string(stateName()) == "AutoSortState"; ++sorting)
         frames(1);

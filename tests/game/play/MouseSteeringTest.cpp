@@ -111,7 +111,7 @@ TEST_F(MouseSteering, OffsetsBecomeHeldDirectionsArrowsAndAPullBack)
         steer(c.offset, c.dt);
         EXPECT_EQ(play().getHeldDirections(), c.held);
         EXPECT_EQ(cursorOffset(), c.cursor);
-        const Arrow expected[] = { c.north, c.south, c.east, c.west };
+        const Arrow expected[] = { c.north, c.east, c.south, c.west };
         for (int32_t i = 0; i < 4; ++i) {
             engine::Image* arrow = play().getSteerArrow(i);
             ASSERT_NE(arrow, nullptr);
@@ -157,7 +157,7 @@ TEST_F(MouseSteering, TheSystemCursorComesBackAndTheArrowsAreBuiltOnce)
     EXPECT_EQ(play().getSteerCursor(), first);
     EXPECT_EQ(first->getChildCount(), 4u);
     kit.run(1 / 30.0f);
-    engine::Container* layer = kit.screen().getLayer(11);
+    engine::Container* layer = kit.screen().getLayer(game::ScreenLayer::Overlay);
     int32_t cursors = 0;
     for (size_t i = 0; i < layer->getChildCount(); ++i)
         cursors += layer->getChild(i) == first ? 1 : 0;

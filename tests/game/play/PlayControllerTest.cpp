@@ -358,10 +358,10 @@ TEST(PlayController, TheHudLeavesTheScreenWithItsController)
         kit.controller().createHud(file.string());
         ASSERT_NE(kit.controller().getHud(), nullptr);
         kit.controller().createHud(file.string());
-        EXPECT_EQ(screen->getLayer(9)->getChildCount(), 1u);
+        EXPECT_EQ(screen->getLayer(game::ScreenLayer::Hud)->getChildCount(), 1u);
     }
     std::filesystem::remove(file);
-    EXPECT_EQ(screen->getLayer(9)->getChildCount(), 0u);
+    EXPECT_EQ(screen->getLayer(game::ScreenLayer::Hud)->getChildCount(), 0u);
 }
 
 struct MedalCase {
@@ -378,11 +378,11 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
     game::PlayController& play = kit.controller();
     for (int32_t i = 0; i < GetParam().cagesOfOneColour; ++i) {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-        cage->setColorAndType(0, 0);
+        cage->setColorAndType(0, game::CageType::Ordinary);
         play.addObject(cage.get());
     }
     play.getPlayerState()->addScore(GetParam().levelScore, true);
-    EXPECT_EQ(play.rateLevel(), GetParam().medal);
+    EXPECT_EQ(static_cast<int32_t>(play.rateLevel()), GetParam().medal);
 }
 
 // Three cages of one colour aim at 900: gold from 720, silver from 584 (0.65 in single precision).
@@ -466,7 +466,7 @@ TEST(PlayController, NoticesAndEndLettersStartAtTheirPoints)
     game::PlayController& play = kit.controller();
     game::HeroWimbit* hero = standingHero(kit);
     hero->setPosition(Vec2 { 12.0f, 9.0f });
-    engine::Container* notices = kit.screen().getLayer(8);
+    engine::Container* notices = kit.screen().getLayer(game::ScreenLayer::Effects);
     const size_t before = notices->getChildCount();
     play.grantExtraLife();
     play.revealSecret(Vec2 { 500.0f, 20.0f });
@@ -483,7 +483,7 @@ TEST(PlayController, NoticesAndEndLettersStartAtTheirPoints)
         EXPECT_FLOAT_EQ(notice->getPosition().x, points[i].x);
         EXPECT_NEAR(notice->getPosition().y, points[i].y - 30.0f, 1.5f) << "risen as it entered, bobbing 1.5 px";
     }
-    engine::Container* letters = kit.screen().getLayer(11);
+    engine::Container* letters = kit.screen().getLayer(game::ScreenLayer::Overlay);
     const struct {
         std::function<game::PlayState*()> make;
         Vec2 point;
@@ -516,7 +516,7 @@ TEST(PlayController, TheOneUpNoticeIsTheSplatFontOverItsTintedBadge)
     play.setTheme(theme.get());
     standingHero(kit);
     const int32_t lives = play.getPlayerState()->getLives();
-    engine::Container* notices = kit.screen().getLayer(8);
+    engine::Container* notices = kit.screen().getLayer(game::ScreenLayer::Effects);
     const size_t before = notices->getChildCount();
     play.grantExtraLife();
     EXPECT_EQ(play.getPlayerState()->getLives(), lives + 1);
@@ -565,7 +565,7 @@ TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
         game::PlayController& play = kit.controller();
         for (const auto& [colour, type] : c.cages) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(colour, type);
+            cage->setColorAndType(colour, static_cast<game::CageType>(type));
             play.addObject(cage.get());
         }
         for (int32_t i = 0; i < c.counters; ++i) {
@@ -573,7 +573,7 @@ TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
             play.addObject(counter.get());
         }
         play.rateLevel();
-        EXPECT_EQ(play.getPlayerState()->getMedalThreshold(4), c.target)
+        EXPECT_EQ(play.getPlayerState()->getMedalThreshold(game::Medal::Platinum), c.target)
             << c.cages.size() << " cages, " << c.counters << " counters";
     }
 }

@@ -46,7 +46,7 @@ protected:
     void addCage(const engine::Point& cell, int32_t type)
     {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&kit.controller());
-        cage->setColorAndType(0, type);
+        cage->setColorAndType(0, static_cast<game::CageType>(type));
         kit.controller().addObject(cage.get());
         cage->setCell(cell);
     }
@@ -95,7 +95,7 @@ TEST_F(PlayFlow, NormalLevelRunsToAllClearAndTellsTheGameOnce)
     EXPECT_NEAR(untilClear, 4.5f, 0.1f);
     kit.run(3.0f);
     EXPECT_EQ(kit.game.count("gameLevelClear"), 1);
-    EXPECT_EQ(kit.controller().getPlayerState()->getMedal(), 4);
+    EXPECT_EQ(static_cast<int32_t>(kit.controller().getPlayerState()->getMedal()), 4);
 }
 
 TEST_F(PlayFlow, ASpawnerWhoseClassTheFactoryLacksIsSkipped)
@@ -214,7 +214,7 @@ public:
     using StandInFollower::StandInFollower;
     static const game::ClassRecord& specialRecord()
     {
-        static const game::ClassRecord record { "OneUpWimbit", nullptr, game::KindSpecialFollower };
+        static const game::ClassRecord record { "OneUpWimbit", nullptr, game::ObjectKind::SpecialFollower };
         return record;
     }
     const game::ClassRecord& getClassRecord() const override { return specialRecord(); }
@@ -478,7 +478,7 @@ TEST(FollowerClass, ComesFromTheCageTypeAndTheLevelType)
         const engine::Point cells[] = { { 1, 1 }, { 2, 0 }, { 2, 1 } };
         for (int32_t type = 0; type < 3; ++type) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(0, type);
+            cage->setColorAndType(0, static_cast<game::CageType>(type));
             play.addObject(cage.get());
             cage->setCell(cells[type]);
         }

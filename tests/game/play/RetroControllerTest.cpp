@@ -297,15 +297,15 @@ TEST_P(RetroRating, TheBestRunsOfEachColourSetTheThresholds)
         for (int32_t i = 0; i < c.cagesPerColor[static_cast<size_t>(color)]; ++i) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
             // Cage types do not matter in retro: every cage holds a plain follower.
-            cage->setColorAndType(color, i % 3);
+            cage->setColorAndType(color, static_cast<game::CageType>(i % 3));
             retro().addObject(cage.get());
         }
     }
     retro().getPlayerState()->addScore(c.levelScore, true);
-    EXPECT_EQ(retro().rateLevel(), c.medal);
-    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(4), c.best);
-    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(3), c.gold);
-    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(2), c.silver);
+    EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), c.medal);
+    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(game::Medal::Platinum), c.best);
+    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(game::Medal::Gold), c.gold);
+    EXPECT_EQ(retro().getPlayerState()->getMedalThreshold(game::Medal::Silver), c.silver);
     EXPECT_TRUE(kit.app.logContains("score: " + std::to_string(c.levelScore) + " out of " + std::to_string(c.best)));
 }
 
@@ -325,11 +325,11 @@ TEST_F(RetroPlay, ABonusLevelRatesGoldWhateverTheScore)
     retro().setType("bonus");
     caged(0);
     Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
-    cage->setColorAndType(0, 0);
+    cage->setColorAndType(0, game::CageType::Ordinary);
     retro().addObject(cage.get());
-    EXPECT_EQ(retro().rateLevel(), 3);
+    EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), 3);
     retro().getPlayerState()->addScore(5000, true);
-    EXPECT_EQ(retro().rateLevel(), 3);
+    EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), 3);
 }
 
 // The level start and the flow around it, with followers the test makes and monsters that take three
@@ -350,7 +350,7 @@ protected:
     {
         for (int32_t i = 0; i < count; ++i) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
-            cage->setColorAndType(i % 4, i % 3);
+            cage->setColorAndType(i % 4, static_cast<game::CageType>(i % 3));
             retro().addObject(cage.get());
             cage->setCell(engine::Point { i % 4, 1 });
         }
@@ -372,9 +372,10 @@ protected:
         return out;
     }
 
-    static game::Follower* make(game::Level* owner, int32_t type)
+    static game::Follower* make(game::Level* owner, game::CageType type)
     {
-        auto* follower = new RetroFollower(owner, s_log, "f" + std::to_string(s_made++) + "t" + std::to_string(type),
+        auto* follower = new RetroFollower(owner, s_log,
+            "f" + std::to_string(s_made++) + "t" + std::to_string(static_cast<int32_t>(type)),
             Vec2 { 400, 400 });
         follower->spawnUpdates = 2;
         follower->caged = true;

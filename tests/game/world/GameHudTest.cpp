@@ -48,7 +48,7 @@ public:
         auto it = strings.find(name);
         return it == strings.end() ? "!!!MISSING STRING RESOURCE!!!" : it->second;
     }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
 

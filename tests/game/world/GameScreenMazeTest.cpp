@@ -164,7 +164,7 @@ protected:
     std::vector<std::string> spritesIn(int32_t layer, bool withPosts = false) const
     {
         std::vector<std::string> out;
-        engine::Container* container = screen->getLayer(layer);
+        engine::Container* container = screen->getLayer(static_cast<game::ScreenLayer>(layer));
         for (size_t i = 0; i < container->getChildCount(); ++i) {
             auto* sprite = dynamic_cast<engine::Image*>(container->getChild(i));
             if (!sprite)
@@ -182,7 +182,7 @@ protected:
     std::vector<engine::Image*> spritesNamed(int32_t layer, const std::string& name) const
     {
         std::vector<engine::Image*> out;
-        engine::Container* container = screen->getLayer(layer);
+        engine::Container* container = screen->getLayer(static_cast<game::ScreenLayer>(layer));
         for (size_t i = 0; i < container->getChildCount(); ++i) {
             auto* sprite = dynamic_cast<engine::Image*>(container->getChild(i));
             if (sprite && nameOf(sprite->getBitmap()) == name)
@@ -195,7 +195,7 @@ protected:
     std::vector<std::string> innerWalls() const
     {
         std::vector<std::string> out;
-        engine::Container* container = screen->getLayer(GameScreen::kSortLayer);
+        engine::Container* container = screen->getLayer(game::ScreenLayer::Sorted);
         const float right = static_cast<float>(4 + kCell * maze->getWidth());
         const float bottom = static_cast<float>(4 + kCell * maze->getHeight());
         for (size_t i = 0; i < container->getChildCount(); ++i) {
@@ -242,7 +242,7 @@ protected:
     std::vector<uint32_t> floorColours;
 };
 
-constexpr int32_t kSort = GameScreen::kSortLayer;
+constexpr int32_t kSort = static_cast<int32_t>(game::ScreenLayer::Sorted);
 
 TEST_F(GameScreenMazeTest, AnEnclosedCellIsOneBlockAndItsNeighboursLeaveOutTheSidesTheyShare)
 {

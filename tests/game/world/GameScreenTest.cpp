@@ -1,7 +1,6 @@
 #include "game/world/GameScreen.h"
 
 #include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "WorldFiles.h"
@@ -56,15 +55,32 @@ TEST_F(GameScreenTest, BuildsFourteenNamedLayersInOrderWithTheSortLayerInLayerFi
     ASSERT_EQ(world->getParent(), screen.get());
     ASSERT_EQ(world->getChildCount(), 14u);
     for (int32_t i = 0; i < GameScreen::kLayerCount; ++i) {
-        Container* layer = screen->getLayer(i);
+        Container* layer = screen->getLayer(static_cast<game::ScreenLayer>(i));
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(world->getChild(static_cast<size_t>(i)), layer);
         EXPECT_EQ(layer->getName(), "Layer " + std::to_string(i));
-        EXPECT_EQ(layer->isVisible(), i != GameScreen::kDebugLayer);
+        EXPECT_EQ(layer->isVisible(), i != static_cast<int32_t>(game::ScreenLayer::Debug));
     }
-    EXPECT_EQ(screen->getLayer(15), screen->getSortLayer());
+    EXPECT_EQ(screen->getLayer(game::ScreenLayer::Sorted), screen->getSortLayer());
     EXPECT_EQ(screen->getSortLayer()->getName(), "SortLayer");
-    EXPECT_EQ(screen->getSortLayer()->getParent(), screen->getLayer(5));
+    EXPECT_EQ(screen->getSortLayer()->getParent(), screen->getLayer(game::ScreenLayer::SortHost));
+}
+
+TEST_F(GameScreenTest, EachNamedLayerIsTheNumberedLayerAtItsPlace)
+{
+    using game::ScreenLayer;
+    const std::pair<ScreenLayer, const char*> cases[] = { { ScreenLayer::Layout, "Layer 0" },
+        { ScreenLayer::Under, "Layer 1" }, { ScreenLayer::Background, "Layer 2" },
+        { ScreenLayer::Voids, "Layer 3" }, { ScreenLayer::Floor, "Layer 4" },
+        { ScreenLayer::SortHost, "Layer 5" }, { ScreenLayer::Above, "Layer 7" },
+        { ScreenLayer::Effects, "Layer 8" }, { ScreenLayer::Hud, "Layer 9" },
+        { ScreenLayer::Splats, "Layer 10" }, { ScreenLayer::Overlay, "Layer 11" },
+        { ScreenLayer::Markers, "Layer 12" }, { ScreenLayer::Debug, "Layer 13" } };
+    for (const auto& [layer, name] : cases) {
+        Container* container = screen->getLayer(layer);
+        ASSERT_NE(container, nullptr) << name;
+        EXPECT_EQ(container->getName(), name);
+    }
 }
 
 TEST_F(GameScreenTest, AddsByLayerNumberAndRefusesUndefinedNumbers)
@@ -72,17 +88,17 @@ TEST_F(GameScreenTest, AddsByLayerNumberAndRefusesUndefinedNumbers)
     Ref<Image> onSeven = sprite(0.0f, 0.0f);
     Ref<Image> sorted = sprite(0.0f, 50.0f);
     Ref<Image> sortedHigher = sprite(0.0f, 10.0f);
-    screen->addToLayer(7, onSeven.get());
-    screen->addToLayer(15, sorted.get());
-    screen->addToLayer(15, sortedHigher.get());
-    EXPECT_EQ(onSeven->getParent(), screen->getLayer(7));
+    screen->addToLayer(game::ScreenLayer::Above, onSeven.get());
+    screen->addToLayer(game::ScreenLayer::Sorted, sorted.get());
+    screen->addToLayer(game::ScreenLayer::Sorted, sortedHigher.get());
+    EXPECT_EQ(onSeven->getParent(), screen->getLayer(game::ScreenLayer::Above));
     EXPECT_EQ(screen->getSortLayer()->getChild(0), sortedHigher.get());
 
     for (int32_t number : { -1, 14, 16, 1000 }) {
         Ref<Image> stray = sprite(0.0f, 0.0f);
         app.takeLog();
-        EXPECT_EQ(screen->getLayer(number), nullptr);
-        screen->addToLayer(number, stray.get());
+        EXPECT_EQ(screen->getLayer(static_cast<game::ScreenLayer>(number)), nullptr);
+        screen->addToLayer(static_cast<game::ScreenLayer>(number), stray.get());
         EXPECT_EQ(stray->getParent(), nullptr) << number;
         EXPECT_EQ(stray->refCount(), 1);
         EXPECT_TRUE(app.logContains("GameScreen: no layer " + std::to_string(number))) << number;
@@ -93,8 +109,8 @@ TEST_F(GameScreenTest, ResortSpriteMovesASpriteInTheSortLayer)
 {
     Ref<Image> a = sprite(0.0f, 10.0f);
     Ref<Image> b = sprite(0.0f, 50.0f);
-    screen->addToLayer(15, a.get());
-    screen->addToLayer(15, b.get());
+    screen->addToLayer(game::ScreenLayer::Sorted, a.get());
+    screen->addToLayer(game::ScreenLayer::Sorted, b.get());
     a->setPositionXY(0.0f, 90.0f);
     screen->resortSprite(a.get());
     EXPECT_EQ(screen->getSortLayer()->getChild(1), a.get());
@@ -158,7 +174,7 @@ TEST_F(GameScreenTest, LoadLayoutReplacesLayerZeroAndRoutesItsActions)
         "  <keyAction key=\"68\" action=\"toggleDebugLayer\"/>\n"
         "</screen>\n");
     Ref<Image> sorted = sprite(0.0f, 0.0f);
-    screen->addToLayer(15, sorted.get());
+    screen->addToLayer(game::ScreenLayer::Sorted, sorted.get());
     Receiver game;
     screen->actionSignal.connect(&game, &Receiver::onAction);
 
@@ -166,8 +182,8 @@ TEST_F(GameScreenTest, LoadLayoutReplacesLayerZeroAndRoutesItsActions)
     EXPECT_EQ(screen->getSortLayer()->getChildCount(), 0u);
     EXPECT_EQ(sorted->getParent(), nullptr);
     ASSERT_NE(screen->getLayout(), nullptr);
-    EXPECT_EQ(screen->getLayer(0)->getChildCount(), 1u);
-    EXPECT_EQ(screen->getLayout()->getParent(), screen->getLayer(0));
+    EXPECT_EQ(screen->getLayer(game::ScreenLayer::Layout)->getChildCount(), 1u);
+    EXPECT_EQ(screen->getLayout()->getParent(), screen->getLayer(game::ScreenLayer::Layout));
     screen->getLayout()->fireAction("toggleDebugLayer");
     EXPECT_TRUE(screen->isDebugLayerVisible());
     EXPECT_EQ(game.actions, (std::vector<std::string> { "toggleDebugLayer" }));
@@ -176,7 +192,7 @@ TEST_F(GameScreenTest, LoadLayoutReplacesLayerZeroAndRoutesItsActions)
     EXPECT_FALSE(screen->loadLayout(writeFile("broken.xml", "<screen><image")));
     EXPECT_NE(screen->getLayout(), first.get());
     EXPECT_EQ(first->getParent(), nullptr);
-    EXPECT_EQ(screen->getLayer(0)->getChildCount(), 1u);
+    EXPECT_EQ(screen->getLayer(game::ScreenLayer::Layout)->getChildCount(), 1u);
     screen->getLayout()->fireAction("again");
     EXPECT_EQ(game.actions.back(), "again");
     first->fireAction("stale");

@@ -41,7 +41,7 @@ TEST(ObjectFactory, CreatesAWarpHoleByItsClassName)
     EXPECT_EQ(ObjectFactory::factoryNames().size(), 18u);
     Ref<game::GridObject> hole = ObjectFactory::create("WarpHole", nullptr);
     ASSERT_NE(hole, nullptr);
-    EXPECT_EQ(hole->getClassRecord().kind, game::KindWarpHole);
+    EXPECT_EQ(hole->getClassRecord().kind, game::ObjectKind::WarpHole);
     EXPECT_EQ(&hole->getKindRecord(), &hole->getClassRecord());
     EXPECT_EQ(hole->getCell(), (Point { -1, -1 }));
     EXPECT_FALSE(ObjectFactory::addClass(game::PlayerSpawner::classRecord()));
@@ -147,7 +147,7 @@ TEST_F(LevelFiles, ASecondPlayerSpawnerReplacesTheFirst)
     EXPECT_EQ(hole->getEmergeDir(), 2);
     auto* cage = play->objectsOf<game::CageSpawner>().front().get();
     EXPECT_EQ(cage->getColor(), 4);
-    EXPECT_EQ(cage->getType(), 0);
+    EXPECT_EQ(cage->getType(), game::CageType::Ordinary);
     EXPECT_EQ(cage->getCell(), (Point { 0, 0 }));
 }
 

@@ -39,8 +39,8 @@ std::string describe(game::GridObject& object)
         + std::to_string(object.getCell().y);
     if (auto* cage = dynamic_cast<game::CageSpawner*>(&object)) {
         text += " colour " + std::to_string(cage->getColor());
-        if (cage->getType() != 0)
-            text += " type " + std::to_string(cage->getType());
+        if (static_cast<int32_t>(cage->getType()) != 0)
+            text += " type " + std::to_string(static_cast<int32_t>(cage->getType()));
     }
     if (auto* home = dynamic_cast<game::WimbitHome*>(&object))
         text += " colour " + std::to_string(home->getColor()) + " min " + std::to_string(home->getMinCount());

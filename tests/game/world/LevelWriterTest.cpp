@@ -46,7 +46,7 @@ public:
     }
     const game::ClassRecord& getClassRecord() const override
     {
-        static const game::ClassRecord record { "BrokenObject", nullptr, game::KindNone };
+        static const game::ClassRecord record { "BrokenObject", nullptr, game::ObjectKind::None };
         return record;
     }
     void writeXml(engine::XmlWriter&) override { throw engine::Exception("Unable to write the object"); }
@@ -69,7 +69,8 @@ std::string describe(game::GridObject& object)
     std::string text = object.getClassRecord().name + "@" + std::to_string(object.getCell().x) + ","
         + std::to_string(object.getCell().y);
     if (auto* cage = dynamic_cast<game::CageSpawner*>(&object))
-        text += " colour " + std::to_string(cage->getColor()) + " type " + std::to_string(cage->getType());
+        text += " colour " + std::to_string(cage->getColor()) + " type "
+            + std::to_string(static_cast<int32_t>(cage->getType()));
     if (std::unique_ptr<engine::AttributeSet> params = object.getParams()) {
         for (const auto& [key, value] : *params)
             text += " " + key + "=" + value;
@@ -200,9 +201,12 @@ TEST_F(LevelWriterTest, LevelsOfEveryKindReadBackEqual)
         { "spawners and warp holes",
             [](Level& level) {
                 place(level, new game::PlayerSpawner(&level), Point { 5, 5 });
-                place(level, new game::CageSpawner(&level), Point { 1, 2 })->setColorAndType(1, 0);
-                place(level, new game::CageSpawner(&level), Point { 2, 2 })->setColorAndType(3, 1);
-                place(level, new game::CageSpawner(&level), Point { 3, 2 })->setColorAndType(4, 2);
+                place(level, new game::CageSpawner(&level), Point { 1, 2 })
+                    ->setColorAndType(1, game::CageType::Ordinary);
+                place(level, new game::CageSpawner(&level), Point { 2, 2 })
+                    ->setColorAndType(3, game::CageType::Bomb);
+                place(level, new game::CageSpawner(&level), Point { 3, 2 })
+                    ->setColorAndType(4, game::CageType::ExtraLife);
                 engine::AttributeSet hole;
                 hole.setInt("id", 7);
                 hole.setInt("emergeDir", 2);

@@ -178,7 +178,7 @@ TEST_F(Pickups, ALetterCanBeCollectedOnlyWhileItFloats)
 
     // Only the letter flies, from the sorted layer to layer 11, where it is drawn once.
     EXPECT_FALSE(letter->getBubbleImage()->isVisible());
-    EXPECT_EQ(letter->getView()->getParent(), play().screen().getLayer(11));
+    EXPECT_EQ(letter->getView()->getParent(), play().screen().getLayer(game::ScreenLayer::Overlay));
     engine::FrameEvent still;
     play().screen().update(still);
     EXPECT_FALSE(play().screen().getSortLayer()->hasChild(letter->getView()));
@@ -220,7 +220,7 @@ TEST_F(Pickups, ATrappedHeroLeavesItsBubbleWhereItWasCaught)
     EXPECT_EQ(bubble->getCell(), play().cellOf('H'));
     EXPECT_EQ(bubble->getShape()->getPosition(), hero()->getPosition());
     EXPECT_STREQ(bubble->getStateName(), "TrappedWaitState");
-    EXPECT_EQ(bubble->getView()->getParent(), play().screen().getLayer(7));
+    EXPECT_EQ(bubble->getView()->getParent(), play().screen().getLayer(game::ScreenLayer::Above));
 }
 
 } // namespace

@@ -66,10 +66,10 @@ TEST(PlayerState, ScoreAndLives)
     state.addScore(20, true);
     EXPECT_EQ(state.getScore(), 70);
     EXPECT_EQ(state.getLevelScore(), 20);
-    state.beginLevel(2);
+    state.beginLevel(game::Medal::Silver);
     EXPECT_EQ(state.getScoreAtLevelStart(), 70);
     EXPECT_EQ(state.getLevelScore(), 0);
-    EXPECT_EQ(state.getPreviousMedal(), 2);
+    EXPECT_EQ(static_cast<int32_t>(state.getPreviousMedal()), 2);
     state.addLives(4);
     EXPECT_EQ(state.getLives(), 7);
     for (int32_t i = 0; i < 7; ++i)
@@ -112,14 +112,14 @@ TEST(PlayerState, ScoreLevelScoreAndLivesStopAtTheEndsOfTheirRangeInsteadOfWrapp
 TEST(PlayerState, BestChainKeepsTheFirstOfEqualLengths)
 {
     PlayerState state;
-    state.beginLevel(0);
+    state.beginLevel(game::Medal::None);
     state.recordChain(1, 3);
     state.recordChain(2, 3);
     EXPECT_EQ(state.getBestChain(), 3);
     EXPECT_EQ(state.getBestChainColor(), 1);
     state.recordChain(3, 4);
     EXPECT_EQ(state.getBestChainColor(), 3);
-    state.beginLevel(0);
+    state.beginLevel(game::Medal::None);
     EXPECT_EQ(state.getBestChain(), 0);
 }
 
@@ -138,15 +138,15 @@ TEST(PlayerState, BonusTimeIsNeverNegative)
 TEST(PlayerState, LevelResultsAreClearedAtLevelStart)
 {
     PlayerState state;
-    state.setMedal(3);
+    state.setMedal(game::Medal::Gold);
     state.setUnlockedHero("Pip");
     state.setRetroUnlocked(true);
-    state.setMedalThreshold(4, 9000);
-    state.setMedalThreshold(9, 1);
-    EXPECT_EQ(state.getMedalThreshold(4), 9000);
-    EXPECT_EQ(state.getMedalThreshold(9), 0);
-    state.beginLevel(1);
-    EXPECT_EQ(state.getMedal(), 0);
+    state.setMedalThreshold(game::Medal::Platinum, 9000);
+    state.setMedalThreshold(static_cast<game::Medal>(9), 1);
+    EXPECT_EQ(state.getMedalThreshold(game::Medal::Platinum), 9000);
+    EXPECT_EQ(state.getMedalThreshold(static_cast<game::Medal>(9)), 0);
+    state.beginLevel(game::Medal::Bronze);
+    EXPECT_EQ(static_cast<int32_t>(state.getMedal()), 0);
     EXPECT_EQ(state.getUnlockedHero(), "");
     EXPECT_FALSE(state.isRetroUnlocked());
 }

@@ -99,7 +99,7 @@ TEST(PowerUps, TheFamilyWritesItsElementsAndTheFactoryMakesThem)
     for (const auto& c : cases) {
         Ref<game::GridObject> device = game::ObjectFactory::create(c.className, level.get());
         ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->getKindRecord().kind, game::KindDevice);
+        EXPECT_EQ(device->getKindRecord().kind, game::ObjectKind::Device);
         EXPECT_EQ(device->getParams(), nullptr);
         device->setCell(engine::Point { 2, 1 });
         EXPECT_EQ(test::writtenXml(*device), std::string("<") + c.element + " cellLoc=\"2,1\" />");

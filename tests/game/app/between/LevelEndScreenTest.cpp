@@ -51,7 +51,7 @@ public:
     game::Theme* getMenuTheme() override { return menu.get(); }
     game::GameMode getMode() override { return mode; }
     int32_t heroScoreTarget() override { return heroTarget; }
-    int32_t getCurrentLevelMedal() override { return storedMedal; }
+    game::Medal getCurrentLevelMedal() override { return static_cast<game::Medal>(storedMedal); }
     void onCommand(const std::string& action) override { commands.push_back(action); }
     void playSound(game::Theme* theme, const std::string& name) override
     {
@@ -287,15 +287,16 @@ TEST_F(LevelEndScreenTest, NormalMedalOutcomes)
         SCOPED_TRACE(c.medal * 10 + c.previous);
         controller->player = new game::PlayerState;
         player().recordChain(0, 1);
-        player().beginLevel(c.previous);
-        player().setMedal(c.medal);
+        player().beginLevel(static_cast<game::Medal>(c.previous));
+        player().setMedal(static_cast<game::Medal>(c.medal));
         host.storedMedal = 2;
         host.sounds.clear();
         Ref<game::LevelEndNormalScreen> screen = normalScreen();
         screen->start(controller.get(), 200);
         EXPECT_FALSE(shown(*screen, "heroMedalGroup"));
         ASSERT_TRUE(runUntil<game::NormalMedalStep>(*screen));
-        EXPECT_EQ(text(*screen, "heroRankText")->getText(), game::medalName(c.medal));
+        EXPECT_EQ(
+            text(*screen, "heroRankText")->getText(), game::medalName(static_cast<game::Medal>(c.medal)));
         EXPECT_EQ(text(*screen, "medalPersonalBestText")->getText(), "Silver)");
         EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("medalImageGroupSm"))->getChildCount(), 1u);
         EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("medalImageGroup"))->getChildCount(),
@@ -400,7 +401,7 @@ TEST_F(LevelEndScreenTest, BonusMedalSounds)
         { 4, "creature:wimbitFreed1" }, { 3, "creature:wimbitFreed6" }, { 0, "creature:wimbitFreed6" } };
     for (auto [medal, sound] : cases) {
         SCOPED_TRACE(medal);
-        player().setMedal(medal);
+        player().setMedal(static_cast<game::Medal>(medal));
         host.sounds.clear();
         Ref<game::LevelEndBonusScreen> screen = bonusScreen();
         screen->start(controller.get());
@@ -408,7 +409,7 @@ TEST_F(LevelEndScreenTest, BonusMedalSounds)
         for (int i = 0; i < 100; ++i)
             frame(*screen);
         EXPECT_EQ(host.count(sound), 1);
-        EXPECT_EQ(text(*screen, "heroRankText")->getText(), game::medalName(medal));
+        EXPECT_EQ(text(*screen, "heroRankText")->getText(), game::medalName(static_cast<game::Medal>(medal)));
         EXPECT_FLOAT_EQ(screen->getComponent("heroMedalGroup")->getScale().x, 1.0f);
     }
 }
@@ -433,7 +434,7 @@ TEST_F(LevelEndScreenTest, AMissingRequiredComponentIsLoggedByNameAndSkipped)
     Ref<game::LevelEndNormalScreen> screen = normalScreen(R"(<layout>
       <text name="totalScoreText" string="?" font="f.xml"/><group name="heroMedalGroup"/></layout>)");
     player().recordChain(0, 3);
-    player().setMedal(4);
+    player().setMedal(game::Medal::Platinum);
     app.takeLog();
     screen->start(controller.get(), 200);
     EXPECT_TRUE(app.logContains("\"newRecordTag\""));

@@ -80,7 +80,7 @@ public:
         sounds.push_back((theme == menu.get() ? "menu:" : theme == creatures.get() ? "creature:" : "?:") + name);
     }
     int32_t heroScoreTarget() override { return 750; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     void onCommand(const std::string& action) override
     {
         if (state)

@@ -42,10 +42,10 @@ public:
     game::Theme* getBaseTheme() override { return base.get(); }
     game::Theme* getMenuTheme() override { return menu.get(); }
     void onCommand(const std::string& action) override { commands.push_back(action); }
-    int32_t getLevelMedal(int32_t mode, int32_t index) override
+    game::Medal getLevelMedal(int32_t mode, int32_t index) override
     {
         auto it = medals.find({ mode, index });
-        return it == medals.end() ? 0 : it->second;
+        return static_cast<game::Medal>(it == medals.end() ? 0 : it->second);
     }
     int32_t getMaxLevel(int32_t mode) override { return mode == 0 ? maxLevel : 0; }
 

@@ -47,7 +47,7 @@ public:
     std::string getHeroName() override { return hero; }
     int32_t getLevelNumber() override { return 15; }
     std::string getString(const std::string&) override { return ""; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return false; }
     int32_t getHeroRetroBonus() override { return bonus; }
@@ -61,7 +61,7 @@ public:
     game::Theme* getMenuTheme() override { return menu.get(); }
     game::GameMode getMode() override { return game::GameMode::Retro; }
     int32_t heroScoreTarget() override { return 0; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     void onCommand(const std::string& action) override { commands.push_back(action); }
     void playSound(game::Theme* theme, const std::string& name) override
     {

@@ -97,7 +97,7 @@ protected:
     game::Theme* getMenuTheme() override { return menu.get(); }
     game::GameMode getMode() override { return game::GameMode::Normal; }
     int32_t heroScoreTarget() override { return 2000; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     void onCommand(const std::string&) override { }
 
     engine::Vec2 cellCentre(int32_t x, int32_t y) const
@@ -260,7 +260,7 @@ TEST_F(ShippedMoments, TheLevelEndPanelLeavesTheHudInSightAndItsTagsClearOfTheBu
     end->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
     root->addChild(end.get());
     play->getPlayerState()->addScore(123456, true);
-    play->getPlayerState()->setMedal(4);
+    play->getPlayerState()->setMedal(game::Medal::Platinum);
     end->setVisible(true);
     end->start(play.get(), 200);
     end->show();

@@ -85,7 +85,7 @@ public:
     }
     static const game::ClassRecord& classRecord()
     {
-        static const game::ClassRecord record { "WimbitHome", nullptr, game::KindHome };
+        static const game::ClassRecord record { "WimbitHome", nullptr, game::ObjectKind::Home };
         return record;
     }
     const game::ClassRecord& getClassRecord() const override { return classRecord(); }
@@ -476,10 +476,10 @@ TEST_F(EditorTest, VoidOverlaysAndSecretMarkersSitWhereTheMazeSays)
     editor->getMaze()->getVEdge(Point { 3, 2 }).setType(game::EdgeType::Secret);
     screen->refresh();
     const engine::Vec2 voidCentre { 6.0f + 4 * 47 + 23, 6.0f + 4 * 47 + 23 };
-    engine::Container* voids = screen->getLayer(EditorScreen::kVoidLayer);
+    engine::Container* voids = screen->getLayer(game::ScreenLayer::Voids);
     ASSERT_EQ(voids->getChildCount(), 1u);
     EXPECT_EQ(voids->getChild(0)->getPosition(), voidCentre);
-    engine::Container* markers = screen->getLayer(EditorScreen::kSecretLayer);
+    engine::Container* markers = screen->getLayer(game::ScreenLayer::Markers);
     ASSERT_EQ(markers->getChildCount(), 1u);
     EXPECT_EQ(markers->getChild(0)->getPosition(), (engine::Vec2 { 194.0f, 123.5f }));
 }

@@ -321,7 +321,7 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         game::SaveGame* save = game->getSaveGame();
         save->setLastLevel(0, 6);
         save->setLastScore(0, 1000);
-        save->setLevelMedal(0, 6, 1);
+        save->setLevelMedal(0, 6, game::Medal::Bronze);
         game->setMode(game::GameMode::Normal);
         game->setLevelNumber(7);
         engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
@@ -329,14 +329,14 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         game->setPlayController(controller.get());
         game::PlayerState* player = controller->getPlayerState();
         player->addScore(4000, false);
-        player->beginLevel(0);
+        player->beginLevel(game::Medal::None);
         player->addScore(2000, true);
-        player->setMedal(3);
+        player->setMedal(game::Medal::Gold);
         player->setUnlockedHero("Rizzo");
         game->recordLevelResult(player);
         EXPECT_EQ(save->getLastLevel(0), c.lastLevel);
         EXPECT_EQ(save->getLastScore(0), c.lastScore);
-        EXPECT_EQ(save->getLevelMedal(0, 6), c.medal);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 6)), c.medal);
         if (std::string(c.type) == "bonus") {
             EXPECT_EQ(player->getUnlockedHero(), "");
         }

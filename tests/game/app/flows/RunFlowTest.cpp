@@ -313,7 +313,8 @@ TEST_F(RunFlow, PlayHidesTheSystemCursorAndEveryWayOutOfPlayShowsItAgain)
     reachPlay("Derad");
     EXPECT_FALSE(app.cursorShown) << "the mouse steers in play";
     ASSERT_NE(controller().getSteerCursor(), nullptr);
-    EXPECT_EQ(controller().getSteerCursor()->getParent(), controller().getGameScreen()->getLayer(11));
+    EXPECT_EQ(controller().getSteerCursor()->getParent(),
+        controller().getGameScreen()->getLayer(game::ScreenLayer::Overlay));
 
     game->onCommand("gamePause");
     ASSERT_TRUE(isIn<game::PopupState>());

@@ -164,7 +164,7 @@ public:
     Theme* getBaseTheme() override { return base.get(); }
     Theme* getMenuTheme() override { return menu.get(); }
     void onCommand(const std::string&) override {}
-    int32_t getLevelMedal(int32_t, int32_t index) override { return index % 5; }
+    game::Medal getLevelMedal(int32_t, int32_t index) override { return static_cast<game::Medal>(index % 5); }
     int32_t getMaxLevel(int32_t) override { return MapScreen::kLastLevel; }
 
     engine::Ref<Theme> base = new Theme;

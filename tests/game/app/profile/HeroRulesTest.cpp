@@ -11,12 +11,16 @@ using namespace game;
 
 namespace {
 
-enum : int32_t { None = 0, Bronze = 1, Silver = 2, Gold = 3, Platinum = 4 };
+constexpr game::Medal None = game::Medal::None;
+constexpr game::Medal Bronze = game::Medal::Bronze;
+constexpr game::Medal Silver = game::Medal::Silver;
+constexpr game::Medal Gold = game::Medal::Gold;
+constexpr game::Medal Platinum = game::Medal::Platinum;
 
 class Heroes : public ::testing::Test {
 protected:
     // Medals split over both modes, after whatever levels already hold one.
-    void give(int32_t medal, int32_t count)
+    void give(game::Medal medal, int32_t count)
     {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t mode = i % 2;
@@ -115,7 +119,7 @@ protected:
     void SetUp() override
     {
         state->addScore(1200, true);
-        state->beginLevel(0);
+        state->beginLevel(None);
         state->addScore(800, true);
     }
 
@@ -193,7 +197,7 @@ TEST_F(LevelResults, NothingIsRecordedWithoutSavedProgressOrPlayerState)
     EXPECT_NO_FATAL_FAILURE(recordLevelResult(nullptr, state.get(), 0, 1, "Derad"));
     recordLevelResult(save.get(), nullptr, 0, 1, "Derad");
     EXPECT_EQ(save->getLastLevel(0), -1);
-    EXPECT_EQ(getCurrentLevelMedal(nullptr, 0, 1), 0);
+    EXPECT_EQ(getCurrentLevelMedal(nullptr, 0, 1), None);
 }
 
 TEST_F(Heroes, TheCurrentLevelMedalOfLevelOneIsTheFirstEntry)

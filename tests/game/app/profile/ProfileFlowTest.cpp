@@ -183,7 +183,7 @@ TEST_F(NewRunFlow, ANewRetroRunStartsAtItsFirstEntryWhateverSetNormalModeChose)
         return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !game->getScreenMgr()->isBusy();
     }));
     for (int32_t level = 0; level < 15; ++level)
-        game->getSaveGame()->setLevelMedal(0, level, 3);
+        game->getSaveGame()->setLevelMedal(0, level, game::Medal::Gold);
     ASSERT_FALSE(game->isRetroLocked());
     game->setStartLevel(21);
     game->onCommand("newRetro");

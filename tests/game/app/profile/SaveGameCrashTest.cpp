@@ -32,7 +32,7 @@ void writeRound(SaveGame& save, int32_t i)
     save.setLastLifeCount(0, level % 7);
     save.setLastSpeed(0, heroSpeedFactor(kHeroNames[level % kHeroCount]));
     save.raiseMaxLevel(0, level);
-    save.setLevelMedal(0, level - 1, level % 5);
+    save.setLevelMedal(0, level - 1, static_cast<game::Medal>(level % 5));
 }
 
 // Opens the store's profiles and adds Ann, the profile the savers write.
@@ -97,7 +97,7 @@ TEST(SaveGameKilled, AKillDuringASaveLeavesAWholeProfileWithAMatchingSignature)
         const int32_t level = save->getLastLevel(0);
         EXPECT_EQ(save->getLastScore(0), level * 1000) << "round " << round;
         EXPECT_EQ(save->getLastLifeCount(0), level % 7) << "round " << round;
-        EXPECT_EQ(save->getLevelMedal(0, level - 1), level % 5) << "round " << round;
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, level - 1)), level % 5) << "round " << round;
         wholeRounds += level > 1;
     }
     EXPECT_GT(wholeRounds, 0) << "no saver got past its first save";

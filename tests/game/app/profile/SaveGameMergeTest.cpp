@@ -40,14 +40,14 @@ TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
 {
     current->raiseMaxLevel(0, 40);
     for (int32_t level = 0; level < 40; ++level)
-        current->setLevelMedal(0, level, 4);
+        current->setLevelMedal(0, level, game::Medal::Platinum);
     current->raiseMaxLevel(1, 12);
-    current->setLevelMedal(1, 2, 3);
+    current->setLevelMedal(1, 2, game::Medal::Gold);
     ASSERT_TRUE(current->save());
 
     stale->raiseMaxLevel(0, 3);
-    stale->setLevelMedal(0, 0, 1);
-    stale->setLevelMedal(0, 45, 2);
+    stale->setLevelMedal(0, 0, game::Medal::Bronze);
+    stale->setLevelMedal(0, 45, game::Medal::Silver);
     stale->setLastLevel(0, 3);
     stale->setLastScore(0, 500);
     ASSERT_TRUE(stale->save());
@@ -60,9 +60,9 @@ TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
     EXPECT_EQ(unpackMedals(stored("mode0Medals")), medals) << "a medal only the late copy earned is kept too";
     // The late copy plays on with what the store held.
     EXPECT_EQ(stale->getMaxLevel(0), 40);
-    EXPECT_EQ(stale->countMedals(0, 4), 40);
+    EXPECT_EQ(stale->countMedals(0, game::Medal::Platinum), 40);
     EXPECT_EQ(stale->getMaxLevel(1), 12);
-    EXPECT_EQ(stale->getLevelMedal(1, 2), 3);
+    EXPECT_EQ(static_cast<int32_t>(stale->getLevelMedal(1, 2)), 3);
     // The continue point is the last save's, as it always was.
     EXPECT_EQ(stored("mode0LastLevel"), "3");
 }
@@ -76,20 +76,20 @@ TEST_F(StaleSave, TheNewerContinuePointWinsOverOneThisCopyDidNotMove)
     current->raiseMaxLevel(0, 40);
     ASSERT_TRUE(current->save());
 
-    stale->setLevelMedal(1, 0, 2);
+    stale->setLevelMedal(1, 0, game::Medal::Silver);
     ASSERT_TRUE(stale->save());
     EXPECT_EQ(stored("mode0LastLevel"), "40");
     EXPECT_EQ(stored("mode0LastScore"), "90000");
     EXPECT_EQ(stale->getLastLevel(0), 40) << "the late copy continues from the newer point";
 
-    current->setLevelMedal(0, 0, 1);
+    current->setLevelMedal(0, 0, game::Medal::Bronze);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0LastLevel"), "40");
 
     stale->setLastLevel(0, 41);
     stale->setLastScore(0, 95000);
     ASSERT_TRUE(stale->save());
-    current->setLevelMedal(0, 1, 1);
+    current->setLevelMedal(0, 1, game::Medal::Bronze);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0LastLevel"), "41") << "the copy that played last";
     EXPECT_EQ(current->getLastScore(0), 95000);
@@ -110,7 +110,7 @@ TEST_F(StaleSave, StartingOverStillClearsTheContinuePoint)
 TEST_F(StaleSave, ADeletedProfileTakesItsProgressWithIt)
 {
     current->raiseMaxLevel(0, 40);
-    current->setLevelMedal(0, 0, 4);
+    current->setLevelMedal(0, 0, game::Medal::Platinum);
     ASSERT_TRUE(current->save());
     ASSERT_TRUE(playing.removeUser(0));
     engine::Ref<UserProfile> again = new UserProfile("Ann");

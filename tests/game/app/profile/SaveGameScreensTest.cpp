@@ -56,9 +56,9 @@ TEST_F(MenuTexts, ANewUserIsWelcomedWithNoMedals)
 
 TEST_F(MenuTexts, MedalsOfBothModesAreCountedAndNormalProgressMakesAReturningUser)
 {
-    save->setLevelMedal(0, 0, 2);
-    save->setLevelMedal(1, 3, 2);
-    save->setLevelMedal(1, 4, 4);
+    save->setLevelMedal(0, 0, game::Medal::Silver);
+    save->setLevelMedal(1, 3, game::Medal::Silver);
+    save->setLevelMedal(1, 4, game::Medal::Platinum);
     save->raiseMaxLevel(1, 5);
     fillWelcomeTexts(*menu, *save, "Hello new", "Welcome back");
     EXPECT_EQ(textOf("welcomeMessage"), "Hello new") << "only the normal mode's progress counts";

@@ -117,7 +117,7 @@ protected:
             save->setLastLifeCount(mode, 2 + mode);
             save->setLastSpeed(mode, 1.05f);
             save->raiseMaxLevel(mode, 6);
-            save->setLevelMedal(mode, 0, 3);
+            save->setLevelMedal(mode, 0, game::Medal::Gold);
         }
         ASSERT_TRUE(save->save());
     }
@@ -136,9 +136,9 @@ TEST_F(SavedProgress, AFreshProfileReadsEveryDefault)
         EXPECT_EQ(save->getLastLevel(mode), -1);
         EXPECT_EQ(save->getLastScore(mode), -1);
         EXPECT_EQ(save->getLastSpeed(mode), 1.0f);
-        EXPECT_EQ(save->getLevelMedal(mode, 0), 0);
-        EXPECT_EQ(save->getLevelMedal(mode, 50), 0);
-        EXPECT_EQ(save->countMedals(mode, 1), 0);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(mode, 0)), 0);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(mode, 50)), 0);
+        EXPECT_EQ(save->countMedals(mode, game::Medal::Bronze), 0);
     }
     EXPECT_EQ(save->getUserName(), "Ann");
     EXPECT_TRUE(app.takeLog().empty());
@@ -161,7 +161,7 @@ TEST_F(SavedProgress, WritesTheStoredFormAndReadsItBackAtTheNextStart)
         EXPECT_EQ(save->getLastScore(mode), 15000 + mode);
         EXPECT_EQ(save->getLastLifeCount(mode), 2 + mode);
         EXPECT_EQ(save->getMaxLevel(mode), 6);
-        EXPECT_EQ(save->getLevelMedal(mode, 0), 3);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(mode, 0)), 3);
         EXPECT_EQ(save->getProgress(mode).medals.size(), 2u);
     }
 }
@@ -206,7 +206,7 @@ TEST_F(SavedProgress, AnEditedSignedValueDropsThatModesContinuePointOnly)
         EXPECT_EQ(save->getLastLifeCount(0), 0);
         // What the continue point does not hold stays.
         EXPECT_EQ(save->getMaxLevel(0), 6);
-        EXPECT_EQ(save->getLevelMedal(0, 0), 3);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 0)), 3);
         EXPECT_TRUE(save->hasLastGame(1));
         EXPECT_EQ(save->getLastScore(1), 15001);
         // The dropped point was stored at once.
@@ -415,7 +415,7 @@ TEST_F(SavedProgress, StoredProgressIsClampedToTheLevelsOfEachModesManifest)
         EXPECT_EQ(save->getMaxLevel(0), 50);
         EXPECT_EQ(save->getLastLevel(0), 50);
         EXPECT_EQ(save->getProgress(0).medals.size(), 50u);
-        EXPECT_EQ(save->countMedals(0, 4), 50);
+        EXPECT_EQ(save->countMedals(0, game::Medal::Platinum), 50);
         EXPECT_EQ(save->getMaxLevel(1), 30);
         EXPECT_EQ(save->getProgress(1).medals.size(), 30u);
         ASSERT_TRUE(save->save());
@@ -456,20 +456,20 @@ TEST_F(SavedProgress, ClearingTheLastGameKeepsTheRestOfTheMode)
     EXPECT_EQ(save->getMaxLevel(0), 6);
     EXPECT_EQ(save->getLastSpeed(0), 1.05f);
     EXPECT_EQ(save->getProgress(0).lastHero, 2);
-    EXPECT_EQ(save->getLevelMedal(0, 0), 3);
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 0)), 3);
     EXPECT_TRUE(save->hasLastGame(1));
 }
 
 TEST_F(SavedProgress, LevelMedalsGrowTheListAndCountByValue)
 {
-    save->setLevelMedal(0, 9, 3);
+    save->setLevelMedal(0, 9, game::Medal::Gold);
     EXPECT_EQ(save->getProgress(0).medals.size(), 10u);
-    EXPECT_EQ(save->getLevelMedal(0, 9), 3);
-    EXPECT_EQ(save->countMedals(0, 0), 9);
-    save->setLevelMedal(0, -1, 4);
-    save->setLevelMedal(0, 2, 6);
-    EXPECT_EQ(save->getLevelMedal(0, 2), 4);
-    EXPECT_EQ(save->getLevelMedal(0, -1), 0);
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 9)), 3);
+    EXPECT_EQ(save->countMedals(0, game::Medal::None), 9);
+    save->setLevelMedal(0, -1, game::Medal::Platinum);
+    save->setLevelMedal(0, 2, static_cast<game::Medal>(6));
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 2)), 4);
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, -1)), 0);
     EXPECT_EQ(save->getProgress(0).medals.size(), 10u);
 }
 

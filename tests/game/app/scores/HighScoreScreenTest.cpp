@@ -43,7 +43,7 @@ public:
     std::string getHeroName() override { return "Derad"; }
     int32_t getLevelNumber() override { return 1; }
     std::string getString(const std::string& name) override { return "[" + name + "]"; }
-    int32_t getCurrentLevelMedal() override { return 0; }
+    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return false; }
 };

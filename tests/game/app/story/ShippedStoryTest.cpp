@@ -40,7 +40,10 @@ public:
     Theme* getMenuTheme() override { return nullptr; }
     std::string getString(const std::string&) override { return "%s's medals"; }
     std::string getUserName() override { return "Robin"; }
-    int32_t countMedals(int32_t mode, int32_t medal) override { return mode == 0 ? medal * 3 : 1; }
+    int32_t countMedals(int32_t mode, game::Medal medal) override
+    {
+        return mode == 0 ? static_cast<int32_t>(medal) * 3 : 1;
+    }
 
     std::string hero = "Rizzo";
     Ref<Theme> heroTheme = new Theme;

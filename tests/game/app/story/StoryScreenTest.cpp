@@ -47,7 +47,10 @@ public:
         return name == "storyPlayerCaptionFormat" ? captionFormat : "!!!MISSING STRING RESOURCE!!!";
     }
     std::string getUserName() override { return "Pat"; }
-    int32_t countMedals(int32_t mode, int32_t medal) override { return medals[{ mode, medal }]; }
+    int32_t countMedals(int32_t mode, game::Medal medal) override
+    {
+        return medals[{ mode, static_cast<int32_t>(medal) }];
+    }
 
     StoryScreen* getStoryScreen() override { return screen; }
     engine::ScreenMgr* getScreenMgr() override { return screens.get(); }
