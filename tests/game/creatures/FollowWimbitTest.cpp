@@ -456,7 +456,7 @@ TEST(FollowerSwap, WallsOneWayEdgesAndBonusFollowersBlockTheSwap)
     FollowWimbit* b = chain.cage(chain.cellAt('B'));
     chain.cage(chain.cellAt('A'));
     chain.cage(chain.cellAt('C'));
-    FollowWimbit* d = chain.cage(chain.cellAt('D'), 0, 2);
+    FollowWimbit* d = chain.cage(chain.cellAt('D'), 0, game::CageType::ExtraLife);
     chain.run(0.2f);
     b->swapWithNeighbour();
     EXPECT_FALSE(b->isSwapping());
@@ -474,8 +474,8 @@ TEST(FollowerSwap, WallsOneWayEdgesAndBonusFollowersBlockTheSwap)
 TEST(OneUpFollower, OneLifePerFollowerHoweverTouchedAndNoneOnExpiry)
 {
     ChainKit chain(kLongCorridor);
-    auto* collected = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, 2));
-    auto* expired = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
+    auto* collected = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, game::CageType::ExtraLife));
+    auto* expired = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
     ASSERT_NE(collected, nullptr);
     ASSERT_NE(expired, nullptr);
     const auto lives = [&chain] { return chain.room->events.count("extraLife"); };
@@ -511,7 +511,7 @@ TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
     };
     for (const auto& c : cases) {
         ChainKit chain(kLongCorridor);
-        auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, 2));
+        auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, game::CageType::ExtraLife));
         ASSERT_NE(oneUp, nullptr);
         chain.run(3.0f);
         ASSERT_TRUE(oneUp->isSpawned());
@@ -533,7 +533,7 @@ TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
 TEST(OneUpFollower, TheCagedFollowerShowsItsLifePictureForHalfASecondEveryThreeAndAHalfToSixSeconds)
 {
     ChainKit chain(kLongCorridor);
-    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
+    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
     ASSERT_NE(oneUp, nullptr);
     chain.run(0.1f);
     for (int i = 0; i < 200 && !oneUp->isSpawned(); ++i)
@@ -563,7 +563,7 @@ TEST(OneUpFollower, TheCagedFollowerShowsItsLifePictureForHalfASecondEveryThreeA
 TEST(OneUpFollower, AnExpiringFollowerSwellsToTwiceItsSizeAndFadesOutInOneAndAHalfSeconds)
 {
     ChainKit chain(kLongCorridor);
-    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, 2));
+    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
     ASSERT_NE(oneUp, nullptr);
     chain.run(3.0f);
     oneUp->expire();
@@ -593,7 +593,7 @@ TEST(BombFollower, TheCountdownNeverRestartsAndTheExplosionLosesAFollower)
     for (const Case& test : { Case { "touched", true, 0.9f }, Case { "released", false, 1.5f } }) {
         SCOPED_TRACE(test.name);
         ChainKit chain(kLongCorridor);
-        auto* bomb = dynamic_cast<game::BombWimbit*>(chain.cage(chain.cellAt('C'), 1, 1));
+        auto* bomb = dynamic_cast<game::BombWimbit*>(chain.cage(chain.cellAt('C'), 1, game::CageType::Bomb));
         ASSERT_NE(bomb, nullptr);
         chain.run(2.5f);
         ASSERT_TRUE(bomb->isSpawned());
