@@ -123,7 +123,7 @@ public:
 
     std::string playStateName() const
     {
-        game::PlayController* controller = game->getPlayController();
+        game::PlayController* controller = runHost().getPlayController();
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "";
     }
@@ -151,7 +151,7 @@ public:
         if (!framesUntil([&] { return isIn<game::MainMenuState>(); }, 3000))
             return false;
         game->onCommand("newGame");
-        game->setStartLevel(level);
+        runHost().setStartLevel(level);
         game->onCommand("heroChooseDerad");
         return framesUntil(
             [&] {
@@ -169,7 +169,7 @@ public:
     // The hero goes round the maze: it turns whenever it stands at a wall.
     void steer()
     {
-        game::PlayController* controller = game->getPlayController();
+        game::PlayController* controller = runHost().getPlayController();
         game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
         if (!hero || hero->getDirection() != 4)
             return;
@@ -179,6 +179,9 @@ public:
     }
 
     engine::HeadlessApp app { 640, 480 };
+    // The game as the run's flow states see it.
+    game::RunHost& runHost() const { return *game; }
+
     engine::Ref<game::Game> game = new game::Game;
     engine::Ref<engine::MemoryBitmap> target = new engine::MemoryBitmap;
     engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());

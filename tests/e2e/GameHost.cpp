@@ -188,9 +188,9 @@ engine::TransitionScreen* GameHost::topScreen() const
     if (auto* end = dynamic_cast<game::LevelEndState*>(g->getCurrentState()))
         return end->getShownScreen();
     // Popups show on their own manager above the main screens: a popup state's, and the editor's choosers.
-    engine::ScreenMgr* popups = g->getPopupScreenMgr();
+    engine::ScreenMgr* popups = as<game::FlowServices>(g).getPopupScreenMgr();
     const bool popup = isIn<game::PopupState>() || popups->getCurrentScreen() || popups->getIncomingScreen();
-    engine::ScreenMgr* screens = popup ? popups : g->getScreenMgr();
+    engine::ScreenMgr* screens = popup ? popups : as<game::FlowServices>(g).getScreenMgr();
     if (!screens || screens->isBusy())
         return nullptr;
     return screens->getCurrentScreen();
@@ -228,7 +228,7 @@ bool GameHost::buttonCentre(const std::string& action, engine::Point& centre) co
         static_cast<int32_t>(origin.y + (bounds.top + bounds.bottom) * 0.5f));
     // The scene routes the mouse by this same hit test.
     engine::Vec2 probe { static_cast<float>(centre.x), static_cast<float>(centre.y) };
-    return isWithin(game()->getRootScene()->hitTest(engine::Component::Input, probe), button);
+    return isWithin(as<game::FlowServices>(game()).getRootScene()->hitTest(engine::Component::Input, probe), button);
 }
 
 void GameHost::click(const std::string& action, int32_t bound)

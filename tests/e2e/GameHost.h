@@ -19,6 +19,12 @@ struct SDL_Window;
 
 namespace e2e {
 
+// The game as one of the faces it gives its states, screens and play.
+template <typename Face> Face& as(game::Game* game)
+{
+    return *game;
+}
+
 // The performance counter of the system clock, advanced by the host one frame period at a time.
 class SteppingClock : public os::Clock {
 public:

@@ -166,7 +166,7 @@ private:
 
     void shoot(const std::string& step)
     {
-        m_tour->shoot(step, *m_host.game()->getRootScene());
+        m_tour->shoot(step, *e2e::as<game::FlowServices>(m_host.game()).getRootScene());
     }
 
     // Waits for the screen on top and keeps it.
@@ -178,18 +178,18 @@ private:
 
     void makeProfile()
     {
-        shootScreen("the profile list", m_host.game()->getUserSelect());
+        shootScreen("the profile list", e2e::as<game::MenuHost>(m_host.game()).getUserSelect());
         m_host.click("newUser", 10 * kSecond);
-        m_host.runUntil("the name entry", 5 * kSecond, [&] { return m_host.topScreen() == m_host.game()->getUserEntry(); });
+        m_host.runUntil("the name entry", 5 * kSecond, [&] { return m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getUserEntry(); });
         m_host.type(kProfile);
         shoot("the name entry");
         m_host.click("userEntryDone");
         m_host.runUntil("the profile list again", 5 * kSecond,
-            [&] { return m_host.topScreen() == m_host.game()->getUserSelect(); });
+            [&] { return m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getUserSelect(); });
         m_host.click("userSelectOk");
         m_host.runUntil("the main menu with the profile", 5 * kSecond, [&] {
             game::UserProfile* user = game::UserManager::instance()->getActiveUser();
-            return user && user->getName() == kProfile && m_host.topScreen() == m_host.game()->getMainMenu();
+            return user && user->getName() == kProfile && m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu();
         });
     }
 
@@ -199,13 +199,13 @@ private:
         game::Game* g = m_host.game();
         shoot("the main menu");
         m_host.click("newRetro");
-        shootScreen("the retro-locked notice", g->getRetroLockedNotice());
+        shootScreen("the retro-locked notice", e2e::as<game::MenuHost>(g).getRetroLockedNotice());
         m_host.click("retroLockedOK");
-        shootScreen("the main menu again", g->getMainMenu());
+        shootScreen("the main menu again", e2e::as<game::MenuHost>(g).getMainMenu());
 
         m_host.click("displayTrophyMap");
-        shootScreen("the trophy map", g->getTrophyMapScreen());
-        const std::vector<game::MapPin*>& pins = g->getTrophyMapScreen()->getPins();
+        shootScreen("the trophy map", e2e::as<game::MenuHost>(g).getTrophyMapScreen());
+        const std::vector<game::MapPin*>& pins = e2e::as<game::MenuHost>(g).getTrophyMapScreen()->getPins();
         check(!pins.empty(), "the trophy map", "no pins");
         m_host.moveMouse(placeInWindow(pins.front()));
         for (int32_t i = 0; i < kSecond / 2; ++i)
@@ -218,20 +218,20 @@ private:
         m_host.click("done");
 
         m_host.click("scores");
-        shootScreen("the high scores", g->getHighScoreScreen());
+        shootScreen("the high scores", e2e::as<game::HighScoreHost>(g).getHighScoreScreen());
         m_host.click("highScoreRetro");
         shoot("the retro high scores");
         m_host.click("highScoreDone");
-        shootScreen("the main menu after looking around", g->getMainMenu());
+        shootScreen("the main menu after looking around", e2e::as<game::MenuHost>(g).getMainMenu());
     }
 
     void newGameWithDerad()
     {
         m_host.click("newGame");
-        shootScreen("the hero chooser", m_host.game()->getHeroChooser());
+        shootScreen("the hero chooser", e2e::as<game::MenuHost>(m_host.game()).getHeroChooser());
         m_host.click("heroChooseDerad");
         reachPlay("the first level", 1);
-        check(m_host.game()->getHeroName() == "Derad", "the first level", "the hero is " + m_host.game()->getHeroName());
+        check(e2e::as<game::RunHost>(m_host.game()).getHeroName() == "Derad", "the first level", "the hero is " + e2e::as<game::RunHost>(m_host.game()).getHeroName());
     }
 
     // Leaves the story with Escape and the help pages by their button on the way to the level's play (level 0:
@@ -251,7 +251,7 @@ private:
         const auto reached = [&] {
             game::Game* g = m_host.game();
             const std::string state = playStateName();
-            if (m_host.isIn<game::StorySceneState>() && m_host.topScreen() == g->getStoryScreen()) {
+            if (m_host.isIn<game::StorySceneState>() && m_host.topScreen() == e2e::as<game::RunHost>(g).getStoryScreen()) {
                 // The scene is left once it has come in and its first line is typed.
                 if (++storyFrames < 3 * kSecond)
                     return false;
@@ -263,7 +263,7 @@ private:
                     shoot(step + ": help page " + std::to_string(++helpPages));
                 }
                 m_host.click("helpScreenDone");
-            } else if (m_host.isIn<game::LevelLoadState>() && m_host.topScreen() == g->getMapScreen()) {
+            } else if (m_host.isIn<game::LevelLoadState>() && m_host.topScreen() == e2e::as<game::RunHost>(g).getMapScreen()) {
                 once("the level map");
             } else if (inPlay() && (state == "LevelIntroState" || state == "HeroSpawnWaitState")) {
                 // The board has slid in after 0.6 s.
@@ -281,8 +281,8 @@ private:
             throw StepFailure { failure.step, failure.reason + " (" + stateName() + ", play state \"" + playStateName() + "\")" };
         }
         shoot(step + ": play");
-        check(level == 0 || m_host.game()->getLevelNumber() == level, step,
-            "the level playing is " + std::to_string(m_host.game()->getLevelNumber()));
+        check(level == 0 || e2e::as<game::RunHost>(m_host.game()).getLevelNumber() == level, step,
+            "the level playing is " + std::to_string(e2e::as<game::RunHost>(m_host.game()).getLevelNumber()));
     }
 
     // A run's play; the editor's play test of its level is one too.
@@ -296,14 +296,14 @@ private:
         std::string name = typeid(*state).name();
         game::Game* g = m_host.game();
         if (dynamic_cast<game::PopupState*>(state)) {
-            engine::TransitionScreen* top = g->getPopupScreenMgr()->getCurrentScreen();
-            name += top == g->getPauseMenu() ? " (the pause menu)"
-                : top == g->getContinuePrompt() ? " (the continue prompt)"
-                : top == g->getPostOnlinePrompt() ? " (the online score prompt)"
-                : top == g->getGameExitConfirm() ? " (the exit prompt)"
-                : top == g->getAppQuitConfirm() ? " (the quit prompt)"
+            engine::TransitionScreen* top = e2e::as<game::FlowServices>(g).getPopupScreenMgr()->getCurrentScreen();
+            name += top == e2e::as<game::RunHost>(g).getPauseMenu() ? " (the pause menu)"
+                : top == e2e::as<game::RunHost>(g).getContinuePrompt() ? " (the continue prompt)"
+                : top == e2e::as<game::RunHost>(g).getPostOnlinePrompt() ? " (the online score prompt)"
+                : top == e2e::as<game::RunHost>(g).getGameExitConfirm() ? " (the exit prompt)"
+                : top == e2e::as<game::MenuHost>(g).getAppQuitConfirm() ? " (the quit prompt)"
                 : top == g->getOptionsMenu() ? " (the options)"
-                : top == g->getHeroUnlockNotice() ? " (a hero unlock)"
+                : top == e2e::as<game::RunHost>(g).getHeroUnlockNotice() ? " (a hero unlock)"
                 : top == nullptr ? " (none yet)"
                                                   : " (another popup)";
         }
@@ -312,7 +312,7 @@ private:
 
     std::string playStateName() const
     {
-        game::PlayController* controller = m_host.game() ? m_host.game()->getPlayController() : nullptr;
+        game::PlayController* controller = m_host.game() ? e2e::as<game::RunHost>(m_host.game()).getPlayController() : nullptr;
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "";
     }
@@ -323,7 +323,7 @@ private:
     void playFirstLevel()
     {
         const std::string step = "playing the first level";
-        game::LevelManifest& manifest = m_host.game()->getLevelManifest();
+        game::LevelManifest& manifest = e2e::as<game::RunHost>(m_host.game()).getLevelManifest();
         const std::string path = manifest.getEntryPath(manifest.findLevelEntry(1));
         e2e::LevelRoute route;
         check(route.read(readAll(m_folders.tree / path)), step, path + ": " + route.error());
@@ -370,7 +370,7 @@ private:
 
     void steer(e2e::LevelRoute& route, const e2e::RouteLeg& leg, size_t& legIndex)
     {
-        game::PlayController* controller = m_host.game()->getPlayController();
+        game::PlayController* controller = e2e::as<game::RunHost>(m_host.game()).getPlayController();
         game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
         if (!hero || !hero->isSpawned() || playStateName() != "PlayingState") {
             release();
@@ -428,7 +428,7 @@ private:
 
     void leaveLevelEnd()
     {
-        check(static_cast<int32_t>(m_host.game()->getSaveGame()->getLevelMedal(0, 0)) > 0, "the level end",
+        check(static_cast<int32_t>(e2e::as<game::FlowServices>(m_host.game()).getSaveGame()->getLevelMedal(0, 0)) > 0, "the level end",
             "no medal for the first level");
         // The tally, the count-up and the medal take a few seconds.
         for (int32_t i = 0; i < 6 * kSecond; ++i)
@@ -441,11 +441,11 @@ private:
     {
         m_host.key(kEscape);
         m_host.runUntil(step + ": the pause menu", 5 * kSecond,
-            [&] { return m_host.isIn<game::PopupState>() && m_host.topScreen() == m_host.game()->getPauseMenu(); });
+            [&] { return m_host.isIn<game::PopupState>() && m_host.topScreen() == e2e::as<game::RunHost>(m_host.game()).getPauseMenu(); });
         shoot(step + ": the pause menu");
         m_host.click("pauseSaveQuit");
         m_host.runUntil(step + ": the exit prompt", 5 * kSecond,
-            [&] { return m_host.topScreen() == m_host.game()->getGameExitConfirm(); });
+            [&] { return m_host.topScreen() == e2e::as<game::RunHost>(m_host.game()).getGameExitConfirm(); });
         shoot(step + ": the exit prompt");
     }
 
@@ -454,17 +454,17 @@ private:
         openExitConfirm("saving and leaving");
         m_host.click("gameExitYes");
         m_host.runUntil("the main menu after saving", 10 * kSecond, [&] {
-            return m_host.isIn<game::MainMenuState>() && m_host.topScreen() == m_host.game()->getMainMenu();
+            return m_host.isIn<game::MainMenuState>() && m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu();
         });
-        check(m_host.game()->getSaveGame()->hasLastGame(0), "the main menu after saving", "no continue point");
+        check(e2e::as<game::FlowServices>(m_host.game()).getSaveGame()->hasLastGame(0), "the main menu after saving", "no continue point");
     }
 
     void continueSavedGame()
     {
-        m_host.runUntil("the main menu", 10 * kSecond, [&] { return m_host.topScreen() == m_host.game()->getMainMenu(); });
+        m_host.runUntil("the main menu", 10 * kSecond, [&] { return m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu(); });
         m_host.click("newGame");
         m_host.runUntil("the continue prompt", 5 * kSecond,
-            [&] { return m_host.topScreen() == m_host.game()->getRestoreGamePrompt(); });
+            [&] { return m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getRestoreGamePrompt(); });
         shoot("the continue prompt");
         m_host.click("saveGameContinue");
         reachPlay("the continued game", 2);
@@ -474,7 +474,7 @@ private:
     {
         openExitConfirm("leaving without saving");
         m_host.click("gameExitNoSave");
-        shootScreen("the online score prompt", m_host.game()->getPostOnlinePrompt());
+        shootScreen("the online score prompt", e2e::as<game::RunHost>(m_host.game()).getPostOnlinePrompt());
         m_host.click("postOnlineScoreNo", 10 * kSecond);
         m_host.runUntil("the main menu after the run", 20 * kSecond, [&] { return m_host.isIn<game::MainMenuState>(); });
     }
@@ -482,14 +482,14 @@ private:
     // Fifteen silver medals open the retro mode; a retro level is played to its countdown and left.
     void playRetro()
     {
-        game::SaveGame* save = m_host.game()->getSaveGame();
+        game::SaveGame* save = e2e::as<game::FlowServices>(m_host.game()).getSaveGame();
         for (int32_t level = 0; level < 15; ++level)
             save->setLevelMedal(0, level, game::Medal::Silver);
         check(save->save(), "the retro run", "the medals are not saved");
         m_host.runUntil("the retro run: the main menu", 10 * kSecond,
-            [&] { return m_host.topScreen() == m_host.game()->getMainMenu(); });
+            [&] { return m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu(); });
         m_host.click("newRetro");
-        shootScreen("the retro hero chooser", m_host.game()->getHeroChooser());
+        shootScreen("the retro hero chooser", e2e::as<game::MenuHost>(m_host.game()).getHeroChooser());
         m_host.click("heroChooseDerad");
         reachPlay("the retro level", 1);
         leaveRun("the retro run");
@@ -501,9 +501,9 @@ private:
         openExitConfirm(step);
         m_host.click("gameExitNoSave");
         m_host.runUntil(step + ": the main menu", 20 * kSecond, [&] {
-            if (m_host.topScreen() == m_host.game()->getPostOnlinePrompt())
+            if (m_host.topScreen() == e2e::as<game::RunHost>(m_host.game()).getPostOnlinePrompt())
                 m_host.click("postOnlineScoreNo");
-            return m_host.isIn<game::MainMenuState>() && m_host.topScreen() == m_host.game()->getMainMenu();
+            return m_host.isIn<game::MainMenuState>() && m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu();
         });
     }
 
@@ -515,15 +515,15 @@ private:
     void buildAndTryALevel()
     {
         game::Game* g = m_host.game();
-        g->setEditorEnabled(true);
+        e2e::as<game::EditorHost>(g).setEditorEnabled(true);
         g->onCommand("edit");
-        shootScreen("the editor", g->getEditorScreen());
-        engine::TransitionScreen* layout = g->getEditorScreen()->getLayout();
+        shootScreen("the editor", e2e::as<game::EditorHost>(g).getEditorScreen());
+        engine::TransitionScreen* layout = e2e::as<game::EditorHost>(g).getEditorScreen()->getLayout();
         const auto chooseMode = [&](const std::string& mode) {
             engine::Component* label = layout->getComponent(mode + "Label");
             check(label != nullptr, "the editor", "no label for " + mode);
             m_host.clickAt(placeInWindow(label) + engine::Point(12, 0));
-            check(g->getEditorScreen()->getEditMode() == mode, "the editor",
+            check(e2e::as<game::EditorHost>(g).getEditorScreen()->getEditMode() == mode, "the editor",
                 "its label did not choose " + mode);
         };
         m_host.clickAt(cellCentre(1, 4));
@@ -538,26 +538,26 @@ private:
             m_host.click("editorNextMonster");
         shoot("the editor with a level");
         check(
-            g->getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
-        g->getLevelEditor()->setSaveName("tourLevel");
+            e2e::as<game::EditorHost>(g).getLevelEditor()->isUnsaved(), "the editor", "placing objects left the level saved");
+        e2e::as<game::EditorHost>(g).getLevelEditor()->setSaveName("tourLevel");
         m_host.click("editorSave");
         shoot("the editor after saving");
         m_host.click("editorPlay");
-        shootScreen("the try-level chooser", g->getEditModeChooser());
+        shootScreen("the try-level chooser", e2e::as<game::EditorHost>(g).getEditModeChooser());
         m_host.click("editTryModeNormal");
         reachPlay("the play test", 9999);
         // The play test pauses as any level does, and leaving it ends its run in the main menu; the
         // editor still holds the level.
         leaveRun("the play test");
         g->onCommand("edit");
-        shootScreen("back in the editor", g->getEditorScreen());
+        shootScreen("back in the editor", e2e::as<game::EditorHost>(g).getEditorScreen());
     }
 
     void checkStore(const std::string& step)
     {
         game::UserProfile* user = game::UserManager::instance()->getActiveUser();
         check(user && user->getName() == kProfile, step, "the profile is not the active one");
-        game::SaveGame* save = m_host.game()->getSaveGame();
+        game::SaveGame* save = e2e::as<game::FlowServices>(m_host.game()).getSaveGame();
         check(save->getMaxLevel(0) == 2, step, "the normal maximum is " + std::to_string(save->getMaxLevel(0)));
         check(static_cast<int32_t>(save->getLevelMedal(0, 0)) > 0, step, "no medal for the first level");
         check(!save->hasLastGame(0), step, "a continue point is left");

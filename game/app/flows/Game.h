@@ -89,7 +89,38 @@ public:
     // Null before init and after terminate.
     static Game* instance();
 
-    // GameServices.
+    // What the application's signals and the screens' actions call.
+    virtual void update(const engine::FrameEvent& event);
+    void onCommand(const std::string& text) override;
+    virtual void onDisplayModeChanged();
+    virtual void onActivate(bool active);
+    virtual void onKeyDown(int32_t key);
+    virtual void onKeyUp(int32_t key);
+    virtual void onLeftButtonDown(const engine::Point& point);
+    virtual void onLeftButtonUp(const engine::Point& point);
+    virtual void onRightButtonDown(const engine::Point& point);
+
+    // What a host program and a test of the whole game look at.
+    GameState* getCurrentState() const;
+    int32_t getLoadBarFill() const { return m_loadBarFill; }
+    // The loading state's table: what start-up did not build, in its order, with its progress values.
+    std::vector<LoadingStep> loadingSteps();
+    // The one place a play controller is made.
+    virtual PlayController* makeController(GameMode mode);
+    void setPlayController(PlayController* controller) { m_playController = controller; }
+    // Reloads the monster types from the monster manifest; they are kept when the file does not load.
+    MonsterManifest* reloadMonsterManifest();
+    MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
+    OptionsMenuScreen* getOptionsMenu() const { return m_optionsMenu.get(); }
+    engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
+    int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
+    int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
+
+private:
+    // The faces the states, screens and play are given: they reach the game through these, never through the
+    // Game itself.
+
+    // GameServices: what the play floor and the HUD ask.
     std::string getHeroName() override { return m_heroName; }
     int32_t getLevelNumber() override { return m_levelNumber; }
     std::string getString(const std::string& name) override;
@@ -99,16 +130,67 @@ public:
     }
     Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
+    GameMode getMode() const override { return m_mode; }
+    void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
+    int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
     bool isMouseEnabled() override { return !m_settings || m_settings->isMouseEnabled(); }
     bool isHelperArrowsEnabled() override { return !m_settings || m_settings->isHelperArrowsEnabled(); }
 
-    // The hero rules over the saved progress of the active profile.
+    // HeroChooserHost and OptionsMenuHost.
     bool isHeroLocked(const std::string& name) override { return game::isHeroLocked(m_saveGame.get(), name); }
+    void playMenuSound(const std::string& name, float volume, float pitch) override;
+    engine::SoundGameBase* getAudio() override { return this; }
+
+    // FlowServices: what every flow state asks.
+    engine::ScreenMgr* getScreenMgr() const override { return m_screenMgr.get(); }
+    engine::ScreenMgr* getPopupScreenMgr() override;
+    engine::Scene* getRootScene() const override { return m_rootScene.get(); }
+    engine::Container* getMenuBackground() const override { return m_menuBackground.get(); }
+    engine::MusicPlayer* getMusicPlayer() const override { return m_musicPlayer.get(); }
+    void queueMenuMusic() override;
+    Theme* getMenuTheme() const override { return m_menuTheme.get(); }
+    // None while the editor's level is play-tested: that run keeps no progress.
+    SaveGame* getSaveGame() const override { return m_playTesting ? nullptr : m_saveGame.get(); }
+    GameSettings* getSettings() const override { return m_settings.get(); }
+    OptionsMenuScreen* prepareOptionsMenu() override;
+    void switchState(GameState* state) override;
+    void enterMainMenu() override;
+    GameState* makeMainMenu() override;
+    void openPopup(engine::TransitionScreen* screen, GameState* returnState) override;
+    void quit() override;
+
+    // MenuHost.
+    engine::TransitionScreen* getMainMenu() const override { return m_mainMenu.get(); }
+    HeroChooserScreen* getHeroChooser() const override { return m_heroChooser.get(); }
+    engine::TransitionScreen* getRestoreGamePrompt() const override { return m_restoreGamePrompt.get(); }
+    engine::TransitionScreen* getRetroLockedNotice() const override { return m_retroLockedNotice.get(); }
+    engine::TransitionScreen* getAppQuitConfirm() const override { return m_appQuitConfirm.get(); }
+    UserListScreen* getUserSelect() const override { return m_userSelect.get(); }
+    engine::TransitionScreen* getUserEntry() const override { return m_userEntry.get(); }
+    engine::TransitionScreen* getUserDeleteConfirm() const override { return m_userDeleteConfirm.get(); }
+    engine::TransitionScreen* getNoMoreUsersNotice() const override { return m_noMoreUsersNotice.get(); }
+    TrophyMapScreen* getTrophyMapScreen() const override { return m_trophyMapScreen.get(); }
     bool isRetroLocked() override { return game::isRetroLocked(m_saveGame.get()); }
     float heroSpeedFactor(const std::string& name) override { return game::heroSpeedFactor(name); }
-    int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
-    int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
-    int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
+    // Fills the level chooser from the saved progress and queues it.
+    void showLevelChooser() override;
+    void openUrl() override;
+    void checkMapConverterEntry(GameMode mode) override;
+
+    // RunHost.
+    void setMode(GameMode mode) override { m_mode = mode; }
+    int32_t getStartLevel() const override { return m_startLevel; }
+    void setStartLevel(int32_t level) override { m_startLevel = level; }
+    float getSpeedFactor() const override { return m_speedFactor; }
+    void setSpeedFactor(float factor) override { m_speedFactor = factor; }
+    void setHeroName(const std::string& name) override { m_heroName = name; }
+    void loadHeroTheme(const std::string& heroName) override;
+    void setLevelNumber(int32_t number) override { m_levelNumber = number; }
+    int32_t getSequenceIndex() const override { return m_sequenceIndex; }
+    void setSequenceIndex(int32_t index) override { m_sequenceIndex = index; }
+    LevelManifest& getLevelManifest() override { return m_levelManifest; }
+    PlayController* startController(GameMode mode) override;
+    PlayController* getPlayController() const override { return m_playController.get(); }
     void recordLevelResult(PlayerState* state) override
     {
         if (m_playTesting)
@@ -124,102 +206,35 @@ public:
         }
         game::recordLevelResult(m_saveGame.get(), state, modeNumber(m_mode), m_levelNumber, m_heroName);
     }
-    void playMenuSound(const std::string& name, float volume, float pitch) override;
-    // None while the editor's level is play-tested: that run keeps no progress.
-    SaveGame* getSaveGame() const override { return m_playTesting ? nullptr : m_saveGame.get(); }
-    // Fills the level chooser from the saved progress and queues it.
-    void showLevelChooser() override;
-
-    // What the screens, the states and the application's signals call.
-    virtual void update(const engine::FrameEvent& event);
-    void onCommand(const std::string& text) override;
-    virtual void onDisplayModeChanged();
-    virtual void onActivate(bool active);
-    void quit() override;
-    void openUrl() override;
-    virtual void onKeyDown(int32_t key);
-    virtual void onKeyUp(int32_t key);
-    virtual void onLeftButtonDown(const engine::Point& point);
-    virtual void onLeftButtonUp(const engine::Point& point);
-    virtual void onRightButtonDown(const engine::Point& point);
-
-    // Flow: the one way a state switch is made, and the end of the loading and of a run.
-    void switchState(GameState* state) override;
-    GameState* getCurrentState() const;
-    void enterMainMenu() override;
-    GameState* makeMainMenu() override;
-    void openPopup(engine::TransitionScreen* screen, GameState* returnState) override;
-    void queueMenuMusic() override;
-    OptionsMenuScreen* prepareOptionsMenu() override;
-    engine::SoundGameBase* getAudio() override { return this; }
-    void connectScreen(engine::TransitionScreen* screen) override;
-    void showLoadProgress(float progress) override;
-    int32_t getLoadBarFill() const { return m_loadBarFill; }
-    void loadHeroTheme(const std::string& heroName) override;
-    void checkMapConverterEntry(GameMode mode) override;
-
-    // The run: the controller of the mode, the position in the level manifest and the steps between levels.
-    // The one place a play controller is made.
-    virtual PlayController* makeController(GameMode mode);
-    PlayController* startController(GameMode mode) override;
-    PlayController* getPlayController() const override { return m_playController.get(); }
-    void setPlayController(PlayController* controller) { m_playController = controller; }
-    // Reloads the monster types from the monster manifest; they are kept when the file does not load.
-    MonsterManifest* reloadMonsterManifest();
-    MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
-    void setLevelNumber(int32_t number) override { m_levelNumber = number; }
-    void setLevelTheme(GameTheme* theme) override { m_levelTheme = theme; }
-    // GameServices: the mode and level results as play code asks for them.
-    GameMode getMode() const override { return m_mode; }
-    void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
-
-    void setMode(GameMode mode) override { m_mode = mode; }
-    int32_t getStartLevel() const override { return m_startLevel; }
-    void setStartLevel(int32_t level) override { m_startLevel = level; }
-    float getSpeedFactor() const override { return m_speedFactor; }
-    void setSpeedFactor(float factor) override { m_speedFactor = factor; }
-    void setHeroName(const std::string& name) override { m_heroName = name; }
-    int32_t getSequenceIndex() const override { return m_sequenceIndex; }
-    void setSequenceIndex(int32_t index) override { m_sequenceIndex = index; }
-    LevelManifest& getLevelManifest() override { return m_levelManifest; }
-    void enterGamePlay() override;
-
-    engine::Scene* getRootScene() const override { return m_rootScene.get(); }
-    engine::Container* getMenuBackground() const override { return m_menuBackground.get(); }
-    engine::ScreenMgr* getScreenMgr() const override { return m_screenMgr.get(); }
-    engine::ScreenMgr* getPopupScreenMgr() override;
-    GameSettings* getSettings() const override { return m_settings.get(); }
-    engine::TransitionScreen* getSplashScreen() const override { return m_splashScreen.get(); }
-    Theme* getMenuTheme() const override { return m_menuTheme.get(); }
     Theme* getCreatureTheme() const override { return m_creatureTheme.get(); }
     Theme* getHeroTheme() const override { return m_heroTheme.get(); }
+    void setLevelTheme(GameTheme* theme) override { m_levelTheme = theme; }
     GameScreen* getGameScreen() const override { return m_gameScreen.get(); }
-    engine::MusicPlayer* getMusicPlayer() const override { return m_musicPlayer.get(); }
-
-    // The screens by the names the flow states use.
-    engine::TransitionScreen* getMainMenu() const override { return m_mainMenu.get(); }
-    OptionsMenuScreen* getOptionsMenu() const { return m_optionsMenu.get(); }
-    engine::TransitionScreen* getAppQuitConfirm() const override { return m_appQuitConfirm.get(); }
-    engine::TransitionScreen* getRetroLockedNotice() const override { return m_retroLockedNotice.get(); }
-    engine::TransitionScreen* getGameExitConfirm() const override { return m_gameExitConfirm.get(); }
-    HeroChooserScreen* getHeroChooser() const override { return m_heroChooser.get(); }
     MapScreen* getMapScreen() const override { return m_mapScreen.get(); }
-    TrophyMapScreen* getTrophyMapScreen() const override { return m_trophyMapScreen.get(); }
-    engine::TransitionScreen* getPostOnlinePrompt() const override { return m_postOnlinePrompt.get(); }
-    UserListScreen* getUserSelect() const override { return m_userSelect.get(); }
-    engine::TransitionScreen* getUserEntry() const override { return m_userEntry.get(); }
-    engine::TransitionScreen* getUserDeleteConfirm() const override { return m_userDeleteConfirm.get(); }
-    engine::TransitionScreen* getRestoreGamePrompt() const override { return m_restoreGamePrompt.get(); }
-    engine::TransitionScreen* getPauseMenu() const override { return m_pauseMenu.get(); }
-    engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
-    engine::TransitionScreen* getNoMoreUsersNotice() const override { return m_noMoreUsersNotice.get(); }
     StoryScreen* getStoryScreen() const override { return m_storyScreen.get(); }
+    engine::TransitionScreen* getPauseMenu() const override { return m_pauseMenu.get(); }
+    engine::TransitionScreen* getGameExitConfirm() const override { return m_gameExitConfirm.get(); }
+    void connectScreen(engine::TransitionScreen* screen) override;
+    void enterGamePlay() override;
 
-    // The loading state's table: what start-up did not build, in its order, with its progress values.
-    std::vector<LoadingStep> loadingSteps();
+    // BetweenLevelsHost.
+    engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
+    engine::TransitionScreen* getContinuePrompt() const override { return m_continuePrompt.get(); }
+    engine::TransitionScreen* getHeroUnlockNotice() const override { return m_heroUnlockNotice.get(); }
+    engine::TransitionScreen* getRetroUnlockNotice() const override { return m_retroUnlockNotice.get(); }
+    void setHelpScreen(engine::TransitionScreen* screen) override { m_helpScreen = screen; }
+    LevelEndNormalScreen* getLevelEndNormalScreen() const override { return m_levelEndNormalScreen.get(); }
+    LevelEndBonusScreen* getLevelEndBonusScreen() const override { return m_levelEndBonusScreen.get(); }
+    engine::TransitionScreen* getRetroEndScreen() const override { return m_retroEndScreen.get(); }
+    engine::TransitionScreen* getPostOnlinePrompt() const override { return m_postOnlinePrompt.get(); }
+    void enterLevelEnd() override;
+    void enterStory() override;
+    void loadNextLevel() override;
+    void advanceLevelSequence() override;
+    void restartPreviousLevel() override;
+    void retirePlayController() override;
 
     // EditorHost.
-    void openMapConverter() override;
     bool isEditorEnabled() const override { return m_editorEnabled; }
     void setEditorEnabled(bool enabled) override { m_editorEnabled = enabled; }
     void openEditor() override;
@@ -232,6 +247,7 @@ public:
     engine::Object* reloadEditorMonsterManifest() override;
     bool isPlayTesting() const override { return m_playTesting; }
     void setPlayTesting(bool testing) override { m_playTesting = testing; }
+    void openMapConverter() override;
 
     // HighScoreHost.
     HighScoreRequest getHighScoreRequest() const override { return m_highScoreRequest; }
@@ -244,23 +260,9 @@ public:
     bool submitLocalScore(GameMode mode) override;
     void submitOnlineScore(GameMode mode) override;
 
-    // BetweenLevelsHost.
-    engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
-    engine::TransitionScreen* getContinuePrompt() const override { return m_continuePrompt.get(); }
-    engine::TransitionScreen* getHeroUnlockNotice() const override { return m_heroUnlockNotice.get(); }
-    engine::TransitionScreen* getRetroUnlockNotice() const override { return m_retroUnlockNotice.get(); }
-    void setHelpScreen(engine::TransitionScreen* screen) override { m_helpScreen = screen; }
-    LevelEndNormalScreen* getLevelEndNormalScreen() const override { return m_levelEndNormalScreen.get(); }
-    LevelEndBonusScreen* getLevelEndBonusScreen() const override { return m_levelEndBonusScreen.get(); }
-    engine::TransitionScreen* getRetroEndScreen() const override { return m_retroEndScreen.get(); }
-    void enterLevelEnd() override;
-    void enterStory() override;
-    void loadNextLevel() override;
-    void advanceLevelSequence() override;
-    void restartPreviousLevel() override;
-    void retirePlayController() override;
-
-private:
+    // LoadingHost.
+    engine::TransitionScreen* getSplashScreen() const override { return m_splashScreen.get(); }
+    void showLoadProgress(float progress) override;
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);
     engine::Ref<GameState> currentState() const;

@@ -41,7 +41,7 @@ enum class Actions { Connected, Unconnected };
 
 // Gives the screen its effects (one for both when no hide effect is named), reads its layout and
 // connects its actions to the Game.
-void prepare(Game& game, TransitionScreen* screen, const char* layout, const Ref<engine::Fader>& show,
+void prepare(RunHost& game, TransitionScreen* screen, const char* layout, const Ref<engine::Fader>& show,
     const Ref<engine::Fader>& hide = nullptr, Actions actions = Actions::Connected)
 {
     screen->setTransitions(show.get(), hide ? hide.get() : show.get());
@@ -51,7 +51,7 @@ void prepare(Game& game, TransitionScreen* screen, const char* layout, const Ref
 }
 
 // For a screen whose own init reads its layout: one effect for show and hide, its actions to the Game.
-void withEffects(Game& game, TransitionScreen* screen, const Ref<engine::Fader>& effect)
+void withEffects(RunHost& game, TransitionScreen* screen, const Ref<engine::Fader>& effect)
 {
     screen->setTransitions(effect.get(), effect.get());
     game.connectScreen(screen);
@@ -59,7 +59,7 @@ void withEffects(Game& game, TransitionScreen* screen, const Ref<engine::Fader>&
 
 // Built into the root scene above the screen manager, hidden, inactive and without updates until the
 // level-end state shows it.
-void parkInRootScene(Game& game, TransitionScreen* screen)
+void parkInRootScene(FlowServices& game, TransitionScreen* screen)
 {
     game.getRootScene()->addChild(screen);
     screen->deactivate();

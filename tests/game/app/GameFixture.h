@@ -112,6 +112,15 @@ protected:
         return holds();
     }
 
+    // The game as the faces it gives its states, screens and play: what they see is what the tests look at.
+    game::FlowServices& flowServices() { return *game; }
+    game::MenuHost& menuHost() { return *game; }
+    game::RunHost& runHost() { return *game; }
+    game::EditorHost& editorHost() { return *game; }
+    game::HighScoreHost& highScoreHost() { return *game; }
+    game::LoadingHost& loadingHost() { return *game; }
+    game::GameServices& gameServices() { return *game; }
+
     std::filesystem::path folder;
     NoArchiveApp app;
     engine::Ref<game::Game> game = new game::Game;

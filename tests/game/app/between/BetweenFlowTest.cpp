@@ -24,11 +24,11 @@ class BetweenFlow : public test::GameFixture {
 protected:
     bool isMainMenu() { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }
     game::PopupState* popup() { return dynamic_cast<game::PopupState*>(game->getCurrentState()); }
-    engine::TransitionScreen* shown() { return game->getScreenMgr()->getCurrentScreen(); }
+    engine::TransitionScreen* shown() { return flowServices().getScreenMgr()->getCurrentScreen(); }
 
     void settle()
     {
-        framesUntil([this] { return !game->getScreenMgr()->isBusy() && !game->getPopupScreenMgr()->isBusy(); });
+        framesUntil([this] { return !flowServices().getScreenMgr()->isBusy() && !flowServices().getPopupScreenMgr()->isBusy(); });
     }
 
     // A stored player, and a score service address the store refuses, so no table goes online.
@@ -52,7 +52,7 @@ protected:
 TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherTables)
 {
     reachMainMenu();
-    game::HighScoreScreen* scores = game->getHighScoreScreen();
+    game::HighScoreScreen* scores = highScoreHost().getHighScoreScreen();
     ASSERT_NE(scores, nullptr);
     game->onCommand("scores");
     settle();
@@ -76,19 +76,19 @@ TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherT
 
     game->onCommand("highScoreDone");
     settle();
-    EXPECT_EQ(shown(), game->getMainMenu());
+    EXPECT_EQ(shown(), menuHost().getMainMenu());
 }
 
 TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAgain)
 {
     reachMainMenu();
-    game::HighScoreScreen* scores = game->getHighScoreScreen();
+    game::HighScoreScreen* scores = highScoreHost().getHighScoreScreen();
     ASSERT_TRUE(scores->addLocalScore(0, 250000, 7));
     ASSERT_EQ(row(*scores->getLocalList(0), 0)->getName(), "Tester");
     game->onCommand("highScoreReset");
     settle();
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getHighScoreResetConfirm());
+    EXPECT_EQ(flowServices().getPopupScreenMgr()->getCurrentScreen(), highScoreHost().getHighScoreResetConfirm());
 
     game->onCommand("highScoreResetConfirm");
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
@@ -102,7 +102,7 @@ TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAga
 TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
 {
     reachMainMenu();
-    ASSERT_TRUE(game->getHighScoreScreen()->addLocalScore(1, 7777, 3));
+    ASSERT_TRUE(highScoreHost().getHighScoreScreen()->addLocalScore(1, 7777, 3));
     game->terminate();
     started = false;
 
@@ -110,7 +110,7 @@ TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
     start();
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     // Below the default rows of 10000 to 8000 points.
-    HighScoreList& retro = *game->getHighScoreScreen()->getLocalList(1);
+    HighScoreList& retro = *highScoreHost().getHighScoreScreen()->getLocalList(1);
     ASSERT_EQ(retro.getCount(), game::HighScoreScreen::kDefaultRows + 1);
     EXPECT_EQ(row(retro, 5)->getPoints(), 7777);
     EXPECT_EQ(row(retro, 5)->getName(), "Tester");
@@ -119,12 +119,12 @@ TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
 TEST_F(BetweenFlow, TheMenuDrivesTheStoryScreenAndAStorySceneStartsOnceTheScreensAreIdle)
 {
     reachMainMenu();
-    game::StoryScreen* story = game->getStoryScreen();
+    game::StoryScreen* story = runHost().getStoryScreen();
     ASSERT_NE(story, nullptr);
     game->onCommand("storyScrTransOut");
     EXPECT_EQ(story->getStoryState(), game::StoryScreen::Outro);
 
-    game->enterStory();
+    runHost().enterStory();
     auto* scene = dynamic_cast<game::StorySceneState*>(game->getCurrentState());
     ASSERT_NE(scene, nullptr);
     // Held: a story without steps for the menu's hero ends at once and the flow moves on.
@@ -152,7 +152,7 @@ TEST_F(BetweenFlow, TheHelpScreensTipsBoxIsStoredNegated)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game->getSettings()->setTipsEnabled(c.tipsBefore);
+        flowServices().getSettings()->setTipsEnabled(c.tipsBefore);
         engine::Ref<engine::TransitionScreen> help = new engine::TransitionScreen;
         if (c.hasBox) {
             engine::Ref<engine::Checkbox> box = new engine::Checkbox;
@@ -160,11 +160,11 @@ TEST_F(BetweenFlow, TheHelpScreensTipsBoxIsStoredNegated)
             help->addChild(box.get());
             help->registerComponent(box.get(), "tipsEnabledCheck");
         }
-        game->switchState(new game::HelpScreenState(game.get(), *game, help.get()));
+        flowServices().switchState(new game::HelpScreenState(game.get(), *game, help.get()));
         settle();
         EXPECT_EQ(shown(), help.get());
         game->onCommand("helpScreenDone");
-        EXPECT_EQ(game->getSettings()->isTipsEnabled(), c.tipsAfter);
+        EXPECT_EQ(flowServices().getSettings()->isTipsEnabled(), c.tipsAfter);
         if (c.hasBox) {
             EXPECT_EQ(settingsKey()->getInt("TipsEnabled", -1), c.tipsAfter ? 1 : 0) << "saved at once";
         }
@@ -176,38 +176,38 @@ TEST_F(BetweenFlow, TheMapCommandsShowTheTrophyMapAndTheMapEditor)
     reachMainMenu();
     game->onCommand("displayTrophyMap");
     settle();
-    ASSERT_EQ(shown(), game->getTrophyMapScreen());
-    EXPECT_EQ(game->getTrophyMapScreen()->getLevel(), 1) << "no saved run shows level 1";
+    ASSERT_EQ(shown(), menuHost().getTrophyMapScreen());
+    EXPECT_EQ(menuHost().getTrophyMapScreen()->getLevel(), 1) << "no saved run shows level 1";
     game->onCommand("levelMapRetro");
     settle();
-    EXPECT_EQ(shown(), game->getTrophyMapScreen()) << "the shown trophy map switches its levels only";
+    EXPECT_EQ(shown(), menuHost().getTrophyMapScreen()) << "the shown trophy map switches its levels only";
     game->onCommand("mapTrophyDone");
     settle();
-    EXPECT_EQ(shown(), game->getMainMenu());
+    EXPECT_EQ(shown(), menuHost().getMainMenu());
 
     game->onCommand("mapEdit");
     settle();
-    ASSERT_EQ(shown(), game->getMapScreen());
-    EXPECT_TRUE(game->getMapScreen()->isEditMode());
+    ASSERT_EQ(shown(), runHost().getMapScreen());
+    EXPECT_TRUE(runHost().getMapScreen()->isEditMode());
     game->onCommand("mapEditClose");
     settle();
-    EXPECT_EQ(shown(), game->getMainMenu());
+    EXPECT_EQ(shown(), menuHost().getMainMenu());
 }
 
 TEST_F(BetweenFlow, TheLevelEndScreensAreParkedInTheRootSceneAndALevelEndWithoutALevelEndsTheRun)
 {
     reachMainMenu();
     for (engine::TransitionScreen* screen :
-        { static_cast<engine::TransitionScreen*>(game->getLevelEndNormalScreen()),
-            static_cast<engine::TransitionScreen*>(game->getLevelEndBonusScreen()) }) {
+        { static_cast<engine::TransitionScreen*>(runHost().getLevelEndNormalScreen()),
+            static_cast<engine::TransitionScreen*>(runHost().getLevelEndBonusScreen()) }) {
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->getParent(), game->getRootScene());
+        EXPECT_EQ(screen->getParent(), flowServices().getRootScene());
         EXPECT_FALSE(screen->isVisible());
     }
-    game->enterLevelEnd();
+    runHost().enterLevelEnd();
     settle();
     ASSERT_NE(popup(), nullptr) << "an empty manifest has no next level: the normal run ends at the prompt";
-    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getPostOnlinePrompt());
+    EXPECT_EQ(flowServices().getPopupScreenMgr()->getCurrentScreen(), runHost().getPostOnlinePrompt());
     EXPECT_NE(dynamic_cast<game::LevelEndState*>(popup()->getReturnState()), nullptr);
 }
 

@@ -226,22 +226,22 @@ TEST_F(RetroEndFlow, TheEndScreenBooksTheBonusAndLeadsToThePostOnlinePrompt)
     storeActiveUser("Tester");
     start();
     ASSERT_TRUE(framesUntil([this] { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }));
-    auto* end = dynamic_cast<game::RetroEndScreen*>(game->getRetroEndScreen());
+    auto* end = dynamic_cast<game::RetroEndScreen*>(runHost().getRetroEndScreen());
     ASSERT_NE(end, nullptr);
-    game->setHeroName("Rizzo");
+    runHost().setHeroName("Rizzo");
     Ref<EndController> played = new EndController;
     played->player->addScore(4000, true);
     // As the game screen of the run left it.
-    ASSERT_NE(game->getMenuBackground(), nullptr);
-    game->getMenuBackground()->setVisible(false);
-    game->switchState(new game::RetroEndState(game.get(), *game, played.get()));
+    ASSERT_NE(flowServices().getMenuBackground(), nullptr);
+    flowServices().getMenuBackground()->setVisible(false);
+    flowServices().switchState(new game::RetroEndState(game.get(), *game, played.get()));
     EXPECT_EQ(end->getPlayController(), played.get());
     EXPECT_EQ(end->getCharBonus(), game->heroRetroBonus());
     EXPECT_GT(end->getCharBonus(), 0);
-    ASSERT_TRUE(framesUntil([this, end] { return game->getScreenMgr()->getCurrentScreen() == end; }));
+    ASSERT_TRUE(framesUntil([this, end] { return flowServices().getScreenMgr()->getCurrentScreen() == end; }));
     frame();
     // Only the main menu and the trophy map bring the menu's picture back: the end screen has its own.
-    EXPECT_NE(game->getMenuBackground()->getBlockFlags() & engine::Component::Visible, 0u);
+    EXPECT_NE(flowServices().getMenuBackground()->getBlockFlags() & engine::Component::Visible, 0u);
     // The button's action reaches the screen first, then the Game.
     end->actionSignal.fire("retroEndDone");
     EXPECT_EQ(played->player->getScore(), 4000 + game->heroRetroBonus());

@@ -77,12 +77,12 @@ protected:
     {
         os::setDialogService(&dialogs);
         storeActiveUser("Tester");
-        game->setEditorEnabled(true);
+        editorHost().setEditorEnabled(true);
         start();
         if (!framesUntil([&] { return in<game::MainMenuState>(); }, 600))
             return nullptr;
         game->onCommand("edit");
-        return in<game::EditorState>() ? game->getLevelEditor() : nullptr;
+        return in<game::EditorState>() ? editorHost().getLevelEditor() : nullptr;
     }
 
     const test::DataPaths paths;
@@ -108,13 +108,13 @@ TEST_F(EditorFlow, APlayTestIsLevel9999OfARunThatEndsAfterItAndKeepsNothing)
     game->onCommand("editorPlay");
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(in<game::EditorTestState>());
-    EXPECT_TRUE(game->isPlayTesting());
+    EXPECT_TRUE(editorHost().isPlayTesting());
     frame();
     ASSERT_TRUE(in<game::GamePlayState>());
-    EXPECT_EQ(game->getLevelNumber(), 9999);
-    EXPECT_EQ(game->getSequenceIndex(), 9999);
+    EXPECT_EQ(runHost().getLevelNumber(), 9999);
+    EXPECT_EQ(runHost().getSequenceIndex(), 9999);
     EXPECT_FALSE(app.cursorShown) << "the steering arrows stand in for the cursor";
-    game::PlayController* play = game->getPlayController();
+    game::PlayController* play = runHost().getPlayController();
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(framesUntil([&] { return play->startBoard().getStartScreen() != nullptr; }, 60));
     EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelHeaderText"), "Level:9999");
@@ -124,15 +124,15 @@ TEST_F(EditorFlow, APlayTestIsLevel9999OfARunThatEndsAfterItAndKeepsNothing)
     ASSERT_TRUE(framesUntil([&] { return in<game::LevelEndState>(); }, 600));
     game->onCommand("levelEndScrDone");
     ASSERT_TRUE(framesUntil([&] {
-        return in<game::PopupState>() && game->getPopupScreenMgr()->getCurrentScreen() == game->getPostOnlinePrompt();
+        return in<game::PopupState>() && flowServices().getPopupScreenMgr()->getCurrentScreen() == runHost().getPostOnlinePrompt();
     }, 60));
     game->onCommand("postOnlineScoreNo");
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 60));
-    EXPECT_FALSE(game->isPlayTesting());
+    EXPECT_FALSE(editorHost().isPlayTesting());
     for (int32_t i = 0; i < 20; ++i)
         frame();
     EXPECT_EQ(readAll(store), before) << "no progress, continue point or score was stored";
-    EXPECT_NE(game->getSaveGame(), nullptr);
+    EXPECT_NE(flowServices().getSaveGame(), nullptr);
 
     // The editor still holds the tried level.
     game->onCommand("edit");
@@ -161,7 +161,7 @@ TEST_F(EditorFlow, APlayTestPausesOnEscapeAndAFailedLoadGoesToTheMainMenu)
     }, 300));
     auto* popup = dynamic_cast<game::PopupState*>(game->getCurrentState());
     EXPECT_TRUE(dynamic_cast<game::GamePlayState*>(popup->getReturnState()) != nullptr);
-    EXPECT_TRUE(framesUntil([&] { return game->getPopupScreenMgr()->getCurrentScreen() == game->getPauseMenu(); }, 30));
+    EXPECT_TRUE(framesUntil([&] { return flowServices().getPopupScreenMgr()->getCurrentScreen() == runHost().getPauseMenu(); }, 30));
 
     std::filesystem::remove(levels / "paused.xml");
     game->onCommand("gameExitNoSave");
@@ -182,7 +182,7 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
 {
     game::LevelEditor* editor = openEditor();
     ASSERT_NE(editor, nullptr);
-    engine::ScreenMgr* screens = game->getScreenMgr();
+    engine::ScreenMgr* screens = flowServices().getScreenMgr();
     ASSERT_TRUE(framesUntil([&] { return !screens->isBusy(); }, 120));
     editor->placePlayerSpawner(engine::Point { 5, 4 });
     editor->setName("Fixture Run");
@@ -190,13 +190,13 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     game->onCommand("editorNew");
     ASSERT_EQ(editor->getFileName(), "");
 
-    engine::ScreenMgr* popups = game->getPopupScreenMgr();
-    game::EditorLevelChooser* chooser = game->getEditorLevelChooser();
+    engine::ScreenMgr* popups = flowServices().getPopupScreenMgr();
+    game::EditorLevelChooser* chooser = editorHost().getEditorLevelChooser();
     ASSERT_NE(chooser, nullptr);
     game->onCommand("editorOpen");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
     EXPECT_EQ(popups->getCurrentScreen(), chooser);
-    EXPECT_EQ(screens->getCurrentScreen(), game->getEditorScreen())
+    EXPECT_EQ(screens->getCurrentScreen(), editorHost().getEditorScreen())
         << "the editor stays behind the chooser";
     EXPECT_EQ(editor->getFileName(), "") << "Open waits for a choice";
     EXPECT_TRUE(editor->getObjects().empty());
@@ -210,8 +210,8 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
 
     game->onCommand("editorPlay");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
-    EXPECT_EQ(popups->getCurrentScreen(), game->getEditModeChooser());
-    EXPECT_EQ(screens->getCurrentScreen(), game->getEditorScreen());
+    EXPECT_EQ(popups->getCurrentScreen(), editorHost().getEditModeChooser());
+    EXPECT_EQ(screens->getCurrentScreen(), editorHost().getEditorScreen());
     game->onCommand("editTryCancel");
     ASSERT_TRUE(framesUntil([&] { return !popups->isBusy(); }, 120));
     EXPECT_EQ(popups->getCurrentScreen(), nullptr);
@@ -220,7 +220,7 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     game->onCommand("editorPlay");
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(framesUntil([&] { return in<game::GamePlayState>(); }, 10));
-    game::PlayController* play = game->getPlayController();
+    game::PlayController* play = runHost().getPlayController();
     ASSERT_TRUE(framesUntil([&] { return play->startBoard().getStartScreen() != nullptr; }, 60));
     EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelTitleText"), "");
     EXPECT_EQ(editor->getName(), "Fixture Run");
@@ -278,7 +278,7 @@ TEST_F(EditorFlow, WithoutTheEditorFlagEditDoesNothing)
     ASSERT_TRUE(framesUntil([&] { return in<game::MainMenuState>(); }, 600));
     game->onCommand("edit");
     EXPECT_TRUE(in<game::MainMenuState>());
-    EXPECT_EQ(game->getLevelEditor(), nullptr);
+    EXPECT_EQ(editorHost().getLevelEditor(), nullptr);
 }
 
 } // namespace

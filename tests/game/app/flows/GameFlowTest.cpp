@@ -56,12 +56,12 @@ protected:
         storeActiveUser("Tester");
         start();
         ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
-        ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+        ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
     }
 
     void settlePopups()
     {
-        framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); });
+        framesUntil([this] { return !flowServices().getPopupScreenMgr()->isBusy(); });
     }
 
     std::vector<bool> built;
@@ -72,7 +72,7 @@ TEST_F(GameFlow, LoadingWaitsASecondAndAnIdleScreenManagerThenBuildsOneStepAFram
 {
     start();
     ASSERT_EQ(game->getLoadBarFill(), 0);
-    game->switchState(new game::LoadingState(game.get(), *game, fakeSteps()));
+    flowServices().switchState(new game::LoadingState(game.get(), *game, fakeSteps()));
     const size_t steps = built.size();
     ASSERT_GE(steps, 20u);
     // The splash fades in for half a second, so only the delay holds the steps back.
@@ -86,11 +86,11 @@ TEST_F(GameFlow, LoadingWaitsASecondAndAnIdleScreenManagerThenBuildsOneStepAFram
     engine::Ref<engine::TransitionScreen> other = new engine::TransitionScreen;
     engine::Ref<engine::Fader> fade = new engine::AlphaFader(0.5f);
     other->setTransitions(fade.get(), fade.get());
-    game->getScreenMgr()->queueScreen(other.get(), 0.0f);
+    flowServices().getScreenMgr()->queueScreen(other.get(), 0.0f);
     const size_t before = order.size();
     frame(0.0f);
     EXPECT_EQ(order.size(), before);
-    ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+    ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
 
     while (order.size() < 10)
         frame();
@@ -110,7 +110,7 @@ TEST_F(GameFlow, AThrowingStepIsLoggedAndTheLoadingGoesOn)
     start();
     std::vector<LoadingStep> steps = fakeSteps();
     steps[5].build = [] { throw engine::Exception("Error parsing string table\n"); };
-    game->switchState(new game::LoadingState(game.get(), *game, std::move(steps)));
+    flowServices().switchState(new game::LoadingState(game.get(), *game, std::move(steps)));
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     EXPECT_TRUE(app.logContains("menu strings failed: Error parsing string table"));
     EXPECT_EQ(order.size(), built.size() - 1);
@@ -121,9 +121,9 @@ TEST_F(GameFlow, TheRealTableReachesTheMainMenuWithEveryFileMissing)
     reachMainMenu();
     EXPECT_EQ(game->getLoadBarFill(), kBarWidth);
     EXPECT_NE(game->getOptionsMenu(), nullptr);
-    EXPECT_NE(game->getMusicPlayer(), nullptr);
-    EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getMainMenu());
-    EXPECT_EQ(game->getString("versionFormat"), game::StringTable::kMissingString);
+    EXPECT_NE(flowServices().getMusicPlayer(), nullptr);
+    EXPECT_EQ(flowServices().getScreenMgr()->getCurrentScreen(), menuHost().getMainMenu());
+    EXPECT_EQ(flowServices().getString("versionFormat"), game::StringTable::kMissingString);
     EXPECT_NE(game->getMonsterManifest(), nullptr) << "the Game holds a monster manifest before any run";
 }
 
@@ -143,13 +143,13 @@ TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain
     GameState* menu = game->getCurrentState();
     game->onCommand("options");
     ASSERT_TRUE(isPopup());
-    engine::ScreenMgr* screens = game->getScreenMgr();
+    engine::ScreenMgr* screens = flowServices().getScreenMgr();
     EXPECT_EQ(screens->getColorMode(), 1);
     EXPECT_FLOAT_EQ(screens->getColor().r, -0.2f);
     EXPECT_TRUE(screens->getBlockFlags() & engine::Component::Input);
-    EXPECT_TRUE(game->getRootScene()->hasChild(game->getPopupScreenMgr()));
+    EXPECT_TRUE(flowServices().getRootScene()->hasChild(flowServices().getPopupScreenMgr()));
     settlePopups();
-    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getOptionsMenu());
+    EXPECT_EQ(flowServices().getPopupScreenMgr()->getCurrentScreen(), game->getOptionsMenu());
 
     game->onCommand("done");
     ASSERT_TRUE(popup()->isClosing());
@@ -161,7 +161,7 @@ TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain
     EXPECT_EQ(game->getCurrentState(), menu) << "the popup returns to the state that opened it";
     EXPECT_FALSE(screens->getBlockFlags() & engine::Component::Input);
     EXPECT_EQ(screens->getColorMode(), 0);
-    EXPECT_FALSE(game->getRootScene()->hasChild(game->getPopupScreenMgr()));
+    EXPECT_FALSE(flowServices().getRootScene()->hasChild(flowServices().getPopupScreenMgr()));
 }
 
 // A display without a window manager cannot grant full screen: the game plays in a window for the session
@@ -172,19 +172,19 @@ TEST_F(GameFlow, AFullScreenTheDisplayCannotGrantKeepsThePlayersChoice)
     app.refuseFullScreen = true;
     app.setFullScreen(true);
     reachMainMenu();
-    EXPECT_TRUE(game->getSettings()->isFullScreen());
+    EXPECT_TRUE(flowServices().getSettings()->isFullScreen());
     app.maximizeCommandSignal.fire();
     EXPECT_FALSE(app.isFullScreen());
-    EXPECT_TRUE(game->getSettings()->isFullScreen());
+    EXPECT_TRUE(flowServices().getSettings()->isFullScreen());
 }
 
 TEST_F(GameFlow, PauseMenuLeadsToOptionsAndTheExitConfirmationAndBack)
 {
     reachMainMenu();
     engine::Ref<RecordingState> play = new RecordingState(game.get());
-    game->switchState(play.get());
-    game->openPopup(game->getPauseMenu(), play.get());
-    engine::ScreenMgr* popups = game->getPopupScreenMgr();
+    flowServices().switchState(play.get());
+    flowServices().openPopup(runHost().getPauseMenu(), play.get());
+    engine::ScreenMgr* popups = flowServices().getPopupScreenMgr();
     settlePopups();
 
     const struct {
@@ -192,9 +192,9 @@ TEST_F(GameFlow, PauseMenuLeadsToOptionsAndTheExitConfirmationAndBack)
         engine::TransitionScreen* shown;
     } steps[] = {
         {"pauseOptions", game->getOptionsMenu()},
-        {"done", game->getPauseMenu()},
-        {"pauseSaveQuit", game->getGameExitConfirm()},
-        {"gameExitNo", game->getPauseMenu()},
+        {"done", runHost().getPauseMenu()},
+        {"pauseSaveQuit", runHost().getGameExitConfirm()},
+        {"gameExitNo", runHost().getPauseMenu()},
     };
     for (const auto& step : steps) {
         game->onCommand(step.command);
@@ -212,7 +212,7 @@ TEST_F(GameFlow, AnExitConfirmationOpenedDirectlyClosesOnNo)
 {
     reachMainMenu();
     engine::Ref<RecordingState> play = new RecordingState(game.get());
-    game->openPopup(game->getGameExitConfirm(), play.get());
+    flowServices().openPopup(runHost().getGameExitConfirm(), play.get());
     settlePopups();
     game->onCommand("gameExitNo");
     EXPECT_TRUE(popup()->isClosing());
@@ -224,10 +224,10 @@ TEST_F(GameFlow, LeavingARunFromThePopupReturnsToAFreshMainMenu)
 {
     reachMainMenu();
     engine::Ref<RecordingState> play = new RecordingState(game.get());
-    game->setSequenceIndex(4);
-    game->openPopup(game->getGameExitConfirm(), play.get());
+    runHost().setSequenceIndex(4);
+    flowServices().openPopup(runHost().getGameExitConfirm(), play.get());
     game->onCommand("gameExitYes");
-    EXPECT_EQ(game->getSequenceIndex(), 0);
+    EXPECT_EQ(runHost().getSequenceIndex(), 0);
     ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
     EXPECT_TRUE(isMainMenu());
     EXPECT_EQ(play->enters, 0);
@@ -244,22 +244,22 @@ TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        game->setMode(game::GameMode::Retro);
+        runHost().setMode(game::GameMode::Retro);
         engine::Ref<RecordingState> play = new RecordingState(game.get());
-        game->openPopup(game->getPostOnlinePrompt(), play.get());
+        flowServices().openPopup(runHost().getPostOnlinePrompt(), play.get());
         game->onCommand(c.answer);
-        ASSERT_TRUE(framesUntil([this] { return !isPopup() && !game->getScreenMgr()->isBusy(); }));
+        ASSERT_TRUE(framesUntil([this] { return !isPopup() && !flowServices().getScreenMgr()->isBusy(); }));
         ASSERT_TRUE(isMainMenu());
         EXPECT_EQ(play->enters, 0);
-        engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
+        engine::TransitionScreen* shown = flowServices().getScreenMgr()->getCurrentScreen();
         if (c.table) {
-            ASSERT_EQ(shown, game->getHighScoreScreen());
-            EXPECT_TRUE(game->getHighScoreScreen()->isGlobal());
-            EXPECT_EQ(game->getHighScoreScreen()->getMode(), 1);
+            ASSERT_EQ(shown, highScoreHost().getHighScoreScreen());
+            EXPECT_TRUE(highScoreHost().getHighScoreScreen()->isGlobal());
+            EXPECT_EQ(highScoreHost().getHighScoreScreen()->getMode(), 1);
             game->onCommand("highScoreDone");
-            ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+            ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
         } else {
-            EXPECT_EQ(shown, game->getMainMenu());
+            EXPECT_EQ(shown, menuHost().getMainMenu());
         }
     }
 }
@@ -275,31 +275,31 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
-        game->setMode(game::GameMode::Normal);
+        runHost().setMode(game::GameMode::Normal);
         engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
         controller->getPlayerState()->addScore(c.score, false);
         game->setPlayController(controller.get());
-        game->setLevelNumber(7);
-        game->getSaveGame()->setLastLevel(0, 7);
-        game->getSaveGame()->setLastScore(0, 100);
-        ASSERT_TRUE(game->getSaveGame()->hasLastGame(0));
-        game->setSequenceIndex(game->getLevelManifest().getEntryCount() - 1);
-        game->advanceLevelSequence();
-        EXPECT_EQ(game->getSequenceIndex(), 0);
-        EXPECT_FALSE(game->getSaveGame()->hasLastGame(0));
-        ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+        runHost().setLevelNumber(7);
+        flowServices().getSaveGame()->setLastLevel(0, 7);
+        flowServices().getSaveGame()->setLastScore(0, 100);
+        ASSERT_TRUE(flowServices().getSaveGame()->hasLastGame(0));
+        runHost().setSequenceIndex(runHost().getLevelManifest().getEntryCount() - 1);
+        runHost().advanceLevelSequence();
+        EXPECT_EQ(runHost().getSequenceIndex(), 0);
+        EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(0));
+        ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
         ASSERT_TRUE(isMainMenu());
-        engine::TransitionScreen* shown = game->getScreenMgr()->getCurrentScreen();
+        engine::TransitionScreen* shown = flowServices().getScreenMgr()->getCurrentScreen();
         if (c.table) {
-            ASSERT_EQ(shown, game->getHighScoreScreen());
-            EXPECT_FALSE(game->getHighScoreScreen()->isGlobal());
-            game::HighScoreList* local = game->getHighScoreScreen()->getLocalList(0);
+            ASSERT_EQ(shown, highScoreHost().getHighScoreScreen());
+            EXPECT_FALSE(highScoreHost().getHighScoreScreen()->isGlobal());
+            game::HighScoreList* local = highScoreHost().getHighScoreScreen()->getLocalList(0);
             ASSERT_GE(local->getHighlight(), 0);
             EXPECT_EQ(local->getEntry(local->getHighlight())->getSortValue(), 750);
             game->onCommand("highScoreDone");
-            ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
+            ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
         } else {
-            EXPECT_EQ(shown, game->getMainMenu());
+            EXPECT_EQ(shown, menuHost().getMainMenu());
         }
         game->setPlayController(nullptr);
     }
@@ -318,12 +318,12 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        game::SaveGame* save = game->getSaveGame();
+        game::SaveGame* save = flowServices().getSaveGame();
         save->setLastLevel(0, 6);
         save->setLastScore(0, 1000);
         save->setLevelMedal(0, 6, game::Medal::Bronze);
-        game->setMode(game::GameMode::Normal);
-        game->setLevelNumber(7);
+        runHost().setMode(game::GameMode::Normal);
+        runHost().setLevelNumber(7);
         engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
         controller->setType(c.type);
         game->setPlayController(controller.get());
@@ -333,7 +333,7 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         player->addScore(2000, true);
         player->setMedal(game::Medal::Gold);
         player->setUnlockedHero("Rizzo");
-        game->recordLevelResult(player);
+        runHost().recordLevelResult(player);
         EXPECT_EQ(save->getLastLevel(0), c.lastLevel);
         EXPECT_EQ(save->getLastScore(0), c.lastScore);
         EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 6)), c.medal);
@@ -350,7 +350,7 @@ TEST_F(GameFlow, QuitAsksThenQuits)
     game->onCommand("quit");
     ASSERT_TRUE(isPopup());
     settlePopups();
-    EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(), game->getAppQuitConfirm());
+    EXPECT_EQ(flowServices().getPopupScreenMgr()->getCurrentScreen(), menuHost().getAppQuitConfirm());
     EXPECT_TRUE(app.quitCodes.empty());
     game->onCommand("appQuitFinal");
     EXPECT_EQ(app.quitCodes, std::vector<int32_t>{0});
@@ -360,7 +360,7 @@ TEST_F(GameFlow, DeactivationSendsBlurAndActivationSendsNothing)
 {
     reachMainMenu();
     engine::Ref<RecordingState> state = new RecordingState(game.get());
-    game->switchState(state.get());
+    flowServices().switchState(state.get());
     app.activateSignal.fire(true);
     app.activateSignal.fire(false);
     EXPECT_EQ(state->commands, std::vector<std::string>{"blur"});
@@ -392,7 +392,7 @@ TEST_F(GameFlow, InitInstallsTheGameAndTerminateTakesItOut)
     game->terminate();
     started = false;
     EXPECT_EQ(game::GameServices::instance(), nullptr);
-    EXPECT_EQ(game->getRootScene()->getChildCount(), 0u);
+    EXPECT_EQ(flowServices().getRootScene()->getChildCount(), 0u);
 }
 
 // "Yes" on the post-online prompt sends the run's score to the score service (here a loopback server that
@@ -406,12 +406,12 @@ TEST_F(GameFlow, AnsweringYesSendsTheScoreToTheOnlineService)
     });
     settingsKey()->setString("ScoreServiceURL", server.url("/"));
     reachMainMenu();
-    game->setMode(game::GameMode::Normal);
+    runHost().setMode(game::GameMode::Normal);
     engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
     controller->getPlayerState()->addScore(750, false);
     game->setPlayController(controller.get());
     engine::Ref<RecordingState> play = new RecordingState(game.get());
-    game->openPopup(game->getPostOnlinePrompt(), play.get());
+    flowServices().openPopup(runHost().getPostOnlinePrompt(), play.get());
     game->onCommand("postOnlineScoreYes");
     const auto submissions = [&server] {
         int32_t count = 0;
@@ -422,7 +422,7 @@ TEST_F(GameFlow, AnsweringYesSendsTheScoreToTheOnlineService)
     for (int i = 0; i < 500 && submissions() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(submissions(), 1);
-    ASSERT_TRUE(framesUntil([this] { return !isPopup() && !game->getScreenMgr()->isBusy(); }));
+    ASSERT_TRUE(framesUntil([this] { return !isPopup() && !flowServices().getScreenMgr()->isBusy(); }));
     game->setPlayController(nullptr);
 }
 

@@ -67,7 +67,7 @@ TEST_F(OpenUrl, OnlyWebAddressesAreOpenedAndOtherLongOnesAreReported)
         settingsKey()->setString("VisitURL", c.url);
         engine::AppConfig config;
         game->getConfig(config);
-        game->openUrl();
+        menuHost().openUrl();
         EXPECT_EQ(opener.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
         EXPECT_EQ(dialogs.shown, c.badUrl ? std::vector<std::string>{"Bad URL|Bad URL"} : std::vector<std::string>{});
     }

@@ -51,7 +51,7 @@ protected:
 
     bool shows(engine::TransitionScreen* screen)
     {
-        engine::ScreenMgr* screens = game->getScreenMgr();
+        engine::ScreenMgr* screens = flowServices().getScreenMgr();
         return !screens->isBusy() && screens->getCurrentScreen() == screen;
     }
 
@@ -70,7 +70,7 @@ protected:
         storeActiveUser(user);
         start();
         ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
-        ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
+        ASSERT_TRUE(framesUntil([this] { return shows(menuHost().getMainMenu()); }));
     }
 
     // New Game, then the hero's button, up to the first frame of play.
@@ -78,16 +78,16 @@ protected:
     {
         reachMainMenu();
         // Another test of this program may have switched the tips off in the shared store.
-        game->getSettings()->setTipsEnabled(true);
+        flowServices().getSettings()->setTipsEnabled(true);
         game->onCommand("newGame");
-        ASSERT_TRUE(framesUntil([this] { return shows(game->getHeroChooser()); }));
+        ASSERT_TRUE(framesUntil([this] { return shows(menuHost().getHeroChooser()); }));
         game->onCommand("heroChoose" + hero);
         ASSERT_TRUE(isIn<LevelLoadState>());
         ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
     }
 
     // The manifest entry of a level number (the theme, story and help entries come before it).
-    int32_t entryOf(int32_t level) { return game->getLevelManifest().findLevelEntry(level); }
+    int32_t entryOf(int32_t level) { return runHost().getLevelManifest().findLevelEntry(level); }
 
     // Wraps a condition so that a level-end screen on the way is closed as its button closes it, and the
     // story scenes and help pages between the levels are left too.
@@ -130,12 +130,12 @@ protected:
 
     std::string stateName()
     {
-        PlayController* controller = game->getPlayController();
+        PlayController* controller = runHost().getPlayController();
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "none";
     }
 
-    PlayController& controller() { return *game->getPlayController(); }
+    PlayController& controller() { return *runHost().getPlayController(); }
 
     const test::DataPaths paths;
     bool sawStory = false;
@@ -149,21 +149,21 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
     reachPlay("Dizzy");
     EXPECT_TRUE(sawStory) << "the manifest's intro story played first";
     EXPECT_TRUE(sawHelp) << "and its help page";
-    EXPECT_EQ(game->getHeroName(), "Dizzy");
+    EXPECT_EQ(runHost().getHeroName(), "Dizzy");
     ASSERT_FALSE(helpHeroes.empty()) << "the controls page shows the hero";
     for (engine::Bitmap* shown : helpHeroes)
         EXPECT_EQ(shown, engine::getApp()->getImage("res/screenLayouts/between/helpHero.png"))
             << "the help pages show their layout's picture, whoever is played";
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
-    EXPECT_EQ(game->getLevelNumber(), 1);
-    EXPECT_EQ(game->getMode(), game::GameMode::Normal);
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(1)) << "the theme, story and help entries came first";
+    EXPECT_EQ(runHost().getLevelNumber(), 1);
+    EXPECT_EQ(runHost().getMode(), game::GameMode::Normal);
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(1)) << "the theme, story and help entries came first";
     ASSERT_NE(controller().getTheme(), nullptr);
     EXPECT_NE(controller().getTheme()->getImage("filledTile"), nullptr);
     ASSERT_NE(controller().getHud(), nullptr) << "the HUD layout loaded";
     // The start of every level records the continue point.
-    ASSERT_TRUE(game->getSaveGame()->hasLastGame(0));
-    EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1);
+    ASSERT_TRUE(flowServices().getSaveGame()->hasLastGame(0));
+    EXPECT_EQ(flowServices().getSaveGame()->getLastLevel(0), 1);
 
     // A follower nobody frees keeps the level open; the hero walks north while the key is held.
     Ref<test::StandInFollower> held = new test::StandInFollower(
@@ -194,29 +194,29 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
     // it.
     held->freed = true;
     held->setDead();
-    ASSERT_TRUE(playFrames(12.0f, pastLevelEnds([this] { return game->getLevelNumber() == 2 && isIn<GamePlayState>(); })));
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
+    ASSERT_TRUE(playFrames(12.0f, pastLevelEnds([this] { return runHost().getLevelNumber() == 2 && isIn<GamePlayState>(); })));
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(2));
     // The skip command walks on level by level to the chapter's bonus round, which keeps the level number;
     // after it the next chapter begins.
     for (int32_t skips = 0; skips < 12 && !controller().isBonusLevel(); ++skips) {
-        const int32_t from = game->getSequenceIndex();
+        const int32_t from = runHost().getSequenceIndex();
         game->onCommand("gameNextLevel");
         ASSERT_TRUE(playFrames(20.0f, pastStoryAndHelp([this, from] {
-            return game->getSequenceIndex() > from && isIn<GamePlayState>();
+            return runHost().getSequenceIndex() > from && isIn<GamePlayState>();
         })));
     }
     ASSERT_TRUE(controller().isBonusLevel());
-    EXPECT_GT(game->getSequenceIndex(), entryOf(10)) << "the bonus round closes the chapter";
-    EXPECT_LT(game->getSequenceIndex(), entryOf(11));
-    EXPECT_EQ(game->getLevelNumber(), 10) << "a bonus level keeps the level number";
-    ASSERT_TRUE(playFrames(120.0f, pastLevelEnds([this] { return game->getLevelNumber() == 11 && isIn<GamePlayState>(); })));
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(11));
+    EXPECT_GT(runHost().getSequenceIndex(), entryOf(10)) << "the bonus round closes the chapter";
+    EXPECT_LT(runHost().getSequenceIndex(), entryOf(11));
+    EXPECT_EQ(runHost().getLevelNumber(), 10) << "a bonus level keeps the level number";
+    ASSERT_TRUE(playFrames(120.0f, pastLevelEnds([this] { return runHost().getLevelNumber() == 11 && isIn<GamePlayState>(); })));
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(11));
 }
 
 TEST_F(RunFlow, ContinueStartsAtTheSavedLevelWithTheSavedHeroScoreAndLives)
 {
     reachMainMenu();
-    game::SaveGame& save = *game->getSaveGame();
+    game::SaveGame& save = *flowServices().getSaveGame();
     save.setLastLevel(0, 2);
     save.setLastScore(0, 1234);
     save.setLastLifeCount(0, 2);
@@ -224,15 +224,15 @@ TEST_F(RunFlow, ContinueStartsAtTheSavedLevelWithTheSavedHeroScoreAndLives)
     save.raiseMaxLevel(0, 2);
     ASSERT_TRUE(save.save());
     game->onCommand("newGame");
-    ASSERT_TRUE(framesUntil([this] { return shows(game->getRestoreGamePrompt()); }));
+    ASSERT_TRUE(framesUntil([this] { return shows(menuHost().getRestoreGamePrompt()); }));
     game->onCommand("saveGameContinue");
     ASSERT_TRUE(isIn<LevelLoadState>());
-    EXPECT_EQ(game->getHeroName(), "Bozz");
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(2)) << "meadow02's own entry, the entries before it passed over";
-    EXPECT_EQ(game->getLevelNumber(), 1);
+    EXPECT_EQ(runHost().getHeroName(), "Bozz");
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(2)) << "meadow02's own entry, the entries before it passed over";
+    EXPECT_EQ(runHost().getLevelNumber(), 1);
     ASSERT_NE(controller().getTheme(), nullptr) << "the theme of the level comes from its theme entry";
     ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
-    EXPECT_EQ(game->getLevelNumber(), 2);
+    EXPECT_EQ(runHost().getLevelNumber(), 2);
     EXPECT_EQ(controller().getPlayerState()->getScore(), 1234);
     EXPECT_EQ(controller().getPlayerState()->getLives(), 2);
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.4f);
@@ -243,16 +243,16 @@ TEST_F(RunFlow, PreviousLevelReplaysTheLevelBeforeWithoutItsThemeEntry)
     reachPlay("Derad");
     game->onCommand("gameNextLevel");
     ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
-    ASSERT_EQ(game->getLevelNumber(), 2);
+    ASSERT_EQ(runHost().getLevelNumber(), 2);
     game->onCommand("gamePrevLevel");
     ASSERT_TRUE(isIn<LevelLoadState>());
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(1));
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(1));
     ASSERT_TRUE(playFrames(10.0f, [this] { return isIn<GamePlayState>(); }));
-    EXPECT_EQ(game->getLevelNumber(), 1);
+    EXPECT_EQ(runHost().getLevelNumber(), 1);
     game->onCommand("gamePrevLevel");
-    EXPECT_EQ(game->getSequenceIndex(), 0) << "on level 1 the run starts over";
+    EXPECT_EQ(runHost().getSequenceIndex(), 0) << "on level 1 the run starts over";
     ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
-    EXPECT_EQ(game->getLevelNumber(), 1);
+    EXPECT_EQ(runHost().getLevelNumber(), 1);
 }
 
 TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
@@ -262,12 +262,12 @@ TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
     game->onCommand("gameLevelClear");
     ASSERT_TRUE(isIn<game::LevelEndState>());
     leaveLevelEnd();
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(1) + 1) << "once: the entry after level 1's";
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(1) + 1) << "once: the entry after level 1's";
     ASSERT_TRUE(playFrames(10.0f, pastStoryAndHelp([this] { return isIn<GamePlayState>(); })));
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(2));
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(2));
     game->onCommand("bonusLevelFailed");
     game->onCommand("bonusLevelFailed");
-    EXPECT_EQ(game->getSequenceIndex(), entryOf(2) + 1);
+    EXPECT_EQ(runHost().getSequenceIndex(), entryOf(2) + 1);
 }
 
 TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
@@ -286,23 +286,23 @@ TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.score));
         Ref<GamePlayState> play = new GamePlayState(game.get(), *game, *game);
-        game->switchState(play.get());
-        game->setMode(*game::modeOfNumber(c.mode));
+        flowServices().switchState(play.get());
+        runHost().setMode(*game::modeOfNumber(c.mode));
         game::PlayerState& player = *controller().getPlayerState();
         player.reset();
         player.addScore(c.score, false);
-        ASSERT_TRUE(game->getSaveGame()->save());
+        ASSERT_TRUE(flowServices().getSaveGame()->save());
         game->onCommand("gameOver");
         const std::string offered(c.offered);
         if (offered == "menu") {
             EXPECT_TRUE(isIn<game::MainMenuState>());
-            EXPECT_FALSE(game->getSaveGame()->hasLastGame(c.mode));
+            EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(c.mode));
             continue;
         }
         ASSERT_TRUE(isIn<game::PopupState>());
-        ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
-        EXPECT_EQ(game->getPopupScreenMgr()->getCurrentScreen(),
-            offered == "continue" ? game->getContinuePrompt() : game->getPostOnlinePrompt());
+        ASSERT_TRUE(framesUntil([this] { return !flowServices().getPopupScreenMgr()->isBusy(); }));
+        EXPECT_EQ(flowServices().getPopupScreenMgr()->getCurrentScreen(),
+            offered == "continue" ? runHost().getContinuePrompt() : runHost().getPostOnlinePrompt());
         game->onCommand("appContinueYes");
         ASSERT_TRUE(framesUntil([this] { return !isIn<game::PopupState>(); }));
     }
@@ -320,7 +320,7 @@ TEST_F(RunFlow, PlayHidesTheSystemCursorAndEveryWayOutOfPlayShowsItAgain)
     ASSERT_TRUE(isIn<game::PopupState>());
     EXPECT_TRUE(app.cursorShown) << "the pause menu is clicked with the cursor";
     EXPECT_EQ(controller().getSteerCursor(), nullptr);
-    ASSERT_TRUE(framesUntil([this] { return !game->getPopupScreenMgr()->isBusy(); }));
+    ASSERT_TRUE(framesUntil([this] { return !flowServices().getPopupScreenMgr()->isBusy(); }));
     game->onCommand("pauseResume");
     ASSERT_TRUE(framesUntil([this] { return isIn<GamePlayState>(); }));
     EXPECT_FALSE(app.cursorShown) << "back in play";
@@ -336,11 +336,11 @@ TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
     storeActiveUser("Chooser");
     start();
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
-    game->getSaveGame()->raiseMaxLevel(0, 55);
+    flowServices().getSaveGame()->raiseMaxLevel(0, 55);
     game->onCommand("newGame");
     game->onCommand("heroChooseDerad");
     ASSERT_TRUE(framesUntil([this] { return shows(game->getLevelChooser()); }));
-    game::Theme& menu = *game->getMenuTheme();
+    game::Theme& menu = *flowServices().getMenuTheme();
     auto* first = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet1"));
     auto* eleventh = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet11"));
     auto* beyond = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet51"));
@@ -360,8 +360,8 @@ TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
     EXPECT_TRUE(isIn<game::MainMenuState>()) << "a set without a level entry is ignored";
     game->onCommand("chooseLevelSet1");
     ASSERT_TRUE(isIn<LevelLoadState>());
-    EXPECT_EQ(game->getSequenceIndex(), 0);
-    EXPECT_EQ(game->getLevelNumber(), 0);
+    EXPECT_EQ(runHost().getSequenceIndex(), 0);
+    EXPECT_EQ(runHost().getLevelNumber(), 0);
 }
 
 // The player picked in the user select is the one the next start begins with, a new one included.
@@ -370,18 +370,18 @@ TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
     reachMainMenu("Tester");
     game->onCommand("changeUser");
     game->onCommand("newUser");
-    auto* box = dynamic_cast<engine::EditBox*>(game->getUserEntry()->getComponent("nameEntry"));
+    auto* box = dynamic_cast<engine::EditBox*>(menuHost().getUserEntry()->getComponent("nameEntry"));
     ASSERT_NE(box, nullptr);
     for (char c : std::string("Abe"))
         box->onChar(c);
     game->onCommand("userEntryDone");
     ASSERT_TRUE(framesUntil([this] {
-        return game->getPopupScreenMgr()->getCurrentScreen() == game->getUserSelect()
-            && !game->getPopupScreenMgr()->isBusy();
+        return flowServices().getPopupScreenMgr()->getCurrentScreen() == menuHost().getUserSelect()
+            && !flowServices().getPopupScreenMgr()->isBusy();
     }));
     game->onCommand("userSelectOk");
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }));
-    EXPECT_EQ(game->getSaveGame()->getUserName(), "Abe");
+    EXPECT_EQ(flowServices().getSaveGame()->getUserName(), "Abe");
     game->terminate();
     started = false;
     game = new game::Game;
@@ -466,11 +466,11 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
         leaveLevelEnd();
         ASSERT_TRUE(playFrames(10.0f, [this] { return !isIn<LevelLoadState>(); }));
         EXPECT_TRUE(isIn<game::MainMenuState>());
-        EXPECT_EQ(game->getLevelNumber(), 2);
-        EXPECT_EQ(game->getSaveGame()->getLastLevel(0), 1)
+        EXPECT_EQ(runHost().getLevelNumber(), 2);
+        EXPECT_EQ(flowServices().getSaveGame()->getLastLevel(0), 1)
             << "the continue point stays at the last level played";
         EXPECT_EQ(dialogs.shown, std::vector<std::string> { "Error|Failed to load level" });
-        game->getSaveGame()->clearLastGame(0);
+        flowServices().getSaveGame()->clearLastGame(0);
     }
 }
 
@@ -487,17 +487,17 @@ TEST_F(RunFlowFromFiles, TheBonusRoundAfterTheLastLevelEndsTheRunAtTheMenu)
     // A level end after the last level ends the run, so the bonus round that follows it is reached by the
     // skip command.
     game->onCommand("gameNextLevel");
-    ASSERT_TRUE(playFrames(20.0f, [this] { return game->getSequenceIndex() == entryOf(1) + 1 && isIn<GamePlayState>(); }));
+    ASSERT_TRUE(playFrames(20.0f, [this] { return runHost().getSequenceIndex() == entryOf(1) + 1 && isIn<GamePlayState>(); }));
     EXPECT_TRUE(controller().isBonusLevel());
-    EXPECT_EQ(game->getLevelNumber(), 1) << "a bonus level keeps the level number";
+    EXPECT_EQ(runHost().getLevelNumber(), 1) << "a bonus level keeps the level number";
     ASSERT_TRUE(playFrames(90.0f, pastLevelEnds([this] {
-        if (isIn<game::PopupState>() && game->getPopupScreenMgr()->getCurrentScreen() == game->getPostOnlinePrompt())
+        if (isIn<game::PopupState>() && flowServices().getPopupScreenMgr()->getCurrentScreen() == runHost().getPostOnlinePrompt())
             game->onCommand("postOnlineScoreNo");
         return isIn<game::MainMenuState>();
     })));
-    EXPECT_FALSE(game->getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
-    EXPECT_EQ(game->getSaveGame()->getMaxLevel(0), 1);
-    ASSERT_TRUE(framesUntil([this] { return shows(game->getMainMenu()); }));
+    EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
+    EXPECT_EQ(flowServices().getSaveGame()->getMaxLevel(0), 1);
+    ASSERT_TRUE(framesUntil([this] { return shows(menuHost().getMainMenu()); }));
     EXPECT_TRUE(controller().getObjects().empty()) << "the menu empties the last level";
 }
 
@@ -524,8 +524,8 @@ TEST_F(RunFlowFromFiles, TheMapComesBeforeALevelWhoseWayIsOnlyThemesAndStoriesNo
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.hero) + " " + c.entries + " at " + std::to_string(c.index));
         useFolder(std::string("<levelManifest>") + c.entries + "</levelManifest>\n", "");
-        ASSERT_TRUE(game->getLevelManifest().load("res/levels/levelManifestNormal.xml"));
-        game->setHeroName(c.hero);
+        ASSERT_TRUE(runHost().getLevelManifest().load("res/levels/levelManifestNormal.xml"));
+        runHost().setHeroName(c.hero);
         EXPECT_EQ(LevelLoadState::showsMap(*game, c.index), c.map);
     }
 }

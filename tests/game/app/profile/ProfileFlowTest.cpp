@@ -21,22 +21,22 @@ class ProfileFlow : public test::GameFixture {
 protected:
     bool isMainMenu() { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }
     bool isPopup() { return dynamic_cast<game::PopupState*>(game->getCurrentState()) != nullptr; }
-    engine::TransitionScreen* popupScreen() { return game->getPopupScreenMgr()->getCurrentScreen(); }
+    engine::TransitionScreen* popupScreen() { return flowServices().getPopupScreenMgr()->getCurrentScreen(); }
 
     void settle()
     {
-        framesUntil([this] { return !game->getScreenMgr()->isBusy() && !game->getPopupScreenMgr()->isBusy(); });
+        framesUntil([this] { return !flowServices().getScreenMgr()->isBusy() && !flowServices().getPopupScreenMgr()->isBusy(); });
     }
 
     // The layouts are missing in the test folder: the components the flow reads are given by hand.
     void giveComponents()
     {
         nameBox = new engine::EditBox;
-        game->getUserEntry()->addChild(nameBox.get());
-        game->getUserEntry()->registerComponent(nameBox.get(), "nameEntry");
+        menuHost().getUserEntry()->addChild(nameBox.get());
+        menuHost().getUserEntry()->registerComponent(nameBox.get(), "nameEntry");
         welcomeName = new engine::TextItem;
-        game->getMainMenu()->addChild(welcomeName.get());
-        game->getMainMenu()->registerComponent(welcomeName.get(), "welcomeMessageName");
+        menuHost().getMainMenu()->addChild(welcomeName.get());
+        menuHost().getMainMenu()->registerComponent(welcomeName.get(), "welcomeMessageName");
     }
 
     void typeName(const std::string& name)
@@ -61,7 +61,7 @@ TEST_F(ProfileFlow, AFirstStartAsksForAPlayerAndTheNextStartGreetsThem)
     startToMainMenu();
     ASSERT_TRUE(framesUntil([this] { return isPopup(); })) << "no active user opens the user select";
     settle();
-    EXPECT_EQ(popupScreen(), game->getUserSelect());
+    EXPECT_EQ(popupScreen(), menuHost().getUserSelect());
 
     game->onCommand("userSelectOk");
     settle();
@@ -69,11 +69,11 @@ TEST_F(ProfileFlow, AFirstStartAsksForAPlayerAndTheNextStartGreetsThem)
 
     game->onCommand("newUser");
     settle();
-    EXPECT_EQ(popupScreen(), game->getUserEntry());
+    EXPECT_EQ(popupScreen(), menuHost().getUserEntry());
     typeName("Mira");
     game->onCommand("userEntryDone");
     settle();
-    EXPECT_EQ(popupScreen(), game->getUserSelect());
+    EXPECT_EQ(popupScreen(), menuHost().getUserSelect());
     ASSERT_NE(UserManager::instance()->getActiveUser(), nullptr);
     EXPECT_EQ(UserManager::instance()->getActiveUser()->getName(), "Mira");
 
@@ -91,8 +91,8 @@ TEST_F(ProfileFlow, AFirstStartAsksForAPlayerAndTheNextStartGreetsThem)
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     settle();
     ASSERT_TRUE(isMainMenu());
-    ASSERT_NE(game->getSaveGame(), nullptr);
-    EXPECT_EQ(game->getSaveGame()->getUserName(), "Mira");
+    ASSERT_NE(flowServices().getSaveGame(), nullptr);
+    EXPECT_EQ(flowServices().getSaveGame()->getUserName(), "Mira");
     dynamic_cast<game::MainMenuState*>(game->getCurrentState())->refreshTexts();
     EXPECT_EQ(welcomeName->getText(), "Mira");
 }
@@ -123,7 +123,7 @@ TEST_F(ProfileFlow, TheNewPlayerBoxOpensEmptyAfterARefusedName)
     EXPECT_EQ(UserManager::instance()->getUserCount(), 1) << "a name taken is refused without a word";
     game->onCommand("newUser");
     settle();
-    EXPECT_EQ(popupScreen(), game->getUserEntry());
+    EXPECT_EQ(popupScreen(), menuHost().getUserEntry());
     EXPECT_EQ(nameBox->getText(), "");
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProfileFlow, ChangeUserOpensTheUserSelectOverTheMenu)
     game->onCommand("changeUser");
     ASSERT_TRUE(isPopup());
     settle();
-    EXPECT_EQ(popupScreen(), game->getUserSelect());
+    EXPECT_EQ(popupScreen(), menuHost().getUserSelect());
     game->onCommand("deleteUserConfirm");
     EXPECT_EQ(UserManager::instance()->getUserCount(), 1) << "without a list there is no selected row";
 }
@@ -152,24 +152,24 @@ TEST_F(NewRunFlow, WithoutMedalsRetroIsLockedAndANewGameShowsTheHeroChooser)
     storeActiveUser("Tester");
     start();
     ASSERT_TRUE(framesUntil([this] {
-        return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !game->getScreenMgr()->isBusy();
+        return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !flowServices().getScreenMgr()->isBusy();
     }));
-    EXPECT_TRUE(game->isRetroLocked());
+    EXPECT_TRUE(menuHost().isRetroLocked());
     game->onCommand("newRetro");
     EXPECT_NE(dynamic_cast<game::PopupState*>(game->getCurrentState()), nullptr);
     game->onCommand("retroLockedOK");
     ASSERT_TRUE(framesUntil([this] { return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) != nullptr; }));
-    EXPECT_EQ(game->getMode(), game::GameMode::Normal) << "the locked retro mode changes nothing";
+    EXPECT_EQ(runHost().getMode(), game::GameMode::Normal) << "the locked retro mode changes nothing";
 
     game->onCommand("newGame");
-    ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
-    EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getHeroChooser());
+    ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
+    EXPECT_EQ(flowServices().getScreenMgr()->getCurrentScreen(), menuHost().getHeroChooser());
     game->onCommand("heroChooseDizzy");
-    EXPECT_EQ(game->getHeroName(), "Dizzy");
+    EXPECT_EQ(runHost().getHeroName(), "Dizzy");
     // The choice starts the run with the hero's speed; without a level manifest in the folder the run
     // ends at once at the main menu, which sets the menu's speed again.
-    ASSERT_NE(game->getPlayController(), nullptr);
-    EXPECT_FLOAT_EQ(game->getPlayController()->getSpeed(), game->heroSpeedFactor("Dizzy"));
+    ASSERT_NE(runHost().getPlayController(), nullptr);
+    EXPECT_FLOAT_EQ(runHost().getPlayController()->getSpeed(), menuHost().heroSpeedFactor("Dizzy"));
     EXPECT_NE(dynamic_cast<game::MainMenuState*>(game->getCurrentState()), nullptr);
 }
 
@@ -180,17 +180,17 @@ TEST_F(NewRunFlow, ANewRetroRunStartsAtItsFirstEntryWhateverSetNormalModeChose)
     storeActiveUser("Tester");
     start();
     ASSERT_TRUE(framesUntil([this] {
-        return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !game->getScreenMgr()->isBusy();
+        return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !flowServices().getScreenMgr()->isBusy();
     }));
     for (int32_t level = 0; level < 15; ++level)
-        game->getSaveGame()->setLevelMedal(0, level, game::Medal::Gold);
-    ASSERT_FALSE(game->isRetroLocked());
-    game->setStartLevel(21);
+        flowServices().getSaveGame()->setLevelMedal(0, level, game::Medal::Gold);
+    ASSERT_FALSE(menuHost().isRetroLocked());
+    runHost().setStartLevel(21);
     game->onCommand("newRetro");
-    EXPECT_EQ(game->getMode(), game::GameMode::Retro);
-    EXPECT_EQ(game->getStartLevel(), 0);
-    ASSERT_TRUE(framesUntil([this] { return !game->getScreenMgr()->isBusy(); }));
-    EXPECT_EQ(game->getScreenMgr()->getCurrentScreen(), game->getHeroChooser());
+    EXPECT_EQ(runHost().getMode(), game::GameMode::Retro);
+    EXPECT_EQ(runHost().getStartLevel(), 0);
+    ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
+    EXPECT_EQ(flowServices().getScreenMgr()->getCurrentScreen(), menuHost().getHeroChooser());
 }
 
 } // namespace
