@@ -855,6 +855,7 @@ TEST_F(Registry, ACommitFlushesBeforeItRenamesAndAFailedOneLeavesNoTemporary)
         commitSeam::failing = failing;
         commitSeam::calls.clear();
         EXPECT_EQ(store.setNumber(key, "A", 1), failing);
+        ASSERT_FALSE(commitSeam::calls.empty()) << "the commit never reached the disk";
         EXPECT_EQ(commitSeam::calls.back(), failing == EIO ? "flush" : "rename");
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
