@@ -70,7 +70,7 @@ bool PlayStateRecorder::bringInHero()
     return false;
 }
 
-int32_t PlayStateRecorder::rateLevel()
+game::Medal PlayStateRecorder::rateLevel()
 {
     note("rateLevel");
     return medal;

@@ -52,7 +52,7 @@ public:
     void endChainShrink() override { note("endChainShrink"); }
     void showBonusFailed() override { note("showBonusFailed"); }
     void onBonusTimeUp() override { note("onBonusTimeUp"); }
-    int32_t rateLevel() override;
+    game::Medal rateLevel() override;
     void shakeScreen(float seconds, float amplitude) override;
 
     void pressDirection(int32_t key) override { note("press " + std::to_string(key)); }
@@ -66,7 +66,7 @@ public:
 
     std::vector<std::string> calls;
     // What rateLevel answers.
-    int32_t medal = 1;
+    game::Medal medal = game::Medal::Bronze;
     // Whether a played frame ends with the level complete.
     bool levelComplete = false;
 

@@ -43,10 +43,10 @@ protected:
     game::FollowWimbit* cage(char mark, int32_t color)
     {
         Ref<game::CageSpawner> spawner = new game::CageSpawner(room.get());
-        spawner->setColorAndType(color, game::CageOrdinary);
+        spawner->setColorAndType(color, game::CageType::Ordinary);
         room->addObject(spawner.get());
         spawner->setCell(room->cellOf(mark));
-        Ref<game::Follower> follower = game::makeFollower(room.get(), game::CageOrdinary);
+        Ref<game::Follower> follower = game::makeFollower(room.get(), game::CageType::Ordinary);
         room->addObject(follower.get());
         follower->startSpawn(&room->events, spawner.get(), 1.0f, 0.05f);
         return dynamic_cast<game::FollowWimbit*>(follower.get());
