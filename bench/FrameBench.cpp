@@ -171,7 +171,7 @@ public:
     {
         game::PlayController* controller = runHost().getPlayController();
         game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
-        if (!hero || hero->getDirection() != 4)
+        if (!hero || hero->getDirection() != game::Direction::None)
             return;
         static const int32_t keys[] = { 39, 40, 37, 38 };
         controller->onKeyUp(keys[m_turn % 4]);

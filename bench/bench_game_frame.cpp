@@ -211,7 +211,7 @@ struct Level {
     void steer()
     {
         game::HeroWimbit* hero = play->getHero();
-        if (hero->getDirection() != 4)
+        if (hero->getDirection() != game::Direction::None)
             return;
         static const int32_t keys[] = { 39, 40, 37, 38 };
         play->releaseDirection(keys[turn % 4]);

@@ -25,6 +25,8 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
+using game::kDirections;
 
 enum Kind { kOpen, kSerpentine, kDense };
 enum Goal { kNear, kFar, kUnreachable };
@@ -34,8 +36,8 @@ const char* kGoalNames[] = { "near", "far", "unreachable" };
 
 void wallIn(game::Maze& maze, const Point& cell)
 {
-    for (int32_t d = 0; d < 4; ++d)
-        maze.setEdgeType(cell, cell + game::directionVector(d), game::EdgeType::Wall);
+    for (const Direction d : kDirections)
+        maze.setEdgeType(cell, cell + game::directionStep(d), game::EdgeType::Wall);
 }
 
 // Carves a random spanning tree from the first cell (every cell reachable), then opens half of the walls
@@ -56,10 +58,10 @@ void carveBranched(game::Maze& maze)
     visited[0] = true;
     while (!stack.empty()) {
         const Point cell = stack.back();
-        int32_t choices[4];
+        Direction choices[4];
         int32_t count = 0;
-        for (int32_t d = 0; d < 4; ++d) {
-            const Point next = cell + game::directionVector(d);
+        for (const Direction d : kDirections) {
+            const Point next = cell + game::directionStep(d);
             if (maze.isInside(next) && !seen(next))
                 choices[count++] = d;
         }
@@ -67,7 +69,7 @@ void carveBranched(game::Maze& maze)
             stack.pop_back();
             continue;
         }
-        const Point next = cell + game::directionVector(choices[engine::randomInt(0, count - 1)]);
+        const Point next = cell + game::directionStep(choices[engine::randomInt(0, count - 1)]);
         maze.setEdgeType(cell, next, game::EdgeType::Open);
         visited[static_cast<size_t>(next.x) * height + next.y] = true;
         stack.push_back(next);
@@ -144,8 +146,8 @@ std::vector<Point> cellsByDistance(const game::Maze& maze)
         std::vector<Point> next;
         for (const Point& cell : ring) {
             order.push_back(cell);
-            for (int32_t d = 0; d < 4; ++d) {
-                const Point to = cell + game::directionVector(d);
+            for (const Direction d : kDirections) {
+                const Point to = cell + game::directionStep(d);
                 const size_t index = static_cast<size_t>(to.x) * height + to.y;
                 if (game::isOpenStep(maze, cell, d) && !seen[index]) {
                     seen[index] = true;

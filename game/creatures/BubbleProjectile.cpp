@@ -112,7 +112,7 @@ void BubbleProjectile::setPosition(const engine::Vec2& position)
     m_shape->setPosition(position);
 }
 
-void BubbleProjectile::fire(const engine::Point& cell, int32_t direction)
+void BubbleProjectile::fire(const engine::Point& cell, Direction direction)
 {
     setCell(cell);
     Maze* maze = getMaze();

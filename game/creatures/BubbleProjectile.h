@@ -36,7 +36,7 @@ public:
     void onHitFollower(Creature* follower) override;
 
     virtual void setPosition(const engine::Vec2& position);
-    virtual void fire(const engine::Point& cell, int32_t direction);
+    virtual void fire(const engine::Point& cell, Direction direction);
 
     engine::Vec2 getPosition() const;
     engine::Container* getView() const { return m_view.get(); }
@@ -77,7 +77,7 @@ protected:
 
 class BubbleGrowState : public BubbleState {
 public:
-    BubbleGrowState(BubbleProjectile& bubble, StraightMover* mover, int32_t direction)
+    BubbleGrowState(BubbleProjectile& bubble, StraightMover* mover, Direction direction)
         : BubbleState(bubble, mover)
         , m_direction(direction)
     {
@@ -87,7 +87,7 @@ public:
     void update(engine::FrameEvent& frame) override;
 
 private:
-    int32_t m_direction;
+    Direction m_direction;
     float m_timer = 0.0f;
 };
 

@@ -100,8 +100,7 @@ void SimpleChaseMover::chooseNextStep()
 
 bool SimpleChaseMover::chaseHero()
 {
-    if (!m_heroSeen
-        || (getDirection() != Direction::None && m_heroDirection == reverseDirection(getDirection())))
+    if (!m_heroSeen || (getDirection() != Direction::None && m_heroDirection == opposite(getDirection())))
         return false;
     if (engine::randomFloat(0.0f, 1.0f) >= m_chaseHeroChance)
         return false;
@@ -114,8 +113,7 @@ bool SimpleChaseMover::chaseChain()
     if (m_chaseChainChance <= 0.0f)
         return false;
     lookForChain();
-    if (!m_chainSeen
-        || (getDirection() != Direction::None && m_chainDirection == reverseDirection(getDirection())))
+    if (!m_chainSeen || (getDirection() != Direction::None && m_chainDirection == opposite(getDirection())))
         return false;
     if (engine::randomFloat(0.0f, 1.0f) > m_chaseChainChance)
         return false;
@@ -125,7 +123,7 @@ bool SimpleChaseMover::chaseChain()
 
 bool SimpleChaseMover::keepStraight()
 {
-    const int32_t direction = getDirection();
+    const Direction direction = getDirection();
     if (direction == Direction::None || !isWanderable(direction))
         return false;
     if (engine::randomFloat(0.0f, 1.0f) <= m_wanderTurnChance)
@@ -143,10 +141,10 @@ void MedChaseMover::computeWeights()
 {
     DirectionWeights& table = weights();
     table.clear();
-    const int32_t direction = getDirection();
+    const Direction direction = getDirection();
     const bool near = getHeroDistance() <= kSmellDistance;
     const Point delta = getHeroCell() - getCell();
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+    for (const Direction d : kDirections) {
         if (!isWanderable(d))
             continue;
         int32_t weight = kMedOpenWeight;
@@ -157,13 +155,13 @@ void MedChaseMover::computeWeights()
                 weight = kMedStraightFarWeight;
         }
         if (near) {
-            const Point step = directionVector(d);
+            const Point step = directionStep(d);
             if (step.x * delta.x > 0)
                 weight += kMedTowardHeroBonus;
             if (step.y * delta.y > 0)
                 weight += kMedTowardHeroBonus;
         }
-        if (d == reverseDirection(direction))
+        if (d == opposite(direction))
             weight = kTurnBackWeight;
         table.set(d, weight);
     }
@@ -205,11 +203,11 @@ bool FleeMover::flee()
         return false;
     // A draw of 1..total against sums reaching it picks what the table picks from the same number.
     DirectionWeights table;
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+    for (const Direction d : kDirections) {
         if (isWanderable(d))
             table.set(d, d == getHeroDirection() ? kFleeTowardHeroWeight : kFleeOtherWeight);
     }
-    const int32_t direction = table.pick();
+    const Direction direction = table.pick();
     if (direction == Direction::None)
         stand();
     else

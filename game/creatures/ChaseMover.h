@@ -25,11 +25,11 @@ public:
     virtual void lookForChain();
 
     bool isHeroSeen() const { return m_heroSeen; }
-    int32_t getHeroDirection() const { return m_heroDirection; }
+    Direction getHeroDirection() const { return m_heroDirection; }
     engine::Point getHeroCell() const { return m_heroCell; }
     int32_t getHeroDistance() const { return m_heroDistance; }
     bool isChainSeen() const { return m_chainSeen; }
-    int32_t getChainDirection() const { return m_chainDirection; }
+    Direction getChainDirection() const { return m_chainDirection; }
     int32_t getSightDist() const { return m_sightDist; }
     float getChaseHeroChance() const { return m_chaseHeroChance; }
     float getChaseChainChance() const { return m_chaseChainChance; }
@@ -47,11 +47,11 @@ protected:
 private:
     const HeroLocator* m_heroes;
     bool m_heroSeen = false;
-    int32_t m_heroDirection = Direction::None;
+    Direction m_heroDirection = Direction::None;
     engine::Point m_heroCell { 0, 0 };
     int32_t m_heroDistance = std::numeric_limits<int32_t>::max();
     bool m_chainSeen = false;
-    int32_t m_chainDirection = Direction::None;
+    Direction m_chainDirection = Direction::None;
     int32_t m_chainDistance = 0;
     int32_t m_sightDist = 100;
     float m_chaseHeroChance = 0.95f;

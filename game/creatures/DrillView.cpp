@@ -18,7 +18,7 @@ void DrillView::init(Theme*)
         drill->setFramePivot(1);
         m_selector->addChild(drill.get());
     }
-    m_selector->select(Direction::South, 0.0f, true);
+    m_selector->select(directionIndex(Direction::South), 0.0f, true);
 }
 
 engine::AnimImage* DrillView::getShown() const
@@ -31,13 +31,13 @@ engine::AnimImage* DrillView::getShown() const
     return dynamic_cast<engine::AnimImage*>(m_selector->getChild(static_cast<size_t>(index)));
 }
 
-void DrillView::setDirection(int32_t direction)
+void DrillView::setDirection(Direction direction)
 {
-    if (!m_selector || direction < Direction::North || direction > Direction::West)
+    if (!m_selector || !isHeading(direction))
         return;
     if (engine::AnimImage* shown = getShown())
         shown->stop();
-    m_selector->select(direction, 0.0f, true);
+    m_selector->select(directionIndex(direction), 0.0f, true);
     if (engine::AnimImage* drill = getShown()) {
         drill->setLooping(true);
         drill->setFrameRate(kFrameRate);

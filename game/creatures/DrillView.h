@@ -6,6 +6,7 @@
 #include "engine/ui/AnimImage.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Selector.h"
+#include "game/world/Direction.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ public:
     // The four flip-books, loaded by path; the theme is not needed for them.
     void init(Theme* theme);
     // Shows the direction's drill spinning; a direction outside North..West is refused.
-    void setDirection(int32_t direction);
+    void setDirection(Direction direction);
     // Moves the drill picture inside the view.
     void setOffset(const engine::Vec2& offset);
     // Screen rectangle outside which nothing of the drill is drawn.

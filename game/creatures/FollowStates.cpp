@@ -430,7 +430,7 @@ void FollowerWarpState::update(engine::FrameEvent& event)
         scaleImage(m_follower, m_shrink.getValue());
         if (m_reached && m_shrink.isFinished()) {
             const engine::Point exit = m_toHole->getCell();
-            const engine::Point step = directionVector(m_toHole->getEmergeDir());
+            const engine::Point step = directionStep(m_toHole->getEmergeDir());
             m_exitCentre = maze->cellToPixel(exit);
             m_beyond = maze->cellToPixel(engine::Point { exit.x + step.x, exit.y + step.y });
             m_phase = 1;

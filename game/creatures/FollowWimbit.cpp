@@ -297,11 +297,11 @@ void FollowWimbit::setColor(int32_t color)
     setPosition(position);
 }
 
-void FollowWimbit::setDirection(int32_t direction)
+void FollowWimbit::setDirection(Direction direction)
 {
     m_direction = direction;
-    if (m_directionImages && direction >= 0 && direction <= 4)
-        m_directionImages->select(direction, 0.0f, false);
+    if (m_directionImages && direction >= Direction::North && direction <= Direction::None)
+        m_directionImages->select(directionIndex(direction), 0.0f, false);
 }
 
 void FollowWimbit::selectMode(int32_t index)
@@ -368,7 +368,7 @@ void FollowWimbit::loadFollowImages(GameScreen*)
     m_followImage->addChild(m_directionImages.get());
     for (const char* facing : { "N", "E", "S", "W", "S" })
         addImage(*m_directionImages, theme, engine::formatChecked("follow%s", { color }) + facing);
-    m_directionImages->select(Direction::South, 0.0f, false);
+    m_directionImages->select(directionIndex(Direction::South), 0.0f, false);
 }
 
 void FollowWimbit::loadPopImages(GameScreen* screen)
@@ -483,8 +483,8 @@ void FollowWimbit::swapWithNeighbour()
     if (m_isSwapping || !maze)
         return;
     std::vector<FollowWimbit*> candidates;
-    for (int32_t direction = 0; direction < 4; ++direction) {
-        const engine::Point step = directionVector(direction);
+    for (const Direction direction : kDirections) {
+        const engine::Point step = directionStep(direction);
         const engine::Point next { m_cell.x + step.x, m_cell.y + step.y };
         if (!maze->isInside(next) || maze->getEdgeType(m_cell, next) != EdgeType::Open)
             continue;
@@ -533,7 +533,7 @@ engine::Vec2 stepTowards(const engine::Vec2& from, const engine::Vec2& to, float
     return engine::Vec2 { from.x + dx / length * distance, from.y + dy / length * distance };
 }
 
-int32_t facingTowards(const engine::Vec2& from, const engine::Vec2& to)
+Direction facingTowards(const engine::Vec2& from, const engine::Vec2& to)
 {
     if (to.x > from.x)
         return Direction::East;

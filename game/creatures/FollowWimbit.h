@@ -101,8 +101,8 @@ public:
     Maze* getMaze() const;
     float getSpeedFactor() const { return m_speedFactor; }
     float getSpawnTime() const { return m_spawnTime; }
-    int32_t getDirection() const { return m_direction; }
-    void setDirection(int32_t direction);
+    Direction getDirection() const { return m_direction; }
+    void setDirection(Direction direction);
     void setSpawnedFlag(bool spawned) { m_isSpawned = spawned; }
     void setCagedFlag(bool caged) { m_isCaged = caged; }
     void setBeingFreedFlag(bool freed) { m_isBeingFreed = freed; }
@@ -144,7 +144,7 @@ protected:
     bool m_isBeingFreed = false;
     bool m_isSwapping = false;
     int32_t m_color = 4;
-    int32_t m_direction = 4;
+    Direction m_direction = Direction::None;
     // Not counted: the controller holds its followers.
     PlayEvents* m_controller = nullptr;
     engine::Ref<CageSpawner> m_spawnSource;

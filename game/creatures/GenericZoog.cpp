@@ -140,7 +140,7 @@ void GenericZoog::addBlobs(const std::string& pattern)
     }
 }
 
-void GenericZoog::finishPicture(GameScreen* screen, int32_t facing)
+void GenericZoog::finishPicture(GameScreen* screen, Direction facing)
 {
     if (screen)
         screen->addToLayer(ScreenLayer::Sorted, m_data->root.get());
@@ -237,13 +237,13 @@ void GenericZoog::setPosition(const engine::Vec2& position)
     }
 }
 
-void GenericZoog::setDirection(int32_t direction)
+void GenericZoog::setDirection(Direction direction)
 {
     ZoogData& data = *m_data;
     if (data.eyeSelector) {
-        data.eyeSelector->select(direction - 1, 0.0f, true);
+        data.eyeSelector->select(directionIndex(direction) - 1, 0.0f, true);
         if (data.scaredSelector)
-            data.scaredSelector->select(direction - 1, 0.0f, true);
+            data.scaredSelector->select(directionIndex(direction) - 1, 0.0f, true);
     }
     if (data.northEyes)
         data.northEyes->setVisible(direction == Direction::North);

@@ -48,7 +48,7 @@ public:
     virtual void onUnfreeze() { }
     virtual void onZapper(bool scared);
     virtual void setPosition(const engine::Vec2& position);
-    virtual void setDirection(int32_t direction);
+    virtual void setDirection(Direction direction);
     // Null when the set's "type" names no mover; the caller sets the speed factor.
     virtual engine::Ref<Mover> createMover(const MonsterParamSet& params);
     virtual void loadEyeImages();
@@ -88,7 +88,7 @@ protected:
     // Three wobbling blobs of the name pattern ("...%d").
     void addBlobs(const std::string& pattern);
     // Root hidden on the sorted layer, facing the direction, then the base attach.
-    void finishPicture(GameScreen* screen, int32_t facing);
+    void finishPicture(GameScreen* screen, Direction facing);
     bool isIn(const engine::Ref<ZoogState>& state) const;
 
     engine::Ref<engine::ParticleSystem> m_spawnFx;

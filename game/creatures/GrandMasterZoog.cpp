@@ -108,10 +108,10 @@ void GrandMasterZoog::attachGameView(GameScreen* screen)
     data.root->addChild(data.blobs.get());
     m_directions = new engine::Selector();
     data.root->addChild(m_directions.get());
-    for (int32_t direction = 0; direction < 4; ++direction) {
+    for (const Direction direction : kDirections) {
         engine::Ref<engine::Container> group = new engine::Container();
         m_directions->addChild(group.get());
-        for (const Part& part : kGroups[direction]) {
+        for (const Part& part : kGroups[directionIndex(direction)]) {
             engine::Ref<engine::Image> image = imageByPath(std::string(kImageFolder) + part.file);
             if (part.placed)
                 image->setPosition(part.position);
@@ -146,13 +146,12 @@ void GrandMasterZoog::spawn(PlayEvents* controller, GridObject* spawner, bool st
     playSound("gmzLaugh", 1.0f, 1.0f);
 }
 
-void GrandMasterZoog::setDirection(int32_t direction)
+void GrandMasterZoog::setDirection(Direction direction)
 {
     GenericZoog::setDirection(direction);
     if (m_directions) {
-        const int32_t group = direction >= Direction::North && direction < Direction::None ? direction
-                                                                                          : Direction::South;
-        m_directions->select(group, 0.0f, true);
+        const Direction group = isHeading(direction) ? direction : Direction::South;
+        m_directions->select(directionIndex(group), 0.0f, true);
     }
 }
 

@@ -26,7 +26,7 @@ public:
     void detachGameView() override;
     void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     // None shows the South group.
-    void setDirection(int32_t direction) override;
+    void setDirection(Direction direction) override;
     // Walks faster by the speed factor the bomb hits have built up.
     engine::Ref<Mover> createMover(const MonsterParamSet& params) override;
     void resetVisualsForward() override { }

@@ -20,7 +20,7 @@ GridObject* createGuard(Level* owner)
 
 constexpr const char* kPictures[4] = { "guardZoogNorth", "guardZoogEast", "guardZoogSouth", "guardZoogWest" };
 
-int32_t slideDirection(char letter)
+Direction slideDirection(char letter)
 {
     switch (letter) {
     case 'N':
@@ -83,15 +83,15 @@ void GuardZoog::attachGameView(GameScreen* screen)
     loadScaredEyeImages();
 }
 
-const char* GuardZoog::pictureName(int32_t direction) const
+const char* GuardZoog::pictureName(Direction direction) const
 {
-    return direction >= Direction::North && direction <= Direction::West ? kPictures[direction] : "";
+    return isHeading(direction) ? kPictures[directionIndex(direction)] : "";
 }
 
 // Standing still, the guard keeps looking the way it went.
-void GuardZoog::setDirection(int32_t direction)
+void GuardZoog::setDirection(Direction direction)
 {
-    if (direction >= Direction::North && direction <= Direction::West)
+    if (isHeading(direction))
         FigureZoog::setDirection(direction);
 }
 
@@ -115,7 +115,7 @@ std::vector<PatrolStep> GuardPatrolState::parsePath(const std::string& text, int
         if (token[0] == 'P') {
             step.kind = PatrolStep::Pause;
             step.value = value;
-        } else if (const int32_t direction = slideDirection(token[0]); direction != Direction::None) {
+        } else if (const Direction direction = slideDirection(token[0]); direction != Direction::None) {
             step.kind = PatrolStep::Slide;
             step.direction = direction;
             step.value = std::trunc(std::min(value, longest));
@@ -194,7 +194,7 @@ void GuardPatrolState::nextStep()
     m_timer = 0.0f;
     if (!m_mover)
         return;
-    const int32_t direction = m_backwards ? reverseDirection(step.direction) : step.direction;
+    const Direction direction = m_backwards ? opposite(step.direction) : step.direction;
     m_mover->start(m_guard.getCell(), direction, static_cast<int32_t>(step.value));
 }
 

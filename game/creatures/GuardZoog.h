@@ -18,7 +18,7 @@ struct PatrolStep {
     enum Kind : int32_t { Slide = 0, Pause = 1 };
 
     int32_t kind = Slide;
-    int32_t direction = Direction::None;
+    Direction direction = Direction::None;
     // Cells to slide, or seconds to pause.
     float value = 0.0f;
 
@@ -37,14 +37,14 @@ public:
     void attachGameView(GameScreen* screen) override;
     // Every respawn walks the patrol from its first step.
     void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
-    void setDirection(int32_t direction) override;
+    void setDirection(Direction direction) override;
     void buildStates() override;
 
     // The spawner's parameter text; empty without a monster spawner.
     std::string getPatrolText() const;
 
 protected:
-    const char* pictureName(int32_t direction) const override;
+    const char* pictureName(Direction direction) const override;
     bool pictureFliesOff() const override { return false; }
 };
 

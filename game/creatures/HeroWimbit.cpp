@@ -296,13 +296,13 @@ void HeroWimbit::move(engine::FrameEvent& event, bool steer, bool pickNext)
     const float speed = m_controller ? m_controller->getSpeed() : 1.0f;
     m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * (m_isDoc ? 1.2f : 1.0f));
     if (steer && m_controller && !m_controller->getHeldDirections().empty()) {
-        const int32_t wanted = m_controller->getHeldDirections().back();
-        const engine::Point back = directionVector(wanted);
+        const Direction wanted = m_controller->getHeldDirections().back();
+        const engine::Point back = directionStep(wanted);
         if (m_cell.x - m_nextCell.x == back.x && m_cell.y - m_nextCell.y == back.y) {
             std::swap(m_cell, m_nextCell);
             std::swap(m_fromPoint, m_toPoint);
             m_progress = 1.0f - m_progress;
-            m_direction = (m_direction + 2) % 4;
+            m_direction = opposite(m_direction);
             if (!m_pickups.empty()) {
                 writeDetours(m_fromPoint, true);
                 const engine::Vec2 newest = m_trail.front();
@@ -352,13 +352,13 @@ void HeroWimbit::pickNextStep()
 {
     if (!m_controller)
         return;
-    const std::vector<int32_t>& held = m_controller->getHeldDirections();
+    const std::vector<Direction>& held = m_controller->getHeldDirections();
     Maze* maze = m_owner ? m_owner->getMaze() : nullptr;
     if (held.empty() || !maze)
         return;
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
-        const int32_t direction = *it;
-        const engine::Point step = directionVector(direction);
+        const Direction direction = *it;
+        const engine::Point step = directionStep(direction);
         const engine::Point target { m_cell.x + step.x, m_cell.y + step.y };
         if (!maze->isInside(target))
             continue;
@@ -380,14 +380,14 @@ void HeroWimbit::pickNextStep()
     m_direction = Direction::None;
 }
 
-void HeroWimbit::selectFacing(int32_t direction)
+void HeroWimbit::selectFacing(Direction direction)
 {
-    if (direction < 0 || direction > 3)
+    if (!isHeading(direction))
         return;
     if (m_directionImages)
-        m_directionImages->select(direction, 0.0f, false);
+        m_directionImages->select(directionIndex(direction), 0.0f, false);
     if (m_docEffects)
-        m_docEffects->select(direction, 0.0f, false);
+        m_docEffects->select(directionIndex(direction), 0.0f, false);
 }
 
 void HeroWimbit::updateFacing()
@@ -413,7 +413,7 @@ void HeroWimbit::beginWarpExit(WarpHole& exit)
         m_image->setPosition(centre);
     m_trail.push_front(centre);
     m_fromPoint = centre;
-    const engine::Point step = directionVector(exit.getEmergeDir());
+    const engine::Point step = directionStep(exit.getEmergeDir());
     m_cell = exitCell;
     m_nextCell = engine::Point { exitCell.x + step.x, exitCell.y + step.y };
     m_toPoint = cellCentre(m_nextCell);
@@ -453,7 +453,7 @@ void HeroWimbit::attachGameView(GameScreen* screen)
         walk->setFramePivot(1);
         m_directionImages->addChild(walk.get());
     }
-    m_directionImages->select(Direction::South, 0.0f, false);
+    m_directionImages->select(directionIndex(Direction::South), 0.0f, false);
     m_directionImages->setSmoothType(1);
     m_image->setName("foregroundCharacter");
     m_image->setPosition(getPosition());

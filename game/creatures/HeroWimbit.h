@@ -55,7 +55,7 @@ public:
     void clearChainColors();
     bool isVulnerable() const;
     bool isInteractive() const;
-    int32_t getDirection() const { return m_direction; }
+    Direction getDirection() const { return m_direction; }
     bool canMove() const;
     void warp(WarpHole* fromHole, WarpHole* toHole);
     void die();
@@ -89,7 +89,7 @@ public:
     void setDeadFlag(bool dead) { m_isDead = dead; }
     void resetZapScore() { m_zapScore = 250; }
     void setRadius(float radius);
-    void selectFacing(int32_t direction);
+    void selectFacing(Direction direction);
     void beginWarpExit(WarpHole& exit);
     void restartPath(const engine::Vec2& point);
     engine::Vec2 cellCentre(const engine::Point& cell) const;
@@ -117,7 +117,7 @@ private:
 
     float m_progress = 0.0f;
     engine::Point m_nextCell { -1, -1 };
-    int32_t m_direction = Direction::None;
+    Direction m_direction = Direction::None;
     engine::Vec2 m_fromPoint { 0.0f, 0.0f };
     engine::Vec2 m_toPoint { 0.0f, 0.0f };
     std::deque<engine::Vec2> m_pickups;

@@ -16,7 +16,7 @@ namespace game {
 // Where the monster is when its mover changes: its pixel position and its direction.
 struct MonsterPlace {
     engine::Vec2 position;
-    int32_t direction;
+    Direction direction;
 };
 
 // Null when the set's "type" names no mover. The mover reads the set, resumes at the place and stops

@@ -11,16 +11,9 @@ namespace game {
 using engine::Point;
 using engine::Vec2;
 
-int32_t reverseDirection(int32_t direction)
+bool isOpenStep(const Maze& maze, const Point& cell, Direction direction)
 {
-    if (direction < Direction::North || direction > Direction::West)
-        return Direction::None;
-    return (direction + 2) % 4;
-}
-
-bool isOpenStep(const Maze& maze, const Point& cell, int32_t direction)
-{
-    const int32_t type = maze.getEdgeType(cell, cell + directionVector(direction));
+    const int32_t type = maze.getEdgeType(cell, cell + directionStep(direction));
     return type == EdgeType::Open || type == EdgeType::OneWay;
 }
 
@@ -30,30 +23,30 @@ void DirectionWeights::clear()
     m_total = 0;
 }
 
-void DirectionWeights::set(int32_t direction, int32_t weight)
+void DirectionWeights::set(Direction direction, int32_t weight)
 {
-    if (direction < Direction::North || direction > Direction::West)
+    if (!isHeading(direction))
         return;
-    int32_t& slot = m_weights[static_cast<size_t>(direction)];
+    int32_t& slot = m_weights[directionIndex(direction)];
     m_total += weight - slot;
     slot = weight;
 }
 
-int32_t DirectionWeights::get(int32_t direction) const
+int32_t DirectionWeights::get(Direction direction) const
 {
-    if (direction < Direction::North || direction > Direction::West)
+    if (!isHeading(direction))
         return 0;
-    return m_weights[static_cast<size_t>(direction)];
+    return m_weights[directionIndex(direction)];
 }
 
-int32_t DirectionWeights::pick() const
+Direction DirectionWeights::pick() const
 {
     if (m_total <= 0)
         return Direction::None;
     const int32_t r = engine::randomInt(0, m_total - 1);
     int32_t sum = 0;
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
-        sum += m_weights[static_cast<size_t>(d)];
+    for (const Direction d : kDirections) {
+        sum += m_weights[directionIndex(d)];
         if (sum > r)
             return d;
     }
@@ -76,17 +69,17 @@ void Mover::placeAt(const Point& cell)
     m_progress = 1.0f;
 }
 
-void Mover::resume(const Vec2& position, int32_t direction)
+void Mover::resume(const Vec2& position, Direction direction)
 {
     m_direction = direction;
     m_position = position;
     const Point cell = m_maze->pixelToCell(position);
-    if (direction == Direction::None || directionVector(direction) == Point(0, 0)) {
+    if (direction == Direction::None || directionStep(direction) == Point(0, 0)) {
         placeAt(cell);
         return;
     }
-    const Point ahead = cell + directionVector(direction);
-    const Point behind = cell - directionVector(direction);
+    const Point ahead = cell + directionStep(direction);
+    const Point behind = cell - directionStep(direction);
     const Vec2 a = m_maze->cellToPixel(ahead);
     const Vec2 b = m_maze->cellToPixel(behind);
     const float toBehind = std::fabs(position.x - b.x) + std::fabs(position.y - b.y);
@@ -155,10 +148,10 @@ Vec2 Mover::interpolatePosition() const
         m_fromPoint.y + (m_toPoint.y - m_fromPoint.y) * m_progress };
 }
 
-void Mover::beginStep(int32_t direction)
+void Mover::beginStep(Direction direction)
 {
     m_direction = direction;
-    m_toCell = m_cell + directionVector(direction);
+    m_toCell = m_cell + directionStep(direction);
     m_fromPoint = m_maze->cellToPixel(m_cell);
     m_toPoint = m_maze->cellToPixel(m_toCell);
     m_progress = 0.0f;

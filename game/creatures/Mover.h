@@ -19,21 +19,19 @@ class AttributeSet;
 
 namespace game {
 
-// The opposite direction; None stays None.
-int32_t reverseDirection(int32_t direction);
 // The way out of a cell counts for movers when its edge is open or one-way in the direction of travel.
-bool isOpenStep(const Maze& maze, const engine::Point& cell, int32_t direction);
+bool isOpenStep(const Maze& maze, const engine::Point& cell, Direction direction);
 
 // Weights of the four directions for a random choice, walked in North, East, South, West order.
 class DirectionWeights {
 public:
     void clear();
-    void set(int32_t direction, int32_t weight);
+    void set(Direction direction, int32_t weight);
     // 0 for None or anything out of range.
-    int32_t get(int32_t direction) const;
+    int32_t get(Direction direction) const;
     int32_t getTotal() const { return m_total; }
     // None when the total is not positive; else a direction drawn with the odds of its weight.
-    int32_t pick() const;
+    Direction pick() const;
 
 private:
     std::array<int32_t, 4> m_weights {};
@@ -53,14 +51,14 @@ public:
     virtual float getSpeedFactor() const { return m_speedFactor; }
     void placeAt(const engine::Point& cell) override;
     // Takes over an object that may be between two cells, keeping its place and its progress.
-    virtual void resume(const engine::Vec2& position, int32_t direction);
+    virtual void resume(const engine::Vec2& position, Direction direction);
     // Stores the direction only; begins nothing.
-    virtual void setDirection(int32_t direction) { m_direction = direction; }
+    virtual void setDirection(Direction direction) { m_direction = direction; }
     // "rate": seconds per cell.
     virtual void readParams(const engine::AttributeSet& attributes);
     int32_t update(const engine::FrameEvent& frame) override;
     virtual bool isDone() const { return false; }
-    virtual int32_t getDirection() const { return m_direction; }
+    virtual Direction getDirection() const { return m_direction; }
     engine::Vec2 getPosition() const override { return m_position; }
     engine::Point getCell() const override { return m_cell; }
     // After this many completed steps the mover stops choosing; 0 is no limit. Resets the count.
@@ -81,14 +79,14 @@ protected:
     virtual void chooseNextStep() = 0;
     // Starts one step from the current cell. The edge is not tested: choosing passable steps is the
     // subclass's task.
-    virtual void beginStep(int32_t direction);
+    virtual void beginStep(Direction direction);
 
     engine::Vec2 getToPoint() const { return m_toPoint; }
     void setOvershoot(float overshoot) { m_overshoot = overshoot; }
 
 private:
     float m_progress = 1.0f;
-    int32_t m_direction = Direction::None;
+    Direction m_direction = Direction::None;
     engine::Vec2 m_fromPoint { 0.0f, 0.0f };
     engine::Vec2 m_toPoint { 0.0f, 0.0f };
     engine::Point m_toCell { 0, 0 };

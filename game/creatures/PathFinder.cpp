@@ -94,9 +94,9 @@ void PathNodeStore::readLayout()
         for (int32_t y = 0; y < height; ++y) {
             const Point cell(x, y);
             uint8_t ways = m_maze->testCellFlag(cell, CellFlag::WarpHole) ? kWarp : 0;
-            for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+            for (const Direction d : kDirections) {
                 if (isOpenStep(*m_maze, cell, d))
-                    ways |= static_cast<uint8_t>(1u << d);
+                    ways |= static_cast<uint8_t>(directionBit(d));
             }
             exits[static_cast<size_t>(indexOf(cell))] = ways;
         }
@@ -105,14 +105,16 @@ void PathNodeStore::readLayout()
     // A slide goes on through a cell that has no way out to either side of the direction of travel.
     m_slides.assign(count * 4, 0);
     const int32_t strides[4] = { -1, height, 1, -height };
-    const auto slideFrom = [&](int32_t index, int32_t d) {
-        if ((exits[static_cast<size_t>(index)] & (1u << d)) == 0)
+    const auto slideFrom = [&](int32_t index, Direction direction) {
+        if ((exits[static_cast<size_t>(index)] & directionBit(direction)) == 0)
             return;
+        const int32_t d = directionIndex(direction);
         const int32_t next = index + strides[d];
         const uint8_t ahead = exits[static_cast<size_t>(next)];
         if (ahead & kWarp)
             return;
-        const uint8_t sides = static_cast<uint8_t>((1u << ((d + 1) % 4)) | (1u << ((d + 3) % 4)));
+        const Direction right = turnedClockwise(direction);
+        const uint8_t sides = static_cast<uint8_t>(directionBit(right) | directionBit(opposite(right)));
         const uint16_t further = (ahead & sides) != 0 ? 0 : m_slides[static_cast<size_t>(next) * 4 + d];
         m_slides[static_cast<size_t>(index) * 4 + d] = static_cast<uint16_t>(further + 1);
     };
@@ -148,15 +150,15 @@ void PathNodeStore::readLayout()
             const int32_t x = index / height;
             const int32_t y = index % height;
             const bool inside[4] = { y > 0, x + 1 < width, y + 1 < height, x > 0 };
-            for (int32_t d = Direction::North; d <= Direction::West; ++d) {
-                if (!inside[d])
+            for (const Direction d : kDirections) {
+                if (!inside[directionIndex(d)])
                     continue;
-                const int32_t next = index + strides[d];
+                const int32_t next = index + strides[directionIndex(d)];
                 if (m_parts[static_cast<size_t>(next)] >= 0)
                     continue;
                 const uint8_t there = exits[static_cast<size_t>(next)];
-                const bool forth = (here & (1u << d)) != 0 && (there & kWarp) == 0;
-                const bool back = (there & (1u << ((d + 2) % 4))) != 0 && (here & kWarp) == 0;
+                const bool forth = (here & directionBit(d)) != 0 && (there & kWarp) == 0;
+                const bool back = (there & directionBit(opposite(d))) != 0 && (here & kWarp) == 0;
                 if (forth || back) {
                     m_parts[static_cast<size_t>(next)] = label;
                     pending.push_back(next);
@@ -254,19 +256,20 @@ int32_t PathNodeStore::search(int32_t startIndex, const Point& goal, int64_t max
         const auto ahead = [](int32_t distance) { return distance > 0 ? static_cast<uint32_t>(distance) : kAnyLength; };
         uint32_t goalAhead[4] = { kAnyLength, kAnyLength, kAnyLength, kAnyLength };
         if (at.x == goal.x) {
-            goalAhead[Direction::North] = ahead(at.y - goal.y);
-            goalAhead[Direction::South] = ahead(goal.y - at.y);
+            goalAhead[directionIndex(Direction::North)] = ahead(at.y - goal.y);
+            goalAhead[directionIndex(Direction::South)] = ahead(goal.y - at.y);
         }
         if (at.y == goal.y) {
-            goalAhead[Direction::East] = ahead(goal.x - at.x);
-            goalAhead[Direction::West] = ahead(at.x - goal.x);
+            goalAhead[directionIndex(Direction::East)] = ahead(goal.x - at.x);
+            goalAhead[directionIndex(Direction::West)] = ahead(at.x - goal.x);
         }
         const int32_t toGoalX = goal.x - at.x;
         const int32_t toGoalY = goal.y - at.y;
         const uint16_t* const slide = slides + static_cast<size_t>(q) * 4;
         bool exhausted = false;
         // One direction: dx and dy the step, stride the index's step.
-        const auto relax = [&](int32_t d, int32_t dx, int32_t dy, int32_t stride) {
+        const auto relax = [&](Direction direction, int32_t dx, int32_t dy, int32_t stride) {
+            const int32_t d = directionIndex(direction);
             if (slide[d] == 0)
                 return true;
             const auto steps = static_cast<int32_t>(std::min<uint32_t>(slide[d], goalAhead[d]));
@@ -320,8 +323,8 @@ bool PathFinder::isJunction(const Point& cell) const
     if (!m_maze)
         return false;
     int32_t ways = 0;
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
-        if (m_maze->isPassable(cell, cell + directionVector(d)))
+    for (const Direction d : kDirections) {
+        if (m_maze->isPassable(cell, cell + directionStep(d)))
             ++ways;
     }
     return ways > 2;

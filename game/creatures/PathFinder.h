@@ -76,9 +76,9 @@ public:
     }
     // The cells a slide from the cell in the direction crosses before it stops, the goal aside: at the end
     // of the corridor, at a cell where it can turn, or before a warp hole; 0 when the first step is barred.
-    int32_t slideLength(int32_t index, int32_t direction) const
+    int32_t slideLength(int32_t index, Direction direction) const
     {
-        return m_slides[static_cast<size_t>(index) * 4 + static_cast<size_t>(direction)];
+        return m_slides[static_cast<size_t>(index) * 4 + directionIndex(direction)];
     }
     // False when no way can lead from one cell to the other, whatever the one-way edges allow.
     bool mayConnect(int32_t a, int32_t b) const

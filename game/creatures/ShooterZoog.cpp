@@ -21,11 +21,6 @@ constexpr const char* kTurretImages[4] = { "shooterZoogNorth", "shooterZoogEast"
 constexpr int32_t kStraightWeight = 5;
 constexpr int32_t kSideWeight = 10;
 
-bool isWay(int32_t direction)
-{
-    return direction >= Direction::North && direction <= Direction::West;
-}
-
 } // namespace
 
 ShooterZoog::ShooterZoog(Level* owner)
@@ -48,15 +43,15 @@ void ShooterZoog::buildStates()
     GenericZoog::buildStates();
 }
 
-const char* ShooterZoog::pictureName(int32_t direction) const
+const char* ShooterZoog::pictureName(Direction direction) const
 {
-    return isWay(direction) ? kTurretImages[direction] : "";
+    return isHeading(direction) ? kTurretImages[directionIndex(direction)] : "";
 }
 
 // The turret keeps facing its way while the shooter stands.
-void ShooterZoog::setDirection(int32_t direction)
+void ShooterZoog::setDirection(Direction direction)
 {
-    if (isWay(direction))
+    if (isHeading(direction))
         FigureZoog::setDirection(direction);
 }
 
@@ -67,9 +62,9 @@ void ShooterZoog::spawn(PlayEvents* controller, GridObject* spawner, bool startP
         setTurretDirection(Direction::South);
 }
 
-void ShooterZoog::setTurretDirection(int32_t direction)
+void ShooterZoog::setTurretDirection(Direction direction)
 {
-    if (!isWay(direction))
+    if (!isHeading(direction))
         return;
     m_turretDirection = direction;
     setDirection(direction);
@@ -123,21 +118,21 @@ void ShooterTurnState::enter()
     // The count of quarter turns needs a turret that faces one of the four ways.
     if (m_shooter.getTurretDirection() == Direction::None)
         m_shooter.setTurretDirection(Direction::South);
-    const int32_t turret = m_shooter.getTurretDirection();
+    const Direction turret = m_shooter.getTurretDirection();
     const Maze* maze = m_data.getMaze();
     DirectionWeights weights;
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+    for (const Direction d : kDirections) {
         int32_t weight = 0;
         if (maze && isOpenStep(*maze, m_shooter.getCell(), d))
-            weight = d == turret || d == reverseDirection(turret) ? kStraightWeight : kSideWeight;
+            weight = d == turret || d == opposite(turret) ? kStraightWeight : kSideWeight;
         weights.set(d, weight);
     }
     // Shut in on every side, the turret comes round to face North.
-    int32_t chosen = Direction::North;
+    Direction chosen = Direction::North;
     if (weights.getTotal() > 0) {
         const int32_t r = engine::randomInt(0, weights.getTotal() - 1);
         int32_t running = 0;
-        for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+        for (const Direction d : kDirections) {
             running += weights.get(d);
             if (running > r) {
                 chosen = d;
@@ -145,7 +140,7 @@ void ShooterTurnState::enter()
             }
         }
     }
-    m_turnsToDo = chosen - turret;
+    m_turnsToDo = directionIndex(chosen) - directionIndex(turret);
     if (m_turnsToDo < 1)
         m_turnsToDo += 4;
     m_timer = ShooterZoog::kTurnSeconds;
@@ -156,7 +151,7 @@ void ShooterTurnState::update(engine::FrameEvent& frame)
     m_timer -= frame.elapsed;
     if (m_timer >= 0.0f)
         return;
-    m_shooter.setTurretDirection((m_shooter.getTurretDirection() + 1) % 4);
+    m_shooter.setTurretDirection(turnedClockwise(m_shooter.getTurretDirection()));
     if (--m_turnsToDo <= 0)
         switchTo(m_shooter.getShootState());
     else
@@ -193,7 +188,7 @@ void ShooterShootState::scaleTurret(float value)
     engine::Selector* turret = m_shooter.getTurret();
     if (!turret)
         return;
-    const int32_t direction = m_shooter.getTurretDirection();
+    const Direction direction = m_shooter.getTurretDirection();
     if (direction == Direction::East || direction == Direction::West)
         turret->setScaleXY(value, 1.0f);
     else

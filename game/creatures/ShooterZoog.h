@@ -23,25 +23,25 @@ public:
     // A shooter back at its spawner shows its turret facing South again, and the turret direction says so.
     void spawn(PlayEvents* controller, GridObject* spawner, bool startPaused) override;
     // The turret shows the picture of the direction at once; None leaves it as it is.
-    void setDirection(int32_t direction) override;
+    void setDirection(Direction direction) override;
     void buildStates() override;
     // Directions outside North to West are ignored: the turret always faces one of the four ways.
-    virtual void setTurretDirection(int32_t direction);
+    virtual void setTurretDirection(Direction direction);
 
-    int32_t getTurretDirection() const { return m_turretDirection; }
+    Direction getTurretDirection() const { return m_turretDirection; }
     engine::Selector* getTurret() const { return getPicture(); }
     ZoogState* getTurnState() const { return m_turnState.get(); }
     ZoogState* getShootState() const { return m_shootState.get(); }
 
 protected:
-    const char* pictureName(int32_t direction) const override;
+    const char* pictureName(Direction direction) const override;
     bool pictureFliesOff() const override { return false; }
 
 private:
     // Slide, turn and shoot: the states in which a bomb or ice stops the shooter.
     bool isActive() const;
 
-    int32_t m_turretDirection = Direction::None;
+    Direction m_turretDirection = Direction::None;
     engine::Ref<ZoogState> m_turnState;
     engine::Ref<ZoogState> m_shootState;
 };

@@ -15,9 +15,9 @@ GridObject* createKind(Level* owner)
     return new Kind(owner);
 }
 
-const char* pick(const char* const (&names)[4], int32_t direction)
+const char* pick(const char* const (&names)[4], Direction direction)
 {
-    return direction >= 0 && direction < 4 ? names[direction] : "";
+    return isHeading(direction) ? names[directionIndex(direction)] : "";
 }
 
 } // namespace
@@ -51,9 +51,9 @@ void FigureZoog::attachGameView(GameScreen* screen)
     if (pictureFliesOff())
         data.overlay = overlay.get();
     data.root->addChild(overlay.get());
-    for (int32_t direction = 0; direction < 4; ++direction)
+    for (const Direction direction : kDirections)
         m_picture->addChild(makeImage(pictureName(direction)).get());
-    m_picture->select(Direction::South, 0.0f, true);
+    m_picture->select(directionIndex(Direction::South), 0.0f, true);
     data.eyeSelector.reset();
     finishPicture(screen, Direction::South);
 }
@@ -64,10 +64,10 @@ void FigureZoog::detachGameView()
     m_picture.reset();
 }
 
-void FigureZoog::setDirection(int32_t direction)
+void FigureZoog::setDirection(Direction direction)
 {
     if (m_picture)
-        m_picture->select(direction, 0.0f, true);
+        m_picture->select(directionIndex(direction), 0.0f, true);
 }
 
 ArmorZoog::ArmorZoog(Level* owner)
@@ -81,7 +81,7 @@ const ClassRecord& ArmorZoog::classRecord()
     return record;
 }
 
-const char* ArmorZoog::pictureName(int32_t direction) const
+const char* ArmorZoog::pictureName(Direction direction) const
 {
     static const char* const names[4] = { "armorZoogNorth", "armorZoogEast", "armorZoogSouth", "armorZoogWest" };
     return pick(names, direction);
@@ -108,7 +108,7 @@ const ClassRecord& CloakZoog::classRecord()
     return record;
 }
 
-const char* CloakZoog::pictureName(int32_t direction) const
+const char* CloakZoog::pictureName(Direction direction) const
 {
     static const char* const names[4] = { "cloakZoogNorth", "cloakZoogEast", "cloakZoogSouth", "cloakZoogWest" };
     return pick(names, direction);
@@ -152,12 +152,12 @@ void FireZoog::detachGameView()
     m_northHorns.reset();
 }
 
-void FireZoog::setDirection(int32_t direction)
+void FireZoog::setDirection(Direction direction)
 {
     GenericZoog::setDirection(direction);
-    const int32_t facing = direction == Direction::None ? Direction::South : direction;
+    const Direction facing = direction == Direction::None ? Direction::South : direction;
     if (m_horns) {
-        m_horns->select(facing - 1, 0.0f, true);
+        m_horns->select(directionIndex(facing) - 1, 0.0f, true);
         m_horns->setVisible(facing != Direction::North);
     }
     if (m_northHorns)

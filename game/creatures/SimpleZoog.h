@@ -25,12 +25,12 @@ public:
 
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
-    void setDirection(int32_t direction) override;
+    void setDirection(Direction direction) override;
     engine::Selector* getPicture() const { return m_picture.get(); }
 
 protected:
     // The pictures North, East, South and West.
-    virtual const char* pictureName(int32_t direction) const = 0;
+    virtual const char* pictureName(Direction direction) const = 0;
     // Whether the picture is the monster's overlay, which flies off when it is zapped or bombed.
     virtual bool pictureFliesOff() const { return true; }
 
@@ -52,7 +52,7 @@ public:
     float getLaughTimer() const { return m_laughTimer; }
 
 protected:
-    const char* pictureName(int32_t direction) const override;
+    const char* pictureName(Direction direction) const override;
 
 private:
     float m_laughTimer = 10.0f;
@@ -66,7 +66,7 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
 
 protected:
-    const char* pictureName(int32_t direction) const override;
+    const char* pictureName(Direction direction) const override;
 };
 
 class FireZoog : public SimpleZoog {
@@ -77,7 +77,7 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
-    void setDirection(int32_t direction) override;
+    void setDirection(Direction direction) override;
     void resetVisuals() override;
     void resetVisualsForward() override { }
     void onUnfreeze() override;

@@ -28,7 +28,7 @@ void SlideMover::placeAt(const Point& cell)
     beginStep(pickWeighted());
 }
 
-void SlideMover::resume(const engine::Vec2& position, int32_t direction)
+void SlideMover::resume(const engine::Vec2& position, Direction direction)
 {
     Mover::resume(position, direction);
     resetCellsMoved();
@@ -57,7 +57,7 @@ int32_t SlideMover::update(const engine::FrameEvent& frame)
     return completed;
 }
 
-void SlideMover::start(const Point& cell, int32_t direction, int32_t cells)
+void SlideMover::start(const Point& cell, Direction direction, int32_t cells)
 {
     placeAt(cell);
     setOvershoot(0.0f);
@@ -77,11 +77,11 @@ void SlideMover::start(const Point& cell, int32_t direction, int32_t cells)
 void SlideMover::computeWeights()
 {
     const Point cell = getCell();
-    const int32_t back = reverseDirection(getDirection());
+    const Direction back = opposite(getDirection());
     m_weights.clear();
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+    for (const Direction d : kDirections) {
         int32_t weight = 0;
-        const Point ahead = cell + directionVector(d);
+        const Point ahead = cell + directionStep(d);
         if (isOpenStep(getMaze(), cell, d)
             && !getMaze().testCellFlag(ahead, CellFlag::HeroStart | CellFlag::WarpHole))
             weight = d == back ? kSlideBackWeight : kSlideWeight;
@@ -101,9 +101,9 @@ void SlideMover::chooseNextStep()
         endSlide();
 }
 
-bool SlideMover::canSlideOn(int32_t direction) const
+bool SlideMover::canSlideOn(Direction direction) const
 {
-    const Point ahead = getCell() + directionVector(direction);
+    const Point ahead = getCell() + directionStep(direction);
     return isOpenStep(getMaze(), getCell(), direction) && !getMaze().testCellFlag(ahead, CellFlag::WarpHole);
 }
 
@@ -125,7 +125,7 @@ int32_t StraightMover::update(const engine::FrameEvent& frame)
     return Mover::update(frame);
 }
 
-void StraightMover::go(int32_t direction)
+void StraightMover::go(Direction direction)
 {
     m_done = false;
     if (isOpenStep(getMaze(), getCell(), direction))

@@ -14,7 +14,7 @@ public:
 
     // Stands at the cell and begins a random slide.
     void placeAt(const engine::Point& cell) override;
-    void resume(const engine::Vec2& position, int32_t direction) override;
+    void resume(const engine::Vec2& position, Direction direction) override;
     // "slideDist" (a range of cells), then the base keys.
     void readParams(const engine::AttributeSet& attributes) override;
     int32_t update(const engine::FrameEvent& frame) override;
@@ -22,12 +22,12 @@ public:
 
     // A slide of the given length from the cell in the given direction. A blocked first step (or a length
     // below one cell) ends the slide at once, standing at the cell.
-    void start(const engine::Point& cell, int32_t direction, int32_t cells);
+    void start(const engine::Point& cell, Direction direction, int32_t cells);
     // Weights of a slide's direction from the current cell and direction.
     void computeWeights();
-    int32_t pickWeighted() const { return m_weights.pick(); }
+    Direction pickWeighted() const { return m_weights.pick(); }
 
-    int32_t getWeight(int32_t direction) const { return m_weights.get(direction); }
+    int32_t getWeight(Direction direction) const { return m_weights.get(direction); }
     int32_t getWeightTotal() const { return m_weights.getTotal(); }
     engine::IntRange getSlideDist() const { return m_slideDist; }
 
@@ -36,7 +36,7 @@ protected:
 
 private:
     // A slide under way goes on only along an open edge and never onto a warp hole.
-    bool canSlideOn(int32_t direction) const;
+    bool canSlideOn(Direction direction) const;
     void endSlide();
 
     DirectionWeights m_weights;
@@ -54,7 +54,7 @@ public:
     bool isDone() const override { return m_done; }
 
     // Goes on in the direction until an edge stops it; blocked at once, it is done where it stands.
-    void go(int32_t direction);
+    void go(Direction direction);
 
 protected:
     void chooseNextStep() override;

@@ -99,11 +99,10 @@ void TunnelZoog::zap()
     data.states.setState(data.zappedState.get());
 }
 
-void TunnelZoog::setDirection(int32_t direction)
+void TunnelZoog::setDirection(Direction direction)
 {
     if (m_drillView)
-        m_drillView->setDirection(std::clamp(direction, static_cast<int32_t>(Direction::North),
-            static_cast<int32_t>(Direction::West)));
+        m_drillView->setDirection(std::clamp(direction, Direction::North, Direction::West));
 }
 
 void TunnelZoog::clipAround(const engine::Vec2& point)
@@ -120,7 +119,8 @@ void TunnelState::spin(float dt)
     m_spin += kSpinRate * dt;
     if (m_spin >= 4.0f)
         m_spin = std::fmod(m_spin, 4.0f);
-    m_tunnel.setDirection(static_cast<int32_t>(std::floor(m_spin)));
+    // A spin started from no drill shown (-1) shows North until it turns.
+    m_tunnel.setDirection(kDirections[std::clamp(static_cast<int32_t>(std::floor(m_spin)), 0, 3)]);
 }
 
 void TunnelMoveState::enter()

@@ -24,7 +24,7 @@ public:
     // Never while spawning, bombed or already zapped; while digging or surfacing only when above ground.
     void zap() override;
     // The drill faces the direction, kept to North..West (None and the spin's start show North or West).
-    void setDirection(int32_t direction) override;
+    void setDirection(Direction direction) override;
     void buildStates() override;
 
     bool isExposed() const { return m_exposed; }

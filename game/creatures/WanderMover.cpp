@@ -51,14 +51,14 @@ int32_t WanderMover::update(const engine::FrameEvent& frame)
 void WanderMover::computeWeights()
 {
     m_weights.clear();
-    const int32_t direction = getDirection();
-    for (int32_t d = Direction::North; d <= Direction::West; ++d) {
+    const Direction direction = getDirection();
+    for (const Direction d : kDirections) {
         if (!isWanderable(d))
             continue;
         int32_t weight = kOpenWeight;
         if (d == direction)
             weight = m_straightRun <= m_straightRunLimit ? kStraightWeight : kLongStraightWeight;
-        else if (d == reverseDirection(direction))
+        else if (d == opposite(direction))
             weight = kTurnBackWeight;
         m_weights.set(d, weight);
     }
@@ -71,16 +71,16 @@ void WanderMover::chooseNextStep()
     wander();
 }
 
-void WanderMover::beginStep(int32_t direction)
+void WanderMover::beginStep(Direction direction)
 {
     const bool straightOn = direction == getDirection() && direction != Direction::None;
     m_straightRun = straightOn ? m_straightRun + 1 : 0;
     Mover::beginStep(direction);
 }
 
-bool WanderMover::isWanderable(int32_t direction) const
+bool WanderMover::isWanderable(Direction direction) const
 {
-    const Point ahead = getCell() + directionVector(direction);
+    const Point ahead = getCell() + directionStep(direction);
     return isOpenStep(getMaze(), getCell(), direction) && !getMaze().testCellFlag(ahead, CellFlag::WarpHole);
 }
 
@@ -97,7 +97,7 @@ bool WanderMover::takePause()
 bool WanderMover::wander()
 {
     computeWeights();
-    const int32_t direction = pickWeighted();
+    const Direction direction = pickWeighted();
     if (direction == Direction::None) {
         stand();
         return false;

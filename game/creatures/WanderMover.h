@@ -19,7 +19,7 @@ public:
     void readParams(const engine::AttributeSet& attributes) override;
     int32_t update(const engine::FrameEvent& frame) override;
 
-    int32_t getWeight(int32_t direction) const { return m_weights.get(direction); }
+    int32_t getWeight(Direction direction) const { return m_weights.get(direction); }
     int32_t getWeightTotal() const { return m_weights.getTotal(); }
     // Consecutive steps straight on: +1 for each, 0 after a turn or a stop.
     int32_t getStraightRun() const { return m_straightRun; }
@@ -29,14 +29,14 @@ public:
     // Recomputes the four weights for the current cell and direction.
     virtual void computeWeights();
     // None when every weight is 0.
-    int32_t pickWeighted() const { return m_weights.pick(); }
+    Direction pickWeighted() const { return m_weights.pick(); }
 
 protected:
     void chooseNextStep() override;
-    void beginStep(int32_t direction) override;
+    void beginStep(Direction direction) override;
 
     // True when the way ahead is open and leads to no warp hole: the only ways a wanderer considers.
-    bool isWanderable(int32_t direction) const;
+    bool isWanderable(Direction direction) const;
     // The pause rule that opens every choice: true when the mover waits at this cell instead.
     bool takePause();
     // The wandering step every mover of this family falls back on: logs nothing, stands on None.

@@ -58,7 +58,7 @@ public:
     engine::Ref<ZoogState> fleeState;
     engine::Ref<ZoogState> bombedState;
     engine::Point spawnCell { 0, 0 };
-    int32_t direction = Direction::None;
+    Direction direction = Direction::None;
     std::string iceImage = "iceCube";
     engine::FloatRange iceTime { 7.75f, 8.25f };
     PlayHeroLocator heroes;

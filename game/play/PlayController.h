@@ -121,9 +121,9 @@ public:
     void putCursor(const engine::Point& point);
     engine::Container* getSteerCursor() const { return m_steerCursor.get(); }
     // The arrow of a Direction (the maze's order); null without the steering cursor.
-    engine::Image* getSteerArrow(int32_t direction) const;
+    engine::Image* getSteerArrow(Direction direction) const;
     // The mouse's directions replace the held list (most recent last) while no arrow key is down.
-    void setHeldDirections(std::vector<int32_t> directions) { m_heldDirections = std::move(directions); }
+    void setHeldDirections(std::vector<Direction> directions) { m_heldDirections = std::move(directions); }
     const engine::Vec2& getSavedCursor() const { return m_savedCursor; }
     void setSavedCursor(const engine::Vec2& point) override { m_savedCursor = point; }
     bool isAnyDirectionHeld() const;
@@ -164,8 +164,8 @@ public:
     HeroWimbit* getHero() const override { return m_hero.get(); }
     GameScreen* getGameScreen() const override { return m_gameScreen.get(); }
     GameHud* getHud() const override { return m_hud.get(); }
-    const std::vector<int32_t>& getHeldDirections() const override { return m_heldDirections; }
-    bool isDirectionHeld(int32_t direction) const;
+    const std::vector<Direction>& getHeldDirections() const override { return m_heldDirections; }
+    bool isDirectionHeld(Direction direction) const;
     PlayFlowHolder& flow() override { return m_flow; }
     PlayState* getPlayState() const override { return m_playState.get(); }
     void setPlayState(PlayState* state) override { m_playState = state; }
@@ -230,7 +230,7 @@ private:
     bool m_chainShrink = false;
     float m_shrinkTime = 0.0f;
     engine::Ref<engine::SplatFactory> m_splats;
-    std::vector<int32_t> m_heldDirections;
+    std::vector<Direction> m_heldDirections;
     std::array<bool, 4> m_heldFlags {};
     ListOf<CageSpawner> m_cageSpawners;
     ListOf<Follower> m_followers;

@@ -56,7 +56,7 @@ void PlayController::handlePauseKeys()
 }
 namespace {
 
-int32_t directionOfKey(int32_t key)
+Direction directionOfKey(int32_t key)
 {
     switch (key) {
     case 37:
@@ -68,7 +68,7 @@ int32_t directionOfKey(int32_t key)
     case 40:
         return Direction::South;
     default:
-        return -1;
+        return Direction::None;
     }
 }
 
@@ -76,32 +76,32 @@ int32_t directionOfKey(int32_t key)
 
 void PlayController::pressDirection(int32_t key)
 {
-    const int32_t direction = directionOfKey(key);
-    if (direction < 0)
+    const Direction direction = directionOfKey(key);
+    if (direction == Direction::None)
         return;
-    m_heldFlags[static_cast<size_t>(direction)] = true;
+    m_heldFlags[directionIndex(direction)] = true;
     m_heldDirections.push_back(direction);
 }
 
 void PlayController::releaseDirection(int32_t key)
 {
-    const int32_t direction = directionOfKey(key);
-    if (direction < 0)
+    const Direction direction = directionOfKey(key);
+    if (direction == Direction::None)
         return;
     m_heldDirections.erase(
         std::remove(m_heldDirections.begin(), m_heldDirections.end(), direction), m_heldDirections.end());
-    m_heldFlags[static_cast<size_t>(direction)] = false;
+    m_heldFlags[directionIndex(direction)] = false;
 }
 
 void PlayController::clearHeldDirections()
 {
-    std::vector<int32_t>().swap(m_heldDirections);
+    std::vector<Direction>().swap(m_heldDirections);
     m_heldFlags.fill(false);
 }
 
-bool PlayController::isDirectionHeld(int32_t direction) const
+bool PlayController::isDirectionHeld(Direction direction) const
 {
-    return direction >= 0 && direction < 4 && m_heldFlags[static_cast<size_t>(direction)];
+    return isHeading(direction) && m_heldFlags[directionIndex(direction)];
 }
 
 } // namespace game

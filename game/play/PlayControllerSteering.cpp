@@ -26,7 +26,7 @@ constexpr float kPullFraction = 0.035714287f;
 constexpr const char* kArrowImages[]
     = { "moveArrowNorth", "moveArrowEast", "moveArrowSouth", "moveArrowWest" };
 // The arrows are drawn north and south first, east and west over them.
-constexpr int32_t kArrowDrawOrder[]
+constexpr Direction kArrowDrawOrder[]
     = { Direction::North, Direction::South, Direction::East, Direction::West };
 
 engine::Point anchorOf(const PlayController& owner)
@@ -66,11 +66,11 @@ bool PlayController::isAnyDirectionHeld() const
     return std::any_of(m_heldFlags.begin(), m_heldFlags.end(), [](bool held) { return held; });
 }
 
-engine::Image* PlayController::getSteerArrow(int32_t direction) const
+engine::Image* PlayController::getSteerArrow(Direction direction) const
 {
-    if (!m_steerCursor || direction < 0 || direction >= static_cast<int32_t>(m_steerArrows.size()))
+    if (!m_steerCursor || !isHeading(direction))
         return nullptr;
-    return m_steerArrows[static_cast<size_t>(direction)].get();
+    return m_steerArrows[directionIndex(direction)].get();
 }
 
 void PlayController::setSystemCursor(bool useSystemCursor)
@@ -91,8 +91,8 @@ void PlayController::setSystemCursor(bool useSystemCursor)
     if (!m_steerCursor) {
         m_steerCursor = new engine::Container();
         Theme* theme = getTheme();
-        for (const int32_t direction : kArrowDrawOrder) {
-            const size_t i = static_cast<size_t>(direction);
+        for (const Direction direction : kArrowDrawOrder) {
+            const size_t i = directionIndex(direction);
             engine::Bitmap* picture = theme ? theme->getImage(kArrowImages[i]) : nullptr;
             m_steerArrows[i] = new engine::Image(picture);
             m_steerCursor->addChild(m_steerArrows[i].get());
@@ -142,13 +142,13 @@ void PlayController::steerWithMouse(engine::FrameEvent& event)
                 arrow->setSmoothType(1);
     }
 
-    const int32_t horizontal = dx > kDirectionThreshold ? Direction::East
-        : dx < -kDirectionThreshold                     ? Direction::West
+    const Direction horizontal = dx > kDirectionThreshold ? Direction::East
+        : dx < -kDirectionThreshold                       ? Direction::West
+                                                          : Direction::None;
+    const Direction vertical = dy > kDirectionThreshold ? Direction::South
+        : dy < -kDirectionThreshold                     ? Direction::North
                                                         : Direction::None;
-    const int32_t vertical = dy > kDirectionThreshold ? Direction::South
-        : dy < -kDirectionThreshold                   ? Direction::North
-                                                      : Direction::None;
-    std::vector<int32_t> directions;
+    std::vector<Direction> directions;
     if (horizontal != Direction::None && vertical != Direction::None) {
         // The hero tries the most recent entry first: the larger offset leads, the other is its fallback.
         if (std::fabs(dx) > std::fabs(dy))
@@ -165,7 +165,7 @@ void PlayController::steerWithMouse(engine::FrameEvent& event)
     HeroWimbit* hero = getHero();
     if (!hero)
         return;
-    const int32_t heading = hero->getDirection();
+    const Direction heading = hero->getDirection();
     const int32_t step = static_cast<int32_t>(std::max(kPullSpeed * event.elapsed, 1.0f));
     if (heading == Direction::North) {
         if (dy < -kPullThreshold)

@@ -44,7 +44,6 @@ bool GridObject::collidesWith(const GridObject& other) const
 namespace {
 
 const char* const kDirectionNames[] = { "North", "East", "South", "West", "None" };
-const engine::Point kDirectionVectors[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, 0 } };
 const char* const kColorNames[] = { "Green", "Blue", "Purple", "Yellow", "None" };
 const int32_t kColorBytes[][3] = { { 42, 195, 36 }, { 76, 153, 245 }, { 233, 105, 8 }, { 245, 245, 132 },
     { 255, 255, 255 } };
@@ -57,14 +56,9 @@ int32_t clampIndex(int32_t value, int32_t last)
 
 } // namespace
 
-const char* directionName(int32_t direction)
+const char* directionName(Direction direction)
 {
-    return kDirectionNames[clampIndex(direction, 4)];
-}
-
-engine::Point directionVector(int32_t direction)
-{
-    return kDirectionVectors[clampIndex(direction, 4)];
+    return kDirectionNames[clampIndex(directionNumber(direction), 4)];
 }
 
 const char* colorName(int32_t color)

@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
 #include "game/world/CollisionShape.h"
+#include "game/world/Direction.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -100,8 +101,7 @@ protected:
 };
 
 // The shared name tables, indexed by number.
-const char* directionName(int32_t direction);
-engine::Point directionVector(int32_t direction);
+const char* directionName(Direction direction);
 const char* colorName(int32_t color);
 engine::Color colorValue(int32_t color);
 const char* medalName(Medal medal);

@@ -495,10 +495,9 @@ LevelReader::ElementReader LevelReader::findElement(const std::string& name)
     return it == elementReaders().end() ? ElementReader() : it->second.reader;
 }
 
-int32_t LevelReader::readDirection(const AttributeSet& attributes, const std::string& name, int32_t def)
+Direction LevelReader::readDirection(const AttributeSet& attributes, const std::string& name, Direction def)
 {
-    const int32_t value = attributes.getInt(name, def) % 4;
-    return value < 0 ? value + 4 : value;
+    return directionOfNumber(attributes.getInt(name, directionNumber(def)));
 }
 
 Point LevelReader::readCell(const AttributeSet& attributes)

@@ -15,6 +15,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/io/XmlHandler.h"
+#include "game/world/Direction.h"
 #include "game/world/LoadReport.h"
 
 namespace engine {
@@ -102,9 +103,9 @@ public:
     // The reader registered for the name; empty when there is none.
     static ElementReader findElement(const std::string& name);
 
-    // A Direction attribute (0 North to 3 West) taken modulo 4, never negative.
-    static int32_t readDirection(
-        const engine::AttributeSet& attributes, const std::string& name, int32_t def);
+    // A direction attribute, kept as its number (0 North to 3 West) and taken modulo 4.
+    static Direction readDirection(
+        const engine::AttributeSet& attributes, const std::string& name, Direction def);
     static engine::Point readCell(const engine::AttributeSet& attributes);
 
     // Whether the attribute is absent or reads as a whole Point.

@@ -351,7 +351,7 @@ Point Maze::getRandomFreeCellNear(const Point& cell, int32_t dx, int32_t dy)
     return cell;
 }
 
-int32_t directionFromDelta(const Point& from, const Point& to)
+Direction directionFromDelta(const Point& from, const Point& to)
 {
     const int64_t dx = int64_t { to.x } - from.x;
     const int64_t dy = int64_t { to.y } - from.y;

@@ -10,6 +10,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "game/world/Direction.h"
 
 namespace game {
 
@@ -32,14 +33,6 @@ constexpr uint32_t WarpHole = 1;
 constexpr uint32_t HeroStart = 2;
 constexpr uint32_t Home = 4;
 } // namespace CellFlag
-
-namespace Direction {
-constexpr int32_t North = 0;
-constexpr int32_t East = 1;
-constexpr int32_t South = 2;
-constexpr int32_t West = 3;
-constexpr int32_t None = 4;
-} // namespace Direction
 
 // Sum of the absolute differences, saturated to the 32-bit range.
 inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
@@ -185,7 +178,7 @@ private:
 
 // The direction of the step from one cell to another: North, East, South or West for a step along a column
 // or a row (of any length), None for no step or a diagonal one.
-int32_t directionFromDelta(const engine::Point& from, const engine::Point& to);
+Direction directionFromDelta(const engine::Point& from, const engine::Point& to);
 
 // "Green"/"green" 0, "Blue"/"blue" 1, "Purple"/"purple" 2, "Yellow"/"yellow" 3, anything else 4 (none).
 int32_t colorFromName(const std::string& name);

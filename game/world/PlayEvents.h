@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "game/world/Direction.h"
 
 namespace game {
 
@@ -59,7 +60,7 @@ public:
     virtual GameHud* getHud() const = 0;
     virtual GameScreen* getGameScreen() const = 0;
     // The held direction keys, most recent last.
-    virtual const std::vector<int32_t>& getHeldDirections() const = 0;
+    virtual const std::vector<Direction>& getHeldDirections() const = 0;
     virtual float getFollowerSpacing() const = 0;
     virtual float getSpeed() const = 0;
 };

@@ -123,7 +123,7 @@ std::unique_ptr<engine::AttributeSet> WarpHole::getParams() const
 {
     auto params = std::make_unique<engine::AttributeSet>();
     params->setInt("id", m_id);
-    params->setInt("emergeDir", m_emergeDir);
+    params->setInt("emergeDir", directionNumber(m_emergeDir));
     return params;
 }
 
@@ -139,7 +139,7 @@ void WarpHole::writeXml(engine::XmlWriter& writer)
     writer.startElement("warpHole");
     writer.writePoint("cellLoc", m_cell);
     writer.writeInt("id", m_id);
-    writer.writeInt("emergeDir", m_emergeDir);
+    writer.writeInt("emergeDir", directionNumber(m_emergeDir));
     writer.endElement();
 }
 

@@ -34,7 +34,7 @@ public:
     void writeXml(engine::XmlWriter& writer) override;
 
     int32_t getId() const { return m_id; }
-    int32_t getEmergeDir() const { return m_emergeDir; }
+    Direction getEmergeDir() const { return m_emergeDir; }
     WarpHole* getPartner() const { return m_partner; }
 
 private:
@@ -45,7 +45,7 @@ private:
     engine::Ref<engine::TextItem> m_editorText;
     int32_t m_id = 0;
     bool m_cellFlagged = false;
-    int32_t m_emergeDir = Direction::North;
+    Direction m_emergeDir = Direction::North;
     // Not counted: both holes belong to the same level.
     WarpHole* m_partner = nullptr;
 };

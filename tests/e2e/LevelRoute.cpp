@@ -17,8 +17,8 @@ namespace e2e {
 namespace {
 
 using engine::Point;
-
-constexpr std::array<Point, 4> kSteps { Point { 0, -1 }, Point { 1, 0 }, Point { 0, 1 }, Point { -1, 0 } };
+using game::Direction;
+using game::kDirections;
 
 // Only what a walk needs of the file, read on its own so that the route does not rest on the reader it
 // checks: the grid, the edges that differ from open, the start, the cages and the homes.
@@ -98,7 +98,8 @@ bool LevelRoute::read(const std::string& levelText)
     return true;
 }
 
-std::optional<int32_t> LevelRoute::firstStep(const Point& from, const Point& to, const std::vector<Point>& avoid) const
+std::optional<Direction> LevelRoute::firstStep(
+    const Point& from, const Point& to, const std::vector<Point>& avoid) const
 {
     if (from == to || !m_maze->isInside(from) || !m_maze->isInside(to))
         return std::nullopt;
@@ -107,16 +108,16 @@ std::optional<int32_t> LevelRoute::firstStep(const Point& from, const Point& to,
         return std::nullopt;
     // Walk back from the target, so that each cell learns the step that leads one cell closer to it.
     const int32_t width = m_maze->getWidth();
-    std::vector<int32_t> towards(static_cast<size_t>(width * m_maze->getHeight()), -1);
+    std::vector<std::optional<Direction>> towards(static_cast<size_t>(width * m_maze->getHeight()));
     auto slot = [width](const Point& p) { return static_cast<size_t>(p.y * width + p.x); };
     std::deque<Point> open { to };
-    towards[slot(to)] = game::Direction::None;
+    towards[slot(to)] = Direction::None;
     while (!open.empty()) {
         const Point cell = open.front();
         open.pop_front();
-        for (int32_t d = 0; d < 4; ++d) {
-            const Point before { cell.x - kSteps[static_cast<size_t>(d)].x, cell.y - kSteps[static_cast<size_t>(d)].y };
-            if (!m_maze->isInside(before) || towards[slot(before)] != -1 || !m_maze->isPassable(before, cell))
+        for (const Direction d : kDirections) {
+            const Point before { cell.x - directionStep(d).x, cell.y - directionStep(d).y };
+            if (!m_maze->isInside(before) || towards[slot(before)] || !m_maze->isPassable(before, cell))
                 continue;
             if (before != from && avoided(before))
                 continue;
@@ -129,10 +130,10 @@ std::optional<int32_t> LevelRoute::firstStep(const Point& from, const Point& to,
     return std::nullopt;
 }
 
-int32_t arrowKey(int32_t direction)
+int32_t arrowKey(Direction direction)
 {
     constexpr std::array<int32_t, 4> kKeys { 38, 39, 40, 37 };
-    return kKeys[static_cast<size_t>(direction & 3)];
+    return kKeys[static_cast<size_t>(directionIndex(direction) & 3)];
 }
 
 } // namespace e2e

@@ -28,10 +28,10 @@ public:
     const std::vector<RouteLeg>& legs() const { return m_legs; }
     game::Maze& maze() { return *m_maze; }
 
-    // The direction (game::Direction) of the first step of a shortest walk from one cell to another that
+    // The direction of the first step of a shortest walk from one cell to another that
     // keeps out of the cells to avoid; none when they are the same cell or there is no such walk.
-    std::optional<int32_t> firstStep(
-        const engine::Point& from, const engine::Point& to, const std::vector<engine::Point>& avoid = {}) const;
+    std::optional<game::Direction> firstStep(const engine::Point& from, const engine::Point& to,
+        const std::vector<engine::Point>& avoid = {}) const;
 
 private:
     engine::Ref<game::Maze> m_maze = new game::Maze;
@@ -41,6 +41,6 @@ private:
 };
 
 // The arrow key (virtual-key number) that walks the hero in the direction.
-int32_t arrowKey(int32_t direction);
+int32_t arrowKey(game::Direction direction);
 
 } // namespace e2e

@@ -54,6 +54,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::GameHost;
 using e2e::StepFailure;
+using game::Direction;
 
 constexpr const char* kProfile = "Walker";
 constexpr int32_t kEscape = 27;
@@ -376,7 +377,7 @@ private:
             release();
             return;
         }
-        const int32_t moving = hero->getDirection();
+        const game::Direction moving = hero->getDirection();
         const engine::Point here = moving == game::Direction::None
             ? controller->getMaze()->pixelToCell(hero->getPosition())
             : hero->getNextCell();
@@ -392,10 +393,10 @@ private:
             // Heading for a monster: back to the cell the hero came from, unless that is no better.
             const engine::Point back = controller->getMaze()->pixelToCell(hero->getPosition());
             if (!risky(back) || back == here)
-                hold(e2e::arrowKey((moving + 2) % 4), controller->isDirectionHeld((moving + 2) % 4));
+                hold(e2e::arrowKey(opposite(moving)), controller->isDirectionHeld(opposite(moving)));
             return;
         }
-        std::optional<int32_t> way = route.firstStep(here, leg.target, danger);
+        std::optional<game::Direction> way = route.firstStep(here, leg.target, danger);
         if (!way) {
             // No safe way now: wait where the hero is for the monsters to move on.
             check(route.firstStep(here, leg.target).has_value(), "playing the first level",
@@ -403,7 +404,7 @@ private:
             release();
             return;
         }
-        if (moving != game::Direction::None && *way == (moving + 2) % 4) {
+        if (moving != game::Direction::None && *way == opposite(moving)) {
             release();
             return;
         }

@@ -42,7 +42,7 @@ public:
     game::HeroWimbit* getHero() const override { return hero; }
     game::GameHud* getHud() const override { return nullptr; }
     game::GameScreen* getGameScreen() const override { return screen; }
-    const std::vector<int32_t>& getHeldDirections() const override { return heldDirections; }
+    const std::vector<game::Direction>& getHeldDirections() const override { return heldDirections; }
     float getFollowerSpacing() const override { return followerSpacing; }
     float getSpeed() const override { return speed; }
 
@@ -54,7 +54,7 @@ public:
     std::vector<std::string> events;
     game::HeroWimbit* hero = nullptr;
     game::GameScreen* screen = nullptr;
-    std::vector<int32_t> heldDirections;
+    std::vector<game::Direction> heldDirections;
     float followerSpacing = 30.0f;
     float speed = 1.0f;
 

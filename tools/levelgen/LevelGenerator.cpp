@@ -23,6 +23,8 @@
 namespace levelgen {
 
 using engine::Point;
+using game::Direction;
+using game::kDirections;
 
 namespace {
 
@@ -66,7 +68,7 @@ public:
         while (!stack.empty()) {
             const Point cell = stack.back();
             std::vector<Point> open;
-            for (int32_t d = 0; d < 4; ++d) {
+            for (const Direction d : kDirections) {
                 const Point next = stepToward(cell, d);
                 if (maze.isInside(next) && !seen[size_t(next.x + next.y * kWidth)])
                     open.push_back(next);
@@ -171,15 +173,16 @@ public:
         m_start = start;
         for (int32_t pair = 0; pair < m_plan.warpPairs; ++pair) {
             for (int32_t end = 0; end < 2; ++end) {
-                int32_t emerge = 0;
+                Direction emerge = Direction::North;
                 const Point cell = takeCell(free, [&](const Point& c) {
                     if (std::abs(c.x - start.x) + std::abs(c.y - start.y) < 2)
                         return false;
-                    for (int32_t d = 0; d < 4; ++d) {
-                        const Point out = stepToward(c, (d + pair) % 4);
+                    for (int32_t turn = 0; turn < 4; ++turn) {
+                        const Direction way = kDirections[(turn + pair) % 4];
+                        const Point out = stepToward(c, way);
                         if (maze.isInside(out) && maze.getEdgeType(c, out) == game::EdgeType::Open
                             && !isWarp(out) && out != start) {
-                            emerge = (d + pair) % 4;
+                            emerge = way;
                             return true;
                         }
                     }
@@ -192,7 +195,7 @@ public:
                 m_reserved.push_back(out);
                 engine::AttributeSet keys = at(cell);
                 keys.setInt("id", pair + 1);
-                keys.setInt("emergeDir", emerge);
+                keys.setInt("emergeDir", game::directionNumber(emerge));
                 file(level, "warpHole", keys);
             }
         }

@@ -10,11 +10,11 @@
 namespace levelgen {
 
 using engine::Point;
+using game::Direction;
 
-Point stepToward(const Point& cell, int32_t direction)
+Point stepToward(const Point& cell, Direction direction)
 {
-    static const Point kSteps[4] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
-    const Point d = kSteps[((direction % 4) + 4) % 4];
+    const Point d = game::directionStep(direction);
     return { cell.x + d.x, cell.y + d.y };
 }
 
@@ -74,13 +74,13 @@ int32_t LevelRoutes::index(const Point& cell) const { return cell.x + cell.y * m
 std::vector<Point> LevelRoutes::steps(const Point& from) const
 {
     std::vector<Point> next;
-    for (int32_t direction = 0; direction < 4; ++direction)
+    for (const Direction direction : game::kDirections)
         if (const std::optional<Point> to = stepFrom(from, direction))
             next.push_back(*to);
     return next;
 }
 
-std::optional<Point> LevelRoutes::stepFrom(const Point& from, int32_t direction) const
+std::optional<Point> LevelRoutes::stepFrom(const Point& from, Direction direction) const
 {
     const Point to = stepToward(from, direction);
     if (!m_maze.isInside(from) || !m_maze.isInside(to) || !heroPasses(m_maze.getEdgeType(from, to)))

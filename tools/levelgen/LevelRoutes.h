@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "game/world/Direction.h"
 
 namespace game {
 class Level;
@@ -21,7 +22,7 @@ namespace levelgen {
 struct WarpSpot {
     engine::Point cell;
     int32_t id = 0;
-    int32_t emergeDir = 0;
+    game::Direction emergeDir = game::Direction::North;
 };
 
 class LevelRoutes {
@@ -34,9 +35,8 @@ public:
 
     // The cells one step reaches from a cell, warps followed.
     std::vector<engine::Point> steps(const engine::Point& from) const;
-    // Where one step in a direction (0 North, 1 East, 2 South, 3 West) ends, warps followed; none when the
-    // hero cannot take it.
-    std::optional<engine::Point> stepFrom(const engine::Point& from, int32_t direction) const;
+    // Where one step in a direction ends, warps followed; none when the hero cannot take it.
+    std::optional<engine::Point> stepFrom(const engine::Point& from, game::Direction direction) const;
     // For every cell (x + y * width), whether the hero gets there from the start without setting foot on
     // a blocked cell.
     std::vector<bool> reachable(const engine::Point& start, const std::vector<engine::Point>& blocked = {}) const;
@@ -58,7 +58,7 @@ private:
     std::map<int32_t, int32_t> m_idCounts;
 };
 
-// The neighbouring cell in a direction (0 North, 1 East, 2 South, 3 West).
-engine::Point stepToward(const engine::Point& cell, int32_t direction);
+// The neighbouring cell in a direction.
+engine::Point stepToward(const engine::Point& cell, game::Direction direction);
 
 } // namespace levelgen

@@ -46,8 +46,8 @@ std::vector<int32_t> monsterStepsTo(const game::Maze& maze, const Point& target)
     while (!open.empty()) {
         const Point cell = open.front();
         open.pop_front();
-        for (int32_t d = game::Direction::North; d <= game::Direction::West; ++d) {
-            const Point from = cell + game::directionVector(d);
+        for (const game::Direction d : game::kDirections) {
+            const Point from = cell + game::directionStep(d);
             if (!maze.isInside(from) || steps[slot(from)] >= 0 || maze.testCellFlag(from, game::CellFlag::WarpHole)
                 || !maze.isPassable(from, cell))
                 continue;

@@ -174,9 +174,10 @@ std::string checkDirection(const Rule& rule, std::string& value)
         value = std::to_string(number);
         return {};
     }
-    for (int64_t direction = rule.min; direction <= rule.max; ++direction) {
-        if (trimmed(value) == directionName(static_cast<int32_t>(direction))) {
-            value = std::to_string(direction);
+    for (const Direction direction : kDirections) {
+        const int32_t number = directionNumber(direction);
+        if (number >= rule.min && number <= rule.max && trimmed(value) == directionName(direction)) {
+            value = std::to_string(number);
             return {};
         }
     }

@@ -13,12 +13,13 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::FleeMover;
 using game::HeroSighting;
 using game::MedChaseMover;
 using game::SimpleChaseMover;
 using test::frame;
-using namespace game::Direction;
+using enum game::Direction;
 
 const std::vector<std::string> kRow = { "#################", "#. . . . . . . .#", "#################" };
 
@@ -37,7 +38,7 @@ class ChaseMoverTest : public ::testing::Test {
 protected:
     // How often, over seeded trials, the mover arriving at the cell with the heading steps the given way.
     template <typename MoverType>
-    int32_t countSteps(const engine::AttributeSet& keys, const Point& cell, int32_t heading, int32_t way)
+    int32_t countSteps(const engine::AttributeSet& keys, const Point& cell, Direction heading, Direction way)
     {
         int32_t count = 0;
         for (uint32_t seed = 1; seed <= kTrials; ++seed) {
@@ -170,7 +171,7 @@ TEST_F(ChaseMoverTest, MedChaseWeightTable)
     struct Case {
         const char* name;
         Point hero;
-        int32_t heading;
+        Direction heading;
         std::array<int32_t, 4> weights;
     } cases[] = {
         { "near, standing: leans south and west", { 1, 4 }, None, { 100, 100, 400, 400 } },

@@ -68,7 +68,7 @@ public:
     }
 
     // The direction held last, as the play keeps its keys.
-    void holdEast() { room->events.heldDirections.push_back(1); }
+    void holdEast() { room->events.heldDirections.push_back(game::Direction::East); }
 
     test::UiTestApp app;
     Ref<game::GameScreen> screen = new game::GameScreen();

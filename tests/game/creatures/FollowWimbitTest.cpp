@@ -23,10 +23,10 @@ using engine::Point;
 using engine::Vec2;
 using game::CageSpawner;
 using game::Creature;
+using game::Direction;
 using game::FollowWimbit;
 using game::HeroWimbit;
 
-constexpr int32_t kEast = 1;
 constexpr float kFrame = 1.0f / 30.0f;
 
 struct Sound {
@@ -90,7 +90,7 @@ public:
 
     // The spacing of a shrinking chain.
     void shrinkChain() { room->events.followerSpacing = 6.0f; }
-    void holdEast() { room->events.heldDirections = { kEast }; }
+    void holdEast() { room->events.heldDirections = { Direction::East }; }
     void run(float seconds) { room->run(seconds, kFrame); }
     Point cellAt(char mark) const { return room->cellOf(mark); }
 
@@ -474,8 +474,10 @@ TEST(FollowerSwap, WallsOneWayEdgesAndBonusFollowersBlockTheSwap)
 TEST(OneUpFollower, OneLifePerFollowerHoweverTouchedAndNoneOnExpiry)
 {
     ChainKit chain(kLongCorridor);
-    auto* collected = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, game::CageType::ExtraLife));
-    auto* expired = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
+    auto* collected
+        = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, game::CageType::ExtraLife));
+    auto* expired
+        = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
     ASSERT_NE(collected, nullptr);
     ASSERT_NE(expired, nullptr);
     const auto lives = [&chain] { return chain.room->events.count("extraLife"); };
@@ -511,7 +513,8 @@ TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
     };
     for (const auto& c : cases) {
         ChainKit chain(kLongCorridor);
-        auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, game::CageType::ExtraLife));
+        auto* oneUp
+            = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('A'), 4, game::CageType::ExtraLife));
         ASSERT_NE(oneUp, nullptr);
         chain.run(3.0f);
         ASSERT_TRUE(oneUp->isSpawned());
@@ -533,7 +536,8 @@ TEST(OneUpFollower, OnlyTheFirstWayOutCounts)
 TEST(OneUpFollower, TheCagedFollowerShowsItsLifePictureForHalfASecondEveryThreeAndAHalfToSixSeconds)
 {
     ChainKit chain(kLongCorridor);
-    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
+    auto* oneUp
+        = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
     ASSERT_NE(oneUp, nullptr);
     chain.run(0.1f);
     for (int i = 0; i < 200 && !oneUp->isSpawned(); ++i)
@@ -563,7 +567,8 @@ TEST(OneUpFollower, TheCagedFollowerShowsItsLifePictureForHalfASecondEveryThreeA
 TEST(OneUpFollower, AnExpiringFollowerSwellsToTwiceItsSizeAndFadesOutInOneAndAHalfSeconds)
 {
     ChainKit chain(kLongCorridor);
-    auto* oneUp = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
+    auto* oneUp
+        = dynamic_cast<game::OneUpWimbit*>(chain.cage(chain.cellAt('C'), 4, game::CageType::ExtraLife));
     ASSERT_NE(oneUp, nullptr);
     chain.run(3.0f);
     oneUp->expire();
@@ -638,13 +643,13 @@ public:
     bool requestFree(float, int32_t, int32_t) override { return false; }
 };
 
-game::WarpHole* addHole(game::Level& play, const Point& cell, int32_t emergeDir)
+game::WarpHole* addHole(game::Level& play, const Point& cell, Direction emergeDir)
 {
     engine::Ref<game::WarpHole> hole = new game::WarpHole(&play);
     play.addObject(hole.get());
     engine::AttributeSet params;
     params.setInt("id", 1);
-    params.setInt("emergeDir", emergeDir);
+    params.setInt("emergeDir", game::directionNumber(emergeDir));
     hole->readXml(params);
     hole->setCell(cell);
     return hole.get();
@@ -660,8 +665,8 @@ TEST(FollowerWarp, TheFollowerWaitsAtTheExitUntilItsLeaderHasMovedOnFarEnough)
     test::PlayRoom& play = *chain.room;
     FollowWimbit* follower = chain.cage(chain.cellAt('A'));
     chain.run(0.2f);
-    game::WarpHole* entry = addHole(play, chain.cellAt('A'), 1);
-    game::WarpHole* exit = addHole(play, chain.cellAt('X'), 1);
+    game::WarpHole* entry = addHole(play, chain.cellAt('A'), Direction::East);
+    game::WarpHole* exit = addHole(play, chain.cellAt('X'), Direction::East);
     const Vec2 exitCentre = chain.room->centreOf('X');
     engine::Ref<TrailLeader> leader = new TrailLeader(&play);
     leader->appendFollower(follower);

@@ -16,6 +16,7 @@
 namespace {
 
 using engine::Ref;
+using game::Direction;
 using game::GrandMasterZoog;
 using game::ZoogState;
 
@@ -147,13 +148,13 @@ TEST_F(GrandMasterZoogTest, ItsPartsFaceWhereItGoes)
     engine::Selector* groups = boss()->getDirectionSelector();
     ASSERT_NE(groups, nullptr);
     ASSERT_EQ(groups->getCount(), 4);
-    EXPECT_EQ(groups->getSelectedIndex(), game::Direction::South);
-    for (int32_t direction : { 0, 1, 2, 3 }) {
+    EXPECT_EQ(groups->getSelectedIndex(), directionIndex(Direction::South));
+    for (const Direction direction : game::kDirections) {
         boss()->setDirection(direction);
-        EXPECT_EQ(groups->getSelectedIndex(), direction);
+        EXPECT_EQ(groups->getSelectedIndex(), directionIndex(direction));
     }
     boss()->setDirection(game::Direction::None);
-    EXPECT_EQ(groups->getSelectedIndex(), game::Direction::South);
+    EXPECT_EQ(groups->getSelectedIndex(), directionIndex(Direction::South));
     const auto part = [&](int32_t group, size_t index) {
         auto* container = dynamic_cast<engine::Container*>(groups->getChild(static_cast<size_t>(group)));
         return dynamic_cast<engine::Image*>(container->getChild(index));

@@ -21,7 +21,7 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
-namespace Direction = game::Direction;
+using game::Direction;
 using game::GuardPatrolState;
 using game::GuardZoog;
 using game::PatrolStep;
@@ -43,7 +43,7 @@ const std::vector<std::string> kRoom = {
     "+-+-+-+-+-+",
 };
 
-PatrolStep slide(int32_t direction, float cells)
+PatrolStep slide(Direction direction, float cells)
 {
     return PatrolStep { PatrolStep::Slide, direction, cells };
 }

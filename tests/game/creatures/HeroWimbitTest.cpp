@@ -15,13 +15,10 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::HeroWimbit;
 
 // The maze's directions, which the play's held keys are kept as.
-constexpr int32_t kNorth = 0;
-constexpr int32_t kEast = 1;
-constexpr int32_t kSouth = 2;
-constexpr int32_t kWest = 3;
 
 // Frames of dt for the hero alone, with a collision phase after each when one is given.
 template <typename Collide> void heroFrames(HeroWimbit& hero, int count, float dt, Collide collide)
@@ -54,7 +51,7 @@ public:
     // A frame of no time: the standing hero picks its step from the held keys.
     void settle() { frames(1, 0.0f); }
     // The direction held last, as the play keeps its keys.
-    void hold(int32_t direction) { room->events.heldDirections.push_back(direction); }
+    void hold(Direction direction) { room->events.heldDirections.push_back(direction); }
 
     test::UiTestApp app;
     test::RecordingGame game;
@@ -97,9 +94,9 @@ const std::vector<std::string> kCorridor = {
 TEST(HeroWalk, OneCellEveryThreeEighthsOfASecond)
 {
     HeroWalk walk(kCorridor);
-    walk.hold(kEast);
+    walk.hold(Direction::East);
     walk.settle();
-    EXPECT_EQ(walk.hero->getDirection(), 1);
+    EXPECT_EQ(walk.hero->getDirection(), Direction::East);
     walk.frames(3, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
     walk.frames(3, 0.125f);
@@ -111,7 +108,7 @@ TEST(HeroWalk, OneCellEveryThreeEighthsOfASecond)
 TEST(HeroWalk, ALongFrameStopsAtTheNextCentreAndKeepsTheLeftover)
 {
     HeroWalk walk(kCorridor);
-    walk.hold(kEast);
+    walk.hold(Direction::East);
     walk.settle();
     walk.frames(1, 0.5f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
@@ -129,14 +126,14 @@ TEST(HeroWalk, TheNewestHeldKeyWinsWhereItLeads)
         "|H|. .|",
         "+-+-+-+",
     });
-    walk.hold(kNorth);
-    walk.hold(kEast);
+    walk.hold(Direction::North);
+    walk.hold(Direction::East);
     walk.settle();
     walk.frames(3, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 0, 1 }));
     walk.frames(3, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 0, 0 }));
-    EXPECT_EQ(walk.hero->getDirection(), 1);
+    EXPECT_EQ(walk.hero->getDirection(), Direction::East);
     walk.frames(3, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
 }
@@ -151,16 +148,16 @@ TEST(HeroWalk, ASpawnedHeroWalksAnEmptyStepBeforeItTakesTheHeldKey)
     hero->spawn(&room->events, room->cellOf('H'));
     EXPECT_FLOAT_EQ(hero->getProgress(), 0.0f);
     hero->setState(hero->getMoveState());
-    room->events.heldDirections.push_back(kEast);
+    room->events.heldDirections.push_back(Direction::East);
     engine::FrameEvent frame;
     frame.elapsed = 0.125f;
     hero->update(frame);
-    EXPECT_EQ(hero->getDirection(), 4) << "still on its empty step";
+    EXPECT_EQ(hero->getDirection(), Direction::None) << "still on its empty step";
     EXPECT_NEAR(hero->getProgress(), 0.125f / 0.375f, 1e-4f);
     EXPECT_EQ(hero->getCell(), (Point { 0, 0 }));
     frame.elapsed = 0.3f;
     hero->update(frame);
-    EXPECT_EQ(hero->getDirection(), 1) << "the held key taken at the cell's centre";
+    EXPECT_EQ(hero->getDirection(), Direction::East) << "the held key taken at the cell's centre";
     EXPECT_EQ(hero->getCell(), (Point { 0, 0 }));
     frame.elapsed = 0.375f;
     hero->update(frame);
@@ -170,7 +167,7 @@ TEST(HeroWalk, ASpawnedHeroWalksAnEmptyStepBeforeItTakesTheHeldKey)
 TEST(HeroWalk, AFrameOfManyCellsCarriesAtMostOneCellIntoTheNextStep)
 {
     HeroWalk walk(kCorridor);
-    walk.hold(kEast);
+    walk.hold(Direction::East);
     walk.settle();
     const engine::Vec2 start = walk.hero->getPosition();
     walk.frames(1, 2.0f);
@@ -185,14 +182,14 @@ TEST(HeroWalk, AFrameOfManyCellsCarriesAtMostOneCellIntoTheNextStep)
 TEST(HeroWalk, TheNewestHeldKeyThatLeadsSomewhereChoosesTheStep)
 {
     const struct {
-        std::vector<int32_t> keys;
-        int32_t direction;
+        std::vector<Direction> keys;
+        Direction direction;
     } cases[] = {
-        { { kNorth, kEast }, 1 },
-        { { kEast, kNorth }, 0 },
-        { { kNorth, kWest }, 0 },
-        { { kEast, kSouth }, 1 },
-        { { kWest, kSouth }, 4 },
+        { { Direction::North, Direction::East }, Direction::East },
+        { { Direction::East, Direction::North }, Direction::North },
+        { { Direction::North, Direction::West }, Direction::North },
+        { { Direction::East, Direction::South }, Direction::East },
+        { { Direction::West, Direction::South }, Direction::None },
     };
     for (const auto& c : cases) {
         HeroWalk walk({
@@ -202,10 +199,11 @@ TEST(HeroWalk, TheNewestHeldKeyThatLeadsSomewhereChoosesTheStep)
             "|H .|",
             "+-+-+",
         });
-        for (int32_t key : c.keys)
+        for (const Direction key : c.keys)
             walk.hold(key);
         walk.settle();
-        EXPECT_EQ(walk.hero->getDirection(), c.direction) << "keys " << c.keys.front() << ", " << c.keys.back();
+        EXPECT_EQ(walk.hero->getDirection(), c.direction)
+            << "keys " << game::directionName(c.keys.front()) << ", " << game::directionName(c.keys.back());
     }
 }
 
@@ -236,15 +234,15 @@ TEST(HeroWalk, DocStepsAFifthFaster)
 TEST(HeroWalk, TheOppositeKeyTurnsAroundMidCell)
 {
     HeroWalk walk(kCorridor);
-    walk.hold(kEast);
+    walk.hold(Direction::East);
     walk.settle();
     walk.frames(1, 0.1125f);
     EXPECT_NEAR(walk.hero->getProgress(), 0.3f, 1e-4f);
     const float turnX = walk.hero->getPosition().x;
-    walk.hold(kWest);
+    walk.hold(Direction::West);
     walk.frames(1, 0.0f);
     EXPECT_NEAR(walk.hero->getProgress(), 0.7f, 1e-4f);
-    EXPECT_EQ(walk.hero->getDirection(), 3);
+    EXPECT_EQ(walk.hero->getDirection(), Direction::West);
     EXPECT_EQ(walk.hero->getNextCell(), (Point { 0, 0 }));
     ASSERT_GE(walk.hero->trail().size(), 2u);
     EXPECT_FLOAT_EQ(walk.hero->trail()[1].x, turnX);
@@ -260,7 +258,7 @@ TEST(HeroWalk, ASecretWallIsRevealedAndCrossedInOneStep)
         "+-+-+-+",
     });
     game::Maze* maze = walk.room->getMaze();
-    walk.hold(kEast);
+    walk.hold(Direction::East);
     walk.settle();
     EXPECT_EQ(maze->getEdgeType(Point { 0, 0 }, Point { 1, 0 }), game::EdgeType::RevealedSecret);
     EXPECT_EQ(walk.hero->getNextCell(), (Point { 1, 0 }));
@@ -275,11 +273,11 @@ TEST(HeroWalk, WallsAndOneWayEdgesStopTheHero)
         "|. H|.|",
         "+-+-+-+",
     });
-    walk.hold(kEast);
+    walk.hold(Direction::East);
     walk.settle();
     walk.frames(6, 0.125f);
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 0 }));
-    EXPECT_EQ(walk.hero->getDirection(), 4);
+    EXPECT_EQ(walk.hero->getDirection(), Direction::None);
 }
 
 TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
@@ -305,7 +303,7 @@ TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
     out->setCell(Point { 2, 1 });
     in->setLevel(&play);
     out->setLevel(&play);
-    play.events.heldDirections = { kEast };
+    play.events.heldDirections = { Direction::East };
     walk.settle();
     for (int i = 0; i < 12 && std::string(walk.hero->currentState()->getName()) != "HeroWarpState"; ++i)
         walk.frames(1, 0.125f, true);

@@ -14,9 +14,10 @@ namespace {
 using engine::IntRange;
 using engine::Ref;
 using engine::Vec2;
+using game::Direction;
 using game::MonsterParamSet;
 using game::Mover;
-using namespace game::Direction;
+using enum game::Direction;
 
 Ref<MonsterParamSet> paramSet(std::initializer_list<std::pair<const char*, const char*>> values)
 {

@@ -12,6 +12,7 @@ namespace {
 using engine::Point;
 using engine::Ref;
 using engine::Vec2;
+using game::Direction;
 using game::Direction::East;
 using game::Direction::None;
 using game::Direction::West;
@@ -20,7 +21,7 @@ using test::frame;
 // Goes one way at every cell, whatever the maze says.
 class LineMover : public game::Mover {
 public:
-    LineMover(game::Maze& maze, int32_t way)
+    LineMover(game::Maze& maze, Direction way)
         : Mover(maze)
         , m_way(way)
     {
@@ -34,7 +35,7 @@ protected:
     }
 
 private:
-    int32_t m_way;
+    Direction m_way;
 };
 
 float centreX(int32_t cellX)
@@ -163,7 +164,7 @@ TEST_F(MoverTest, ResumeTable)
     struct Case {
         const char* name;
         float x;
-        int32_t direction;
+        Direction direction;
         int32_t cellX;
         int32_t toCellX;
         float progress;

@@ -28,7 +28,7 @@ public:
 };
 
 // Makes the mover arrive at the cell heading the given way and choose its next step.
-inline void arriveAt(game::Mover& mover, const engine::Point& cell, int32_t heading)
+inline void arriveAt(game::Mover& mover, const engine::Point& cell, game::Direction heading)
 {
     mover.placeAt(cell);
     mover.setDirection(heading);

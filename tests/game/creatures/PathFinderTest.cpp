@@ -14,14 +14,16 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
+using game::kDirections;
 using game::Path;
 using game::PathFinder;
 namespace EdgeType = game::EdgeType;
 
-bool canStep(const game::Maze& maze, const Point& cell, int32_t direction)
+bool canStep(const game::Maze& maze, const Point& cell, Direction direction)
 {
     return game::isOpenStep(maze, cell, direction)
-        && !maze.testCellFlag(cell + game::directionVector(direction), game::CellFlag::WarpHole);
+        && !maze.testCellFlag(cell + game::directionStep(direction), game::CellFlag::WarpHole);
 }
 
 // Steps from the start to every cell, one cell at a time; -1 where no way leads.
@@ -34,8 +36,8 @@ std::vector<int32_t> breadthFirst(const game::Maze& maze, const Point& start)
     while (!queue.empty()) {
         const Point cell = queue.front();
         queue.pop_front();
-        for (int32_t d = 0; d < 4; ++d) {
-            const Point next = cell + game::directionVector(d);
+        for (const Direction d : kDirections) {
+            const Point next = cell + game::directionStep(d);
             if (canStep(maze, cell, d) && distance[index(next)] < 0) {
                 distance[index(next)] = distance[index(cell)] + 1;
                 queue.push_back(next);
@@ -53,13 +55,13 @@ int32_t walkPath(const game::Maze& maze, const Path& path)
     for (size_t i = cells.size() - 1; i > 0; --i) {
         Point cell = cells[i];
         const Point to = cells[i - 1];
-        const int32_t direction = game::directionFromDelta(cell, to);
+        const Direction direction = game::directionFromDelta(cell, to);
         EXPECT_NE(direction, game::Direction::None) << cell.toString() << " to " << to.toString();
         if (direction == game::Direction::None)
             return -1;
         while (cell != to) {
             EXPECT_TRUE(canStep(maze, cell, direction)) << "illegal step from " << cell.toString();
-            cell = cell + game::directionVector(direction);
+            cell = cell + game::directionStep(direction);
             ++steps;
         }
     }
@@ -365,8 +367,8 @@ TEST(PathFinder, WarpHoleClearedOpensTheWay)
 Ref<game::Maze> openWithWalledCell(int32_t side, const Point& walled)
 {
     Ref<game::Maze> maze = test::openMaze(side, side);
-    for (int32_t d = 0; d < 4; ++d)
-        maze->setEdgeType(walled, walled + game::directionVector(d), EdgeType::Wall);
+    for (const Direction d : kDirections)
+        maze->setEdgeType(walled, walled + game::directionStep(d), EdgeType::Wall);
     return maze;
 }
 
@@ -384,10 +386,10 @@ Ref<game::Maze> openWithExitOnlyCell(int32_t side, const Point& cell)
 {
     Ref<game::Maze> maze = test::openMaze(side, side);
     // An edge keeps the type seen crossing it southward or eastward.
-    for (int32_t d = 0; d < 4; ++d) {
+    for (const Direction d : kDirections) {
         const bool leavesSouthOrEast = d == game::Direction::South || d == game::Direction::East;
         maze->setEdgeType(
-            cell, cell + game::directionVector(d), leavesSouthOrEast ? EdgeType::OneWay : EdgeType::OneWayBack);
+            cell, cell + game::directionStep(d), leavesSouthOrEast ? EdgeType::OneWay : EdgeType::OneWayBack);
     }
     return maze;
 }

@@ -10,9 +10,10 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::PathMover;
 using test::frame;
-using namespace game::Direction;
+using enum game::Direction;
 
 class CellRecorder : public engine::SignalReceiver {
 public:

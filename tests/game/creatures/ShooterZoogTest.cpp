@@ -25,7 +25,7 @@ namespace {
 using engine::Point;
 using engine::Ref;
 using game::BubbleProjectile;
-namespace Direction = game::Direction;
+using game::Direction;
 using game::ShooterZoog;
 using game::ZoogState;
 
@@ -94,7 +94,7 @@ protected:
         return nullptr;
     }
 
-    BubbleProjectile* fireBubble(const Point& from, int32_t direction)
+    BubbleProjectile* fireBubble(const Point& from, Direction direction)
     {
         Ref<BubbleProjectile> made = new BubbleProjectile(&play());
         play().addObject(made.get());
@@ -170,7 +170,7 @@ TEST_F(ShooterTest, SlidesThenTurnsAndFiresABubbleAndSlidesOn)
     ASSERT_GT(runUntil([&] { return in(shooter->getTurnState()); }, 3.0f), 0.0f);
     EXPECT_NE(shooter->getCell(), start) << "it slid before it stopped";
     ASSERT_GT(runUntil([&] { return in(shooter->getShootState()); }, 2.0f), 0.0f);
-    const int32_t aim = shooter->getTurretDirection();
+    const Direction aim = shooter->getTurretDirection();
     const float fired = runUntil([&] { return bubble() != nullptr; }, 2.0f);
     EXPECT_NEAR(fired, 0.6f + 0.46f, 0.1f);
     EXPECT_EQ(shooter->getTurretDirection(), aim);
@@ -195,16 +195,16 @@ TEST_F(ShooterTest, TurretChoosesSideWaysTwiceAsOftenAsAlongItsAxis)
         ++counts[turns % 4];
     }
     // North and South weigh 5 each, East and West 10 each.
-    EXPECT_NEAR(counts[Direction::North] / 3000.0, 5.0 / 30.0, 0.03);
-    EXPECT_NEAR(counts[Direction::South] / 3000.0, 5.0 / 30.0, 0.03);
-    EXPECT_NEAR(counts[Direction::East] / 3000.0, 10.0 / 30.0, 0.03);
-    EXPECT_NEAR(counts[Direction::West] / 3000.0, 10.0 / 30.0, 0.03);
+    EXPECT_NEAR(counts[directionIndex(Direction::North)] / 3000.0, 5.0 / 30.0, 0.03);
+    EXPECT_NEAR(counts[directionIndex(Direction::South)] / 3000.0, 5.0 / 30.0, 0.03);
+    EXPECT_NEAR(counts[directionIndex(Direction::East)] / 3000.0, 10.0 / 30.0, 0.03);
+    EXPECT_NEAR(counts[directionIndex(Direction::West)] / 3000.0, 10.0 / 30.0, 0.03);
 }
 
 struct TurnCase {
     char cell;
-    int32_t turret;
-    int32_t aim;
+    Direction turret;
+    Direction aim;
     int32_t turns;
 };
 
@@ -222,7 +222,7 @@ TEST_F(ShooterDeadEndTest, InADeadEndTheTurretAlwaysTurnsToTheOpenWay)
     make(play().cellOf('E'));
     untilMoving();
     for (const TurnCase& test : cases) {
-        SCOPED_TRACE(std::string(1, test.cell) + " turret " + std::to_string(test.turret));
+        SCOPED_TRACE(std::string(1, test.cell) + " turret " + game::directionName(test.turret));
         for (int draw = 0; draw < 5; ++draw) {
             shooter->setCell(play().cellOf(test.cell));
             shooter->setTurretDirection(test.turret);
@@ -232,7 +232,7 @@ TEST_F(ShooterDeadEndTest, InADeadEndTheTurretAlwaysTurnsToTheOpenWay)
         const float turned = runUntil([&] { return in(shooter->getShootState()); }, 3.0f);
         EXPECT_NEAR(turned, test.turns * ShooterZoog::kTurnSeconds, (test.turns + 1) * kFrame) << "a quarter every 0.4 s";
         EXPECT_EQ(shooter->getTurretDirection(), test.aim);
-        EXPECT_EQ(shooter->getTurret()->getSelectedIndex(), test.aim);
+        EXPECT_EQ(shooter->getTurret()->getSelectedIndex(), directionIndex(test.aim));
     }
 }
 
@@ -364,17 +364,19 @@ TEST_F(ShooterTest, TheTurretPictureAndItsDirectionAgreeAcrossARespawn)
 {
     make(play().cellOf('S'));
     untilMoving();
-    const auto agree = [&] { return shooter->getTurret()->getSelectedIndex() == shooter->getTurretDirection(); };
+    const auto agree = [&] {
+        return shooter->getTurret()->getSelectedIndex() == directionIndex(shooter->getTurretDirection());
+    };
     ASSERT_GE(runUntil([&] { return shooter->getTurretDirection() != Direction::South; }, 10.0f), 0.0f);
     shooter->zap();
     shooter->onZapper(false);
     ASSERT_GE(runUntil([&] { return in(data().spawnState.get()); }, 6.0f), 0.0f);
     int32_t turns = 0;
     for (float t = 0.0f; t < 8.0f && turns < 2; t += kFrame) {
-        const int32_t before = shooter->getTurretDirection();
+        const Direction before = shooter->getTurretDirection();
         frameOnce();
         EXPECT_TRUE(agree()) << "at " << t << " s: picture " << shooter->getTurret()->getSelectedIndex()
-                             << ", direction " << shooter->getTurretDirection();
+                             << ", direction " << game::directionName(shooter->getTurretDirection());
         if (in(shooter->getTurnState()) && shooter->getTurretDirection() != before)
             ++turns;
     }

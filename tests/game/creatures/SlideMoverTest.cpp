@@ -11,10 +11,11 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::SlideMover;
 using game::StraightMover;
 using test::frame;
-using namespace game::Direction;
+using enum game::Direction;
 
 // Runs the mover until it is done; the number of cells it ended away from where it started.
 int32_t slideLength(SlideMover& mover, const Point& from)
@@ -101,7 +102,7 @@ TEST(SlideMover, SlideWeightTable)
     struct Case {
         const char* name;
         std::vector<std::string> map;
-        int32_t heading;
+        Direction heading;
         std::array<int32_t, 4> weights;
     } cases[] = {
         { "open junction", { "#######", "#. . .#", "#     #", "#. . .#", "#     #", "#. . .#", "#######" },

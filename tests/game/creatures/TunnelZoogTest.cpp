@@ -21,6 +21,8 @@
 namespace {
 
 using engine::Ref;
+using game::Direction;
+using game::kDirections;
 using game::TunnelDigState;
 using game::TunnelSurfaceState;
 using game::TunnelZoog;
@@ -227,12 +229,22 @@ TEST_F(TunnelZoogTest, TheSpinShowsOneOfTheFourDrillsEveryFrame)
     EXPECT_EQ(tunnel()->getSpinStart(), -1) << "the empty selector's index";
     const game::DrillView* view = tunnel()->getDrillView();
     const struct {
-        int32_t direction;
+        Direction direction;
         int32_t shown;
-    } cases[] = { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { game::Direction::None, 3 }, { 9, 3 } };
+    } cases[] = {
+        // Numbers no direction has show the nearest drill.
+        { static_cast<Direction>(-1), 0 },
+        { Direction::North, 0 },
+        { Direction::East, 1 },
+        { Direction::South, 2 },
+        { Direction::West, 3 },
+        { Direction::None, 3 },
+        { static_cast<Direction>(9), 3 },
+    };
     for (const auto& test : cases) {
         tunnel()->setDirection(test.direction);
-        EXPECT_EQ(view->getSelector()->getSelectedIndex(), test.shown) << test.direction;
+        EXPECT_EQ(view->getSelector()->getSelectedIndex(), test.shown)
+            << game::directionNumber(test.direction);
         ASSERT_NE(view->getShown(), nullptr);
         EXPECT_TRUE(view->getShown()->isPlaying());
     }
@@ -257,10 +269,11 @@ TEST_F(TunnelZoogTest, TheClipCutsTheDrillAtTheFloor)
     view->init(theme.get());
     view->setPositionXY(50.0f, 50.0f);
     ASSERT_EQ(view->getSelector()->getCount(), 4);
-    for (int32_t direction = 0; direction < 4; ++direction) {
-        auto* drill = dynamic_cast<engine::AnimImage*>(view->getSelector()->getChild(static_cast<size_t>(direction)));
+    for (const Direction direction : kDirections) {
+        auto* drill
+            = dynamic_cast<engine::AnimImage*>(view->getSelector()->getChild(directionIndex(direction)));
         ASSERT_NE(drill, nullptr);
-        EXPECT_GE(drill->getFrameCount(), 2) << direction;
+        EXPECT_GE(drill->getFrameCount(), 2) << game::directionName(direction);
     }
     const auto drawnRows = [&]() {
         Ref<engine::MemoryBitmap> out = new engine::MemoryBitmap;
@@ -333,12 +346,11 @@ TEST(Glacier03Level, PlaysItsDrillsWithEveryCageAndHomeWithinReach)
     EXPECT_GE(play.objectsOf<game::Home>().size(), 3u);
     for (const auto& home : play.objectsOf<game::Home>())
         EXPECT_TRUE(reachable(*home)) << home->getCell().x << "," << home->getCell().y;
-    const engine::Point steps[] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
     for (const auto& object : play.objectsOf<game::WarpHole>()) {
         auto* hole = dynamic_cast<game::WarpHole*>(object.get());
         ASSERT_NE(hole, nullptr);
         const engine::Point at = hole->getCell();
-        const engine::Point step = steps[hole->getEmergeDir() & 3];
+        const engine::Point step = directionStep(hole->getEmergeDir());
         EXPECT_TRUE(reachable(*hole));
         EXPECT_TRUE(play.getMaze()->isPassable(at, engine::Point { at.x + step.x, at.y + step.y }))
             << "the hero comes out of " << at.x << "," << at.y << " into a wall";

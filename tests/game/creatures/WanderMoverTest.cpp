@@ -12,9 +12,10 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::WanderMover;
 using test::frame;
-using namespace game::Direction;
+using enum game::Direction;
 
 std::array<int32_t, 4> weightsOf(const WanderMover& mover)
 {
@@ -27,7 +28,7 @@ TEST(WanderMover, WeightTable)
         const char* name;
         std::vector<std::string> map;
         Point cell;
-        int32_t heading;
+        Direction heading;
         std::array<int32_t, 4> weights;
     } cases[] = {
         { "dead end: only the way back", { "#######", "#. . .#", "#######" }, { 2, 0 }, East,
@@ -83,13 +84,13 @@ TEST(WanderMover, SeededPicksFollowTheWeights)
     std::array<int32_t, 5> counts {};
     constexpr int32_t kDraws = 4620;
     for (int32_t i = 0; i < kDraws; ++i)
-        ++counts[static_cast<size_t>(mover->pickWeighted())];
+        ++counts[static_cast<size_t>(directionIndex(mover->pickWeighted()))];
     // 200 : 130 : 130 : 2 of 462.
-    EXPECT_NEAR(counts[East], 2000, 150);
-    EXPECT_NEAR(counts[North], 1300, 150);
-    EXPECT_NEAR(counts[South], 1300, 150);
-    EXPECT_LT(counts[West], 60);
-    EXPECT_EQ(counts[None], 0);
+    EXPECT_NEAR(counts[directionIndex(East)], 2000, 150);
+    EXPECT_NEAR(counts[directionIndex(North)], 1300, 150);
+    EXPECT_NEAR(counts[directionIndex(South)], 1300, 150);
+    EXPECT_LT(counts[directionIndex(West)], 60);
+    EXPECT_EQ(counts[directionIndex(None)], 0);
 }
 
 TEST(WanderMover, BoxedInItStands)
@@ -112,12 +113,12 @@ TEST(WanderMover, StraightRunCountsStepsStraightOn)
     Ref<WanderMover> mover = new WanderMover(*maze);
     mover->setSecondsPerCell(1.0f);
     engine::seedRandom(7);
-    int32_t previous = None;
+    Direction previous = None;
     int32_t expected = 0;
     bool sawLongRun = false;
     for (int32_t i = 0; i < 400; ++i) {
         mover->update(frame(1.0f));
-        const int32_t direction = mover->getDirection();
+        const Direction direction = mover->getDirection();
         expected = direction != None && direction == previous ? expected + 1 : 0;
         ASSERT_EQ(mover->getStraightRun(), expected) << "step " << i;
         previous = direction;

@@ -25,6 +25,7 @@ namespace {
 
 using engine::Ref;
 using engine::Vec2;
+using game::Direction;
 using game::GenericZoog;
 using game::MonsterParamSet;
 using game::MonsterType;
@@ -372,16 +373,16 @@ TEST_F(ZoogTest, AfterAMoverSwapTheEyesLookTheNewWay)
     int32_t turns = 0;
     int32_t lastWay = -1;
     for (int i = 0; i < 120; ++i) {
-        const int32_t eyes = data().northEyes->isVisible() ? game::Direction::North
+        const int32_t eyes = data().northEyes->isVisible() ? directionIndex(Direction::North)
                                                            : data().eyeSelector->getSelectedIndex() + 1;
         const Vec2 before = zoog->getPosition();
         frameOnce(frame);
         const Vec2 step { zoog->getPosition().x - before.x, zoog->getPosition().y - before.y };
         int32_t way = -1;
         if (step.y == 0.0f && std::abs(std::abs(step.x) - perFrame) < 0.01f)
-            way = step.x > 0.0f ? game::Direction::East : game::Direction::West;
+            way = directionIndex(step.x > 0.0f ? Direction::East : Direction::West);
         else if (step.x == 0.0f && std::abs(std::abs(step.y) - perFrame) < 0.01f)
-            way = step.y > 0.0f ? game::Direction::South : game::Direction::North;
+            way = directionIndex(step.y > 0.0f ? Direction::South : Direction::North);
         if (way < 0)
             continue;
         EXPECT_EQ(eyes, way) << "frame " << i;
@@ -456,7 +457,7 @@ TEST_F(ZoogTest, FleesFromTheZapperAndWalksAgainWhenItEnds)
 }
 
 struct FacingCase {
-    int32_t direction;
+    Direction direction;
     int32_t eyes;
     bool northEyes;
     int32_t horns;
@@ -475,7 +476,7 @@ TEST_F(ZoogTest, EyesAndHornsLookWhereTheMonsterGoes)
     auto* fire = dynamic_cast<game::FireZoog*>(make("FireZoog"));
     ASSERT_NE(fire, nullptr);
     for (const FacingCase& test : cases) {
-        SCOPED_TRACE(test.direction);
+        SCOPED_TRACE(game::directionName(test.direction));
         fire->setDirection(test.direction);
         EXPECT_EQ(data().eyeSelector->getSelectedIndex(), test.eyes);
         EXPECT_EQ(data().scaredSelector->getSelectedIndex(), test.eyes);
@@ -497,9 +498,10 @@ TEST_F(ZoogTest, FiguresShowOnePicturePerDirectionAndNoEyes)
         EXPECT_EQ(data().eyeSelector, nullptr);
         EXPECT_EQ(data().scaredSelector, nullptr);
         ASSERT_NE(data().overlay, nullptr);
-        for (int32_t direction = 0; direction <= game::Direction::None; ++direction) {
+        for (const Direction direction :
+            { Direction::North, Direction::East, Direction::South, Direction::West, Direction::None }) {
             figure->setDirection(direction);
-            EXPECT_EQ(figure->getPicture()->getSelectedIndex(), direction);
+            EXPECT_EQ(figure->getPicture()->getSelectedIndex(), directionIndex(direction));
         }
         ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
         zoog->blast();

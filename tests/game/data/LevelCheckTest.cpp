@@ -43,6 +43,7 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using levelgen::LevelRoutes;
 using levelgen::WarpSpot;
 
@@ -73,14 +74,18 @@ TEST(LevelRoutes, FollowsTheEdgesTheHeroCrossesAndTheWarps)
         { "one-way against it", { { 1, game::EdgeType::OneWay } }, {}, { 3, 0 }, { 0, 0 }, false },
         { "one-way back, against", { { 1, game::EdgeType::OneWayBack } }, {}, { 0, 0 }, { 3, 0 }, false },
         { "one-way back, along", { { 1, game::EdgeType::OneWayBack } }, {}, { 3, 0 }, { 0, 0 }, true },
-        { "a warp over the wall", { { 1, game::EdgeType::Wall } }, { { { 1, 0 }, 1, 1 }, { { 2, 0 }, 1, 1 } },
-            { 0, 0 }, { 3, 0 }, true },
+        { "a warp over the wall", { { 1, game::EdgeType::Wall } },
+            { { { 1, 0 }, 1, Direction::East }, { { 2, 0 }, 1, Direction::East } }, { 0, 0 }, { 3, 0 },
+            true },
         { "a warp whose exit is walled", { { 1, game::EdgeType::Wall }, { 2, game::EdgeType::Wall } },
-            { { { 1, 0 }, 1, 1 }, { { 2, 0 }, 1, 1 } }, { 0, 0 }, { 3, 0 }, false },
-        { "a lone warp leads nowhere", { { 2, game::EdgeType::Wall } }, { { { 1, 0 }, 1, 1 } }, { 0, 0 },
-            { 2, 0 }, true },
+            { { { 1, 0 }, 1, Direction::East }, { { 2, 0 }, 1, Direction::East } }, { 0, 0 }, { 3, 0 },
+            false },
+        { "a lone warp leads nowhere", { { 2, game::EdgeType::Wall } }, { { { 1, 0 }, 1, Direction::East } },
+            { 0, 0 }, { 2, 0 }, true },
         { "three warps of one id carry nobody", { { 1, game::EdgeType::Wall } },
-            { { { 1, 0 }, 1, 1 }, { { 2, 0 }, 1, 1 }, { { 3, 0 }, 1, 3 } }, { 0, 0 }, { 3, 0 }, false },
+            { { { 1, 0 }, 1, Direction::East }, { { 2, 0 }, 1, Direction::East },
+                { { 3, 0 }, 1, Direction::West } },
+            { 0, 0 }, { 3, 0 }, false },
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +107,9 @@ TEST(LevelRoutes, FindsOneWayTrapsAndUnpairedWarps)
     EXPECT_FALSE(LevelRoutes(*maze, {}).allReachedLeadBack({ 0, 0 })) << "the last cell has no way back";
     EXPECT_TRUE(LevelRoutes(*maze, {}).allReachedLeadBack({ 2, 0 })) << "from behind the gate it is never met";
 
-    const LevelRoutes warps(*maze, { { { 0, 0 }, 1, 1 }, { { 2, 0 }, 1, 3 }, { { 1, 0 }, 2, 0 } });
+    const LevelRoutes warps(*maze,
+        { { { 0, 0 }, 1, Direction::East }, { { 2, 0 }, 1, Direction::West },
+            { { 1, 0 }, 2, Direction::North } });
     EXPECT_EQ(warps.unpairedIds(), std::vector<int32_t> { 2 });
 }
 

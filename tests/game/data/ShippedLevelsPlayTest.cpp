@@ -30,7 +30,9 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::GridObject;
+using game::kDirections;
 using game::PlayController;
 
 constexpr float kFrame = 1.0f / 15.0f;
@@ -81,7 +83,7 @@ public:
             release();
             return;
         }
-        const int32_t moving = hero->getDirection();
+        const Direction moving = hero->getDirection();
         const Point here = moving == game::Direction::None ? m_maze.pixelToCell(hero->getPosition()) : hero->getNextCell();
         const std::vector<Point> monsters = monsterCells();
         const std::vector<Point> blasts = blastCells();
@@ -92,7 +94,8 @@ public:
             danger.insert(danger.end(), blasts.begin(), blasts.end());
             const std::vector<Point> avoid = avoidedCells(monsters, false);
             const std::optional<Point> refuge = nearest(standing, safeCells(danger), avoid);
-            const std::optional<int32_t> way = refuge && *refuge != standing ? firstStep(standing, *refuge, avoid) : std::nullopt;
+            const std::optional<Direction> way
+                = refuge && *refuge != standing ? firstStep(standing, *refuge, avoid) : std::nullopt;
             if (way)
                 hold(*way);
             else
@@ -113,8 +116,8 @@ public:
             release();
             return;
         }
-        const std::optional<int32_t> way = firstStep(here, *target, avoid);
-        if (!way || (moving != game::Direction::None && *way == (moving + 2) % 4)) {
+        const std::optional<Direction> way = firstStep(here, *target, avoid);
+        if (!way || (moving != game::Direction::None && *way == opposite(moving))) {
             release();
             return;
         }
@@ -123,19 +126,19 @@ public:
 
     void release()
     {
-        if (m_held >= 0)
+        if (m_held != Direction::None)
             m_play.onKeyUp(arrowKey(m_held));
-        m_held = -1;
+        m_held = Direction::None;
     }
 
 private:
-    static int32_t arrowKey(int32_t direction)
+    static int32_t arrowKey(Direction direction)
     {
         static const int32_t kKeys[4] = { 38, 39, 40, 37 };
-        return kKeys[direction & 3];
+        return kKeys[directionIndex(direction) & 3];
     }
 
-    void hold(int32_t direction)
+    void hold(Direction direction)
     {
         if (m_held == direction && m_play.isDirectionHeld(direction))
             return;
@@ -250,19 +253,20 @@ private:
     }
 
     // Steps of a walk from one cell to every other, through cells not avoided; -1 where none leads.
-    std::vector<int32_t> walk(const Point& from, const std::vector<Point>& avoid, std::vector<int32_t>* firstSteps) const
+    std::vector<int32_t> walk(
+        const Point& from, const std::vector<Point>& avoid, std::vector<Direction>* firstSteps) const
     {
         const size_t count = static_cast<size_t>(m_maze.getWidth() * m_maze.getHeight());
         std::vector<int32_t> distance(count, -1);
         if (firstSteps)
-            firstSteps->assign(count, -1);
+            firstSteps->assign(count, Direction::None);
         const auto slot = [this](const Point& p) { return static_cast<size_t>(p.y * m_maze.getWidth() + p.x); };
         std::deque<Point> open { from };
         distance[slot(from)] = 0;
         while (!open.empty()) {
             const Point cell = open.front();
             open.pop_front();
-            for (int32_t d = 0; d < 4; ++d) {
+            for (const Direction d : kDirections) {
                 const std::optional<Point> to = m_routes.stepFrom(cell, d);
                 if (!to || distance[slot(*to)] >= 0 || contains(avoid, *to))
                     continue;
@@ -292,19 +296,20 @@ private:
         return best;
     }
 
-    std::optional<int32_t> firstStep(const Point& from, const Point& to, const std::vector<Point>& avoid) const
+    std::optional<Direction> firstStep(
+        const Point& from, const Point& to, const std::vector<Point>& avoid) const
     {
-        std::vector<int32_t> firstSteps;
+        std::vector<Direction> firstSteps;
         walk(from, avoid, &firstSteps);
-        const int32_t d = firstSteps[static_cast<size_t>(to.y * m_maze.getWidth() + to.x)];
-        return d >= 0 ? std::optional<int32_t>(d) : std::nullopt;
+        const Direction d = firstSteps[static_cast<size_t>(to.y * m_maze.getWidth() + to.x)];
+        return d != Direction::None ? std::optional<Direction>(d) : std::nullopt;
     }
 
     PlayController& m_play;
     Cages m_cages;
     levelgen::LevelRoutes m_routes;
     const game::Maze& m_maze;
-    int32_t m_held = -1;
+    Direction m_held = Direction::None;
     bool m_skipped = false;
 };
 

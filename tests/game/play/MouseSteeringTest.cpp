@@ -8,6 +8,7 @@
 namespace {
 
 using engine::Point;
+using game::Direction;
 using test::PlayKit;
 
 const std::vector<std::string> kRoom = {
@@ -20,11 +21,11 @@ const std::vector<std::string> kRoom = {
     "+-+-+-+",
 };
 
-constexpr int32_t N = game::Direction::North;
-constexpr int32_t E = game::Direction::East;
-constexpr int32_t S = game::Direction::South;
-constexpr int32_t W = game::Direction::West;
-constexpr int32_t None = game::Direction::None;
+constexpr Direction N = Direction::North;
+constexpr Direction E = Direction::East;
+constexpr Direction S = Direction::South;
+constexpr Direction W = Direction::West;
+constexpr Direction None = Direction::None;
 
 class MouseSteering : public ::testing::Test {
 protected:
@@ -46,12 +47,12 @@ protected:
     game::HeroWimbit* hero() { return play().getHero(); }
 
     // The hero sets off the given way (None: it stands).
-    void head(int32_t direction)
+    void head(Direction direction)
     {
         hero()->spawn(&play(), kit.cellOf('H'));
         hero()->setState(hero()->getMoveState());
         play().setHeldDirections(
-            direction == None ? std::vector<int32_t> {} : std::vector<int32_t> { direction });
+            direction == None ? std::vector<Direction> {} : std::vector<Direction> { direction });
         hero()->pickNextStep();
         ASSERT_EQ(hero()->getDirection(), direction);
     }
@@ -78,9 +79,9 @@ TEST_F(MouseSteering, OffsetsBecomeHeldDirectionsArrowsAndAPullBack)
     };
     const struct {
         Point offset;
-        int32_t heading;
+        Direction heading;
         float dt;
-        std::vector<int32_t> held;
+        std::vector<Direction> held;
         Point cursor; // after the pull-back, relative to the anchor
         Arrow north, south, east, west;
     } cases[] = {
@@ -105,15 +106,15 @@ TEST_F(MouseSteering, OffsetsBecomeHeldDirectionsArrowsAndAPullBack)
             { 0, 1, 0 } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-            << "offset " << c.offset.x << "," << c.offset.y << " heading " << c.heading << " dt " << c.dt);
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << "," << c.offset.y << " heading "
+                                        << game::directionName(c.heading) << " dt " << c.dt);
         head(c.heading);
         steer(c.offset, c.dt);
         EXPECT_EQ(play().getHeldDirections(), c.held);
         EXPECT_EQ(cursorOffset(), c.cursor);
         const Arrow expected[] = { c.north, c.east, c.south, c.west };
         for (int32_t i = 0; i < 4; ++i) {
-            engine::Image* arrow = play().getSteerArrow(i);
+            engine::Image* arrow = play().getSteerArrow(game::kDirections[i]);
             ASSERT_NE(arrow, nullptr);
             EXPECT_NEAR(arrow->getScale().x, expected[i].scaleX, 1e-5f) << "arrow " << i;
             EXPECT_NEAR(arrow->getScale().y, expected[i].scaleY, 1e-5f) << "arrow " << i;
@@ -127,7 +128,7 @@ TEST_F(MouseSteering, AnArrowKeyWinsOverTheMouse)
 {
     play().pressDirection(38);
     steer(Point(80, 80), 1 / 30.0f);
-    EXPECT_EQ(play().getHeldDirections(), std::vector<int32_t> { N });
+    EXPECT_EQ(play().getHeldDirections(), std::vector<Direction> { N });
     EXPECT_EQ(kit.app.cursorMoves, std::vector<Point> { Point(320, 240) });
     EXPECT_FALSE(play().getSteerCursor()->isVisible());
 }
@@ -136,7 +137,7 @@ TEST_F(MouseSteering, WithoutHelperArrowsTheMouseStillSteersButNothingShows)
 {
     kit.game.helperArrows = false;
     steer(Point(0, -70), 1 / 30.0f);
-    EXPECT_EQ(play().getHeldDirections(), std::vector<int32_t> { N });
+    EXPECT_EQ(play().getHeldDirections(), std::vector<Direction> { N });
     EXPECT_FALSE(play().getSteerCursor()->isVisible());
 }
 
@@ -164,7 +165,7 @@ TEST_F(MouseSteering, TheSystemCursorComesBackAndTheArrowsAreBuiltOnce)
     EXPECT_EQ(cursors, 1);
     play().setSystemCursor(true);
     EXPECT_EQ(play().getSteerCursor(), nullptr);
-    EXPECT_EQ(play().getSteerArrow(0), nullptr);
+    EXPECT_EQ(play().getSteerArrow(Direction::North), nullptr);
     EXPECT_TRUE(kit.app.cursorShown);
 }
 

@@ -326,10 +326,12 @@ TEST(PlayController, HeldDirectionsKeepPressOrder)
     play.pressDirection(37);
     play.pressDirection(38);
     play.pressDirection(37);
-    EXPECT_EQ(play.getHeldDirections(), (std::vector<int32_t> { 3, 0, 3 }));
+    EXPECT_EQ(play.getHeldDirections(),
+        (std::vector<game::Direction> {
+            game::Direction::West, game::Direction::North, game::Direction::West }));
     play.releaseDirection(37);
-    EXPECT_EQ(play.getHeldDirections(), (std::vector<int32_t> { 0 }));
-    EXPECT_FALSE(play.isDirectionHeld(3));
+    EXPECT_EQ(play.getHeldDirections(), (std::vector<game::Direction> { game::Direction::North }));
+    EXPECT_FALSE(play.isDirectionHeld(game::Direction::West));
     play.pressDirection(65);
     EXPECT_EQ(play.getHeldDirections().size(), 1u);
 }

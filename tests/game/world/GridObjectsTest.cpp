@@ -17,6 +17,7 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
+using game::Direction;
 using game::ObjectFactory;
 using game::WarpHole;
 
@@ -100,7 +101,7 @@ TEST(WarpHole, MovingAHoleMovesItsCellFlag)
 
 struct EmergeCase {
     const char* value;
-    int32_t direction;
+    Direction direction;
 };
 
 class EmergeDir : public ::testing::TestWithParam<EmergeCase> { };
@@ -118,8 +119,9 @@ TEST_P(EmergeDir, ReadsAsADirection)
 
 // Negative values come out as valid directions too.
 INSTANTIATE_TEST_SUITE_P(Cases, EmergeDir,
-    ::testing::Values(EmergeCase { nullptr, 0 }, EmergeCase { "2", 2 }, EmergeCase { "5", 1 },
-        EmergeCase { "-1", 3 }, EmergeCase { "x", 0 }),
+    ::testing::Values(EmergeCase { nullptr, Direction::North }, EmergeCase { "2", Direction::South },
+        EmergeCase { "5", Direction::East }, EmergeCase { "-1", Direction::West },
+        EmergeCase { "x", Direction::North }),
     [](const ::testing::TestParamInfo<EmergeCase>& info) {
         return info.param.value ? test::caseName(info.param.value) : std::string("Missing");
     });
@@ -144,7 +146,7 @@ TEST_F(LevelFiles, ASecondPlayerSpawnerReplacesTheFirst)
     ASSERT_EQ(play->getObjects().size(), 3u);
     auto* hole = play->objectsOf<WarpHole>().front().get();
     EXPECT_EQ(hole->getId(), 3);
-    EXPECT_EQ(hole->getEmergeDir(), 2);
+    EXPECT_EQ(hole->getEmergeDir(), Direction::South);
     auto* cage = play->objectsOf<game::CageSpawner>().front().get();
     EXPECT_EQ(cage->getColor(), 4);
     EXPECT_EQ(cage->getType(), game::CageType::Ordinary);

@@ -18,6 +18,7 @@ using engine::AttributeSet;
 using engine::Point;
 using engine::Ref;
 using game::Deco;
+using game::Direction;
 using game::GridObject;
 using game::Level;
 using game::LevelReader;
@@ -34,14 +35,14 @@ public:
     void readXml(const AttributeSet& attributes) override
     {
         count = attributes.getInt("wimbitCount", 5);
-        emergeDir = LevelReader::readDirection(attributes, "emergeDir", 0);
+        emergeDir = LevelReader::readDirection(attributes, "emergeDir", Direction::North);
     }
     void detachEditorView() override { ++editorDetaches; }
     void detachGameView() override { ++gameDetaches; }
 
     std::string element;
     int32_t count = 0;
-    int32_t emergeDir = -1;
+    Direction emergeDir = Direction::None;
     int32_t editorDetaches = 0;
     int32_t gameDetaches = 0;
 };
@@ -225,8 +226,8 @@ TEST_F(LevelTest, ObjectReadersSetKeysAndCells)
     EXPECT_EQ(fake(1).count, 5);
     EXPECT_EQ(fake(5).count, 8);
     EXPECT_EQ(fake(2).getCell(), Point(2, 0));
-    EXPECT_EQ(fake(2).emergeDir, 1);
-    EXPECT_EQ(fake(3).emergeDir, 3);
+    EXPECT_EQ(fake(2).emergeDir, Direction::East);
+    EXPECT_EQ(fake(3).emergeDir, Direction::West);
     EXPECT_EQ(fake(4).getCell(), Point(3, 2));
 }
 
@@ -322,16 +323,18 @@ TEST_F(LevelTest, DirectionsAreTakenModuloFourWithoutGoingNegative)
 {
     struct Case {
         const char* value;
-        int32_t expected;
-    } cases[] = { { "0", 0 }, { "3", 3 }, { "4", 0 }, { "5", 1 }, { "-1", 3 }, { "-4", 0 }, { "-5", 3 },
-        { "-2147483648", 0 }, { "2147483647", 3 } };
+        Direction expected;
+    } cases[] = { { "0", Direction::North }, { "3", Direction::West }, { "4", Direction::North },
+        { "5", Direction::East }, { "-1", Direction::West }, { "-4", Direction::North },
+        { "-5", Direction::West }, { "-2147483648", Direction::North }, { "2147483647", Direction::West } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         AttributeSet attributes;
         attributes.setString("emergeDir", c.value);
-        EXPECT_EQ(LevelReader::readDirection(attributes, "emergeDir", 0), c.expected);
+        EXPECT_EQ(LevelReader::readDirection(attributes, "emergeDir", Direction::North), c.expected);
     }
-    EXPECT_EQ(LevelReader::readDirection(AttributeSet(), "emergeDir", 6), 2);
+    EXPECT_EQ(LevelReader::readDirection(AttributeSet(), "emergeDir", Direction::South), Direction::South);
+    EXPECT_EQ(game::directionOfNumber(6), Direction::South);
 }
 
 TEST_F(LevelTest, AFileThatDoesNotParseReportsAndKeepsWhatWasRead)

@@ -13,6 +13,7 @@ namespace {
 using engine::Point;
 using engine::Ref;
 using engine::Vec2;
+using game::Direction;
 using game::Maze;
 namespace EdgeType = game::EdgeType;
 namespace CellFlag = game::CellFlag;
@@ -444,7 +445,7 @@ TEST(Maze, DirectionFromDelta)
 {
     struct Case {
         Point to;
-        int32_t direction;
+        Direction direction;
     } cases[] = {
         { Point(5, 2), game::Direction::North },
         { Point(5, -90), game::Direction::North },
