@@ -55,9 +55,8 @@ void HighScoreScreen::show(int32_t mode, bool global)
     const char* titleKey = modeOfNumber(mode) == GameMode::Retro
         ? (global ? "highScoreTitleRetroGlobal" : "highScoreTitleRetro")
         : (global ? "highScoreTitleNormalGlobal" : "highScoreTitleNormal");
-    // A table that failed part-way keeps the rows it read: it is asked for again, as an empty one is.
-    const ListState state = list->getState();
-    if (global && state != ListState::Loading && (list->isEmpty() || state == ListState::Error))
+    // Only an empty online table is asked for: one that failed part-way keeps the rows it read.
+    if (global && list->getState() != ListState::Loading && list->isEmpty())
         HighScoreStore::instance()->fetchOnline(*list);
     if (m_caption)
         m_caption->setVisible(global);

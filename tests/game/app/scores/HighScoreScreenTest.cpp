@@ -223,9 +223,9 @@ TEST_F(ScoreScreen, ShowingATableLeavesTheTabsAsTheLayoutMadeThem)
     }
 }
 
-// A table whose download failed after some rows keeps them with the state Error; showing it again asks the
-// service again, as for an empty table, and the full reply replaces the rows.
-TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayIsFetchedAgainWhenShown)
+// A table whose download failed after some rows keeps them with the state Error, and showing it again asks the
+// service nothing: only an empty table is fetched again.
+TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayKeepsItsRowsAndIsNotFetchedAgain)
 {
     std::string rows = "<highscores>";
     for (int32_t i = 0; i < 5; ++i)
@@ -248,15 +248,18 @@ TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayIsFetchedAgainWhenShown)
     HighScoreList* online = screen->getOnlineList(0);
     screen->show(0, true);
     ASSERT_EQ(settled(*online), ListState::Error);
-    ASSERT_GE(online->getCount(), 1);
-    ASSERT_LT(online->getCount(), 5);
-    screen->show(0, true);
-    EXPECT_EQ(settled(*online), ListState::Ready);
-    EXPECT_EQ(online->getCount(), 5);
-    EXPECT_EQ(requests, 2);
-    // A table that was read whole is not asked for again.
-    screen->show(0, true);
-    EXPECT_EQ(settled(*online), ListState::Ready);
+    const int32_t kept = online->getCount();
+    ASSERT_GE(kept, 1);
+    ASSERT_LT(kept, 5);
+    for (int32_t shown = 0; shown < 2; ++shown) {
+        screen->show(0, true);
+        EXPECT_EQ(settled(*online), ListState::Error);
+        EXPECT_EQ(online->getCount(), kept);
+    }
+    EXPECT_EQ(requests, 1);
+    // The other mode's table is still empty, so showing it asks the service.
+    screen->show(1, true);
+    settled(*screen->getOnlineList(1));
     EXPECT_EQ(requests, 2);
     server.stop();
 }
