@@ -417,13 +417,12 @@ bool LevelReader::checkAttributes(const std::string& name, const std::vector<Att
             engine::FloatRange value = attributes.getFloatRange(rule.key, engine::FloatRange(low, low));
             if (std::isnan(value.min) || std::isnan(value.max))
                 break;
-            engine::FloatRange kept(std::clamp(value.min, low, high), std::clamp(value.max, low, high));
-            if (kept.min > kept.max)
-                std::swap(kept.min, kept.max);
+            // Each end is kept inside its bounds; the random draw takes the two ends in either order.
+            const engine::FloatRange kept(std::clamp(value.min, low, high), std::clamp(value.max, low, high));
             if (kept == value)
                 break;
             m_report.note(rule.key + " outside " + std::to_string(range->low) + " to " + std::to_string(range->high)
-                    + " or reversed read in order and in range",
+                    + " read in range",
                 name + " " + quoted(attributes.getString(rule.key, "")));
             AttributeSet form;
             if (rule.check == Check::Seconds)

@@ -210,9 +210,16 @@ TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAn
             [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "ChainCounter@1,1 needs 1" }); }, 1 },
         { "jewels past a score, the wrong way round",
             level(R"x(<chainCounter cellLoc="1,1" jewelPointRange="(2147483647,-5)" jewelLifeTime="(1e30,2)"/>)x"),
-            "jewelPointRange outside 0 to 10000 or reversed read in order and in range (1, first: chainCounter "
-            "\"(2147483647,-5)\")",
-            [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "ChainCounter@1,1 needs 5" }); }, 1 },
+            "jewelPointRange outside 0 to 10000 read in range (1, first: chainCounter \"(2147483647,-5)\")",
+            [](Level& l, const Objects& o) {
+                EXPECT_EQ(o, Objects { "ChainCounter@1,1 needs 5" });
+                // Each end is brought inside its bounds and the two keep their order.
+                auto* counter = dynamic_cast<game::ChainCounter*>(l.getObjects().at(0).get());
+                ASSERT_NE(counter, nullptr);
+                EXPECT_EQ(counter->getJewelLifetimeRange(),
+                    engine::FloatRange(static_cast<float>(LevelReader::kMaxTimeLimit), 2.0f));
+            },
+            1 },
         { "a cage of no follower type", level(R"(<cageSpawner cellLoc="1,1" color="Blue" type="7"/>)"),
             "cageSpawner type outside 0 to 2 read as 0 (1, first: 7)",
             [](Level&, const Objects& o) { EXPECT_EQ(o, Objects { "CageSpawner@1,1 colour 1" }); }, 1 },
@@ -271,6 +278,21 @@ TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAn
         EXPECT_LE(subject->getObjects().size(), c.maxObjects);
         c.check(*subject, objects());
     }
+}
+
+// A range written high end first is a range all the same: the random draw takes its ends in either order.
+TEST_F(HostileLevelTest, ARangeWrittenTheWrongWayRoundInsideItsBoundsIsReadAsItStands)
+{
+    const std::string path = writeFile("reversed.xml",
+        level(R"x(<chainCounter cellLoc="1,1" numJewelRange="(9,2)" jewelLifeTime="(20,5)"/>)x"));
+    app.takeLog();
+    EXPECT_TRUE(subject->loadFromFile(path));
+    EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
+    ASSERT_EQ(subject->getObjects().size(), 1u);
+    auto* counter = dynamic_cast<game::ChainCounter*>(subject->getObjects()[0].get());
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->getJewelCountRange(), engine::IntRange(9, 2));
+    EXPECT_EQ(counter->getJewelLifetimeRange(), engine::FloatRange(20.0f, 5.0f));
 }
 
 TEST_F(HostileLevelTest, ObjectsPastTheLevelCapAreSkippedOnAMazeWithRoomForThem)
