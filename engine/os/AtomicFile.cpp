@@ -28,6 +28,25 @@ bool isAlphanumeric(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The process's file-creation mask, read without changing it (umask(2) can only set it, which would race
+// with other threads making files); the usual 022 when the kernel does not say.
+mode_t currentUmask()
+{
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned int value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
 } // namespace
 
 int commitFile(const std::string& temporary, const std::string& target)
@@ -67,7 +86,8 @@ std::FILE* createTemporaryFile(const std::string& target, std::string& temporary
     }
     error = 0;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? old.st_mode & 0777 : 0666 & ~currentUmask();
+    if (::fchmod(fd, mode) != 0)
         error = errno;
     std::FILE* file = error == 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {

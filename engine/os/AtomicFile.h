@@ -13,7 +13,8 @@ int commitFile(const std::string& temporary, const std::string& target);
 
 // Makes a new temporary file beside the target, named as mkstemp makes names from the target's
 // ("<target>.XXXXXX"), and opens it for writing. It is created fresh (no file or link of that name is
-// opened) with the mode of the target when there is one, else for this user only. Its name goes into
+// opened) with the mode of the target when there is one, else with the mode a new file takes (0666 less
+// the process's umask), as a file written in place would have. Its name goes into
 // temporary; null, with the errno in error, when it cannot be made.
 std::FILE* createTemporaryFile(const std::string& target, std::string& temporary, int& error);
 

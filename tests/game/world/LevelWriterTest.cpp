@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -271,6 +272,30 @@ TEST_F(LevelWriterTest, ASaveReplacesTheWholeOldFile)
     TestLevel again;
     EXPECT_TRUE(again.loadFromFile(pathOf("level.xml")));
     EXPECT_EQ(again.getMaze()->getWidth(), 2);
+}
+
+// A new level file gets the mode any new file of the user gets (0666 less the umask), not the private mode
+// of the temporary it was written to; a replaced file keeps its own.
+TEST_F(LevelWriterTest, ANewFileTakesTheUmasksModeAndAReplacedOneKeepsItsOwn)
+{
+    const auto modeOf = [this](const std::string& name) {
+        struct stat file {};
+        return ::stat(pathOf(name).c_str(), &file) == 0 ? file.st_mode & 07777 : 0u;
+    };
+    TestLevel level;
+    level.getMaze()->init(2, 2, 47, Point { 6, 6 });
+    const mode_t before = ::umask(022);
+    for (const mode_t mask : { 022, 077, 002, 0 }) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        const std::string name = "new" + std::to_string(mask) + ".xml";
+        ASSERT_TRUE(game::LevelWriter::save(level, pathOf(name)));
+        EXPECT_EQ(modeOf(name), 0666u & ~mask);
+        ASSERT_EQ(::chmod(pathOf(name).c_str(), 0640), 0);
+        ASSERT_TRUE(game::LevelWriter::save(level, pathOf(name)));
+        EXPECT_EQ(modeOf(name), 0640u);
+    }
+    ::umask(before);
 }
 
 } // namespace
