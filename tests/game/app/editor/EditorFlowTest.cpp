@@ -259,6 +259,20 @@ TEST_F(EditorFlow, ClosingTheWindowInTheEditorAsksFirstOnlyWhenChangesAreUnsaved
     EXPECT_TRUE(game->confirmClose());
     EXPECT_EQ(dialogs.questions.size(), 2u);
 
+    // A popup over the editor (the map converter, key C) is still the editor: the question is asked, and
+    // Cancel leaves the popup where it was.
+    game->onKeyDown('C');
+    ASSERT_TRUE(in<game::PopupState>());
+    dialogs.ok = false;
+    EXPECT_FALSE(game->confirmClose());
+    EXPECT_EQ(dialogs.questions.size(), 3u);
+    EXPECT_TRUE(in<game::PopupState>());
+    dialogs.ok = true;
+    EXPECT_TRUE(game->confirmClose());
+    EXPECT_EQ(dialogs.questions.size(), 4u);
+    game->onCommand("mapConvertDone");
+    ASSERT_TRUE(framesUntil([&] { return in<game::EditorState>(); }, 60));
+
     // Elsewhere the window closes without a question, whatever the editor holds.
     dialogs.ok = false;
     game->onCommand("editorExit");

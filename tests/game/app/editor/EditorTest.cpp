@@ -24,6 +24,7 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/editor/EditorFiles.h"
 #include "game/app/editor/EditorLevelChooser.h"
+#include "game/app/editor/EditorState.h"
 #include "game/app/editor/EditorScreen.h"
 #include "game/app/editor/KindNames.h"
 #include "game/app/editor/LevelEditor.h"
@@ -37,6 +38,7 @@
 #include "game/world/PlayerSpawner.h"
 #include "game/world/WarpHole.h"
 #include "support/FakeApp.h"
+#include "FakeFlow.h"
 
 namespace {
 
@@ -1128,6 +1130,46 @@ TEST_F(EditorTest, ThePanelNamesTheKindsAsAPlayerDoesAndKeepsLongNamesReadable)
     EXPECT_EQ(name->getText().substr(name->getText().size() - 3), "...");
     EXPECT_LE(name->getFont()->getStringWidth(name->getText()), 100);
     EXPECT_FLOAT_EQ(name->getScale().x, 1.0f) << "never squeezed";
+}
+
+// While the parameter dialog is open the editor's own choices wait: none of them changes the level or what
+// the next click places, and each works again once the dialog is closed.
+TEST_F(EditorTest, TheEditorsChoicesDoNothingWhileTheParameterDialogIsOpen)
+{
+    test::FakeGame fake;
+    fake.editor.levelEditor = editor.get();
+    engine::Ref<game::EditorState> state = new game::EditorState(&fake.flow, fake.editor, fake.run);
+    editor->setSaveName("waiting");
+    const auto picture = [this] {
+        return std::to_string(editor->getColor()) + " " + std::to_string(static_cast<int32_t>(editor->getCageType()))
+            + " " + std::to_string(editor->getDevice()) + " " + std::to_string(editor->getWallType()) + " "
+            + std::to_string(editor->getFloorTile()) + " " + editor->getType() + " "
+            + std::to_string(editor->getTimeLimit()) + " " + editor->getThemeName() + " "
+            + (std::filesystem::exists(folder / "waiting.xml") ? "saved" : "unsaved");
+    };
+    const Point cell { 6, 6 };
+    editor->placeHome(cell);
+    ctrl = true;
+    editor->onCellClick(cell);
+    ctrl = false;
+    ASSERT_TRUE(editor->isDialogOpen());
+    const char* choices[] = { "editorNextColor", "editorNextCageType", "editorNextDevice", "editorNextWallType",
+        "editorNextFloor", "editorNextLevelType", "editorNextTime", "editorNextTheme", "editorSave" };
+    for (const char* choice : choices) {
+        SCOPED_TRACE(choice);
+        const std::string before = picture();
+        state->onCommand(choice);
+        EXPECT_EQ(picture(), before);
+        EXPECT_TRUE(editor->isDialogOpen());
+    }
+    editor->getDialog()->cancel();
+    ASSERT_FALSE(editor->isDialogOpen());
+    for (const char* choice : choices) {
+        SCOPED_TRACE(choice);
+        const std::string before = picture();
+        state->onCommand(choice);
+        EXPECT_NE(picture(), before);
+    }
 }
 
 } // namespace

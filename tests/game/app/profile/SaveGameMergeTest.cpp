@@ -95,6 +95,22 @@ TEST_F(StaleSave, TheNewerContinuePointWinsOverOneThisCopyDidNotMove)
     EXPECT_EQ(current->getLastScore(0), 95000);
 }
 
+// Two copies that each move the point and save in turn: each save counts past what the store held, so a
+// copy whose own count happens to equal the store's never mistakes the other's newer point for its own.
+TEST_F(StaleSave, EachCopyThatMovesThePointCountsPastTheStoresCount)
+{
+    current->setLastLevel(0, 10);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0ContinueCount"), "1");
+    stale->setLastLevel(0, 20);
+    ASSERT_TRUE(stale->save());
+    EXPECT_EQ(stored("mode0ContinueCount"), "2");
+    current->setLevelMedal(0, 0, game::Medal::Bronze);
+    ASSERT_TRUE(current->save());
+    EXPECT_EQ(stored("mode0LastLevel"), "20") << "the copy that played last";
+    EXPECT_EQ(current->getLastLevel(0), 20);
+}
+
 TEST_F(StaleSave, StartingOverStillClearsTheContinuePoint)
 {
     current->setLastLevel(0, 40);
