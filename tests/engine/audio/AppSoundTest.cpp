@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,39 @@ TEST(AppSound, ShippedSoundsWithOneByteChangedLoadOrAreRefusedWithOneLine)
     }
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
+}
+
+// A shipped sound played alone at full volume comes out of the mixer sample for sample in both channels: the
+// story rumble reaches -32768, which a sample holds, and the limiter leaves it alone.
+TEST(AppSound, AShippedSoundPlayedAloneComesOutSampleForSample)
+{
+    const std::filesystem::path tree
+        = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data" / "tree";
+    const char* path = "res/sounds/story/storyRumble.ogg";
+    const std::string file = test::readFile((tree / path).string());
+    ASSERT_FALSE(file.empty()) << path << ": the data tree is built with the tests";
+    test::SoundFileApp app;
+    test::OfflineSound sound;
+    app.files[path] = std::vector<uint8_t>(file.begin(), file.end());
+    ASSERT_TRUE(app.loadSound("rumble", path));
+    engine::SoundDataSource* source = sound.system().findSource("rumble");
+    ASSERT_EQ(source->getFormat().channels, 1);
+    ASSERT_EQ(source->getFormat().samplesPerSec, 44100u);
+    std::vector<int16_t> pcm(source->getSize() / 2);
+    uint32_t position = 0;
+    source->getBytes(source->getSize(), pcm.data(), false, position);
+    ASSERT_NE(std::find(pcm.begin(), pcm.end(), int16_t(-32768)), pcm.end()) << "the rumble reaches -32768";
+    engine::SoundHandle* handle = app.createSoundHandle("rumble", true, 0);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(handle->play());
+    for (int32_t frame = 0; frame < 60 && sound.recording.size() < pcm.size() * 2; ++frame)
+        sound.frame(40);
+    handle->release();
+    ASSERT_GE(sound.recording.size(), pcm.size() * 2);
+    size_t changed = 0;
+    for (size_t i = 0; i < pcm.size(); ++i)
+        changed += (sound.recording[2 * i] != pcm[i]) + (sound.recording[2 * i + 1] != pcm[i]);
+    EXPECT_EQ(changed, 0u) << "of " << pcm.size() * 2;
 }
 
 } // namespace
