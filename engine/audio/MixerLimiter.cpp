@@ -12,12 +12,25 @@ namespace {
 constexpr float kAttackSeconds = 0.002f;
 constexpr float kReleaseSeconds = 0.15f;
 
-float loudest(const float* frames, uint32_t count)
+bool beyondFullScale(float sum)
 {
-    float peak = 0.0f;
-    for (uint32_t i = 0; i < count * 2; ++i)
-        peak = std::max(peak, std::fabs(frames[i]));
-    return peak;
+    return sum > MixerLimiter::kFullScale || sum < MixerLimiter::kLowest;
+}
+
+bool anyBeyondFullScale(const float* frames, uint32_t count)
+{
+    return std::any_of(frames, frames + count * 2, beyondFullScale);
+}
+
+// The gain that brings a frame's sums beyond full scale to the ceiling; 1 when a sample holds both.
+float need(float left, float right)
+{
+    float gain = 1.0f;
+    for (const float sum : { left, right }) {
+        if (beyondFullScale(sum))
+            gain = std::min(gain, MixerLimiter::kCeiling / std::fabs(sum));
+    }
+    return gain;
 }
 
 } // namespace
@@ -30,7 +43,7 @@ MixerLimiter::MixerLimiter(uint32_t rate)
 
 void MixerLimiter::process(float* frames, uint32_t count)
 {
-    if (count == 0 || (m_gain == 1.0f && loudest(frames, count) <= kFullScale))
+    if (count == 0 || (m_gain == 1.0f && !anyBeyondFullScale(frames, count)))
         return;
     m_gains.resize(count);
     // Backwards: each frame's gain is at most what brings its own peak to the ceiling, and at most a ramp
@@ -38,9 +51,7 @@ void MixerLimiter::process(float* frames, uint32_t count)
     // nothing is known yet.
     float allowed = 1.0f;
     for (uint32_t i = count; i-- > 0;) {
-        const float peak = std::max(std::fabs(frames[2 * i]), std::fabs(frames[2 * i + 1]));
-        const float need = peak > kFullScale ? kCeiling / peak : 1.0f;
-        allowed = std::min(need, allowed + m_attackStep);
+        allowed = std::min(need(frames[2 * i], frames[2 * i + 1]), allowed + m_attackStep);
         m_gains[i] = allowed;
     }
     float gain = m_gain;

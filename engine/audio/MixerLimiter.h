@@ -1,5 +1,5 @@
 #pragma once
-// The limiter on the mixer's bus. Sums within full scale pass untouched, to the bit; louder ones are
+// The limiter on the mixer's bus. Sums that a 16-bit sample holds pass untouched, to the bit; louder ones are
 // brought down by one gain for both channels that falls ahead of a peak within the block it is given
 // (a short look-ahead, without delaying the sound), holds every sample below full scale, and rises back
 // slowly once the peaks are gone, so a loud moment is quieter instead of clipped. Scalar, so every vector
@@ -12,7 +12,9 @@ namespace os {
 
 class MixerLimiter {
 public:
+    // What a 16-bit sample holds.
     static constexpr float kFullScale = 32767.0f;
+    static constexpr float kLowest = -32768.0f;
     // Where a limited peak lands: just below full scale, so that no sample of a loud moment sits at it.
     static constexpr float kCeiling = 32767.0f * 0.97f;
 

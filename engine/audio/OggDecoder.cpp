@@ -1,7 +1,9 @@
 #include "engine/audio/OggDecoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <vector>
 #include <vorbis/vorbisfile.h>
 
 #include "engine/core/App.h"
@@ -38,38 +40,96 @@ long tellCallback(void* source)
     return static_cast<SoundStreamAdapter*>(source)->tell();
 }
 
-// Whether a link of the stream begins after another's data: a chained file. Read page by page as the
-// library reads it, skipping what is not a whole page with a good checksum; the stream is back at its
-// start after.
-enum class Chaining { Single, Chained, Unreadable };
+// libvorbisfile 1.3.7 opens a chained file (whole streams one after another) by fetching each later link's
+// headers in turn, and when a fetch fails it drops the headers it already holds of the links between
+// without freeing them. So once the library has read the first link, and before it looks for later ones,
+// the decoder finds the later links as the library will and has the library's header reader (which frees
+// what it read when it fails) read each alone: a chain with a link the library would fail on is refused,
+// a sound one is the library's to play.
+enum class Chain { Sound, Damaged, Unreadable };
 
-Chaining chainingOf(SoundStreamAdapter* stream)
+struct LaterLink {
+    int32_t start = 0;
+    // Whether a page of its own after its first pages carries a sample position. Past the headers of a
+    // later link the library reads on to such a page, or else into the next link's first page, and then
+    // takes the page after that for the next link's start.
+    bool placed = false;
+};
+
+// The links after the first, as the library finds them: a link's streams are those whose first pages it
+// begins with, and the first page of any other stream begins the next link. Pages are whole pages with a
+// good checksum; what lies between them is skipped.
+std::vector<LaterLink> laterLinks(SoundStreamAdapter* stream)
 {
-    // The library reads a stream it cannot seek straight through and never looks for its later links.
-    if (stream->seek(0, SEEK_CUR) != 0)
-        return Chaining::Single;
+    std::vector<LaterLink> links;
+    std::vector<long> serials;
+    bool atLinkHead = true;
+    int32_t offset = 0;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    bool pastHeaders = false;
-    bool chained = false;
-    while (!chained) {
-        char* buffer = ogg_sync_buffer(&sync, 4096);
-        const int32_t got = buffer ? stream->read(buffer, 4096) : 0;
-        if (got <= 0)
-            break;
-        ogg_sync_wrote(&sync, got);
+    for (;;) {
         ogg_page page;
-        while (!chained && ogg_sync_pageout(&sync, &page) != 0) {
-            if (!ogg_page_bos(&page))
-                pastHeaders = true;
-            else if (pastHeaders)
-                chained = true;
+        const long taken = ogg_sync_pageseek(&sync, &page);
+        if (taken < 0) {
+            offset += static_cast<int32_t>(-taken);
+            continue;
         }
+        if (taken == 0) {
+            char* buffer = ogg_sync_buffer(&sync, 4096);
+            const int32_t got = buffer ? stream->read(buffer, 4096) : 0;
+            if (got <= 0 || ogg_sync_wrote(&sync, got) != 0)
+                break;
+            continue;
+        }
+        const long serial = ogg_page_serialno(&page);
+        const bool opensStream = ogg_page_bos(&page) != 0;
+        if (!(atLinkHead && opensStream)
+            && std::find(serials.begin(), serials.end(), serial) == serials.end()) {
+            links.push_back({ offset, false });
+            serials.clear();
+            atLinkHead = true;
+        }
+        if (atLinkHead && opensStream) {
+            serials.push_back(serial);
+        } else {
+            atLinkHead = false;
+            if (!links.empty() && ogg_page_granulepos(&page) > 0)
+                links.back().placed = true;
+        }
+        offset += static_cast<int32_t>(taken);
     }
     ogg_sync_clear(&sync);
-    if (stream->seek(0, SEEK_SET) != 0)
-        return Chaining::Unreadable;
-    return chained ? Chaining::Chained : Chaining::Single;
+    return links;
+}
+
+// Whether the library reads the headers of the link that begins there.
+bool linkReads(SoundStreamAdapter* stream, int32_t start)
+{
+    if (stream->seek(start, SEEK_SET) != 0)
+        return false;
+    // Without a seek callback the library reads the link's headers straight on and looks no further.
+    const ov_callbacks headersOnly { &readCallback, nullptr, nullptr, nullptr };
+    auto file = std::make_unique<OggVorbis_File>();
+    if (ov_test_callbacks(stream, file.get(), nullptr, 0, headersOnly) < 0)
+        return false;
+    ov_clear(file.get());
+    return true;
+}
+
+// Leaves the stream where the library left it.
+Chain checkChain(SoundStreamAdapter* stream)
+{
+    // The library reads a stream it cannot seek or tell straight through and never looks for later links.
+    const int32_t resume = stream->tell();
+    if (stream->seek(0, SEEK_CUR) != 0 || resume < 0 || stream->seek(0, SEEK_SET) != 0)
+        return Chain::Sound;
+    const std::vector<LaterLink> links = laterLinks(stream);
+    bool sound = true;
+    for (size_t i = 0; i < links.size() && sound; ++i)
+        sound = (links[i].placed || i + 1 == links.size()) && linkReads(stream, links[i].start);
+    if (stream->seek(resume, SEEK_SET) != 0)
+        return Chain::Unreadable;
+    return sound ? Chain::Sound : Chain::Damaged;
 }
 
 void logEngine(const char* text)
@@ -93,21 +153,30 @@ bool OggDecoder::open(SoundStreamAdapter* stream)
     if (!stream)
         return false;
     Ref<SoundStreamAdapter> keep(stream);
-    // libvorbisfile loses the headers of a link it has read when a later link of a chained file fails to
-    // open, so such a file never reaches it: the game's sounds are single links.
-    if (const Chaining chaining = chainingOf(stream); chaining != Chaining::Single) {
-        stream->close();
-        logEngine(chaining == Chaining::Chained ? "OggDecoder::open: a chained Ogg stream is not played\n"
-                                                : "OggDecoder::open: the stream cannot go back to its start\n");
-        return false;
-    }
     auto file = std::make_unique<OggVorbis_File>();
     const ov_callbacks callbacks { &readCallback, &seekCallback, &closeCallback, &tellCallback };
-    if (ov_open_callbacks(stream, file.get(), nullptr, 0, callbacks) < 0) {
+    // Opened in the library's two steps, the first link's headers and then the rest, with the check of the
+    // later links between.
+    if (ov_test_callbacks(stream, file.get(), nullptr, 0, callbacks) < 0) {
         stream->close();
         logEngine("OggDecoder::open: not an Ogg Vorbis stream\n");
         return false;
     }
+    if (const Chain chain = checkChain(stream); chain != Chain::Sound) {
+        // ov_clear closes the stream through the close callback.
+        ov_clear(file.get());
+        logEngine(chain == Chain::Damaged ? "OggDecoder::open: a link of the chained Ogg stream is damaged\n"
+                                          : "OggDecoder::open: the stream does not seek back\n");
+        return false;
+    }
+    if (ov_test_open(file.get()) < 0) {
+        stream->close();
+        logEngine("OggDecoder::open: not an Ogg Vorbis stream\n");
+        return false;
+    }
+    // The library leaves a chain it has opened past its first link when that link's sound fits one page.
+    if (ov_streams(file.get()) > 1)
+        ov_raw_seek(file.get(), 0);
     const vorbis_info* info = ov_info(file.get(), -1);
     const ogg_int64_t samples = ov_pcm_total(file.get(), -1);
     const ogg_int64_t raw = ov_raw_total(file.get(), -1);

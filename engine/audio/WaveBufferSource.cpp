@@ -35,6 +35,8 @@ bool WaveBufferSource::open(SoundStreamAdapter* stream)
     decoder->close();
     if (got <= 0) {
         close();
+        if (App* app = getApp())
+            app->logEngine("WaveBufferSource::open: nothing of the sound decodes\n");
         return false;
     }
     m_size = static_cast<uint32_t>(got);

@@ -73,6 +73,14 @@ std::vector<Seed> oggSeeds()
         const std::vector<uint8_t> ogg = test::sineOgg(s.channels, s.rate, s.seconds);
         seeds.push_back({ "seed" + std::to_string(seeds.size()) + ".ogg", std::string(ogg.begin(), ogg.end()) });
     }
+    // A chained file of three links, as cat joins them.
+    std::string chain;
+    for (uint32_t serial = 1; serial <= 3; ++serial) {
+        const std::vector<uint8_t> link
+            = test::encodeOgg(test::sinePcm(1, 8000, 0.05f, 300.0f * float(serial)), 1, 8000, serial);
+        chain.append(link.begin(), link.end());
+    }
+    seeds.push_back({ "seed" + std::to_string(seeds.size()) + ".ogg", chain });
     return seeds;
 }
 

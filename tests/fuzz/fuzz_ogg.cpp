@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to both Ogg Vorbis sound sources, the decoded one and the streamed one, and reads
-// them as a looping handle and as a one-shot would, with a rewind between.
+// them as a looping handle and as a one-shot would, with a rewind between. No leak is suppressed, the
+// libraries' included: the decoder keeps the Vorbis file library off the road of a damaged chained file on
+// which it loses what it read.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,18 +43,6 @@ void play(engine::SoundDataSource& source, const uint8_t* data, size_t size)
 }
 
 } // namespace
-
-// libvorbisfile 1.3.7 leaks the headers of a link of a chained file when opening a later link fails (in
-// _bisect_forward_serialno, a fault of the library that no caller can mend); our decoder refuses chained
-// files before the library reads them, so this stays for what the library may lose on other roads. The
-// libraries are stripped and built without frame pointers, so a stack may end at the first of their frames:
-// the blocks are named by the modules that allocate them, the first frame above the allocator whatever the
-// unwinder manages. The suppression lives here, in the fuzz target alone: the audio tests still find a leak
-// of ours on every file they open.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libvorbisfile.so\nleak:libvorbis.so\nleak:libogg.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

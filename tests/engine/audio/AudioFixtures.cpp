@@ -61,7 +61,8 @@ std::vector<int16_t> sinePcm(int32_t channels, int32_t rate, float seconds, floa
     return pcm;
 }
 
-std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& pcm, int32_t channels, int32_t rate)
+std::vector<uint8_t> encodeOgg(
+    const std::vector<int16_t>& pcm, int32_t channels, int32_t rate, uint32_t serial)
 {
     std::vector<float> samples(pcm.size());
     for (size_t i = 0; i < pcm.size(); ++i)
@@ -69,7 +70,7 @@ std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& pcm, int32_t channels
     media::VorbisSettings settings;
     settings.channels = channels;
     settings.rate = rate;
-    settings.serial = 1234;
+    settings.serial = serial;
     settings.pageFill = 1024;
     std::vector<uint8_t> out;
     std::string error;
@@ -112,6 +113,20 @@ void setLastGranule(std::vector<uint8_t>& ogg, int64_t granule)
     const uint32_t crc = oggCrc(page, ogg.size() - last);
     for (int i = 0; i < 4; ++i)
         page[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+std::vector<size_t> oggPageStarts(const std::vector<uint8_t>& ogg)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 27 <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0;) {
+        const size_t segments = ogg[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
+            body += ogg[at + 27 + i];
+        starts.push_back(at);
+        at += 27 + segments + body;
+    }
+    return starts;
 }
 
 engine::SoundStreamAdapter* adapterOver(MemoryStream* stream)

@@ -44,11 +44,15 @@ private:
 
 // Interleaved 16-bit PCM of a sine (or silence at frequency 0).
 std::vector<int16_t> sinePcm(int32_t channels, int32_t rate, float seconds, float frequency);
-// Encodes PCM as Ogg Vorbis with a fixed stream serial.
-std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& pcm, int32_t channels, int32_t rate);
+// Encodes PCM as Ogg Vorbis with a fixed stream serial, or the one given (the links of a chained file
+// each have their own).
+std::vector<uint8_t> encodeOgg(
+    const std::vector<int16_t>& pcm, int32_t channels, int32_t rate, uint32_t serial = 1234);
 std::vector<uint8_t> sineOgg(int32_t channels, int32_t rate, float seconds);
 // Sets the granule position of the last page and mends its checksum.
 void setLastGranule(std::vector<uint8_t>& ogg, int64_t granule);
+// Where each page of a well-formed Ogg file begins, read from the pages' headers.
+std::vector<size_t> oggPageStarts(const std::vector<uint8_t>& ogg);
 
 engine::SoundStreamAdapter* adapterOver(MemoryStream* stream);
 

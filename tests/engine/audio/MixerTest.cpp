@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -347,10 +346,16 @@ TEST(MixerLimiter, SumsWithinFullScalePassToTheBitBeforeAndAfterALoudMoment)
         limiter.process(sums.data(), uint32_t(sums.size() / 2));
         return std::memcmp(before.data(), sums.data(), sums.size() * sizeof(float)) == 0;
     };
+    // Both ends of what a 16-bit sample holds, alone in a frame, in both channels and in a run.
     std::vector<float> atFullScale = randomSums(1024, 32767.0f);
     atFullScale[100] = 32767.0f;
     atFullScale[101] = -32767.0f;
+    atFullScale[203] = -32768.0f;
+    atFullScale[400] = -32768.0f;
+    atFullScale[401] = 32767.0f;
+    std::fill(atFullScale.begin() + 600, atFullScale.begin() + 700, -32768.0f);
     EXPECT_TRUE(passesUntouched(atFullScale));
+    EXPECT_TRUE(passesUntouched(std::vector<float>(2048, -32768.0f)));
     std::vector<float> loud = randomSums(1024, 60000.0f);
     limiter.process(loud.data(), 1024);
     EXPECT_LT(limiter.gain(), 0.6f);
@@ -361,34 +366,37 @@ TEST(MixerLimiter, SumsWithinFullScalePassToTheBitBeforeAndAfterALoudMoment)
     EXPECT_TRUE(passesUntouched(randomSums(1024, 32767.0f)));
 }
 
-// A sum at twice full scale, in the device's blocks: every sample stays below full scale, and after the
-// block in which the sound comes unannounced, the gain moves by at most its attack step between
-// neighbouring frames.
+// A sum at twice full scale that sets in and ends in the middle of the device's blocks, over a quieter sound
+// that a sample holds: every sample stays below full scale, and the gain moves by at most its attack step
+// between neighbouring frames everywhere, ahead of the onset too (the block shows the limiter the loud sound
+// coming, so it is brought down gradually, not in one step); once the sound is gone the gain is back at 1.
 TEST(MixerLimiter, LouderSumsComeDownSmoothlyWithoutOneSampleAtFullScale)
 {
     MixerLimiter limiter(44100);
     constexpr uint32_t kBlock = 1024;
+    constexpr size_t kOnset = kBlock + 500;
+    constexpr size_t kEnd = 10 * kBlock + 300;
     std::vector<float> sums(kBlock * 2 * 20);
     for (size_t i = 0; i < sums.size() / 2; ++i) {
-        const float loudness = i < kBlock ? 0.0f : 65534.0f;
+        // One channel of the two is always at 0.7 of the loudness or more, so every frame shows its gain.
+        const float loudness = i >= kOnset && i < kEnd ? 65534.0f : 20000.0f;
         sums[2 * i] = loudness * std::sin(float(i) * 0.0627f);
-        sums[2 * i + 1] = 0.5f * sums[2 * i];
+        sums[2 * i + 1] = loudness * std::cos(float(i) * 0.0627f);
     }
     std::vector<float> limited = sums;
     for (size_t at = 0; at < limited.size(); at += kBlock * 2)
         limiter.process(limited.data() + at, kBlock);
-    float worst = 0.0f, largestStep = 0.0f;
-    std::optional<float> lastGain;
+    float worst = 0.0f, largestStep = 0.0f, lastGain = 1.0f;
     for (size_t i = 0; i < sums.size(); i += 2) {
-        worst = std::max(worst, std::fabs(limited[i]));
-        if (i >= 2 * 2 * kBlock && std::fabs(sums[i]) > 1000.0f) {
-            const float gain = limited[i] / sums[i];
-            largestStep = std::max(largestStep, std::fabs(gain - lastGain.value_or(gain)));
-            lastGain = gain;
-        }
+        worst = std::max({ worst, std::fabs(limited[i]), std::fabs(limited[i + 1]) });
+        const size_t louder = std::fabs(sums[i]) > std::fabs(sums[i + 1]) ? i : i + 1;
+        const float gain = limited[louder] / sums[louder];
+        largestStep = std::max(largestStep, std::fabs(gain - lastGain));
+        lastGain = gain;
     }
     EXPECT_LE(worst, MixerLimiter::kCeiling + 0.5f);
     EXPECT_LT(largestStep, 1.2f / (0.002f * 44100.0f));
+    EXPECT_EQ(limiter.gain(), 1.0f);
     std::vector<int16_t> out(sums.size());
     kernels::toSamples(limited.data(), out.data(), uint32_t(out.size()));
     EXPECT_EQ(0u, clippedRuns(out));

@@ -8,7 +8,6 @@
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/audio/WaveBufferSource.h"
 #include "support/FakeApp.h"
-#include "tools/media/VorbisWriter.h"
 
 namespace {
 
@@ -186,42 +185,106 @@ TEST_F(SourceFixture, FileStreamTakesOneHandleAndReleaseWaitsForHandles)
     EXPECT_TRUE(file->release());
 }
 
-// A chained file (whole streams one after another) never reaches the Vorbis file library, which loses the
-// headers of a link it has read when a later link fails to open: whole or with a damaged last link, both
-// sources refuse it with the reason, and nothing leaks (the sanitised tree checks at the program's end).
-TEST_F(SourceFixture, AChainedFileIsRefusedBeforeTheLibraryReadsItsLinks)
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> parts)
 {
-    const auto link = [](uint32_t serial) {
-        const std::vector<int16_t> pcm = test::sinePcm(1, 22050, 0.3f, 440.0f);
-        std::vector<float> samples(pcm.begin(), pcm.end());
-        for (float& sample : samples)
-            sample /= 32768.0f;
-        media::VorbisSettings settings;
-        settings.rate = 22050;
-        settings.serial = serial;
-        std::vector<uint8_t> out;
-        std::string error;
-        EXPECT_TRUE(media::encodeVorbis(samples, settings, out, error)) << error;
-        return out;
-    };
-    std::vector<uint8_t> whole = link(1);
-    const std::vector<uint8_t> second = link(2);
-    whole.insert(whole.end(), second.begin(), second.end());
-    // The last link ends after its first page: its other headers never come.
-    std::vector<uint8_t> damaged = whole;
-    const std::vector<uint8_t> third = link(3);
-    const auto nextPage = std::search(third.begin() + 4, third.end(), "OggS", "OggS" + 4);
-    damaged.insert(damaged.end(), third.begin(), nextPage);
-    for (const auto& [what, bytes] : {std::pair{"whole", whole}, std::pair{"a damaged last link", damaged}}) {
-        SCOPED_TRACE(what);
-        engine::WaveBufferSource wave;
-        EXPECT_FALSE(wave.open(adapter(stream(bytes).get())));
-        engine::FileStream streamed;
-        EXPECT_FALSE(streamed.open(adapter(stream(bytes).get())));
-        EXPECT_EQ(app.takeLog(), std::vector<std::string>(2, "OggDecoder::open: a chained Ogg stream is not played\n"));
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The links of a chain: tones of their own pitch and stream serial, each with its samples decoded alone.
+struct ChainLinks {
+    std::vector<uint8_t> ogg[3];
+    std::vector<uint8_t> pcm[3];
+};
+
+ChainLinks chainLinks(float seconds)
+{
+    ChainLinks links;
+    for (uint32_t i = 0; i < 3; ++i) {
+        links.ogg[i]
+            = test::encodeOgg(test::sinePcm(1, 22050, seconds, 440.0f * float(i + 1)), 1, 22050, i + 1);
+        engine::WaveBufferSource alone;
+        Ref<MemoryStream> s(new MemoryStream(links.ogg[i]));
+        EXPECT_TRUE(alone.open(test::adapterOver(s)));
+        links.pcm[i].resize(alone.getSize());
+        uint32_t position = 0;
+        alone.getBytes(alone.getSize(), links.pcm[i].data(), false, position);
     }
-    Ref<MemoryStream> single = stream(link(4));
-    EXPECT_NE(engine::openOggDecoder(adapter(single.get())), nullptr) << "one link plays";
+    return links;
+}
+
+// A chained file (whole streams one after another, as cat joins them) plays link after link: both sources
+// deliver the first link's samples and then the second's, for links of one page of sound and of several.
+TEST_F(SourceFixture, AChainPlaysLinkAfterLink)
+{
+    for (const float seconds : { 0.3f, 2.0f }) {
+        SCOPED_TRACE(seconds);
+        const ChainLinks links = chainLinks(seconds);
+        ASSERT_EQ(test::oggPageStarts(links.ogg[0]).size() > 3, seconds > 1.0f);
+        const std::vector<uint8_t> chain = joined({ links.ogg[0], links.ogg[1] });
+        const std::vector<uint8_t> bothLinks = joined({ links.pcm[0], links.pcm[1] });
+        engine::WaveBufferSource wave;
+        ASSERT_TRUE(wave.open(adapter(stream(chain))));
+        std::vector<uint8_t> played(bothLinks.size() + 100, 0xEE);
+        uint32_t position = 0;
+        EXPECT_TRUE(wave.getBytes(static_cast<uint32_t>(played.size()), played.data(), false, position));
+        EXPECT_EQ(wave.getSize(), bothLinks.size());
+        EXPECT_TRUE(std::equal(bothLinks.begin(), bothLinks.end(), played.begin()));
+        engine::FileStream streamed;
+        ASSERT_TRUE(streamed.open(adapter(stream(chain))));
+        EXPECT_EQ(streamed.getSize(), bothLinks.size());
+        std::fill(played.begin(), played.end(), 0xEE);
+        EXPECT_TRUE(streamed.getBytes(static_cast<uint32_t>(played.size()), played.data(), false, position));
+        EXPECT_TRUE(std::equal(bothLinks.begin(), bothLinks.end(), played.begin()));
+        EXPECT_EQ(app.takeLog(), std::vector<std::string>());
+    }
+}
+
+// A chain with a later link the library would fail on is refused with one line, wherever that link lies,
+// and nothing leaks: the library drops the headers of the links between when a later one fails, so the
+// decoder has it read each later link alone first (the sanitised tree checks for leaks at the program's
+// end). A link between others that lost its pages of sound counts as damaged: the library would read past
+// it into the next link's first page and miss that link's start.
+TEST_F(SourceFixture, AChainWithADamagedLinkIsRefusedWithoutALeak)
+{
+    const ChainLinks links = chainLinks(0.3f);
+    const auto firstPage = [&links](size_t link) {
+        const std::vector<size_t> pages = test::oggPageStarts(links.ogg[link]);
+        return std::vector<uint8_t>(
+            links.ogg[link].begin(), links.ogg[link].begin() + std::ptrdiff_t(pages.at(1)));
+    };
+    std::vector<uint8_t> badFirstPage = links.ogg[1];
+    badFirstPage[40] ^= 0x10;
+    std::vector<uint8_t> badSound = links.ogg[1];
+    badSound[test::oggPageStarts(badSound).at(2) + 40] ^= 0x10;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } damaged[] = {
+        { "the last link cut after its first page", joined({ links.ogg[0], links.ogg[1], firstPage(2) }) },
+        { "the second of three cut after its first page",
+            joined({ links.ogg[0], firstPage(1), links.ogg[2] }) },
+        { "the second link cut after its first page", joined({ links.ogg[0], firstPage(1) }) },
+        { "a bad checksum on the second link's first page",
+            joined({ links.ogg[0], badFirstPage, links.ogg[2] }) },
+        { "a bad checksum on the sound of the second of three",
+            joined({ links.ogg[0], badSound, links.ogg[2] }) },
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        engine::WaveBufferSource refusedWave;
+        EXPECT_FALSE(refusedWave.open(adapter(stream(c.bytes))));
+        engine::FileStream refusedStream;
+        EXPECT_FALSE(refusedStream.open(adapter(stream(c.bytes))));
+        EXPECT_EQ(app.takeLog(),
+            std::vector<std::string>(2, "OggDecoder::open: a link of the chained Ogg stream is damaged\n"));
+    }
+    std::vector<uint8_t> lastSilent = joined({ links.ogg[0], badSound });
+    engine::WaveBufferSource wave;
+    EXPECT_TRUE(wave.open(adapter(stream(lastSilent)))) << "the last link may lose its sound";
+    EXPECT_EQ(wave.getSize(), links.pcm[0].size());
 }
 
 TEST_F(SourceFixture, AdapterForwardsAndReportsFailures)
