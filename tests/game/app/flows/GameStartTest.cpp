@@ -207,7 +207,7 @@ TEST(GameStart, AMissingOrDamagedSplashFileLeavesItOutAndTheGameRuns)
         const char* bytes; // null: the file is missing
         std::string told;
     } cases[] = {
-        {"the load bar missing", bar, nullptr, "no load bar: " + bar + " did not load: Failed to open file: "},
+        {"the load bar missing", bar, nullptr, "no load bar: " + bar + " did not load: cannot be opened\n"},
         {"the load bar damaged", bar, "\x89PNG\r\n\x1a\n not the rest", "no load bar: " + bar + " did not load"},
         {"the layout missing", layout, nullptr, "the splash screen " + layout + " did not load"},
         {"the layout damaged", layout, "<screen><image name=", "the splash screen " + layout + " did not load"},
