@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,7 @@ RegistryStore::FileStamp stampOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
+std::atomic<int> g_readOnlyRuns{0};
 std::mutex g_lostSaveMutex;
 RegistryStore::LostSaveHandler g_lostSaveHandler;
 
@@ -146,9 +148,21 @@ std::string folderOf(const std::string& path)
 } // namespace
 
 RegistryStore::RegistryStore(std::string filePath)
-    : m_filePath(std::move(filePath)), m_root(std::make_shared<Key>())
+    : m_filePath(std::move(filePath)), m_readOnly(g_readOnlyRuns.load() > 0), m_root(std::make_shared<Key>())
 {
     load();
+    if (m_readOnly)
+        m_inMemory = true;
+}
+
+RegistryStore::ReadOnlyRun::ReadOnlyRun()
+{
+    ++g_readOnlyRuns;
+}
+
+RegistryStore::ReadOnlyRun::~ReadOnlyRun()
+{
+    --g_readOnlyRuns;
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -212,9 +226,10 @@ void RegistryStore::load()
         report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
         return;
     }
-    if (parse(bytes, m_root) > 0)
+    if (parse(bytes, m_root) > 0 && !m_readOnly)
         keepCorruptCopy(bytes);
-    keepIfReadOnly();
+    if (!m_readOnly)
+        keepIfReadOnly();
 }
 
 bool RegistryStore::keepIfReadOnly()
@@ -271,7 +286,8 @@ int RegistryStore::writeFile(const KeyRef& root) const
 int RegistryStore::save()
 {
     if (m_inMemory) {
-        tellLostIfPending(m_memoryReason);
+        if (!m_readOnly)
+            tellLostIfPending(m_memoryReason);
         m_pending.clear();
         return 0;
     }

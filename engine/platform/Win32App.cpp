@@ -53,7 +53,6 @@ GameBase* createGame()
 
 Win32App* createApp()
 {
-    CrashHandler::instance().startLog();
     g_win32App = new Win32App;
     setApp(g_win32App);
     return g_win32App;
@@ -105,29 +104,20 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     m_embedded = false;
     m_instance = instance;
     m_commandLine.parse(commandLine);
-    const bool settingsOnly
-        = m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c");
-    if (!settingsOnly && !claimSettingsStore())
+    const bool screenSaver = m_commandLine.hasOption("s");
+    if (!screenSaver
+        && (m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c")))
+        return answerScreenSaver();
+    CrashHandler::instance().startLog();
+    if (!claimSettingsStore())
         return 1;
-    if (!settingsOnly)
-        m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
+    m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
     createGame();
 
-    if (m_commandLine.hasOption("s")) {
+    if (screenSaver) {
         if (!openWindow())
             return 1;
         m_game->startScreenSaver(this);
-    } else if (m_commandLine.hasOption("p") || m_commandLine.hasOption("l")) {
-        delete std::exchange(m_game, nullptr);
-        return 0;
-    } else if (m_commandLine.hasOption("c")) {
-        // There is no foreground window to own the dialog here: without a value it has no parent.
-        const uintptr_t parent = m_commandLine.hasValue("c")
-            ? static_cast<uintptr_t>(stringToInt(*m_commandLine.getValue("c")))
-            : 0;
-        m_game->configureScreenSaver(m_instance, parent);
-        delete std::exchange(m_game, nullptr);
-        return 0;
     } else {
         if (!openWindow())
             return 1;
@@ -149,6 +139,24 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     closeWindow();
     m_lostSaveNotice.reset();
     return exitCode;
+}
+
+int32_t Win32App::answerScreenSaver()
+{
+    // What returns at once touches no file: no log is begun (the last run's stays), and the settings the
+    // game reads for its configuration are never written.
+    const os::RegistryStore::ReadOnlyRun readOnly;
+    createGame();
+    // The preview comes first: with it the settings are not shown.
+    if (!m_commandLine.hasOption("p") && !m_commandLine.hasOption("l")) {
+        // There is no foreground window to own the dialog here: without a value it has no parent.
+        const uintptr_t parent = m_commandLine.hasValue("c")
+            ? static_cast<uintptr_t>(stringToInt(*m_commandLine.getValue("c")))
+            : 0;
+        m_game->configureScreenSaver(m_instance, parent);
+    }
+    delete std::exchange(m_game, nullptr);
+    return 0;
 }
 
 bool Win32App::claimSettingsStore()
@@ -173,6 +181,7 @@ bool Win32App::claimSettingsStore()
 
 void Win32App::refuseStart(const std::string& text)
 {
+    CrashHandler::instance().startLog();
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');
     logEngine("Win32App::run - %s\n", line.c_str());

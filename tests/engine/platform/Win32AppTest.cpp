@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
 #include "engine/os/DialogService.h"
@@ -360,11 +362,26 @@ void PrintTo(const ScreenSaverLine& c, std::ostream* os)
 
 class ScreenSaverOptions : public Win32AppTest, public ::testing::WithParamInterface<ScreenSaverLine> {};
 
+// A game that reads its settings for its configuration, as the Game does: on a fresh store that makes
+// their key, which a start that goes on writes.
+class SettingsReadingGame : public FakeGame {
+public:
+    using FakeGame::FakeGame;
+    void getConfig(engine::AppConfig& config) override
+    {
+        FakeGame::getConfig(config);
+        engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
+        settings->load();
+    }
+};
+
+// What answers and ends at once touches no file: no lock file, no settings store.
 TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 {
-    FakeGame::install(record);
+    engine::setGameFactory([record = record]() -> engine::GameBase* { return new SettingsReadingGame(record); });
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, GetParam().line), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the store's folder is left as it was";
     std::vector<std::string> expected{"getConfig"};
     if (*GetParam().call)
         expected.push_back(GetParam().call);
@@ -377,7 +394,7 @@ TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverOptions,
     ::testing::Values(ScreenSaverLine{"-p", 0, ""}, ScreenSaverLine{"/l", 0, ""},
         ScreenSaverLine{"/p 1234", 0, ""}, ScreenSaverLine{"-c:1234", 1234, "configureScreenSaver"},
-        ScreenSaverLine{"/c", 0, "configureScreenSaver"}),
+        ScreenSaverLine{"/c", 0, "configureScreenSaver"}, ScreenSaverLine{"/p /c:5", 0, ""}),
     test::PrintedCaseName());
 
 TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
