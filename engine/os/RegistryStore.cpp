@@ -125,6 +125,8 @@ RegistryStore::FileStamp stampOf(const std::string& path)
 std::atomic<int> g_readOnlyRuns{0};
 std::mutex g_lostSaveMutex;
 RegistryStore::LostSaveHandler g_lostSaveHandler;
+std::mutex g_saveCheckMutex;
+RegistryStore::SaveCheck g_saveCheck;
 
 std::string unsafeFolderReason(const std::string& folder)
 {
@@ -323,6 +325,11 @@ int RegistryStore::saveLocked()
 {
     if (keepIfReadOnly())
         return 0;
+    {
+        const std::lock_guard<std::mutex> lock(g_saveCheckMutex);
+        if (g_saveCheck)
+            g_saveCheck();
+    }
     // Every writer keeps its temporary file under this lock, so any left now was a killed save's.
     if (const int stale = removeStaleTemporaries(m_filePath))
         report("Registry store " + m_filePath + ": removed " + std::to_string(stale)
@@ -367,6 +374,12 @@ void RegistryStore::setLostSaveHandler(LostSaveHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_lostSaveMutex);
     g_lostSaveHandler = std::move(handler);
+}
+
+void RegistryStore::setSaveCheck(SaveCheck check)
+{
+    const std::lock_guard<std::mutex> lock(g_saveCheckMutex);
+    g_saveCheck = std::move(check);
 }
 
 void RegistryStore::refresh()

@@ -76,6 +76,12 @@ public:
     using LostSaveHandler = std::function<void(const std::string& reason)>;
     static void setLostSaveHandler(LostSaveHandler handler);
 
+    // Runs before every write of a store's file, on the thread that writes and under the folder's lock:
+    // there the running game makes sure it still holds its store (StoreLock::renew). One for the process;
+    // setting another waits for a check that runs.
+    using SaveCheck = std::function<void()>;
+    static void setSaveCheck(SaveCheck check);
+
     // While one lives, the stores opened read their files but keep every change in memory without a word
     // and write nothing: for a start that only answers and ends (a screen saver's preview or settings).
     class ReadOnlyRun {

@@ -80,6 +80,8 @@ Win32App::~Win32App()
     delete std::exchange(m_game, nullptr);
     releaseDisplay();
     closeWindow();
+    if (m_storeLock)
+        os::RegistryStore::setSaveCheck(nullptr);
 }
 
 void Win32App::setClock(os::Clock* clock)
@@ -137,7 +139,6 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     if (m_lostSaveNotice)
         m_lostSaveNotice->showIfDue();
     closeWindow();
-    m_lostSaveNotice.reset();
     return exitCode;
 }
 
@@ -165,7 +166,11 @@ bool Win32App::claimSettingsStore()
     const std::string product = loadString(kProgramNameString);
     m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(company, product));
     const os::StoreLock::Status status = m_storeLock->status();
-    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore)
+    if (status == os::StoreLock::Status::Held) {
+        os::RegistryStore::setSaveCheck([this] { checkStoreLock(); });
+        return true;
+    }
+    if (status == os::StoreLock::Status::NoStore)
         return true;
     const std::string name = loadString(kGameTitleString);
     if (status == os::StoreLock::Status::Taken) {
@@ -177,6 +182,25 @@ bool Win32App::claimSettingsStore()
     }
     m_storeLock.reset();
     return false;
+}
+
+void Win32App::checkStoreLock()
+{
+    const os::StoreLock::Status status = m_storeLock->renew();
+    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore || !m_lostSaveNotice)
+        return;
+    const std::string name = loadString(kGameTitleString);
+    if (status == os::StoreLock::Status::Taken) {
+        m_lostSaveNotice->onLockLost("Another copy of " + name
+            + " is running on the same settings and saved progress:\nit took the lock file "
+            + m_storeLock->path() + " after that was removed.\nClose one of the two, or each may overwrite "
+            + "what the other saves.");
+    } else {
+        m_lostSaveNotice->onLockLost(name + " cannot make sure any more that it runs only once:\nits lock file "
+            + m_storeLock->path() + " was removed and cannot be locked again ("
+            + getSystemErrorText(m_storeLock->error()) + ").\nAnother copy could now use the same settings "
+            + "and saved progress.");
+    }
 }
 
 void Win32App::refuseStart(const std::string& text)

@@ -37,7 +37,8 @@ public:
     int32_t run(InstanceHandle instance, const char* commandLine);
     // Keeps the settings store to this one running game while the application lives; false, after telling
     // the player, when another game holds it or when its lock file cannot be locked although the store
-    // could be written (two games would then write one store).
+    // could be written (two games would then write one store). Before each save the lock is checked and,
+    // when its file was removed, taken again (checkStoreLock).
     bool claimSettingsStore();
     // Logs the reason a start cannot go on (beginning the log when the start has not) and tells the player
     // in an error box, starting the video system for it when the start has not; the caller then ends the
@@ -92,6 +93,9 @@ private:
     // The screen saver's preview ("p", "l") and settings ("c"): the game is made and asked, and the start
     // ends with 0.
     int32_t answerScreenSaver();
+    // Before a save, on the saving thread: the lock's file taken again when it was removed; when another
+    // copy took it or it cannot be locked, a standalone run tells the player once.
+    void checkStoreLock();
     bool openWindow();
     void closeWindow();
     int32_t messageLoop();

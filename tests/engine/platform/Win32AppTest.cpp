@@ -11,6 +11,7 @@
 
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
+#include "engine/platform/RegistryKey.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
@@ -509,6 +510,57 @@ TEST_F(Win32AppTest, ASecondGameOrALockFileThatCannotBeLockedRefusesTheStart)
             : "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
     }
     ::unlink(lock.c_str());
+}
+
+// A lock file removed while the game runs, alone or with the whole settings folder, would let a second game
+// start on the same store: the next save takes the lock again. When another copy took the new file first,
+// the player is told once, however many saves follow.
+TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
+{
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    const std::string shared = "Ottum Dash!|Another copy of Ottum Dash! is running on the same settings and "
+        "saved progress:\nit took the lock file " + lock + " after that was removed.\nClose one of the two, or "
+        "each may overwrite what the other saves.";
+    const struct {
+        const char* what;
+        bool wholeFolder;
+        bool anotherTakesIt;
+    } cases[] = {
+        {"the lock file removed", false, false},
+        {"the whole folder removed", true, false},
+        {"another copy took the new file", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::DialogRecorder dialogs;
+        std::optional<os::StoreLock> other;
+        os::StoreLock::Status second = os::StoreLock::Status::NoStore;
+        setUp = [&](FakeGame& game) {
+            game.onInit = [&](engine::App& app) {
+                if (c.wholeFolder)
+                    std::filesystem::remove_all(folder.path());
+                else
+                    ::unlink(lock.c_str());
+                if (c.anotherTakesIt)
+                    other.emplace(folder.path());
+                engine::Ref<engine::RegistryKey> key(
+                    app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+                ASSERT_NE(key, nullptr);
+                for (int32_t save = 1; save <= 3; ++save)
+                    EXPECT_TRUE(key->setInt("Saves", save));
+                second = os::StoreLock(folder.path()).status();
+                app.quit(0);
+            };
+        };
+        FakeGame::install(record, FakeGame::standardConfig(), setUp);
+        engine::Win32App* app = engine::createApp();
+        EXPECT_EQ(app->run(nullptr, ""), 0);
+        engine::destroyApp();
+        if (c.anotherTakesIt)
+            EXPECT_EQ(other->status(), os::StoreLock::Status::Held);
+        EXPECT_EQ(second, os::StoreLock::Status::Taken) << "a second game would start on the store";
+        EXPECT_EQ(dialogs.shown, c.anotherTakesIt ? std::vector<std::string>{shared} : std::vector<std::string>{});
+    }
 }
 
 // A request for full screen that the display cannot grant (refused outright, or taken by an X server without
