@@ -5,11 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "engine/os/UserFolders.h"
 
 namespace os {
+
+namespace {
+
+std::atomic<StoreLock::LockCall> g_lockCall{&::flock};
+
+} // namespace
+
+void StoreLock::setLockCall(LockCall call)
+{
+    g_lockCall = call ? call : &::flock;
+}
 
 StoreLock::StoreLock(const std::string& folder) : m_folder(folder)
 {
@@ -32,7 +44,7 @@ void StoreLock::take()
         return;
     }
     int result = 0;
-    while ((result = ::flock(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((result = g_lockCall.load()(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (result == 0) {
         m_status = Status::Held;

@@ -40,6 +40,11 @@ public:
 
     static constexpr const char* kFileName = "running.lock";
 
+    // The lock call, which tests replace to fail it as a file system without locks does. Null puts the
+    // system's flock back.
+    using LockCall = int (*)(int fd, int operation);
+    static void setLockCall(LockCall call);
+
 private:
     // The constructor's work: the folder, the lock file and its lock.
     void take();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -484,30 +485,52 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
     EXPECT_NE(dialogs.shown[0].find("|error"), std::string::npos);
 }
 
+int failLockWithoutLocks(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
 // A second game on the same store, and a lock file that cannot be locked (so that nothing would keep two
-// games apart), each refuse the start with one box that says why, before the game is even made.
+// games apart: a link, or a file system without locks), each refuse the start with one box that says why,
+// before the game is even made; only a lock another holder has is "already running".
 TEST_F(Win32AppTest, ASecondGameOrALockFileThatCannotBeLockedRefusesTheStart)
 {
     const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
-    const std::string named = "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once:\nits lock file "
-        + lock + " cannot be locked (Too many levels of symbolic links).\nRemove that file, then start the game again.";
-    for (const bool link : {false, true}) {
-        SCOPED_TRACE(link ? "a link" : "another game");
+    const auto named = [&lock](const std::string& reason) {
+        return "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once:\nits lock file " + lock
+            + " cannot be locked (" + reason + ").\nRemove that file, then start the game again.";
+    };
+    const struct {
+        const char* what;
+        bool link;
+        bool running;
+        os::StoreLock::LockCall lockCall;
+        std::string told;
+    } cases[] = {
+        {"another game", false, true, nullptr,
+            "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."},
+        {"a link", true, false, nullptr, named("Too many levels of symbolic links")},
+        {"a file system without locks", false, false, &failLockWithoutLocks, named("No locks available")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::optional<os::StoreLock> running;
         ::unlink(lock.c_str());
-        if (link)
+        if (c.link)
             ASSERT_EQ(::symlink("elsewhere", lock.c_str()), 0);
-        else
+        if (c.running)
             ASSERT_EQ(running.emplace(folder.path()).status(), os::StoreLock::Status::Held);
         test::DialogRecorder dialogs;
         setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
         FakeGame::install(record, FakeGame::standardConfig(), setUp);
         engine::Win32App* app = engine::createApp();
+        os::StoreLock::setLockCall(c.lockCall);
         EXPECT_EQ(app->run(nullptr, ""), 1);
+        os::StoreLock::setLockCall(nullptr);
         engine::destroyApp();
         EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
-        EXPECT_EQ(dialogs.shown, std::vector<std::string>{link ? named
-            : "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{c.told});
     }
     ::unlink(lock.c_str());
 }
