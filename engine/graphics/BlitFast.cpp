@@ -1434,7 +1434,8 @@ struct FastTable {
     {
         drawQuad(d, s, points, sourcePoints, count, Mode(p));
     }
-    static constexpr BlitRoutines<Params> table{unscaledOf, subPixelOf, waveOf, scaledOf, filteredOf, rotatedOf};
+    static constexpr FastBlitRoutines<Params> table{
+        {unscaledOf, subPixelOf, waveOf, scaledOf, filteredOf, rotatedOf}, L};
 };
 
 template <typename Params>
@@ -1442,9 +1443,9 @@ using QuadRoutine = void (*)(const LockInfo&, const LockInfo&, const Vec2*, cons
 
 template <template <BlitLevel> class Op, typename Params>
 struct FastLevels {
-    static constexpr const BlitRoutines<Params>* routines[] = {&FastTable<Op, BlitLevel::Sse2, Params>::table,
-                                                               &FastTable<Op, BlitLevel::Ssse3, Params>::table,
-                                                               &FastTable<Op, BlitLevel::Avx2, Params>::table};
+    static constexpr const FastBlitRoutines<Params>* routines[] = {&FastTable<Op, BlitLevel::Sse2, Params>::table,
+                                                                   &FastTable<Op, BlitLevel::Ssse3, Params>::table,
+                                                                   &FastTable<Op, BlitLevel::Avx2, Params>::table};
     static constexpr QuadRoutine<Params> quads[] = {FastTable<Op, BlitLevel::Sse2, Params>::quadOf,
                                                     FastTable<Op, BlitLevel::Ssse3, Params>::quadOf,
                                                     FastTable<Op, BlitLevel::Avx2, Params>::quadOf};
@@ -1453,7 +1454,7 @@ struct FastLevels {
 } // namespace
 
 #define ENGINE_BLIT_ROUTINES(Mode, Params)                                                                          \
-    const BlitRoutines<Params>& fast##Mode##Routines()                                                              \
+    const FastBlitRoutines<Params>& fast##Mode##Routines()                                                          \
     {                                                                                                               \
         return *FastLevels<Fast##Mode, Params>::routines[size_t(activeBlitLevel())];                                \
     }                                                                                                               \

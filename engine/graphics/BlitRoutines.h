@@ -6,6 +6,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/graphics/AffineTransform.h"
+#include "engine/graphics/BlitLevel.h"
 #include "engine/graphics/Blitters.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/WaveEffect.h"
@@ -25,6 +26,12 @@ struct BlitRoutines {
                     const Params& params);
 };
 
+// A table of the fast routines, which names the level whose routines it holds.
+template <typename Params>
+struct FastBlitRoutines : BlitRoutines<Params> {
+    BlitLevel level;
+};
+
 // Mirror flags of the scaled routines.
 constexpr uint32_t kMirrorX = 1;
 constexpr uint32_t kMirrorY = 2;
@@ -36,11 +43,11 @@ const BlitRoutines<TintParams>& referenceAdditiveRoutines();
 const BlitRoutines<TintParams>& referenceMultiplyRoutines();
 
 // The fast routines of the active level (BlitLevel.h).
-const BlitRoutines<OpaqueParams>& fastOpaqueRoutines();
-const BlitRoutines<AlphaTestParams>& fastAlphaTestRoutines();
-const BlitRoutines<AlphaBlendParams>& fastAlphaBlendRoutines();
-const BlitRoutines<TintParams>& fastAdditiveRoutines();
-const BlitRoutines<TintParams>& fastMultiplyRoutines();
+const FastBlitRoutines<OpaqueParams>& fastOpaqueRoutines();
+const FastBlitRoutines<AlphaTestParams>& fastAlphaTestRoutines();
+const FastBlitRoutines<AlphaBlendParams>& fastAlphaBlendRoutines();
+const FastBlitRoutines<TintParams>& fastAdditiveRoutines();
+const FastBlitRoutines<TintParams>& fastMultiplyRoutines();
 
 // The dispatcher over a given table: clips, places the picture and calls the routine that fits.
 template <typename Params>

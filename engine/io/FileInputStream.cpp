@@ -22,8 +22,7 @@ void FileInputStream::open(const std::string& baseDirectory, const std::string& 
                 app->logEngine("Not a regular file: %s\n", fullPath.c_str());
             app->logEngine("Failed to open file: %s\n", fullPath.c_str());
         }
-        // Named, so that whoever reports the failure says which file it was.
-        throw Exception("Failed to open file: " + fullPath);
+        throw Exception();
     }
 }
 

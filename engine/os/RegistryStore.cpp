@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -121,8 +122,11 @@ RegistryStore::FileStamp stampOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
+std::atomic<int> g_readOnlyRuns{0};
 std::mutex g_lostSaveMutex;
 RegistryStore::LostSaveHandler g_lostSaveHandler;
+std::mutex g_saveCheckMutex;
+RegistryStore::SaveCheck g_saveCheck;
 
 std::string unsafeFolderReason(const std::string& folder)
 {
@@ -146,9 +150,21 @@ std::string folderOf(const std::string& path)
 } // namespace
 
 RegistryStore::RegistryStore(std::string filePath)
-    : m_filePath(std::move(filePath)), m_root(std::make_shared<Key>())
+    : m_filePath(std::move(filePath)), m_readOnly(g_readOnlyRuns.load() > 0), m_root(std::make_shared<Key>())
 {
     load();
+    if (m_readOnly)
+        m_inMemory = true;
+}
+
+RegistryStore::ReadOnlyRun::ReadOnlyRun()
+{
+    ++g_readOnlyRuns;
+}
+
+RegistryStore::ReadOnlyRun::~ReadOnlyRun()
+{
+    --g_readOnlyRuns;
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -212,9 +228,10 @@ void RegistryStore::load()
         report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
         return;
     }
-    if (parse(bytes, m_root) > 0)
+    if (parse(bytes, m_root) > 0 && !m_readOnly)
         keepCorruptCopy(bytes);
-    keepIfReadOnly();
+    if (!m_readOnly)
+        keepIfReadOnly();
 }
 
 bool RegistryStore::keepIfReadOnly()
@@ -271,7 +288,8 @@ int RegistryStore::writeFile(const KeyRef& root) const
 int RegistryStore::save()
 {
     if (m_inMemory) {
-        tellLostIfPending(m_memoryReason);
+        if (!m_readOnly)
+            tellLostIfPending(m_memoryReason);
         m_pending.clear();
         return 0;
     }
@@ -307,6 +325,11 @@ int RegistryStore::saveLocked()
 {
     if (keepIfReadOnly())
         return 0;
+    {
+        const std::lock_guard<std::mutex> lock(g_saveCheckMutex);
+        if (g_saveCheck)
+            g_saveCheck();
+    }
     // Every writer keeps its temporary file under this lock, so any left now was a killed save's.
     if (const int stale = removeStaleTemporaries(m_filePath))
         report("Registry store " + m_filePath + ": removed " + std::to_string(stale)
@@ -351,6 +374,12 @@ void RegistryStore::setLostSaveHandler(LostSaveHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_lostSaveMutex);
     g_lostSaveHandler = std::move(handler);
+}
+
+void RegistryStore::setSaveCheck(SaveCheck check)
+{
+    const std::lock_guard<std::mutex> lock(g_saveCheckMutex);
+    g_saveCheck = std::move(check);
 }
 
 void RegistryStore::refresh()

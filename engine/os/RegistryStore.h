@@ -76,6 +76,22 @@ public:
     using LostSaveHandler = std::function<void(const std::string& reason)>;
     static void setLostSaveHandler(LostSaveHandler handler);
 
+    // Runs before every write of a store's file, on the thread that writes and under the folder's lock:
+    // there the running game makes sure it still holds its store (StoreLock::renew). One for the process;
+    // setting another waits for a check that runs.
+    using SaveCheck = std::function<void()>;
+    static void setSaveCheck(SaveCheck check);
+
+    // While one lives, the stores opened read their files but keep every change in memory without a word
+    // and write nothing: for a start that only answers and ends (a screen saver's preview or settings).
+    class ReadOnlyRun {
+    public:
+        ReadOnlyRun();
+        ~ReadOnlyRun();
+        ReadOnlyRun(const ReadOnlyRun&) = delete;
+        ReadOnlyRun& operator=(const ReadOnlyRun&) = delete;
+    };
+
     static constexpr size_t kMaxKeyName = RegistryFile::kMaxKeyName;
     static constexpr size_t kMaxValueName = RegistryFile::kMaxValueName;
     static constexpr int kMaxDepth = RegistryFile::kMaxDepth;
@@ -127,6 +143,7 @@ private:
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read
     bool m_inMemory = false; // nothing is read from or written to the file any more
+    bool m_readOnly = false; // opened during a ReadOnlyRun: in memory from the start, and silent
     std::string m_memoryReason;
     FileStamp m_seen;        // the file as this store last read or wrote it
     KeyRef m_root;

@@ -5,27 +5,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "engine/os/UserFolders.h"
 
 namespace os {
 
-StoreLock::StoreLock(const std::string& folder)
+namespace {
+
+std::atomic<StoreLock::LockCall> g_lockCall{&::flock};
+
+} // namespace
+
+void StoreLock::setLockCall(LockCall call)
 {
-    if (const int error = makeFolders(folder)) {
+    g_lockCall = call ? call : &::flock;
+}
+
+StoreLock::StoreLock(const std::string& folder) : m_folder(folder)
+{
+    take();
+}
+
+void StoreLock::take()
+{
+    m_error = 0;
+    if (const int error = makeFolders(m_folder)) {
         m_error = error;
+        m_status = Status::NoStore;
         return;
     }
-    m_path = folder + "/" + kFileName;
+    m_path = m_folder + "/" + kFileName;
     m_fd = openLockFile();
     if (m_fd < 0) {
         // Without a folder it can write to, this program cannot write the store either.
-        m_status = ::access(folder.c_str(), W_OK) == 0 ? Status::Unusable : Status::NoStore;
+        m_status = ::access(m_folder.c_str(), W_OK) == 0 ? Status::Unusable : Status::NoStore;
         return;
     }
     int result = 0;
-    while ((result = ::flock(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((result = g_lockCall.load()(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (result == 0) {
         m_status = Status::Held;
@@ -35,6 +54,27 @@ StoreLock::StoreLock(const std::string& folder)
     m_status = m_error == EWOULDBLOCK ? Status::Taken : Status::Unusable;
     ::close(m_fd);
     m_fd = -1;
+}
+
+StoreLock::Status StoreLock::renew()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_status == Status::NoStore || (m_fd >= 0 && pathNamesHeldFile()))
+        return m_status;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    take();
+    return m_status;
+}
+
+bool StoreLock::pathNamesHeldFile() const
+{
+    struct stat named {};
+    struct stat held {};
+    return ::lstat(m_path.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino;
 }
 
 StoreLock::~StoreLock()

@@ -2,6 +2,7 @@
 // Keeps a settings store to one running program: an exclusive advisory lock (flock) on a lock file in the
 // store's folder, held for as long as the object lives and let go by the system when the process ends.
 
+#include <mutex>
 #include <string>
 
 namespace os {
@@ -30,17 +31,34 @@ public:
     int error() const { return m_error; }
     const std::string& path() const { return m_path; }
 
+    // A lock on a file that was removed (alone or with its folder) or replaced keeps nobody out: the
+    // next program makes a new file and locks that. So before a save this checks that the path still
+    // names the file whose lock is held (the same device and inode) and, when it does not, makes the
+    // folder and the file again and tries their lock, as the constructor does. The status after it;
+    // a lock that was never held (NoStore) is not sought. Safe on any thread.
+    Status renew();
+
     static constexpr const char* kFileName = "running.lock";
 
+    // The lock call, which tests replace to fail it as a file system without locks does. Null puts the
+    // system's flock back.
+    using LockCall = int (*)(int fd, int operation);
+    static void setLockCall(LockCall call);
+
 private:
+    // The constructor's work: the folder, the lock file and its lock.
+    void take();
     // The lock file opened without following a link nor waiting on a pipe: a regular file or a folder,
     // else -1 with m_error set.
     int openLockFile();
+    bool pathNamesHeldFile() const;
 
+    std::string m_folder;
     std::string m_path;
     int m_fd = -1;
     Status m_status = Status::NoStore;
     int m_error = 0;
+    std::mutex m_mutex;
 };
 
 } // namespace os

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/NativeWindow.h"
 
@@ -48,6 +49,7 @@ int32_t KelvoBegin(void* hostWindow, const char* baseDirectory, KelvoHostCallbac
     }
     const int32_t result = guarded("KelvoBegin", [&] {
         Win32App* app = engine::createApp();
+        engine::CrashHandler::instance().startLog();
         if (!app->claimSettingsStore())
             throw engine::StartRefused("another running game holds the settings store");
         app->createGame();

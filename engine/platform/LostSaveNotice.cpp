@@ -20,26 +20,41 @@ LostSaveNotice::~LostSaveNotice()
 
 void LostSaveNotice::onLost(const std::string& reason)
 {
+    raise(m_lostSave, m_title + " cannot save your progress:\n" + reason
+        + ".\nWhat you do from now on will not be kept when the game ends.");
+}
+
+void LostSaveNotice::onLockLost(const std::string& text)
+{
+    raise(m_lockLost, text);
+}
+
+void LostSaveNotice::raise(Once& box, const std::string& text)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_due || m_shown)
+    if (box.due || box.shown)
         return;
-    m_reason = reason;
-    m_due = true;
+    box.text = text;
+    box.due = true;
 }
 
 void LostSaveNotice::showIfDue()
 {
-    std::string reason;
+    show(m_lostSave);
+    show(m_lockLost);
+}
+
+void LostSaveNotice::show(Once& box)
+{
+    std::string text;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_due)
+        if (!box.due)
             return;
-        m_due = false;
-        m_shown = true;
-        reason = m_reason;
+        box.due = false;
+        box.shown = true;
+        text = box.text;
     }
-    const std::string text = m_title + " cannot save your progress:\n" + reason
-        + ".\nWhat you do from now on will not be kept when the game ends.";
     if (App* app = getApp()) {
         std::string line = text;
         std::replace(line.begin(), line.end(), '\n', ' ');

@@ -1,8 +1,9 @@
 #pragma once
 // Tells the player once per run, in an error box, that progress will not be kept: the first time the
 // settings store fails to write a save or refuses one (a read-only file, a full disk, a store kept in
-// memory). The store may say so on any thread and inside its own locks, so the box waits for the main
-// thread's showIfDue.
+// memory). Once, too, that the store may be shared: its lock file was taken by another running copy, or
+// cannot be locked, after it was removed. The store says so on any thread and inside its own locks, so
+// the boxes wait for the main thread's showIfDue.
 
 #include <mutex>
 #include <string>
@@ -11,23 +12,33 @@ namespace engine {
 
 class LostSaveNotice {
 public:
-    // Becomes the store's lost-save handler while it lives; title is the box's caption.
+    // Becomes the store's lost-save handler while it lives; title is the boxes' caption.
     explicit LostSaveNotice(std::string title);
     ~LostSaveNotice();
     LostSaveNotice(const LostSaveNotice&) = delete;
     LostSaveNotice& operator=(const LostSaveNotice&) = delete;
 
-    // On the main thread: logs and shows the box when a save was lost and the box has not been shown.
+    // On any thread: the store's lock is lost; text is the box's. Only the first one is told.
+    void onLockLost(const std::string& text);
+    // On the main thread: logs and shows each box that is due and has not been shown.
     void showIfDue();
 
 private:
+    // One box of the run: the text of the first time it was due.
+    struct Once {
+        std::string text;
+        bool due = false;
+        bool shown = false;
+    };
+
     void onLost(const std::string& reason);
+    void raise(Once& box, const std::string& text);
+    void show(Once& box);
 
     std::string m_title;
     std::mutex m_mutex;
-    std::string m_reason; // of the first lost save
-    bool m_due = false;
-    bool m_shown = false;
+    Once m_lostSave;
+    Once m_lockLost;
 };
 
 } // namespace engine

@@ -53,7 +53,6 @@ GameBase* createGame()
 
 Win32App* createApp()
 {
-    CrashHandler::instance().startLog();
     g_win32App = new Win32App;
     setApp(g_win32App);
     return g_win32App;
@@ -81,6 +80,8 @@ Win32App::~Win32App()
     delete std::exchange(m_game, nullptr);
     releaseDisplay();
     closeWindow();
+    if (m_storeLock)
+        os::RegistryStore::setSaveCheck(nullptr);
 }
 
 void Win32App::setClock(os::Clock* clock)
@@ -105,29 +106,20 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     m_embedded = false;
     m_instance = instance;
     m_commandLine.parse(commandLine);
-    const bool settingsOnly
-        = m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c");
-    if (!settingsOnly && !claimSettingsStore())
+    const bool screenSaver = m_commandLine.hasOption("s");
+    if (!screenSaver
+        && (m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c")))
+        return answerScreenSaver();
+    CrashHandler::instance().startLog();
+    if (!claimSettingsStore())
         return 1;
-    if (!settingsOnly)
-        m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
+    m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
     createGame();
 
-    if (m_commandLine.hasOption("s")) {
+    if (screenSaver) {
         if (!openWindow())
             return 1;
         m_game->startScreenSaver(this);
-    } else if (m_commandLine.hasOption("p") || m_commandLine.hasOption("l")) {
-        delete std::exchange(m_game, nullptr);
-        return 0;
-    } else if (m_commandLine.hasOption("c")) {
-        // There is no foreground window to own the dialog here: without a value it has no parent.
-        const uintptr_t parent = m_commandLine.hasValue("c")
-            ? static_cast<uintptr_t>(stringToInt(*m_commandLine.getValue("c")))
-            : 0;
-        m_game->configureScreenSaver(m_instance, parent);
-        delete std::exchange(m_game, nullptr);
-        return 0;
     } else {
         if (!openWindow())
             return 1;
@@ -147,8 +139,25 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     if (m_lostSaveNotice)
         m_lostSaveNotice->showIfDue();
     closeWindow();
-    m_lostSaveNotice.reset();
     return exitCode;
+}
+
+int32_t Win32App::answerScreenSaver()
+{
+    // What returns at once touches no file: no log is begun (the last run's stays), and the settings the
+    // game reads for its configuration are never written.
+    const os::RegistryStore::ReadOnlyRun readOnly;
+    createGame();
+    // The preview comes first: with it the settings are not shown.
+    if (!m_commandLine.hasOption("p") && !m_commandLine.hasOption("l")) {
+        // There is no foreground window to own the dialog here: without a value it has no parent.
+        const uintptr_t parent = m_commandLine.hasValue("c")
+            ? static_cast<uintptr_t>(stringToInt(*m_commandLine.getValue("c")))
+            : 0;
+        m_game->configureScreenSaver(m_instance, parent);
+    }
+    delete std::exchange(m_game, nullptr);
+    return 0;
 }
 
 bool Win32App::claimSettingsStore()
@@ -157,7 +166,11 @@ bool Win32App::claimSettingsStore()
     const std::string product = loadString(kProgramNameString);
     m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(company, product));
     const os::StoreLock::Status status = m_storeLock->status();
-    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore)
+    if (status == os::StoreLock::Status::Held) {
+        os::RegistryStore::setSaveCheck([this] { checkStoreLock(); });
+        return true;
+    }
+    if (status == os::StoreLock::Status::NoStore)
         return true;
     const std::string name = loadString(kGameTitleString);
     if (status == os::StoreLock::Status::Taken) {
@@ -171,8 +184,28 @@ bool Win32App::claimSettingsStore()
     return false;
 }
 
+void Win32App::checkStoreLock()
+{
+    const os::StoreLock::Status status = m_storeLock->renew();
+    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore || !m_lostSaveNotice)
+        return;
+    const std::string name = loadString(kGameTitleString);
+    if (status == os::StoreLock::Status::Taken) {
+        m_lostSaveNotice->onLockLost("Another copy of " + name
+            + " is running on the same settings and saved progress:\nit took the lock file "
+            + m_storeLock->path() + " after that was removed.\nClose one of the two, or each may overwrite "
+            + "what the other saves.");
+    } else {
+        m_lostSaveNotice->onLockLost(name + " cannot make sure any more that it runs only once:\nits lock file "
+            + m_storeLock->path() + " was removed and cannot be locked again ("
+            + getSystemErrorText(m_storeLock->error()) + ").\nAnother copy could now use the same settings "
+            + "and saved progress.");
+    }
+}
+
 void Win32App::refuseStart(const std::string& text)
 {
+    CrashHandler::instance().startLog();
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');
     logEngine("Win32App::run - %s\n", line.c_str());

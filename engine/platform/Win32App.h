@@ -37,10 +37,12 @@ public:
     int32_t run(InstanceHandle instance, const char* commandLine);
     // Keeps the settings store to this one running game while the application lives; false, after telling
     // the player, when another game holds it or when its lock file cannot be locked although the store
-    // could be written (two games would then write one store).
+    // could be written (two games would then write one store). Before each save the lock is checked and,
+    // when its file was removed, taken again (checkStoreLock).
     bool claimSettingsStore();
-    // Logs the reason a start cannot go on and tells the player in an error box, starting the video system
-    // for it when the start has not; the caller then ends the start.
+    // Logs the reason a start cannot go on (beginning the log when the start has not) and tells the player
+    // in an error box, starting the video system for it when the start has not; the caller then ends the
+    // start.
     void refuseStart(const std::string& text);
     // Throws "Invalid configuration." when the game gives no title, a frame rate or size that is not
     // positive.
@@ -88,6 +90,12 @@ public:
     uint32_t captureMask() const { return m_captureMask; }
 
 private:
+    // The screen saver's preview ("p", "l") and settings ("c"): the game is made and asked, and the start
+    // ends with 0.
+    int32_t answerScreenSaver();
+    // Before a save, on the saving thread: the lock's file taken again when it was removed; when another
+    // copy took it or it cannot be locked, a standalone run tells the player once.
+    void checkStoreLock();
     bool openWindow();
     void closeWindow();
     int32_t messageLoop();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/App.h"
+#include "engine/io/ReadFailure.h"
 #include "engine/io/XmlHandler.h"
 #include "game/creatures/MonsterManifestReader.h"
 #include "game/world/LoadReport.h"
@@ -50,8 +51,8 @@ bool MonsterManifest::load(const std::string& path, const MonsterClassLookup& cl
         stack.push(new MonsterManifestReader(*this, stack, report));
         engine::getApp()->parseXmlFile(path, &stack);
     } catch (const std::exception& error) {
-        const char* reason = *error.what() ? error.what() : "unreadable";
-        engine::getApp()->log("MonsterManifest::load: %s: %s\n", path.c_str(), reason);
+        engine::getApp()->log(
+            "MonsterManifest::load: %s: %s\n", path.c_str(), engine::readFailureText(error).c_str());
         parsed = false;
     }
     report.flush();

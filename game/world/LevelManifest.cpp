@@ -9,6 +9,7 @@
 #include "engine/core/Exception.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/FileSystem.h"
+#include "engine/io/ReadFailure.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/os/AtomicFile.h"
 
@@ -65,7 +66,8 @@ bool LevelManifest::load(const std::string& path)
     try {
         engine::getApp()->parseXmlFile(path, this);
     } catch (const std::exception& error) {
-        engine::getApp()->log("LevelManifest::load: %s: %s\n", path.c_str(), error.what());
+        engine::getApp()->log(
+            "LevelManifest::load: %s: %s\n", path.c_str(), engine::readFailureText(error).c_str());
         parsed = false;
     }
     m_report = nullptr;

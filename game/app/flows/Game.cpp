@@ -9,6 +9,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/ResourceStrings.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/io/ReadFailure.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/UrlOpener.h"
 #include "engine/platform/CrashHandler.h"
@@ -159,7 +160,8 @@ void Game::loadSplash(engine::App* app)
         if (!m_splashScreen->loadLayout(kSplashLayout))
             app->log("Game::init - the splash screen %s did not load.\n", kSplashLayout);
     } catch (const std::exception& e) {
-        app->log("Game::init - the splash screen %s did not load: %s\n", kSplashLayout, e.what());
+        app->log("Game::init - the splash screen %s did not load: %s\n", kSplashLayout,
+            engine::readFailureText(e).c_str());
     }
     m_splashScreen->actionSignal.connect(this, &Game::onCommand);
 
@@ -167,7 +169,8 @@ void Game::loadSplash(engine::App* app)
     try {
         bar = app->getImage(kLoadBarImage);
     } catch (const std::exception& e) {
-        app->log("Game::init - no load bar: %s did not load: %s\n", kLoadBarImage, e.what());
+        app->log("Game::init - no load bar: %s did not load: %s\n", kLoadBarImage,
+            engine::readFailureText(e).c_str());
         return;
     }
     if (!bar) {

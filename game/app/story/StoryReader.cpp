@@ -6,6 +6,7 @@
 
 #include "engine/core/App.h"
 #include "engine/io/AttributeSet.h"
+#include "engine/io/ReadFailure.h"
 #include "engine/ui/ScreenLayout.h"
 #include "game/app/story/Sequence.h"
 #include "game/app/story/StoryStep.h"
@@ -99,7 +100,7 @@ void StoryReader::beginSequence(const engine::AttributeSet& attributes)
         m_sequence->setTheme(theme);
     } catch (const std::exception& error) {
         engine::getApp()->log("StoryReader: %s: sequence theme %s did not load (%s); playing without it\n",
-            m_file.c_str(), theme.c_str(), error.what());
+            m_file.c_str(), theme.c_str(), engine::readFailureText(error).c_str());
     }
     m_themes[theme] = m_sequence->getTheme();
 }

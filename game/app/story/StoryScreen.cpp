@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
+#include "engine/io/ReadFailure.h"
 #include "engine/os/DialogService.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
@@ -188,7 +189,7 @@ void StoryScreen::startStory()
     try {
         sequence = StoryReader::readScript(m_storyPath);
     } catch (const std::exception& error) {
-        endWithError(error.what());
+        endWithError(engine::readFailureText(error));
         return;
     }
     if (!sequence) {

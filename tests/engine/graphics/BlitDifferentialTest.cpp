@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "engine/core/Ref.h"
 #include "engine/graphics/BlitLevel.h"
@@ -160,7 +161,8 @@ TEST(BlitDifferential, FastRoutinesMatchTheReferenceInEveryMode)
 }
 
 // The limit chooses the routines of each level the processor runs, each level its own, and never a level
-// above the processor's.
+// above the processor's. Every mode's table at a level is the one built for that level, which it names:
+// two levels' tables swapped would still differ from each other.
 TEST(BlitDifferential, TheLevelLimitChoosesEachLevelsOwnRoutines)
 {
     const BlitLevel best = supportedBlitLevel();
@@ -169,6 +171,15 @@ TEST(BlitDifferential, TheLevelLimitChoosesEachLevelsOwnRoutines)
         setBlitLevelLimit(level);
         const BlitLevel active = std::min(level, best);
         EXPECT_EQ(active, activeBlitLevel()) << int(level);
+        const std::pair<const char*, BlitLevel> tables[] = {
+            {"opaque", fastOpaqueRoutines().level},
+            {"alpha test", fastAlphaTestRoutines().level},
+            {"alpha blend", fastAlphaBlendRoutines().level},
+            {"additive", fastAdditiveRoutines().level},
+            {"multiply", fastMultiplyRoutines().level},
+        };
+        for (const auto& [mode, built] : tables)
+            EXPECT_EQ(int(built), int(active)) << mode << " at level " << int(level);
         seen[int(active)] = &fastAdditiveRoutines();
     }
     setBlitLevelLimit(BlitLevel::Avx2);
@@ -513,7 +524,7 @@ TEST(BlitDifferential, BlendsOfASurfaceOntoItselfFinishEachRowBeforeTheNext)
     struct Mode {
         const char* name;
         const BlitRoutines<TintParams>& reference;
-        const BlitRoutines<TintParams>& (*fast)();
+        const FastBlitRoutines<TintParams>& (*fast)();
     };
     const Mode modes[] = {{"additive", referenceAdditiveRoutines(), fastAdditiveRoutines},
                           {"multiply", referenceMultiplyRoutines(), fastMultiplyRoutines}};

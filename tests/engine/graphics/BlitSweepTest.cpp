@@ -42,7 +42,7 @@ public:
 
 // fast gives the routines of the level in use, taken again at each level.
 template <typename Params>
-void sweep(const char* mode, const BlitRoutines<Params>& reference, const BlitRoutines<Params>& (*fast)(),
+void sweep(const char* mode, const BlitRoutines<Params>& reference, const FastBlitRoutines<Params>& (*fast)(),
            const Params& params, uint32_t coverageStep = 1, bool mixed = false)
 {
     Ref<MemoryBitmap> source(new MemoryBitmap), expected(new MemoryBitmap), actual(new MemoryBitmap);

@@ -7,6 +7,7 @@
 #include "IoTestSupport.h"
 #include "engine/io/FileInputStream.h"
 #include "engine/io/FileOutputStream.h"
+#include "engine/io/ReadFailure.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -95,14 +96,16 @@ TEST_F(FileSystemTest, DiskModeOpensBelowTheBaseDirectory)
     EXPECT_FALSE(app.fileExists("res/Themes/Desert.xml"));
 }
 
-TEST_F(FileSystemTest, MissingDiskFileLogsAndThrowsAnErrorThatNamesTheFile)
+// The engine's line names the full path; the exception says nothing, and whoever catches it names the file.
+TEST_F(FileSystemTest, MissingDiskFileLogsItsPathAndThrowsAnExceptionWithoutAMessage)
 {
     app.setUseDiskFiles(true);
     try {
         app.openFile("res/none.xml");
         FAIL() << "no exception";
     } catch (const engine::Exception& e) {
-        EXPECT_EQ(e.message(), "Failed to open file: " + dir.base() + "res/none.xml");
+        EXPECT_EQ(e.message(), "");
+        EXPECT_EQ(engine::readFailureText(e), "cannot be opened");
     }
     EXPECT_EQ(
         app.takeLog(), std::vector<std::string> { "Failed to open file: " + dir.base() + "res/none.xml\n" });

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
+#include "engine/platform/RegistryKey.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
 #include "engine/os/DialogService.h"
@@ -360,11 +364,26 @@ void PrintTo(const ScreenSaverLine& c, std::ostream* os)
 
 class ScreenSaverOptions : public Win32AppTest, public ::testing::WithParamInterface<ScreenSaverLine> {};
 
+// A game that reads its settings for its configuration, as the Game does: on a fresh store that makes
+// their key, which a start that goes on writes.
+class SettingsReadingGame : public FakeGame {
+public:
+    using FakeGame::FakeGame;
+    void getConfig(engine::AppConfig& config) override
+    {
+        FakeGame::getConfig(config);
+        engine::Ref<engine::Settings> settings(new engine::Settings("Vantaro", "OttumDash!"));
+        settings->load();
+    }
+};
+
+// What answers and ends at once touches no file: no lock file, no settings store.
 TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 {
-    FakeGame::install(record);
+    engine::setGameFactory([record = record]() -> engine::GameBase* { return new SettingsReadingGame(record); });
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, GetParam().line), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the store's folder is left as it was";
     std::vector<std::string> expected{"getConfig"};
     if (*GetParam().call)
         expected.push_back(GetParam().call);
@@ -377,7 +396,7 @@ TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverOptions,
     ::testing::Values(ScreenSaverLine{"-p", 0, ""}, ScreenSaverLine{"/l", 0, ""},
         ScreenSaverLine{"/p 1234", 0, ""}, ScreenSaverLine{"-c:1234", 1234, "configureScreenSaver"},
-        ScreenSaverLine{"/c", 0, "configureScreenSaver"}),
+        ScreenSaverLine{"/c", 0, "configureScreenSaver"}, ScreenSaverLine{"/p /c:5", 0, ""}),
     test::PrintedCaseName());
 
 TEST_F(Win32AppTest, RunLoopsUntilTheWindowIsClosed)
@@ -466,32 +485,105 @@ TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
     EXPECT_NE(dialogs.shown[0].find("|error"), std::string::npos);
 }
 
+int failLockWithoutLocks(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
 // A second game on the same store, and a lock file that cannot be locked (so that nothing would keep two
-// games apart), each refuse the start with one box that says why, before the game is even made.
+// games apart: a link, or a file system without locks), each refuse the start with one box that says why,
+// before the game is even made; only a lock another holder has is "already running".
 TEST_F(Win32AppTest, ASecondGameOrALockFileThatCannotBeLockedRefusesTheStart)
 {
     const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
-    const std::string named = "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once:\nits lock file "
-        + lock + " cannot be locked (Too many levels of symbolic links).\nRemove that file, then start the game again.";
-    for (const bool link : {false, true}) {
-        SCOPED_TRACE(link ? "a link" : "another game");
+    const auto named = [&lock](const std::string& reason) {
+        return "Ottum Dash!|Ottum Dash! cannot make sure that it runs only once:\nits lock file " + lock
+            + " cannot be locked (" + reason + ").\nRemove that file, then start the game again.";
+    };
+    const struct {
+        const char* what;
+        bool link;
+        bool running;
+        os::StoreLock::LockCall lockCall;
+        std::string told;
+    } cases[] = {
+        {"another game", false, true, nullptr,
+            "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."},
+        {"a link", true, false, nullptr, named("Too many levels of symbolic links")},
+        {"a file system without locks", false, false, &failLockWithoutLocks, named("No locks available")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::optional<os::StoreLock> running;
         ::unlink(lock.c_str());
-        if (link)
+        if (c.link)
             ASSERT_EQ(::symlink("elsewhere", lock.c_str()), 0);
-        else
+        if (c.running)
             ASSERT_EQ(running.emplace(folder.path()).status(), os::StoreLock::Status::Held);
         test::DialogRecorder dialogs;
         setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
         FakeGame::install(record, FakeGame::standardConfig(), setUp);
         engine::Win32App* app = engine::createApp();
+        os::StoreLock::setLockCall(c.lockCall);
         EXPECT_EQ(app->run(nullptr, ""), 1);
+        os::StoreLock::setLockCall(nullptr);
         engine::destroyApp();
         EXPECT_TRUE(record->calls.empty()) << "the game is not even made";
-        EXPECT_EQ(dialogs.shown, std::vector<std::string>{link ? named
-            : "Ottum Dash!|Ottum Dash! is already running. Only one copy of the game can run at a time."});
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{c.told});
     }
     ::unlink(lock.c_str());
+}
+
+// A lock file removed while the game runs, alone or with the whole settings folder, would let a second game
+// start on the same store: the next save takes the lock again. When another copy took the new file first,
+// the player is told once, however many saves follow.
+TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
+{
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    const std::string shared = "Ottum Dash!|Another copy of Ottum Dash! is running on the same settings and "
+        "saved progress:\nit took the lock file " + lock + " after that was removed.\nClose one of the two, or "
+        "each may overwrite what the other saves.";
+    const struct {
+        const char* what;
+        bool wholeFolder;
+        bool anotherTakesIt;
+    } cases[] = {
+        {"the lock file removed", false, false},
+        {"the whole folder removed", true, false},
+        {"another copy took the new file", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::DialogRecorder dialogs;
+        std::optional<os::StoreLock> other;
+        os::StoreLock::Status second = os::StoreLock::Status::NoStore;
+        setUp = [&](FakeGame& game) {
+            game.onInit = [&](engine::App& app) {
+                if (c.wholeFolder)
+                    std::filesystem::remove_all(folder.path());
+                else
+                    ::unlink(lock.c_str());
+                if (c.anotherTakesIt)
+                    other.emplace(folder.path());
+                engine::Ref<engine::RegistryKey> key(
+                    app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+                ASSERT_NE(key, nullptr);
+                for (int32_t save = 1; save <= 3; ++save)
+                    EXPECT_TRUE(key->setInt("Saves", save));
+                second = os::StoreLock(folder.path()).status();
+                app.quit(0);
+            };
+        };
+        FakeGame::install(record, FakeGame::standardConfig(), setUp);
+        engine::Win32App* app = engine::createApp();
+        EXPECT_EQ(app->run(nullptr, ""), 0);
+        engine::destroyApp();
+        if (c.anotherTakesIt)
+            EXPECT_EQ(other->status(), os::StoreLock::Status::Held);
+        EXPECT_EQ(second, os::StoreLock::Status::Taken) << "a second game would start on the store";
+        EXPECT_EQ(dialogs.shown, c.anotherTakesIt ? std::vector<std::string>{shared} : std::vector<std::string>{});
+    }
 }
 
 // A request for full screen that the display cannot grant (refused outright, or taken by an X server without

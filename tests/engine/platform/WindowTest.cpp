@@ -1,9 +1,13 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "engine/platform/FrameTimeHistory.h"
 #include "engine/platform/Window.h"
+#include "engine/os/EventPump.h"
 #include "engine/os/NativeWindow.h"
 #include "engine/os/Video.h"
 #include "support/FakeApp.h"
@@ -54,6 +58,28 @@ TEST_F(WindowOnDummyVideo, StartsHiddenWithTheClientSizeAndShowsWhenAsked)
     native->show();
     EXPECT_TRUE(native->isVisible());
     EXPECT_NE(native->id(), 0u);
+}
+
+// Closing the last window is the close command, which the game may refuse: SDL must not make it a quit.
+TEST_F(WindowOnDummyVideo, ClosingTheLastWindowIsNoQuitOnceTheVideoStarts)
+{
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE));
+}
+
+// The frame's last millisecond is waited out in short sleeps: each one sleeps (a loop around it never spins
+// a core) and ends within the millisecond (the frame is never late for it).
+TEST_F(WindowOnDummyVideo, TheFrameWaitsLastMillisecondIsAShortSleep)
+{
+    using Clock = std::chrono::steady_clock;
+    os::EventPump pump;
+    Clock::duration shortest = Clock::duration::max();
+    for (int i = 0; i < 20; ++i) {
+        const Clock::time_point start = Clock::now();
+        pump.wait(0);
+        shortest = std::min(shortest, Clock::now() - start);
+    }
+    EXPECT_GE(shortest, std::chrono::microseconds(100));
+    EXPECT_LT(shortest, std::chrono::milliseconds(1));
 }
 
 TEST_F(WindowOnDummyVideo, AnAdoptedWindowIsLeftToItsOwner)

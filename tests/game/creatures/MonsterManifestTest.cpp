@@ -166,10 +166,10 @@ TEST_F(MonsterManifestTest, BrokenFileKeepsTheTypesReadBeforeTheError)
     EXPECT_FALSE(manifest->load(pathOf("missing.xml"), test::monsterClasses()));
     EXPECT_EQ(manifest->getTypeCount(), 0);
     const std::vector<std::string> log = app.takeLog();
-    // The file system reports the open failure itself; the manifest's own line comes last.
+    // The file system reports the open failure itself with an exception that says nothing; the manifest's
+    // own line comes last and names the file.
     ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().find("MonsterManifest"), std::string::npos) << log.back();
-    EXPECT_NE(log.back().find("missing.xml"), std::string::npos) << log.back();
+    EXPECT_EQ(log.back(), "MonsterManifest::load: " + pathOf("missing.xml") + ": cannot be opened\n");
 }
 
 TEST_F(MonsterManifestTest, FindTypeIsExact)

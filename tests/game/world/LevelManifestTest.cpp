@@ -219,6 +219,33 @@ std::string repeatText(int32_t count, const std::string& text)
     return out;
 }
 
+// A manifest that cannot be opened (missing, or a folder in its place) throws an exception without a
+// message; the manifest's line names the file and says so, after the file system's own line.
+TEST_F(LevelManifestTest, AFileThatCannotBeOpenedIsNamedInTheLineThatCatchesIt)
+{
+    std::filesystem::create_directory(pathOf("folder.xml"));
+    const struct {
+        const char* what;
+        std::string path;
+        std::vector<std::string> engineLines;
+    } cases[] = {
+        { "missing", pathOf("missing.xml"), { "Failed to open file: " + pathOf("missing.xml") + "\n" } },
+        { "a folder", pathOf("folder.xml"),
+            { "Not a regular file: " + pathOf("folder.xml") + "\n",
+                "Failed to open file: " + pathOf("folder.xml") + "\n" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.takeLog();
+        Ref<LevelManifest> manifest = new LevelManifest();
+        EXPECT_FALSE(manifest->load(c.path));
+        EXPECT_EQ(manifest->getEntryCount(), 0);
+        std::vector<std::string> expected = c.engineLines;
+        expected.push_back("LevelManifest::load: " + c.path + ": cannot be opened\n");
+        EXPECT_EQ(app.takeLog(), expected);
+    }
+}
+
 TEST_F(LevelManifestTest, HostileFilesAreReadToWhatTheGameCanPlayWithOneLinePerKind)
 {
     const HostileManifest cases[] = {

@@ -207,7 +207,7 @@ TEST(GameStart, AMissingOrDamagedSplashFileLeavesItOutAndTheGameRuns)
         const char* bytes; // null: the file is missing
         std::string told;
     } cases[] = {
-        {"the load bar missing", bar, nullptr, "no load bar: " + bar + " did not load: Failed to open file: "},
+        {"the load bar missing", bar, nullptr, "no load bar: " + bar + " did not load: cannot be opened\n"},
         {"the load bar damaged", bar, "\x89PNG\r\n\x1a\n not the rest", "no load bar: " + bar + " did not load"},
         {"the layout missing", layout, nullptr, "the splash screen " + layout + " did not load"},
         {"the layout damaged", layout, "<screen><image name=", "the splash screen " + layout + " did not load"},
@@ -248,22 +248,25 @@ TEST(GameStart, WithoutProcTheProgramSaysItCannotFindItsFolderAndEnds)
     EXPECT_EQ(program.output.find("Game::init"), std::string::npos) << program.output;
 }
 
-// What answers and ends at once touches no file: the last run's log, which a player is asked to send with
-// a report, is left byte for byte, and no state folder is made.
-TEST(GameStart, VersionAndHelpLeaveTheLastRunsLogAlone)
+// What answers and ends at once (the version, the help, the screen saver's preview and settings) touches
+// no file: the last run's log, which a player is asked to send with a report, is left byte for byte, no
+// state folder is made, and no settings are written.
+TEST(GameStart, WhatAnswersAndEndsAtOnceLeavesTheLogAndTheSettingsAlone)
 {
     if (!ShippedProgram::built())
         GTEST_SKIP() << "the program is not built in this tree";
+    const char* const arguments[] = {"--version", "--help", "-p", "-l", "-c"};
     ShippedProgram program;
-    for (const char* argument : {"--version", "--help"}) {
+    for (const char* argument : arguments) {
         SCOPED_TRACE(argument);
         EXPECT_EQ(program.run(argument), 0);
         EXPECT_FALSE(fs::exists(program.log().parent_path())) << "no state folder is made";
+        EXPECT_FALSE(fs::exists(program.folder / "settings")) << "no settings are written";
     }
     fs::create_directories(program.log().parent_path());
     const std::string planted = "Log file created at\nthe last run's lines\n\x01\xff";
     writeBytes(program.log(), planted);
-    for (const char* argument : {"--version", "--help"}) {
+    for (const char* argument : arguments) {
         SCOPED_TRACE(argument);
         EXPECT_EQ(program.run(argument), 0);
         EXPECT_EQ(program.read(program.log()), planted);

@@ -235,20 +235,28 @@ TEST_F(StoryScreenTest, KeyWhileMoreShowsFastForwardsAndContinues)
 TEST_F(StoryScreenTest, ScriptThatCannotBePlayedShowsOneMessageAndEnds)
 {
     load();
+    const std::string scene = "res/story/Dizzy/scene.xml";
     const struct {
-        const char* script;
+        const char* script; // null: a folder in the script's place, which cannot be opened
         bool message;
+        std::string line;
     } cases[] = {
-        { "<story><sequence><dialog text=\"broken\"", true },
-        { "<story><dialog text=\"no sequence\"/></story>", true },
-        { "<story><sequence/></story>", false },
+        { "<story><sequence><dialog text=\"broken\"", true, "" },
+        { "<story><dialog text=\"no sequence\"/></story>", true, "" },
+        { "<story><sequence/></story>", false, "" },
+        { nullptr, true, "StoryScreen::startStory: " + scene + ": cannot be opened\n" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script ? c.script : "a folder");
         dialogs.shown.clear();
         actions.seen.clear();
         app.takeLog();
-        write("res/story/Dizzy/scene.xml", c.script);
+        const std::filesystem::path file = std::filesystem::path(app.baseDirectory()) / scene;
+        std::filesystem::remove_all(file);
+        if (c.script)
+            write(scene, c.script);
+        else
+            std::filesystem::create_directories(file);
         ASSERT_TRUE(screen->setStory("scene.xml"));
         screen->beginIntro();
         for (int32_t n = 0; n < 80; ++n)
@@ -257,8 +265,11 @@ TEST_F(StoryScreenTest, ScriptThatCannotBePlayedShowsOneMessageAndEnds)
             c.message ? std::vector<std::string> { "Error: Failed to load story" }
                       : std::vector<std::string> {});
         int32_t lines = 0;
-        for (const std::string& line : app.takeLog())
+        for (const std::string& line : app.takeLog()) {
             lines += line.find("StoryScreen::startStory") != std::string::npos ? 1 : 0;
+            if (!c.line.empty() && line.find("StoryScreen::startStory") != std::string::npos)
+                EXPECT_EQ(line, c.line);
+        }
         EXPECT_EQ(lines, 1);
         EXPECT_EQ(actions.count("storyDone"), 1);
         EXPECT_EQ(screen->getStoryState(), StoryScreen::Idle);
