@@ -232,7 +232,8 @@ TEST_F(HelpPages, TheControlsPageSaysTheMouseSteersByWhereThePointerLiesFromTheC
 TEST_F(HelpPages, NoPictureRowEndsInAnArrowPointingOffThePage)
 {
     const std::map<std::string, int32_t> outwards = { { "res/Themes/base/moveArrowWest.png", -1 },
-        { "res/Themes/base/moveArrowEast.png", 1 } };
+        { "res/Themes/base/moveArrowEast.png", 1 }, { "res/Themes/meadow/oneWayWest.png", -1 },
+        { "res/Themes/meadow/oneWayEast.png", 1 } };
     for (const char* page : kPages) {
         PictureRow row;
         app.parseXmlFile(pathOf(page), &row);
@@ -288,7 +289,8 @@ TEST_F(HelpPages, EveryFileAPageNamesIsShippedAndInTheArchive)
 
 TEST_F(HelpPages, SomePagesAreDrawnForALook)
 {
-    for (const char* page : { "helpBasics", "helpChainCounter", "helpFireZoog", "helpControls", "helpDash", "helpGuardZoog" }) {
+    for (const char* page : { "helpBasics", "helpChainCounter", "helpFireZoog", "helpControls", "helpDash", "helpGuardZoog",
+             "helpOneWay" }) {
         Ref<engine::TransitionScreen> screen = load(page);
         const engine::Color behind(0.25f, 0.35f, 0.3f, 1.0f);
         test::drawSheet(paths, *screen, std::string(page) + ".png", &behind);
