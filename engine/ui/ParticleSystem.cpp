@@ -166,8 +166,8 @@ Particle* ParticleStream::poolEntry(size_t index)
 
 size_t ParticleStream::getBuiltCount() const
 {
-    return static_cast<size_t>(std::count_if(
-        m_pool.begin(), m_pool.end(), [](const Ref<Particle>& particle) { return particle.get() != nullptr; }));
+    return static_cast<size_t>(std::count_if(m_pool.begin(), m_pool.end(),
+        [](const Ref<Particle>& particle) { return particle.get() != nullptr; }));
 }
 
 void ParticleStream::start()
