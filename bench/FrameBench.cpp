@@ -3,8 +3,14 @@
 // the game screen and the HUD into the 640x480 back buffer) against the 33 ms of a frame at 30 per second,
 // and each step of the loading table against the 100 ms that keep the load bar moving.
 //
+// The frames are those a player meets there: the hero walks round the maze, the level's shooters fire their
+// bombs when they will (the bomb and its effects are made in the frame it is fired), and every few seconds a
+// chain of followers freed from their cages is led into the home of their colour (the points, the badge and
+// the followers' freeing effects are made in that frame). The run says how many of each it met.
+//
 //     ratio frame_budget_vs_busiest_level X   (33 ms over our frame)
-//     ratio frame_budget_vs_worst_busiest_frame X   (33 ms over the slowest of those frames, not their mean)
+//     ratio frame_budget_vs_worst_busiest_frame X   (33 ms over the slowest of those frames, not their mean,
+//                                                    each timed on the processor time of the thread that runs it)
 //     ratio load_budget_vs_slowest_step X     (100 ms over our slowest loading step)
 
 #include <benchmark/benchmark.h>
@@ -15,12 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <typeinfo>
-#include <unistd.h>
 #include <vector>
 
 #include "RatioReporter.h"
+#include "ScratchFolder.h"
 #include "engine/core/Random.h"
 #include "engine/core/ResourceStrings.h"
 #include "engine/graphics/MemoryBitmap.h"
@@ -35,7 +42,11 @@
 #include "game/app/flows/MainMenuState.h"
 #include "game/app/flows/RunStates.h"
 #include "game/app/profile/UserManager.h"
+#include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
+#include "game/creatures/ZoogBomb.h"
+#include "game/world/Home.h"
+#include "game/world/Projectile.h"
 #include "game/play/PlayController.h"
 #include "game/play/PlayState.h"
 #include "game/world/LevelManifest.h"
@@ -77,8 +88,7 @@ public:
     BenchGame()
     {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("OTTUM_REGISTRY_DIR", m_registry.c_str(), 1);
-        fs::create_directories(m_registry);
+        setenv("OTTUM_REGISTRY_DIR", m_registry.path().c_str(), 1);
         engine::seedRandom(engine::kDefaultRandomSeed);
         app.setBaseDirectory(fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
         engine::ScreenLayoutLoader::install();
@@ -99,7 +109,6 @@ public:
     {
         game->terminate();
         game = nullptr;
-        fs::remove_all(m_registry);
     }
 
     void frame()
@@ -178,6 +187,55 @@ public:
         controller->onKeyDown(keys[++m_turn % 4]);
     }
 
+    // Every few seconds a chain: up to three caged followers of one colour are freed to the hero, and a
+    // second and a half later the chain is led into their home, in the frame that is timed. True when the
+    // frame to come delivers.
+    bool chainDueHome()
+    {
+        game::PlayController* controller = runHost().getPlayController();
+        game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
+        if (!hero)
+            return false;
+        const int32_t phase = m_frames++ % kDeliveryEvery;
+        if (phase == 0 && m_deliveries < kMostDeliveries) {
+            int32_t color = -1, freed = 0;
+            for (const engine::Ref<game::Follower>& follower : controller->getFollowers()) {
+                if (!follower->isCaged() || (color >= 0 && follower->getColor() != color) || freed == 3)
+                    continue;
+                color = follower->getColor();
+                follower->touchedByHero(hero);
+                ++freed;
+            }
+            m_chainColor = freed > 1 ? color : -1;
+        }
+        return phase == kDeliveryAfter && m_chainColor >= 0 && hero->getFollower();
+    }
+
+    void deliverChain()
+    {
+        game::PlayController* controller = runHost().getPlayController();
+        for (const engine::Ref<game::Home>& home : controller->getHomes())
+            if (home->getColor() == m_chainColor) {
+                controller->onHeroAtHome(home.get());
+                ++m_deliveries;
+                break;
+            }
+        m_chainColor = -1;
+    }
+
+    // The bombs in flight: one that was not there before a frame was fired in it.
+    std::set<game::Projectile*> bombs() const
+    {
+        std::set<game::Projectile*> found;
+        if (game::PlayController* controller = runHost().getPlayController())
+            for (const engine::Ref<game::Projectile>& projectile : controller->getProjectiles())
+                if (dynamic_cast<game::ZoogBomb*>(projectile.get()))
+                    found.insert(projectile.get());
+        return found;
+    }
+
+    int32_t deliveries() const { return m_deliveries; }
+
     engine::HeadlessApp app { 640, 480 };
     // The game as the run's flow states see it.
     game::RunHost& runHost() const { return *game; }
@@ -187,13 +245,35 @@ public:
     engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());
 
 private:
-    fs::path m_registry = fs::temp_directory_path() / ("ottum_bench_frame_" + std::to_string(getpid()));
+    static constexpr int32_t kDeliveryEvery = 150;
+    static constexpr int32_t kDeliveryAfter = 45;
+    // The level must stay in play: a few chains leave cages for the rest of the run.
+    static constexpr int32_t kMostDeliveries = 3;
+
+    bench::ScratchFolder m_registry { "ottum-bench-frame" };
     size_t m_turn = 0;
+    int32_t m_frames = 0;
+    int32_t m_chainColor = -1;
+    int32_t m_deliveries = 0;
 };
 
 BenchGame* g_game = nullptr;
-// The processor time of every frame of the busiest level, one by one.
+// The processor time of every frame of the busiest level (the frame's own thread), one by one, and of those
+// in which a bomb was fired and a chain delivered.
 std::vector<double> g_frameSeconds;
+std::vector<double> g_fireSeconds;
+std::vector<double> g_deliverySeconds;
+// Thirty seconds of play: time for the shooters to fire a few times and for three chains.
+constexpr int32_t kFrames = 900;
+
+// The processor time of this thread, which runs the frame: the sound's threads work beside it on other
+// cores and a frame does not wait for them, so their time is not the frame's.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void BM_LoadingStep(benchmark::State& state, size_t index)
 {
@@ -217,14 +297,31 @@ void BM_BusiestLevelFrame(benchmark::State& state)
     state.SetLabel("level " + std::to_string(level));
     for (auto _ : state) {
         g_game->steer();
-        const std::clock_t start = std::clock();
+        const bool delivering = g_game->chainDueHome();
+        const std::set<game::Projectile*> before = g_game->bombs();
+        const double start = threadSeconds();
+        if (delivering)
+            g_game->deliverChain();
         g_game->frame();
-        g_frameSeconds.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        const double seconds = threadSeconds() - start;
+        g_frameSeconds.push_back(seconds);
+        if (delivering)
+            g_deliverySeconds.push_back(seconds);
+        for (game::Projectile* bomb : g_game->bombs())
+            if (!before.count(bomb)) {
+                g_fireSeconds.push_back(seconds);
+                break;
+            }
         if (!g_game->isIn<game::GamePlayState>()) {
             state.SkipWithError("the level left play");
             break;
         }
     }
+}
+
+double worst(const std::vector<double>& seconds)
+{
+    return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end());
 }
 
 } // namespace
@@ -242,7 +339,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     benchmark::RegisterBenchmark("BM_BusiestLevelFrame", BM_BusiestLevelFrame)->Unit(benchmark::kMillisecond)
-        ->Iterations(300);
+        ->Iterations(kFrames);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
     reporter.printBudget("frame_budget_vs_busiest_level", reporter.slowest("BM_BusiestLevelFrame"), kFrameBudget);
@@ -251,6 +348,12 @@ int main(int argc, char** argv)
         std::sort(sorted.begin(), sorted.end());
         std::printf("busiest level frames: %zu, median %.3f ms, p99 %.3f ms, worst %.3f ms\n", sorted.size(),
             1e3 * sorted[sorted.size() / 2], 1e3 * sorted[(sorted.size() - 1) * 99 / 100], 1e3 * sorted.back());
+        std::printf("bombs fired: %zu, worst of their frames %.3f ms; chains delivered: %zu, worst of their frames "
+                    "%.3f ms\n",
+            g_fireSeconds.size(), 1e3 * worst(g_fireSeconds), g_deliverySeconds.size(), 1e3 * worst(g_deliverySeconds));
+        if (g_fireSeconds.empty() || g_deliverySeconds.empty())
+            std::printf("the worst frame is not a player's: %s\n",
+                g_fireSeconds.empty() ? "no bomb was fired" : "no chain was delivered");
         reporter.printBudget("frame_budget_vs_worst_busiest_frame", sorted.back(), kFrameBudget);
     }
     reporter.printBudget("load_budget_vs_slowest_step", reporter.slowest("BM_LoadingStep/"), kStepBudget);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "bench/ScratchFolder.h"
 #include "engine/core/App.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
@@ -279,7 +280,14 @@ std::string seededDigest(const char* data, size_t size)
     return std::string(reinterpret_cast<const char*>(context.digest), 16);
 }
 
-// 64 entries of 1 MiB each, written once to a temporary file.
+// The run's own scratch folder: two runs at once never write over or remove each other's archive.
+bench::ScratchFolder& scratch()
+{
+    static bench::ScratchFolder folder("ottum-bench-io");
+    return folder;
+}
+
+// 64 entries of 1 MiB each, written once to a file in the run's scratch folder.
 const std::string& archivePath()
 {
     static const std::string path = [] {
@@ -304,7 +312,7 @@ const std::string& archivePath()
         putU16(toc, 1);
         putU16(toc, 0);
         toc += seededDigest(records.data(), records.size());
-        const std::string file = (std::filesystem::temp_directory_path() / "ottum_bench_io.tva").string();
+        const std::string file = (scratch().path() / "bench_io.tva").string();
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << header << data << toc << records;
         return file;
@@ -411,8 +419,6 @@ int main(int argc, char** argv)
         { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
         { "archive_read_vs_fread_md5", { "BM_ArchiveReadOurs", "BM_ArchiveReadFreadMd5" } },
     };
-    std::error_code error;
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "ottum_bench_io.tva", error);
     for (const auto& [name, pair] : comparisons)
         reporter.printComparison(name, pair.first, pair.second);
     return 0;

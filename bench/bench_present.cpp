@@ -1,9 +1,10 @@
 // What each frame pays to be seen: the upload and present of the 640x480 back buffer on the display the
 // bench finds (the X display in DISPLAY, such as Xvfb; SDL's offscreen driver when there is none), through
 // each path the display has (SDL's own choice of renderer, SDL's software renderer, the window surface),
-// into a 640x480 window and scaled into one the size of the desktop as full screen shows it. Each present
-// is timed on the wall clock (the X server's part included, SDL waits for it) and on the process's clock
-// (every thread of ours, a GL driver's included).
+// into a 640x480 window and scaled into one the size of the desktop as full screen shows it. The paths take
+// turns in rounds within one run, so that they are compared under the same load. Each present is timed on the
+// wall clock (the X server's part included, SDL waits for it) and on the process's clock (every thread of
+// ours, a GL driver's included).
 //
 //     ratio present_vs_frame X                 (33 ms over the median present of the path the display takes)
 //     ratio present_p99_vs_10ms X              (10 ms over that path's 99th percentile)
@@ -62,7 +63,16 @@ const char* pathKey(os::PresentPath path)
     return "";
 }
 
-void BM_Present(benchmark::State& state, os::PresentPath path, bool scaled)
+constexpr int32_t kRounds = 10;
+constexpr int32_t kPresentsPerRound = 60;
+const os::PresentPath kPaths[] = { os::PresentPath::Renderer, os::PresentPath::SoftwareRenderer,
+    os::PresentPath::WindowSurface };
+
+// Rounds of presents through every path in turn, so that what the machine does meanwhile (the X server, the
+// other processes) weighs on each path alike instead of on whichever ran in its busy moment. One iteration is
+// one round: each path is opened, warmed by the first presents that make the driver's buffers, timed and
+// closed again.
+void BM_PresentRounds(benchmark::State& state, bool scaled)
 {
     int width = kWidth, height = kHeight;
     SDL_DisplayMode desktop{};
@@ -71,29 +81,33 @@ void BM_Present(benchmark::State& state, os::PresentPath path, bool scaled)
         height = desktop.h;
     }
     SDL_SetWindowSize(g_window, width, height);
-    os::DisplayOutput output(g_window);
-    std::string error;
-    if (!output.openPath(path, kWidth, kHeight, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    // The first presents make the driver's buffers.
-    for (int i = 0; i < 10; ++i)
-        output.present(g_frame.data(), kWidth, kWidth, kHeight, error);
-    Timings& timings = g_timings[std::string(pathKey(path)) + (scaled ? "_scaled" : "")];
+    std::string failed;
     for (auto _ : state) {
-        g_frame[size_t(state.iterations() % (kWidth * kHeight))] ^= 0x00FFFFFFu;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processSeconds();
-        if (output.present(g_frame.data(), kWidth, kWidth, kHeight, error) != os::PresentResult::Ok) {
-            state.SkipWithError(error.c_str());
-            break;
+        for (os::PresentPath path : kPaths) {
+            os::DisplayOutput output(g_window);
+            std::string error;
+            if (!output.openPath(path, kWidth, kHeight, error)) {
+                failed = error;
+                continue;
+            }
+            for (int i = 0; i < 10; ++i)
+                output.present(g_frame.data(), kWidth, kWidth, kHeight, error);
+            Timings& timings = g_timings[std::string(pathKey(path)) + (scaled ? "_scaled" : "")];
+            for (int i = 0; i < kPresentsPerRound; ++i) {
+                g_frame[size_t(timings.wall.size() % (kWidth * kHeight))] ^= 0x00FFFFFFu;
+                const auto start = std::chrono::steady_clock::now();
+                const double cpuStart = processSeconds();
+                if (output.present(g_frame.data(), kWidth, kWidth, kHeight, error) != os::PresentResult::Ok) {
+                    failed = error;
+                    break;
+                }
+                timings.cpu.push_back(processSeconds() - cpuStart);
+                timings.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+            output.destroyRenderer();
         }
-        timings.cpu.push_back(processSeconds() - cpuStart);
-        timings.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
-    output.destroyRenderer();
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (failed.empty() ? "" : "; " + failed));
     SDL_SetWindowSize(g_window, kWidth, kHeight);
 }
 
@@ -139,16 +153,13 @@ int main(int argc, char** argv)
                      (hasDisplay ? " (the display in DISPLAY)" : " (SDL's offscreen driver: no display)") +
                      ", " + offered + " offered, " + os::presentPathName(chosen) + " taken; " +
                      bench::compiledLevel());
-    for (os::PresentPath path :
-         {os::PresentPath::Renderer, os::PresentPath::SoftwareRenderer, os::PresentPath::WindowSurface}) {
-        for (bool scaled : {false, true}) {
-            const std::string name = std::string("BM_Present/") + pathKey(path) + (scaled ? "/scaled" : "/window");
-            benchmark::RegisterBenchmark(name.c_str(), BM_Present, path, scaled)
-                ->Unit(benchmark::kMicrosecond)
-                ->MeasureProcessCPUTime()
-                ->UseRealTime()
-                ->Iterations(600);
-        }
+    for (bool scaled : {false, true}) {
+        const std::string name = std::string("BM_PresentRounds") + (scaled ? "/scaled" : "/window");
+        benchmark::RegisterBenchmark(name.c_str(), BM_PresentRounds, scaled)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Iterations(kRounds);
     }
     bench::RatioReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);

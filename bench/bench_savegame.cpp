@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/RatioReporter.h"
+#include "bench/ScratchFolder.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/HeadlessApp.h"
 #include "game/app/profile/SaveGame.h"
@@ -21,20 +22,10 @@ namespace {
 
 class ScratchRegistry {
 public:
-    ScratchRegistry()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-savegame-XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        ::setenv("OTTUM_REGISTRY_DIR", m_folder.c_str(), 1);
-    }
-    ~ScratchRegistry()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    ScratchRegistry() { ::setenv("OTTUM_REGISTRY_DIR", m_folder.path().c_str(), 1); }
 
 private:
-    std::string m_folder;
+    bench::ScratchFolder m_folder { "bench-savegame" };
 };
 
 // The wall time of one save in the last run, for the ratio line.

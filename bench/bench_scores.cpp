@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "ScratchFolder.h"
 #include "ScoreDatabase.h"
 #include "ScoreRequest.h"
 #include "ScoreService.h"
@@ -73,10 +74,8 @@ class RunningService {
 public:
     RunningService()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-scores-XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        m_config.databasePath = m_folder + "/scores.db";
-        m_config.logPath = m_folder + "/service.log";
+        m_config.databasePath = (m_folder.path() / "scores.db").string();
+        m_config.logPath = (m_folder.path() / "service.log").string();
         m_config.listen = "127.0.0.1:0";
         m_config.tokenKey = kKey;
         m_config.maxConnections = 1024;
@@ -100,8 +99,6 @@ public:
         m_service->stop();
         m_loop.join();
         m_service.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     int port() const { return m_service->port(); }
@@ -125,7 +122,7 @@ private:
         database.submit(batch);
     }
 
-    std::string m_folder;
+    bench::ScratchFolder m_folder { "bench-scores" };
     scoreserver::ServiceConfig m_config;
     scoreserver::ServiceLog m_log;
     std::unique_ptr<scoreserver::ScoreService> m_service;

@@ -138,24 +138,36 @@ bool ParticleStream::configure(const ParticleStreamDef& definition)
     } else if (wanted > 0.0) {
         size = static_cast<int32_t>(wanted);
     }
-    size_t nextFrame = 0;
-    while (m_pool.size() < static_cast<size_t>(size)) {
-        Ref<Particle> particle = new Particle;
-        if (definition.animated) {
-            AnimImage* anim = new AnimImage;
-            anim->loadFrames(definition.resourcePath, "", 0);
-            anim->setLooping(true);
-            anim->setFrameRate(definition.animationRate);
-            anim->play();
-            particle->addChild(anim);
-        } else {
-            particle->addChild(new Image(definition.frames[nextFrame].get()));
-            nextFrame = (nextFrame + 1) % definition.frames.size();
-        }
-        particle->setSmoothType(m_smoothing);
-        m_pool.push_back(particle);
-    }
+    m_look = { definition.animated, definition.animationRate, definition.resourcePath, definition.frames };
+    m_pool.clear();
+    m_pool.resize(static_cast<size_t>(size));
     return true;
+}
+
+Particle* ParticleStream::poolEntry(size_t index)
+{
+    Ref<Particle>& slot = m_pool[index];
+    if (slot)
+        return slot.get();
+    slot = new Particle;
+    if (m_look.animated) {
+        AnimImage* anim = new AnimImage;
+        anim->loadFrames(m_look.sequencePath, "", 0);
+        anim->setLooping(true);
+        anim->setFrameRate(m_look.animationRate);
+        anim->play();
+        slot->addChild(anim);
+    } else {
+        slot->addChild(new Image(m_look.frames[index % m_look.frames.size()].get()));
+    }
+    slot->setSmoothType(m_smoothing);
+    return slot.get();
+}
+
+size_t ParticleStream::getBuiltCount() const
+{
+    return static_cast<size_t>(std::count_if(m_pool.begin(), m_pool.end(),
+        [](const Ref<Particle>& particle) { return particle.get() != nullptr; }));
 }
 
 void ParticleStream::start()
@@ -177,7 +189,8 @@ void ParticleStream::killParticles()
 {
     removeAllChildren();
     for (const Ref<Particle>& particle : m_pool)
-        particle->setVisible(false);
+        if (particle)
+            particle->setVisible(false);
 }
 
 void ParticleStream::emitParticle(const Vec2& origin)
@@ -187,9 +200,9 @@ void ParticleStream::emitParticle(const Vec2& origin)
     Particle* particle = nullptr;
     const int32_t last = static_cast<int32_t>(m_pool.size()) - 1;
     for (int32_t pick = 0; pick < kEmitPicks && !particle; ++pick) {
-        Particle* candidate = m_pool[static_cast<size_t>(randomInt(0, last))].get();
-        if (candidate->isIdle())
-            particle = candidate;
+        const size_t index = static_cast<size_t>(randomInt(0, last));
+        if (!m_pool[index] || m_pool[index]->isIdle())
+            particle = poolEntry(index);
     }
     if (!particle)
         return;

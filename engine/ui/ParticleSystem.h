@@ -1,6 +1,7 @@
 #pragma once
 // A particle effect as a component tree: the system owns one stream per stream definition; each stream
-// emits from a fixed pool of particles built once, so that no particle is created while an effect runs.
+// emits from a pool of a fixed size, whose particles are made the first time emission picks them and reused
+// from then on, so that a burst pays for the few particles it shows and not for its whole pool at its start.
 
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ public:
     // Looks the named component up once; an empty name keeps the parent the stream has.
     void setParent(const std::string& name);
     void setParams(const ParticleStreamParams& params);
-    // False (and logged) when the definition gives a still stream no picture to show.
+    // Sizes the pool; false (and logged) when the definition gives a still stream no picture to show.
     bool configure(const ParticleStreamDef& definition);
     void emitParticle(const Vec2& origin);
 
@@ -80,14 +81,28 @@ public:
     Component* getParentComponent() const;
     const ParticleStreamParams& getParams() const { return m_params; }
     size_t getPoolSize() const { return m_pool.size(); }
+    // The pool's particles made so far: those emission has picked at least once.
+    size_t getBuiltCount() const;
     size_t getLiveCount() const { return m_children.size(); }
     bool isEmitting() const { return m_emitting; }
     float getEmissionCarry() const { return m_emissionCarry; }
 
 private:
+    // The pool's particle at the index, made with its picture when it is picked for the first time.
+    Particle* poolEntry(size_t index);
+
     ParticleStreamParams m_params;
     int32_t m_smoothing = 0;
+    // Every slot of the pool; empty until its particle is made. Slot i shows picture i of the sequence
+    // (wrapping), as if the whole pool had been made at once.
     std::vector<Ref<Particle>> m_pool;
+    // What the pool's particles show, taken from the definition the pool was sized from.
+    struct Look {
+        bool animated = false;
+        float animationRate = 0.0f;
+        std::string sequencePath;
+        std::vector<Ref<Bitmap>> frames;
+    } m_look;
     float m_emissionCarry = 1.0f;
     bool m_emitting = false;
     float m_autoStopCountdown = 0.0f;

@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
+#include "engine/ui/Image.h"
 #include "support/RecordingRenderContext.h"
 
 using engine::FloatRange;
@@ -72,6 +73,56 @@ TEST_F(ParticleSystemTest, PoolsAreSizedFromTheLongestLifeAndTheRate)
     EXPECT_EQ(sys->getStream(1)->getPoolSize(), 4u);
     Ref<ParticleSystem> huge = system({ streamDef(1e30f, 1e30f) });
     EXPECT_EQ(huge->getStream(0)->getPoolSize(), static_cast<size_t>(ParticleStream::kMaxPoolSize));
+}
+
+// A short burst has a pool sized for its rate over a whole life, far beyond the few particles it shows: the
+// pool keeps its size, and only the particles emission picks are made, as it picks them.
+TEST_F(ParticleSystemTest, APoolMakesOnlyTheParticlesEmissionPicks)
+{
+    Ref<ParticleStreamDef> def = streamDef(600, 0.8f);
+    def->maxParticles = 80;
+    Ref<ParticleSystem> sys = system({ def }, 0.15f);
+    ParticleStream* stream = sys->getStream(0);
+    EXPECT_EQ(stream->getPoolSize(), 721u);
+    EXPECT_EQ(stream->getBuiltCount(), 0u);
+    sys->start();
+    size_t emitted = 0;
+    for (int i = 0; i < 60; ++i) {
+        const size_t before = stream->getLiveCount();
+        engine::FrameEvent event = test::frame(1.0f / 30.0f);
+        sys->update(event);
+        emitted += stream->getLiveCount() > before ? stream->getLiveCount() - before : 0;
+        EXPECT_LE(stream->getLiveCount(), 80u);
+    }
+    EXPECT_GT(emitted, 60u);
+    EXPECT_LE(stream->getBuiltCount(), emitted);
+    EXPECT_EQ(stream->getPoolSize(), 721u);
+    EXPECT_TRUE(sys->isDone());
+}
+
+// Slot i of the pool shows picture i of the sequence, wrapping, whichever slot emission picks first.
+TEST_F(ParticleSystemTest, EachPoolSlotShowsThePictureOfItsPlace)
+{
+    app.files = { "fx/star_4x4_0.png", "fx/star_4x4_1.png", "fx/star_4x4_2.png" };
+    Ref<ParticleStreamDef> def = streamDef(10, 1);
+    def->frames.clear();
+    for (const char* name : { "fx/star_4x4_0.png", "fx/star_4x4_1.png", "fx/star_4x4_2.png" })
+        def->frames.emplace_back(app.getImage(name));
+    Ref<ParticleSystem> sys = system({ def });
+    ParticleStream* stream = sys->getStream(0);
+    const int32_t last = static_cast<int32_t>(stream->getPoolSize()) - 1;
+    for (uint32_t seed : { 3u, 17u, 99u, 1234u }) {
+        engine::seedRandom(seed);
+        const size_t slot = static_cast<size_t>(engine::randomInt(0, last));
+        engine::seedRandom(seed);
+        stream->killParticles();
+        stream->emitParticle(Vec2(0, 0));
+        ASSERT_EQ(stream->getLiveCount(), 1u);
+        auto* particle = static_cast<Particle*>(stream->getChild(0));
+        auto* image = dynamic_cast<engine::Image*>(particle->getChild(0));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getBitmap(), def->frames[slot % 3].get()) << "slot " << slot;
+    }
 }
 
 TEST_F(ParticleSystemTest, EmitsAtTheRateWithTheCarryStartingAtOne)

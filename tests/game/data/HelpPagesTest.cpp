@@ -57,6 +57,51 @@ public:
     std::set<std::string> files;
 };
 
+// The pictures of a page's picture row (the group "helpImageGroup" and the groups in it) as their files and
+// their places in the row: x of the picture's pivot and its horizontal scale.
+class PictureRow : public engine::XmlDefaultHandler {
+public:
+    struct Picture {
+        std::string file;
+        float x = 0.0f;
+        float scale = 1.0f;
+    };
+
+    void startElement(const std::string& name, const engine::AttributeSet& a) override
+    {
+        if (name == "group") {
+            const bool row = a.getString("name", "") == "helpImageGroup";
+            if (row || m_depth > 0) {
+                const Frame outer = m_frames.empty() ? Frame {} : m_frames.back();
+                const float x = row ? 0.0f : a.getFloat("x", 0.0f);
+                m_frames.push_back({ outer.x + outer.scale * x, outer.scale * a.getFloat("scaleX", 1.0f) });
+                ++m_depth;
+            }
+        } else if (name == "image" && m_depth > 0) {
+            const Frame& frame = m_frames.back();
+            pictures.push_back({ a.getString("file", ""), frame.x + frame.scale * a.getFloat("x", 0.0f),
+                frame.scale * a.getFloat("scaleX", 1.0f) });
+        }
+    }
+    void endElement(const std::string& name) override
+    {
+        if (name == "group" && m_depth > 0) {
+            m_frames.pop_back();
+            --m_depth;
+        }
+    }
+
+    std::vector<Picture> pictures;
+
+private:
+    struct Frame {
+        float x = 0.0f;
+        float scale = 1.0f;
+    };
+    std::vector<Frame> m_frames;
+    int32_t m_depth = 0;
+};
+
 class Actions : public engine::SignalReceiver {
 public:
     void onAction(const std::string& action) { fired.push_back(action); }
@@ -182,6 +227,40 @@ TEST_F(HelpPages, TheControlsPageSaysTheMouseSteersByWhereThePointerLiesFromTheC
     EXPECT_NE(said.find("from the window's centre"), std::string::npos) << said;
 }
 
+// A page's pictures show the thing it explains; an arrow pointing off the page at either end of the row reads
+// as a button that turns the page, and the page has none.
+TEST_F(HelpPages, NoPictureRowEndsInAnArrowPointingOffThePage)
+{
+    const std::map<std::string, int32_t> outwards = { { "res/Themes/base/moveArrowWest.png", -1 },
+        { "res/Themes/base/moveArrowEast.png", 1 }, { "res/Themes/meadow/oneWayWest.png", -1 },
+        { "res/Themes/meadow/oneWayEast.png", 1 } };
+    for (const char* page : kPages) {
+        PictureRow row;
+        app.parseXmlFile(pathOf(page), &row);
+        ASSERT_FALSE(row.pictures.empty()) << page;
+        const PictureRow::Picture* ends[2] = { nullptr, nullptr };
+        float left = 0.0f, right = 0.0f;
+        for (const PictureRow::Picture& picture : row.pictures) {
+            engine::Bitmap* bitmap = app.getImage(picture.file);
+            ASSERT_NE(bitmap, nullptr) << page << ": " << picture.file;
+            const float half = 0.5f * static_cast<float>(bitmap->getWidth()) * picture.scale;
+            if (!ends[0] || picture.x - half < left) {
+                ends[0] = &picture;
+                left = picture.x - half;
+            }
+            if (!ends[1] || picture.x + half > right) {
+                ends[1] = &picture;
+                right = picture.x + half;
+            }
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            const auto arrow = outwards.find(ends[side]->file);
+            EXPECT_FALSE(arrow != outwards.end() && arrow->second == (side == 0 ? -1 : 1))
+                << page << ": the row's " << (side == 0 ? "left" : "right") << " end is an arrow pointing off the page";
+        }
+    }
+}
+
 TEST_F(HelpPages, EveryFileAPageNamesIsShippedAndInTheArchive)
 {
     std::map<std::string, std::set<std::string>> named;
@@ -210,7 +289,8 @@ TEST_F(HelpPages, EveryFileAPageNamesIsShippedAndInTheArchive)
 
 TEST_F(HelpPages, SomePagesAreDrawnForALook)
 {
-    for (const char* page : { "helpBasics", "helpChainCounter", "helpFireZoog" }) {
+    for (const char* page : { "helpBasics", "helpChainCounter", "helpFireZoog", "helpControls", "helpDash", "helpGuardZoog",
+             "helpOneWay" }) {
         Ref<engine::TransitionScreen> screen = load(page);
         const engine::Color behind(0.25f, 0.35f, 0.3f, 1.0f);
         test::drawSheet(paths, *screen, std::string(page) + ".png", &behind);

@@ -205,6 +205,32 @@ TEST_F(ShippedData, HudLayoutHasEveryComponentTheHudLooksUp)
     EXPECT_GE(meter->getBitmap()->getWidth(), 56);
 }
 
+// The controller sends the score points of play to (570, 130), where the HUD shows the score: the point lies
+// on the score's digits, a digit or more in from either end and in the middle half of the line, whatever
+// score the HUD writes there.
+TEST_F(ShippedData, HudScoreLiesWhereTheScorePointsFly)
+{
+    const float destinationX = 570.0f, destinationY = 130.0f;
+    Ref<TransitionScreen> hud = new TransitionScreen;
+    ASSERT_TRUE(hud->loadLayout("res/screenLayouts/normalGameHUD.xml"));
+    auto* score = dynamic_cast<TextItem*>(hud->getComponent("scoreText"));
+    ASSERT_NE(score, nullptr);
+    engine::Font* font = score->getFont();
+    ASSERT_NE(font, nullptr);
+    const float digit = static_cast<float>(font->getStringWidth("0"));
+    for (const uint32_t points : { 0u, 45600u, 999999u }) {
+        score->setZeroPaddedNumber(points, 1);
+        const float width = static_cast<float>(font->getStringWidth(score->getText()));
+        const float height = static_cast<float>(font->getLineHeight());
+        const float left = score->getPosition().x - width * 0.5f * static_cast<float>(score->getXAlign());
+        const float top = score->getPosition().y - height * 0.5f * static_cast<float>(score->getYAlign());
+        EXPECT_GE(destinationX, left + digit) << score->getText();
+        EXPECT_LE(destinationX, left + width - digit) << score->getText();
+        EXPECT_GE(destinationY, top + height * 0.25f) << score->getText();
+        EXPECT_LE(destinationY, top + height * 0.75f) << score->getText();
+    }
+}
+
 TEST_F(ShippedData, EveryFontLoadsAndItsSheetHoldsItsGlyphs)
 {
     const std::vector<std::string> fonts = shippedFiles(paths.tree, "res/fonts", ".xml");

@@ -1,6 +1,7 @@
 // The moments of play when several things show at once, on the shipped layouts, themes and a shipped level,
 // checked at every frame of 1/30 s: the level start from the board to GO!, a run of three followers led
-// home at once (in the maze's middle and on its top row by the HUD), the ALL CLEAR letters over the last
+// home at once (in the maze's middle and on its top row by the HUD), a chain of three walked into a home of
+// a side column and into one of a middle column as a player leads it, the ALL CLEAR letters over the last
 // delivery, the 1-Up notice where the hero stands, and the level-end panel over the maze and HUD with its
 // medal tags. At no frame may two texts overlap, a text of the play lie over the HUD, or a notice or splat
 // leave the maze's area, but for the score points flying to the HUD's score.
@@ -27,6 +28,8 @@
 #include "game/world/GameTheme.h"
 #include "game/world/Maze.h"
 #include "game/world/PlayerState.h"
+#include "game/world/CageSpawner.h"
+#include "game/world/WimbitHome.h"
 #include "game/world/StringTable.h"
 #include "support/FakeApp.h"
 #include "support/PlayKit.h"
@@ -37,6 +40,11 @@ namespace {
 using engine::Ref;
 
 constexpr float kFrame = 1.0f / 30.0f;
+// The arrow keys' virtual key codes, as the window hands them to the play.
+constexpr int32_t kLeftKey = 37;
+constexpr int32_t kUpKey = 38;
+constexpr int32_t kRightKey = 39;
+constexpr int32_t kDownKey = 40;
 // Enough faults to see what went wrong at a moment without a page of them for every frame after it.
 constexpr size_t kFaultsShown = 12;
 
@@ -146,6 +154,52 @@ protected:
         EXPECT_STREQ(play->flow().current()->getName(), "PlayingState");
     }
 
+    // A chain walked into a home as a player leads it, before the level starts: the hero starts on the first
+    // cell of a straight path and walks along it (its edges opened) to the home at its end, through the three
+    // cages of the home's colour at the start of the path, so that the three followers have closed up to the
+    // chain's own spacing when it arrives. The level's cages of that colour on the path are among the three.
+    void prepareWalk(const engine::Point& start, const engine::Point& home, int32_t color,
+        const std::vector<engine::Point>& cages)
+    {
+        ASSERT_TRUE(start.x == home.x || start.y == home.y) << "a straight path";
+        game::Maze* maze = play->getMaze();
+        const engine::Point step { home.x > start.x ? 1 : (home.x < start.x ? -1 : 0),
+            home.y > start.y ? 1 : (home.y < start.y ? -1 : 0) };
+        for (engine::Point cell = start; cell != home; cell = { cell.x + step.x, cell.y + step.y })
+            maze->setEdgeType(cell, { cell.x + step.x, cell.y + step.y }, game::EdgeType::Open);
+        ASSERT_NE(play->getPlayer(), nullptr);
+        play->getPlayer()->setCell(start);
+        game::WimbitHome* target = nullptr;
+        for (const Ref<game::GridObject>& object : play->getObjects())
+            if (auto* found = dynamic_cast<game::WimbitHome*>(object.get()); found && found->getColor() == color)
+                target = found;
+        ASSERT_NE(target, nullptr) << "the level has a home of the colour";
+        target->setCell(home);
+        for (const engine::Point& cell : cages) {
+            Ref<game::CageSpawner> cage = new game::CageSpawner(play.get());
+            cage->setColorAndType(color, game::CageType::Ordinary);
+            play->addObject(cage.get());
+            cage->setCell(cell);
+        }
+        walkKey = step.x > 0 ? kRightKey : step.x < 0 ? kLeftKey : step.y > 0 ? kDownKey : kUpKey;
+    }
+
+    // The walk and the delivery at its end, every frame checked, until the delivery's splats are gone.
+    void walkHome(const std::string& where)
+    {
+        startPlaying();
+        play->onKeyDown(walkKey);
+        int32_t delivered = -1;
+        for (int32_t i = 0; i < 30 * 12 && (delivered < 0 || i < delivered + 45); ++i) {
+            frame(where);
+            if (delivered < 0 && play->getPlayerState()->getLevelScore() > 0) {
+                delivered = i;
+                EXPECT_EQ(play->getPlayerState()->getLevelScore(), 900) << where << ": a run of three";
+            }
+        }
+        EXPECT_GE(delivered, 0) << where << ": the chain reached the home";
+    }
+
     // Every follower of a run of three is freed at once with its score splat, the middle one with the combo.
     void deliverThree(int32_t x, int32_t y, const std::string& where)
     {
@@ -168,6 +222,7 @@ protected:
     Ref<game::GameScreen> screen = new game::GameScreen;
     Ref<game::PlayController> play;
     engine::RectF mazeArea { 0.0f, 0.0f, 0.0f, 0.0f };
+    int32_t walkKey = 0;
     float time = 0.0f;
     size_t faults = 0;
 };
@@ -250,6 +305,28 @@ TEST_F(ShippedMoments, ThreeFollowersHomeAtOnceShowReadableSplatsInsideTheMaze)
     deliverThree(width / 2 - 1, height / 2, "three followers home in the middle");
     deliverThree(width - 3, 0, "three followers home on the top row by the HUD");
     deliverThree(0, height - 1, "three followers home in the bottom left corner");
+    EXPECT_EQ(faults, 0u);
+}
+
+// A chain walked down the left column into the blue home in the bottom left corner (the level's blue cage on
+// the way brought to the top of the column): the points of the run start a follower's spacing apart and the
+// combo badge stands on the side column, all inside the maze.
+TEST_F(ShippedMoments, AChainWalkedIntoASideColumnHomeShowsItsPointsApartAndItsBadgeInsideTheMaze)
+{
+    for (const Ref<game::GridObject>& object : play->getObjects())
+        if (dynamic_cast<game::CageSpawner*>(object.get()) && object->getCell() == engine::Point { 0, 7 })
+            object->setCell({ 0, 3 });
+    prepareWalk({ 0, 0 }, { 0, 9 }, 1, { { 0, 1 }, { 0, 2 } });
+    walkHome("a chain of three into a home on the left column");
+    EXPECT_EQ(faults, 0u);
+}
+
+// A chain walked along a row into the green home brought to a middle column: the points of the run start
+// side by side, a follower's spacing apart.
+TEST_F(ShippedMoments, AChainWalkedIntoAMiddleColumnHomeShowsItsPointsApartAndItsBadgeInsideTheMaze)
+{
+    prepareWalk({ 0, 4 }, { 6, 4 }, 0, { { 1, 4 }, { 2, 4 }, { 3, 4 } });
+    walkHome("a chain of three along a row into a home in the middle");
     EXPECT_EQ(faults, 0u);
 }
 

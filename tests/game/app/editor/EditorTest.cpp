@@ -8,11 +8,13 @@
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/Font.h"
+#include "engine/graphics/MemoryBitmap.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/os/DialogService.h"
 #include "engine/ui/Checkbox.h"
@@ -32,6 +34,7 @@
 #include "game/app/editor/ParamRules.h"
 #include "game/data/DataTree.h"
 #include "game/world/CageSpawner.h"
+#include "game/world/Deco.h"
 #include "game/world/GameTheme.h"
 #include "game/world/GridObjectReaders.h"
 #include "game/world/LevelReader.h"
@@ -812,6 +815,44 @@ TEST_F(EditorTest, TheShippedDataHoldsEveryNameTheEditorLooksUp)
     EXPECT_NE(dynamic_cast<engine::EditBox*>(panel->getComponent("paramValueBox")), nullptr);
     EXPECT_EQ(panel->getDefaultAction(), ParamDialog::kOkAction);
     EXPECT_EQ(panel->getCancelAction(), ParamDialog::kCancelAction);
+}
+
+// The editor shows the maze a level is built on: a level's decos are kept for its file but never drawn,
+// neither as pictures on the screen nor stamped into the maze's picture.
+TEST_F(EditorTest, ALevelsDecosAreKeptForItsFileButNeverDrawn)
+{
+    std::ifstream in(paths.tree / "res/levels/meadow01.xml", std::ios::binary);
+    const std::string decorated((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t from = decorated.find("<decoList>");
+    const std::string end = "</decoList>";
+    const size_t to = decorated.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string bare = decorated;
+    bare.erase(from, to + end.size() - from);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "decorated.xml", std::ios::binary) << decorated;
+    std::ofstream(folder / "bare.xml", std::ios::binary) << bare;
+    const auto mazePicture = [&](const std::string& name) {
+        EXPECT_TRUE(editor->open(name)) << name;
+        auto* picture = dynamic_cast<engine::MemoryBitmap*>(screen->getBackground());
+        EXPECT_NE(picture, nullptr) << name;
+        if (!picture)
+            return std::vector<uint32_t> {};
+        const uint32_t* pixels = picture->pixels();
+        return std::vector<uint32_t>(
+            pixels, pixels + static_cast<size_t>(picture->getWidth()) * static_cast<size_t>(picture->getHeight()));
+    };
+    const std::vector<uint32_t> plain = mazePicture("bare");
+    EXPECT_TRUE(editor->getDecos().empty());
+    const std::vector<uint32_t> withDecos = mazePicture("decorated");
+    ASSERT_EQ(editor->getDecos().size(), 8u);
+    for (const Ref<game::Deco>& deco : editor->getDecos()) {
+        EXPECT_TRUE(deco->hasImage()) << deco->getName() << " has a picture to draw";
+        EXPECT_EQ(deco->getParent(), nullptr) << deco->getName() << " is on the screen";
+    }
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(withDecos == plain) << "the decos were drawn into the maze";
 }
 
 } // namespace
