@@ -1,18 +1,22 @@
-// The service as an operator starts it: the program's --help and --version, the descriptors its connections
-// need (the limit and the process's table), and the systemd unit it ships with.
+// The service as an operator starts it: the program's --help and --version, its refusal of a damaged
+// database, the descriptors its connections need (the limit and the process's table), and the systemd unit
+// it ships with.
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ScoreDatabase.h"
 
 #include "ScoreServiceSupport.h"
 
@@ -68,6 +72,88 @@ TEST(ServiceProgram, HelpAndVersionPrintAndExitZero)
         std::string output;
         EXPECT_EQ(run("timeout 10 " + binFolder() + "/scoreserver " + c.args, output), c.status) << c.args;
         EXPECT_NE(output.find(c.output), std::string::npos) << c.args << ": " << output;
+    }
+}
+
+struct DamageCase {
+    const char* name;
+    // Done to a sound database file of some rows, closed.
+    void (*damage)(const std::string& path);
+};
+
+void overwritePage(const std::string& path)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    file << std::string(4096, '\x55');
+}
+
+// A page of the tokens table that no statement of the start reads (it looks tokens up by their age).
+void overwriteATokensPage(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* page = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const char* leaves = "SELECT pageno FROM dbstat WHERE name = 'tokens' AND pagetype = 'leaf' LIMIT 1"
+                         " OFFSET 1";
+    sqlite3_prepare_v2(db, leaves, -1, &page, nullptr);
+    const int64_t number = sqlite3_step(page) == SQLITE_ROW ? sqlite3_column_int64(page, 0) : 0;
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    ASSERT_GT(number, 1);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((number - 1) * 4096);
+    file << std::string(4096, '\x55');
+}
+
+void cutShort(const std::string& path)
+{
+    std::filesystem::resize_file(path, 4096 + 1000);
+}
+
+void writeText(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(8192, 't');
+}
+
+// A damaged file is refused at start with its own exit status (which the unit does not restart), the reason
+// and what to do, on stderr and in the log; the file is left as it was.
+TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
+{
+    const std::vector<DamageCase> cases{
+        {"a page overwritten", &overwritePage},
+        {"a page only the check reads overwritten", &overwriteATokensPage},
+        {"the file cut short", &cutShort},
+        {"not a database", &writeText},
+    };
+    for (const DamageCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        {
+            scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+            std::string error;
+            ASSERT_TRUE(database.open(path, error)) << error;
+            std::vector<scoreserver::Submission> batch;
+            for (int i = 0; i < 300; ++i)
+                batch.push_back({"WZLD", i % 2 ? "S" : "R", "Player" + std::to_string(i),
+                                 std::to_string(i) + "x1x2", 100 + i, 1});
+            database.submit(batch);
+        }
+        c.damage(path);
+        const std::string damaged = test::readFile(path);
+        std::string output;
+        const int status = run("timeout 20 " + binFolder() + "/scoreserver --db " + path +
+                                   " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
+                               output);
+        EXPECT_EQ(status, 3) << c.name << ": " << output;
+        const std::string refused = "cannot open the database " + path + ": the file is damaged (";
+        EXPECT_NE(output.find(refused), std::string::npos)
+            << c.name << ": " << output;
+        EXPECT_NE(output.find("restore a backup"), std::string::npos) << c.name << ": " << output;
+        EXPECT_EQ(output.find("listening"), std::string::npos) << c.name << ": " << output;
+        const std::string log = test::readFile(folder.file("service.log"));
+        EXPECT_NE(log.find("the file is damaged"), std::string::npos) << c.name << ": " << log;
+        EXPECT_EQ(test::readFile(path), damaged) << c.name << ": the start wrote into the damaged file";
     }
 }
 
@@ -167,7 +253,8 @@ TEST(ServiceProgram, TheSystemdUnitVerifiesAloneAndWithItsDropIn)
     ASSERT_FALSE(unit.empty());
     ASSERT_FALSE(dropIn.empty());
     for (const char* wanted : {"DynamicUser=yes", "StateDirectory=scoreserver", "ProtectSystem=strict",
-                               "LoadCredential=token-key:", "Restart=on-failure", "--token-key-file %d/token-key"})
+                               "LoadCredential=token-key:", "Restart=on-failure", "RestartPreventExitStatus=3",
+                               "--token-key-file %d/token-key"})
         EXPECT_NE(unit.find(wanted), std::string::npos) << wanted;
     std::string twoCommands = dropIn;
     twoCommands.erase(twoCommands.find("ExecStart=\n"), 11);
