@@ -29,9 +29,12 @@ constexpr auto kTokenSweepInterval = std::chrono::hours(1);
 constexpr int64_t kTokenLimit = 1000000;
 // How often an idle writer looks whether the database file is still the one its path names.
 constexpr auto kDatabaseLookInterval = std::chrono::seconds(1);
-// Descriptors besides the connections: the listeners, each loop's epoll and wake, the database with its
-// journal, the log and a margin.
-constexpr size_t kSpareDescriptors = 64;
+// The database, its journal and its index; the log and the new one while it is reopened; stdin, stdout and
+// stderr; and what start opens and closes again (the key file, the queue length, the resolver's files).
+constexpr size_t kDatabaseDescriptors = 3;
+constexpr size_t kLogDescriptors = 2;
+constexpr size_t kStandardDescriptors = 3;
+constexpr size_t kStartDescriptors = 8;
 
 // The longest queue of connections the kernel keeps for a listening socket.
 int listenBacklog()
@@ -203,11 +206,26 @@ bool ScoreService::listen(std::string& error)
     return true;
 }
 
-// Every connection holds a descriptor: the soft limit is raised to what the connections need, or the start
-// is refused while the operator can still see why; then the table is made that large.
+size_t ScoreService::descriptorsNeeded(const ServiceConfig& config, size_t listeners)
+{
+    return config.maxConnections + kRoomMaking + 3 * size_t(std::max(config.eventLoops, 1)) + listeners +
+           kDatabaseDescriptors + kLogDescriptors + kStandardDescriptors + kStartDescriptors;
+}
+
+void ScoreService::connectionClosed()
+{
+    --m_open;
+    if (m_loopsPausedForRoom.load() > 0) {
+        for (const auto& loop : m_loops)
+            loop->wake();
+    }
+}
+
+// Every connection holds a descriptor: the soft limit is raised to what the service holds at most, or the
+// start is refused while the operator can still see why; then the table is made that large.
 bool ScoreService::fitDescriptorLimit(std::string& error)
 {
-    const rlim_t needed = rlim_t(m_config.maxConnections) + rlim_t(2 * m_config.eventLoops) + kSpareDescriptors;
+    const rlim_t needed = rlim_t(descriptorsNeeded(m_config, m_listeners.size()));
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) {
         growDescriptorTable(needed);
@@ -236,8 +254,6 @@ bool ScoreService::start(std::string& error)
 {
     for (const std::string& warning : m_config.warnings)
         m_log.line("warning: " + warning);
-    if (!fitDescriptorLimit(error))
-        return false;
     const std::string& path = m_config.databasePath;
     if (!m_database.open(path, error)) {
         error = "cannot open the database " + path + ": " + error +
@@ -258,7 +274,7 @@ bool ScoreService::start(std::string& error)
         error = "the database " + path + " is damaged: " + m_database.damage() + damageAdvice(path);
         return false;
     }
-    if (!listen(error))
+    if (!listen(error) || !fitDescriptorLimit(error))
         return false;
     for (int32_t i = 0; i < std::max(m_config.eventLoops, 1); ++i) {
         m_loops.push_back(std::make_unique<ServiceLoop>(*this, i == 0));
@@ -301,13 +317,13 @@ void ScoreService::queue(Job job)
     m_jobsReady.notify_one();
 }
 
-bool ScoreService::evictIdleElsewhere(const ServiceLoop* asking)
+ServiceLoop* ScoreService::loopKeepingIdleFor(const ServiceLoop* asking)
 {
     for (const auto& loop : m_loops) {
-        if (loop.get() != asking && loop->askToEvictIdle())
-            return true;
+        if (loop.get() != asking && loop->keepIdleForNewcomer())
+            return loop.get();
     }
-    return false;
+    return nullptr;
 }
 
 ServiceLoop* ScoreService::fullestLoopBut(const ServiceLoop* asking)

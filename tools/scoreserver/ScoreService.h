@@ -60,6 +60,15 @@ public:
     void stop();
     void reopenLog();
 
+    // Connections a full service holds past --max-connections while it makes room for them (closing an idle
+    // or a slow one, in another loop): past that, newcomers wait in the kernel's queue.
+    static constexpr size_t kRoomMaking = 64;
+    // The most descriptors the service holds with the configuration and its listening sockets: the
+    // connections with those, each loop's epoll, wake and a connection it has just accepted, the
+    // listeners, the database with its journal and index, the log with the new one while it is reopened,
+    // stdin, stdout and stderr, and a few that start opens and closes again.
+    static size_t descriptorsNeeded(const ServiceConfig& config, size_t listeners);
+
     // Run in the writer before each batch: the first before the database file is looked at (tests hold a
     // submission there), the second between that look and the batch's commit (tests change the file there).
     void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
@@ -86,12 +95,15 @@ private:
     };
 
     bool fitDescriptorLimit(std::string& error);
+    // A connection's descriptor is closed: a loop that waits for room takes connections again.
+    void connectionClosed();
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
     void queue(Job job);
-    // Asks another loop than the one given to close one of its idle kept connections; false when none has one.
-    bool evictIdleElsewhere(const ServiceLoop* asking);
+    // Another loop than the one given that keeps one of its idle connections for a newcomer the asking loop
+    // hands it; null when none has one.
+    ServiceLoop* loopKeepingIdleFor(const ServiceLoop* asking);
     // The other loop holding most connections; null when none holds any.
     ServiceLoop* fullestLoopBut(const ServiceLoop* asking);
     // Writes what was counted (once a minute, at once when final).
@@ -127,7 +139,9 @@ private:
 
     std::mutex m_peersMutex;
     PeerLimits m_peers;
+    // Connections held, from the peer's check after accept to their close, counted by every loop.
     std::atomic<size_t> m_open{0};
+    std::atomic<size_t> m_loopsPausedForRoom{0};
     std::atomic<uint64_t> m_refusedFull{0};
     std::atomic<uint64_t> m_refusedPeer{0};
     std::atomic<uint64_t> m_acceptFailures{0};

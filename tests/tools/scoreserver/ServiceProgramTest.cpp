@@ -1,19 +1,27 @@
 // The service as an operator starts it: the program's --help and --version, its refusal of a damaged
-// database, the descriptors its connections need (the limit and the process's table), and the systemd unit
-// it ships with.
+// database, the descriptors its connections need (the limit, the process's table, and what it holds under a
+// crowd), and the systemd unit it ships with.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScoreDatabase.h"
@@ -52,6 +60,72 @@ size_t descriptorTableSize()
             return size_t(std::stoul(line.substr(7)));
     }
     return 0;
+}
+
+// The program started by the shell with its output read, stopped with SIGTERM.
+class Program {
+public:
+    explicit Program(const std::string& command)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = out[0];
+    }
+    ~Program()
+    {
+        stop();
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    pid_t pid() const { return m_pid; }
+    // The port of the first line of output, "scoreserver listening on 127.0.0.1:PORT"; 0 when it did not
+    // come.
+    int port()
+    {
+        std::string line;
+        char c = 0;
+        pollfd ready{m_out, POLLIN, 0};
+        while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) == 1 &&
+               ::read(m_out, &c, 1) == 1)
+            line += c;
+        const size_t colon = line.rfind(':');
+        return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    }
+    // The exit status, -1 when it did not exit by itself.
+    int stop()
+    {
+        if (m_pid <= 0)
+            return m_status;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = 0;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_status = -1;
+};
+
+size_t openDescriptors(pid_t pid)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
 }
 
 struct ProgramCase {
@@ -217,6 +291,89 @@ TEST(ServiceProgram, TheDescriptorTableHoldsTheConnectionsFromTheStart)
         EXPECT_GE(descriptorTableSize(), connections) << "before the start: " << before;
     }
     ::setrlimit(RLIMIT_NOFILE, &original);
+}
+
+// A crowd of 12 peers, each holding all 16 connections it may (half of them kept idle after a fetch, half
+// with a head that never ends) and connecting again whenever the service closes one, against a service of
+// 32 connections that runs under a descriptor limit of exactly what it computes it needs: it never runs
+// out, and a player from another address is served all along.
+TEST(ServiceProgram, UnderACrowdTheServiceHoldsNoMoreDescriptorsThanItComputes)
+{
+    std::string output;
+    if (run("command -v prlimit", output) != 0)
+        GTEST_SKIP() << "prlimit is not installed here";
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.maxConnections = 32;
+    config.eventLoops = 4;
+    const size_t needed = scoreserver::ScoreService::descriptorsNeeded(config, 1);
+    const std::string limit = std::to_string(needed);
+    Program program("prlimit --nofile=" + limit + ":" + limit + " " + binFolder() + "/scoreserver --db " +
+                    config.databasePath + " --log " + config.logPath +
+                    " --listen 127.0.0.1:0 --max-connections 32 --event-loops 4 --peer-connections 16"
+                    " --peer-request-burst 100000 --peer-requests-per-minute 100000 --request-timeout 5");
+    const int port = program.port();
+    ASSERT_GT(port, 0) << test::readFile(config.logPath);
+
+    std::atomic<bool> done{false};
+    std::atomic<size_t> most{0};
+    std::thread counting([&] {
+        while (!done.load()) {
+            most = std::max(most.load(), openDescriptors(program.pid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::vector<std::thread> crowd;
+    for (int part = 0; part < 4; ++part) {
+        crowd.emplace_back([&, part] {
+            std::vector<int> fds(3 * 16, -1);
+            const std::string fetch = test::fetchLine("S");
+            while (!done.load()) {
+                for (size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i] >= 0)
+                        continue;
+                    fds[i] = test::connectFrom(port, "127.0.1." + std::to_string(1 + part * 3 + int(i / 16)));
+                    const std::string bytes = i % 2 ? fetch : std::string("GET /glo");
+                    if (fds[i] >= 0)
+                        ::send(fds[i], bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                }
+                std::vector<pollfd> watched;
+                for (const int fd : fds)
+                    watched.push_back({fd, POLLIN, 0});
+                ::poll(watched.data(), watched.size(), 10);
+                for (size_t i = 0; i < fds.size(); ++i) {
+                    char bytes[4096];
+                    if (fds[i] >= 0 && (watched[i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                        ::recv(fds[i], bytes, sizeof bytes, MSG_DONTWAIT) <= 0) {
+                        ::close(fds[i]);
+                        fds[i] = -1;
+                    }
+                }
+            }
+            for (const int fd : fds)
+                ::close(fd);
+        });
+    }
+    int served = 0;
+    int asked = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until; ++asked) {
+        const std::string reply = test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 3000);
+        served += test::httpStatus(reply) == 200 ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    done = true;
+    for (std::thread& part : crowd)
+        part.join();
+    counting.join();
+    EXPECT_EQ(program.stop(), 0);
+    const std::string log = test::readFile(config.logPath);
+    EXPECT_EQ(log.find("out of file descriptors"), std::string::npos) << "limit " << needed << "\n" << log;
+    EXPECT_LE(most.load(), needed);
+    EXPECT_EQ(served, asked);
+    EXPECT_TRUE(log.find("connections with 503") != std::string::npos ||
+                log.find("unfinished request heads") != std::string::npos)
+        << "the crowd did not fill the service\n" << log;
 }
 
 std::string sourceFile(const std::string& path)
