@@ -81,10 +81,23 @@ else()
     message(STATUS "appstreamcli is not installed: the metainfo is not validated")
 endif()
 # The score service: in the package's libexec folder, the one program the systemd unit starts, with its
-# logrotate snippet.
+# logrotate snippet where logrotate reads it: below a prefix of its own such as this one, and for the prefix
+# /usr (a distribution's package, staged here as one is built) in /etc/logrotate.d, never in /usr/etc.
 set(_service ${PREFIX}/libexec/ottumdash/scoreserver)
 set(_unit ${PREFIX}/lib/systemd/system/scoreserver.service)
 require_files(${_service} ${_unit} ${PREFIX}/etc/logrotate.d/scoreserver)
+set(_staged ${PREFIX}/staged)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${_staged}
+        ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr --component scoreserver
+    RESULT_VARIABLE _result OUTPUT_QUIET)
+if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "cmake --install --prefix /usr --component scoreserver failed: ${_result}")
+endif()
+require_files(${_staged}/usr/libexec/ottumdash/scoreserver ${_staged}/usr/lib/systemd/system/scoreserver.service
+    ${_staged}/etc/logrotate.d/scoreserver)
+if(EXISTS ${_staged}/usr/etc)
+    message(FATAL_ERROR "with the prefix /usr the service's files reach /usr/etc, which logrotate never reads")
+endif()
 file(STRINGS ${_unit} _start REGEX "^ExecStart=")
 string(FIND "${_start}" "ExecStart=${_service} " _at)
 if(NOT _at EQUAL 0)

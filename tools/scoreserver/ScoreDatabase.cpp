@@ -13,9 +13,10 @@ namespace scoreserver {
 // A prepared statement, reset before every use and finalised with its owner.
 class ScoreDatabase::Statement {
 public:
-    Statement(sqlite3* db, const char* sql)
+    Statement(ScoreDatabase& owner, const char* sql) : m_owner(owner)
     {
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr);
+        owner.noteResult(
+            sqlite3_prepare_v3(owner.m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr));
     }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
@@ -38,7 +39,7 @@ public:
         sqlite3_bind_int64(m_statement, index, value);
         return *this;
     }
-    int step() { return sqlite3_step(m_statement); }
+    int step() { return m_owner.noteResult(sqlite3_step(m_statement)); }
     int64_t integer(int column) { return sqlite3_column_int64(m_statement, column); }
     std::string bytes(int column)
     {
@@ -48,6 +49,7 @@ public:
     }
 
 private:
+    ScoreDatabase& m_owner;
     sqlite3_stmt* m_statement = nullptr;
 };
 
@@ -61,7 +63,24 @@ int64_t secondsNow()
         .count();
 }
 
+bool isDamage(int code)
+{
+    return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
+}
+
 } // namespace
+
+bool FileMark::of(const std::string& path, FileMark& mark)
+{
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0)
+        return false;
+    mark.device = uint64_t(named.st_dev);
+    mark.inode = uint64_t(named.st_ino);
+    mark.size = int64_t(named.st_size);
+    mark.modified = int64_t(named.st_mtim.tv_sec) * 1000000000 + named.st_mtim.tv_nsec;
+    return true;
+}
 
 ScoreDatabase::ScoreDatabase(int32_t tableRows) : m_tableRows(tableRows) {}
 
@@ -79,8 +98,71 @@ void ScoreDatabase::close()
     m_trim.reset();
     m_rankOf.reset();
     m_select.reset();
+    if (m_db && damaged())
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
+}
+
+int ScoreDatabase::noteResult(int code)
+{
+    if (isDamage(code) && m_damage.empty())
+        m_damage = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+    return code;
+}
+
+void ScoreDatabase::noteOwnWrite()
+{
+    FileMark::of(m_path, m_mark);
+}
+
+bool ScoreDatabase::writtenOnlyByUs(std::string& change) const
+{
+    FileMark now;
+    if (!FileMark::of(m_path, now) || !now.sameFile(m_mark))
+        return true;
+    if (now.size == m_mark.size && now.modified == m_mark.modified)
+        return true;
+    change = "was written by another program (its size or modification time changed since the service's last "
+             "write to it, as a copy over it does)";
+    return false;
+}
+
+bool ScoreDatabase::checkFile()
+{
+    Statement check(*this, "PRAGMA quick_check(1)");
+    if (!check.ok() || check.step() != SQLITE_ROW)
+        return false;
+    std::string verdict = check.bytes(0);
+    if (verdict == "ok")
+        return true;
+    // "*** in database main ***\nPage 13: btreeInitPage() returns error code 11": the finding on one line.
+    const std::string heading = "*** in database main ***\n";
+    if (verdict.rfind(heading, 0) == 0)
+        verdict.erase(0, heading.size());
+    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+    m_damage = "SQLite's check finds: " + verdict;
+    return false;
+}
+
+void ScoreDatabase::checkpointIfDue()
+{
+    if (m_journalFrames < kCheckpointFrames || damaged())
+        return;
+    std::string change;
+    if (!writtenOnlyByUs(change)) {
+        m_damage = "it " + change;
+        return;
+    }
+    noteResult(sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr));
+    m_journalFrames = 0;
+    noteOwnWrite();
+}
+
+int ScoreDatabase::onJournalCommit(void* self, sqlite3*, const char*, int frames)
+{
+    static_cast<ScoreDatabase*>(self)->m_journalFrames = frames;
+    return SQLITE_OK;
 }
 
 bool ScoreDatabase::closeMoved(std::string& error)
@@ -93,19 +175,25 @@ bool ScoreDatabase::closeMoved(std::string& error)
     return true;
 }
 
-bool ScoreDatabase::inPlace(std::string& change) const
+ScoreDatabase::FileState ScoreDatabase::fileState(std::string& change)
 {
-    struct stat named {};
-    if (::stat(m_path.c_str(), &named) != 0) {
+    FileMark named;
+    if (!FileMark::of(m_path, named)) {
         change = errno == ENOENT ? std::string("was deleted or moved away")
                                  : std::string("cannot be looked at: ") + std::strerror(errno);
-        return false;
+        return FileState::Moved;
     }
-    if (uint64_t(named.st_dev) != m_device || uint64_t(named.st_ino) != m_inode) {
+    if (!named.sameFile(m_mark)) {
         change = "was replaced by another file";
-        return false;
+        return FileState::Moved;
     }
-    return true;
+    if (damaged() || !writtenOnlyByUs(change)) {
+        if (m_damage.empty())
+            m_damage = "it " + change;
+        change = "is damaged: " + m_damage;
+        return FileState::Damaged;
+    }
+    return FileState::InPlace;
 }
 
 bool ScoreDatabase::reopen(std::string& error)
@@ -116,7 +204,7 @@ bool ScoreDatabase::reopen(std::string& error)
 
 bool ScoreDatabase::execute(const char* sql)
 {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return noteResult(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)) == SQLITE_OK;
 }
 
 std::string ScoreDatabase::lastError() const
@@ -140,14 +228,14 @@ bool ScoreDatabase::createLayout()
 // The second layout kept tokens without the time they came: they count as seen when the layout is taken over.
 bool ScoreDatabase::addTokenTimes()
 {
-    Statement column(m_db, "SELECT COUNT(*) FROM pragma_table_info('tokens') WHERE name = 'seen'");
+    Statement column(*this, "SELECT COUNT(*) FROM pragma_table_info('tokens') WHERE name = 'seen'");
     if (!column.ok() || column.step() != SQLITE_ROW)
         return false;
     if (column.integer(0) != 0)
         return true;
     if (!execute("ALTER TABLE tokens ADD COLUMN seen INTEGER NOT NULL DEFAULT 0"))
         return false;
-    Statement stamp(m_db, "UPDATE tokens SET seen = ?1");
+    Statement stamp(*this, "UPDATE tokens SET seen = ?1");
     return stamp.ok() && stamp.bind(1, secondsNow()).step() == SQLITE_DONE;
 }
 
@@ -155,7 +243,7 @@ bool ScoreDatabase::addTokenTimes()
 // submissions themselves stay where they are.
 bool ScoreDatabase::takeOverOldLayout()
 {
-    Statement old(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'scores'");
+    Statement old(*this, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'scores'");
     if (!old.ok() || old.step() != SQLITE_ROW)
         return false;
     if (old.integer(0) == 0)
@@ -166,12 +254,12 @@ bool ScoreDatabase::takeOverOldLayout()
                 " (PARTITION BY game, mode, name ORDER BY points DESC, id) AS n FROM scores) WHERE n = 1");
     if (!copied)
         return false;
-    Statement trim(m_db, "DELETE FROM best WHERE (game, mode, name) IN (SELECT game, mode, name FROM"
+    Statement trim(*this, "DELETE FROM best WHERE (game, mode, name) IN (SELECT game, mode, name FROM"
                          " (SELECT game, mode, name, ROW_NUMBER() OVER (PARTITION BY game, mode"
                          " ORDER BY points DESC, sequence) AS n FROM best) WHERE n > ?)");
     if (!trim.ok() || trim.bind(1, int64_t(m_tableRows)).step() != SQLITE_DONE)
         return false;
-    Statement count(m_db, "SELECT COUNT(*) FROM scores");
+    Statement count(*this, "SELECT COUNT(*) FROM scores");
     if (count.ok() && count.step() == SQLITE_ROW)
         m_openingNote += "; took over the older layout's " + std::to_string(count.integer(0)) +
                          " submissions as best rows (they stay in table scores)";
@@ -196,22 +284,29 @@ bool ScoreDatabase::openFile(const std::string& path, int flags, std::string& er
 bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& error)
 {
     m_openingNote.clear();
+    m_damage.clear();
+    m_journalFrames = 0;
     const bool opened = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    struct stat named {};
-    if (!opened || ::stat(path.c_str(), &named) != 0) {
+    if (!opened || !FileMark::of(path, m_mark)) {
         error = opened ? "cannot look at the file: " + std::string(std::strerror(errno)) : lastError();
         return false;
     }
-    m_device = uint64_t(named.st_dev);
-    m_inode = uint64_t(named.st_ino);
     sqlite3_busy_timeout(m_db, 5000);
-    if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL")) {
+    // The commits' hook replaces SQLite's automatic checkpoint: the store checkpoints itself, after it has
+    // looked whether the file is still as its last write left it.
+    sqlite3_wal_hook(m_db, &ScoreDatabase::onJournalCommit, this);
+    // Checked in WAL mode, so that a journal left beside the file is read with it as it will be used.
+    if (!execute("PRAGMA journal_mode=WAL") || !checkFile()) {
+        error = damaged() ? "the file is damaged (" + m_damage + ")" : lastError();
+        return false;
+    }
+    if (!execute("PRAGMA synchronous=FULL") || !execute("PRAGMA temp_store=MEMORY")) {
         error = lastError();
         return false;
     }
     int64_t found = 0;
     {
-        Statement version(m_db, "PRAGMA user_version");
+        Statement version(*this, "PRAGMA user_version");
         if (!version.ok() || version.step() != SQLITE_ROW) {
             error = lastError();
             return false;
@@ -233,7 +328,7 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
         }
     }
     Statement summary(
-        m_db, "SELECT COUNT(*), COUNT(DISTINCT game || '/' || mode), COALESCE(MAX(sequence), 0) FROM best");
+        *this, "SELECT COUNT(*), COUNT(DISTINCT game || '/' || mode), COALESCE(MAX(sequence), 0) FROM best");
     if (!summary.ok() || summary.step() != SQLITE_ROW) {
         error = lastError();
         return false;
@@ -242,22 +337,22 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     m_openingNote = std::to_string(summary.integer(0)) + " rows in " + std::to_string(summary.integer(1)) +
                     " tables" + m_openingNote;
 
-    m_addToken = std::make_unique<Statement>(m_db, "INSERT OR IGNORE INTO tokens (game, token, seen)"
+    m_addToken = std::make_unique<Statement>(*this, "INSERT OR IGNORE INTO tokens (game, token, seen)"
                                                    " VALUES (?1, ?2, ?3)");
-    m_findBest = std::make_unique<Statement>(m_db, "SELECT points, sequence FROM best WHERE game = ?1 AND mode = ?2"
-                                                   " AND name = ?3");
-    m_lastShown = std::make_unique<Statement>(m_db, "SELECT points FROM best WHERE game = ?1 AND mode = ?2"
+    m_findBest = std::make_unique<Statement>(*this, "SELECT points, sequence FROM best WHERE game = ?1 AND"
+                                                    " mode = ?2 AND name = ?3");
+    m_lastShown = std::make_unique<Statement>(*this, "SELECT points FROM best WHERE game = ?1 AND mode = ?2"
                                                     " ORDER BY points DESC, sequence LIMIT 1 OFFSET ?3");
     m_putBest = std::make_unique<Statement>(
-        m_db, "INSERT INTO best (game, mode, name, points, level, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+        *this, "INSERT INTO best (game, mode, name, points, level, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
               " ON CONFLICT (game, mode, name) DO UPDATE SET points = excluded.points, level = excluded.level,"
               " sequence = excluded.sequence");
-    m_trim = std::make_unique<Statement>(m_db, "DELETE FROM best WHERE game = ?1 AND mode = ?2 AND name IN"
+    m_trim = std::make_unique<Statement>(*this, "DELETE FROM best WHERE game = ?1 AND mode = ?2 AND name IN"
                                                " (SELECT name FROM best WHERE game = ?1 AND mode = ?2"
                                                " ORDER BY points DESC, sequence LIMIT -1 OFFSET ?3)");
-    m_rankOf = std::make_unique<Statement>(m_db, "SELECT COUNT(*) FROM best WHERE game = ?1 AND mode = ?2 AND"
+    m_rankOf = std::make_unique<Statement>(*this, "SELECT COUNT(*) FROM best WHERE game = ?1 AND mode = ?2 AND"
                                                  " (points > ?3 OR (points = ?3 AND sequence < ?4))");
-    m_select = std::make_unique<Statement>(m_db, "SELECT name, points, level FROM best WHERE game = ?1 AND"
+    m_select = std::make_unique<Statement>(*this, "SELECT name, points, level FROM best WHERE game = ?1 AND"
                                                  " mode = ?2 ORDER BY points DESC, sequence LIMIT ?3");
     for (const auto* statement : {&m_addToken, &m_findBest, &m_lastShown, &m_putBest, &m_trim, &m_rankOf, &m_select}) {
         if (!(*statement)->ok()) {
@@ -265,6 +360,7 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
             return false;
         }
     }
+    noteOwnWrite();
     return true;
 }
 
@@ -321,6 +417,8 @@ std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& 
 {
     if (!m_db)
         return std::vector<SubmitOutcome>(batch.size(), {503, 0, "the database is not open"});
+    if (damaged())
+        return std::vector<SubmitOutcome>(batch.size(), {503, 0, "the database is damaged"});
     if (!execute("BEGIN IMMEDIATE"))
         return std::vector<SubmitOutcome>(batch.size(), {500, 0, "the store is busy: " + lastError()});
     std::vector<SubmitOutcome> outcomes;
@@ -339,17 +437,18 @@ std::vector<SubmitOutcome> ScoreDatabase::submit(const std::vector<Submission>& 
         for (SubmitOutcome& outcome : outcomes)
             outcome = {500, 0, reason};
     }
+    checkpointIfDue();
     return outcomes;
 }
 
 bool ScoreDatabase::forgetTokens(int64_t seenBefore, int64_t keep, int64_t& forgotten, std::string& error)
 {
-    if (!m_db) {
-        error = "the database is not open";
+    if (!m_db || damaged()) {
+        error = m_db ? "the database is damaged: " + m_damage : "the database is not open";
         return false;
     }
-    Statement old(m_db, "DELETE FROM tokens WHERE seen < ?1");
-    Statement surplus(m_db, "DELETE FROM tokens WHERE seen < (SELECT seen FROM tokens ORDER BY seen DESC"
+    Statement old(*this, "DELETE FROM tokens WHERE seen < ?1");
+    Statement surplus(*this, "DELETE FROM tokens WHERE seen < (SELECT seen FROM tokens ORDER BY seen DESC"
                             " LIMIT 1 OFFSET ?1)");
     forgotten = 0;
     if (!old.ok() || old.bind(1, seenBefore).step() != SQLITE_DONE) {
@@ -362,6 +461,7 @@ bool ScoreDatabase::forgetTokens(int64_t seenBefore, int64_t keep, int64_t& forg
         return false;
     }
     forgotten += sqlite3_changes(m_db);
+    checkpointIfDue();
     return true;
 }
 

@@ -6,6 +6,11 @@
 // again, since a player's row only rises and the rows that pushed it out stay above it, so a replay after
 // its token is forgotten is answered as a score not above the player's best and stores nothing. A batch of
 // submissions is one transaction, synced before any of them is answered. Every statement binds its values.
+// The file is checked when it is opened, and a statement that finds it damaged marks it so. In WAL mode
+// only the store's own checkpoints write the file itself: their size and modification time are noted, and a
+// file found otherwise was written by another program (a copy over it), which leaves it damaged as well.
+// A damaged file is written no more, not even by the checkpoint of a close. (The change time is not
+// compared: a chmod, a chown or a new hard link moves it without a write.)
 
 #include <cstdint>
 #include <memory>
@@ -33,20 +38,42 @@ struct Submission {
 
 struct SubmitOutcome {
     // 200 accepted (rank 0 when the row did not enter the table), 409 token seen before, 500 not stored,
-    // 503 not taken while the file is not in place.
+    // 503 not taken while the file is not in place or is damaged.
     int status = 500;
     int32_t rank = 0;
     std::string reason;
 };
 
+// A file as stat names it: which it is, and its size and modification time.
+struct FileMark {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified = 0;
+    // False with errno set when the path names no file that can be looked at.
+    static bool of(const std::string& path, FileMark& mark);
+    bool sameFile(const FileMark& other) const { return device == other.device && inode == other.inode; }
+    bool operator==(const FileMark&) const = default;
+};
+
 class ScoreDatabase {
 public:
+    enum class FileState {
+        // The path names the open file, as the store's own writes left it.
+        InPlace,
+        // The path names another file or none.
+        Moved,
+        // Written by another program, or found damaged by a statement or the check at open.
+        Damaged,
+    };
+
     explicit ScoreDatabase(int32_t tableRows);
     ~ScoreDatabase();
     ScoreDatabase(const ScoreDatabase&) = delete;
     ScoreDatabase& operator=(const ScoreDatabase&) = delete;
 
-    // Opens or creates the file and brings an older layout up to date; false with the reason in error.
+    // Opens or creates the file, checks it and brings an older layout up to date; false with the reason in
+    // error (damaged() tells a damaged file).
     bool open(const std::string& path, std::string& error);
     // Closes the file and opens the one its path names now (never creating one); false with the reason in
     // error, the store then closed.
@@ -58,14 +85,19 @@ public:
     // connection reads the old file) the file stays open; false then, with the reason in error.
     bool closeMoved(std::string& error);
     bool isOpen() const { return m_db != nullptr; }
-    // True when the path still names the file that is open; otherwise false with what became of it.
-    bool inPlace(std::string& change) const;
+    // What became of the open file, with what changed in change when it is not in place. A file found
+    // written by another program stays damaged.
+    FileState fileState(std::string& change);
+    // The file (the last one opened) was found damaged: how, for the log; "" when it was not.
+    bool damaged() const { return !m_damage.empty(); }
+    const std::string& damage() const { return m_damage; }
     // A note of what opening found (rows, tables, an older layout taken over), for the log.
     const std::string& openingNote() const { return m_openingNote; }
 
     // Stores the submissions in one transaction, their tokens as seen at now (seconds since 1970, the current
     // time when not given); one outcome each, in order. A rank is the player's row's rank once the batch is
-    // stored.
+    // stored. When the journal has grown long enough, the commit is followed by a checkpoint, unless the file
+    // was written by another program meanwhile.
     std::vector<SubmitOutcome> submit(const std::vector<Submission>& batch);
     std::vector<SubmitOutcome> submit(const std::vector<Submission>& batch, int64_t now);
     // Forgets the tokens seen before the time, and all but the newest keep (at least one) of the others;
@@ -77,10 +109,23 @@ public:
 private:
     class Statement;
 
+    // The frames of the journal a checkpoint waits for, as SQLite's own automatic checkpoint does.
+    static constexpr int kCheckpointFrames = 1000;
+    static int onJournalCommit(void* self, sqlite3* db, const char* name, int frames);
+
     // Opens the file with the flags, closed again on failure.
     bool openFile(const std::string& path, int flags, std::string& error);
     bool prepare(const std::string& path, int flags, std::string& error);
     bool execute(const char* sql);
+    // Keeps a damaged file's result; the code as it was.
+    int noteResult(int code);
+    // Notes the file as the store's own write left it.
+    void noteOwnWrite();
+    // False with what changed when the file's size or modification time is not as last noted.
+    bool writtenOnlyByUs(std::string& change) const;
+    // SQLite's quick check of the whole file; false when it finds damage (kept) or cannot run.
+    bool checkFile();
+    void checkpointIfDue();
     bool createLayout();
     bool takeOverOldLayout();
     bool addTokenTimes();
@@ -91,9 +136,10 @@ private:
     int32_t m_tableRows;
     sqlite3* m_db = nullptr;
     std::string m_path;
-    // The open file, as the path named it when it was opened.
-    uint64_t m_device = 0;
-    uint64_t m_inode = 0;
+    // The open file, as the path named it after the store's last own write to it.
+    FileMark m_mark;
+    std::string m_damage;
+    int m_journalFrames = 0;
     int64_t m_nextSequence = 1;
     std::string m_openingNote;
     std::unique_ptr<Statement> m_addToken;

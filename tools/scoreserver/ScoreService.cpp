@@ -6,7 +6,6 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +29,12 @@ constexpr auto kTokenSweepInterval = std::chrono::hours(1);
 constexpr int64_t kTokenLimit = 1000000;
 // How often an idle writer looks whether the database file is still the one its path names.
 constexpr auto kDatabaseLookInterval = std::chrono::seconds(1);
-// Descriptors besides the connections: the listeners, each loop's epoll and wake, the database with its
-// journal, the log and a margin.
-constexpr size_t kSpareDescriptors = 64;
+// The database, its journal and its index; the log and the new one while it is reopened; stdin, stdout and
+// stderr; and what start opens and closes again (the key file, the queue length, the resolver's files).
+constexpr size_t kDatabaseDescriptors = 3;
+constexpr size_t kLogDescriptors = 2;
+constexpr size_t kStandardDescriptors = 3;
+constexpr size_t kStartDescriptors = 8;
 
 // The longest queue of connections the kernel keeps for a listening socket.
 int listenBacklog()
@@ -80,6 +82,13 @@ bool splitListen(const std::string& text, std::string& host, std::string& port)
         std::stol(port) > 65535)
         return false;
     return true;
+}
+
+// What an operator can do about a damaged database file.
+std::string damageAdvice(const std::string& path)
+{
+    return "; restore a backup with the service stopped, as the operator's guide says (removing " + path +
+           "-wal and " + path + "-shm beside it), or move the file away to start with an empty one";
 }
 
 std::string shownAddress(const sockaddr* address)
@@ -197,11 +206,26 @@ bool ScoreService::listen(std::string& error)
     return true;
 }
 
-// Every connection holds a descriptor: the soft limit is raised to what the connections need, or the start
-// is refused while the operator can still see why; then the table is made that large.
+size_t ScoreService::descriptorsNeeded(const ServiceConfig& config, size_t listeners)
+{
+    return config.maxConnections + kRoomMaking + 3 * size_t(std::max(config.eventLoops, 1)) + listeners +
+           kDatabaseDescriptors + kLogDescriptors + kStandardDescriptors + kStartDescriptors;
+}
+
+void ScoreService::connectionClosed()
+{
+    --m_open;
+    if (m_loopsPausedForRoom.load() > 0) {
+        for (const auto& loop : m_loops)
+            loop->wake();
+    }
+}
+
+// Every connection holds a descriptor: the soft limit is raised to what the service holds at most, or the
+// start is refused while the operator can still see why; then the table is made that large.
 bool ScoreService::fitDescriptorLimit(std::string& error)
 {
-    const rlim_t needed = rlim_t(m_config.maxConnections) + rlim_t(2 * m_config.eventLoops) + kSpareDescriptors;
+    const rlim_t needed = rlim_t(descriptorsNeeded(m_config, m_listeners.size()));
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) {
         growDescriptorTable(needed);
@@ -230,21 +254,27 @@ bool ScoreService::start(std::string& error)
 {
     for (const std::string& warning : m_config.warnings)
         m_log.line("warning: " + warning);
-    if (!fitDescriptorLimit(error))
-        return false;
-    if (!m_database.open(m_config.databasePath, error)) {
-        error = "cannot open the database " + m_config.databasePath + ": " + error;
+    const std::string& path = m_config.databasePath;
+    if (!m_database.open(path, error)) {
+        error = "cannot open the database " + path + ": " + error +
+                (m_database.damaged() ? damageAdvice(path) : "");
         return false;
     }
     for (const std::string& game : m_config.games) {
         for (const ModeRule& mode : m_config.modes) {
             if (!refreshTable(game, mode.name, error)) {
-                error = "cannot read the table " + game + "/" + mode.name + ": " + error;
+                error = "cannot read the table " + game + "/" + mode.name + " of the database " + path + ": " +
+                        error + (m_database.damaged() ? damageAdvice(path) : "");
                 return false;
             }
         }
     }
-    if (!listen(error))
+    forgetOldTokens();
+    if (m_database.damaged()) {
+        error = "the database " + path + " is damaged: " + m_database.damage() + damageAdvice(path);
+        return false;
+    }
+    if (!listen(error) || !fitDescriptorLimit(error))
         return false;
     for (int32_t i = 0; i < std::max(m_config.eventLoops, 1); ++i) {
         m_loops.push_back(std::make_unique<ServiceLoop>(*this, i == 0));
@@ -260,7 +290,6 @@ bool ScoreService::start(std::string& error)
     m_log.line("listening on" + listening + "; database " + m_config.databasePath + ": " +
                m_database.openingNote() + "; modes" + modes + "; token key: " + m_config.tokenKeySource +
                "; tokens kept " + std::to_string(m_config.tokenRetentionDays) + " days");
-    forgetOldTokens();
     m_writer = std::thread([this] { writerLoop(); });
     return true;
 }
@@ -288,13 +317,13 @@ void ScoreService::queue(Job job)
     m_jobsReady.notify_one();
 }
 
-bool ScoreService::evictIdleElsewhere(const ServiceLoop* asking)
+ServiceLoop* ScoreService::loopKeepingIdleFor(const ServiceLoop* asking)
 {
     for (const auto& loop : m_loops) {
-        if (loop.get() != asking && loop->askToEvictIdle())
-            return true;
+        if (loop.get() != asking && loop->keepIdleForNewcomer())
+            return loop.get();
     }
-    return false;
+    return nullptr;
 }
 
 ServiceLoop* ScoreService::fullestLoopBut(const ServiceLoop* asking)
@@ -337,9 +366,12 @@ void ScoreService::forgetOldTokens()
                             std::chrono::system_clock::now().time_since_epoch()).count();
     int64_t forgotten = 0;
     std::string error;
-    if (!m_database.forgetTokens(now - int64_t(m_config.tokenRetentionDays) * 86400, kTokenLimit, forgotten, error))
+    const int64_t seenBefore = now - int64_t(m_config.tokenRetentionDays) * 86400;
+    const bool forgot = m_database.forgetTokens(seenBefore, kTokenLimit, forgotten, error);
+    // A damaged file is reported by the caller's look at it.
+    if (!forgot && !m_database.damaged())
         m_log.line("cannot forget old tokens: " + error);
-    else if (forgotten > 0)
+    else if (forgot && forgotten > 0)
         m_log.line("forgot " + std::to_string(forgotten) + " tokens seen over " +
                    std::to_string(m_config.tokenRetentionDays) + " days ago or past the newest " +
                    std::to_string(kTokenLimit));
@@ -366,11 +398,14 @@ bool ScoreService::releaseMovedDatabase(const std::string& change)
 
 bool ScoreService::reopenDatabase()
 {
+    const std::string& path = m_config.databasePath;
     std::string error;
-    struct stat named {};
-    if (::stat(m_config.databasePath.c_str(), &named) != 0)
+    FileMark named;
+    if (!FileMark::of(path, named)) {
         error = std::string("no file is there: ") + std::strerror(errno);
-    else if (m_database.reopen(error)) {
+    } else if (named == m_refusedFile) {
+        return false;
+    } else if (m_database.reopen(error)) {
         for (const std::string& game : m_config.games) {
             for (const ModeRule& mode : m_config.modes) {
                 if (error.empty() && !refreshTable(game, mode.name, error))
@@ -379,25 +414,64 @@ bool ScoreService::reopenDatabase()
         }
         if (error.empty()) {
             m_reopenFailure.clear();
-            m_log.line("reopened the database " + m_config.databasePath + ": " + m_database.openingNote() +
+            m_refusedFile = {};
+            m_damageReported = false;
+            m_log.line("reopened the database " + path + ": " + m_database.openingNote() +
                        "; submissions are taken again");
             return true;
         }
         m_database.close();
     }
+    if (m_database.damaged()) {
+        m_refusedFile = named;
+        error += damageAdvice(path);
+    }
     if (error != m_reopenFailure)
-        m_log.line("error: cannot open the database " + m_config.databasePath + " again: " + error +
+        m_log.line("error: cannot open the database " + path + " again: " + error +
                    "; submissions are refused with 503");
     m_reopenFailure = error;
     return false;
 }
 
+void ScoreService::reportDamage(const std::string& change)
+{
+    if (m_damageReported)
+        return;
+    m_damageReported = true;
+    const std::string& path = m_config.databasePath;
+    m_log.line("error: the database " + path + " " + change +
+               "; submissions are refused with 503 until another file is put at its path or the service is "
+               "restarted on a sound one" + damageAdvice(path));
+}
+
 bool ScoreService::databaseReady()
 {
+    if (m_database.isOpen()) {
+        std::string change;
+        switch (m_database.fileState(change)) {
+        case ScoreDatabase::FileState::InPlace: return true;
+        case ScoreDatabase::FileState::Damaged: reportDamage(change); return false;
+        case ScoreDatabase::FileState::Moved:
+            if (!releaseMovedDatabase(change))
+                return false;
+            break;
+        }
+    }
+    return reopenDatabase();
+}
+
+bool ScoreService::batchStands()
+{
     std::string change;
-    if (m_database.isOpen() && !m_database.inPlace(change) && !releaseMovedDatabase(change))
-        return false;
-    return m_database.isOpen() || reopenDatabase();
+    switch (m_database.fileState(change)) {
+    case ScoreDatabase::FileState::InPlace: return true;
+    case ScoreDatabase::FileState::Damaged: reportDamage(change); break;
+    case ScoreDatabase::FileState::Moved:
+        if (releaseMovedDatabase(change))
+            reopenDatabase();
+        break;
+    }
+    return false;
 }
 
 void ScoreService::run()
@@ -452,18 +526,17 @@ void ScoreService::writerLoop()
         batch.reserve(jobs.size());
         for (const Job& job : jobs)
             batch.push_back(job.submission);
+        if (ready && m_beforeCommit)
+            m_beforeCommit();
         const SubmitOutcome notInPlace{503, 0, "the scores cannot be stored now"};
         std::vector<SubmitOutcome> outcomes =
             ready ? m_database.submit(batch) : std::vector<SubmitOutcome>(batch.size(), notInPlace);
-        // Stored into a file that the path stopped naming meanwhile, the batch is not acknowledged.
-        std::string change;
-        if (ready && !m_database.inPlace(change)) {
-            outcomes.assign(batch.size(), notInPlace);
-            if (releaseMovedDatabase(change))
-                reopenDatabase();
-        }
+        // Stored into a file that the path stopped naming meanwhile, or into one found damaged (by a
+        // statement, or written by another program since the look before the batch), the batch is not
+        // acknowledged.
+        bool stands = ready && batchStands();
         std::set<std::pair<std::string, std::string>> changed;
-        for (size_t i = 0; i < jobs.size(); ++i) {
+        for (size_t i = 0; stands && i < jobs.size(); ++i) {
             if (outcomes[i].status == 200)
                 changed.insert({batch[i].game, batch[i].mode});
             else if (outcomes[i].status == 500)
@@ -472,9 +545,14 @@ void ScoreService::writerLoop()
         }
         for (const auto& [game, mode] : changed) {
             std::string error;
-            if (!refreshTable(game, mode, error))
+            if (!refreshTable(game, mode, error) && !m_database.damaged())
                 m_log.line("cannot read the table " + game + "/" + mode + " after storing: " + error);
         }
+        // A table the refresh found damaged: the batch went into a damaged file.
+        if (stands && m_database.damaged())
+            stands = batchStands();
+        if (ready && !stands)
+            outcomes.assign(batch.size(), notInPlace);
         for (size_t i = 0; i < jobs.size(); ++i) {
             const SubmitOutcome& o = outcomes[i];
             std::string bytes;

@@ -2,16 +2,17 @@
 // The score service: listening sockets shared by a few event loops (ServiceLoop), which read request heads
 // and send replies, and one writer thread that stores submissions in batches. A submission is acknowledged
 // only once it is in the file the database path names: when the path comes to name another file or none,
-// submissions are refused (503) until the file the path names is open. Fetches are answered from the
-// tables as the last commit left them, so they never wait on a submission's sync. The limits keep any
-// client from holding the service: a deadline from accept (or from its first byte on a kept connection)
-// for the request head and another from a ready reply for reading it (the service's own time storing a
-// submission counts for neither), a cap on connections in all and per peer, and a per-peer rate of
-// submissions. A connection is kept open for further requests when the client asks for it, for a while
-// and for a number of requests; when the service is full, idle kept connections are closed to make room,
-// then the request heads a peer holding more connections than the newcomer's has waited on longest.
-// One log line per answered request and per failure; past the first few of an interval, a peer's refusals
-// are counted and summed up once a minute.
+// submissions are refused (503) until the file the path names is open; a damaged file (found at start, by a
+// statement, or written by another program) refuses them until another file is put at the path or the service
+// is restarted on a sound one. Fetches are answered from the tables as the last commit left them, so they
+// never wait on a submission's sync. The limits keep any client from holding the service: a deadline from
+// accept (or from its first byte on a kept connection) for the request head and another from a ready reply
+// for reading it (the service's own time storing a submission counts for neither), a cap on connections in
+// all and per peer, and a per-peer rate of submissions. A connection is kept open for further requests when
+// the client asks for it, for a while and for a number of requests; when the service is full, idle kept
+// connections are closed to make room, then the request heads a peer holding more connections than the
+// newcomer's has waited on longest. One log line per answered request and per failure; past the first few of
+// an interval, a peer's refusals are counted and summed up once a minute.
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +47,8 @@ public:
 
     // Opens the store, reads its tables and binds the listening sockets; false with the reason in error.
     bool start(std::string& error);
+    // The start was refused because the database file is damaged.
+    bool databaseDamaged() const { return m_database.damaged(); }
     // The addresses listened on ("127.0.0.1:8642", "[::1]:8642") and their port.
     const std::vector<std::string>& addresses() const { return m_addresses; }
     uint16_t port() const { return m_port; }
@@ -57,8 +60,19 @@ public:
     void stop();
     void reopenLog();
 
-    // Runs in the writer before each batch is stored; tests hold a submission there.
+    // Connections a full service holds past --max-connections while it makes room for them (closing an idle
+    // or a slow one, in another loop): past that, newcomers wait in the kernel's queue.
+    static constexpr size_t kRoomMaking = 64;
+    // The most descriptors the service holds with the configuration and its listening sockets: the
+    // connections with those, each loop's epoll, wake and a connection it has just accepted, the
+    // listeners, the database with its journal and index, the log with the new one while it is reopened,
+    // stdin, stdout and stderr, and a few that start opens and closes again.
+    static size_t descriptorsNeeded(const ServiceConfig& config, size_t listeners);
+
+    // Run in the writer before each batch: the first before the database file is looked at (tests hold a
+    // submission there), the second between that look and the batch's commit (tests change the file there).
     void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
+    void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
 
 private:
     friend class ServiceLoop;
@@ -81,21 +95,29 @@ private:
     };
 
     bool fitDescriptorLimit(std::string& error);
+    // A connection's descriptor is closed: a loop that waits for room takes connections again.
+    void connectionClosed();
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
     void queue(Job job);
-    // Asks another loop than the one given to close one of its idle kept connections; false when none has one.
-    bool evictIdleElsewhere(const ServiceLoop* asking);
+    // Another loop than the one given that keeps one of its idle connections for a newcomer the asking loop
+    // hands it; null when none has one.
+    ServiceLoop* loopKeepingIdleFor(const ServiceLoop* asking);
     // The other loop holding most connections; null when none holds any.
     ServiceLoop* fullestLoopBut(const ServiceLoop* asking);
     // Writes what was counted (once a minute, at once when final).
     void reportRefusals(Clock::time_point now, bool final = false);
     void forgetOldTokens();
-    // In the writer: whether submissions may be stored, the store open at the file its path names; a store
-    // whose file was replaced or deleted is closed, and the file the path names now is opened when there is
-    // one.
+    // In the writer: whether submissions may be stored, the store open at the file its path names and not
+    // damaged; a store whose file was replaced or deleted is closed, and the file the path names now is
+    // opened when there is one.
     bool databaseReady();
+    // After a batch is stored: whether its outcomes stand, the file still in place and sound; otherwise the
+    // file is dealt with as databaseReady does.
+    bool batchStands();
+    // Logs once that the open file is damaged and submissions are refused.
+    void reportDamage(const std::string& change);
     // False while the moved file cannot be closed yet.
     bool releaseMovedDatabase(const std::string& change);
     bool reopenDatabase();
@@ -106,6 +128,7 @@ private:
     ServiceLog& m_log;
     ScoreDatabase m_database;
     std::function<void()> m_beforeStore;
+    std::function<void()> m_beforeCommit;
 
     std::vector<int> m_listeners;
     std::vector<std::string> m_addresses;
@@ -116,7 +139,9 @@ private:
 
     std::mutex m_peersMutex;
     PeerLimits m_peers;
+    // Connections held, from the peer's check after accept to their close, counted by every loop.
     std::atomic<size_t> m_open{0};
+    std::atomic<size_t> m_loopsPausedForRoom{0};
     std::atomic<uint64_t> m_refusedFull{0};
     std::atomic<uint64_t> m_refusedPeer{0};
     std::atomic<uint64_t> m_acceptFailures{0};
@@ -133,8 +158,11 @@ private:
     bool m_writerStop = false;
     std::chrono::steady_clock::time_point m_tokensForgotten;
     bool m_databaseMoved = false;
+    bool m_damageReported = false;
     std::string m_releaseFailure;
     std::string m_reopenFailure;
+    // The file a reopen found damaged: it is not checked again until the path names another or it changes.
+    FileMark m_refusedFile;
     std::thread m_writer;
 };
 

@@ -71,7 +71,38 @@ const ModeRule* ServiceConfig::findMode(const std::string& mode) const
     return nullptr;
 }
 
-bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error, std::string& warning)
+bool takeTokenKey(const std::string& text, const std::string& source, std::string& key, std::string& error,
+                  std::vector<std::string>& warnings)
+{
+    const std::string line = text.substr(0, text.find_first_of("\r\n"));
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        error = source + " holds no key on its first line";
+        return false;
+    }
+    key = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+    if (key.size() != line.size())
+        warnings.push_back("blanks at the ends of the key in " + source +
+                           " are no part of it; the game's ScoreTokenKey must be the key without them");
+    std::string odd;
+    if (key.rfind("\xEF\xBB\xBF", 0) == 0)
+        odd = "a byte-order mark at its start";
+    if (key.find("\xA0") != std::string::npos)
+        odd += std::string(odd.empty() ? "" : ", ") + "a no-break space";
+    size_t outside = 0;
+    for (const char c : key)
+        outside += static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E ? 1 : 0;
+    if (outside > 0)
+        warnings.push_back("the key in " + source + " holds " + std::to_string(outside) +
+                           (outside == 1 ? " byte" : " bytes") + " outside printable ASCII" +
+                           (odd.empty() ? "" : " (" + odd + ")") +
+                           ": the game's ScoreTokenKey must hold the same bytes, or every submission is "
+                           "refused with 403; write the key as plain ASCII");
+    return true;
+}
+
+bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error,
+                      std::vector<std::string>& warnings)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -82,19 +113,12 @@ bool readTokenKeyFile(const std::string& path, std::string& key, std::string& er
     if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
-        warning = "the token key file " + path + " has mode " + mode +
-                  ": its group or other users can read or change it; make it private with chmod 600";
+        warnings.push_back("the token key file " + path + " has mode " + mode +
+                           ": its group or other users can read or change it; make it private with chmod 600");
     }
-    // An editor's trailing blank or a CR LF line end would be taken as part of the key, and every
-    // submission refused as made with another.
-    std::getline(file, key);
-    const size_t last = key.find_last_not_of(" \t\r");
-    key.erase(last == std::string::npos ? 0 : last + 1);
-    if (key.empty()) {
-        error = "the token key file " + path + " holds no key on its first line";
-        return false;
-    }
-    return true;
+    std::string line;
+    std::getline(file, line);
+    return takeTokenKey(line, "the token key file " + path, key, error, warnings);
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error)
@@ -215,19 +239,17 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
         return false;
     }
     if (!keyFile.empty()) {
-        std::string warning;
-        if (!readTokenKeyFile(keyFile, config.tokenKey, error, warning))
+        if (!readTokenKeyFile(keyFile, config.tokenKey, error, config.warnings))
             return false;
-        if (!warning.empty())
-            config.warnings.push_back(warning);
         config.tokenKeySource = "file " + keyFile;
     } else if (const char* key = std::getenv(kTokenKeyVariable)) {
         if (*key == '\0') {
             error = std::string(kTokenKeyVariable) + " is set but empty";
             return false;
         }
-        config.tokenKey = key;
         config.tokenKeySource = std::string("environment variable ") + kTokenKeyVariable;
+        if (!takeTokenKey(key, "the " + config.tokenKeySource, config.tokenKey, error, config.warnings))
+            return false;
     }
     return true;
 }

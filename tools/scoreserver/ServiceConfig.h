@@ -55,7 +55,8 @@ struct ServiceConfig {
     // Asked for on the command line: print the usage or the version and stop.
     bool helpAsked = false;
     bool versionAsked = false;
-    // What the operator should hear of (a key file its group or others can read), for stderr and the log.
+    // What the operator should hear of (a key file its group or others can read, a key with blanks at its
+    // ends or bytes outside printable ASCII), for stderr and the log.
     std::vector<std::string> warnings;
 
     bool knowsGame(const std::string& game) const;
@@ -66,10 +67,19 @@ struct ServiceConfig {
 // the reason in error.
 bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error);
 
-// The key from the first line of a file, without its line end and trailing blanks; false with the reason in
-// error. A file its group or other users may read or change is taken with a warning, as ssh warns of such a
-// key.
-bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error, std::string& warning);
+// The key from the first line of a key file's text or of the environment variable's value, read by one rule:
+// the line end and the blanks at either end are no part of it (a value in the game's settings file cannot
+// hold a blank unless it is written %20), and the key is taken as it is otherwise. Dropped blanks, and bytes
+// outside printable ASCII (a byte-order mark, a no-break space), are warned of: the game's key must hold the
+// same bytes, or every submission is refused. False with the reason in error when the line holds no key. The
+// source names where the text came from, for the messages ("the token key file F").
+bool takeTokenKey(const std::string& text, const std::string& source, std::string& key, std::string& error,
+                  std::vector<std::string>& warnings);
+
+// The key from a file by that rule; false with the reason in error. A file its group or other users may read
+// or change is taken with a warning, as ssh warns of such a key.
+bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error,
+                      std::vector<std::string>& warnings);
 
 extern const char* const kUsage;
 extern const char* const kVersion;

@@ -105,6 +105,30 @@ void ServiceLoop::watchListeners()
     }
 }
 
+void ServiceLoop::pauseListeners(bool forRoom)
+{
+    if (!m_listenersPaused) {
+        for (const int l : m_service.m_listeners)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
+        m_listenersPaused = true;
+    }
+    m_listenersPausedUntil = Clock::now() + kAcceptPause;
+    if (forRoom && !m_pausedForRoom) {
+        m_pausedForRoom = true;
+        ++m_service.m_loopsPausedForRoom;
+    }
+}
+
+void ServiceLoop::resumeListeners()
+{
+    watchListeners();
+    m_listenersPaused = false;
+    if (m_pausedForRoom) {
+        m_pausedForRoom = false;
+        --m_service.m_loopsPausedForRoom;
+    }
+}
+
 void ServiceLoop::wake()
 {
     const uint64_t one = 1;
@@ -120,12 +144,11 @@ void ServiceLoop::post(Answer answer)
     wake();
 }
 
-bool ServiceLoop::askToEvictIdle()
+bool ServiceLoop::keepIdleForNewcomer()
 {
-    if (m_idle.load() <= m_evictions.load())
+    if (m_idle.load() <= m_keptIdle.load())
         return false;
-    ++m_evictions;
-    wake();
+    ++m_keptIdle;
     return true;
 }
 
@@ -158,6 +181,13 @@ void ServiceLoop::acceptFrom(int listener)
 {
     const ServiceConfig& config = m_service.m_config;
     for (;;) {
+        // Past the connections and the few it is making room for, newcomers wait in the kernel's queue, where
+        // they hold no descriptor of the service's, until a connection is closed: so the descriptors held
+        // never pass what the service computed at start.
+        if (m_service.m_open.load() >= config.maxConnections + ScoreService::kRoomMaking) {
+            pauseListeners(true);
+            return;
+        }
         sockaddr_storage from{};
         socklen_t length = sizeof from;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -167,10 +197,7 @@ void ServiceLoop::acceptFrom(int listener)
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: stop taking new connections for a moment instead of spinning on them.
                 ++m_service.m_acceptFailures;
-                for (const int l : m_service.m_listeners)
-                    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, l, nullptr);
-                m_listenersPaused = true;
-                m_listenersPausedUntil = Clock::now() + kAcceptPause;
+                pauseListeners(false);
             } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 m_service.m_log.line(std::string("accept failed: ") + std::strerror(errno));
             }
@@ -192,7 +219,11 @@ void ServiceLoop::acceptFrom(int listener)
         }
         Newcomer newcomer{fd, peer, shown};
         if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom(peer)) {
-            if (ServiceLoop* other = m_service.fullestLoopBut(this))
+            ServiceLoop* other = m_service.loopKeepingIdleFor(this);
+            newcomer.keptIdle = other != nullptr;
+            if (!other)
+                other = m_service.fullestLoopBut(this);
+            if (other)
                 other->hand(std::move(newcomer));
             else
                 refuseAdmitted(newcomer);
@@ -222,7 +253,7 @@ ServiceLoop::Connection& ServiceLoop::admit(Newcomer newcomer)
 // A connection counted for its peer and the service that finds no room.
 void ServiceLoop::refuseAdmitted(const Newcomer& newcomer)
 {
-    --m_service.m_open;
+    m_service.connectionClosed();
     {
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
         m_service.m_peers.closeConnection(newcomer.peer);
@@ -240,19 +271,18 @@ void ServiceLoop::hand(Newcomer newcomer)
     wake();
 }
 
-// A full service closes an idle kept connection, here or in another loop, rather than refuse a new one: a
-// client holding connections open between requests must not lock others out. Else it closes a slow request
-// head here; when there is none, the caller hands the connection to the loop holding most connections,
-// which takes it in the same way or refuses it. Many slow heads from a few peers must not lock others out
-// either.
+// A full service closes an idle kept connection rather than refuse a new one: a client holding connections
+// open between requests must not lock others out. Else it closes a slow request head: many slow heads from
+// a few peers must not lock others out either. A loop that has neither hands the newcomer to one with an idle
+// connection, else to the one holding most connections, which makes room in the same way and then takes it,
+// or refuses it. A connection is taken only once another is closed, so that the service never holds more
+// than its connections and those it is handing on.
 bool ServiceLoop::makeRoom(const std::string& newcomer)
 {
-    if (m_idle.load() > 0) {
+    if (m_idle.load() > m_keptIdle.load()) {
         evictIdle(1);
         return true;
     }
-    if (m_service.evictIdleElsewhere(this))
-        return true;
     return evictSlowHead(newcomer);
 }
 
@@ -309,7 +339,7 @@ void ServiceLoop::close(Connection& c)
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
         m_service.m_peers.closeConnection(c.peer);
     }
-    --m_service.m_open;
+    m_service.connectionClosed();
     --m_held;
     m_connections.erase(c.fd);
 }
@@ -549,16 +579,16 @@ void ServiceLoop::takeAnswers()
 {
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
-    if (const size_t evictions = m_evictions.exchange(0))
-        evictIdle(evictions);
     std::vector<Newcomer> handed;
     {
         std::lock_guard<std::mutex> lock(m_answersMutex);
         handed.swap(m_handed);
     }
     for (Newcomer& n : handed) {
+        if (n.keptIdle)
+            --m_keptIdle;
         const bool stopping = m_service.m_stopping.load();
-        if (!stopping && !evictSlowHead(n.peer)) {
+        if (!stopping && !makeRoom(n.peer)) {
             refuseAdmitted(n);
             continue;
         }
@@ -611,10 +641,9 @@ void ServiceLoop::sweep(Clock::time_point now)
         }
         close(c);
     }
-    if (m_listenersPaused && now >= m_listenersPausedUntil && !m_service.m_stopping.load()) {
-        watchListeners();
-        m_listenersPaused = false;
-    }
+    const bool pauseOver = m_listenersPaused && !m_pausedForRoom && now >= m_listenersPausedUntil;
+    if (pauseOver && !m_service.m_stopping.load())
+        resumeListeners();
     if (!m_first)
         return;
     if (now - m_lastPeerSweep > std::chrono::seconds(10)) {
@@ -668,6 +697,7 @@ void ServiceLoop::beginStopping()
 
 void ServiceLoop::run()
 {
+    const ServiceConfig& config = m_service.m_config;
     Clock::time_point lastSweep = Clock::now();
     Clock::time_point stopBy{};
     bool stopping = false;
@@ -685,6 +715,9 @@ void ServiceLoop::run()
         }
         if (m_first && m_service.m_reopenLog.exchange(false))
             m_service.m_log.reopen();
+        if (m_pausedForRoom && m_service.m_open.load() < config.maxConnections + ScoreService::kRoomMaking &&
+            !m_service.m_stopping.load())
+            resumeListeners();
         const Clock::time_point now = Clock::now();
         if (now - lastSweep >= kSweepInterval) {
             sweep(now);

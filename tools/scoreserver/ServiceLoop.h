@@ -43,15 +43,18 @@ public:
     // Both may be called from any thread; wake also from a signal handler.
     void post(Answer answer);
     void wake();
-    // Called by another loop when the service is full: this loop closes one of its idle connections soon.
-    // False when it holds none.
-    bool askToEvictIdle();
-    // A connection accepted by a full loop that found no room, counted for its peer and the service: this loop
-    // makes room for it by closing a slow request head, or refuses it.
+    // Called by another loop when the service is full: this loop keeps one of its idle connections for a
+    // newcomer that loop hands it. False when it holds none that is not kept for another.
+    bool keepIdleForNewcomer();
+    // A connection accepted by a full loop that found no room, counted for its peer and the service: this
+    // loop makes room for it by closing an idle connection or a slow request head, and then takes it, or
+    // refuses it.
     struct Newcomer {
         int fd;
         std::string peer;
         std::string shown;
+        // Handed for an idle connection kept by keepIdleForNewcomer.
+        bool keptIdle = false;
     };
     void hand(Newcomer newcomer);
     size_t held() const { return m_held.load(); }
@@ -87,7 +90,12 @@ private:
     };
 
     void watchListeners();
+    // Stops taking connections from the listening sockets: for a while when the descriptors ran out, or while
+    // the service holds all the connections it may (with those it is making room for) until one is closed.
+    void pauseListeners(bool forRoom);
+    void resumeListeners();
     void acceptFrom(int listener);
+    // Closes a connection here so that the newcomer's peer may have its place; false when none may go.
     bool makeRoom(const std::string& newcomer);
     void refuseConnection(int fd, const char* reason);
     void onEvent(int fd, uint32_t events);
@@ -122,12 +130,13 @@ private:
     std::unordered_map<int, Connection> m_connections;
     uint64_t m_nextId = 0;
     bool m_listenersPaused = false;
+    bool m_pausedForRoom = false;
     Clock::time_point m_listenersPausedUntil;
     Clock::time_point m_lastPeerSweep;
     std::mutex m_answersMutex;
     std::vector<Answer> m_answers;
     std::atomic<size_t> m_idle{0};
-    std::atomic<size_t> m_evictions{0};
+    std::atomic<size_t> m_keptIdle{0};
     std::atomic<size_t> m_held{0};
     std::vector<Newcomer> m_handed;
 };

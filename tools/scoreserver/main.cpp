@@ -2,6 +2,7 @@
 // which --help prints).
 // It names the addresses it listens on in its first line of output; its log goes to stderr or --log FILE.
 // SIGINT and SIGTERM end it after the submissions it holds are stored and answered; SIGHUP reopens the log.
+// It exits 2 for options it cannot use, 3 when the database file is damaged and 1 for any other failed start.
 
 #include <signal.h>
 
@@ -14,6 +15,10 @@
 #include "ServiceLog.h"
 
 namespace {
+
+constexpr int kStartFailed = 1;
+constexpr int kUsageError = 2;
+constexpr int kDatabaseDamaged = 3;
 
 scoreserver::ScoreService* g_service = nullptr;
 
@@ -37,7 +42,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!scoreserver::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), config, error)) {
         std::fprintf(stderr, "scoreserver: %s\n%s", error.c_str(), scoreserver::kUsage);
-        return 2;
+        return kUsageError;
     }
     if (config.helpAsked || config.versionAsked) {
         std::fputs(config.helpAsked ? scoreserver::kUsage : scoreserver::kVersion, stdout);
@@ -48,14 +53,14 @@ int main(int argc, char** argv)
     scoreserver::ServiceLog log;
     if (!log.open(config.logPath, error)) {
         std::fprintf(stderr, "scoreserver: %s\n", error.c_str());
-        return 1;
+        return kStartFailed;
     }
     scoreserver::ScoreService service(config, log);
     if (!service.start(error)) {
         log.line(error);
         if (!config.logPath.empty())
             std::fprintf(stderr, "scoreserver: %s\n", error.c_str());
-        return 1;
+        return service.databaseDamaged() ? kDatabaseDamaged : kStartFailed;
     }
     g_service = &service;
     struct sigaction stop {};

@@ -1,14 +1,21 @@
 // The database file under a running service, as an operator's hands change it: a backup taken while it
-// runs, that backup moved over the file, the file deleted and put back. Every score the service
-// acknowledged is found afterwards in the file its path names.
+// runs, that backup moved over the file, the file deleted and put back, a copy written over it, a damaged
+// file. Every score the service acknowledged is found afterwards in the file its path names, and nothing
+// is acknowledged into a damaged one.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScoreDatabase.h"
@@ -57,6 +64,27 @@ void backUp(const std::string& from, const std::string& to)
     EXPECT_EQ(sqlite3_backup_finish(backup), SQLITE_OK);
     sqlite3_close(copy);
     sqlite3_close(source);
+}
+
+// As cp writes over an existing file: the file keeps its place and takes the other's bytes.
+bool copyOver(const std::string& from, const std::string& to)
+{
+    const std::string bytes = test::readFile(from);
+    const int fd = ::open(to.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    return written && !bytes.empty();
+}
+
+// A database file of its own, with one row.
+void makeOtherDatabase(const std::string& path)
+{
+    scoreserver::ScoreDatabase other(scoreserver::kTableRows);
+    std::string error;
+    ASSERT_TRUE(other.open(path, error)) << error;
+    ASSERT_EQ(other.submit({{"WZLD", "S", "Other", "1x2x3", 5, 1}}).front().status, 200);
 }
 
 std::vector<scoreserver::ScoreRow> rowsInFile(const std::string& path)
@@ -132,6 +160,201 @@ TEST(DatabaseFile, EveryAcknowledgedScoreIsInTheFileThePathNamesWhenTheFileIsRep
         EXPECT_NE(log.find(noticed), std::string::npos) << c.name << "\n" << log;
         EXPECT_NE(log.find("reopened the database " + config.databasePath), std::string::npos) << c.name << "\n" << log;
     }
+}
+
+struct SeamCase {
+    const char* name;
+    bool moved;
+    const char* logged;
+    // Once the changed file is noticed, submissions are taken again (from the file the path names now).
+    bool takenAgain;
+};
+
+// The file changes after the service looked at it before a batch and before the batch is committed: the
+// batch goes into the file the service has open, and the look after the commit refuses it.
+TEST(DatabaseFile, AFileChangedBetweenTheLookBeforeABatchAndItsCommitIsNoticedAfterTheCommit)
+{
+    const std::vector<SeamCase> cases{
+        {"another file moved over it", true, "was replaced by another file", true},
+        {"another file copied over it", false, "is damaged: it was written by another program", false},
+    };
+    for (const SeamCase& c : cases) {
+        test::TempFolder folder;
+        const scoreserver::ServiceConfig config = test::testConfig(folder);
+        const std::string other = folder.file("other.db");
+        makeOtherDatabase(other);
+        std::vector<Sent> before;
+        std::vector<Sent> between;
+        std::vector<Sent> after;
+        std::atomic<bool> changed{false};
+        {
+            test::RunningService running(config);
+            ASSERT_TRUE(running.started()) << running.error();
+            before = submitStream(running.port(), "Before", 2);
+            std::atomic<bool> once{true};
+            running.service().setBeforeCommit([&] {
+                if (once.exchange(false))
+                    changed = c.moved ? std::rename(other.c_str(), config.databasePath.c_str()) == 0
+                                      : copyOver(other, config.databasePath);
+            });
+            between = submitStream(running.port(), "Between", 1);
+            after = submitStream(running.port(), "After", 2);
+        }
+        ASSERT_TRUE(changed.load()) << c.name;
+        EXPECT_EQ(acknowledged(before), 2) << c.name;
+        EXPECT_EQ(acknowledged(between), 0) << c.name << ": acknowledged into a file no longer in place";
+        EXPECT_EQ(acknowledged(after), c.takenAgain ? 2 : 0) << c.name;
+        const std::string log = test::readFile(config.logPath);
+        EXPECT_NE(log.find("error: the database " + config.databasePath + " " + c.logged), std::string::npos)
+            << c.name << "\n" << log;
+        if (c.moved) {
+            const std::vector<scoreserver::ScoreRow> rows = rowsInFile(config.databasePath);
+            EXPECT_TRUE(holds(rows, {"Other", 5, 200})) << c.name;
+            EXPECT_FALSE(holds(rows, between.front())) << c.name;
+            for (const Sent& s : after)
+                EXPECT_TRUE(holds(rows, s)) << c.name << ": " << s.name;
+        }
+    }
+}
+
+// Submits one score after the other until told to stop, keeping every reply's status in order.
+class Submitter {
+public:
+    Submitter(int port, const std::string& prefix)
+        : m_thread([this, port, prefix] {
+              for (int i = 0; !m_stop.load() && i < 5000; ++i) {
+                  const std::vector<Sent> one = submitStream(port, prefix + std::to_string(i) + "-", 1);
+                  std::lock_guard<std::mutex> lock(m_mutex);
+                  m_sent.push_back(one.front());
+              }
+          })
+    {
+    }
+    ~Submitter() { finish(); }
+    void finish()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Waits until the count of replies with the status reaches count; false when it did not in the time.
+    bool waitFor(int status, int count, std::chrono::seconds time)
+    {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                int seen = 0;
+                for (const Sent& s : m_sent)
+                    seen += s.status == status ? 1 : 0;
+                if (seen >= count)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    const std::vector<Sent>& sent() const { return m_sent; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<Sent> m_sent;
+    std::thread m_thread;
+};
+
+// The operator's mistake: a backup copied with cp over the file the service has open, while submissions
+// come. The service notices the write before its next batch (or after its commit) and acknowledges nothing
+// from then on, while fetches are answered still. It writes the file no more, not even the checkpoint of
+// its stop: its journal still holds every page it wrote since it began (no checkpoint came yet), so a new
+// start, which checks the file with its journal, finds every score it acknowledged. The guide's restore of
+// the backup then starts with the backup's rows.
+TEST(DatabaseFile, ACopyOverTheOpenFileStopsSubmissionsAndTheServiceWritesItNoMore)
+{
+    test::TempFolder folder;
+    const scoreserver::ServiceConfig config = test::testConfig(folder);
+    const std::string backup = folder.file("backup.db");
+    std::vector<Sent> acknowledgedOnes;
+    std::vector<Sent> sent;
+    {
+        test::RunningService running(config);
+        ASSERT_TRUE(running.started()) << running.error();
+        acknowledgedOnes = submitStream(running.port(), "Kept", 10);
+        backUp(config.databasePath, backup);
+        Submitter submitter(running.port(), "During");
+        ASSERT_TRUE(submitter.waitFor(200, 5, std::chrono::seconds(10)));
+        ASSERT_TRUE(copyOver(backup, config.databasePath));
+        EXPECT_TRUE(submitter.waitFor(503, 5, std::chrono::seconds(10)));
+        submitter.finish();
+        EXPECT_EQ(test::httpStatus(test::rawExchange(running.port(), test::fetchLine("S"))), 200);
+        sent = submitter.sent();
+    }
+    bool refused = false;
+    for (const Sent& s : sent) {
+        refused = refused || s.status == 503;
+        EXPECT_FALSE(refused && s.status == 200) << s.name << " acknowledged after a refusal";
+        if (s.status == 200)
+            acknowledgedOnes.push_back(s);
+    }
+    const std::string log = test::readFile(config.logPath);
+    const std::string noticed = "error: the database " + config.databasePath + " is damaged: ";
+    EXPECT_NE(log.find(noticed), std::string::npos) << log;
+    EXPECT_EQ(test::readFile(config.databasePath), test::readFile(backup)) << "the service wrote the copy";
+    {
+        test::RunningService restarted(config);
+        ASSERT_TRUE(restarted.started()) << restarted.error();
+        const std::vector<scoreserver::ScoreRow> rows = rowsInFile(config.databasePath);
+        for (const Sent& s : acknowledgedOnes)
+            EXPECT_TRUE(holds(rows, s)) << "acknowledged " << s.name << " is not in the file";
+    }
+    // The guide's restore: the backup in the file's place, the journal beside it removed.
+    ASSERT_EQ(std::rename(backup.c_str(), config.databasePath.c_str()), 0);
+    ::unlink((config.databasePath + "-wal").c_str());
+    ::unlink((config.databasePath + "-shm").c_str());
+    test::RunningService restored(config);
+    ASSERT_TRUE(restored.started()) << restored.error();
+    EXPECT_EQ(test::tableOf(restored.port(), "S").size(), 10u);
+}
+
+// Another program makes the schema name a page of the wrong kind, through SQLite and its journal, so that the
+// file itself is not written: the service's next statement finds the database damaged, the batch is refused
+// and so is every later one, with one error line; a new start refuses the file.
+TEST(DatabaseFile, AStatementThatFindsTheFileDamagedStopsSubmissionsUntilTheServiceIsRestarted)
+{
+    test::TempFolder folder;
+    const scoreserver::ServiceConfig config = test::testConfig(folder);
+    std::vector<Sent> before;
+    std::vector<Sent> after;
+    {
+        test::RunningService running(config);
+        ASSERT_TRUE(running.started()) << running.error();
+        before = submitStream(running.port(), "Before", 3);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(config.databasePath.c_str(), &other), SQLITE_OK);
+        sqlite3_stmt* version = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "PRAGMA schema_version", -1, &version, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+        const std::string bump = "PRAGMA writable_schema=ON; UPDATE sqlite_master SET rootpage = 1"
+                                 " WHERE name = 'tokens'; PRAGMA schema_version = " +
+                                 std::to_string(sqlite3_column_int64(version, 0) + 1) + ";";
+        sqlite3_finalize(version);
+        EXPECT_EQ(sqlite3_exec(other, bump.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+        after = submitStream(running.port(), "After", 3);
+        EXPECT_EQ(test::httpStatus(test::rawExchange(running.port(), test::fetchLine("S"))), 200);
+    }
+    EXPECT_EQ(acknowledged(before), 3);
+    EXPECT_EQ(acknowledged(after), 0);
+    const std::string log = test::readFile(config.logPath);
+    const std::string noticed = "error: the database " + config.databasePath + " is damaged: ";
+    EXPECT_NE(log.find(noticed), std::string::npos) << log;
+    EXPECT_EQ(log.find(noticed), log.rfind(noticed)) << "one line for the damage\n" << log;
+    scoreserver::ServiceLog quiet;
+    scoreserver::ScoreService restarted(config, quiet);
+    std::string error;
+    EXPECT_FALSE(restarted.start(error));
+    EXPECT_TRUE(restarted.databaseDamaged()) << error;
 }
 
 } // namespace

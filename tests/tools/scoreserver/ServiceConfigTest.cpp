@@ -167,6 +167,68 @@ TEST(ServiceConfig, TheKeyFileLineIsTakenWithoutTrailingBlanksOrCarriageReturn)
     EXPECT_NE(error.find("holds no key on its first line"), std::string::npos) << error;
 }
 
+struct KeyFormCase {
+    const char* name;
+    const char* text;
+    // The key the game has in its settings that the service takes the text for.
+    const char* gameKey;
+    // What the warning says, "" for none.
+    const char* warned;
+};
+
+// A key file and the environment variable are read by one rule: the line end and blanks at the ends are
+// dropped (the game's settings file cannot hold them either, unless written %20), and a submission the game
+// makes with its key is taken. What the game's key would have to hold as well, odd bytes an editor or a copy
+// from a web page leaves, is kept and warned of, without the key.
+TEST(ServiceConfig, AKeyIsReadByOneRuleFromAFileOrTheEnvironmentAndOddFormsAreWarnedOf)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("key");
+    const std::vector<KeyFormCase> cases{
+        {"a plain key", "the-key\n", "the-key", ""},
+        {"a CR LF line end", "the-key\r\n", "the-key", ""},
+        {"a leading blank", " the-key\n", "the-key", "blanks at the ends of the key"},
+        {"a trailing blank", "the-key \n", "the-key", "blanks at the ends of the key"},
+        {"tabs at both ends", "\tthe-key\t", "the-key", "blanks at the ends of the key"},
+        {"a byte-order mark", "\xEF\xBB\xBFthe-key\n", "\xEF\xBB\xBFthe-key",
+         "3 bytes outside printable ASCII (a byte-order mark at its start)"},
+        {"a trailing no-break space", "the-key\xC2\xA0\n", "the-key\xC2\xA0",
+         "2 bytes outside printable ASCII (a no-break space)"},
+        {"a no-break space of the game's code page", "the\xA0key", "the\xA0key",
+         "1 byte outside printable ASCII (a no-break space)"},
+        {"a control byte", "the\x01key", "the\x01key", "1 byte outside printable ASCII: "},
+    };
+    for (const KeyFormCase& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        ::chmod(path.c_str(), 0600);
+        const std::vector<std::string> fileArgs{"--db", "s.db", "--token-key-file", path};
+        const std::vector<std::string> plainArgs{"--db", "s.db"};
+        for (const bool fromFile : {true, false}) {
+            const Environment set(fromFile ? nullptr : c.text);
+            const std::string where = std::string(c.name) + (fromFile ? " in the file" : " in the variable");
+            ServiceConfig config;
+            std::string error;
+            ASSERT_TRUE(scoreserver::parseCommandLine(fromFile ? fileArgs : plainArgs, config, error))
+                << where << ": " << error;
+            EXPECT_EQ(config.tokenKey, c.gameKey) << where;
+            const std::string token = game::makeScoreToken(c.gameKey, 7, "WZLD", "Alice", 3, 1200);
+            int32_t level = 0;
+            EXPECT_TRUE(game::readScoreToken(config.tokenKey, token, "WZLD", "Alice", 1200, level)) << where;
+            if (*c.warned == '\0') {
+                EXPECT_TRUE(config.warnings.empty()) << where << ": " << config.warnings.front();
+                continue;
+            }
+            ASSERT_EQ(config.warnings.size(), 1u) << where;
+            const std::string& warning = config.warnings.front();
+            EXPECT_NE(warning.find(c.warned), std::string::npos) << where << ": " << warning;
+            EXPECT_NE(warning.find(fromFile ? "token key file " + path : "variable SCORESERVER_TOKEN_KEY"),
+                      std::string::npos)
+                << where << ": " << warning;
+            EXPECT_EQ(warning.find(c.gameKey), std::string::npos) << where << ": the warning shows the key";
+        }
+    }
+}
+
 struct KeyModeCase {
     mode_t mode;
     bool warned;

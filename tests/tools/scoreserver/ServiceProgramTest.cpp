@@ -1,18 +1,30 @@
-// The service as an operator starts it: the program's --help and --version, the descriptors its connections
-// need (the limit and the process's table), and the systemd unit it ships with.
+// The service as an operator starts it: the program's --help and --version, its refusal of a damaged
+// database, the descriptors its connections need (the limit, the process's table, and what it holds under a
+// crowd), and the systemd unit it ships with.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "ScoreDatabase.h"
 
 #include "ScoreServiceSupport.h"
 
@@ -50,6 +62,72 @@ size_t descriptorTableSize()
     return 0;
 }
 
+// The program started by the shell with its output read, stopped with SIGTERM.
+class Program {
+public:
+    explicit Program(const std::string& command)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = out[0];
+    }
+    ~Program()
+    {
+        stop();
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    pid_t pid() const { return m_pid; }
+    // The port of the first line of output, "scoreserver listening on 127.0.0.1:PORT"; 0 when it did not
+    // come.
+    int port()
+    {
+        std::string line;
+        char c = 0;
+        pollfd ready{m_out, POLLIN, 0};
+        while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) == 1 &&
+               ::read(m_out, &c, 1) == 1)
+            line += c;
+        const size_t colon = line.rfind(':');
+        return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    }
+    // The exit status, -1 when it did not exit by itself.
+    int stop()
+    {
+        if (m_pid <= 0)
+            return m_status;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = 0;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_status = -1;
+};
+
+size_t openDescriptors(pid_t pid)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
 struct ProgramCase {
     const char* args;
     int status;
@@ -68,6 +146,88 @@ TEST(ServiceProgram, HelpAndVersionPrintAndExitZero)
         std::string output;
         EXPECT_EQ(run("timeout 10 " + binFolder() + "/scoreserver " + c.args, output), c.status) << c.args;
         EXPECT_NE(output.find(c.output), std::string::npos) << c.args << ": " << output;
+    }
+}
+
+struct DamageCase {
+    const char* name;
+    // Done to a sound database file of some rows, closed.
+    void (*damage)(const std::string& path);
+};
+
+void overwritePage(const std::string& path)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    file << std::string(4096, '\x55');
+}
+
+// A page of the tokens table that no statement of the start reads (it looks tokens up by their age).
+void overwriteATokensPage(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* page = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const char* leaves = "SELECT pageno FROM dbstat WHERE name = 'tokens' AND pagetype = 'leaf' LIMIT 1"
+                         " OFFSET 1";
+    sqlite3_prepare_v2(db, leaves, -1, &page, nullptr);
+    const int64_t number = sqlite3_step(page) == SQLITE_ROW ? sqlite3_column_int64(page, 0) : 0;
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    ASSERT_GT(number, 1);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((number - 1) * 4096);
+    file << std::string(4096, '\x55');
+}
+
+void cutShort(const std::string& path)
+{
+    std::filesystem::resize_file(path, 4096 + 1000);
+}
+
+void writeText(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(8192, 't');
+}
+
+// A damaged file is refused at start with its own exit status (which the unit does not restart), the reason
+// and what to do, on stderr and in the log; the file is left as it was.
+TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
+{
+    const std::vector<DamageCase> cases{
+        {"a page overwritten", &overwritePage},
+        {"a page only the check reads overwritten", &overwriteATokensPage},
+        {"the file cut short", &cutShort},
+        {"not a database", &writeText},
+    };
+    for (const DamageCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        {
+            scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+            std::string error;
+            ASSERT_TRUE(database.open(path, error)) << error;
+            std::vector<scoreserver::Submission> batch;
+            for (int i = 0; i < 300; ++i)
+                batch.push_back({"WZLD", i % 2 ? "S" : "R", "Player" + std::to_string(i),
+                                 std::to_string(i) + "x1x2", 100 + i, 1});
+            database.submit(batch);
+        }
+        c.damage(path);
+        const std::string damaged = test::readFile(path);
+        std::string output;
+        const int status = run("timeout 20 " + binFolder() + "/scoreserver --db " + path +
+                                   " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
+                               output);
+        EXPECT_EQ(status, 3) << c.name << ": " << output;
+        const std::string refused = "cannot open the database " + path + ": the file is damaged (";
+        EXPECT_NE(output.find(refused), std::string::npos)
+            << c.name << ": " << output;
+        EXPECT_NE(output.find("restore a backup"), std::string::npos) << c.name << ": " << output;
+        EXPECT_EQ(output.find("listening"), std::string::npos) << c.name << ": " << output;
+        const std::string log = test::readFile(folder.file("service.log"));
+        EXPECT_NE(log.find("the file is damaged"), std::string::npos) << c.name << ": " << log;
+        EXPECT_EQ(test::readFile(path), damaged) << c.name << ": the start wrote into the damaged file";
     }
 }
 
@@ -133,6 +293,89 @@ TEST(ServiceProgram, TheDescriptorTableHoldsTheConnectionsFromTheStart)
     ::setrlimit(RLIMIT_NOFILE, &original);
 }
 
+// A crowd of 12 peers, each holding all 16 connections it may (half of them kept idle after a fetch, half
+// with a head that never ends) and connecting again whenever the service closes one, against a service of
+// 32 connections that runs under a descriptor limit of exactly what it computes it needs: it never runs
+// out, and a player from another address is served all along.
+TEST(ServiceProgram, UnderACrowdTheServiceHoldsNoMoreDescriptorsThanItComputes)
+{
+    std::string output;
+    if (run("command -v prlimit", output) != 0)
+        GTEST_SKIP() << "prlimit is not installed here";
+    test::TempFolder folder;
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.maxConnections = 32;
+    config.eventLoops = 4;
+    const size_t needed = scoreserver::ScoreService::descriptorsNeeded(config, 1);
+    const std::string limit = std::to_string(needed);
+    Program program("prlimit --nofile=" + limit + ":" + limit + " " + binFolder() + "/scoreserver --db " +
+                    config.databasePath + " --log " + config.logPath +
+                    " --listen 127.0.0.1:0 --max-connections 32 --event-loops 4 --peer-connections 16"
+                    " --peer-request-burst 100000 --peer-requests-per-minute 100000 --request-timeout 5");
+    const int port = program.port();
+    ASSERT_GT(port, 0) << test::readFile(config.logPath);
+
+    std::atomic<bool> done{false};
+    std::atomic<size_t> most{0};
+    std::thread counting([&] {
+        while (!done.load()) {
+            most = std::max(most.load(), openDescriptors(program.pid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::vector<std::thread> crowd;
+    for (int part = 0; part < 4; ++part) {
+        crowd.emplace_back([&, part] {
+            std::vector<int> fds(3 * 16, -1);
+            const std::string fetch = test::fetchLine("S");
+            while (!done.load()) {
+                for (size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i] >= 0)
+                        continue;
+                    fds[i] = test::connectFrom(port, "127.0.1." + std::to_string(1 + part * 3 + int(i / 16)));
+                    const std::string bytes = i % 2 ? fetch : std::string("GET /glo");
+                    if (fds[i] >= 0)
+                        ::send(fds[i], bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                }
+                std::vector<pollfd> watched;
+                for (const int fd : fds)
+                    watched.push_back({fd, POLLIN, 0});
+                ::poll(watched.data(), watched.size(), 10);
+                for (size_t i = 0; i < fds.size(); ++i) {
+                    char bytes[4096];
+                    if (fds[i] >= 0 && (watched[i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                        ::recv(fds[i], bytes, sizeof bytes, MSG_DONTWAIT) <= 0) {
+                        ::close(fds[i]);
+                        fds[i] = -1;
+                    }
+                }
+            }
+            for (const int fd : fds)
+                ::close(fd);
+        });
+    }
+    int served = 0;
+    int asked = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until; ++asked) {
+        const std::string reply = test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 3000);
+        served += test::httpStatus(reply) == 200 ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    done = true;
+    for (std::thread& part : crowd)
+        part.join();
+    counting.join();
+    EXPECT_EQ(program.stop(), 0);
+    const std::string log = test::readFile(config.logPath);
+    EXPECT_EQ(log.find("out of file descriptors"), std::string::npos) << "limit " << needed << "\n" << log;
+    EXPECT_LE(most.load(), needed);
+    EXPECT_EQ(served, asked);
+    EXPECT_TRUE(log.find("connections with 503") != std::string::npos ||
+                log.find("unfinished request heads") != std::string::npos)
+        << "the crowd did not fill the service\n" << log;
+}
+
 std::string sourceFile(const std::string& path)
 {
     return test::readFile(std::string(OTTUM_TEST_SOURCE_DIR) + "/../../../" + path);
@@ -167,7 +410,8 @@ TEST(ServiceProgram, TheSystemdUnitVerifiesAloneAndWithItsDropIn)
     ASSERT_FALSE(unit.empty());
     ASSERT_FALSE(dropIn.empty());
     for (const char* wanted : {"DynamicUser=yes", "StateDirectory=scoreserver", "ProtectSystem=strict",
-                               "LoadCredential=token-key:", "Restart=on-failure", "--token-key-file %d/token-key"})
+                               "LoadCredential=token-key:", "Restart=on-failure", "RestartPreventExitStatus=3",
+                               "--token-key-file %d/token-key"})
         EXPECT_NE(unit.find(wanted), std::string::npos) << wanted;
     std::string twoCommands = dropIn;
     twoCommands.erase(twoCommands.find("ExecStart=\n"), 11);
