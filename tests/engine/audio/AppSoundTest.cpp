@@ -192,8 +192,9 @@ TEST(AppSound, DamagedFilesInAnArchiveAreRefusedWithOneLineOrLoadWhatTheLibraryR
         EXPECT_EQ(app.loadStreamedSound(name + "Streamed", path), !cases[i].refusedStreamed);
         EXPECT_EQ(app.takeLog(), linesOf(cases[i].refusedStreamed));
         for (const std::string& loaded : { name, name + "Streamed" }) {
-            if (engine::SoundDataSource* source = sound.system().findSource(loaded))
+            if (engine::SoundDataSource* source = sound.system().findSource(loaded)) {
                 EXPECT_LE(source->getSize(), 88200u * 4);
+            }
         }
     }
 }

@@ -517,10 +517,12 @@ TEST_F(Win32AppTest, ASecondGameOrALockFileThatCannotBeLockedRefusesTheStart)
         SCOPED_TRACE(c.what);
         std::optional<os::StoreLock> running;
         ::unlink(lock.c_str());
-        if (c.link)
+        if (c.link) {
             ASSERT_EQ(::symlink("elsewhere", lock.c_str()), 0);
-        if (c.running)
+        }
+        if (c.running) {
             ASSERT_EQ(running.emplace(folder.path()).status(), os::StoreLock::Status::Held);
+        }
         test::DialogRecorder dialogs;
         setUp = [](FakeGame& game) { game.onInit = [](engine::App& app) { app.quit(0); }; };
         FakeGame::install(record, FakeGame::standardConfig(), setUp);
@@ -579,8 +581,9 @@ TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
         engine::Win32App* app = engine::createApp();
         EXPECT_EQ(app->run(nullptr, ""), 0);
         engine::destroyApp();
-        if (c.anotherTakesIt)
+        if (c.anotherTakesIt) {
             EXPECT_EQ(other->status(), os::StoreLock::Status::Held);
+        }
         EXPECT_EQ(second, os::StoreLock::Status::Taken) << "a second game would start on the store";
         EXPECT_EQ(dialogs.shown, c.anotherTakesIt ? std::vector<std::string>{shared} : std::vector<std::string>{});
     }

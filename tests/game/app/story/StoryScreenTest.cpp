@@ -267,8 +267,9 @@ TEST_F(StoryScreenTest, ScriptThatCannotBePlayedShowsOneMessageAndEnds)
         int32_t lines = 0;
         for (const std::string& line : app.takeLog()) {
             lines += line.find("StoryScreen::startStory") != std::string::npos ? 1 : 0;
-            if (!c.line.empty() && line.find("StoryScreen::startStory") != std::string::npos)
+            if (!c.line.empty() && line.find("StoryScreen::startStory") != std::string::npos) {
                 EXPECT_EQ(line, c.line);
+            }
         }
         EXPECT_EQ(lines, 1);
         EXPECT_EQ(actions.count("storyDone"), 1);
