@@ -10,14 +10,9 @@ namespace engine {
 
 OptionsScreen::~OptionsScreen() = default;
 
-Checkbox* OptionsScreen::findCheckbox(const std::string& name) const
-{
-    return dynamic_cast<Checkbox*>(getComponent(name));
-}
-
 void OptionsScreen::setUpSoundBox(const std::string& name, bool checked)
 {
-    Checkbox* box = findCheckbox(name);
+    Checkbox* box = find<Checkbox>(name);
     if (!box)
         return;
     box->setInputEnabled(m_soundAvailable);
@@ -31,7 +26,7 @@ void OptionsScreen::init(SoundGameBase* audio, Settings* settings)
     m_soundAvailable = audio && audio->isSoundAvailable();
     setUpSoundBox("soundOptionCheck", settings && settings->isSoundEnabled());
     setUpSoundBox("musicOptionCheck", settings && settings->isMusicEnabled());
-    if (Checkbox* box = findCheckbox("fullScreenOptionCheck")) {
+    if (Checkbox* box = find<Checkbox>("fullScreenOptionCheck")) {
         const bool fullScreen = app && app->isFullScreen();
         box->setChecked(fullScreen);
         if (settings && !(app && app->isFullScreenRefused()))
@@ -39,7 +34,7 @@ void OptionsScreen::init(SoundGameBase* audio, Settings* settings)
     }
     m_settings = settings;
     m_audio = audio;
-    if (auto* version = dynamic_cast<TextItem*>(getComponent("VersionText")))
+    if (auto* version = find<TextItem>("VersionText"))
         version->setText("Version " + (app ? app->getVersion() : std::string()));
 }
 
@@ -51,11 +46,11 @@ void OptionsScreen::onAction(const std::string& action)
     const bool fullScreen = name == "toggleFullScreen";
     Checkbox* box = nullptr;
     if (sound)
-        box = findCheckbox("soundOptionCheck");
+        box = find<Checkbox>("soundOptionCheck");
     else if (music)
-        box = findCheckbox("musicOptionCheck");
+        box = find<Checkbox>("musicOptionCheck");
     else if (fullScreen)
-        box = findCheckbox("fullScreenOptionCheck");
+        box = find<Checkbox>("fullScreenOptionCheck");
     // A disabled sound box can still be named by a key binding: it must not overwrite the saved choice.
     if (box && m_settings && (fullScreen || m_soundAvailable)) {
         if (sound) {

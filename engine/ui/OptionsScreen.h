@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class Checkbox;
 class Settings;
 class SoundGameBase;
 
@@ -25,7 +24,6 @@ public:
     void onAction(const std::string& action) override;
 
 private:
-    Checkbox* findCheckbox(const std::string& name) const;
     void setUpSoundBox(const std::string& name, bool checked);
 
     Settings* m_settings = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/ui/ScreenLayout.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 
 #include "engine/core/App.h"
@@ -81,6 +83,18 @@ Component* ScreenLayout::getComponent(const std::string& name) const
 {
     auto it = m_components.find(name);
     return it == m_components.end() ? nullptr : it->second;
+}
+
+void ScreenLayout::logMissing(const std::string& name, const std::type_info& type) const
+{
+    App* app = getApp();
+    if (!app)
+        return;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    app->log("%s: the layout has no component \"%s\" of type %s\n", m_name.c_str(), name.c_str(),
+        status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
 }
 
 void ScreenLayout::bindButton(Button* button, const std::string&, const std::string& action)

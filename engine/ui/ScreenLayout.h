@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeContainer.h"
@@ -52,6 +53,19 @@ public:
     virtual void clearKeyActions() { m_keyActions.clear(); }
 
     Component* getComponent(const std::string& name) const;
+    // The registered component of the name as the wanted class; null when there is none or it is another.
+    template <class T> T* find(const std::string& name) const
+    {
+        return dynamic_cast<T*>(getComponent(name));
+    }
+    // As find, for a component the screen cannot do without: a miss is logged with the name and the class.
+    template <class T> T* require(const std::string& name) const
+    {
+        T* found = find<T>(name);
+        if (!found)
+            logMissing(name, typeid(T));
+        return found;
+    }
     void setActionListener(ActionListener* listener) { m_actionListener = listener; }
     ActionListener* getActionListener() const { return m_actionListener; }
     const std::string& getDefaultAction() const { return m_defaultAction; }
@@ -66,6 +80,7 @@ public:
 private:
     // Connected to the application's key-down signal; dispatches through the virtual handleKey.
     void onKeyDown(int32_t key) { handleKey(key); }
+    void logMissing(const std::string& name, const std::type_info& type) const;
 
     std::map<std::string, Component*> m_components;
     ActionListener* m_actionListener = nullptr;

@@ -22,7 +22,7 @@ int32_t levelNumber()
 
 engine::TextItem* findText(engine::TransitionScreen* screen, const char* name)
 {
-    return screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
+    return screen ? screen->find<engine::TextItem>(name) : nullptr;
 }
 
 // Where the component sits on the screen at rest: the screen's own place is left out, since its show

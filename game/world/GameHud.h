@@ -56,10 +56,6 @@ public:
     engine::FpsOverlay* getFpsOverlay() const { return m_fpsOverlay.get(); }
 
 private:
-    template <typename T> T* find(const std::string& name) const
-    {
-        return dynamic_cast<T*>(getComponent(name));
-    }
     void buildPortrait(engine::Container& group, Level* controller);
     void updateLivesText();
     void updateLevelText();

@@ -121,9 +121,9 @@ void LevelEndState::showHeroUnlock()
     const std::string hero = player ? player->getUnlockedHero() : std::string();
     engine::TransitionScreen* notice = m_flow.getHeroUnlockNotice();
     if (notice) {
-        if (auto* congrats = dynamic_cast<engine::TextItem*>(notice->getComponent("congratsText")))
+        if (auto* congrats = notice->find<engine::TextItem>("congratsText"))
             congrats->setText(engine::formatChecked(m_flow.getString("heroUnlockFormat"), {hero}));
-        if (auto* portrait = dynamic_cast<engine::Container*>(notice->getComponent("heroPortraitGrp"))) {
+        if (auto* portrait = notice->find<engine::Container>("heroPortraitGrp")) {
             portrait->removeAllChildren();
             const std::string path = "res/story/" + hero + ".jpg";
             if (engine::Bitmap* picture = m_flow.getImage(path)) {
@@ -171,7 +171,7 @@ void HelpScreenState::onCommand(const std::string& text)
 void HelpScreenState::closeHelp()
 {
     GameSettings* settings = m_services->getSettings();
-    auto* tips = m_helpScreen ? dynamic_cast<engine::Checkbox*>(m_helpScreen->getComponent("tipsEnabledCheck"))
+    auto* tips = m_helpScreen ? m_helpScreen->find<engine::Checkbox>("tipsEnabledCheck")
                               : nullptr;
     if (tips && settings) {
         settings->setTipsEnabled(!tips->isChecked());

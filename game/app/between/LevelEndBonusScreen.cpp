@@ -158,7 +158,7 @@ void BonusMedalStep::enter()
         m_screen->m_medalGroup->setScale(m_scale.getValue());
     PlayerState* player = m_screen->getPlayerState();
     const Medal medal = player ? player->getMedal() : Medal::None;
-    if (auto* name = dynamic_cast<engine::TextItem*>(m_screen->getComponent("heroRankText")))
+    if (auto* name = m_screen->find<engine::TextItem>("heroRankText"))
         name->setText(medalName(medal));
     showMedalImage(m_screen->emptiedContainer("medalImageGroup"), m_screen->host().getMenuTheme(),
         std::string("medal") + medalName(medal));

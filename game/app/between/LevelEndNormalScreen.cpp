@@ -216,7 +216,7 @@ void NormalMedalStep::enter()
     Theme* menu = m_screen->host().getMenuTheme();
     showMedalImage(m_screen->emptiedContainer("medalImageGroup"), menu, std::string("medal") + medalName(medal));
     const Medal stored = m_screen->host().getCurrentLevelMedal();
-    if (auto* best = dynamic_cast<engine::TextItem*>(m_screen->getComponent("medalPersonalBestText")))
+    if (auto* best = m_screen->find<engine::TextItem>("medalPersonalBestText"))
         best->setText(std::string(medalName(stored)) + ")");
     showMedalImage(m_screen->emptiedContainer("medalImageGroupSm"), menu,
         std::string("medal") + medalName(stored) + "Sm");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/App.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
@@ -49,7 +48,7 @@ void LevelEndScreen::hold(Level* playController)
 
 engine::Container* LevelEndScreen::emptiedContainer(const std::string& name)
 {
-    auto* group = dynamic_cast<engine::Container*>(getComponent(name));
+    auto* group = find<engine::Container>(name);
     if (group)
         group->removeAllChildren();
     return group;
@@ -60,12 +59,6 @@ int32_t LevelEndScreen::boundedBonus(int64_t bonus) const
     const int64_t score = m_playerState ? m_playerState->getScore() : 0;
     const int64_t room = std::numeric_limits<int32_t>::max() - std::max<int64_t>(score, 0);
     return static_cast<int32_t>(std::clamp<int64_t>(bonus, 0, room));
-}
-
-void LevelEndScreen::logMissing(const std::string& name)
-{
-    if (engine::App* app = engine::getApp())
-        app->log("Level end screen: the layout has no component \"%s\"\n", name.c_str());
 }
 
 ScoreCountStep::ScoreCountStep(LevelEndScreen* screen, int32_t bonus)

@@ -49,15 +49,6 @@ protected:
     void hold(Level* playController);
     void dropPlayController() { m_playController.reset(); }
     void dropPlayerState() { m_playerState.reset(); }
-    // The named component of the layout as the wanted class; a missing or mistyped one is logged by name.
-    template <typename T>
-    T* require(const std::string& name)
-    {
-        T* found = dynamic_cast<T*>(getComponent(name));
-        if (!found)
-            logMissing(name);
-        return found;
-    }
     // The named container emptied, or none when the layout lacks it.
     engine::Container* emptiedContainer(const std::string& name);
     // The points of a bonus that the score can still take without passing the 32-bit range.
@@ -66,8 +57,6 @@ protected:
     engine::TextItem* m_totalScoreText = nullptr;
 
 private:
-    void logMissing(const std::string& name);
-
     LevelEndHost& m_host;
     engine::Ref<PlayerState> m_playerState;
     engine::Ref<Level> m_playController;

@@ -15,16 +15,6 @@
 
 namespace game {
 
-namespace {
-
-template <typename T>
-T* lookUp(const engine::ScreenLayout& screen, const std::string& name)
-{
-    return dynamic_cast<T*>(screen.getComponent(name));
-}
-
-} // namespace
-
 MapScreen::MapScreen(MapScreenHost& host)
     : m_host(host)
 {
@@ -39,14 +29,14 @@ MapScreen::~MapScreen()
 void MapScreen::init(const std::string& layoutFile)
 {
     loadLayout(layoutFile);
-    m_headerText = lookUp<engine::TextItem>(*this, "headerText");
-    m_backgroundGroup = lookUp<engine::Container>(*this, "bgImgGrp");
-    m_pinGroup = lookUp<engine::Container>(*this, "pinGrp");
-    m_statusBarMedalGroup = lookUp<engine::Container>(*this, "statusBarMedalGrp");
-    m_statusBarNoMedalGroup = lookUp<engine::Container>(*this, "statusBarNoMedalGrp");
-    m_statusMedalGroup = lookUp<engine::Container>(*this, "statusMedalGrp");
-    m_statusCaptionMedal = lookUp<engine::TextItem>(*this, "statusLevelTextMedal");
-    m_statusCaptionNoMedal = lookUp<engine::TextItem>(*this, "statusLevelTextNoMedal");
+    m_headerText = find<engine::TextItem>("headerText");
+    m_backgroundGroup = find<engine::Container>("bgImgGrp");
+    m_pinGroup = find<engine::Container>("pinGrp");
+    m_statusBarMedalGroup = find<engine::Container>("statusBarMedalGrp");
+    m_statusBarNoMedalGroup = find<engine::Container>("statusBarNoMedalGrp");
+    m_statusMedalGroup = find<engine::Container>("statusMedalGrp");
+    m_statusCaptionMedal = find<engine::TextItem>("statusLevelTextMedal");
+    m_statusCaptionNoMedal = find<engine::TextItem>("statusLevelTextNoMedal");
     if (!m_tooltipLayer) {
         m_tooltipLayer = new engine::Container;
         m_tooltipLayer->setOwnFlags(engine::Component::Visible);

@@ -16,7 +16,7 @@ EditorLevelChooser::~EditorLevelChooser() = default;
 
 void EditorLevelChooser::init()
 {
-    m_list = dynamic_cast<engine::ListBox*>(getComponent("levelList"));
+    m_list = find<engine::ListBox>("levelList");
     if (!m_list)
         if (engine::App* app = engine::getApp())
             app->log("EditorLevelChooser: %s has no list \"levelList\"\n", kLayout);
@@ -96,10 +96,10 @@ void EditorLevelChooser::activate()
 // The texts and buttons that follow the folder and the page.
 void EditorLevelChooser::updateControls()
 {
-    if (auto* message = dynamic_cast<engine::TextItem*>(getComponent("message")))
+    if (auto* message = find<engine::TextItem>("message"))
         message->setText(m_names.empty() ? kNoneText : kPickText);
     const bool pages = getPageCount() > 1;
-    if (auto* pageText = dynamic_cast<engine::TextItem*>(getComponent("pageText")))
+    if (auto* pageText = find<engine::TextItem>("pageText"))
         pageText->setText(pages ? "Page " + std::to_string(m_page + 1) + " of " + std::to_string(getPageCount()) : "");
     setShown("levelPrev", pages && m_page > 0);
     setShown("levelNext", pages && m_page + 1 < getPageCount());

@@ -95,7 +95,7 @@ bool EditorScreen::loadLayout(const std::string& file)
 
 engine::RadioGroup* EditorScreen::modeGroup()
 {
-    return dynamic_cast<engine::RadioGroup*>(getLayout() ? getLayout()->getComponent("mainSelection") : nullptr);
+    return getLayout() ? getLayout()->find<engine::RadioGroup>("mainSelection") : nullptr;
 }
 
 void EditorScreen::onModeLabelClick(engine::MouseEvent* event)
@@ -220,7 +220,7 @@ void EditorScreen::drawSecretMarkers()
 
 std::string EditorScreen::getEditMode()
 {
-    auto* group = dynamic_cast<engine::RadioGroup*>(getLayout() ? getLayout()->getComponent("mainSelection") : nullptr);
+    auto* group = modeGroup();
     if (!group) {
         engine::getApp()->log("EditorScreen: the layout has no \"mainSelection\"; no edit mode\n");
         return std::string();

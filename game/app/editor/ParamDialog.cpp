@@ -80,8 +80,8 @@ void ParamDialog::buildPanel(engine::Container* host)
     m_panel = new engine::TransitionScreen;
     m_panel->loadLayout(kLayout);
     m_panel->actionSignal.connect(this, &ParamDialog::onPanelAction);
-    m_box = dynamic_cast<engine::EditBox*>(m_panel->getComponent("paramValueBox"));
-    m_list = dynamic_cast<engine::ListBox*>(m_panel->getComponent("paramNameList"));
+    m_box = m_panel->find<engine::EditBox>("paramValueBox");
+    m_list = m_panel->find<engine::ListBox>("paramNameList");
     if (!m_box || !m_list)
         engine::getApp()->log("ParamDialog: %s lacks \"paramNameList\" or \"paramValueBox\"\n", kLayout);
     if (m_box) {
@@ -91,7 +91,7 @@ void ParamDialog::buildPanel(engine::Container* host)
     }
     if (m_list)
         m_list->selectionChanged.connect(this, &ParamDialog::onListSelection);
-    if (auto* title = dynamic_cast<engine::TextItem*>(m_panel->getComponent("paramTitle")))
+    if (auto* title = m_panel->find<engine::TextItem>("paramTitle"))
         title->setText(m_title);
     host->addChild(m_panel.get());
     m_panel->show();
@@ -195,7 +195,7 @@ bool ParamDialog::acceptSelected()
 void ParamDialog::showMessage(const std::string& text)
 {
     m_message = text;
-    auto* line = m_panel ? dynamic_cast<engine::TextItem*>(m_panel->getComponent("paramMessage")) : nullptr;
+    auto* line = m_panel ? m_panel->find<engine::TextItem>("paramMessage") : nullptr;
     if (line)
         line->setText(wrapped(text, line->getFont(), kMessageWidth));
 }

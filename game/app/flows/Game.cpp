@@ -183,7 +183,7 @@ void Game::loadSplash(engine::App* app)
     m_loadBarHeight = bar->getHeight();
     m_loadBar->setSourceRect(engine::Rect{0, 0, 0, m_loadBarHeight});
     m_loadBar->setUseSourceRect(true);
-    if (auto* slot = dynamic_cast<engine::Container*>(m_splashScreen->getComponent("loadBar")))
+    if (auto* slot = m_splashScreen->find<engine::Container>("loadBar"))
         slot->addChild(m_loadBar.get());
     else
         app->log("Game::init - the splash screen has no \"loadBar\" group.\n");
@@ -455,12 +455,12 @@ void Game::checkMapConverterEntry(GameMode mode)
     if (!m_mapConverter)
         return;
     int32_t n = 0;
-    if (auto* box = dynamic_cast<engine::EditBox*>(m_mapConverter->getComponent("editBox")))
+    if (auto* box = m_mapConverter->find<engine::EditBox>("editBox"))
         if (std::sscanf(box->getText().c_str(), "%d", &n) != 1)
             n = 0;
     m_levelManifest.load(levelManifestPath(mode));
     const int32_t index = m_levelManifest.findLevelEntry(n);
-    if (auto* info = dynamic_cast<engine::TextItem*>(m_mapConverter->getComponent("mapConvertInfo")))
+    if (auto* info = m_mapConverter->find<engine::TextItem>("mapConvertInfo"))
         info->setText(index < 0 ? std::string("bad entry") : m_levelManifest.getEntryPath(index));
 }
 

@@ -93,7 +93,7 @@ void MainMenuState::showWebLink()
         return;
     engine::Component* linkGroup = menu->getComponent("gameLinkGrp");
     engine::Component* noLinkGroup = menu->getComponent("noGameLinkGrp");
-    auto* button = dynamic_cast<engine::ImageButton*>(menu->getComponent("gameLinkBtn"));
+    auto* button = menu->find<engine::ImageButton>("gameLinkBtn");
     auto showLink = [&](bool shown) {
         if (linkGroup)
             linkGroup->setVisible(shown);

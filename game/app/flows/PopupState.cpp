@@ -117,13 +117,13 @@ ActionTable<PopupState> PopupState::actions()
              UserListScreen* users = s.m_menu.getUserSelect();
              engine::TransitionScreen* entry = s.m_menu.getUserEntry();
              // A name refused last time is not left typed in the box.
-             if (auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr)
+             if (auto* box = entry ? entry->find<engine::EditBox>("nameEntry") : nullptr)
                  box->setText("");
              s.show(users && users->isFull() ? s.m_menu.getNoMoreUsersNotice() : entry);
          } },
         { "userEntryDone", [](State& s, Text) {
              engine::TransitionScreen* entry = s.m_menu.getUserEntry();
-             auto* box = entry ? dynamic_cast<engine::EditBox*>(entry->getComponent("nameEntry")) : nullptr;
+             auto* box = entry ? entry->find<engine::EditBox>("nameEntry") : nullptr;
              if (box && !box->getText().empty()) {
                  engine::Ref<UserProfile> profile = new UserProfile(box->getText());
                  UserManager::instance()->addUser(profile.get());

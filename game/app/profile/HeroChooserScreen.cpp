@@ -34,7 +34,7 @@ void HeroChooserScreen::setComponentShown(const char* name, bool shown)
 
 void HeroChooserScreen::init()
 {
-    m_descText = dynamic_cast<engine::TextItem*>(getComponent("heroDescText"));
+    m_descText = find<engine::TextItem>("heroDescText");
     if (m_descText)
         m_descText->setVisible(false);
     else if (engine::App* app = engine::getApp())

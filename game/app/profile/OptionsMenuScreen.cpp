@@ -28,19 +28,14 @@ constexpr GameSwitch kSwitches[] = {
 
 OptionsMenuScreen::~OptionsMenuScreen() = default;
 
-engine::Checkbox* OptionsMenuScreen::findBox(const std::string& name) const
-{
-    return dynamic_cast<engine::Checkbox*>(getComponent(name));
-}
-
 void OptionsMenuScreen::init(OptionsMenuHost* host, GameSettings* settings)
 {
     OptionsScreen::init(host ? host->getAudio() : nullptr, settings);
     m_settings = settings;
     for (const GameSwitch& entry : kSwitches)
-        if (engine::Checkbox* box = findBox(entry.box))
+        if (engine::Checkbox* box = find<engine::Checkbox>(entry.box))
             box->setChecked(settings && (settings->*entry.get)());
-    if (auto* revision = dynamic_cast<engine::TextItem*>(getComponent("revNumber"))) {
+    if (auto* revision = find<engine::TextItem>("revNumber")) {
         engine::App* app = engine::getApp();
         const std::string format = host ? host->getString("versionFormat") : std::string("%s");
         revision->setText(engine::formatChecked(format, {app ? app->getVersion() : std::string()}));
@@ -52,7 +47,7 @@ void OptionsMenuScreen::onAction(const std::string& action)
     for (const GameSwitch& entry : kSwitches) {
         if (action != entry.action)
             continue;
-        engine::Checkbox* box = findBox(entry.box);
+        engine::Checkbox* box = find<engine::Checkbox>(entry.box);
         if (box && m_settings) {
             (m_settings->*entry.set)(box->isChecked());
             m_settings->save();

@@ -32,8 +32,6 @@ public:
     void onAction(const std::string& action) override;
 
 private:
-    engine::Checkbox* findBox(const std::string& name) const;
-
     GameSettings* m_settings = nullptr;
 };
 

@@ -18,7 +18,7 @@ constexpr int32_t kLevelSetCount = 99;
 
 void setText(engine::ScreenLayout& layout, const char* name, const std::string& text)
 {
-    if (auto* item = dynamic_cast<engine::TextItem*>(layout.getComponent(name)))
+    if (auto* item = layout.find<engine::TextItem>(name))
         item->setText(text);
 }
 
@@ -47,7 +47,7 @@ void fillLevelChooser(engine::ScreenLayout& chooser, const SaveGame& save, int32
     const int32_t limit = levelChooserLimit(save, mode, allLevelsUser);
     for (int32_t set = 1; set <= kLevelSetCount; ++set) {
         const std::string name = "levelSet" + std::to_string(set);
-        auto* button = dynamic_cast<engine::ImageButton*>(chooser.getComponent(name));
+        auto* button = chooser.find<engine::ImageButton>(name);
         if (!button)
             continue;
         if (set <= limit && manifest.findLevelEntry(set) >= 1)

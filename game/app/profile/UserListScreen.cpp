@@ -15,7 +15,7 @@ UserListScreen::~UserListScreen() = default;
 
 void UserListScreen::init()
 {
-    m_list = dynamic_cast<engine::ListBox*>(getComponent("userList"));
+    m_list = find<engine::ListBox>("userList");
     if (m_list)
         m_list->setModel(new UserListModel(m_users));
     selectActiveRow();
@@ -61,7 +61,7 @@ bool UserListScreen::isFull()
 
 void UserListScreen::updateButtons()
 {
-    auto* remove = dynamic_cast<engine::Button*>(getComponent("delete"));
+    auto* remove = find<engine::Button>("delete");
     if (!remove)
         return;
     if (m_list && m_list->getRowCount() > 0)

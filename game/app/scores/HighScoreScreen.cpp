@@ -31,7 +31,7 @@ HighScoreScreen::~HighScoreScreen() = default;
 bool HighScoreScreen::init(const std::string& layoutFile)
 {
     const bool loaded = loadLayout(layoutFile);
-    m_title = dynamic_cast<engine::TextItem*>(getComponent("highScoreTitle"));
+    m_title = find<engine::TextItem>("highScoreTitle");
     m_caption = getComponent("onlineScoreCaption");
     fillDefaults();
     return loaded;

@@ -6,7 +6,7 @@ void ScorePanel::setList(RankedList* list)
 {
     m_list = list;
     m_model = new HighScoreTableModel(list);
-    m_table = dynamic_cast<engine::Table*>(getComponent("scoreTable"));
+    m_table = find<engine::Table>("scoreTable");
     if (m_table)
         m_table->setModel(m_model.get());
 }

@@ -58,7 +58,7 @@ bool StoryScreen::setStory(const std::string& name)
 
 template <typename Kind> Kind* StoryScreen::required(const char* name)
 {
-    auto* component = dynamic_cast<Kind*>(getComponent(name));
+    auto* component = find<Kind>(name);
     if (!component) {
         engine::getApp()->log("StoryScreen::init: %s has no usable component \"%s\"; scenes end at once\n",
             getName().c_str(), name);
@@ -210,7 +210,7 @@ void StoryScreen::startStory()
 
 void StoryScreen::setCount(const char* textName, Medal medal)
 {
-    auto* text = dynamic_cast<engine::TextItem*>(getComponent(textName));
+    auto* text = find<engine::TextItem>(textName);
     if (!text)
         return;
     const int32_t count
@@ -222,7 +222,7 @@ void StoryScreen::setCount(const char* textName, Medal medal)
 
 void StoryScreen::updateCaption()
 {
-    if (auto* caption = dynamic_cast<engine::TextItem*>(getComponent("playerCaption")); caption && m_services)
+    if (auto* caption = find<engine::TextItem>("playerCaption"); caption && m_services)
         caption->setText(engine::formatChecked(
             m_services->getString("storyPlayerCaptionFormat"), { m_services->getUserName() }));
     setCount("bronzeCountText", Medal::Bronze);

@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "AudioFixtures.h"
+#include "engine/io/ArchiveBuilder.h"
+#include "engine/io/IoTestSupport.h"
 #include "engine/audio/SoundHandle.h"
 #include "engine/audio/SoundRegistry.h"
 
@@ -74,13 +78,19 @@ TEST_F(PoolFixture, FirstPoolOfANameStays)
     EXPECT_EQ(registry->findPool("zap")->voiceCount(), 1u);
 }
 
-TEST_F(PoolFixture, MissingOrInvalidFilesAreWarnedAndPlayNothing)
+TEST_F(PoolFixture, MissingOrDamagedFilesAreWarnedAsSuchAndPlayNothing)
 {
     app.files["res/sounds/bad.ogg"] = std::vector<uint8_t>(300, 'x');
-    for (const char* file : { "res/sounds/none.ogg", "res/sounds/bad.ogg" }) {
-        EXPECT_FALSE(registry->loadSound("bang", file, 1, 1.0f, 1.0f, 0));
-        EXPECT_TRUE(
-            app.logContains(std::string("Warning: sound file bang=") + file + " missing or invalid\n"));
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        { "res/sounds/none.ogg", " is missing\n" },
+        { "res/sounds/bad.ogg", " does not decode\n" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(registry->loadSound("bang", c.file, 1, 1.0f, 1.0f, 0));
+        EXPECT_TRUE(app.logContains(std::string("Warning: sound file bang=") + c.file + c.why)) << c.file;
     }
     EXPECT_EQ(registry->findPool("bang"), nullptr);
     EXPECT_FALSE(registry->play("bang", 1.0f, 1.0f));
@@ -124,12 +134,60 @@ TEST_F(PoolFixture, AliasesPickByWeightAndUseTheMembersValues)
     registry->play("loop", 1.0f, 1.0f);
 }
 
-TEST_F(PoolFixture, WithoutSoundSystemEveryLoadFails)
+TEST_F(PoolFixture, WithoutSoundSystemEveryLoadFailsUnderOneLine)
 {
     engine::setSoundSystem(nullptr);
+    app.takeLog();
     EXPECT_FALSE(registry->loadSound("zap", "res/sounds/zap.ogg", 1, 1.0f, 1.0f, 0));
-    EXPECT_TRUE(app.logContains("Warning: sound file zap=res/sounds/zap.ogg missing or invalid\n"));
+    EXPECT_FALSE(registry->loadSound("other", "res/sounds/other.ogg", 1, 1.0f, 1.0f, 0));
+    EXPECT_EQ(app.takeLog(),
+        std::vector<std::string> { "Warning: no sound device, so no sound loads (the first was "
+                                   "zap=res/sounds/zap.ogg)\n" });
+    EXPECT_EQ(registry->findPool("zap"), nullptr);
     engine::setSoundSystem(&sound.system());
+}
+
+// As the game meets it: sounds packed in an archive, loaded with and without a sound device. Each failure
+// is put down to its cause, and a sound the archive holds is never called missing.
+TEST(SoundRegistryLog, AFailedLoadSaysWhy)
+{
+    test::TempDir dir;
+    const std::vector<uint8_t> ogg = test::sineOgg(1, 22050, 0.2f);
+    test::writeFile(dir.path("sounds.tva"),
+        test::buildArchive({ { "res/sounds/zap.ogg", std::string(ogg.begin(), ogg.end()) },
+                               { "res/sounds/bad.ogg", std::string(300, 'x') } })
+            .bytes);
+    test::FakeApp app;
+    app.setBaseDirectory(dir.base());
+    ASSERT_TRUE(app.addArchive("sounds.tva"));
+    const struct {
+        const char* what;
+        const char* file;
+        bool device;
+        const char* line;
+    } cases[] = {
+        { "no sound device", "res/sounds/zap.ogg", false,
+            "Warning: no sound device, so no sound loads (the first was bang=res/sounds/zap.ogg)\n" },
+        { "a file the archive lacks", "res/sounds/none.ogg", true,
+            "Warning: sound file bang=res/sounds/none.ogg is missing\n" },
+        { "a damaged file", "res/sounds/bad.ogg", true,
+            "Warning: sound file bang=res/sounds/bad.ogg does not decode\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::OfflineSound> sound;
+        if (c.device)
+            sound.emplace();
+        engine::Ref<engine::SoundRegistry> registry { new engine::SoundRegistry };
+        app.takeLog();
+        EXPECT_FALSE(registry->loadSound("bang", c.file, 1, 1.0f, 1.0f, 0));
+        const std::vector<std::string> log = app.takeLog();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                      [](const std::string& line) { return line.rfind("Warning:", 0) == 0; }),
+            1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.line)), 1);
+        EXPECT_EQ(registry->findPool("bang"), nullptr);
+    }
 }
 
 } // namespace

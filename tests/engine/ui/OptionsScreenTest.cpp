@@ -85,7 +85,7 @@ protected:
 
     void onAction(const std::string& action) { passedOn.push_back(action); }
 
-    Checkbox* box(const char* name) { return dynamic_cast<Checkbox*>(screen->getComponent(name)); }
+    Checkbox* box(const char* name) { return screen->find<Checkbox>(name); }
 
     void click(const char* name)
     {
@@ -128,7 +128,7 @@ TEST_F(OptionsScreenTest, WithSoundTheBoxesFollowTheSettings)
     EXPECT_FALSE(box("musicOptionCheck")->isChecked());
     EXPECT_TRUE(box("soundOptionCheck")->isInputEnabled());
     EXPECT_FLOAT_EQ(box("musicOptionCheck")->getAlpha(), 1.0f);
-    EXPECT_EQ(dynamic_cast<engine::TextItem*>(screen->getComponent("VersionText"))->getText(),
+    EXPECT_EQ(screen->find<engine::TextItem>("VersionText")->getText(),
         "Version " + app.getVersion());
 }
 

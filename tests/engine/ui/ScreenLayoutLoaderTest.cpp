@@ -197,7 +197,7 @@ TEST_F(ScreenLayoutLoaderTest, AButtonWithoutActionFiresDefaultAction)
     ASSERT_TRUE(load("<imageButton upImg=\"up_10x10.png\"/>"
                      "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"box\"/>"));
     for (const char* name : { "_ImgButton_", "box" }) {
-        auto* button = dynamic_cast<engine::Button*>(screen->getComponent(name));
+        auto* button = screen->find<engine::Button>(name);
         ASSERT_NE(button, nullptr);
         engine::MouseEvent event;
         button->mouseEnter(event);
@@ -339,7 +339,7 @@ TEST_F(ScreenLayoutLoaderTest, TextSubOnAComponentThatIsNoTextIsSkipped)
              "<text string=\"old\" font=\"f.xml\" name=\"label\"/><textSub name=\"label\" string=\"new\"/>"
              "<textSub name=\"nobody\" string=\"y\"/>"));
     EXPECT_TRUE(app.logContains("textSub names pic, which is a Image, not a text"));
-    EXPECT_EQ(dynamic_cast<engine::TextItem*>(screen->getComponent("label"))->getText(), "new");
+    EXPECT_EQ(screen->find<engine::TextItem>("label")->getText(), "new");
 }
 
 struct KeyCase {
@@ -470,7 +470,7 @@ TEST_F(ScreenLayoutLoaderTest, ATextButtonWithoutActiveFontPressesWithTheOverFon
              "name=\"c\"/>"));
     std::vector<engine::Font*> pressedFonts;
     for (const char* name : { "b", "c" }) {
-        auto* button = dynamic_cast<engine::TextButton*>(screen->getComponent(name));
+        auto* button = screen->find<engine::TextButton>(name);
         ASSERT_NE(button, nullptr);
         engine::MouseEvent event;
         button->mouseEnter(event);
@@ -487,7 +487,7 @@ TEST_F(ScreenLayoutLoaderTest, ListBoxSelectionBackgroundWinsOverSelectionColor)
         load("<listBox name=\"both\" selectionColor=\"0, 1, 0\" selectionBackgroundColor=\"0, 0, 1\"/>"
              "<listBox name=\"one\" selectionColor=\"0, 1, 0\"/><listBox name=\"none\"/>"));
     auto selection = [&](const char* name) {
-        return dynamic_cast<engine::ListBox*>(screen->getComponent(name))->getSelectionColor();
+        return screen->find<engine::ListBox>(name)->getSelectionColor();
     };
     EXPECT_EQ(selection("both"), (engine::Color { 0, 0, 1, 1 }));
     EXPECT_EQ(selection("one"), (engine::Color { 0, 1, 0, 1 }));
@@ -503,7 +503,7 @@ TEST_F(ScreenLayoutLoaderTest, StartOnChecksOnlyForExactlyTrue)
              "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"d\"/>"));
     std::string states;
     for (const char* name : { "a", "b", "c", "d" })
-        states += dynamic_cast<engine::Checkbox*>(screen->getComponent(name))->isChecked() ? '1' : '0';
+        states += screen->find<engine::Checkbox>(name)->isChecked() ? '1' : '0';
     EXPECT_EQ(states, "1000");
 }
 
@@ -514,16 +514,16 @@ TEST_F(ScreenLayoutLoaderTest, ACheckBoxInARadioGroupSelectsThroughTheGroup)
              "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"a\"/>"
              "<checkBox uncheckedImg=\"off_8x8.png\" checkedImg=\"on_8x8.png\" name=\"b\" action=\"x\"/>"
              "</radioGroup>"));
-    EXPECT_TRUE(dynamic_cast<engine::Checkbox*>(screen->getComponent("a"))->isChecked());
+    EXPECT_TRUE(screen->find<engine::Checkbox>("a")->isChecked());
     actions.actions.clear();
-    auto* b = dynamic_cast<engine::Checkbox*>(screen->getComponent("b"));
+    auto* b = screen->find<engine::Checkbox>("b");
     engine::MouseEvent event;
     b->mouseEnter(event);
     b->leftButtonDown(event);
     b->leftButtonUp(event);
     EXPECT_EQ(actions.actions, std::vector<std::string> { "b" });
     EXPECT_TRUE(b->isChecked());
-    EXPECT_FALSE(dynamic_cast<engine::Checkbox*>(screen->getComponent("a"))->isChecked());
+    EXPECT_FALSE(screen->find<engine::Checkbox>("a")->isChecked());
 }
 
 TEST_F(ScreenLayoutLoaderTest, HostileNumbersLoadWithoutHarm)

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
+#include "engine/ui/Container.h"
 #include "engine/ui/RadioGroup.h"
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "engine/ui/Scene.h"
@@ -148,6 +149,50 @@ TEST_F(ScreenLayoutTest, RegisteringANameTwiceReplacesTheEntryAndKeepsTheChild)
     EXPECT_EQ(screen->getComponent("title"), second);
     EXPECT_EQ(screen->getComponent("missing"), nullptr);
     EXPECT_EQ(screen->getChildCount(), 2u);
+}
+
+// A registered component of the wanted class, or of a class derived from it, is found; a missing name or
+// another class gives null without a word. Require answers the same and logs each miss in one line that
+// names the component, the wanted class and the layout.
+TEST_F(ScreenLayoutTest, TypedLookupGivesTheWantedClassOrNullAndRequireLogsEachMiss)
+{
+    auto* box = new test::Box(1, 1);
+    auto* group = new engine::Container;
+    screen->addChild(box);
+    screen->addChild(group);
+    screen->registerComponent(box, "box");
+    screen->registerComponent(group, "group");
+    screen->setName("res/screenLayouts/menu.xml");
+    const struct {
+        const char* name;
+        test::Box* asBox;
+        engine::Container* asContainer;
+    } cases[] = {
+        { "box", box, nullptr },
+        { "group", nullptr, group },
+        { "missing", nullptr, nullptr },
+    };
+    const auto missLine = [](const std::string& name, const std::string& type) {
+        return "res/screenLayouts/menu.xml: the layout has no component \"" + name + "\" of type " + type
+            + "\n";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.takeLog();
+        EXPECT_EQ(screen->find<test::Box>(c.name), c.asBox);
+        EXPECT_EQ(screen->find<engine::Container>(c.name), c.asContainer);
+        EXPECT_EQ(screen->find<Component>(c.name), screen->getComponent(c.name));
+        EXPECT_TRUE(app.takeLog().empty()) << "find is silent";
+
+        EXPECT_EQ(screen->require<test::Box>(c.name), c.asBox);
+        EXPECT_EQ(screen->require<engine::Container>(c.name), c.asContainer);
+        std::vector<std::string> expected;
+        if (!c.asBox)
+            expected.push_back(missLine(c.name, "test::Box"));
+        if (!c.asContainer)
+            expected.push_back(missLine(c.name, "engine::Container"));
+        EXPECT_EQ(app.takeLog(), expected);
+    }
 }
 
 TEST_F(ScreenLayoutTest, BoundSelectionsAndButtonClicksBecomeActions)

@@ -158,27 +158,27 @@ TEST_F(HelpPages, EachPageHoldsWhatTheHelpScreenUses)
         const std::vector<std::string> log = app.takeLog();
         EXPECT_TRUE(log.empty()) << log.front();
 
-        auto* title = dynamic_cast<engine::TextItem*>(screen->getComponent("helpTitle"));
+        auto* title = screen->find<engine::TextItem>("helpTitle");
         ASSERT_NE(title, nullptr);
         EXPECT_FALSE(title->getText().empty());
         for (const char* name : { "helpText", "helpText2" }) {
-            auto* text = dynamic_cast<engine::TextItem*>(screen->getComponent(name));
+            auto* text = screen->find<engine::TextItem>(name);
             ASSERT_NE(text, nullptr) << name;
             EXPECT_FALSE(text->getText().empty()) << name;
         }
 
-        auto* tips = dynamic_cast<engine::Checkbox*>(screen->getComponent("tipsEnabledCheck"));
+        auto* tips = screen->find<engine::Checkbox>("tipsEnabledCheck");
         ASSERT_NE(tips, nullptr);
         EXPECT_FALSE(tips->isChecked()) << "the tips stay on unless the player ticks the box";
 
-        auto* done = dynamic_cast<engine::Button*>(screen->getComponent("helpScreenDoneButton"));
+        auto* done = screen->find<engine::Button>("helpScreenDoneButton");
         ASSERT_NE(done, nullptr);
         Actions actions;
         screen->actionSignal.connect(&actions, &Actions::onAction);
         done->notifyClick();
         EXPECT_EQ(actions.fired, std::vector<std::string> { "helpScreenDone" });
 
-        auto* group = dynamic_cast<engine::Container*>(screen->getComponent("helpImageGroup"));
+        auto* group = screen->find<engine::Container>("helpImageGroup");
         ASSERT_NE(group, nullptr);
         std::vector<engine::Image*> pictures;
         collectImages(group, pictures);
@@ -203,7 +203,7 @@ TEST_F(HelpPages, EveryLineFitsOnThePanel)
             { "helpText3", "res/fonts/hudText.xml" },
         };
         for (const auto& line : lines) {
-            auto* text = dynamic_cast<engine::TextItem*>(screen->getComponent(line.name));
+            auto* text = screen->find<engine::TextItem>(line.name);
             if (!text)
                 continue;
             engine::Font* font = app.getFont(line.font);
@@ -221,7 +221,7 @@ TEST_F(HelpPages, TheControlsPageSaysTheMouseSteersByWhereThePointerLiesFromTheC
     Ref<engine::TransitionScreen> screen = load("helpControls");
     std::string said;
     for (const char* name : { "helpText", "helpText2", "helpText3" })
-        if (auto* text = dynamic_cast<engine::TextItem*>(screen->getComponent(name)))
+        if (auto* text = screen->find<engine::TextItem>(name))
             said += text->getText() + " ";
     EXPECT_NE(said.find("mouse"), std::string::npos) << said;
     EXPECT_NE(said.find("from the window's centre"), std::string::npos) << said;

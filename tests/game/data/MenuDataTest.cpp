@@ -88,11 +88,11 @@ TEST_F(MenuData, TheMainMenuHasEveryComponentTheMenuStateLooksUp)
 {
     Ref<TransitionScreen> menu = layout("mainMenu");
     for (const char* name : {"gameLinkGrp", "noGameLinkGrp", "retroLockGrp", "editGroup"})
-        EXPECT_NE(dynamic_cast<engine::Container*>(menu->getComponent(name)), nullptr) << name;
-    EXPECT_NE(dynamic_cast<engine::ImageButton*>(menu->getComponent("gameLinkBtn")), nullptr);
+        EXPECT_NE(menu->find<engine::Container>(name), nullptr) << name;
+    EXPECT_NE(menu->find<engine::ImageButton>("gameLinkBtn"), nullptr);
     for (const char* name : {"welcomeMessageName", "welcomeMessage", "bronzeCountText", "silverCountText",
              "goldCountText", "platinumCountText"})
-        EXPECT_NE(dynamic_cast<engine::TextItem*>(menu->getComponent(name)), nullptr) << name;
+        EXPECT_NE(menu->find<engine::TextItem>(name), nullptr) << name;
 }
 
 TEST_F(MenuData, TheOptionsScreenHasItsSixBoxesAndTwoVersionTexts)
@@ -100,12 +100,12 @@ TEST_F(MenuData, TheOptionsScreenHasItsSixBoxesAndTwoVersionTexts)
     Ref<TransitionScreen> options = layout("optionMenu");
     for (const char* name : {"soundOptionCheck", "musicOptionCheck", "fullScreenOptionCheck", "mouseEnabledCheck",
              "tipsEnabledCheck", "helperArrowsCheck"})
-        EXPECT_NE(dynamic_cast<engine::Checkbox*>(options->getComponent(name)), nullptr) << name;
+        EXPECT_NE(options->find<engine::Checkbox>(name), nullptr) << name;
     for (const char* name : {"VersionText", "revNumber"})
-        EXPECT_NE(dynamic_cast<engine::TextItem*>(options->getComponent(name)), nullptr) << name;
+        EXPECT_NE(options->find<engine::TextItem>(name), nullptr) << name;
     Ref<TransitionScreen> converter = layout("mapConverter");
     EXPECT_NE(converter->getComponent("editBox"), nullptr);
-    EXPECT_NE(dynamic_cast<engine::TextItem*>(converter->getComponent("mapConvertInfo")), nullptr);
+    EXPECT_NE(converter->find<engine::TextItem>("mapConvertInfo"), nullptr);
     for (const char* name : {"userEntry", "newUserEntry"})
         EXPECT_NE(layout(name)->getComponent("nameEntry"), nullptr) << name;
 }
@@ -223,7 +223,7 @@ TEST_F(MenuData, TheSplashFilesLieBesideTheProgramWithTheirLoadBar)
     app.setBaseDirectory(paths.bin.string() + "/");
     Ref<TransitionScreen> splash = new TransitionScreen;
     ASSERT_TRUE(splash->loadLayout("splash/splashScreen.xml"));
-    EXPECT_NE(dynamic_cast<engine::Container*>(splash->getComponent("loadBar")), nullptr);
+    EXPECT_NE(splash->find<engine::Container>("loadBar"), nullptr);
     Ref<engine::Bitmap> bar = app.getImage("splash/loadBarFull.png");
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->getWidth(), 100);

@@ -194,13 +194,13 @@ TEST_F(ShippedData, HudLayoutHasEveryComponentTheHudLooksUp)
     }
     // The texts the HUD fills in have a font with every character it writes into them.
     for (const char* name : {"scoreText", "cloneCountText", "timerText", "levelText"}) {
-        auto* text = dynamic_cast<TextItem*>(hud->getComponent(name));
+        auto* text = hud->find<TextItem>(name);
         ASSERT_NE(text->getFont(), nullptr) << name;
         for (const char c : std::string("0123456789,") + "Level Bonus")
             EXPECT_TRUE(c == ' ' || text->getFont()->hasGlyph(static_cast<uint8_t>(c))) << name << ": " << c;
     }
     // The meter reveals 11 pixels a unit from x = 1: five units need 56 pixels.
-    auto* meter = dynamic_cast<Image*>(hud->getComponent("specialMeter"));
+    auto* meter = hud->find<Image>("specialMeter");
     ASSERT_NE(meter->getBitmap(), nullptr);
     EXPECT_GE(meter->getBitmap()->getWidth(), 56);
 }
@@ -213,7 +213,7 @@ TEST_F(ShippedData, HudScoreLiesWhereTheScorePointsFly)
     const float destinationX = 570.0f, destinationY = 130.0f;
     Ref<TransitionScreen> hud = new TransitionScreen;
     ASSERT_TRUE(hud->loadLayout("res/screenLayouts/normalGameHUD.xml"));
-    auto* score = dynamic_cast<TextItem*>(hud->getComponent("scoreText"));
+    auto* score = hud->find<TextItem>("scoreText");
     ASSERT_NE(score, nullptr);
     engine::Font* font = score->getFont();
     ASSERT_NE(font, nullptr);
@@ -445,7 +445,7 @@ protected:
 
     std::string textOf(const char* name) const
     {
-        auto* text = dynamic_cast<TextItem*>(hud->getComponent(name));
+        auto* text = hud->find<TextItem>(name);
         return text ? text->getText() : std::string("(no text item)");
     }
 
@@ -562,7 +562,7 @@ TEST_F(ShippedData, PlayFindsEveryNameItLooksUp)
     Ref<engine::TransitionScreen> normal = new engine::TransitionScreen;
     ASSERT_TRUE(normal->loadLayout("res/screenLayouts/levelStartNormal.xml"));
     for (const char* name : { "readyText", "levelTitleText", "levelHeaderText" })
-        EXPECT_NE(dynamic_cast<engine::TextItem*>(normal->getComponent(name)), nullptr) << name;
+        EXPECT_NE(normal->find<engine::TextItem>(name), nullptr) << name;
     Ref<engine::TransitionScreen> bonus = new engine::TransitionScreen;
     ASSERT_TRUE(bonus->loadLayout("res/screenLayouts/levelStartNormalBonus.xml"));
     for (const char* name : { "readyText", "levelTitleText", "timerTextStart", "timerTextEnd" })

@@ -137,9 +137,9 @@ TEST_F(ShippedRetro, TheEndLayoutHasItsNamesAndTheLeavingButton)
     NoGameHost host;
     Ref<game::RetroEndScreen> screen = new game::RetroEndScreen(host);
     screen->init(game::RetroEndScreen::kLayout);
-    EXPECT_NE(dynamic_cast<engine::Container*>(screen->getComponent("heroPortraitGrp")), nullptr);
-    EXPECT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("charBonusText")), nullptr);
-    EXPECT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("totalScoreText")), nullptr);
+    EXPECT_NE(screen->find<engine::Container>("heroPortraitGrp"), nullptr);
+    EXPECT_NE(screen->find<engine::TextItem>("charBonusText"), nullptr);
+    EXPECT_NE(screen->find<engine::TextItem>("totalScoreText"), nullptr);
     EXPECT_EQ(count(game::RetroEndScreen::kLayout).actions.count("retroEndDone"), 1u);
     EXPECT_TRUE(app.takeLog().empty());
 }

@@ -44,7 +44,7 @@ protected:
     // Clicks the named button and answers the action it fired.
     static std::string click(engine::ScreenLayout& screen, const std::string& name)
     {
-        auto* button = dynamic_cast<engine::Button*>(screen.getComponent(name));
+        auto* button = screen.find<engine::Button>(name);
         if (!button)
             return "(no button " + name + ")";
         Actions actions;
@@ -65,7 +65,7 @@ TEST_F(ShippedScores, ScoreScreenHasItsComponentsAndButtons)
     engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen);
     ASSERT_TRUE(screen->init("res/screenLayouts/highScoreScreen.xml"));
     EXPECT_TRUE(app.logLines.empty()) << app.logLines.front();
-    EXPECT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("highScoreTitle")), nullptr);
+    EXPECT_NE(screen->find<engine::TextItem>("highScoreTitle"), nullptr);
     EXPECT_NE(screen->getComponent("onlineScoreCaption"), nullptr);
     screen->show(0, false);
     engine::Table* table = screen->getTable();
@@ -89,14 +89,14 @@ TEST_F(ShippedScores, ScoreScreenHasItsComponentsAndButtons)
     };
     for (const auto& b : buttons)
         EXPECT_EQ(click(*screen, b.button), b.action);
-    auto* down = dynamic_cast<engine::Button*>(screen->getComponent("scoreScrollDownButton"));
+    auto* down = screen->find<engine::Button>("scoreScrollDownButton");
     ASSERT_NE(down, nullptr);
     down->notifyPress();
     EXPECT_EQ(screen->getScrollDirection(), 1);
     EXPECT_EQ(table->getFirstVisibleRow(), 1);
     down->notifyRelease();
     EXPECT_EQ(screen->getScrollDirection(), 0);
-    EXPECT_NE(dynamic_cast<engine::Button*>(screen->getComponent("scoreScrollUpButton")), nullptr);
+    EXPECT_NE(screen->find<engine::Button>("scoreScrollUpButton"), nullptr);
 }
 
 // Relative luminance of a pixel (0xAARRGGBB), as contrast ratios are measured.

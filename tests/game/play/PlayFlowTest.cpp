@@ -308,10 +308,10 @@ TEST(StartBoard, TheBoardsEmptyTheTitleAndTheNormalBoardNumbersTheLevel)
         ASSERT_EQ(
             board, bonus ? play.startBoard().getBonusStartScreen() : play.startBoard().getNormalStartScreen())
             << type;
-        auto* title = dynamic_cast<engine::TextItem*>(board->getComponent("levelTitleText"));
+        auto* title = board->find<engine::TextItem>("levelTitleText");
         ASSERT_NE(title, nullptr) << type;
         EXPECT_EQ(title->getText(), "") << type;
-        auto* header = dynamic_cast<engine::TextItem*>(board->getComponent("levelHeaderText"));
+        auto* header = board->find<engine::TextItem>("levelHeaderText");
         ASSERT_NE(header, nullptr) << type;
         EXPECT_EQ(header->getText(), bonus ? "" : "Level:7") << type;
     }

@@ -103,7 +103,7 @@ protected:
 
     engine::TextItem* text(const std::string& name)
     {
-        return dynamic_cast<engine::TextItem*>(hud->getComponent(name));
+        return hud->find<engine::TextItem>(name);
     }
 
     test::UiTestApp app;
@@ -211,7 +211,7 @@ TEST_F(GameHudTest, TimerAndLettersShareTheirPlace)
 TEST_F(GameHudTest, MeterRevealsElevenPixelsACharge)
 {
     bind();
-    auto* meter = dynamic_cast<engine::Image*>(hud->getComponent("specialMeter"));
+    auto* meter = hud->find<engine::Image>("specialMeter");
     ASSERT_NE(meter, nullptr);
     const struct {
         int32_t charges;

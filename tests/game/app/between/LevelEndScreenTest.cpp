@@ -112,10 +112,9 @@ protected:
         return false;
     }
 
-    template <typename Screen>
-    engine::TextItem* text(Screen& screen, const std::string& name)
+    engine::TextItem* text(engine::ScreenLayout& screen, const std::string& name)
     {
-        return dynamic_cast<engine::TextItem*>(screen.getComponent(name));
+        return screen.find<engine::TextItem>(name);
     }
 
     template <typename Screen>
@@ -243,7 +242,7 @@ TEST_F(LevelEndScreenTest, FollowerIconsAreCentredAndSqueezedIntoThreeHundredPix
         Ref<game::LevelEndNormalScreen> screen = normalScreen();
         screen->start(controller.get(), 200);
         ASSERT_TRUE(runUntil<game::ChainBonusStep>(*screen));
-        auto* group = dynamic_cast<engine::Container*>(screen->getComponent("longChainImageGroup"));
+        auto* group = screen->find<engine::Container>("longChainImageGroup");
         ASSERT_EQ(group->getChildCount(), static_cast<size_t>(c.chain));
         EXPECT_FLOAT_EQ(group->getChild(0)->getX(), c.firstX);
         EXPECT_FLOAT_EQ(group->getChild(c.chain - 1)->getX(), c.lastX);
@@ -260,7 +259,7 @@ TEST_F(LevelEndScreenTest, WithoutTheFollowerIconTheCountRunsBareAndLogsOnce)
     screen->start(controller.get(), 200);
     ASSERT_TRUE(runUntil<game::ChainBonusStep>(*screen));
     EXPECT_EQ(text(*screen, "longChainCountText")->getText(), "4");
-    EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("longChainImageGroup"))->getChildCount(), 0u);
+    EXPECT_EQ(screen->find<engine::Container>("longChainImageGroup")->getChildCount(), 0u);
     const std::vector<std::string> log = app.takeLog();
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) {
         return line.find("followBlueS") != std::string::npos;
@@ -298,8 +297,8 @@ TEST_F(LevelEndScreenTest, NormalMedalOutcomes)
         EXPECT_EQ(
             text(*screen, "heroRankText")->getText(), game::medalName(static_cast<game::Medal>(c.medal)));
         EXPECT_EQ(text(*screen, "medalPersonalBestText")->getText(), "Silver)");
-        EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("medalImageGroupSm"))->getChildCount(), 1u);
-        EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("medalImageGroup"))->getChildCount(),
+        EXPECT_EQ(screen->find<engine::Container>("medalImageGroupSm")->getChildCount(), 1u);
+        EXPECT_EQ(screen->find<engine::Container>("medalImageGroup")->getChildCount(),
             c.medal == 3 ? 1u : 0u);
         for (int i = 0; i < 100; ++i)
             frame(*screen);

@@ -137,7 +137,7 @@ protected:
 
     std::string text(engine::ScreenLayout& screen, const std::string& name)
     {
-        return dynamic_cast<engine::TextItem*>(screen.getComponent(name))->getText();
+        return screen.find<engine::TextItem>(name)->getText();
     }
 
     static constexpr const char* kManifest = "levelManifestNormal.xml";
@@ -154,7 +154,7 @@ TEST_F(MapScreenTest, TheChapterOfTheLevelShowsEarlierPinsTickedAndTheLevelAnima
     EXPECT_EQ(looks(*screen), (std::vector<int32_t> { 1, 1, 2, 0, 0 }));
     EXPECT_EQ(text(*screen, "headerText"), "Hills");
     // The theme has no painted map here: the background stays empty.
-    EXPECT_EQ(dynamic_cast<engine::Container*>(screen->getComponent("bgImgGrp"))->getChildCount(), 0u);
+    EXPECT_EQ(screen->find<engine::Container>("bgImgGrp")->getChildCount(), 0u);
     EXPECT_FLOAT_EQ(screen->getComponent("adventureMode")->getAlpha(), 0.7f);
     EXPECT_FLOAT_EQ(screen->getComponent("retroMode")->getAlpha(), 1.0f);
     EXPECT_FALSE(pin(*screen, 8)->getLabel()->isVisible());
@@ -272,7 +272,7 @@ TEST_F(MapScreenTest, StatusBarShowsTheCaptionAndTheSavedMedal)
     EXPECT_EQ(text(*screen, "statusLevelTextNoMedal"), "Level 8 %s");
     EXPECT_TRUE(shown(*screen, "statusBarMedalGrp"));
     EXPECT_FALSE(shown(*screen, "statusBarNoMedalGrp"));
-    auto* medal = dynamic_cast<engine::Container*>(screen->getComponent("statusMedalGrp"));
+    auto* medal = screen->find<engine::Container>("statusMedalGrp");
     ASSERT_EQ(medal->getChildCount(), 1u);
     EXPECT_EQ(dynamic_cast<engine::Image*>(medal->getChild(0))->getBitmap(), host.menu->getImage("medalGoldSm"));
 

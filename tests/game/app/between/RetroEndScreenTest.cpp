@@ -94,7 +94,7 @@ protected:
 
     engine::TextItem* text(const std::string& name)
     {
-        return dynamic_cast<engine::TextItem*>(screen->getComponent(name));
+        return screen->find<engine::TextItem>(name);
     }
 
     std::string total() { return text("totalScoreText")->getText(); }

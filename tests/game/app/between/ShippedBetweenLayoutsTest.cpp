@@ -67,10 +67,10 @@ TEST(ShippedBetweenLayoutsTest, TheNoticeTipsBoxAndTrophyButtonLoadWithTheirPict
         return layout;
     };
     engine::Ref<engine::ScreenLayout> notice = load("heroUnlockNotify.xml");
-    EXPECT_NE(dynamic_cast<engine::TextItem*>(notice->getComponent("congratsText")), nullptr);
-    EXPECT_NE(dynamic_cast<engine::Container*>(notice->getComponent("heroPortraitGrp")), nullptr);
-    EXPECT_NE(dynamic_cast<engine::Checkbox*>(load("helpScreen.xml")->getComponent("tipsEnabledCheck")), nullptr);
-    EXPECT_NE(dynamic_cast<engine::ImageButton*>(load("mainMenu.xml")->getComponent("trophyMapBtn")), nullptr);
+    EXPECT_NE(notice->find<engine::TextItem>("congratsText"), nullptr);
+    EXPECT_NE(notice->find<engine::Container>("heroPortraitGrp"), nullptr);
+    EXPECT_NE(load("helpScreen.xml")->find<engine::Checkbox>("tipsEnabledCheck"), nullptr);
+    EXPECT_NE(load("mainMenu.xml")->find<engine::ImageButton>("trophyMapBtn"), nullptr);
     EXPECT_TRUE(app.takeLog().empty());
 }
 

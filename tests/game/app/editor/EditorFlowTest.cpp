@@ -39,7 +39,7 @@ public:
 
 std::string textOf(engine::TransitionScreen* screen, const char* name)
 {
-    auto* text = screen ? dynamic_cast<engine::TextItem*>(screen->getComponent(name)) : nullptr;
+    auto* text = screen ? screen->find<engine::TextItem>(name) : nullptr;
     return text ? text->getText() : std::string("(no ") + name + ")";
 }
 

@@ -296,7 +296,7 @@ TEST_F(EditorTest, AModeIsChosenByItsLabelAsByItsCircle)
 
 TEST_F(EditorTest, TheUnsavedMarkFollowsClicksOnTheCells)
 {
-    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    auto* file = screen->getLayout()->find<engine::TextItem>("editorFileText");
     ASSERT_NE(file, nullptr);
     editor->setUnsaved(false);
     screen->showChoices();
@@ -395,7 +395,7 @@ TEST_F(EditorTest, EveryChangeToTheLevelMarksItUnsavedAndNothingElseDoes)
     editor->onCellClick(cell);
     editor->getDialog()->setEditText("3");
     editor->getDialog()->ok();
-    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    auto* file = screen->getLayout()->find<engine::TextItem>("editorFileText");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getText(), "(not saved) *");
     dialogs.answer = false;
@@ -788,20 +788,20 @@ TEST_F(EditorTest, AGridTheEditorCannotShowIsRefusedWithAMessage)
 TEST_F(EditorTest, TheShippedDataHoldsEveryNameTheEditorLooksUp)
 {
     engine::TransitionScreen* layout = screen->getLayout();
-    auto* modes = dynamic_cast<engine::RadioGroup*>(layout->getComponent("mainSelection"));
+    auto* modes = layout->find<engine::RadioGroup>("mainSelection");
     ASSERT_NE(modes, nullptr);
     for (const char* mode : { "editModePlayerSpawn", "editModeCageSpawn", "editModeWimbitHome", "editModeMonster",
              "editModePowerup", "editModeFloor", "editModeWall" }) {
-        EXPECT_NE(dynamic_cast<engine::Checkbox*>(layout->getComponent(mode)), nullptr) << mode;
+        EXPECT_NE(layout->find<engine::Checkbox>(mode), nullptr) << mode;
         modes->setSelection(mode);
         EXPECT_EQ(screen->getEditMode(), mode);
     }
     for (const char* name : { "editorColorBtn", "editorCageTypeBtn", "editorMonsterBtn", "editorDeviceBtn",
              "editorWallTypeBtn", "editorFloorBtn", "editorLevelTypeBtn", "editorTimeBtn", "editorThemeBtn",
              "editorNamesBtn", "editorNewBtn", "editorOpenBtn", "editorSaveBtn", "editorPlayBtn", "editorExitBtn" })
-        EXPECT_NE(dynamic_cast<engine::TextButton*>(layout->getComponent(name)), nullptr) << name;
+        EXPECT_NE(layout->find<engine::TextButton>(name), nullptr) << name;
     for (const char* name : { "editorLevelNameText", "editorFileText" })
-        EXPECT_NE(dynamic_cast<engine::TextItem*>(layout->getComponent(name)), nullptr) << name;
+        EXPECT_NE(layout->find<engine::TextItem>(name), nullptr) << name;
     for (const char* image : { "cellHighlight", "hWallSegment", "vWallSegment", "hWallSecret", "vWallSecret",
              "playerSpawner", "DecoMissingEditor" })
         EXPECT_NE(theme->getImage(image), nullptr) << image;
@@ -811,8 +811,8 @@ TEST_F(EditorTest, TheShippedDataHoldsEveryNameTheEditorLooksUp)
 
     Ref<engine::TransitionScreen> panel = new engine::TransitionScreen;
     ASSERT_TRUE(panel->loadLayout(ParamDialog::kLayout));
-    EXPECT_NE(dynamic_cast<engine::ListBox*>(panel->getComponent("paramNameList")), nullptr);
-    EXPECT_NE(dynamic_cast<engine::EditBox*>(panel->getComponent("paramValueBox")), nullptr);
+    EXPECT_NE(panel->find<engine::ListBox>("paramNameList"), nullptr);
+    EXPECT_NE(panel->find<engine::EditBox>("paramValueBox"), nullptr);
     EXPECT_EQ(panel->getDefaultAction(), ParamDialog::kOkAction);
     EXPECT_EQ(panel->getCancelAction(), ParamDialog::kCancelAction);
 }
@@ -876,7 +876,7 @@ TEST_F(EditorTest, TheFilePanelShowsTheNameWithoutTheUnsavedMarkOnceTheNameDialo
     editor->save();
     answerSaveName(*editor, "named");
     ASSERT_TRUE(std::filesystem::exists(folder / "named.xml"));
-    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    auto* file = screen->getLayout()->find<engine::TextItem>("editorFileText");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getText(), "named");
 }
@@ -895,7 +895,7 @@ TEST_F(EditorTest, NewThenSaveAsksForANameAndNeverWritesOverTheLevelSavedBefore)
     editor->newLevel();
     EXPECT_EQ(editor->getSaveName(), "") << "a new level has no name until given one";
     EXPECT_EQ(editor->getFileName(), "");
-    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    auto* file = screen->getLayout()->find<engine::TextItem>("editorFileText");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getText(), "(not saved)");
     editor->placePlayerSpawner(Point { 2, 2 });
@@ -938,7 +938,7 @@ TEST_F(EditorTest, SavingOntoAnotherSavedLevelAsksBeforeReplacingIt)
     EXPECT_EQ(readFile(folder / "taken.xml"), before) << "No keeps the old file byte for byte";
     EXPECT_TRUE(editor->isUnsaved());
     EXPECT_EQ(editor->getFileName(), "");
-    auto* file = dynamic_cast<engine::TextItem*>(screen->getLayout()->getComponent("editorFileText"));
+    auto* file = screen->getLayout()->find<engine::TextItem>("editorFileText");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getText(), "(not saved) *") << "the panel names the level held, not the other one";
 
@@ -962,7 +962,7 @@ TEST_F(EditorTest, TheOpenChooserListsTheSavedLevelsAndOpensTheChosenOne)
     ASSERT_TRUE(chooser->loadLayout(game::EditorLevelChooser::kLayout));
     chooser->init();
     ASSERT_NE(chooser->getList(), nullptr);
-    auto* message = dynamic_cast<engine::TextItem*>(chooser->getComponent("message"));
+    auto* message = chooser->find<engine::TextItem>("message");
     ASSERT_NE(message, nullptr);
     chooser->refill("");
     EXPECT_TRUE(chooser->getNames().empty());
@@ -1117,10 +1117,10 @@ TEST_F(EditorTest, ARefusedValueInTheEditorKeepsTheObjectsOldValueAndSaysWhyOnTh
     editor->onCellClick(cell);
     ParamDialog* dialog = editor->getDialog();
     ASSERT_NE(dialog, nullptr);
-    auto* message = dynamic_cast<engine::TextItem*>(dialog->getPanel()->getComponent("paramMessage"));
+    auto* message = dialog->getPanel()->find<engine::TextItem>("paramMessage");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getText(), "");
-    auto* title = dynamic_cast<engine::TextItem*>(dialog->getPanel()->getComponent("paramTitle"));
+    auto* title = dialog->getPanel()->find<engine::TextItem>("paramTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getText(), "Home") << "the kind's name, not its class";
 
@@ -1148,7 +1148,7 @@ TEST_F(EditorTest, ARefusedValueInTheEditorKeepsTheObjectsOldValueAndSaysWhyOnTh
 TEST_F(EditorTest, ThePanelNamesTheKindsAsAPlayerDoesAndKeepsLongNamesReadable)
 {
     engine::TransitionScreen* layout = screen->getLayout();
-    auto* device = dynamic_cast<engine::TextButton*>(layout->getComponent("editorDeviceBtn"));
+    auto* device = layout->find<engine::TextButton>("editorDeviceBtn");
     ASSERT_NE(device, nullptr);
     for (int32_t i = 0; i < LevelEditor::kDeviceCount; ++i) {
         editor->setDevice(i);
@@ -1162,7 +1162,7 @@ TEST_F(EditorTest, ThePanelNamesTheKindsAsAPlayerDoesAndKeepsLongNamesReadable)
     screen->showChoices();
     EXPECT_EQ(device->getLabel()->getText(), "Chain counter");
 
-    auto* name = dynamic_cast<engine::TextItem*>(layout->getComponent("editorLevelNameText"));
+    auto* name = layout->find<engine::TextItem>("editorLevelNameText");
     ASSERT_NE(name, nullptr);
     editor->setName("The longest level name anyone ever gave");
     screen->showChoices();

@@ -111,7 +111,7 @@ protected:
                     game->onCommand("storyDone");
             } else if (auto* help = dynamic_cast<game::HelpScreenState*>(game->getCurrentState())) {
                 sawHelp = true;
-                if (auto* hero = dynamic_cast<engine::Image*>(help->getHelpScreen()->getComponent("helpHero")))
+                if (auto* hero = help->getHelpScreen()->find<engine::Image>("helpHero"))
                     helpHeroes.push_back(hero->getBitmap());
                 game->onCommand("helpScreenDone");
             }
@@ -172,7 +172,7 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
     ASSERT_TRUE(playFrames(8.0f, [this] { return stateName() == "PlayingState"; }));
     engine::TransitionScreen* board = controller().startBoard().getStartScreen();
     ASSERT_NE(board, nullptr);
-    auto* panel = dynamic_cast<engine::Image*>(board->getComponent("levelStartPanel"));
+    auto* panel = board->find<engine::Image>("levelStartPanel");
     ASSERT_TRUE(panel && panel->getBitmap());
     EXPECT_GE(board->getPosition().y + panel->getPosition().y - 0.5f * float(panel->getBitmap()->getHeight()), 480.0f)
         << "the level-start board has slid out below the window";
@@ -341,9 +341,9 @@ TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
     game->onCommand("heroChooseDerad");
     ASSERT_TRUE(framesUntil([this] { return shows(game->getLevelChooser()); }));
     game::Theme& menu = *flowServices().getMenuTheme();
-    auto* first = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet1"));
-    auto* eleventh = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet11"));
-    auto* beyond = dynamic_cast<engine::ImageButton*>(game->getLevelChooser()->getComponent("levelSet51"));
+    auto* first = game->getLevelChooser()->find<engine::ImageButton>("levelSet1");
+    auto* eleventh = game->getLevelChooser()->find<engine::ImageButton>("levelSet11");
+    auto* beyond = game->getLevelChooser()->find<engine::ImageButton>("levelSet51");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(eleventh, nullptr);
     ASSERT_NE(beyond, nullptr);
@@ -370,7 +370,7 @@ TEST_F(RunFlow, ANewPlayerConfirmedWithOkIsActiveAtTheNextStart)
     reachMainMenu("Tester");
     game->onCommand("changeUser");
     game->onCommand("newUser");
-    auto* box = dynamic_cast<engine::EditBox*>(menuHost().getUserEntry()->getComponent("nameEntry"));
+    auto* box = menuHost().getUserEntry()->find<engine::EditBox>("nameEntry");
     ASSERT_NE(box, nullptr);
     for (char c : std::string("Abe"))
         box->onChar(c);

@@ -72,7 +72,7 @@ TEST_F(ShippedScreens, TheUserSelectHoldsItsListAndButtons)
     screen->init();
     ASSERT_NE(screen->getList(), nullptr);
     for (const char* name : { "new", "delete", "ok" })
-        EXPECT_NE(dynamic_cast<engine::Button*>(screen->getComponent(name)), nullptr) << name;
+        EXPECT_NE(screen->find<engine::Button>(name), nullptr) << name;
     EXPECT_EQ(screen->getDefaultAction(), "userSelectOk");
     EXPECT_GE(screen->getList()->getVisibleRowCount(), 4);
     EXPECT_EQ(screen->getList()->getSelectedIndex(), 2);
@@ -94,7 +94,7 @@ TEST_F(ShippedScreens, TheHeroChooserHoldsEveryHeroButtonAndTheDescription)
     engine::Ref<HeroChooserScreen> screen = new HeroChooserScreen(&host);
     ASSERT_TRUE(screen->loadLayoutFile("res/screenLayouts/heroChooser.xml"));
     EXPECT_TRUE(app.takeLog().empty());
-    ASSERT_NE(dynamic_cast<engine::TextItem*>(screen->getComponent("heroDescText")), nullptr);
+    ASSERT_NE(screen->find<engine::TextItem>("heroDescText"), nullptr);
     EXPECT_NE(screen->getComponent("docGrp"), nullptr);
     // Each hero button fires the choice of its own hero.
     class Actions : public engine::ActionListener {
@@ -104,12 +104,12 @@ TEST_F(ShippedScreens, TheHeroChooserHoldsEveryHeroButtonAndTheDescription)
     } actions;
     screen->setActionListener(&actions);
     for (const char* hero : { "Derad", "Dizzy", "Rizzo", "Bozz", "Doc" }) {
-        auto* button = dynamic_cast<engine::Button*>(screen->getComponent(std::string(hero) + "Btn"));
+        auto* button = screen->find<engine::Button>(std::string(hero) + "Btn");
         ASSERT_NE(button, nullptr) << hero;
         button->notifyClick();
         EXPECT_EQ(actions.fired.count(std::string("heroChoose") + hero), 1u) << hero;
     }
-    EXPECT_NE(dynamic_cast<engine::Button*>(screen->getComponent("cancel")), nullptr);
+    EXPECT_NE(screen->find<engine::Button>("cancel"), nullptr);
     EXPECT_EQ(screen->getCancelAction(), "heroChooseCancel");
     screen->init();
     EXPECT_TRUE(app.takeLog().empty());
@@ -138,7 +138,7 @@ void fillTexts(engine::ScreenLayout& layout, const std::string& file)
     if (texts == kFilledTexts.end())
         return;
     for (const auto& [name, text] : texts->second) {
-        auto* item = dynamic_cast<engine::TextItem*>(layout.getComponent(name));
+        auto* item = layout.find<engine::TextItem>(name);
         ASSERT_NE(item, nullptr) << file << ": " << name;
         item->setText(text);
     }

@@ -120,7 +120,7 @@ TEST_F(GameSettingsTest, TheOptionsScreensGameBoxesShowAndStoreTheirSettings)
         Ref<game::OptionsMenuScreen> options = new game::OptionsMenuScreen;
         options->loadLayout("res/screenLayouts/optionMenu.xml");
         options->init(nullptr, settings.get());
-        auto* box = dynamic_cast<engine::Checkbox*>(options->getComponent(flipped.box));
+        auto* box = options->find<engine::Checkbox>(flipped.box);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isChecked());
         box->setChecked(false);

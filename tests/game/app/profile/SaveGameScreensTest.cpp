@@ -35,7 +35,7 @@ protected:
     }
     std::string textOf(const char* name)
     {
-        return dynamic_cast<engine::TextItem*>(menu->getComponent(name))->getText();
+        return menu->find<engine::TextItem>(name)->getText();
     }
 
     test::FakeApp app;

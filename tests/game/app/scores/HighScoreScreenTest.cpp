@@ -107,7 +107,7 @@ TEST_F(ScoreScreen, FirstStartShowsTwentyDefaultRowsAndStoresOnlyTheNormalTable)
     EXPECT_EQ(screen->getLocalList(1)->getCount(), 20);
     EXPECT_EQ(dynamic_cast<HighScoreEntry*>(screen->getLocalList(1)->getEntry(0))->getName(), "DERAD OTTUM");
     EXPECT_EQ(tableKey("retroModeScores")->getInt("count", -1), -1);
-    auto* title = dynamic_cast<engine::TextItem*>(screen->getComponent("highScoreTitle"));
+    auto* title = screen->find<engine::TextItem>("highScoreTitle");
     EXPECT_EQ(title->getText(), "[highScoreTitleNormal]");
     EXPECT_FALSE(screen->getComponent("onlineScoreCaption")->isVisible());
 }
@@ -183,7 +183,7 @@ TEST_F(ScoreScreen, ShowChoosesTheTableAndTitle)
     settingsKey()->setString("ScoreServiceURL", "not a web address");
     ASSERT_TRUE(openStore());
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    auto* title = dynamic_cast<engine::TextItem*>(screen->getComponent("highScoreTitle"));
+    auto* title = screen->find<engine::TextItem>("highScoreTitle");
     const struct {
         int32_t mode;
         bool global;
@@ -215,7 +215,7 @@ TEST_F(ScoreScreen, ShowingATableLeavesTheTabsAsTheLayoutMadeThem)
         for (const char* name :
             { "highScoreNormalButton", "highScoreRetroButton", "highScoreLocalButton", "highScoreGlobalButton" }) {
             SCOPED_TRACE(std::to_string(mode) + (global ? " online " : " local ") + name);
-            auto* tab = dynamic_cast<engine::TextButton*>(screen->getComponent(name));
+            auto* tab = screen->find<engine::TextButton>(name);
             ASSERT_NE(tab, nullptr);
             EXPECT_EQ(tab->getLabel()->getStyle() & engine::TextItem::Underline, 0);
             EXPECT_EQ(tab->getAlpha(), 1.0f);

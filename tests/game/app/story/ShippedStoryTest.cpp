@@ -148,7 +148,7 @@ TEST_F(ShippedStory, EveryScriptOfEveryStoryHeroReadsAndFindsWhatItNames)
                 EXPECT_NE(portraits->getImage(speaker + "StoryPortrait"), nullptr) << speaker;
             };
             const auto destination = [&](const std::string& dest) {
-                EXPECT_NE(dynamic_cast<engine::Container*>(screen->getComponent(dest)), nullptr) << dest;
+                EXPECT_NE(screen->find<engine::Container>(dest), nullptr) << dest;
             };
             for (int32_t i = 0; i < sequence->getStepCount(); ++i) {
                 StoryStep* step = sequence->getStep(i);
@@ -207,7 +207,7 @@ TEST_F(ShippedStory, EveryDialogIndentsItsFirstLineOnlyAndLiesInsideTheDialogBox
 {
     loadScreen();
     engine::TextTyper* typer = screen->getDialogTyper();
-    auto* text = dynamic_cast<engine::Container*>(screen->getComponent("dialogText"));
+    auto* text = screen->find<engine::Container>("dialogText");
     engine::Component* frame = screen->getComponent("dialogFrame");
     ASSERT_NE(typer, nullptr);
     ASSERT_NE(text, nullptr);

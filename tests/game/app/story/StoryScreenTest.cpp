@@ -121,11 +121,11 @@ protected:
 
     engine::Container* part(const char* name)
     {
-        return dynamic_cast<engine::Container*>(screen->getComponent(name));
+        return screen->find<engine::Container>(name);
     }
     std::string text(const char* name)
     {
-        auto* item = dynamic_cast<engine::TextItem*>(screen->getComponent(name));
+        auto* item = screen->find<engine::TextItem>(name);
         return item ? item->getText() : "(none)";
     }
 
