@@ -272,7 +272,7 @@ void EditorScreen::showChoices()
     setText(layout, "editorWallTypeBtn", std::string("Wall: ") + nameAt(kWallTypeNames, m_editor->getWallType()));
     setText(layout, "editorFloorBtn", "Floor tile: " + std::to_string(m_editor->getFloorTile()));
     setText(layout, "editorLevelNameText", m_editor->getName());
-    setText(layout, "editorLevelTypeBtn", "Type: " + m_editor->getType());
+    setText(layout, "editorLevelTypeBtn", "Type: " + std::string(levelTypeName(m_editor->getType())));
     setText(layout, "editorTimeBtn", "Time: " + std::to_string(m_editor->getTimeLimit()));
     const std::string theme = m_editor->getThemeName();
     setText(layout, "editorThemeBtn", "World: " + (theme.empty() ? std::string("editor") : theme));

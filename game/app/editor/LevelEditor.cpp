@@ -137,7 +137,7 @@ void LevelEditor::newLevel()
     resetMaze();
     getMaze()->init(kWidth, kHeight, kCellSize, kGridOffset);
     setName("Untitled");
-    setType("normal");
+    setType(LevelType::Normal);
     setTimeLimit(999);
     setEditorTheme("");
     setMusicOverload("");

@@ -306,7 +306,7 @@ void GamePlayState::queueLevelMusic()
         return;
     engine::MusicTrack* track = nullptr;
     Theme* levelTheme = controller->getTheme();
-    if (controller->getType() == "bonus") {
+    if (controller->getType() == LevelType::Bonus) {
         if (Theme* base = m_run.getBaseTheme())
             track = base->getMusic("bonusLoop");
     } else if (levelTheme) {

@@ -1184,7 +1184,8 @@ TEST_F(EditorTest, TheEditorsChoicesDoNothingWhileTheParameterDialogIsOpen)
     const auto picture = [this] {
         return std::to_string(editor->getColor()) + " " + std::to_string(static_cast<int32_t>(editor->getCageType()))
             + " " + std::to_string(editor->getDevice()) + " " + std::to_string(editor->getWallType()) + " "
-            + std::to_string(editor->getFloorTile()) + " " + editor->getType() + " "
+            + std::to_string(editor->getFloorTile()) + " " + std::string(game::levelTypeName(editor->getType()))
+            + " "
             + std::to_string(editor->getTimeLimit()) + " " + editor->getThemeName() + " "
             + (std::filesystem::exists(folder / "waiting.xml") ? "saved" : "unsaved");
     };

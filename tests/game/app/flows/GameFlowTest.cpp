@@ -311,14 +311,14 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
 TEST_F(GameFlow, ABonusLevelRecordsNoResult)
 {
     const struct {
-        const char* type;
+        game::LevelType type;
         int32_t lastLevel;
         int32_t lastScore;
         int32_t medal;
-    } cases[] = { { "normal", 7, 4000, 3 }, { "bonus", 6, 1000, 1 } };
+    } cases[] = { { game::LevelType::Normal, 7, 4000, 3 }, { game::LevelType::Bonus, 6, 1000, 1 } };
     reachMainMenu();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(std::string(game::levelTypeName(c.type)));
         game::SaveGame* save = flowServices().getSaveGame();
         save->setLastLevel(GameMode::Normal, 6);
         save->setLastScore(GameMode::Normal, 1000);
@@ -338,7 +338,7 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         EXPECT_EQ(save->getLastLevel(GameMode::Normal), c.lastLevel);
         EXPECT_EQ(save->getLastScore(GameMode::Normal), c.lastScore);
         EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 6)), c.medal);
-        if (std::string(c.type) == "bonus") {
+        if (c.type == game::LevelType::Bonus) {
             EXPECT_EQ(player->getUnlockedHero(), "");
         }
         game->setPlayController(nullptr);
