@@ -1,6 +1,7 @@
 #include "game/app/editor/EditorScreen.h"
 
 #include <exception>
+#include <optional>
 
 #include "engine/core/App.h"
 #include "engine/graphics/Font.h"
@@ -233,13 +234,14 @@ std::string EditorScreen::getEditMode()
     }
 }
 
-void EditorScreen::applyEditMode(const std::string& mode)
+void EditorScreen::applyEditMode(const std::string& action)
 {
+    const std::optional<EditMode> mode = editModeOfAction(action);
     if (m_editor)
         m_editor->setEditMode(mode);
     if (!m_wallLayer || !m_cellLayer)
         return;
-    const bool walls = mode == "editModeWall";
+    const bool walls = mode == EditMode::Wall;
     m_wallLayer->setVisible(walls);
     m_cellLayer->setVisible(!walls);
     if (walls) {
