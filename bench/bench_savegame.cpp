@@ -33,7 +33,7 @@ double g_secondsPerSave = 0.0;
 
 void fillProgress(game::SaveGame& save, int32_t seed)
 {
-    for (int32_t mode = 0; mode < 2; ++mode) {
+    for (const game::GameMode mode : game::kGameModes) {
         for (int32_t level = 0; level < 60; ++level)
             save.setLevelMedal(mode, level, static_cast<game::Medal>((level + seed) % 5));
         save.raiseMaxLevel(mode, 60);
@@ -65,7 +65,7 @@ void BM_SaveGameSave(benchmark::State& state)
     int32_t round = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        save->setLastScore(0, ++round);
+        save->setLastScore(game::GameMode::Normal, ++round);
         benchmark::DoNotOptimize(save->save());
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;

@@ -46,7 +46,7 @@ public:
     virtual PlayState* getPlayState() const = 0;
     virtual void setPlayState(PlayState* state) = 0;
 
-    bool isBonusLevel() const { return level().getType() == "bonus"; }
+    bool isBonusLevel() const { return level().getType() == LevelType::Bonus; }
     float getLevelTime() const { return m_levelTime; }
     void addLevelTime(float seconds) { m_levelTime += seconds; }
     float getBonusTime() const { return m_bonusTime; }

@@ -93,7 +93,7 @@ void GameHud::updateLevelText()
     GameServices* game = GameServices::instance();
     if (!m_levelText || !m_controller || !game)
         return;
-    if (m_controller->getType() != "bonus")
+    if (m_controller->getType() != LevelType::Bonus)
         m_levelText->setText(
             engine::formatChecked(game->getString("hudLevelTextFormat"), { game->getLevelNumber() }));
     else

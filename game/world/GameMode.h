@@ -12,6 +12,9 @@ enum class GameMode : int32_t {
     Retro = 1,
 };
 
+// Both modes, in the order of their numbers.
+inline constexpr GameMode kGameModes[] = { GameMode::Normal, GameMode::Retro };
+
 // The number saved progress and the score tables keep for the mode.
 constexpr int32_t modeNumber(GameMode mode)
 {

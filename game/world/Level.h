@@ -16,6 +16,7 @@
 #include "engine/core/Signal.h"
 #include "game/world/Deco.h"
 #include "game/world/GridObject.h"
+#include "game/world/LevelType.h"
 #include "game/world/Maze.h"
 #include "game/world/Theme.h"
 
@@ -53,8 +54,8 @@ public:
     virtual bool loadFromFile(const std::string& path);
     virtual void setName(const std::string& name) { m_name = name; }
     virtual std::string getName() const { return m_name; }
-    virtual void setType(const std::string& type) { m_type = type; }
-    virtual std::string getType() const { return m_type; }
+    virtual void setType(LevelType type) { m_type = type; }
+    virtual LevelType getType() const { return m_type; }
     virtual void setEditorTheme(const std::string& theme) { m_editorTheme = theme; }
     virtual std::string getEditorTheme() const { return m_editorTheme; }
     virtual void setTimeLimit(int32_t seconds) { m_timeLimit = seconds; }
@@ -102,7 +103,7 @@ private:
     engine::Ref<GridObject> m_player;
     PlayEvents* m_playEvents = nullptr;
     std::string m_name;
-    std::string m_type = "normal";
+    LevelType m_type = LevelType::Normal;
     std::string m_editorTheme;
     std::string m_musicOverload;
     int32_t m_timeLimit = 999;

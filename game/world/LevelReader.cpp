@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "engine/core/App.h"
@@ -272,10 +273,11 @@ void LevelReader::readLevelAttributes(const AttributeSet& attributes)
         m_report.note("name longer than " + std::to_string(kMaxNameLength) + " characters cut", quoted(name));
         name.resize(kMaxNameLength);
     }
-    std::string type = attributes.getString("type", "normal");
-    if (type != "normal" && type != "bonus") {
-        m_report.note("type other than normal or bonus read as normal", quoted(type));
-        type = "normal";
+    const std::string typeName = attributes.getString("type", std::string(levelTypeName(LevelType::Normal)));
+    std::optional<LevelType> type = levelTypeOfName(typeName);
+    if (!type) {
+        m_report.note("type other than normal or bonus read as normal", quoted(typeName));
+        type = LevelType::Normal;
     }
     int32_t time = attributes.getInt("time", kMaxTimeLimit);
     if (time < 1 || time > kMaxTimeLimit) {
@@ -295,7 +297,7 @@ void LevelReader::readLevelAttributes(const AttributeSet& attributes)
         music.clear();
     }
     m_level.setName(name);
-    m_level.setType(type);
+    m_level.setType(*type);
     m_level.setTimeLimit(time);
     m_level.setEditorTheme(editorTheme);
     m_level.setMusicOverload(music);

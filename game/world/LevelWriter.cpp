@@ -88,7 +88,7 @@ void LevelWriter::write(const Level& level, engine::XmlWriter& writer)
 {
     writer.startElement("level");
     writer.writeString("name", level.getName());
-    writer.writeString("type", level.getType());
+    writer.writeString("type", std::string(levelTypeName(level.getType())));
     writer.writeInt("time", level.getTimeLimit());
     if (!level.getEditorTheme().empty())
         writer.writeString("editorTheme", level.getEditorTheme());

@@ -30,7 +30,7 @@ void PlayerState::reset()
     clearLetters();
 }
 
-void PlayerState::initFromSave(const SavedGameRecord& save, int32_t mode)
+void PlayerState::initFromSave(const SavedGameRecord& save, GameMode mode)
 {
     reset();
     m_score = save.getLastScore(mode);

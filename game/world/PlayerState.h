@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
 namespace game {
@@ -13,9 +14,9 @@ namespace game {
 // What the saved game holds for a mode, as continuing a game reads it.
 class SavedGameRecord {
 public:
-    virtual int32_t getLastScore(int32_t mode) const = 0;
-    virtual int32_t getLastLifeCount(int32_t mode) const = 0;
-    virtual bool hasLastLetter(int32_t mode, int32_t index) const = 0;
+    virtual int32_t getLastScore(GameMode mode) const = 0;
+    virtual int32_t getLastLifeCount(GameMode mode) const = 0;
+    virtual bool hasLastLetter(GameMode mode, int32_t index) const = 0;
 
 protected:
     ~SavedGameRecord() = default;
@@ -30,7 +31,7 @@ public:
     ~PlayerState() override = default;
 
     void reset();
-    void initFromSave(const SavedGameRecord& save, int32_t mode);
+    void initFromSave(const SavedGameRecord& save, GameMode mode);
     // previousMedal: the medal the saved game holds for the current mode and level.
     void beginLevel(Medal previousMedal);
 

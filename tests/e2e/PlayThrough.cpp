@@ -55,6 +55,7 @@ namespace fs = std::filesystem;
 using e2e::GameHost;
 using e2e::StepFailure;
 using game::Direction;
+using game::GameMode;
 
 constexpr const char* kProfile = "Walker";
 constexpr int32_t kEscape = 27;
@@ -429,7 +430,7 @@ private:
 
     void leaveLevelEnd()
     {
-        check(static_cast<int32_t>(e2e::as<game::FlowServices>(m_host.game()).getSaveGame()->getLevelMedal(0, 0)) > 0, "the level end",
+        check(static_cast<int32_t>(e2e::as<game::FlowServices>(m_host.game()).getSaveGame()->getLevelMedal(GameMode::Normal, 0)) > 0, "the level end",
             "no medal for the first level");
         // The tally, the count-up and the medal take a few seconds.
         for (int32_t i = 0; i < 6 * kSecond; ++i)
@@ -457,7 +458,7 @@ private:
         m_host.runUntil("the main menu after saving", 10 * kSecond, [&] {
             return m_host.isIn<game::MainMenuState>() && m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu();
         });
-        check(e2e::as<game::FlowServices>(m_host.game()).getSaveGame()->hasLastGame(0), "the main menu after saving", "no continue point");
+        check(e2e::as<game::FlowServices>(m_host.game()).getSaveGame()->hasLastGame(GameMode::Normal), "the main menu after saving", "no continue point");
     }
 
     void continueSavedGame()
@@ -485,7 +486,7 @@ private:
     {
         game::SaveGame* save = e2e::as<game::FlowServices>(m_host.game()).getSaveGame();
         for (int32_t level = 0; level < 15; ++level)
-            save->setLevelMedal(0, level, game::Medal::Silver);
+            save->setLevelMedal(GameMode::Normal, level, game::Medal::Silver);
         check(save->save(), "the retro run", "the medals are not saved");
         m_host.runUntil("the retro run: the main menu", 10 * kSecond,
             [&] { return m_host.topScreen() == e2e::as<game::MenuHost>(m_host.game()).getMainMenu(); });
@@ -559,9 +560,9 @@ private:
         game::UserProfile* user = game::UserManager::instance()->getActiveUser();
         check(user && user->getName() == kProfile, step, "the profile is not the active one");
         game::SaveGame* save = e2e::as<game::FlowServices>(m_host.game()).getSaveGame();
-        check(save->getMaxLevel(0) == 2, step, "the normal maximum is " + std::to_string(save->getMaxLevel(0)));
-        check(static_cast<int32_t>(save->getLevelMedal(0, 0)) > 0, step, "no medal for the first level");
-        check(!save->hasLastGame(0), step, "a continue point is left");
+        check(save->getMaxLevel(GameMode::Normal) == 2, step, "the normal maximum is " + std::to_string(save->getMaxLevel(GameMode::Normal)));
+        check(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 0)) > 0, step, "no medal for the first level");
+        check(!save->hasLastGame(GameMode::Normal), step, "a continue point is left");
         engine::Ref<game::HighScoreList> scores = new game::HighScoreList("storyModeScores", 25);
         check(game::HighScoreStore::instance()->loadTable(*scores), step, "the normal local table does not load");
         bool found = false;

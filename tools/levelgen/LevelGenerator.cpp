@@ -348,7 +348,7 @@ engine::Ref<game::Level> LevelGenerator::make(const LevelPlan& plan)
         engine::Ref<game::Level> level = newDraftLevel();
         level->setMonsterManifest(m_monsterManifest.get());
         level->setName(plan.name);
-        level->setType(plan.bonus ? "bonus" : "normal");
+        level->setType(plan.bonus ? game::LevelType::Bonus : game::LevelType::Normal);
         level->setTimeLimit(plan.time);
         game::Maze& maze = *level->getMaze();
         draft.carve(maze);

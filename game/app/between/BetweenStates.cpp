@@ -50,7 +50,7 @@ void LevelEndState::showLevelEndScreen()
         goOn();
         return;
     }
-    if (level->getType() == "bonus") {
+    if (level->getType() == LevelType::Bonus) {
         if (LevelEndBonusScreen* bonus = m_flow.getLevelEndBonusScreen()) {
             bonus->start(level);
             m_shown = bonus;

@@ -46,9 +46,9 @@ engine::TextItem* shadowedText(engine::Font* font, const std::string& text)
 
 } // namespace
 
-int32_t manifestMode(const LevelManifest& manifest)
+GameMode manifestMode(const LevelManifest& manifest)
 {
-    return manifest.getPath().find("Normal") != std::string::npos ? 0 : 1;
+    return manifest.getPath().find("Normal") != std::string::npos ? GameMode::Normal : GameMode::Retro;
 }
 
 MapPin::MapPin(MapScreenHost& host)

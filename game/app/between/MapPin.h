@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
+#include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -56,7 +57,7 @@ private:
     engine::Ref<engine::Container> m_tooltip;
 };
 
-// The mode whose saved medals a manifest's map shows: 0 normal when its path holds "Normal", else 1 retro.
-int32_t manifestMode(const LevelManifest& manifest);
+// The mode whose saved medals a manifest's map shows: normal when its path holds "Normal", else retro.
+GameMode manifestMode(const LevelManifest& manifest);
 
 } // namespace game

@@ -77,7 +77,7 @@ void MapScreen::show(int32_t level, LevelManifest* manifest)
     auto* adventure = getComponent("adventureMode");
     auto* retro = getComponent("retroMode");
     if (adventure && retro) {
-        const bool normal = manifestMode(*manifest) == 0;
+        const bool normal = manifestMode(*manifest) == GameMode::Normal;
         adventure->setAlpha(normal ? 0.7f : 1.0f);
         retro->setAlpha(normal ? 1.0f : 0.7f);
     }

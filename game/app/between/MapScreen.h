@@ -9,6 +9,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -32,9 +33,9 @@ public:
     virtual Theme* getMenuTheme() = 0;
     virtual void onCommand(const std::string& action) = 0;
     // The saved medal of a level (index from 0) in a mode.
-    virtual Medal getLevelMedal(int32_t mode, int32_t levelIndex) = 0;
+    virtual Medal getLevelMedal(GameMode mode, int32_t levelIndex) = 0;
     // The highest level reached in a mode as saved.
-    virtual int32_t getMaxLevel(int32_t mode) = 0;
+    virtual int32_t getMaxLevel(GameMode mode) = 0;
 
 protected:
     ~MapScreenHost() = default;

@@ -1,6 +1,7 @@
 #include "game/app/editor/EditorScreen.h"
 
 #include <exception>
+#include <optional>
 
 #include "engine/core/App.h"
 #include "engine/graphics/Font.h"
@@ -233,13 +234,14 @@ std::string EditorScreen::getEditMode()
     }
 }
 
-void EditorScreen::applyEditMode(const std::string& mode)
+void EditorScreen::applyEditMode(const std::string& action)
 {
+    const std::optional<EditMode> mode = editModeOfAction(action);
     if (m_editor)
         m_editor->setEditMode(mode);
     if (!m_wallLayer || !m_cellLayer)
         return;
-    const bool walls = mode == "editModeWall";
+    const bool walls = mode == EditMode::Wall;
     m_wallLayer->setVisible(walls);
     m_cellLayer->setVisible(!walls);
     if (walls) {
@@ -272,7 +274,7 @@ void EditorScreen::showChoices()
     setText(layout, "editorWallTypeBtn", std::string("Wall: ") + nameAt(kWallTypeNames, m_editor->getWallType()));
     setText(layout, "editorFloorBtn", "Floor tile: " + std::to_string(m_editor->getFloorTile()));
     setText(layout, "editorLevelNameText", m_editor->getName());
-    setText(layout, "editorLevelTypeBtn", "Type: " + m_editor->getType());
+    setText(layout, "editorLevelTypeBtn", "Type: " + std::string(levelTypeName(m_editor->getType())));
     setText(layout, "editorTimeBtn", "Time: " + std::to_string(m_editor->getTimeLimit()));
     const std::string theme = m_editor->getThemeName();
     setText(layout, "editorThemeBtn", "World: " + (theme.empty() ? std::string("editor") : theme));

@@ -40,8 +40,9 @@ public:
     void drawSecretMarkers();
     // The selected option of "mainSelection"; empty (logged) when the layout has none selected.
     std::string getEditMode();
-    // Gives the mouse to the wall highlights in "editModeWall" and to the cell highlights otherwise.
-    void applyEditMode(const std::string& mode);
+    // Gives the editor the mode the action chooses (none for a text no mode has), and the mouse to the wall
+    // highlights in the wall mode and to the cell highlights otherwise.
+    void applyEditMode(const std::string& action);
     // Puts the editor's current choices into the layout's texts.
     void showChoices();
 

@@ -193,7 +193,7 @@ ActionTable<EditorState> EditorState::actions()
          } },
         { "editorNextLevelType", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {
-                 level.setType(level.getType() == "normal" ? "bonus" : "normal");
+                 level.setType(level.getType() == LevelType::Normal ? LevelType::Bonus : LevelType::Normal);
                  level.setUnsaved(true);
              });
          } },

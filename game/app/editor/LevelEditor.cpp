@@ -137,7 +137,7 @@ void LevelEditor::newLevel()
     resetMaze();
     getMaze()->init(kWidth, kHeight, kCellSize, kGridOffset);
     setName("Untitled");
-    setType("normal");
+    setType(LevelType::Normal);
     setTimeLimit(999);
     setEditorTheme("");
     setMusicOverload("");
@@ -156,18 +156,30 @@ void LevelEditor::onCellClick(const engine::Point& cell)
         editParamsAt(cell);
         return;
     }
-    if (m_editMode == "editModePlayerSpawn")
+    if (!m_editMode)
+        return;
+    switch (*m_editMode) {
+    case EditMode::PlayerSpawn:
         placePlayerSpawner(cell);
-    else if (m_editMode == "editModeCageSpawn")
+        break;
+    case EditMode::CageSpawn:
         placeCageSpawner(cell);
-    else if (m_editMode == "editModeWimbitHome")
+        break;
+    case EditMode::WimbitHome:
         placeHome(cell);
-    else if (m_editMode == "editModeMonster")
+        break;
+    case EditMode::Monster:
         placeMonsterSpawner(cell);
-    else if (m_editMode == "editModePowerup")
+        break;
+    case EditMode::Powerup:
         placeDevice(cell, m_device >= 0 && m_device < kDeviceCount ? kDeviceTypeNames[m_device] : "");
-    else if (m_editMode == "editModeFloor")
+        break;
+    case EditMode::Floor:
         paintFloor(cell);
+        break;
+    case EditMode::Wall:
+        break;
+    }
 }
 
 void LevelEditor::removeObjectsAt(const engine::Point& cell)

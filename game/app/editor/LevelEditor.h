@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
+#include "game/app/editor/EditMode.h"
 #include "game/app/editor/ParamDialog.h"
 #include "game/app/editor/ParamRules.h"
 #include "game/world/CageSpawner.h"
@@ -88,8 +90,9 @@ public:
     ParamDialog* getDialog() const { return m_dialog.get(); }
     bool isDialogOpen() const { return m_dialog && m_dialog->isOpen(); }
 
-    void setEditMode(const std::string& mode) { m_editMode = mode; }
-    const std::string& getEditMode() const { return m_editMode; }
+    // Without a mode a click places nothing.
+    void setEditMode(std::optional<EditMode> mode) { m_editMode = mode; }
+    std::optional<EditMode> getEditMode() const { return m_editMode; }
     void setColor(int32_t color) { m_color = color; }
     int32_t getColor() const { return m_color; }
     void setMonsterType(int32_t index) { m_monsterType = index; }
@@ -128,7 +131,7 @@ private:
 
     bool m_unsaved = false;
     EditorScreen* m_screen = nullptr;
-    std::string m_editMode = "editModePlayerSpawn";
+    std::optional<EditMode> m_editMode = EditMode::PlayerSpawn;
     int32_t m_color = 0;
     int32_t m_monsterType = 0;
     int32_t m_wallType = 0;

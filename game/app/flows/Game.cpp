@@ -445,7 +445,7 @@ void Game::showLevelChooser()
 {
     if (!m_saveGame || !m_levelChooser || !m_menuTheme || !m_screenMgr)
         return;
-    fillLevelChooser(*m_levelChooser, *m_saveGame, modeNumber(m_mode), m_settings->getAllLevelsUser(), m_levelManifest,
+    fillLevelChooser(*m_levelChooser, *m_saveGame, m_mode, m_settings->getAllLevelsUser(), m_levelManifest,
         *m_menuTheme);
     m_screenMgr->queueScreen(m_levelChooser.get(), 0.0f);
 }
@@ -519,7 +519,7 @@ void Game::advanceLevelSequence()
     if (submitLocalScore(m_mode))
         m_highScoreRequest = HighScoreRequest::LocalTable;
     if (SaveGame* save = getSaveGame())
-        save->clearLastGame(modeNumber(m_mode));
+        save->clearLastGame(m_mode);
     enterMainMenu();
 }
 
@@ -556,7 +556,7 @@ bool Game::submitLocalScore(GameMode mode)
     PlayController* controller = getPlayController();
     PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
     return player && m_highScoreScreen
-        && m_highScoreScreen->addLocalScore(modeNumber(mode), player->getScore(), m_levelNumber);
+        && m_highScoreScreen->addLocalScore(mode, player->getScore(), m_levelNumber);
 }
 
 void Game::submitOnlineScore(GameMode mode)
@@ -564,7 +564,7 @@ void Game::submitOnlineScore(GameMode mode)
     PlayController* controller = getPlayController();
     PlayerState* player = controller && !m_playTesting ? controller->getPlayerState() : nullptr;
     if (player && m_highScoreScreen)
-        m_highScoreScreen->submitOnlineScore(modeNumber(mode), player->getScore(), m_levelNumber);
+        m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
 }
 
 void Game::loadNextLevel()

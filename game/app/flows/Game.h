@@ -126,7 +126,7 @@ private:
     std::string getString(const std::string& name) override;
     Medal getCurrentLevelMedal() override
     {
-        return game::getCurrentLevelMedal(m_saveGame.get(), modeNumber(m_mode), m_levelNumber);
+        return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
     }
     Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
@@ -204,7 +204,7 @@ private:
             }
             return;
         }
-        game::recordLevelResult(m_saveGame.get(), state, modeNumber(m_mode), m_levelNumber, m_heroName);
+        game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
     }
     Theme* getCreatureTheme() const override { return m_creatureTheme.get(); }
     Theme* getHeroTheme() const override { return m_heroTheme.get(); }

@@ -44,13 +44,13 @@ Medal GameLinks::getCurrentLevelMedal()
     return m_game.getCurrentLevelMedal();
 }
 
-Medal GameLinks::getLevelMedal(int32_t mode, int32_t levelIndex)
+Medal GameLinks::getLevelMedal(GameMode mode, int32_t levelIndex)
 {
     SaveGame* save = m_flow.getSaveGame();
     return save ? save->getLevelMedal(mode, levelIndex) : Medal::None;
 }
 
-int32_t GameLinks::getMaxLevel(int32_t mode)
+int32_t GameLinks::getMaxLevel(GameMode mode)
 {
     SaveGame* save = m_flow.getSaveGame();
     return save ? save->getMaxLevel(mode) : 0;
@@ -72,7 +72,7 @@ std::string GameLinks::getUserName()
     return save ? save->getUserName() : std::string();
 }
 
-int32_t GameLinks::countMedals(int32_t mode, Medal medal)
+int32_t GameLinks::countMedals(GameMode mode, Medal medal)
 {
     SaveGame* save = m_flow.getSaveGame();
     return save ? save->countMedals(mode, medal) : 0;

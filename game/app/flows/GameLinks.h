@@ -42,14 +42,14 @@ public:
     Medal getCurrentLevelMedal() override;
 
     // The map screens.
-    Medal getLevelMedal(int32_t mode, int32_t levelIndex) override;
-    int32_t getMaxLevel(int32_t mode) override;
+    Medal getLevelMedal(GameMode mode, int32_t levelIndex) override;
+    int32_t getMaxLevel(GameMode mode) override;
 
     // The story screen.
     std::string getHeroName() override;
     Theme* getHeroTheme() override;
     std::string getUserName() override;
-    int32_t countMedals(int32_t mode, Medal medal) override;
+    int32_t countMedals(GameMode mode, Medal medal) override;
 
     // The story scene.
     StoryScreen* getStoryScreen() override;

@@ -51,7 +51,7 @@ void MainMenuState::enter()
     HighScoreHost& scores = m_scores;
     if (scores.getHighScoreRequest() != HighScoreRequest::Menu && scores.getHighScoreScreen()) {
         const bool global = scores.getHighScoreRequest() == HighScoreRequest::GlobalTable;
-        scores.getHighScoreScreen()->show(modeNumber(m_run.getMode()), global);
+        scores.getHighScoreScreen()->show(m_run.getMode(), global);
         if (screens)
             screens->queueScreen(scores.getHighScoreScreen(), 0.0f);
         scores.setHighScoreRequest(HighScoreRequest::Menu);
@@ -139,7 +139,7 @@ void MainMenuState::beginNewRun(GameMode mode)
     m_run.setMode(mode);
     m_run.setSpeedFactor(1.0f);
     SaveGame* save = m_services->getSaveGame();
-    if (save && save->hasLastGame(modeNumber(mode))) {
+    if (save && save->hasLastGame(mode)) {
         queue(m_menu.getRestoreGamePrompt());
         return;
     }
@@ -165,7 +165,7 @@ void MainMenuState::chooseHero(const std::string& name)
     m_menu.playMenuSound(name + "ActiveSound", 1.0f, 1.0f);
     m_run.loadHeroTheme(name);
     SaveGame* save = m_services->getSaveGame();
-    if (m_run.getMode() == GameMode::Normal && save && save->getMaxLevel(modeNumber(GameMode::Normal)) > 10)
+    if (m_run.getMode() == GameMode::Normal && save && save->getMaxLevel(GameMode::Normal) > 10)
         m_menu.showLevelChooser();
     else
         startRun(false);
@@ -183,7 +183,7 @@ void MainMenuState::chooseLevelSet(const std::string& text)
         return;
     }
     SaveGame* save = m_services->getSaveGame();
-    if (!save || n > save->getMaxLevel(modeNumber(m_run.getMode())) || m_run.getLevelManifest().findLevelEntry(n) < 1)
+    if (!save || n > save->getMaxLevel(m_run.getMode()) || m_run.getLevelManifest().findLevelEntry(n) < 1)
         return;
     m_run.setStartLevel(n);
     startRun(false);
@@ -223,14 +223,14 @@ ActionTable<MainMenuState> MainMenuState::actions()
         { "saveGameContinue", [](State& s, Text) { s.startRun(true); } },
         { "saveGameNoContinue", [](State& s, Text) {
              if (SaveGame* save = s.m_services->getSaveGame())
-                 save->clearLastGame(modeNumber(s.m_run.getMode()));
+                 save->clearLastGame(s.m_run.getMode());
              s.m_run.setStartLevel(0);
              s.showHeroChooser();
          } },
         { "levelChooseCancel", [](State& s, Text) { s.showHeroChooser(); } },
         { "speedChooseCancel", [](State& s, Text) {
              SaveGame* save = s.m_services->getSaveGame();
-             if (save && save->getMaxLevel(modeNumber(s.m_run.getMode())) > 10)
+             if (save && save->getMaxLevel(s.m_run.getMode()) > 10)
                  s.m_menu.showLevelChooser();
              else
                  s.showHeroChooser();
@@ -273,7 +273,7 @@ ActionTable<MainMenuState> MainMenuState::actions()
          } },
         { "scores", [](State& s, Text) {
              if (HighScoreScreen* scores = s.m_scores.getHighScoreScreen()) {
-                 scores->show(modeNumber(s.m_run.getMode()), false);
+                 scores->show(s.m_run.getMode(), false);
                  s.queue(scores);
              }
          } },
@@ -293,7 +293,7 @@ void MainMenuState::showMainMenu(MainMenuState& state, const std::string&)
 void MainMenuState::showScoreMode(GameMode mode)
 {
     if (HighScoreScreen* scores = m_scores.getHighScoreScreen())
-        scores->setMode(modeNumber(mode));
+        scores->setMode(mode);
 }
 
 void MainMenuState::showScoreTable(bool global)
@@ -317,7 +317,7 @@ void MainMenuState::onCommand(const std::string& text)
 int32_t MainMenuState::loadMapManifest(GameMode mode)
 {
     SaveGame* save = m_services->getSaveGame();
-    const int32_t last = save ? save->getLastLevel(modeNumber(mode)) : 0;
+    const int32_t last = save ? save->getLastLevel(mode) : 0;
     m_run.getLevelManifest().load(levelManifestPath(mode));
     return last < 1 ? 1 : last;
 }

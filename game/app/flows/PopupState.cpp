@@ -161,7 +161,7 @@ ActionTable<PopupState> PopupState::actions()
          } },
         { "gameExitNoSave", [](State& s, Text) {
              if (SaveGame* save = s.m_services->getSaveGame())
-                 save->clearLastGame(modeNumber(s.m_run.getMode()));
+                 save->clearLastGame(s.m_run.getMode());
              s.m_run.setSequenceIndex(0);
              PlayController* controller = s.m_run.getPlayController();
              if (controller)
@@ -221,7 +221,7 @@ void PopupState::endScoredRun(bool online)
         m_scores.setHighScoreRequest(HighScoreRequest::GlobalTable);
     }
     if (SaveGame* save = m_services->getSaveGame())
-        save->clearLastGame(modeNumber(m_run.getMode()));
+        save->clearLastGame(m_run.getMode());
     returnToFreshMainMenu();
     close();
 }

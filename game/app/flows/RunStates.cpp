@@ -110,7 +110,7 @@ void NewGameState::placeRun()
     m_run.setLevelNumber(0);
     m_run.setSequenceIndex(0);
     SaveGame* save = m_services->getSaveGame();
-    const int32_t start = m_restore && save ? save->getLastLevel(modeNumber(m_mode)) : m_run.getStartLevel();
+    const int32_t start = m_restore && save ? save->getLastLevel(m_mode) : m_run.getStartLevel();
     LevelManifest& manifest = m_run.getLevelManifest();
     const int32_t index = manifest.findLevelEntry(start);
     if (index <= 0)
@@ -123,8 +123,8 @@ void NewGameState::placeRun()
     if (!m_restore || !save)
         return;
     PlayController* controller = m_run.getPlayController();
-    controller->getPlayerState()->initFromSave(*save, modeNumber(m_mode));
-    const float speed = save->getLastSpeed(modeNumber(m_mode));
+    controller->getPlayerState()->initFromSave(*save, m_mode);
+    const float speed = save->getLastSpeed(m_mode);
     m_run.setSpeedFactor(speed);
     controller->setSpeed(speed);
     m_run.setHeroName(heroForSpeed(speed));
@@ -306,7 +306,7 @@ void GamePlayState::queueLevelMusic()
         return;
     engine::MusicTrack* track = nullptr;
     Theme* levelTheme = controller->getTheme();
-    if (controller->getType() == "bonus") {
+    if (controller->getType() == LevelType::Bonus) {
         if (Theme* base = m_run.getBaseTheme())
             track = base->getMusic("bonusLoop");
     } else if (levelTheme) {
@@ -397,7 +397,7 @@ void GamePlayState::onGameOver()
     }
     m_scores.setHighScoreRequest(HighScoreRequest::Menu);
     if (SaveGame* save = m_services->getSaveGame())
-        save->clearLastGame(modeNumber(m_run.getMode()));
+        save->clearLastGame(m_run.getMode());
     m_services->enterMainMenu();
 }
 

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "game/app/profile/SaveGame.h"
-#include "game/world/GameMode.h"
 #include "game/world/PlayerState.h"
 
 namespace game {
@@ -13,10 +12,7 @@ namespace {
 
 int32_t countBothModes(const SaveGame* save, Medal medal)
 {
-    if (!save)
-        return 0;
-    return save->countMedals(modeNumber(GameMode::Normal), medal)
-        + save->countMedals(modeNumber(GameMode::Retro), medal);
+    return save ? save->countMedalsInBothModes(medal) : 0;
 }
 
 struct HeroValues {
@@ -106,13 +102,13 @@ std::string heroForSpeed(float speedFactor)
     return kDefaultHero;
 }
 
-Medal getCurrentLevelMedal(const SaveGame* save, int32_t mode, int32_t levelNumber)
+Medal getCurrentLevelMedal(const SaveGame* save, GameMode mode, int32_t levelNumber)
 {
     return save ? save->getLevelMedal(mode, levelNumber - 1) : Medal::None;
 }
 
 void recordLevelResult(
-    SaveGame* save, PlayerState* state, int32_t mode, int32_t levelNumber, const std::string& heroName)
+    SaveGame* save, PlayerState* state, GameMode mode, int32_t levelNumber, const std::string& heroName)
 {
     if (!save || !state)
         return;
@@ -143,7 +139,7 @@ void recordLevelResult(
     save->save();
 }
 
-int32_t levelChooserLimit(const SaveGame& save, int32_t mode, const std::string& allLevelsUser)
+int32_t levelChooserLimit(const SaveGame& save, GameMode mode, const std::string& allLevelsUser)
 {
     if (!allLevelsUser.empty() && save.getUserName() == allLevelsUser)
         return 100;

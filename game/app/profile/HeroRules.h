@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
 namespace game {
@@ -31,14 +32,14 @@ int32_t heroRetroBonus(const std::string& name);
 std::string heroForSpeed(float speedFactor);
 
 // The stored medal of the level (counted from 1) in the mode; 0 without saved progress.
-Medal getCurrentLevelMedal(const SaveGame* save, int32_t mode, int32_t levelNumber);
+Medal getCurrentLevelMedal(const SaveGame* save, GameMode mode, int32_t levelNumber);
 
 // Stores the level's medal (never lowering it), tells the player state which hero and whether the retro
 // mode the result unlocked, stores the continue point at this level and saves.
 void recordLevelResult(
-    SaveGame* save, PlayerState* state, int32_t mode, int32_t levelNumber, const std::string& heroName);
+    SaveGame* save, PlayerState* state, GameMode mode, int32_t levelNumber, const std::string& heroName);
 
 // The highest level set the level chooser opens: the mode's highest level, or 100 for the all-levels user.
-int32_t levelChooserLimit(const SaveGame& save, int32_t mode, const std::string& allLevelsUser);
+int32_t levelChooserLimit(const SaveGame& save, GameMode mode, const std::string& allLevelsUser);
 
 } // namespace game

@@ -31,16 +31,21 @@ namespace game {
 
 namespace {
 
-// A record for modes that do not exist: every getter of such a mode reads the reset values.
-const ModeProgress& resetRecord()
+// Where a mode's record sits in the per-mode arrays.
+size_t slot(GameMode mode)
 {
-    static const ModeProgress record;
-    return record;
+    return static_cast<size_t>(modeNumber(mode));
 }
 
-std::string valueName(int32_t mode, const char* field)
+std::string valueName(GameMode mode, const char* field)
 {
-    return "mode" + std::to_string(mode) + field;
+    return "mode" + std::to_string(modeNumber(mode)) + field;
+}
+
+// How the load report names the mode.
+std::string reportedMode(GameMode mode)
+{
+    return "mode " + std::to_string(modeNumber(mode));
 }
 
 void feedInt(engine::Md5Context& context, uint32_t value)
@@ -74,12 +79,12 @@ std::pair<float, float> heroSpeedRange()
 }
 
 template <typename T>
-bool clampField(T& field, T low, T high, const std::string& kind, int32_t mode, LoadReport& report)
+bool clampField(T& field, T low, T high, const std::string& kind, GameMode mode, LoadReport& report)
 {
     const T clamped = std::clamp(field, low, high);
     if (clamped == field)
         return false;
-    report.note(kind, "mode " + std::to_string(mode) + " " + std::to_string(field));
+    report.note(kind, reportedMode(mode) + " " + std::to_string(field));
     field = clamped;
     return true;
 }
@@ -91,10 +96,10 @@ ProgressSettings ProgressSettings::builtIn()
     return { OTTUM_SAVE_GAME_SEED, OTTUM_DEVELOPER_PASS_TEXT, OTTUM_ALL_LEVELS_USER };
 }
 
-void ModeProgress::reset(int32_t modeNumber)
+void ModeProgress::reset(GameMode kind)
 {
     *this = ModeProgress();
-    mode = modeNumber;
+    mode = kind;
 }
 
 bool ModeProgress::sameContinuePoint(const ModeProgress& other) const
@@ -151,8 +156,8 @@ std::string continuePointDigest(const ModeProgress& progress, uint32_t seed)
 SaveGame::SaveGame(const ProgressSettings& settings)
     : m_settings(settings)
 {
-    for (int32_t mode = 0; mode < kModeCount; ++mode)
-        m_modes[mode].reset(mode);
+    for (const GameMode mode : kGameModes)
+        m_modes[slot(mode)].reset(mode);
 }
 
 SaveGame::~SaveGame() = default;
@@ -181,9 +186,9 @@ int32_t SaveGame::manifestLevelCount(const std::string& path)
     return count;
 }
 
-int32_t SaveGame::levelLimit(int32_t mode) const
+int32_t SaveGame::levelLimit(GameMode mode) const
 {
-    return mode >= 0 && mode < kModeCount ? m_levelCounts[mode] : ModeProgress::kMaxLevel;
+    return m_levelCounts[slot(mode)];
 }
 
 bool SaveGame::attach()
@@ -193,8 +198,8 @@ bool SaveGame::attach()
 
 bool SaveGame::attach(UserManager* users)
 {
-    for (int32_t mode = 0; mode < kModeCount; ++mode)
-        m_modes[mode].reset(mode);
+    for (const GameMode mode : kGameModes)
+        m_modes[slot(mode)].reset(mode);
     if (!users)
         return false;
     if (m_users)
@@ -212,7 +217,7 @@ void SaveGame::onUserChanged()
 
 void SaveGame::writeMode(engine::AttributeSet& values, const ModeProgress& record) const
 {
-    const int32_t m = record.mode;
+    const GameMode m = record.mode;
     values.setInt(valueName(m, "MaxLevel"), record.maxLevel);
     values.setInt(valueName(m, "LastLevel"), record.lastLevel);
     values.setInt(valueName(m, "LastScore"), record.lastScore);
@@ -227,7 +232,7 @@ void SaveGame::writeMode(engine::AttributeSet& values, const ModeProgress& recor
 
 bool SaveGame::readMode(const engine::AttributeSet& values, ModeProgress& record)
 {
-    const int32_t m = record.mode;
+    const GameMode m = record.mode;
     record.maxLevel = values.getInt(valueName(m, "MaxLevel"), 0);
     record.lastLevel = values.getInt(valueName(m, "LastLevel"), -1);
     record.lastScore = values.getInt(valueName(m, "LastScore"), -1);
@@ -264,8 +269,8 @@ bool SaveGame::load()
         intact = readMode(user->attributes(), record) && intact;
         // After the signature check: the signature is over the values as they were stored.
         clamped = clampToPlayable(record, report) || clamped;
-        m_stored[record.mode] = record;
-        m_cleared[record.mode] = false;
+        m_stored[slot(record.mode)] = record;
+        m_cleared[slot(record.mode)] = false;
     }
     report.flush();
     if (!intact || clamped)
@@ -283,16 +288,16 @@ bool SaveGame::save()
             keepStoredProgress(stored, record);
             keepNewerContinuePoint(stored, record);
             writeMode(user->attributes(), record);
-            m_stored[record.mode] = record;
+            m_stored[slot(record.mode)] = record;
         }
     });
 }
 
 void SaveGame::keepNewerContinuePoint(const engine::AttributeSet& stored, ModeProgress& record)
 {
-    const int32_t m = record.mode;
+    const GameMode m = record.mode;
     const auto storedCount = static_cast<uint32_t>(stored.getInt(valueName(m, "ContinueCount"), 0));
-    if (std::exchange(m_cleared[m], false) || !record.sameContinuePoint(m_stored[m])) {
+    if (std::exchange(m_cleared[slot(m)], false) || !record.sameContinuePoint(m_stored[slot(m)])) {
         // This copy's run moved the point: it was played last.
         record.continueCount = std::max(storedCount, record.continueCount) + 1;
         return;
@@ -317,7 +322,7 @@ void SaveGame::keepNewerContinuePoint(const engine::AttributeSet& stored, ModePr
 
 void SaveGame::keepStoredProgress(const engine::AttributeSet& stored, ModeProgress& record) const
 {
-    const int32_t m = record.mode;
+    const GameMode m = record.mode;
     const int32_t levels = levelLimit(m);
     const int32_t storedMax = std::clamp(stored.getInt(valueName(m, "MaxLevel"), 0), 0, levels);
     record.maxLevel = std::max(record.maxLevel, storedMax);
@@ -331,7 +336,7 @@ void SaveGame::keepStoredProgress(const engine::AttributeSet& stored, ModeProgre
 
 bool SaveGame::clampToPlayable(ModeProgress& record, LoadReport& report) const
 {
-    const int32_t m = record.mode;
+    const GameMode m = record.mode;
     const int32_t levels = levelLimit(m);
     bool changed = clampField(
         record.maxLevel, 0, levels, "maxLevel outside 0 to " + std::to_string(levels) + " clamped", m, report);
@@ -345,7 +350,7 @@ bool SaveGame::clampToPlayable(ModeProgress& record, LoadReport& report) const
         "lastScore above " + std::to_string(ModeProgress::kMaxScore) + " clamped", m, report);
     if (record.maxLevel < record.lastLevel) {
         report.note("maxLevel below lastLevel raised to it",
-            "mode " + std::to_string(m) + " " + std::to_string(record.maxLevel));
+            reportedMode(m) + " " + std::to_string(record.maxLevel));
         record.maxLevel = record.lastLevel;
         changed = true;
     }
@@ -355,7 +360,7 @@ bool SaveGame::clampToPlayable(ModeProgress& record, LoadReport& report) const
         + std::to_string(ModeProgress::kMaxLives) + " clamped", m, report);
     const auto [slowest, fastest] = heroSpeedRange();
     if (std::isnan(record.lastSpeed)) {
-        report.note("lastSpeed that is no number read as " + std::to_string(slowest), "mode " + std::to_string(m));
+        report.note("lastSpeed that is no number read as " + std::to_string(slowest), reportedMode(m));
         record.lastSpeed = slowest;
         changed = true;
     }
@@ -366,110 +371,106 @@ bool SaveGame::clampToPlayable(ModeProgress& record, LoadReport& report) const
         const bool onlyPadding = record.medals.size() == static_cast<size_t>(levels) + 1 && record.medals.back() == 0;
         if (!onlyPadding)
             report.note("medals past level " + std::to_string(levels) + " dropped",
-                "mode " + std::to_string(m) + " " + std::to_string(record.medals.size()));
+                reportedMode(m) + " " + std::to_string(record.medals.size()));
         record.medals.resize(static_cast<size_t>(levels));
         changed = changed || !onlyPadding;
     }
     return changed;
 }
 
-ModeProgress* SaveGame::progress(int32_t mode)
+ModeProgress& SaveGame::progress(GameMode mode)
 {
-    return mode >= 0 && mode < kModeCount ? &m_modes[mode] : nullptr;
+    return m_modes[slot(mode)];
 }
 
-const ModeProgress& SaveGame::getProgress(int32_t mode) const
+const ModeProgress& SaveGame::getProgress(GameMode mode) const
 {
-    return mode >= 0 && mode < kModeCount ? m_modes[mode] : resetRecord();
+    return m_modes[slot(mode)];
 }
 
-void SaveGame::clearLastGame(int32_t mode)
+void SaveGame::clearLastGame(GameMode mode)
 {
-    if (ModeProgress* record = progress(mode)) {
-        record->clearContinuePoint();
-        m_cleared[mode] = true;
-    }
+    progress(mode).clearContinuePoint();
+    m_cleared[slot(mode)] = true;
     save();
 }
 
-bool SaveGame::hasLastGame(int32_t mode) const
+bool SaveGame::hasLastGame(GameMode mode) const
 {
     return getProgress(mode).lastLevel >= 0 && getProgress(mode).lastScore >= 0;
 }
 
-int32_t SaveGame::getLastLevel(int32_t mode) const
+int32_t SaveGame::getLastLevel(GameMode mode) const
 {
     return getProgress(mode).lastLevel;
 }
 
-void SaveGame::setLastLevel(int32_t mode, int32_t level)
+void SaveGame::setLastLevel(GameMode mode, int32_t level)
 {
     setField(mode, &ModeProgress::lastLevel, level);
 }
 
-int32_t SaveGame::getLastScore(int32_t mode) const
+int32_t SaveGame::getLastScore(GameMode mode) const
 {
     return getProgress(mode).lastScore;
 }
 
-void SaveGame::setLastScore(int32_t mode, int32_t score)
+void SaveGame::setLastScore(GameMode mode, int32_t score)
 {
     setField(mode, &ModeProgress::lastScore, score);
 }
 
-int32_t SaveGame::getLastLifeCount(int32_t mode) const
+int32_t SaveGame::getLastLifeCount(GameMode mode) const
 {
     return getProgress(mode).lastLifeCount;
 }
 
-void SaveGame::setLastLifeCount(int32_t mode, int32_t lives)
+void SaveGame::setLastLifeCount(GameMode mode, int32_t lives)
 {
     setField(mode, &ModeProgress::lastLifeCount, lives);
 }
 
-float SaveGame::getLastSpeed(int32_t mode) const
+float SaveGame::getLastSpeed(GameMode mode) const
 {
     return getProgress(mode).lastSpeed;
 }
 
-void SaveGame::setLastSpeed(int32_t mode, float factor)
+void SaveGame::setLastSpeed(GameMode mode, float factor)
 {
     setField(mode, &ModeProgress::lastSpeed, factor);
 }
 
-void SaveGame::setLastHero(int32_t mode, int32_t value)
+void SaveGame::setLastHero(GameMode mode, int32_t value)
 {
     setField(mode, &ModeProgress::lastHero, value);
 }
 
-int32_t SaveGame::getMaxLevel(int32_t mode) const
+int32_t SaveGame::getMaxLevel(GameMode mode) const
 {
     return getProgress(mode).maxLevel;
 }
 
-void SaveGame::raiseMaxLevel(int32_t mode, int32_t level)
+void SaveGame::raiseMaxLevel(GameMode mode, int32_t level)
 {
-    if (ModeProgress* record = progress(mode))
-        record->maxLevel = std::max(record->maxLevel, level);
+    ModeProgress& record = progress(mode);
+    record.maxLevel = std::max(record.maxLevel, level);
 }
 
-void SaveGame::setLastLetters(int32_t mode, const PlayerState& state)
+void SaveGame::setLastLetters(GameMode mode, const PlayerState& state)
 {
-    ModeProgress* record = progress(mode);
-    if (!record)
-        return;
-    record->lastLetterState = 0;
+    ModeProgress& record = progress(mode);
+    record.lastLetterState = 0;
     for (int32_t i = 0; i < PlayerState::kLetterCount; ++i)
         if (state.hasLetter(i))
-            record->lastLetterState |= 1u << i;
+            record.lastLetterState |= 1u << i;
 }
 
-bool SaveGame::hasLastLetter(int32_t mode, int32_t index) const
+bool SaveGame::hasLastLetter(GameMode mode, int32_t index) const
 {
     return index >= 0 && index < 32 && (getProgress(mode).lastLetterState >> index & 1u) != 0;
 }
 
-Medal SaveGame::getLevelMedal(int32_t mode, int32_t index) const
+Medal SaveGame::getLevelMedal(GameMode mode, int32_t index) const
 {
     const std::vector<uint8_t>& medals = getProgress(mode).medals;
     return index >= 0 && static_cast<size_t>(index) < medals.size()
@@ -477,20 +478,28 @@ Medal SaveGame::getLevelMedal(int32_t mode, int32_t index) const
         : Medal::None;
 }
 
-void SaveGame::setLevelMedal(int32_t mode, int32_t index, Medal medal)
+void SaveGame::setLevelMedal(GameMode mode, int32_t index, Medal medal)
 {
-    ModeProgress* record = progress(mode);
-    if (!record || index < 0)
+    if (index < 0)
         return;
-    if (record->medals.size() <= static_cast<size_t>(index))
-        record->medals.resize(static_cast<size_t>(index) + 1, 0);
-    record->medals[static_cast<size_t>(index)] = clampMedal(static_cast<int32_t>(medal));
+    std::vector<uint8_t>& medals = progress(mode).medals;
+    if (medals.size() <= static_cast<size_t>(index))
+        medals.resize(static_cast<size_t>(index) + 1, 0);
+    medals[static_cast<size_t>(index)] = clampMedal(static_cast<int32_t>(medal));
 }
 
-int32_t SaveGame::countMedals(int32_t mode, Medal medal) const
+int32_t SaveGame::countMedals(GameMode mode, Medal medal) const
 {
     const std::vector<uint8_t>& medals = getProgress(mode).medals;
     return static_cast<int32_t>(std::count(medals.begin(), medals.end(), static_cast<int32_t>(medal)));
+}
+
+int32_t SaveGame::countMedalsInBothModes(Medal medal) const
+{
+    int32_t count = 0;
+    for (const GameMode mode : kGameModes)
+        count += countMedals(mode, medal);
+    return count;
 }
 
 } // namespace game

@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
+#include "game/world/GameMode.h"
 #include "game/world/PlayerState.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ struct ModeProgress {
     // Far above what a run scores; a stored score past it is clamped.
     static constexpr int32_t kMaxScore = 99999999;
 
-    int32_t mode = 0;
+    GameMode mode = GameMode::Normal;
     int32_t lastLevel = -1;
     int32_t lastScore = -1;
     int32_t lastHero = 0;
@@ -54,7 +55,7 @@ struct ModeProgress {
     // that moved it last saves the higher count, and a copy that did not move it takes that one.
     uint32_t continueCount = 0;
 
-    void reset(int32_t modeNumber);
+    void reset(GameMode kind);
     void clearContinuePoint();
     bool sameContinuePoint(const ModeProgress& other) const;
 };
@@ -96,37 +97,37 @@ public:
     // way to a newer one that another copy stored. Both happen inside the store's locked write.
     bool save();
 
-    void clearLastGame(int32_t mode);
-    bool hasLastGame(int32_t mode) const;
-    int32_t getLastLevel(int32_t mode) const;
-    void setLastLevel(int32_t mode, int32_t level);
-    int32_t getLastScore(int32_t mode) const override;
-    void setLastScore(int32_t mode, int32_t score);
-    int32_t getLastLifeCount(int32_t mode) const override;
-    void setLastLifeCount(int32_t mode, int32_t lives);
-    float getLastSpeed(int32_t mode) const;
-    void setLastSpeed(int32_t mode, float factor);
-    void setLastHero(int32_t mode, int32_t value);
-    int32_t getMaxLevel(int32_t mode) const;
-    void raiseMaxLevel(int32_t mode, int32_t level);
-    void setLastLetters(int32_t mode, const PlayerState& state);
-    bool hasLastLetter(int32_t mode, int32_t index) const override;
-    Medal getLevelMedal(int32_t mode, int32_t index) const;
-    void setLevelMedal(int32_t mode, int32_t index, Medal medal);
-    int32_t countMedals(int32_t mode, Medal medal) const;
+    void clearLastGame(GameMode mode);
+    bool hasLastGame(GameMode mode) const;
+    int32_t getLastLevel(GameMode mode) const;
+    void setLastLevel(GameMode mode, int32_t level);
+    int32_t getLastScore(GameMode mode) const override;
+    void setLastScore(GameMode mode, int32_t score);
+    int32_t getLastLifeCount(GameMode mode) const override;
+    void setLastLifeCount(GameMode mode, int32_t lives);
+    float getLastSpeed(GameMode mode) const;
+    void setLastSpeed(GameMode mode, float factor);
+    void setLastHero(GameMode mode, int32_t value);
+    int32_t getMaxLevel(GameMode mode) const;
+    void raiseMaxLevel(GameMode mode, int32_t level);
+    void setLastLetters(GameMode mode, const PlayerState& state);
+    bool hasLastLetter(GameMode mode, int32_t index) const override;
+    Medal getLevelMedal(GameMode mode, int32_t index) const;
+    void setLevelMedal(GameMode mode, int32_t index, Medal medal);
+    int32_t countMedals(GameMode mode, Medal medal) const;
+    int32_t countMedalsInBothModes(Medal medal) const;
     const std::string& getUserName() const { return m_userName; }
 
-    // The whole record of a mode; a mode other than 0 and 1 reads as a reset record.
-    const ModeProgress& getProgress(int32_t mode) const;
+    // The whole record of a mode.
+    const ModeProgress& getProgress(GameMode mode) const;
     const ProgressSettings& getSettings() const { return m_settings; }
 
 private:
-    ModeProgress* progress(int32_t mode);
+    ModeProgress& progress(GameMode mode);
     template <typename T>
-    void setField(int32_t mode, T ModeProgress::*field, T value)
+    void setField(GameMode mode, T ModeProgress::*field, T value)
     {
-        if (ModeProgress* record = progress(mode))
-            record->*field = value;
+        progress(mode).*field = value;
     }
     // Reads a mode from the profile's values; false when its continue point had to be dropped.
     bool readMode(const engine::AttributeSet& values, ModeProgress& record);
@@ -137,7 +138,7 @@ private:
     void keepNewerContinuePoint(const engine::AttributeSet& stored, ModeProgress& record);
     // Values the game cannot play, clamped to the nearest it can; true when one was changed.
     bool clampToPlayable(ModeProgress& record, LoadReport& report) const;
-    int32_t levelLimit(int32_t mode) const;
+    int32_t levelLimit(GameMode mode) const;
 
     ProgressSettings m_settings;
     int32_t m_levelCounts[kModeCount] = {ModeProgress::kMaxLevel, ModeProgress::kMaxLevel};

@@ -28,20 +28,18 @@ void fillWelcomeTexts(engine::ScreenLayout& menu, const SaveGame& save, const st
     const std::string& existingUserText)
 {
     setText(menu, "welcomeMessageName", save.getUserName());
-    const bool newUser = save.getMaxLevel(modeNumber(GameMode::Normal)) <= 0;
+    const bool newUser = save.getMaxLevel(GameMode::Normal) <= 0;
     setText(menu, "welcomeMessage", newUser ? newUserText : existingUserText);
     const char* counts[] = { "bronzeCountText", "silverCountText", "goldCountText", "platinumCountText" };
     for (size_t i = 0; i < std::size(kEarnedMedals); ++i) {
         std::string text;
         const Medal medal = kEarnedMedals[i];
-        const int32_t count = save.countMedals(modeNumber(GameMode::Normal), medal)
-            + save.countMedals(modeNumber(GameMode::Retro), medal);
-        engine::stringPrintf(text, "x%02d", count);
+        engine::stringPrintf(text, "x%02d", save.countMedalsInBothModes(medal));
         setText(menu, counts[i], text);
     }
 }
 
-void fillLevelChooser(engine::ScreenLayout& chooser, const SaveGame& save, int32_t mode,
+void fillLevelChooser(engine::ScreenLayout& chooser, const SaveGame& save, GameMode mode,
     const std::string& allLevelsUser, const LevelManifest& manifest, const Theme& menuTheme)
 {
     const int32_t limit = levelChooserLimit(save, mode, allLevelsUser);

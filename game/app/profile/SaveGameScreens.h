@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/GameMode.h"
+
 namespace engine {
 class ScreenLayout;
 }
@@ -24,7 +26,7 @@ void fillWelcomeTexts(engine::ScreenLayout& menu, const SaveGame& save, const st
 // Gives every "levelSet%d" button of the chooser (1 to 99) its open or locked pictures from the menu theme:
 // a set is open up to the mode's highest level (every set for the all-levels user) when the manifest has
 // that level.
-void fillLevelChooser(engine::ScreenLayout& chooser, const SaveGame& save, int32_t mode,
+void fillLevelChooser(engine::ScreenLayout& chooser, const SaveGame& save, GameMode mode,
     const std::string& allLevelsUser, const LevelManifest& manifest, const Theme& menuTheme);
 
 } // namespace game

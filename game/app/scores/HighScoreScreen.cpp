@@ -2,7 +2,6 @@
 
 #include "engine/ui/TextItem.h"
 #include "game/app/scores/HighScoreStore.h"
-#include "game/world/GameMode.h"
 #include "game/world/GameServices.h"
 
 namespace game {
@@ -37,22 +36,22 @@ bool HighScoreScreen::init(const std::string& layoutFile)
     return loaded;
 }
 
-HighScoreList* HighScoreScreen::getLocalList(int32_t mode) const
+HighScoreList* HighScoreScreen::getLocalList(GameMode mode) const
 {
-    return modeOfNumber(mode) == GameMode::Retro ? m_retroLocal.get() : m_normalLocal.get();
+    return mode == GameMode::Retro ? m_retroLocal.get() : m_normalLocal.get();
 }
 
-HighScoreList* HighScoreScreen::getOnlineList(int32_t mode) const
+HighScoreList* HighScoreScreen::getOnlineList(GameMode mode) const
 {
-    return modeOfNumber(mode) == GameMode::Retro ? m_retroOnline.get() : m_normalOnline.get();
+    return mode == GameMode::Retro ? m_retroOnline.get() : m_normalOnline.get();
 }
 
-void HighScoreScreen::show(int32_t mode, bool global)
+void HighScoreScreen::show(GameMode mode, bool global)
 {
     m_mode = mode;
     m_global = global;
     HighScoreList* list = global ? getOnlineList(mode) : getLocalList(mode);
-    const char* titleKey = modeOfNumber(mode) == GameMode::Retro
+    const char* titleKey = mode == GameMode::Retro
         ? (global ? "highScoreTitleRetroGlobal" : "highScoreTitleRetro")
         : (global ? "highScoreTitleNormalGlobal" : "highScoreTitleNormal");
     // Only an empty online table is asked for: one that failed part-way keeps the rows it read.
@@ -87,9 +86,9 @@ std::optional<std::string> HighScoreScreen::activeUserName() const
     return m_userName ? m_userName() : std::nullopt;
 }
 
-bool HighScoreScreen::addLocalScore(int32_t mode, int32_t points, int32_t level)
+bool HighScoreScreen::addLocalScore(GameMode mode, int32_t points, int32_t level)
 {
-    if (points <= 0 || !modeOfNumber(mode))
+    if (points <= 0)
         return false;
     HighScoreList& list = *getLocalList(mode);
     engine::Ref<HighScoreEntry> entry(new HighScoreEntry(activeUserName().value_or(""), points, level));
@@ -102,9 +101,9 @@ bool HighScoreScreen::addLocalScore(int32_t mode, int32_t points, int32_t level)
     return true;
 }
 
-void HighScoreScreen::submitOnlineScore(int32_t mode, int32_t points, int32_t level)
+void HighScoreScreen::submitOnlineScore(GameMode mode, int32_t points, int32_t level)
 {
-    if (points <= 0 || !modeOfNumber(mode))
+    if (points <= 0)
         return;
     const std::optional<std::string> name = activeUserName();
     if (!name)

@@ -14,6 +14,7 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/scores/HighScoreList.h"
 #include "game/app/scores/ScorePanel.h"
+#include "game/world/GameMode.h"
 
 namespace game {
 
@@ -31,21 +32,20 @@ public:
 
     virtual bool init(const std::string& layoutFile);
 
-    // mode: its number as the tables keep it; a number no mode has shows the normal tables.
-    void show(int32_t mode, bool global);
+    void show(GameMode mode, bool global);
     using ScorePanel::show;
-    void setMode(int32_t mode) { show(mode, m_global); }
+    void setMode(GameMode mode) { show(mode, m_global); }
     void setGlobal(bool global) { show(m_mode, global); }
-    bool addLocalScore(int32_t mode, int32_t points, int32_t level);
-    void submitOnlineScore(int32_t mode, int32_t points, int32_t level);
+    bool addLocalScore(GameMode mode, int32_t points, int32_t level);
+    void submitOnlineScore(GameMode mode, int32_t points, int32_t level);
     void reset();
     void fillDefaults();
 
     void setUserNameSource(UserNameSource source) { m_userName = std::move(source); }
 
-    HighScoreList* getLocalList(int32_t mode) const;
-    HighScoreList* getOnlineList(int32_t mode) const;
-    int32_t getMode() const { return m_mode; }
+    HighScoreList* getLocalList(GameMode mode) const;
+    HighScoreList* getOnlineList(GameMode mode) const;
+    GameMode getMode() const { return m_mode; }
     bool isGlobal() const { return m_global; }
 
 private:
@@ -57,7 +57,7 @@ private:
     engine::Ref<HighScoreList> m_normalOnline;
     engine::Ref<HighScoreList> m_retroOnline;
     bool m_global = false;
-    int32_t m_mode = 0;
+    GameMode m_mode = GameMode::Normal;
     engine::Ref<engine::TextItem> m_title;
     engine::Ref<engine::Component> m_caption;
     UserNameSource m_userName;

@@ -214,8 +214,8 @@ void StoryScreen::setCount(const char* textName, Medal medal)
     if (!text)
         return;
     const int32_t count
-        = m_services ? m_services->countMedals(modeNumber(GameMode::Retro), medal)
-                + m_services->countMedals(modeNumber(GameMode::Normal), medal)
+        = m_services ? m_services->countMedals(GameMode::Retro, medal)
+                + m_services->countMedals(GameMode::Normal, medal)
                      : 0;
     text->setText(engine::formatChecked(kCountFormat, { count }));
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/story/ComponentTrack.h"
 #include "game/app/story/Sequence.h"
+#include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -34,8 +35,8 @@ public:
     virtual std::string getString(const std::string& name) = 0;
     // The saved progress's user name.
     virtual std::string getUserName() = 0;
-    // Levels of the mode (0 normal, 1 retro) whose saved medal is the one given.
-    virtual int32_t countMedals(int32_t mode, Medal medal) = 0;
+    // Levels of the mode whose saved medal is the one given.
+    virtual int32_t countMedals(GameMode mode, Medal medal) = 0;
 
 protected:
     virtual ~StoryServices() = default;

@@ -373,11 +373,11 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
     }
 
     if (entry.bonus) {
-        EXPECT_EQ(level->getType(), "bonus");
+        EXPECT_EQ(level->getType(), game::LevelType::Bonus);
         EXPECT_GT(level->getTimeLimit(), 0);
         EXPECT_LT(level->getTimeLimit(), 999) << "a bonus level is timed";
     } else {
-        EXPECT_EQ(level->getType(), "normal");
+        EXPECT_EQ(level->getType(), game::LevelType::Normal);
     }
     level->clearObjects();
     level->removeAllDecos();

@@ -357,11 +357,11 @@ TEST_F(ShippedData, EveryLevelLoadsOnTheFullGridWithItsDecosFound)
         EXPECT_FALSE(shipped->getDecos().empty());
         for (const Ref<game::Deco>& deco : shipped->getDecos())
             EXPECT_TRUE(deco->hasImage()) << deco->getName();
-        if (shipped->getType() == "bonus") {
+        if (shipped->getType() == game::LevelType::Bonus) {
             ++bonusLevels;
             EXPECT_LT(shipped->getTimeLimit(), 999) << "a bonus level is timed";
         } else {
-            EXPECT_EQ(shipped->getType(), "normal");
+            EXPECT_EQ(shipped->getType(), game::LevelType::Normal);
         }
         // Every floor tile the level uses is one of the theme's.
         for (int32_t x = 0; x < maze.getWidth(); ++x)
@@ -425,7 +425,7 @@ protected:
         screen->renderMaze(&shipped->getDecos());
         EXPECT_NO_THROW(hud->bindLayout("res/screenLayouts/normalGameHUD.xml", shipped.get()));
         hud->setScore(12340);
-        if (shipped->getType() == "bonus") {
+        if (shipped->getType() == game::LevelType::Bonus) {
             hud->setTimerVisible(true);
             hud->setBonusTime(shipped->getTimeLimit());
         }

@@ -92,7 +92,7 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
         play->setTheme(world.get());
         play->setCreatureTheme(creatures.get());
         ASSERT_TRUE(play->loadLevel(path));
-        EXPECT_EQ(play->getType(), "normal");
+        EXPECT_EQ(play->getType(), game::LevelType::Normal);
         EXPECT_TRUE(play->getHomes().empty());
         std::array<int, 4> perColour {};
         for (const auto& object : play->getCageSpawners()) {

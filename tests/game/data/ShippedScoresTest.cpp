@@ -67,7 +67,7 @@ TEST_F(ShippedScores, ScoreScreenHasItsComponentsAndButtons)
     EXPECT_TRUE(app.logLines.empty()) << app.logLines.front();
     EXPECT_NE(screen->find<engine::TextItem>("highScoreTitle"), nullptr);
     EXPECT_NE(screen->getComponent("onlineScoreCaption"), nullptr);
-    screen->show(0, false);
+    screen->show(game::GameMode::Normal, false);
     engine::Table* table = screen->getTable();
     ASSERT_NE(table, nullptr);
     std::vector<std::string> columns;
@@ -115,8 +115,8 @@ TEST_F(ShippedScores, ScoreScreenIsDrawnWithAHighlightedRow)
     engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen);
     ASSERT_TRUE(screen->init("res/screenLayouts/highScoreScreen.xml"));
     screen->setUserNameSource([] { return std::optional<std::string>("Wimbit Fan"); });
-    ASSERT_TRUE(screen->addLocalScore(0, 750, 4));
-    screen->show(0, false);
+    ASSERT_TRUE(screen->addLocalScore(game::GameMode::Normal, 750, 4));
+    screen->show(game::GameMode::Normal, false);
     engine::FrameEvent frame;
     frame.elapsed = 0.02f;
     screen->update(frame);

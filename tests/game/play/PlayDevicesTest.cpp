@@ -171,7 +171,7 @@ TEST_F(PlayDevices, TheBonusLetterSpawnerPlacesMissingLettersUpToTheMaximum)
     // Only the second T is missing; two letters at most.
     EXPECT_EQ(letters, (std::vector<char> { 'T', 'T' }));
 
-    play().setType("bonus");
+    play().setType(game::LevelType::Bonus);
     for (int i = 0; i < 10; ++i)
         play().spawnBonusLetters(frame);
     EXPECT_EQ(play().getDevices().size(), 2u);

@@ -113,7 +113,7 @@ TEST_F(PlayFlow, ASpawnerWhoseClassTheFactoryLacksIsSkipped)
 
 TEST_F(PlayFlow, BonusLevelRunsThroughItsIntroToAllClear)
 {
-    kit.controller().setType("bonus");
+    kit.controller().setType(game::LevelType::Bonus);
     kit.controller().setTimeLimit(30);
     kit.controller().startLevel();
     EXPECT_STREQ(kit.stateName(), "BonusIntroState");
@@ -128,7 +128,7 @@ TEST_F(PlayFlow, BonusLevelRunsThroughItsIntroToAllClear)
 TEST_F(PlayFlow, ABonusLevelWhoseTimeRunsOutFailsOnce)
 {
     holdLevelOpen();
-    kit.controller().setType("bonus");
+    kit.controller().setType(game::LevelType::Bonus);
     kit.controller().setTimeLimit(2);
     kit.controller().startLevel();
     EXPECT_GT(kit.runUntil([&] { return isIn("TimedPlayingState"); }, 15.0f), 0.0f);
@@ -155,7 +155,7 @@ TEST(TimedPlay, TheTimedLevelFailsInTheFrameItsTimeReachesZero)
     for (const auto& c : cases) {
         PlayKit kit { kRoom };
         game::PlayController& play = kit.controller();
-        play.setType("bonus");
+        play.setType(game::LevelType::Bonus);
         Ref<StandInFollower> held = new StandInFollower(&play, kit.log, "held", engine::Vec2 { 400, 400 });
         play.addObject(held.get());
         play.spawnHero();
@@ -190,7 +190,7 @@ TEST(TimedPlay, TheChainShrinkTimeRunsTwiceAFrameOnATimedLevel)
         play.spawnHero();
         play.getHero()->spawn(&play, kit.cellOf('H'));
         if (c.timed) {
-            play.setType("bonus");
+            play.setType(game::LevelType::Bonus);
             play.setPlayState(new game::TimedPlayingState(play));
         } else {
             play.setPlayState(new game::PlayingState(play));
@@ -269,7 +269,7 @@ TEST(LevelComplete, TheAllClearBannerWaitsForTheLastFollowerExceptOnABonusLevel)
         game::PlayController& play = kit.controller();
         kit.addPlayerSpawner(kit.cellOf('H'));
         play.buildStartScreens();
-        play.setType(c.type);
+        play.setType(*game::levelTypeOfName(c.type));
         if (c.followerLeft) {
             Ref<StandInFollower> held = new StandInFollower(&play, kit.log, "held", engine::Vec2 { 400, 400 });
             play.addObject(held.get());
@@ -292,7 +292,7 @@ TEST(StartBoard, TheBoardsEmptyTheTitleAndTheNormalBoardNumbersTheLevel)
         kit.addPlayerSpawner(kit.cellOf('H'));
         kit.game.levelNumber = 7;
         play.setName("Meadow Rush");
-        play.setType(type);
+        play.setType(*game::levelTypeOfName(type));
         play.buildStartScreens();
         // Both boards with the texts of their layouts.
         for (engine::TransitionScreen* board :
@@ -473,7 +473,7 @@ TEST(FollowerClass, ComesFromTheCageTypeAndTheLevelType)
         game::PlayController& play = kit.controller();
         kit.addPlayerSpawner(kit.cellOf('H'));
         play.buildStartScreens();
-        play.setType(c.level);
+        play.setType(*game::levelTypeOfName(c.level));
         play.setTimeLimit(30);
         const engine::Point cells[] = { { 1, 1 }, { 2, 0 }, { 2, 1 } };
         for (int32_t type = 0; type < 3; ++type) {
@@ -498,7 +498,7 @@ TEST_F(PlayFlow, TheLevelClearLeavesCagedBombAndExtraLifeFollowersAlone)
 {
     addCage({ 2, 0 }, 1);
     addCage({ 2, 1 }, 2);
-    kit.controller().setType("bonus");
+    kit.controller().setType(game::LevelType::Bonus);
     kit.controller().setTimeLimit(30);
     kit.controller().startLevel();
     ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 20.0f), 0.0f);

@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RetroRating,
 
 TEST_F(RetroPlay, ABonusLevelRatesGoldWhateverTheScore)
 {
-    retro().setType("bonus");
+    retro().setType(game::LevelType::Bonus);
     caged(0);
     Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
     cage->setColorAndType(0, game::CageType::Ordinary);
@@ -460,7 +460,7 @@ TEST_F(RetroStart, SpaceAndClicksDuringTheStartChangeNothing)
 TEST_F(RetroStart, ABonusLevelGetsItsTimeAndIsNotFailedAtOnce)
 {
     caged(0, "held");
-    retro().setType("bonus");
+    retro().setType(game::LevelType::Bonus);
     retro().setTimeLimit(30);
     retro().startLevel();
     EXPECT_FLOAT_EQ(retro().getBonusTime(), 30.0f);

@@ -248,7 +248,7 @@ TEST_F(GameHudTest, LevelTextByLevelType)
     };
     bind();
     for (const auto& c : cases) {
-        controller->setType(c.type);
+        controller->setType(*game::levelTypeOfName(c.type));
         services.strings["hudLevelTextFormat"] = c.levelFormat;
         services.strings["hudBonusTextFormat"] = c.bonusFormat;
         frame(0.01f);

@@ -182,7 +182,7 @@ TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAn
             [](Level& l, const Objects&) { EXPECT_EQ(l.getTimeLimit(), 999); }, 0 },
         { "a type that is no level type", R"(<level type="bogus"/>)",
             "type other than normal or bonus read as normal (1, first: \"bogus\")",
-            [](Level& l, const Objects&) { EXPECT_EQ(l.getType(), "normal"); }, 0 },
+            [](Level& l, const Objects&) { EXPECT_EQ(l.getType(), game::LevelType::Normal); }, 0 },
         { "a music path out of the music", R"(<level musicOverload="../../../../etc/passwd"/>)",
             "musicOverload that is no music name read as none (1, first: \"../../../../etc/passwd\")",
             [](Level& l, const Objects&) { EXPECT_EQ(l.getMusicOverload(), ""); }, 0 },

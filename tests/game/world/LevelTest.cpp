@@ -181,7 +181,7 @@ TEST_F(LevelTest, EveryStructuralElementLoadsTwiceWithTheSameCounts)
         SCOPED_TRACE(pass);
         ASSERT_TRUE(load(kEveryElement));
         EXPECT_EQ(level->getName(), "Garden Path");
-        EXPECT_EQ(level->getType(), "bonus");
+        EXPECT_EQ(level->getType(), game::LevelType::Bonus);
         EXPECT_EQ(level->getTimeLimit(), 120);
         EXPECT_EQ(level->getEditorTheme(), "garden");
         EXPECT_EQ(level->getMusicOverload(), "tune2");
@@ -260,7 +260,7 @@ TEST_F(LevelTest, DefaultsOfALevelWithOnlyItsOwnElement)
     ASSERT_TRUE(load(kEveryElement));
     ASSERT_TRUE(load("<level/>"));
     EXPECT_EQ(level->getName(), "Untitled");
-    EXPECT_EQ(level->getType(), "normal");
+    EXPECT_EQ(level->getType(), game::LevelType::Normal);
     EXPECT_EQ(level->getTimeLimit(), 999);
     EXPECT_EQ(level->getEditorTheme(), "");
     EXPECT_EQ(level->getMusicOverload(), "");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ LevelPicture picture(Level& level)
 {
     LevelPicture p;
     p.name = level.getName();
-    p.type = level.getType();
+    p.type = std::string(game::levelTypeName(level.getType()));
     p.theme = level.getEditorTheme();
     p.music = level.getMusicOverload();
     p.time = level.getTimeLimit();
@@ -225,7 +226,7 @@ TEST_F(LevelWriterTest, LevelsOfEveryKindReadBackEqual)
             } },
         { "a timed bonus level with a theme, music and a name to escape",
             [](Level& level) {
-                level.setType("bonus");
+                level.setType(game::LevelType::Bonus);
                 level.setTimeLimit(75);
                 level.setName("Fish & \"Chips\" <3>");
                 level.setEditorTheme("res/Themes/meadowTheme.xml");
@@ -238,6 +239,35 @@ TEST_F(LevelWriterTest, LevelsOfEveryKindReadBackEqual)
         level.getMaze()->init(11, 10, 47, Point { 6, 6 });
         levelCase.build(level);
         EXPECT_EQ(roundTrip(level, "case.xml"), picture(level));
+    }
+}
+
+TEST_F(LevelWriterTest, EachLevelTypeIsFiledUnderItsNameAndReadBackFromIt)
+{
+    const struct {
+        game::LevelType type;
+        const char* name;
+    } cases[] = { { game::LevelType::Normal, "normal" }, { game::LevelType::Bonus, "bonus" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(game::levelTypeName(c.type), c.name);
+        EXPECT_EQ(game::levelTypeOfName(c.name), c.type);
+        TestLevel level;
+        level.getMaze()->init(11, 10, 47, Point { 6, 6 });
+        level.setType(c.type);
+        ASSERT_TRUE(game::LevelWriter::save(level, pathOf("typed.xml")));
+        EXPECT_NE(readFile("typed.xml").find(std::string("type=\"") + c.name + "\""), std::string::npos);
+        TestLevel again;
+        ASSERT_TRUE(again.loadFromFile(pathOf("typed.xml")));
+        EXPECT_EQ(again.getType(), c.type);
+    }
+}
+
+TEST(LevelType, ANameNoTypeHasNamesNone)
+{
+    for (const char* name : { "", "Bonus", "NORMAL", "bonus ", "secret" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(game::levelTypeOfName(name), std::nullopt);
     }
 }
 

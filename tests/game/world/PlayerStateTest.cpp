@@ -10,6 +10,7 @@
 namespace {
 
 using engine::Ref;
+using game::GameMode;
 using game::PlayerState;
 
 std::string letterSlots(const PlayerState& state)
@@ -155,14 +156,17 @@ TEST(PlayerState, ContinuesFromTheSavedGame)
 {
     class Save : public game::SavedGameRecord {
     public:
-        int32_t getLastScore(int32_t mode) const override { return mode == 1 ? 4200 : 0; }
-        int32_t getLastLifeCount(int32_t mode) const override { return mode == 1 ? 2 : 3; }
-        bool hasLastLetter(int32_t mode, int32_t index) const override { return mode == 1 && index % 2 == 0; }
+        int32_t getLastScore(GameMode mode) const override { return mode == GameMode::Retro ? 4200 : 0; }
+        int32_t getLastLifeCount(GameMode mode) const override { return mode == GameMode::Retro ? 2 : 3; }
+        bool hasLastLetter(GameMode mode, int32_t index) const override
+        {
+            return mode == GameMode::Retro && index % 2 == 0;
+        }
     } save;
     PlayerState state;
     state.addLetter('T');
     state.setBonusTime(3.0f);
-    state.initFromSave(save, 1);
+    state.initFromSave(save, GameMode::Retro);
     EXPECT_EQ(state.getScore(), 4200);
     EXPECT_EQ(state.getScoreAtLevelStart(), 4200);
     EXPECT_EQ(state.getLives(), 2);

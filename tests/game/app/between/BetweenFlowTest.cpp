@@ -16,6 +16,7 @@
 
 namespace {
 
+using game::GameMode;
 using game::HighScoreEntry;
 using game::HighScoreList;
 using game::ListState;
@@ -57,21 +58,22 @@ TEST_F(BetweenFlow, ScoresShowsTheLocalTableOfTheModeAndTheSwitchesPickTheOtherT
     game->onCommand("scores");
     settle();
     EXPECT_EQ(shown(), scores);
-    EXPECT_EQ(scores->getMode(), 0);
+    EXPECT_EQ(scores->getMode(), GameMode::Normal);
     EXPECT_FALSE(scores->isGlobal());
-    HighScoreList& normal = *scores->getLocalList(0);
+    HighScoreList& normal = *scores->getLocalList(GameMode::Normal);
     ASSERT_EQ(normal.getCount(), game::HighScoreScreen::kDefaultRows);
     EXPECT_EQ(row(normal, 0)->getName(), "DOCTOR OTTUM");
     EXPECT_EQ(normal.getHighlight(), 0) << "the defaults' last insert, row 1";
 
     game->onCommand("highScoreRetro");
-    EXPECT_EQ(scores->getMode(), 1);
+    EXPECT_EQ(scores->getMode(), GameMode::Retro);
     game->onCommand("highScoreGlobal");
     EXPECT_TRUE(scores->isGlobal());
-    EXPECT_EQ(scores->getOnlineList(1)->getState(), ListState::Error) << "an unusable service address";
+    EXPECT_EQ(scores->getOnlineList(GameMode::Retro)->getState(), ListState::Error)
+        << "an unusable service address";
     game->onCommand("highScoreNormal");
     game->onCommand("highScoreLocal");
-    EXPECT_EQ(scores->getMode(), 0);
+    EXPECT_EQ(scores->getMode(), GameMode::Normal);
     EXPECT_FALSE(scores->isGlobal());
 
     game->onCommand("highScoreDone");
@@ -83,8 +85,8 @@ TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAga
 {
     reachMainMenu();
     game::HighScoreScreen* scores = highScoreHost().getHighScoreScreen();
-    ASSERT_TRUE(scores->addLocalScore(0, 250000, 7));
-    ASSERT_EQ(row(*scores->getLocalList(0), 0)->getName(), "Tester");
+    ASSERT_TRUE(scores->addLocalScore(GameMode::Normal, 250000, 7));
+    ASSERT_EQ(row(*scores->getLocalList(GameMode::Normal), 0)->getName(), "Tester");
     game->onCommand("highScoreReset");
     settle();
     ASSERT_NE(popup(), nullptr);
@@ -94,15 +96,16 @@ TEST_F(BetweenFlow, TheResetPopupEmptiesTheTablesAndTheMenuShowsTheLocalTableAga
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     settle();
     EXPECT_EQ(shown(), scores) << "the main menu entered again shows the local table";
-    EXPECT_EQ(row(*scores->getLocalList(0), 0)->getName(), "DOCTOR OTTUM");
-    EXPECT_EQ(scores->getLocalList(0)->getCount(), game::HighScoreScreen::kDefaultRows);
-    EXPECT_EQ(scores->getLocalList(0)->getHighlight(), 0) << "the refilled defaults' last insert, row 1";
+    EXPECT_EQ(row(*scores->getLocalList(GameMode::Normal), 0)->getName(), "DOCTOR OTTUM");
+    EXPECT_EQ(scores->getLocalList(GameMode::Normal)->getCount(), game::HighScoreScreen::kDefaultRows);
+    EXPECT_EQ(scores->getLocalList(GameMode::Normal)->getHighlight(), 0)
+        << "the refilled defaults' last insert, row 1";
 }
 
 TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
 {
     reachMainMenu();
-    ASSERT_TRUE(highScoreHost().getHighScoreScreen()->addLocalScore(1, 7777, 3));
+    ASSERT_TRUE(highScoreHost().getHighScoreScreen()->addLocalScore(GameMode::Retro, 7777, 3));
     game->terminate();
     started = false;
 
@@ -110,7 +113,7 @@ TEST_F(BetweenFlow, ALocalScoreIsThereAtTheNextStart)
     start();
     ASSERT_TRUE(framesUntil([this] { return isMainMenu(); }));
     // Below the default rows of 10000 to 8000 points.
-    HighScoreList& retro = *highScoreHost().getHighScoreScreen()->getLocalList(1);
+    HighScoreList& retro = *highScoreHost().getHighScoreScreen()->getLocalList(GameMode::Retro);
     ASSERT_EQ(retro.getCount(), game::HighScoreScreen::kDefaultRows + 1);
     EXPECT_EQ(row(retro, 5)->getPoints(), 7777);
     EXPECT_EQ(row(retro, 5)->getName(), "Tester");

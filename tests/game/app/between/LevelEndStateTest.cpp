@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,13 +141,16 @@ protected:
 TEST_F(LevelEndStateTest, TheLevelKindPicksTheScreenWhichIsShownWithItsUpdates)
 {
     const struct {
-        const char* type;
+        const char* name;
+        std::optional<game::LevelType> type;
         bool bonus;
-    } cases[] = { { "", false }, { "normal", false }, { "bonus", true } };
+    } cases[] = { { "unset", std::nullopt, false }, { "normal", game::LevelType::Normal, false },
+        { "bonus", game::LevelType::Bonus, true } };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.name);
         RecordingGame flow;
-        flow.controller->setType(c.type);
+        if (c.type)
+            flow.controller->setType(*c.type);
         flow.state = new game::LevelEndState(nullptr, flow);
         flow.normal->blockFlags(engine::Component::Update);
         flow.bonus->blockFlags(engine::Component::Update);

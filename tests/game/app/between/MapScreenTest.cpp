@@ -42,12 +42,15 @@ public:
     game::Theme* getBaseTheme() override { return base.get(); }
     game::Theme* getMenuTheme() override { return menu.get(); }
     void onCommand(const std::string& action) override { commands.push_back(action); }
-    game::Medal getLevelMedal(int32_t mode, int32_t index) override
+    game::Medal getLevelMedal(game::GameMode mode, int32_t index) override
     {
-        auto it = medals.find({ mode, index });
+        auto it = medals.find({ game::modeNumber(mode), index });
         return static_cast<game::Medal>(it == medals.end() ? 0 : it->second);
     }
-    int32_t getMaxLevel(int32_t mode) override { return mode == 0 ? maxLevel : 0; }
+    int32_t getMaxLevel(game::GameMode mode) override
+    {
+        return mode == game::GameMode::Normal ? maxLevel : 0;
+    }
 
     Ref<game::Theme> base = new game::Theme;
     Ref<game::Theme> menu = new game::Theme;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -232,7 +233,7 @@ protected:
 
 TEST_F(EditorTest, ANewLevelIsAnOpenElevenByTenGridWithAHighlightOnEveryCellAndEdge)
 {
-    editor->setEditMode("editModePlayerSpawn");
+    editor->setEditMode(game::EditMode::PlayerSpawn);
     editor->onCellClick(Point { 1, 1 });
     ASSERT_TRUE(editor->isUnsaved());
     editor->newLevel();
@@ -258,9 +259,9 @@ TEST_F(EditorTest, ANewLevelIsAnOpenElevenByTenGridWithAHighlightOnEveryCellAndE
 TEST_F(EditorTest, APlacementClearsTheCellAndMarksTheLevelUnsaved)
 {
     const Point cell { 4, 3 };
-    editor->setEditMode("editModeCageSpawn");
+    editor->setEditMode(game::EditMode::CageSpawn);
     editor->onCellClick(cell);
-    editor->setEditMode("editModePowerup");
+    editor->setEditMode(game::EditMode::Powerup);
     editor->setDevice(1);
     editor->placeDevice(Point { 9, 9 }, "WarpHole");
     // A second object on the same cell, as a level file may put it there.
@@ -270,7 +271,7 @@ TEST_F(EditorTest, APlacementClearsTheCellAndMarksTheLevelUnsaved)
     ASSERT_EQ(objectsAt(cell), (std::vector<std::string> { "CageSpawner", "WarpHole" }));
     editor->setUnsaved(false);
 
-    editor->setEditMode("editModeWimbitHome");
+    editor->setEditMode(game::EditMode::WimbitHome);
     editor->setColor(1);
     editor->onCellClick(cell);
     EXPECT_EQ(objectsAt(cell), (std::vector<std::string> { "WimbitHome" }));
@@ -294,6 +295,41 @@ TEST_F(EditorTest, AModeIsChosenByItsLabelAsByItsCircle)
     }
 }
 
+TEST_F(EditorTest, EachModeIsChosenByTheActionOfItsNameAndNoOtherTextChoosesOne)
+{
+    const struct {
+        game::EditMode mode;
+        const char* action;
+        bool walls;
+    } cases[] = {
+        { game::EditMode::PlayerSpawn, "editModePlayerSpawn", false },
+        { game::EditMode::CageSpawn, "editModeCageSpawn", false },
+        { game::EditMode::WimbitHome, "editModeWimbitHome", false },
+        { game::EditMode::Monster, "editModeMonster", false },
+        { game::EditMode::Powerup, "editModePowerup", false },
+        { game::EditMode::Floor, "editModeFloor", false },
+        { game::EditMode::Wall, "editModeWall", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_EQ(game::editModeAction(c.mode), c.action);
+        EXPECT_EQ(game::editModeOfAction(c.action), c.mode);
+        screen->applyEditMode(c.action);
+        EXPECT_EQ(editor->getEditMode(), c.mode);
+        EXPECT_EQ(screen->getWallLayer()->isVisible(), c.walls);
+        EXPECT_EQ(screen->getCellLayer()->isVisible(), !c.walls);
+    }
+    for (const char* text : { "", "editMode", "editModewall", "editModeWall ", "editModeBogus" }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(game::editModeOfAction(text), std::nullopt);
+        screen->applyEditMode("editModeWall");
+        screen->applyEditMode(text);
+        EXPECT_EQ(editor->getEditMode(), std::nullopt);
+        EXPECT_FALSE(screen->getWallLayer()->isVisible());
+        EXPECT_TRUE(screen->getCellLayer()->isVisible());
+    }
+}
+
 TEST_F(EditorTest, TheUnsavedMarkFollowsClicksOnTheCells)
 {
     auto* file = screen->getLayout()->find<engine::TextItem>("editorFileText");
@@ -301,7 +337,7 @@ TEST_F(EditorTest, TheUnsavedMarkFollowsClicksOnTheCells)
     editor->setUnsaved(false);
     screen->showChoices();
     EXPECT_EQ(file->getText(), "(not saved)");
-    editor->setEditMode("editModeCageSpawn");
+    editor->setEditMode(game::EditMode::CageSpawn);
     ASSERT_NE(cellAt(Point { 2, 2 }), nullptr);
     cellAt(Point { 2, 2 })->onLeftButtonDown();
     EXPECT_EQ(file->getText(), "(not saved) *");
@@ -309,7 +345,7 @@ TEST_F(EditorTest, TheUnsavedMarkFollowsClicksOnTheCells)
 
 TEST_F(EditorTest, ThePlayerSpawnerReferenceFollowsPlacingAndRemoving)
 {
-    editor->setEditMode("editModePlayerSpawn");
+    editor->setEditMode(game::EditMode::PlayerSpawn);
     editor->onCellClick(Point { 2, 2 });
     game::GridObject* first = editor->getPlayer();
     ASSERT_NE(first, nullptr);
@@ -334,9 +370,9 @@ TEST_F(EditorTest, ClicksThatCannotPlaceLeaveTheLevelAsItWas)
     // No device of that name, no monster manifest, a monster index outside it, no edit mode, Ctrl on an
     // empty cell: each is logged or told, and nothing is placed or removed.
     editor->placeDevice(cell, "NoSuchDevice");
-    editor->setEditMode("editModeMonster");
+    editor->setEditMode(game::EditMode::Monster);
     editor->onCellClick(cell);
-    editor->setEditMode("");
+    editor->setEditMode(std::nullopt);
     editor->onCellClick(cell);
     ctrl = true;
     editor->onCellClick(Point { 8, 8 });
@@ -505,7 +541,7 @@ TEST_F(EditorTest, TheDialogHandsTypedValuesToTheObjectOnlyOnOk)
     EXPECT_NE(dialog->getPanel(), nullptr);
     EXPECT_EQ(dialog->getPanel()->getParent(), &host);
     // The editor takes no clicks meanwhile.
-    editor->setEditMode("editModeCageSpawn");
+    editor->setEditMode(game::EditMode::CageSpawn);
     ctrl = false;
     editor->onCellClick(cell);
     EXPECT_EQ(objectsAt(cell), (std::vector<std::string> { "WimbitHome" }));
@@ -1184,7 +1220,8 @@ TEST_F(EditorTest, TheEditorsChoicesDoNothingWhileTheParameterDialogIsOpen)
     const auto picture = [this] {
         return std::to_string(editor->getColor()) + " " + std::to_string(static_cast<int32_t>(editor->getCageType()))
             + " " + std::to_string(editor->getDevice()) + " " + std::to_string(editor->getWallType()) + " "
-            + std::to_string(editor->getFloorTile()) + " " + editor->getType() + " "
+            + std::to_string(editor->getFloorTile()) + " " + std::string(game::levelTypeName(editor->getType()))
+            + " "
             + std::to_string(editor->getTimeLimit()) + " " + editor->getThemeName() + " "
             + (std::filesystem::exists(folder / "waiting.xml") ? "saved" : "unsaved");
     };

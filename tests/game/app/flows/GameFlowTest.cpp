@@ -15,6 +15,7 @@
 
 namespace {
 
+using game::GameMode;
 using game::GameState;
 using game::LoadingStep;
 using game::PopupState;
@@ -244,7 +245,7 @@ TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        runHost().setMode(game::GameMode::Retro);
+        runHost().setMode(GameMode::Retro);
         engine::Ref<RecordingState> play = new RecordingState(game.get());
         flowServices().openPopup(runHost().getPostOnlinePrompt(), play.get());
         game->onCommand(c.answer);
@@ -255,7 +256,7 @@ TEST_F(GameFlow, TheOnlineAnswerLeadsToTheOnlineTableOfTheMode)
         if (c.table) {
             ASSERT_EQ(shown, highScoreHost().getHighScoreScreen());
             EXPECT_TRUE(highScoreHost().getHighScoreScreen()->isGlobal());
-            EXPECT_EQ(highScoreHost().getHighScoreScreen()->getMode(), 1);
+            EXPECT_EQ(highScoreHost().getHighScoreScreen()->getMode(), GameMode::Retro);
             game->onCommand("highScoreDone");
             ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
         } else {
@@ -275,25 +276,25 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
     reachMainMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
-        runHost().setMode(game::GameMode::Normal);
-        engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
+        runHost().setMode(GameMode::Normal);
+        engine::Ref<game::PlayController> controller = game->makeController(GameMode::Normal);
         controller->getPlayerState()->addScore(c.score, false);
         game->setPlayController(controller.get());
         runHost().setLevelNumber(7);
-        flowServices().getSaveGame()->setLastLevel(0, 7);
-        flowServices().getSaveGame()->setLastScore(0, 100);
-        ASSERT_TRUE(flowServices().getSaveGame()->hasLastGame(0));
+        flowServices().getSaveGame()->setLastLevel(GameMode::Normal, 7);
+        flowServices().getSaveGame()->setLastScore(GameMode::Normal, 100);
+        ASSERT_TRUE(flowServices().getSaveGame()->hasLastGame(GameMode::Normal));
         runHost().setSequenceIndex(runHost().getLevelManifest().getEntryCount() - 1);
         runHost().advanceLevelSequence();
         EXPECT_EQ(runHost().getSequenceIndex(), 0);
-        EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(0));
+        EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(GameMode::Normal));
         ASSERT_TRUE(framesUntil([this] { return !flowServices().getScreenMgr()->isBusy(); }));
         ASSERT_TRUE(isMainMenu());
         engine::TransitionScreen* shown = flowServices().getScreenMgr()->getCurrentScreen();
         if (c.table) {
             ASSERT_EQ(shown, highScoreHost().getHighScoreScreen());
             EXPECT_FALSE(highScoreHost().getHighScoreScreen()->isGlobal());
-            game::HighScoreList* local = highScoreHost().getHighScoreScreen()->getLocalList(0);
+            game::HighScoreList* local = highScoreHost().getHighScoreScreen()->getLocalList(GameMode::Normal);
             ASSERT_GE(local->getHighlight(), 0);
             EXPECT_EQ(local->getEntry(local->getHighlight())->getSortValue(), 750);
             game->onCommand("highScoreDone");
@@ -310,21 +311,21 @@ TEST_F(GameFlow, TheEndOfARunEntersItsScoreInTheLocalTable)
 TEST_F(GameFlow, ABonusLevelRecordsNoResult)
 {
     const struct {
-        const char* type;
+        game::LevelType type;
         int32_t lastLevel;
         int32_t lastScore;
         int32_t medal;
-    } cases[] = { { "normal", 7, 4000, 3 }, { "bonus", 6, 1000, 1 } };
+    } cases[] = { { game::LevelType::Normal, 7, 4000, 3 }, { game::LevelType::Bonus, 6, 1000, 1 } };
     reachMainMenu();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(std::string(game::levelTypeName(c.type)));
         game::SaveGame* save = flowServices().getSaveGame();
-        save->setLastLevel(0, 6);
-        save->setLastScore(0, 1000);
-        save->setLevelMedal(0, 6, game::Medal::Bronze);
-        runHost().setMode(game::GameMode::Normal);
+        save->setLastLevel(GameMode::Normal, 6);
+        save->setLastScore(GameMode::Normal, 1000);
+        save->setLevelMedal(GameMode::Normal, 6, game::Medal::Bronze);
+        runHost().setMode(GameMode::Normal);
         runHost().setLevelNumber(7);
-        engine::Ref<game::PlayController> controller = game->makeController(game::GameMode::Normal);
+        engine::Ref<game::PlayController> controller = game->makeController(GameMode::Normal);
         controller->setType(c.type);
         game->setPlayController(controller.get());
         game::PlayerState* player = controller->getPlayerState();
@@ -334,10 +335,10 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         player->setMedal(game::Medal::Gold);
         player->setUnlockedHero("Rizzo");
         runHost().recordLevelResult(player);
-        EXPECT_EQ(save->getLastLevel(0), c.lastLevel);
-        EXPECT_EQ(save->getLastScore(0), c.lastScore);
-        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 6)), c.medal);
-        if (std::string(c.type) == "bonus") {
+        EXPECT_EQ(save->getLastLevel(GameMode::Normal), c.lastLevel);
+        EXPECT_EQ(save->getLastScore(GameMode::Normal), c.lastScore);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 6)), c.medal);
+        if (c.type == game::LevelType::Bonus) {
             EXPECT_EQ(player->getUnlockedHero(), "");
         }
         game->setPlayController(nullptr);

@@ -30,6 +30,7 @@
 namespace {
 
 using engine::Ref;
+using game::GameMode;
 using game::GamePlayState;
 using game::LevelLoadState;
 using game::PlayController;
@@ -156,14 +157,14 @@ TEST_F(RunFlow, NewGamePlaysTheMeadowChapterFromTheMenuIntoTheNextChapter)
             << "the help pages show their layout's picture, whoever is played";
     EXPECT_FLOAT_EQ(controller().getSpeed(), 1.05f);
     EXPECT_EQ(runHost().getLevelNumber(), 1);
-    EXPECT_EQ(runHost().getMode(), game::GameMode::Normal);
+    EXPECT_EQ(runHost().getMode(), GameMode::Normal);
     EXPECT_EQ(runHost().getSequenceIndex(), entryOf(1)) << "the theme, story and help entries came first";
     ASSERT_NE(controller().getTheme(), nullptr);
     EXPECT_NE(controller().getTheme()->getImage("filledTile"), nullptr);
     ASSERT_NE(controller().getHud(), nullptr) << "the HUD layout loaded";
     // The start of every level records the continue point.
-    ASSERT_TRUE(flowServices().getSaveGame()->hasLastGame(0));
-    EXPECT_EQ(flowServices().getSaveGame()->getLastLevel(0), 1);
+    ASSERT_TRUE(flowServices().getSaveGame()->hasLastGame(GameMode::Normal));
+    EXPECT_EQ(flowServices().getSaveGame()->getLastLevel(GameMode::Normal), 1);
 
     // A follower nobody frees keeps the level open; the hero walks north while the key is held.
     Ref<test::StandInFollower> held = new test::StandInFollower(
@@ -217,11 +218,11 @@ TEST_F(RunFlow, ContinueStartsAtTheSavedLevelWithTheSavedHeroScoreAndLives)
 {
     reachMainMenu();
     game::SaveGame& save = *flowServices().getSaveGame();
-    save.setLastLevel(0, 2);
-    save.setLastScore(0, 1234);
-    save.setLastLifeCount(0, 2);
-    save.setLastSpeed(0, game::heroSpeedFactor("Bozz"));
-    save.raiseMaxLevel(0, 2);
+    save.setLastLevel(GameMode::Normal, 2);
+    save.setLastScore(GameMode::Normal, 1234);
+    save.setLastLifeCount(GameMode::Normal, 2);
+    save.setLastSpeed(GameMode::Normal, game::heroSpeedFactor("Bozz"));
+    save.raiseMaxLevel(GameMode::Normal, 2);
     ASSERT_TRUE(save.save());
     game->onCommand("newGame");
     ASSERT_TRUE(framesUntil([this] { return shows(menuHost().getRestoreGamePrompt()); }));
@@ -273,21 +274,21 @@ TEST_F(RunFlow, TheLevelEndIsActedOnOnceHoweverOftenItIsReported)
 TEST_F(RunFlow, GameOverOffersWhatTheScoreAndModeAllow)
 {
     const struct {
-        int32_t mode;
+        game::GameMode mode;
         int32_t score;
         const char* offered;
     } cases[] = {
-        { 0, 5000, "continue" },
-        { 0, 4999, "postOnline" },
-        { 1, 90000, "postOnline" },
-        { 0, 0, "menu" },
+        { GameMode::Normal, 5000, "continue" },
+        { GameMode::Normal, 4999, "postOnline" },
+        { GameMode::Retro, 90000, "postOnline" },
+        { GameMode::Normal, 0, "menu" },
     };
     reachPlay("Derad");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.score));
+        SCOPED_TRACE(std::to_string(game::modeNumber(c.mode)) + "/" + std::to_string(c.score));
         Ref<GamePlayState> play = new GamePlayState(game.get(), *game, *game);
         flowServices().switchState(play.get());
-        runHost().setMode(*game::modeOfNumber(c.mode));
+        runHost().setMode(c.mode);
         game::PlayerState& player = *controller().getPlayerState();
         player.reset();
         player.addScore(c.score, false);
@@ -336,7 +337,7 @@ TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)
     storeActiveUser("Chooser");
     start();
     ASSERT_TRUE(framesUntil([this] { return isIn<game::MainMenuState>(); }, 600));
-    flowServices().getSaveGame()->raiseMaxLevel(0, 55);
+    flowServices().getSaveGame()->raiseMaxLevel(GameMode::Normal, 55);
     game->onCommand("newGame");
     game->onCommand("heroChooseDerad");
     ASSERT_TRUE(framesUntil([this] { return shows(game->getLevelChooser()); }));
@@ -467,10 +468,10 @@ TEST_F(RunFlowFromFiles, AThemeThatDoesNotLoadIsSkippedAndABrokenLevelEndsTheRun
         ASSERT_TRUE(playFrames(10.0f, [this] { return !isIn<LevelLoadState>(); }));
         EXPECT_TRUE(isIn<game::MainMenuState>());
         EXPECT_EQ(runHost().getLevelNumber(), 2);
-        EXPECT_EQ(flowServices().getSaveGame()->getLastLevel(0), 1)
+        EXPECT_EQ(flowServices().getSaveGame()->getLastLevel(GameMode::Normal), 1)
             << "the continue point stays at the last level played";
         EXPECT_EQ(dialogs.shown, std::vector<std::string> { "Error|Failed to load level" });
-        flowServices().getSaveGame()->clearLastGame(0);
+        flowServices().getSaveGame()->clearLastGame(GameMode::Normal);
     }
 }
 
@@ -495,8 +496,9 @@ TEST_F(RunFlowFromFiles, TheBonusRoundAfterTheLastLevelEndsTheRunAtTheMenu)
             game->onCommand("postOnlineScoreNo");
         return isIn<game::MainMenuState>();
     })));
-    EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(0)) << "the finished run leaves no continue point";
-    EXPECT_EQ(flowServices().getSaveGame()->getMaxLevel(0), 1);
+    EXPECT_FALSE(flowServices().getSaveGame()->hasLastGame(GameMode::Normal))
+        << "the finished run leaves no continue point";
+    EXPECT_EQ(flowServices().getSaveGame()->getMaxLevel(GameMode::Normal), 1);
     ASSERT_TRUE(framesUntil([this] { return shows(menuHost().getMainMenu()); }));
     EXPECT_TRUE(controller().getObjects().empty()) << "the menu empties the last level";
 }

@@ -164,8 +164,11 @@ public:
     Theme* getBaseTheme() override { return base.get(); }
     Theme* getMenuTheme() override { return menu.get(); }
     void onCommand(const std::string&) override {}
-    game::Medal getLevelMedal(int32_t, int32_t index) override { return static_cast<game::Medal>(index % 5); }
-    int32_t getMaxLevel(int32_t) override { return MapScreen::kLastLevel; }
+    game::Medal getLevelMedal(GameMode, int32_t index) override
+    {
+        return static_cast<game::Medal>(index % 5);
+    }
+    int32_t getMaxLevel(GameMode) override { return MapScreen::kLastLevel; }
 
     engine::Ref<Theme> base = new Theme;
     engine::Ref<Theme> menu = new Theme;

@@ -23,7 +23,7 @@ protected:
     void give(game::Medal medal, int32_t count)
     {
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t mode = i % 2;
+            const GameMode mode = kGameModes[i % 2];
             save->setLevelMedal(mode, static_cast<int32_t>(save->getProgress(mode).medals.size()), medal);
         }
     }
@@ -130,29 +130,29 @@ TEST_F(LevelResults, ARatedLevelStoresItsMedalAndTheContinuePointAtThatLevel)
 {
     state->setMedal(Gold);
     state->addLetter('T');
-    recordLevelResult(save.get(), state.get(), 1, 3, "Rizzo");
-    EXPECT_EQ(save->getLevelMedal(1, 2), Gold);
-    EXPECT_EQ(save->getLevelMedal(0, 2), None);
-    EXPECT_EQ(save->getLastLevel(1), 3);
-    EXPECT_EQ(save->getMaxLevel(1), 3);
-    EXPECT_EQ(save->getLastScore(1), 1200) << "the score the level started with";
-    EXPECT_EQ(save->getLastSpeed(1), 1.25f);
-    EXPECT_EQ(save->getLastLifeCount(1), state->getLives());
-    EXPECT_TRUE(save->hasLastLetter(1, 1));
-    EXPECT_FALSE(save->hasLastLetter(1, 0));
-    EXPECT_EQ(getCurrentLevelMedal(save.get(), 1, 3), Gold);
+    recordLevelResult(save.get(), state.get(), GameMode::Retro, 3, "Rizzo");
+    EXPECT_EQ(save->getLevelMedal(GameMode::Retro, 2), Gold);
+    EXPECT_EQ(save->getLevelMedal(GameMode::Normal, 2), None);
+    EXPECT_EQ(save->getLastLevel(GameMode::Retro), 3);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Retro), 3);
+    EXPECT_EQ(save->getLastScore(GameMode::Retro), 1200) << "the score the level started with";
+    EXPECT_EQ(save->getLastSpeed(GameMode::Retro), 1.25f);
+    EXPECT_EQ(save->getLastLifeCount(GameMode::Retro), state->getLives());
+    EXPECT_TRUE(save->hasLastLetter(GameMode::Retro, 1));
+    EXPECT_FALSE(save->hasLastLetter(GameMode::Retro, 0));
+    EXPECT_EQ(getCurrentLevelMedal(save.get(), GameMode::Retro, 3), Gold);
 }
 
 TEST_F(LevelResults, AMedalIsNeverLoweredAndTheMaximumNeverFalls)
 {
     state->setMedal(Platinum);
-    recordLevelResult(save.get(), state.get(), 0, 5, "Derad");
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 5, "Derad");
     state->setMedal(Bronze);
-    recordLevelResult(save.get(), state.get(), 0, 5, "Derad");
-    EXPECT_EQ(save->getLevelMedal(0, 4), Platinum);
-    recordLevelResult(save.get(), state.get(), 0, 2, "Derad");
-    EXPECT_EQ(save->getLastLevel(0), 2);
-    EXPECT_EQ(save->getMaxLevel(0), 5);
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 5, "Derad");
+    EXPECT_EQ(save->getLevelMedal(GameMode::Normal, 4), Platinum);
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 2, "Derad");
+    EXPECT_EQ(save->getLastLevel(GameMode::Normal), 2);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 5);
 }
 
 TEST_F(LevelResults, TheStartOfALevelChangesNoMedalAndAnnouncesNothing)
@@ -161,60 +161,60 @@ TEST_F(LevelResults, TheStartOfALevelChangesNoMedalAndAnnouncesNothing)
     engine::Ref<PlayerState> fresh = new PlayerState;
     fresh->setUnlockedHero("Bozz");
     fresh->setRetroUnlocked(true);
-    recordLevelResult(save.get(), fresh.get(), 0, 13, "Derad");
-    EXPECT_EQ(save->countMedals(0, Silver) + save->countMedals(1, Silver), 24);
+    recordLevelResult(save.get(), fresh.get(), GameMode::Normal, 13, "Derad");
+    EXPECT_EQ(save->countMedals(GameMode::Normal, Silver) + save->countMedals(GameMode::Retro, Silver), 24);
     EXPECT_EQ(fresh->getUnlockedHero(), "");
     EXPECT_FALSE(fresh->isRetroUnlocked());
-    EXPECT_EQ(save->getLastLevel(0), 13);
-    EXPECT_EQ(save->getLastScore(0), 0);
+    EXPECT_EQ(save->getLastLevel(GameMode::Normal), 13);
+    EXPECT_EQ(save->getLastScore(GameMode::Normal), 0);
 }
 
 TEST_F(LevelResults, TheLevelThatCrossesAThresholdAnnouncesItsUnlockOnce)
 {
     give(Silver, 14);
     state->setMedal(Silver);
-    recordLevelResult(save.get(), state.get(), 0, 20, "Derad");
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 20, "Derad");
     EXPECT_TRUE(state->isRetroUnlocked());
     EXPECT_EQ(state->getUnlockedHero(), "");
-    recordLevelResult(save.get(), state.get(), 0, 21, "Derad");
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 21, "Derad");
     EXPECT_FALSE(state->isRetroUnlocked());
 
     give(Silver, 8);
-    recordLevelResult(save.get(), state.get(), 0, 40, "Derad");
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 40, "Derad");
     EXPECT_EQ(state->getUnlockedHero(), "Rizzo");
-    recordLevelResult(save.get(), state.get(), 0, 41, "Derad");
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 41, "Derad");
     EXPECT_EQ(state->getUnlockedHero(), "");
 
     // Raising an existing silver to gold counts for the gold hero and not again for the silver one.
     give(Gold, 39);
     state->setMedal(Gold);
-    recordLevelResult(save.get(), state.get(), 0, 40, "Derad");
+    recordLevelResult(save.get(), state.get(), GameMode::Normal, 40, "Derad");
     EXPECT_EQ(state->getUnlockedHero(), "Bozz");
 }
 
 TEST_F(LevelResults, NothingIsRecordedWithoutSavedProgressOrPlayerState)
 {
-    EXPECT_NO_FATAL_FAILURE(recordLevelResult(nullptr, state.get(), 0, 1, "Derad"));
-    recordLevelResult(save.get(), nullptr, 0, 1, "Derad");
-    EXPECT_EQ(save->getLastLevel(0), -1);
-    EXPECT_EQ(getCurrentLevelMedal(nullptr, 0, 1), None);
+    EXPECT_NO_FATAL_FAILURE(recordLevelResult(nullptr, state.get(), GameMode::Normal, 1, "Derad"));
+    recordLevelResult(save.get(), nullptr, GameMode::Normal, 1, "Derad");
+    EXPECT_EQ(save->getLastLevel(GameMode::Normal), -1);
+    EXPECT_EQ(getCurrentLevelMedal(nullptr, GameMode::Normal, 1), None);
 }
 
 TEST_F(Heroes, TheCurrentLevelMedalOfLevelOneIsTheFirstEntry)
 {
-    save->setLevelMedal(0, 0, Silver);
-    EXPECT_EQ(getCurrentLevelMedal(save.get(), 0, 1), Silver);
-    EXPECT_EQ(getCurrentLevelMedal(save.get(), 0, 2), None);
-    EXPECT_EQ(getCurrentLevelMedal(save.get(), 0, 0), None);
+    save->setLevelMedal(GameMode::Normal, 0, Silver);
+    EXPECT_EQ(getCurrentLevelMedal(save.get(), GameMode::Normal, 1), Silver);
+    EXPECT_EQ(getCurrentLevelMedal(save.get(), GameMode::Normal, 2), None);
+    EXPECT_EQ(getCurrentLevelMedal(save.get(), GameMode::Normal, 0), None);
 }
 
 TEST_F(Heroes, OnlyTheAllLevelsUserOpensEveryLevelSet)
 {
-    save->raiseMaxLevel(0, 11);
+    save->raiseMaxLevel(GameMode::Normal, 11);
     // The progress has no user yet: an empty all-levels name must not match its empty user name.
-    EXPECT_EQ(levelChooserLimit(*save, 0, ""), 11);
-    EXPECT_EQ(levelChooserLimit(*save, 0, "Tumbler"), 11);
-    EXPECT_EQ(levelChooserLimit(*save, 1, ""), 0);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Normal, ""), 11);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Normal, "Tumbler"), 11);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Retro, ""), 0);
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(NewRunFlow, ANewRetroRunStartsAtItsFirstEntryWhateverSetNormalModeChose)
         return dynamic_cast<game::MainMenuState*>(game->getCurrentState()) && !flowServices().getScreenMgr()->isBusy();
     }));
     for (int32_t level = 0; level < 15; ++level)
-        flowServices().getSaveGame()->setLevelMedal(0, level, game::Medal::Gold);
+        flowServices().getSaveGame()->setLevelMedal(game::GameMode::Normal, level, game::Medal::Gold);
     ASSERT_FALSE(menuHost().isRetroLocked());
     runHost().setStartLevel(21);
     game->onCommand("newRetro");

@@ -27,12 +27,12 @@ namespace {
 void writeRound(SaveGame& save, int32_t i)
 {
     const int32_t level = 1 + i % 90;
-    save.setLastLevel(0, level);
-    save.setLastScore(0, level * 1000);
-    save.setLastLifeCount(0, level % 7);
-    save.setLastSpeed(0, heroSpeedFactor(kHeroNames[level % kHeroCount]));
-    save.raiseMaxLevel(0, level);
-    save.setLevelMedal(0, level - 1, static_cast<game::Medal>(level % 5));
+    save.setLastLevel(GameMode::Normal, level);
+    save.setLastScore(GameMode::Normal, level * 1000);
+    save.setLastLifeCount(GameMode::Normal, level % 7);
+    save.setLastSpeed(GameMode::Normal, heroSpeedFactor(kHeroNames[level % kHeroCount]));
+    save.raiseMaxLevel(GameMode::Normal, level);
+    save.setLevelMedal(GameMode::Normal, level - 1, static_cast<game::Medal>(level % 5));
 }
 
 // Opens the store's profiles and adds Ann, the profile the savers write.
@@ -93,11 +93,12 @@ TEST(SaveGameKilled, AKillDuringASaveLeavesAWholeProfileWithAMatchingSignature)
         engine::Ref<SaveGame> save = new SaveGame;
         save->attach(&users);
         EXPECT_FALSE(app.logContains("SaveGame hash didn't match - delete save game\n")) << "round " << round;
-        ASSERT_TRUE(save->hasLastGame(0)) << "round " << round;
-        const int32_t level = save->getLastLevel(0);
-        EXPECT_EQ(save->getLastScore(0), level * 1000) << "round " << round;
-        EXPECT_EQ(save->getLastLifeCount(0), level % 7) << "round " << round;
-        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, level - 1)), level % 5) << "round " << round;
+        ASSERT_TRUE(save->hasLastGame(GameMode::Normal)) << "round " << round;
+        const int32_t level = save->getLastLevel(GameMode::Normal);
+        EXPECT_EQ(save->getLastScore(GameMode::Normal), level * 1000) << "round " << round;
+        EXPECT_EQ(save->getLastLifeCount(GameMode::Normal), level % 7) << "round " << round;
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, level - 1)), level % 5)
+            << "round " << round;
         wholeRounds += level > 1;
     }
     EXPECT_GT(wholeRounds, 0) << "no saver got past its first save";
@@ -111,11 +112,11 @@ TEST(SaveGameKilled, AKillDuringASaveLeavesAWholeProfileWithAMatchingSignature)
     users.open(test::kCompany, test::kProduct);
     engine::Ref<SaveGame> save = new SaveGame;
     save->attach(&users);
-    while (save->getMaxLevel(0) < top) {
-        save->raiseMaxLevel(0, save->getMaxLevel(0) + 1);
+    while (save->getMaxLevel(GameMode::Normal) < top) {
+        save->raiseMaxLevel(GameMode::Normal, save->getMaxLevel(GameMode::Normal) + 1);
         if (!save->save())
             continue;
-        const int32_t saved = save->getMaxLevel(0);
+        const int32_t saved = save->getMaxLevel(GameMode::Normal);
         (void)!::write(report, &saved, sizeof saved);
     }
     ::_exit(0);

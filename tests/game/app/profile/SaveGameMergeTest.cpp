@@ -38,18 +38,18 @@ protected:
 
 TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
 {
-    current->raiseMaxLevel(0, 40);
+    current->raiseMaxLevel(GameMode::Normal, 40);
     for (int32_t level = 0; level < 40; ++level)
-        current->setLevelMedal(0, level, game::Medal::Platinum);
-    current->raiseMaxLevel(1, 12);
-    current->setLevelMedal(1, 2, game::Medal::Gold);
+        current->setLevelMedal(GameMode::Normal, level, game::Medal::Platinum);
+    current->raiseMaxLevel(GameMode::Retro, 12);
+    current->setLevelMedal(GameMode::Retro, 2, game::Medal::Gold);
     ASSERT_TRUE(current->save());
 
-    stale->raiseMaxLevel(0, 3);
-    stale->setLevelMedal(0, 0, game::Medal::Bronze);
-    stale->setLevelMedal(0, 45, game::Medal::Silver);
-    stale->setLastLevel(0, 3);
-    stale->setLastScore(0, 500);
+    stale->raiseMaxLevel(GameMode::Normal, 3);
+    stale->setLevelMedal(GameMode::Normal, 0, game::Medal::Bronze);
+    stale->setLevelMedal(GameMode::Normal, 45, game::Medal::Silver);
+    stale->setLastLevel(GameMode::Normal, 3);
+    stale->setLastScore(GameMode::Normal, 500);
     ASSERT_TRUE(stale->save());
 
     EXPECT_EQ(stored("mode0MaxLevel"), "40");
@@ -59,10 +59,10 @@ TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
     medals[45] = 2;
     EXPECT_EQ(unpackMedals(stored("mode0Medals")), medals) << "a medal only the late copy earned is kept too";
     // The late copy plays on with what the store held.
-    EXPECT_EQ(stale->getMaxLevel(0), 40);
-    EXPECT_EQ(stale->countMedals(0, game::Medal::Platinum), 40);
-    EXPECT_EQ(stale->getMaxLevel(1), 12);
-    EXPECT_EQ(static_cast<int32_t>(stale->getLevelMedal(1, 2)), 3);
+    EXPECT_EQ(stale->getMaxLevel(GameMode::Normal), 40);
+    EXPECT_EQ(stale->countMedals(GameMode::Normal, game::Medal::Platinum), 40);
+    EXPECT_EQ(stale->getMaxLevel(GameMode::Retro), 12);
+    EXPECT_EQ(static_cast<int32_t>(stale->getLevelMedal(GameMode::Retro, 2)), 3);
     // The continue point is the last save's, as it always was.
     EXPECT_EQ(stored("mode0LastLevel"), "3");
 }
@@ -71,53 +71,53 @@ TEST_F(StaleSave, NeverLowersTheHighestLevelOrAMedalTheStoreHolds)
 // takes the newer point another copy stored; the copy that played last keeps its own.
 TEST_F(StaleSave, TheNewerContinuePointWinsOverOneThisCopyDidNotMove)
 {
-    current->setLastLevel(0, 40);
-    current->setLastScore(0, 90000);
-    current->raiseMaxLevel(0, 40);
+    current->setLastLevel(GameMode::Normal, 40);
+    current->setLastScore(GameMode::Normal, 90000);
+    current->raiseMaxLevel(GameMode::Normal, 40);
     ASSERT_TRUE(current->save());
 
-    stale->setLevelMedal(1, 0, game::Medal::Silver);
+    stale->setLevelMedal(GameMode::Retro, 0, game::Medal::Silver);
     ASSERT_TRUE(stale->save());
     EXPECT_EQ(stored("mode0LastLevel"), "40");
     EXPECT_EQ(stored("mode0LastScore"), "90000");
-    EXPECT_EQ(stale->getLastLevel(0), 40) << "the late copy continues from the newer point";
+    EXPECT_EQ(stale->getLastLevel(GameMode::Normal), 40) << "the late copy continues from the newer point";
 
-    current->setLevelMedal(0, 0, game::Medal::Bronze);
+    current->setLevelMedal(GameMode::Normal, 0, game::Medal::Bronze);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0LastLevel"), "40");
 
-    stale->setLastLevel(0, 41);
-    stale->setLastScore(0, 95000);
+    stale->setLastLevel(GameMode::Normal, 41);
+    stale->setLastScore(GameMode::Normal, 95000);
     ASSERT_TRUE(stale->save());
-    current->setLevelMedal(0, 1, game::Medal::Bronze);
+    current->setLevelMedal(GameMode::Normal, 1, game::Medal::Bronze);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0LastLevel"), "41") << "the copy that played last";
-    EXPECT_EQ(current->getLastScore(0), 95000);
+    EXPECT_EQ(current->getLastScore(GameMode::Normal), 95000);
 }
 
 // Two copies that each move the point and save in turn: each save counts past what the store held, so a
 // copy whose own count happens to equal the store's never mistakes the other's newer point for its own.
 TEST_F(StaleSave, EachCopyThatMovesThePointCountsPastTheStoresCount)
 {
-    current->setLastLevel(0, 10);
+    current->setLastLevel(GameMode::Normal, 10);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0ContinueCount"), "1");
-    stale->setLastLevel(0, 20);
+    stale->setLastLevel(GameMode::Normal, 20);
     ASSERT_TRUE(stale->save());
     EXPECT_EQ(stored("mode0ContinueCount"), "2");
-    current->setLevelMedal(0, 0, game::Medal::Bronze);
+    current->setLevelMedal(GameMode::Normal, 0, game::Medal::Bronze);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0LastLevel"), "20") << "the copy that played last";
-    EXPECT_EQ(current->getLastLevel(0), 20);
+    EXPECT_EQ(current->getLastLevel(GameMode::Normal), 20);
 }
 
 TEST_F(StaleSave, StartingOverStillClearsTheContinuePoint)
 {
-    current->setLastLevel(0, 40);
-    current->setLastScore(0, 90000);
-    current->raiseMaxLevel(0, 40);
+    current->setLastLevel(GameMode::Normal, 40);
+    current->setLastScore(GameMode::Normal, 90000);
+    current->raiseMaxLevel(GameMode::Normal, 40);
     ASSERT_TRUE(current->save());
-    stale->clearLastGame(0);
+    stale->clearLastGame(GameMode::Normal);
     EXPECT_EQ(stored("mode0LastLevel"), "-1");
     EXPECT_EQ(stored("mode0LastScore"), "-1");
     EXPECT_EQ(stored("mode0MaxLevel"), "40");
@@ -125,13 +125,13 @@ TEST_F(StaleSave, StartingOverStillClearsTheContinuePoint)
 
 TEST_F(StaleSave, ADeletedProfileTakesItsProgressWithIt)
 {
-    current->raiseMaxLevel(0, 40);
-    current->setLevelMedal(0, 0, game::Medal::Platinum);
+    current->raiseMaxLevel(GameMode::Normal, 40);
+    current->setLevelMedal(GameMode::Normal, 0, game::Medal::Platinum);
     ASSERT_TRUE(current->save());
     ASSERT_TRUE(playing.removeUser(0));
     engine::Ref<UserProfile> again = new UserProfile("Ann");
     ASSERT_TRUE(playing.addUser(again.get()));
-    EXPECT_EQ(current->getMaxLevel(0), 0);
+    EXPECT_EQ(current->getMaxLevel(GameMode::Normal), 0);
     ASSERT_TRUE(current->save());
     EXPECT_EQ(stored("mode0MaxLevel"), "0");
     EXPECT_EQ(stored("mode0Medals"), "");

@@ -56,16 +56,16 @@ TEST_F(MenuTexts, ANewUserIsWelcomedWithNoMedals)
 
 TEST_F(MenuTexts, MedalsOfBothModesAreCountedAndNormalProgressMakesAReturningUser)
 {
-    save->setLevelMedal(0, 0, game::Medal::Silver);
-    save->setLevelMedal(1, 3, game::Medal::Silver);
-    save->setLevelMedal(1, 4, game::Medal::Platinum);
-    save->raiseMaxLevel(1, 5);
+    save->setLevelMedal(GameMode::Normal, 0, game::Medal::Silver);
+    save->setLevelMedal(GameMode::Retro, 3, game::Medal::Silver);
+    save->setLevelMedal(GameMode::Retro, 4, game::Medal::Platinum);
+    save->raiseMaxLevel(GameMode::Retro, 5);
     fillWelcomeTexts(*menu, *save, "Hello new", "Welcome back");
     EXPECT_EQ(textOf("welcomeMessage"), "Hello new") << "only the normal mode's progress counts";
     EXPECT_EQ(textOf("silverCountText"), "x02");
     EXPECT_EQ(textOf("platinumCountText"), "x01");
     EXPECT_EQ(textOf("bronzeCountText"), "x00");
-    save->raiseMaxLevel(0, 1);
+    save->raiseMaxLevel(GameMode::Normal, 1);
     fillWelcomeTexts(*menu, *save, "Hello new", "Welcome back");
     EXPECT_EQ(textOf("welcomeMessage"), "Welcome back");
 }
@@ -101,17 +101,17 @@ TEST_F(MenuTexts, TheLevelChooserOpensTheReachedSetsThatTheManifestHas)
         return up ? up->getBitmap() : nullptr;
     };
 
-    save->raiseMaxLevel(0, 4);
-    fillLevelChooser(*chooser, *save, 0, "", *manifest, *theme);
+    save->raiseMaxLevel(GameMode::Normal, 4);
+    fillLevelChooser(*chooser, *save, GameMode::Normal, "", *manifest, *theme);
     EXPECT_EQ(shows(1), theme->getImage("levelSet1"));
     EXPECT_EQ(shows(2), theme->getImage("levelSet2"));
     EXPECT_EQ(shows(4), theme->getImage("levelSetLocked")) << "the manifest has three levels";
 
     save = new SaveGame;
     save->attach(&users);
-    fillLevelChooser(*chooser, *save, 0, "Nobody", *manifest, *theme);
+    fillLevelChooser(*chooser, *save, GameMode::Normal, "Nobody", *manifest, *theme);
     EXPECT_EQ(shows(1), theme->getImage("levelSetLocked"));
-    fillLevelChooser(*chooser, *save, 0, "Ann", *manifest, *theme);
+    fillLevelChooser(*chooser, *save, GameMode::Normal, "Ann", *manifest, *theme);
     EXPECT_EQ(shows(2), theme->getImage("levelSet2"));
 }
 

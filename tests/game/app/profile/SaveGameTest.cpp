@@ -111,10 +111,10 @@ protected:
     // A continue point in both modes, saved.
     void saveRunInBothModes()
     {
-        for (int32_t mode = 0; mode < 2; ++mode) {
-            save->setLastLevel(mode, 4 + mode);
-            save->setLastScore(mode, 15000 + mode);
-            save->setLastLifeCount(mode, 2 + mode);
+        for (const GameMode mode : kGameModes) {
+            save->setLastLevel(mode, 4 + modeNumber(mode));
+            save->setLastScore(mode, 15000 + modeNumber(mode));
+            save->setLastLifeCount(mode, 2 + modeNumber(mode));
             save->setLastSpeed(mode, 1.05f);
             save->raiseMaxLevel(mode, 6);
             save->setLevelMedal(mode, 0, game::Medal::Gold);
@@ -130,7 +130,7 @@ protected:
 
 TEST_F(SavedProgress, AFreshProfileReadsEveryDefault)
 {
-    for (int32_t mode = 0; mode < 2; ++mode) {
+    for (const GameMode mode : kGameModes) {
         EXPECT_FALSE(save->hasLastGame(mode));
         EXPECT_EQ(save->getMaxLevel(mode), 0);
         EXPECT_EQ(save->getLastLevel(mode), -1);
@@ -155,11 +155,11 @@ TEST_F(SavedProgress, WritesTheStoredFormAndReadsItBackAtTheNextStart)
     EXPECT_EQ(stored("mode1Sign").size(), 24u);
     restart();
     EXPECT_TRUE(app.takeLog().empty());
-    for (int32_t mode = 0; mode < 2; ++mode) {
+    for (const GameMode mode : kGameModes) {
         EXPECT_TRUE(save->hasLastGame(mode));
-        EXPECT_EQ(save->getLastLevel(mode), 4 + mode);
-        EXPECT_EQ(save->getLastScore(mode), 15000 + mode);
-        EXPECT_EQ(save->getLastLifeCount(mode), 2 + mode);
+        EXPECT_EQ(save->getLastLevel(mode), 4 + modeNumber(mode));
+        EXPECT_EQ(save->getLastScore(mode), 15000 + modeNumber(mode));
+        EXPECT_EQ(save->getLastLifeCount(mode), 2 + modeNumber(mode));
         EXPECT_EQ(save->getMaxLevel(mode), 6);
         EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(mode, 0)), 3);
         EXPECT_EQ(save->getProgress(mode).medals.size(), 2u);
@@ -169,14 +169,15 @@ TEST_F(SavedProgress, WritesTheStoredFormAndReadsItBackAtTheNextStart)
 TEST_F(SavedProgress, EveryHeroSpeedComesBackBitIdenticalWithAMatchingSignature)
 {
     for (const float speed : { 1.0f, 1.05f, 1.25f, 1.4f, 1.45f }) {
-        save->setLastLevel(0, 3);
-        save->raiseMaxLevel(0, 3);
-        save->setLastScore(0, 100);
-        save->setLastSpeed(0, speed);
+        save->setLastLevel(GameMode::Normal, 3);
+        save->raiseMaxLevel(GameMode::Normal, 3);
+        save->setLastScore(GameMode::Normal, 100);
+        save->setLastSpeed(GameMode::Normal, speed);
         ASSERT_TRUE(save->save());
         restart();
-        EXPECT_EQ(std::bit_cast<uint32_t>(save->getLastSpeed(0)), std::bit_cast<uint32_t>(speed)) << speed;
-        EXPECT_TRUE(save->hasLastGame(0)) << speed;
+        EXPECT_EQ(std::bit_cast<uint32_t>(save->getLastSpeed(GameMode::Normal)), std::bit_cast<uint32_t>(speed))
+            << speed;
+        EXPECT_TRUE(save->hasLastGame(GameMode::Normal)) << speed;
         EXPECT_TRUE(app.takeLog().empty()) << speed;
     }
 }
@@ -201,19 +202,19 @@ TEST_F(SavedProgress, AnEditedSignedValueDropsThatModesContinuePointOnly)
         restart();
         EXPECT_TRUE(app.logContains("SaveGame hash didn't match - delete save game\n"));
         app.takeLog();
-        EXPECT_FALSE(save->hasLastGame(0));
-        EXPECT_EQ(save->getLastLevel(0), -1);
-        EXPECT_EQ(save->getLastLifeCount(0), 0);
+        EXPECT_FALSE(save->hasLastGame(GameMode::Normal));
+        EXPECT_EQ(save->getLastLevel(GameMode::Normal), -1);
+        EXPECT_EQ(save->getLastLifeCount(GameMode::Normal), 0);
         // What the continue point does not hold stays.
-        EXPECT_EQ(save->getMaxLevel(0), 6);
-        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 0)), 3);
-        EXPECT_TRUE(save->hasLastGame(1));
-        EXPECT_EQ(save->getLastScore(1), 15001);
+        EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 6);
+        EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 0)), 3);
+        EXPECT_TRUE(save->hasLastGame(GameMode::Retro));
+        EXPECT_EQ(save->getLastScore(GameMode::Retro), 15001);
         // The dropped point was stored at once.
         EXPECT_EQ(stored("mode0LastLevel"), "-1");
         restart();
         EXPECT_TRUE(app.takeLog().empty());
-        EXPECT_TRUE(save->hasLastGame(1));
+        EXPECT_TRUE(save->hasLastGame(GameMode::Retro));
     }
 }
 
@@ -224,7 +225,7 @@ TEST_F(SavedProgress, TheDeveloperPassTextStandsForAnySignatureButAnEmptyOneForN
     storeText("mode0Sign", settings().developerPassText);
     restart();
     EXPECT_TRUE(app.logContains("SaveGame hash didn't match, but cheat workaround allows it\n"));
-    EXPECT_EQ(save->getLastScore(0), 777777);
+    EXPECT_EQ(save->getLastScore(GameMode::Normal), 777777);
 
     // Without a pass text an empty signature is no pass.
     ProgressSettings none = settings();
@@ -232,8 +233,8 @@ TEST_F(SavedProgress, TheDeveloperPassTextStandsForAnySignatureButAnEmptyOneForN
     storeText("mode0Sign", "");
     engine::Ref<SaveGame> strict = new SaveGame(none);
     strict->attach(&users);
-    EXPECT_FALSE(strict->hasLastGame(0));
-    EXPECT_TRUE(strict->hasLastGame(1));
+    EXPECT_FALSE(strict->hasLastGame(GameMode::Normal));
+    EXPECT_TRUE(strict->hasLastGame(GameMode::Retro));
 }
 
 TEST_F(SavedProgress, AContinuePointAtLevelZeroOrBelowIsNeverChecked)
@@ -245,7 +246,7 @@ TEST_F(SavedProgress, AContinuePointAtLevelZeroOrBelowIsNeverChecked)
         storeText("mode0Sign", "not a signature");
         restart();
         EXPECT_TRUE(app.takeLog().empty());
-        EXPECT_EQ(save->getLastScore(0), 500);
+        EXPECT_EQ(save->getLastScore(GameMode::Normal), 500);
         EXPECT_EQ(stored("mode0Sign"), "not a signature");
     }
 }
@@ -257,12 +258,12 @@ TEST_F(SavedProgress, TextsThatAreNotNumbersReadAsZero)
     storeText("mode0LastLevel", "x");
     ASSERT_TRUE(store.userKey(app, "Ann")->setInt("mode1MaxLevel", 9));
     restart();
-    EXPECT_EQ(save->getMaxLevel(0), 0);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 0);
     // A speed of 0 is no hero's: it reads as the slowest hero's.
-    EXPECT_EQ(save->getLastSpeed(0), 1.0f);
-    EXPECT_EQ(save->getLastLevel(0), 0);
+    EXPECT_EQ(save->getLastSpeed(GameMode::Normal), 1.0f);
+    EXPECT_EQ(save->getLastLevel(GameMode::Normal), 0);
     // A number value where a text belongs reads as an empty text.
-    EXPECT_EQ(save->getMaxLevel(1), 0);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Retro), 0);
 }
 
 // Stored values the game cannot play, under an intact signature: each is clamped to the nearest it can
@@ -315,16 +316,16 @@ TEST_F(SavedProgress, HostileValuesAreClampedToWhatTheGameCanPlayWithOneLinePerK
         if (c.secondLine)
             lines.push_back(std::string("SaveGame Ann: ") + c.secondLine + "\n");
         EXPECT_EQ(app.takeLog(), lines);
-        EXPECT_TRUE(save->hasLastGame(0));
-        EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
-        EXPECT_EQ(save->getProgress(0).lastHero, c.keptHero);
-        EXPECT_EQ(save->getLastLifeCount(0), c.keptLives);
-        EXPECT_FLOAT_EQ(save->getLastSpeed(0), c.keptSpeed);
+        EXPECT_TRUE(save->hasLastGame(GameMode::Normal));
+        EXPECT_EQ(save->getMaxLevel(GameMode::Normal), c.keptMaxLevel);
+        EXPECT_EQ(save->getProgress(GameMode::Normal).lastHero, c.keptHero);
+        EXPECT_EQ(save->getLastLifeCount(GameMode::Normal), c.keptLives);
+        EXPECT_FLOAT_EQ(save->getLastSpeed(GameMode::Normal), c.keptSpeed);
         // Stored back clamped and signed: the next start reads the same values without a word.
         restart();
         EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
-        EXPECT_TRUE(save->hasLastGame(0));
-        EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
+        EXPECT_TRUE(save->hasLastGame(GameMode::Normal));
+        EXPECT_EQ(save->getMaxLevel(GameMode::Normal), c.keptMaxLevel);
     }
 }
 
@@ -378,10 +379,10 @@ TEST_F(SavedProgress, ContinuePointsNoRunCanMakeAreClampedWithOneLine)
             lines.push_back(std::string("SaveGame Ann: ") + c.line + "\n");
         EXPECT_EQ(app.takeLog(), lines);
         for (int32_t start = 0; start < 2; ++start) {
-            EXPECT_TRUE(save->hasLastGame(0));
-            EXPECT_EQ(save->getMaxLevel(0), c.keptMaxLevel);
-            EXPECT_EQ(save->getLastLevel(0), c.keptLastLevel);
-            EXPECT_EQ(save->getLastScore(0), c.keptLastScore);
+            EXPECT_TRUE(save->hasLastGame(GameMode::Normal));
+            EXPECT_EQ(save->getMaxLevel(GameMode::Normal), c.keptMaxLevel);
+            EXPECT_EQ(save->getLastLevel(GameMode::Normal), c.keptLastLevel);
+            EXPECT_EQ(save->getLastScore(GameMode::Normal), c.keptLastScore);
             restart();
             EXPECT_EQ(app.takeLog(), std::vector<std::string> {});
         }
@@ -412,12 +413,12 @@ TEST_F(SavedProgress, StoredProgressIsClampedToTheLevelsOfEachModesManifest)
         save = new SaveGame(settings());
         save->setLevelCounts(50, 30);
         ASSERT_TRUE(save->attach(&users));
-        EXPECT_EQ(save->getMaxLevel(0), 50);
-        EXPECT_EQ(save->getLastLevel(0), 50);
-        EXPECT_EQ(save->getProgress(0).medals.size(), 50u);
-        EXPECT_EQ(save->countMedals(0, game::Medal::Platinum), 50);
-        EXPECT_EQ(save->getMaxLevel(1), 30);
-        EXPECT_EQ(save->getProgress(1).medals.size(), 30u);
+        EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 50);
+        EXPECT_EQ(save->getLastLevel(GameMode::Normal), 50);
+        EXPECT_EQ(save->getProgress(GameMode::Normal).medals.size(), 50u);
+        EXPECT_EQ(save->countMedals(GameMode::Normal, game::Medal::Platinum), 50);
+        EXPECT_EQ(save->getMaxLevel(GameMode::Retro), 30);
+        EXPECT_EQ(save->getProgress(GameMode::Retro).medals.size(), 30u);
         ASSERT_TRUE(save->save());
         EXPECT_EQ(stored("mode0MaxLevel"), "50");
         EXPECT_EQ(unpackMedals(stored("mode0Medals")).size(), 50u);
@@ -430,7 +431,7 @@ TEST_F(SavedProgress, StoredProgressIsClampedToTheLevelsOfEachModesManifest)
     save = new SaveGame(settings());
     save->setLevelCounts(0, 30);
     ASSERT_TRUE(save->attach(&users));
-    EXPECT_EQ(save->getMaxLevel(0), ModeProgress::kMaxLevel);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), ModeProgress::kMaxLevel);
 }
 
 TEST_F(SavedProgress, SaveReportsAStoreThatCouldNotBeWritten)
@@ -440,7 +441,7 @@ TEST_F(SavedProgress, SaveReportsAStoreThatCouldNotBeWritten)
     ASSERT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
-    save->setLastLevel(0, 5);
+    save->setLastLevel(GameMode::Normal, 5);
     EXPECT_FALSE(save->save());
     std::filesystem::remove(file);
 }
@@ -448,29 +449,29 @@ TEST_F(SavedProgress, SaveReportsAStoreThatCouldNotBeWritten)
 TEST_F(SavedProgress, ClearingTheLastGameKeepsTheRestOfTheMode)
 {
     saveRunInBothModes();
-    save->setLastHero(0, 2);
-    save->clearLastGame(0);
+    save->setLastHero(GameMode::Normal, 2);
+    save->clearLastGame(GameMode::Normal);
     restart();
-    EXPECT_FALSE(save->hasLastGame(0));
-    EXPECT_EQ(save->getLastLifeCount(0), 0);
-    EXPECT_EQ(save->getMaxLevel(0), 6);
-    EXPECT_EQ(save->getLastSpeed(0), 1.05f);
-    EXPECT_EQ(save->getProgress(0).lastHero, 2);
-    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 0)), 3);
-    EXPECT_TRUE(save->hasLastGame(1));
+    EXPECT_FALSE(save->hasLastGame(GameMode::Normal));
+    EXPECT_EQ(save->getLastLifeCount(GameMode::Normal), 0);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 6);
+    EXPECT_EQ(save->getLastSpeed(GameMode::Normal), 1.05f);
+    EXPECT_EQ(save->getProgress(GameMode::Normal).lastHero, 2);
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 0)), 3);
+    EXPECT_TRUE(save->hasLastGame(GameMode::Retro));
 }
 
 TEST_F(SavedProgress, LevelMedalsGrowTheListAndCountByValue)
 {
-    save->setLevelMedal(0, 9, game::Medal::Gold);
-    EXPECT_EQ(save->getProgress(0).medals.size(), 10u);
-    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 9)), 3);
-    EXPECT_EQ(save->countMedals(0, game::Medal::None), 9);
-    save->setLevelMedal(0, -1, game::Medal::Platinum);
-    save->setLevelMedal(0, 2, static_cast<game::Medal>(6));
-    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 2)), 4);
-    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, -1)), 0);
-    EXPECT_EQ(save->getProgress(0).medals.size(), 10u);
+    save->setLevelMedal(GameMode::Normal, 9, game::Medal::Gold);
+    EXPECT_EQ(save->getProgress(GameMode::Normal).medals.size(), 10u);
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 9)), 3);
+    EXPECT_EQ(save->countMedals(GameMode::Normal, game::Medal::None), 9);
+    save->setLevelMedal(GameMode::Normal, -1, game::Medal::Platinum);
+    save->setLevelMedal(GameMode::Normal, 2, static_cast<game::Medal>(6));
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 2)), 4);
+    EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, -1)), 0);
+    EXPECT_EQ(save->getProgress(GameMode::Normal).medals.size(), 10u);
 }
 
 TEST_F(SavedProgress, LettersAreKeptAsBitsForTheContinuedRun)
@@ -478,14 +479,14 @@ TEST_F(SavedProgress, LettersAreKeptAsBitsForTheContinuedRun)
     engine::Ref<PlayerState> state = new PlayerState;
     state->addLetter('O');
     state->addLetter('U');
-    save->setLastLetters(1, *state);
-    save->setLastLevel(1, 2);
-    save->setLastScore(1, 900);
-    save->setLastLifeCount(1, 4);
+    save->setLastLetters(GameMode::Retro, *state);
+    save->setLastLevel(GameMode::Retro, 2);
+    save->setLastScore(GameMode::Retro, 900);
+    save->setLastLifeCount(GameMode::Retro, 4);
     save->save();
     restart();
     engine::Ref<PlayerState> continued = new PlayerState;
-    continued->initFromSave(*save, 1);
+    continued->initFromSave(*save, GameMode::Retro);
     EXPECT_EQ(continued->getScore(), 900);
     EXPECT_EQ(continued->getLives(), 4);
     EXPECT_TRUE(continued->hasLetter(0));
@@ -495,32 +496,32 @@ TEST_F(SavedProgress, LettersAreKeptAsBitsForTheContinuedRun)
 
 TEST_F(SavedProgress, FollowsTheActiveUserAndKeepsTheLastUserWhenNoneIsActive)
 {
-    save->raiseMaxLevel(0, 12);
+    save->raiseMaxLevel(GameMode::Normal, 12);
     save->save();
     engine::Ref<UserProfile> bea = new UserProfile("Bea");
     ASSERT_TRUE(users.addUser(bea.get()));
     EXPECT_EQ(save->getUserName(), "Bea");
-    EXPECT_EQ(save->getMaxLevel(0), 0);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 0);
     users.setActiveUser(0);
     EXPECT_EQ(save->getUserName(), "Ann");
-    EXPECT_EQ(save->getMaxLevel(0), 12);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 12);
 
     users.removeUser(1);
     users.removeUser(0);
     EXPECT_EQ(users.getActiveUser(), nullptr);
     EXPECT_EQ(save->getUserName(), "Ann");
-    EXPECT_EQ(save->getMaxLevel(0), 12);
+    EXPECT_EQ(save->getMaxLevel(GameMode::Normal), 12);
     EXPECT_FALSE(save->save());
     EXPECT_FALSE(save->load());
 }
 
 TEST_F(SavedProgress, OnlyTheAllLevelsUserByExactNameOpensEveryLevelSet)
 {
-    save->raiseMaxLevel(0, 11);
-    EXPECT_EQ(levelChooserLimit(*save, 0, "Ann"), 100);
-    EXPECT_EQ(levelChooserLimit(*save, 0, "ann"), 11);
-    EXPECT_EQ(levelChooserLimit(*save, 0, "Anne"), 11);
-    EXPECT_EQ(levelChooserLimit(*save, 1, ""), 0);
+    save->raiseMaxLevel(GameMode::Normal, 11);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Normal, "Ann"), 100);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Normal, "ann"), 11);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Normal, "Anne"), 11);
+    EXPECT_EQ(levelChooserLimit(*save, GameMode::Retro, ""), 0);
 }
 
 TEST(SaveGameAttach, FailsOnlyWithoutAUserManager)

@@ -14,6 +14,7 @@
 #include "game/world/GameServices.h"
 #include "support/LoopbackHttpServer.h"
 
+using game::GameMode;
 using game::HighScoreEntry;
 using game::HighScoreList;
 using game::HighScoreScreen;
@@ -90,8 +91,8 @@ protected:
 TEST_F(ScoreScreen, FirstStartShowsTwentyDefaultRowsAndStoresOnlyTheNormalTable)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    screen->show(0, false);
-    HighScoreList* normal = screen->getLocalList(0);
+    screen->show(GameMode::Normal, false);
+    HighScoreList* normal = screen->getLocalList(GameMode::Normal);
     ASSERT_EQ(normal->getCount(), 20);
     EXPECT_EQ(normal->getState(), ListState::Ready);
     EXPECT_EQ(cell(*screen, 0, "player"), "DOCTOR OTTUM");
@@ -101,11 +102,12 @@ TEST_F(ScoreScreen, FirstStartShowsTwentyDefaultRowsAndStoresOnlyTheNormalTable)
     EXPECT_EQ(cell(*screen, 0, "level"), "(5)");
     EXPECT_EQ(cell(*screen, 20, "player"), "O_o");
     EXPECT_EQ(normal->getHighlight(), 0) << "the last default inserted, 10000 points, ranks first";
-    EXPECT_EQ(screen->getLocalList(1)->getHighlight(), 0);
+    EXPECT_EQ(screen->getLocalList(GameMode::Retro)->getHighlight(), 0);
     EXPECT_EQ(tableKey("storyModeScores")->getInt("count", -1), 20);
 
-    EXPECT_EQ(screen->getLocalList(1)->getCount(), 20);
-    EXPECT_EQ(dynamic_cast<HighScoreEntry*>(screen->getLocalList(1)->getEntry(0))->getName(), "DERAD OTTUM");
+    EXPECT_EQ(screen->getLocalList(GameMode::Retro)->getCount(), 20);
+    EXPECT_EQ(
+        dynamic_cast<HighScoreEntry*>(screen->getLocalList(GameMode::Retro)->getEntry(0))->getName(), "DERAD OTTUM");
     EXPECT_EQ(tableKey("retroModeScores")->getInt("count", -1), -1);
     auto* title = screen->find<engine::TextItem>("highScoreTitle");
     EXPECT_EQ(title->getText(), "[highScoreTitleNormal]");
@@ -115,8 +117,8 @@ TEST_F(ScoreScreen, FirstStartShowsTwentyDefaultRowsAndStoresOnlyTheNormalTable)
 TEST_F(ScoreScreen, AScoreOf750EntersAtRank20HighlightedAndStored)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    EXPECT_TRUE(screen->addLocalScore(0, 750, 3));
-    HighScoreList* normal = screen->getLocalList(0);
+    EXPECT_TRUE(screen->addLocalScore(GameMode::Normal, 750, 3));
+    HighScoreList* normal = screen->getLocalList(GameMode::Normal);
     ASSERT_EQ(normal->getCount(), 21);
     EXPECT_EQ(normal->getHighlight(), 19);
     auto* entered = dynamic_cast<HighScoreEntry*>(normal->getEntry(19));
@@ -129,50 +131,52 @@ TEST_F(ScoreScreen, AScoreOf750EntersAtRank20HighlightedAndStored)
 
     // A new screen reads the stored table back; a reload clears the highlight.
     engine::Ref<HighScoreScreen> again = makeScreen();
-    EXPECT_EQ(again->getLocalList(0)->getCount(), 21);
-    EXPECT_EQ(again->getLocalList(0)->getHighlight(), -1);
+    EXPECT_EQ(again->getLocalList(GameMode::Normal)->getCount(), 21);
+    EXPECT_EQ(again->getLocalList(GameMode::Normal)->getHighlight(), -1);
 }
 
 struct ScoreCase {
     const char* name;
-    int32_t mode;
+    game::GameMode mode;
     int32_t points;
     bool entered;
 };
 
 class LocalScores : public ScoreScreen, public ::testing::WithParamInterface<ScoreCase> {};
 
-TEST_P(LocalScores, OnlyAPositiveScoreOfAKnownModeEnters)
+TEST_P(LocalScores, OnlyAPositiveScoreEnters)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
     EXPECT_EQ(screen->addLocalScore(GetParam().mode, GetParam().points, 1), GetParam().entered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocalScores,
-                         ::testing::Values(ScoreCase{"zero", 0, 0, false}, ScoreCase{"negative", 1, -5, false},
-                                           ScoreCase{"belowTheDefaultsWhileRoomIsLeft", 0, 400, true},
-                                           ScoreCase{"retro", 1, 600, true}, ScoreCase{"unknownMode", 2, 9000, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ScoreCase { "zero", GameMode::Normal, 0, false },
+        ScoreCase { "negative", GameMode::Retro, -5, false },
+        ScoreCase { "belowTheDefaultsWhileRoomIsLeft", GameMode::Normal, 400, true },
+        ScoreCase { "retro", GameMode::Retro, 600, true }, ScoreCase { "normal", GameMode::Normal, 9000, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreScreen, WithoutAnActiveUserTheScoreEntersNameless)
 {
     user.reset();
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    ASSERT_TRUE(screen->addLocalScore(1, 20000, 7));
-    EXPECT_EQ(dynamic_cast<HighScoreEntry*>(screen->getLocalList(1)->getEntry(0))->getName(), "");
-    screen->submitOnlineScore(1, 20000, 7);
-    EXPECT_EQ(screen->getOnlineList(1)->getState(), ListState::Created);
+    ASSERT_TRUE(screen->addLocalScore(GameMode::Retro, 20000, 7));
+    EXPECT_EQ(dynamic_cast<HighScoreEntry*>(screen->getLocalList(GameMode::Retro)->getEntry(0))->getName(),
+        "");
+    screen->submitOnlineScore(GameMode::Retro, 20000, 7);
+    EXPECT_EQ(screen->getOnlineList(GameMode::Retro)->getState(), ListState::Created);
 }
 
 TEST_F(ScoreScreen, ResetRefillsTheDefaultsAndEmptiesTheStoredRetroTable)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    ASSERT_TRUE(screen->addLocalScore(0, 99999, 9));
-    ASSERT_TRUE(screen->addLocalScore(1, 99999, 9));
+    ASSERT_TRUE(screen->addLocalScore(GameMode::Normal, 99999, 9));
+    ASSERT_TRUE(screen->addLocalScore(GameMode::Retro, 99999, 9));
     screen->reset();
-    EXPECT_EQ(screen->getLocalList(0)->getCount(), 20);
-    EXPECT_EQ(screen->getLocalList(0)->getEntry(0)->getSortValue(), 10000);
-    EXPECT_EQ(screen->getLocalList(1)->getCount(), 20);
+    EXPECT_EQ(screen->getLocalList(GameMode::Normal)->getCount(), 20);
+    EXPECT_EQ(screen->getLocalList(GameMode::Normal)->getEntry(0)->getSortValue(), 10000);
+    EXPECT_EQ(screen->getLocalList(GameMode::Retro)->getCount(), 20);
     EXPECT_EQ(tableKey("storyModeScores")->getInt("count", -1), 20);
     EXPECT_EQ(tableKey("retroModeScores")->getInt("count", -1), 0);
 }
@@ -185,15 +189,15 @@ TEST_F(ScoreScreen, ShowChoosesTheTableAndTitle)
     engine::Ref<HighScoreScreen> screen = makeScreen();
     auto* title = screen->find<engine::TextItem>("highScoreTitle");
     const struct {
-        int32_t mode;
+        GameMode mode;
         bool global;
         HighScoreList* list;
         const char* title;
     } cases[] = {
-        {1, true, screen->getOnlineList(1), "[highScoreTitleRetroGlobal]"},
-        {1, false, screen->getLocalList(1), "[highScoreTitleRetro]"},
-        {0, true, screen->getOnlineList(0), "[highScoreTitleNormalGlobal]"},
-        {7, false, screen->getLocalList(0), "[highScoreTitleNormal]"},
+        {GameMode::Retro, true, screen->getOnlineList(GameMode::Retro), "[highScoreTitleRetroGlobal]"},
+        {GameMode::Retro, false, screen->getLocalList(GameMode::Retro), "[highScoreTitleRetro]"},
+        {GameMode::Normal, true, screen->getOnlineList(GameMode::Normal), "[highScoreTitleNormalGlobal]"},
+        {GameMode::Normal, false, screen->getLocalList(GameMode::Normal), "[highScoreTitleNormal]"},
     };
     for (const auto& c : cases) {
         screen->show(c.mode, c.global);
@@ -202,19 +206,21 @@ TEST_F(ScoreScreen, ShowChoosesTheTableAndTitle)
         EXPECT_EQ(screen->getComponent("onlineScoreCaption")->isVisible(), c.global) << c.title;
     }
     // Without a usable service address an online table shows ERROR at once.
-    EXPECT_EQ(screen->getOnlineList(0)->getState(), ListState::Error);
-    EXPECT_EQ(game::HighScoreTableModel::statusText(screen->getOnlineList(0)->getState()), "ERROR");
+    EXPECT_EQ(screen->getOnlineList(GameMode::Normal)->getState(), ListState::Error);
+    EXPECT_EQ(
+        game::HighScoreTableModel::statusText(screen->getOnlineList(GameMode::Normal)->getState()), "ERROR");
 }
 
 // Which table is shown is said by the title and the caption: the tabs stay as the layout draws them.
 TEST_F(ScoreScreen, ShowingATableLeavesTheTabsAsTheLayoutMadeThem)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    for (const auto& [mode, global] : { std::pair { 1, true }, { 0, false }, { 1, false }, { 0, true } }) {
+    for (const auto& [mode, global] : { std::pair { GameMode::Retro, true }, { GameMode::Normal, false },
+             { GameMode::Retro, false }, { GameMode::Normal, true } }) {
         screen->show(mode, global);
         for (const char* name :
             { "highScoreNormalButton", "highScoreRetroButton", "highScoreLocalButton", "highScoreGlobalButton" }) {
-            SCOPED_TRACE(std::to_string(mode) + (global ? " online " : " local ") + name);
+            SCOPED_TRACE(std::to_string(game::modeNumber(mode)) + (global ? " online " : " local ") + name);
             auto* tab = screen->find<engine::TextButton>(name);
             ASSERT_NE(tab, nullptr);
             EXPECT_EQ(tab->getLabel()->getStyle() & engine::TextItem::Underline, 0);
@@ -245,21 +251,21 @@ TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayKeepsItsRowsAndIsNotFetchedAga
     settingsKey()->setString("ScoreServiceURL", server.url("/"));
     ASSERT_TRUE(openStore());
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    HighScoreList* online = screen->getOnlineList(0);
-    screen->show(0, true);
+    HighScoreList* online = screen->getOnlineList(GameMode::Normal);
+    screen->show(GameMode::Normal, true);
     ASSERT_EQ(settled(*online), ListState::Error);
     const int32_t kept = online->getCount();
     ASSERT_GE(kept, 1);
     ASSERT_LT(kept, 5);
     for (int32_t shown = 0; shown < 2; ++shown) {
-        screen->show(0, true);
+        screen->show(GameMode::Normal, true);
         EXPECT_EQ(settled(*online), ListState::Error);
         EXPECT_EQ(online->getCount(), kept);
     }
     EXPECT_EQ(requests, 1);
     // The other mode's table is still empty, so showing it asks the service.
-    screen->show(1, true);
-    settled(*screen->getOnlineList(1));
+    screen->show(GameMode::Retro, true);
+    settled(*screen->getOnlineList(GameMode::Retro));
     EXPECT_EQ(requests, 2);
     server.stop();
 }
@@ -276,12 +282,12 @@ class Scrolling : public ScoreScreen, public ::testing::WithParamInterface<Scrol
 TEST_P(Scrolling, HeldDownScrollsAndStopsAtTheLastPage)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    HighScoreList* list = screen->getLocalList(0);
+    HighScoreList* list = screen->getLocalList(GameMode::Normal);
     list->clear();
     for (int32_t i = 0; i < GetParam().rows; ++i)
         list->addEntry(new HighScoreEntry("n", 1000 - i, 1));
     list->setHighlightByRank(0);
-    screen->show(0, false);
+    screen->show(GameMode::Normal, false);
     engine::FrameEvent frame;
     frame.elapsed = 0.05f;
     screen->update(frame);
@@ -317,9 +323,9 @@ TEST_F(ScoreScreen, HeldDownStepsComeAtThePressAfter04sAndThenEachFrameOfMoreTha
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
     for (int32_t i = 0; i < 5; ++i)
-        screen->getLocalList(0)->addEntry(new HighScoreEntry("n", 50 * 1000 + i, 1));
-    screen->getLocalList(0)->setHighlightByRank(0);
-    screen->show(0, false);
+        screen->getLocalList(GameMode::Normal)->addEntry(new HighScoreEntry("n", 50 * 1000 + i, 1));
+    screen->getLocalList(GameMode::Normal)->setHighlightByRank(0);
+    screen->show(GameMode::Normal, false);
     engine::FrameEvent frame;
     frame.elapsed = 0.15f;
     screen->update(frame);
@@ -335,11 +341,11 @@ TEST_F(ScoreScreen, HeldDownStepsComeAtThePressAfter04sAndThenEachFrameOfMoreTha
 TEST_F(ScoreScreen, NoScrollingWhileTheListLoads)
 {
     engine::Ref<HighScoreScreen> screen = makeScreen();
-    HighScoreList* list = screen->getLocalList(0);
+    HighScoreList* list = screen->getLocalList(GameMode::Normal);
     for (int32_t i = 0; i < 5; ++i)
         list->addEntry(new HighScoreEntry("n", 100 + i, 1));
     list->setHighlightByRank(0);
-    screen->show(0, false);
+    screen->show(GameMode::Normal, false);
     list->setState(ListState::Loading);
     screen->onButtonPress("scoreScrollDown");
     EXPECT_EQ(screen->getTable()->getFirstVisibleRow(), 0);

@@ -40,9 +40,9 @@ public:
     Theme* getMenuTheme() override { return nullptr; }
     std::string getString(const std::string&) override { return "%s's medals"; }
     std::string getUserName() override { return "Robin"; }
-    int32_t countMedals(int32_t mode, game::Medal medal) override
+    int32_t countMedals(game::GameMode mode, game::Medal medal) override
     {
-        return mode == 0 ? static_cast<int32_t>(medal) * 3 : 1;
+        return mode == game::GameMode::Normal ? static_cast<int32_t>(medal) * 3 : 1;
     }
 
     std::string hero = "Rizzo";

@@ -47,9 +47,9 @@ public:
         return name == "storyPlayerCaptionFormat" ? captionFormat : "!!!MISSING STRING RESOURCE!!!";
     }
     std::string getUserName() override { return "Pat"; }
-    int32_t countMedals(int32_t mode, game::Medal medal) override
+    int32_t countMedals(game::GameMode mode, game::Medal medal) override
     {
-        return medals[{ mode, static_cast<int32_t>(medal) }];
+        return medals[{ game::modeNumber(mode), static_cast<int32_t>(medal) }];
     }
 
     StoryScreen* getStoryScreen() override { return screen; }
