@@ -13,7 +13,7 @@
 
 namespace game {
 
-LevelEndScreen::LevelEndScreen(LevelEndHost& host)
+LevelEndScreen::LevelEndScreen(RunHost& host)
     : m_host(host)
     , m_steps(new StepHolder)
 {
@@ -66,6 +66,12 @@ void LevelEndScreen::logMissing(const std::string& name)
 {
     if (engine::App* app = engine::getApp())
         app->log("Level end screen: the layout has no component \"%s\"\n", name.c_str());
+}
+
+void showIfPresent(engine::Component* component, bool shown)
+{
+    if (component)
+        component->setVisible(shown);
 }
 
 ScoreCountStep::ScoreCountStep(LevelEndScreen* screen, int32_t bonus)

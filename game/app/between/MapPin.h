@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/Container.h"
+#include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ class TextItem;
 namespace game {
 
 class LevelManifest;
-class MapScreenHost;
+class RunHost;
 
 class MapPin : public engine::Container {
 public:
@@ -25,7 +26,7 @@ public:
     // A full fade takes 0.3 seconds.
     static constexpr float kFadeRate = 3.3333f;
 
-    explicit MapPin(MapScreenHost& host);
+    explicit MapPin(RunHost& host);
     ~MapPin() override;
 
     std::string getTypeName() override { return "MapPin"; }
@@ -47,7 +48,7 @@ public:
 private:
     void buildTooltip(const engine::Vec2& mapPos, Medal medal);
 
-    MapScreenHost& m_host;
+    RunHost& m_host;
     int32_t m_level = 0;
     int32_t m_tooltipState = Hidden;
     float m_tooltipAlpha = 0.0f;
@@ -56,7 +57,7 @@ private:
     engine::Ref<engine::Container> m_tooltip;
 };
 
-// The mode whose saved medals a manifest's map shows: 0 normal when its path holds "Normal", else 1 retro.
-int32_t manifestMode(const LevelManifest& manifest);
+// The mode whose saved medals a manifest's map shows: normal when its path holds "Normal", else retro.
+GameMode manifestMode(const LevelManifest& manifest);
 
 } // namespace game

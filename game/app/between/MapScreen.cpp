@@ -8,8 +8,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Scene.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/between/LevelEndHost.h"
+#include "game/app/between/LevelEndScreen.h"
 #include "game/app/between/MapPin.h"
+#include "game/world/GridObject.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
 
@@ -25,7 +26,7 @@ T* lookUp(const engine::ScreenLayout& screen, const std::string& name)
 
 } // namespace
 
-MapScreen::MapScreen(MapScreenHost& host)
+MapScreen::MapScreen(RunHost& host)
     : m_host(host)
 {
 }
@@ -87,7 +88,7 @@ void MapScreen::show(int32_t level, LevelManifest* manifest)
     auto* adventure = getComponent("adventureMode");
     auto* retro = getComponent("retroMode");
     if (adventure && retro) {
-        const bool normal = manifestMode(*manifest) == 0;
+        const bool normal = manifestMode(*manifest) == GameMode::Normal;
         adventure->setAlpha(normal ? 0.7f : 1.0f);
         retro->setAlpha(normal ? 1.0f : 0.7f);
     }
@@ -111,7 +112,7 @@ void MapScreen::showBackground(int32_t level)
     const size_t cut = path.find("Theme.xml");
     if (cut == std::string::npos)
         return;
-    if (engine::Bitmap* picture = LevelEndHost::loadPicture(path.substr(0, cut) + "/themeMap.jpg"))
+    if (engine::Bitmap* picture = m_host.loadPicture(path.substr(0, cut) + "/themeMap.jpg"))
         m_backgroundGroup->addChild(new engine::Image(picture));
 }
 

@@ -33,7 +33,7 @@ engine::Checkbox* OptionsMenuScreen::findBox(const std::string& name) const
     return dynamic_cast<engine::Checkbox*>(getComponent(name));
 }
 
-void OptionsMenuScreen::init(OptionsMenuHost* host, GameSettings* settings)
+void OptionsMenuScreen::init(ProfileHost* host, GameSettings* settings)
 {
     OptionsScreen::init(host ? host->getAudio() : nullptr, settings);
     m_settings = settings;

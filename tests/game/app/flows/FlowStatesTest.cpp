@@ -170,7 +170,7 @@ TEST_F(FlowStatesTest, LoadingBuildsAStepAFrameFillsTheBarPassesOverAFailedStepT
     std::vector<game::LoadingStep> steps;
     steps.push_back({ "first", [&built] { return built; }, [&built] { built = true; }, 0.5f });
     steps.push_back({ "broken", [] { return false; }, [] { throw std::runtime_error("no file"); }, 1.0f });
-    engine::Ref<game::LoadingState> state = new game::LoadingState(&fake.flow, fake.loading, std::move(steps));
+    engine::Ref<game::LoadingState> state = new game::LoadingState(&fake.flow, fake.menu, std::move(steps));
     const test::Calls expected[] = {
         { "progress 50" },
         { "progress 50", "progress 100" },

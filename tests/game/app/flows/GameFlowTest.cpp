@@ -333,7 +333,7 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         player->addScore(2000, true);
         player->setMedal(game::Medal::Gold);
         player->setUnlockedHero("Rizzo");
-        runHost().recordLevelResult(player);
+        runHost().recordLevelResult(*player);
         EXPECT_EQ(save->getLastLevel(0), c.lastLevel);
         EXPECT_EQ(save->getLastScore(0), c.lastScore);
         EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(0, 6)), c.medal);
