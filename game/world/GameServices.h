@@ -1,29 +1,26 @@
 #pragma once
-// What play code asks of the Game: the hero, the level number, strings, the saved medal, the base theme,
-// whether play is under way, and what it tells the Game: the actions of play ("gameLevelClear", "gameOver"
-// ...), level results, usage events; and the options that mouse steering reads. The Game implements it and
-// installs itself; without one, callers skip what needs it.
+// What play code asks of the Game: its resources, the hero, the level number, the saved medal, whether play
+// is under way, and what it tells the Game: the actions of play ("gameLevelClear", "gameOver" ...), level
+// results, usage events; and the options that mouse steering reads. The Game implements it and installs
+// itself; without one, callers skip what needs it.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/Geometry.h"
 #include "game/world/GameMode.h"
+#include "game/world/GameResources.h"
 #include "game/world/Medal.h"
 
 namespace game {
 
 class PlayerState;
-class Theme;
 
-class GameServices {
+class GameServices : public virtual GameResources {
 public:
     virtual std::string getHeroName() = 0;
     virtual int32_t getLevelNumber() = 0;
-    // "!!!MISSING STRING RESOURCE!!!" for a name the string table lacks.
-    virtual std::string getString(const std::string& name) = 0;
     virtual Medal getCurrentLevelMedal() = 0;
-    virtual Theme* getBaseTheme() = 0;
     virtual bool isInGamePlay() = 0;
     // An action of play, handled by the Game's current flow state like a button's action.
     virtual void onCommand(const std::string&) { }

@@ -8,19 +8,18 @@
 #include <vector>
 
 #include "game/world/GameServices.h"
+#include "support/NullResources.h"
 
 namespace test {
 
-class RecordingGame : public game::GameServices {
+class RecordingGame : public game::GameServices, public NullResources {
 public:
     RecordingGame() { setInstance(this); }
     ~RecordingGame() override { setInstance(nullptr); }
 
     std::string getHeroName() override { return heroName; }
     int32_t getLevelNumber() override { return levelNumber; }
-    std::string getString(const std::string&) override { return "!!!MISSING STRING RESOURCE!!!"; }
     game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
     void onCommand(const std::string& action) override { commands.push_back(action); }
     void recordLevelResult(game::PlayerState&) override { ++results; }

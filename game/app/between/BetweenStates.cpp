@@ -10,6 +10,7 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/between/LevelEndBonusScreen.h"
 #include "game/app/between/LevelEndNormalScreen.h"
+#include "game/app/between/RetroEndState.h"
 #include "game/app/profile/GameSettings.h"
 #include "game/app/profile/OptionsMenuScreen.h"
 #include "game/world/Level.h"
@@ -27,9 +28,9 @@ void logLine(const std::string& text)
 
 } // namespace
 
-LevelEndState::LevelEndState(FlowServices* services, LevelEndFlow& flow)
+LevelEndState::LevelEndState(FlowServices* services, RunHost& run)
     : GameState(services)
-    , m_flow(flow)
+    , m_run(run)
 {
 }
 
@@ -44,19 +45,19 @@ void LevelEndState::enter()
 
 void LevelEndState::showLevelEndScreen()
 {
-    Level* level = m_flow.getPlayController();
+    Level* level = m_run.getRunningLevel();
     if (!level) {
         logLine("LevelEndState: no running level to tally; the run goes on.\n");
         goOn();
         return;
     }
     if (level->getType() == LevelType::Bonus) {
-        if (LevelEndBonusScreen* bonus = m_flow.getLevelEndBonusScreen()) {
+        if (LevelEndBonusScreen* bonus = m_run.getLevelEndBonusScreen()) {
             bonus->start(level);
             m_shown = bonus;
         }
-    } else if (LevelEndNormalScreen* normal = m_flow.getLevelEndNormalScreen()) {
-        normal->start(level, m_flow.getChainBonusPerFollower());
+    } else if (LevelEndNormalScreen* normal = m_run.getLevelEndNormalScreen()) {
+        normal->start(level, m_run.getChainBonusPerFollower());
         m_shown = normal;
     }
     if (!m_shown) {
@@ -78,15 +79,24 @@ void LevelEndState::hideShownScreen()
 void LevelEndState::goOn()
 {
     hideShownScreen();
-    if (m_flow.hasNextLevel()) {
-        m_flow.loadNextLevel();
+    if (m_run.hasNextLevel()) {
+        m_run.advanceLevelSequence();
         return;
     }
-    if (m_flow.getMode() == GameMode::Retro) {
-        m_flow.endRetroRun();
+    if (m_run.getMode() == GameMode::Retro) {
+        m_services->switchState(new RetroEndState(m_services, m_run, m_run.getRunningLevel()));
         return;
     }
-    m_flow.openPopup(m_flow.getPostOnlinePrompt(), this);
+    popup(m_run.getPostOnlinePrompt());
+}
+
+void LevelEndState::popup(engine::TransitionScreen* screen)
+{
+    if (!screen) {
+        logLine("Game: a popup the flow asked for was never built.\n");
+        return;
+    }
+    m_services->openPopup(screen, this);
 }
 
 ActionTable<LevelEndState> LevelEndState::actions()
@@ -101,8 +111,8 @@ ActionTable<LevelEndState> LevelEndState::actions()
         { "levelEndScrDoneRetroUnlock", [](State& s, Text) {
              s.hideShownScreen();
              s.m_noticeShown = true;
-             s.m_flow.playSound(s.m_flow.getCreatureTheme(), "wimbitFreeChime");
-             s.m_flow.openPopup(s.m_flow.getRetroUnlockNotice(), &s);
+             s.m_run.playSound(s.m_run.getCreatureTheme(), "wimbitFreeChime");
+             s.popup(s.m_run.getRetroUnlockNotice());
          } },
         { "levelEndScrDone", [](State& s, Text) { s.goOn(); } },
     };
@@ -116,17 +126,17 @@ void LevelEndState::onCommand(const std::string& text)
 
 void LevelEndState::showHeroUnlock()
 {
-    Level* level = m_flow.getPlayController();
+    Level* level = m_run.getRunningLevel();
     PlayerState* player = level ? level->getPlayerState() : nullptr;
     const std::string hero = player ? player->getUnlockedHero() : std::string();
-    engine::TransitionScreen* notice = m_flow.getHeroUnlockNotice();
+    engine::TransitionScreen* notice = m_run.getHeroUnlockNotice();
     if (notice) {
         if (auto* congrats = notice->find<engine::TextItem>("congratsText"))
-            congrats->setText(engine::formatChecked(m_flow.getString("heroUnlockFormat"), {hero}));
+            congrats->setText(engine::formatChecked(m_run.getString("heroUnlockFormat"), {hero}));
         if (auto* portrait = notice->find<engine::Container>("heroPortraitGrp")) {
             portrait->removeAllChildren();
             const std::string path = "res/story/" + hero + ".jpg";
-            if (engine::Bitmap* picture = m_flow.getImage(path)) {
+            if (engine::Bitmap* picture = m_run.loadPicture(path)) {
                 picture->setPivotMode(1);
                 engine::Ref<engine::Image> image = new engine::Image(picture);
                 portrait->addChild(image.get());
@@ -136,12 +146,12 @@ void LevelEndState::showHeroUnlock()
         }
     }
     m_noticeShown = true;
-    m_flow.playSound(m_flow.getMenuTheme(), hero + "ActiveSound");
-    m_flow.playSound(m_flow.getCreatureTheme(), "wimbitFreeChime");
-    m_flow.openPopup(notice, this);
+    m_run.playSound(m_run.getMenuTheme(), hero + "ActiveSound");
+    m_run.playSound(m_run.getCreatureTheme(), "wimbitFreeChime");
+    popup(notice);
 }
 
-HelpScreenState::HelpScreenState(FlowServices* services, BetweenLevelsHost& run, engine::TransitionScreen* helpScreen)
+HelpScreenState::HelpScreenState(FlowServices* services, RunHost& run, engine::TransitionScreen* helpScreen)
     : GameState(services)
     , m_run(run)
     , m_helpScreen(helpScreen)
@@ -178,12 +188,12 @@ void HelpScreenState::closeHelp()
         settings->save();
         m_services->prepareOptionsMenu();
     }
-    m_run.loadNextLevel();
+    m_run.advanceLevelSequence();
 }
 
-StorySceneState::StorySceneState(FlowServices* services, StoryFlow& flow)
+StorySceneState::StorySceneState(FlowServices* services, StoryHost& story)
     : GameState(services)
-    , m_story(new StoryState(flow))
+    , m_story(new StoryState(*services, story))
 {
 }
 

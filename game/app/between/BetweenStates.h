@@ -8,60 +8,19 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/between/BetweenLevelsHost.h"
+#include "game/app/between/RunHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 #include "game/app/story/StoryState.h"
-#include "game/world/GameMode.h"
-
-namespace engine {
-class Bitmap;
-}
 
 namespace game {
 
-class Level;
-class LevelEndBonusScreen;
-class LevelEndNormalScreen;
-class Theme;
-
-// What the level-end state asks of the game.
-class LevelEndFlow {
-public:
-    // The running level, or none.
-    virtual Level* getPlayController() = 0;
-    // What the running level pays for each follower of the longest chain.
-    virtual int32_t getChainBonusPerFollower() = 0;
-    virtual LevelEndNormalScreen* getLevelEndNormalScreen() = 0;
-    virtual LevelEndBonusScreen* getLevelEndBonusScreen() = 0;
-    virtual engine::TransitionScreen* getHeroUnlockNotice() = 0;
-    virtual engine::TransitionScreen* getRetroUnlockNotice() = 0;
-    virtual engine::TransitionScreen* getPostOnlinePrompt() = 0;
-    virtual Theme* getMenuTheme() = 0;
-    virtual Theme* getCreatureTheme() = 0;
-    virtual std::string getString(const std::string& name) = 0;
-    virtual GameMode getMode() = 0;
-    // Whether the manifest has a level after the one just played.
-    virtual bool hasNextLevel() = 0;
-    virtual void loadNextLevel() = 0;
-    // The retro run is over: its game-end screen.
-    virtual void endRetroRun() = 0;
-    // Opens the screen as a popup that comes back to the state given.
-    virtual void openPopup(engine::TransitionScreen* screen, GameState* returnState) = 0;
-    // A picture of the data, or none.
-    virtual engine::Bitmap* getImage(const std::string& path) = 0;
-    // At volume 1 and pitch 1; a null theme plays nothing.
-    virtual void playSound(Theme* theme, const std::string& name) = 0;
-
-protected:
-    virtual ~LevelEndFlow() = default;
-};
-
 // After a cleared level: shows the level-end screen of the level's kind, then the hero or retro unlock
-// notice when the level unlocked one, and lets the run go on when it comes back.
+// notice when the level unlocked one, and lets the run go on when it comes back: to the next level, to the
+// retro game end, or to the question whether the score goes online.
 class LevelEndState : public GameState, public engine::SignalReceiver {
 public:
-    LevelEndState(FlowServices* services, LevelEndFlow& flow);
+    LevelEndState(FlowServices* services, RunHost& run);
 
     void enter() override;
     void onCommand(const std::string& text) override;
@@ -77,8 +36,10 @@ private:
     void hideShownScreen();
     // The next level entry, or the end of the run.
     void goOn();
+    // Opens the screen as a popup that comes back here; a screen that was never built is logged and skipped.
+    void popup(engine::TransitionScreen* screen);
 
-    LevelEndFlow& m_flow;
+    RunHost& m_run;
     engine::TransitionScreen* m_shown = nullptr;
     bool m_noticeShown = false;
 };
@@ -87,7 +48,7 @@ private:
 // for every later run.
 class HelpScreenState : public GameState {
 public:
-    HelpScreenState(FlowServices* services, BetweenLevelsHost& run, engine::TransitionScreen* helpScreen);
+    HelpScreenState(FlowServices* services, RunHost& run, engine::TransitionScreen* helpScreen);
 
     engine::TransitionScreen* getHelpScreen() const { return m_helpScreen.get(); }
     void enter() override;
@@ -96,14 +57,14 @@ public:
 
 private:
     void closeHelp();
-    BetweenLevelsHost& m_run;
+    RunHost& m_run;
     engine::Ref<engine::TransitionScreen> m_helpScreen;
 };
 
 // Carries a story scene of the run as the game's flow state.
 class StorySceneState : public GameState {
 public:
-    StorySceneState(FlowServices* services, StoryFlow& flow);
+    StorySceneState(FlowServices* services, StoryHost& story);
 
     void enter() override;
     void exit() override;

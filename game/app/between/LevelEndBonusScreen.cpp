@@ -12,7 +12,7 @@
 
 namespace game {
 
-LevelEndBonusScreen::LevelEndBonusScreen(LevelEndHost& host)
+LevelEndBonusScreen::LevelEndBonusScreen(RunHost& host)
     : LevelEndScreen(host)
 {
 }

@@ -15,7 +15,7 @@ class LevelEndBonusScreen : public LevelEndScreen {
 public:
     static constexpr int32_t kPointsPerSecond = 500;
 
-    explicit LevelEndBonusScreen(LevelEndHost& host);
+    explicit LevelEndBonusScreen(RunHost& host);
     ~LevelEndBonusScreen() override;
 
     virtual void start(Level* playController);

@@ -28,7 +28,7 @@ void setNumber(engine::TextItem* text, int32_t value)
 
 } // namespace
 
-LevelEndNormalScreen::LevelEndNormalScreen(LevelEndHost& host)
+LevelEndNormalScreen::LevelEndNormalScreen(RunHost& host)
     : LevelEndScreen(host)
 {
 }
@@ -108,7 +108,7 @@ void ChainCountStep::update(float dt)
     const int32_t bestChain = player ? player->getBestChain() : 0;
     if (bestChain < 1) {
         setNumber(screen->m_chainCountText, 1);
-        engine::Bitmap* head = LevelEndHost::loadPicture(kNoChainHead);
+        engine::Bitmap* head = screen->host().loadPicture(kNoChainHead);
         if (head && screen->m_chainIconGroup) {
             auto* image = new engine::Image(head);
             image->setSmoothType(1);

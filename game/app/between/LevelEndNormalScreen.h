@@ -13,7 +13,7 @@ namespace game {
 
 class LevelEndNormalScreen : public LevelEndScreen {
 public:
-    explicit LevelEndNormalScreen(LevelEndHost& host);
+    explicit LevelEndNormalScreen(RunHost& host);
     ~LevelEndNormalScreen() override;
 
     // chainBonusPerFollower: what the play controller pays for each follower of the longest chain.

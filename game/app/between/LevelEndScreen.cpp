@@ -12,7 +12,7 @@
 
 namespace game {
 
-LevelEndScreen::LevelEndScreen(LevelEndHost& host)
+LevelEndScreen::LevelEndScreen(RunHost& host)
     : m_host(host)
     , m_steps(new StepHolder)
 {
@@ -59,6 +59,12 @@ int32_t LevelEndScreen::boundedBonus(int64_t bonus) const
     const int64_t score = m_playerState ? m_playerState->getScore() : 0;
     const int64_t room = std::numeric_limits<int32_t>::max() - std::max<int64_t>(score, 0);
     return static_cast<int32_t>(std::clamp<int64_t>(bonus, 0, room));
+}
+
+void showIfPresent(engine::Component* component, bool shown)
+{
+    if (component)
+        component->setVisible(shown);
 }
 
 ScoreCountStep::ScoreCountStep(LevelEndScreen* screen, int32_t bonus)

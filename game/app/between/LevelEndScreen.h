@@ -8,17 +8,17 @@
 #include "engine/core/Ref.h"
 #include "engine/core/State.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/between/LevelEndHost.h"
+#include "game/app/between/RunHost.h"
+#include "game/world/Level.h"
+#include "game/world/PlayerState.h"
 
 namespace engine {
+class Component;
 class Container;
 class TextItem;
 } // namespace engine
 
 namespace game {
-
-class Level;
-class PlayerState;
 
 class LevelEndScreen : public engine::TransitionScreen {
 public:
@@ -26,7 +26,7 @@ public:
     using Step = engine::State<float, int32_t>;
     using StepHolder = engine::StateHolder<float, int32_t>;
 
-    explicit LevelEndScreen(LevelEndHost& host);
+    explicit LevelEndScreen(RunHost& host);
     ~LevelEndScreen() override;
 
     // Loads the layout and connects the action signal to onScreenAction, so the screen sees each action of
@@ -37,7 +37,7 @@ public:
     // The transition update, then the current step while a level is held.
     void update(engine::FrameEvent& event) override;
 
-    LevelEndHost& host() { return m_host; }
+    RunHost& host() { return m_host; }
     PlayerState* getPlayerState() const { return m_playerState.get(); }
     Level* getPlayController() const { return m_playController.get(); }
     Step* currentStep() const { return m_steps->currentState(); }
@@ -57,11 +57,14 @@ protected:
     engine::TextItem* m_totalScoreText = nullptr;
 
 private:
-    LevelEndHost& m_host;
+    RunHost& m_host;
     engine::Ref<PlayerState> m_playerState;
     engine::Ref<Level> m_playController;
     engine::Ref<StepHolder> m_steps;
 };
+
+// Shows or hides a component the layout may lack.
+void showIfPresent(engine::Component* component, bool shown);
 
 // Counts the total score text up by the bonus: after a first delay one step every hundredth of a second,
 // by 600, 100, 50 or 10 as the remaining difference is over 1000, over 500, over 100 or less.

@@ -9,8 +9,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/between/LevelEndHost.h"
 #include "game/app/between/MapScreen.h"
+#include "game/world/GridObject.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
 
@@ -51,7 +51,7 @@ GameMode manifestMode(const LevelManifest& manifest)
     return manifest.getPath().find("Normal") != std::string::npos ? GameMode::Normal : GameMode::Retro;
 }
 
-MapPin::MapPin(MapScreenHost& host)
+MapPin::MapPin(RunHost& host)
     : m_host(host)
 {
     setOwnFlags(Visible);

@@ -8,14 +8,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Scene.h"
 #include "engine/ui/TextItem.h"
-#include "game/app/between/LevelEndHost.h"
+#include "game/app/between/LevelEndScreen.h"
 #include "game/app/between/MapPin.h"
+#include "game/world/GridObject.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
 
 namespace game {
 
-MapScreen::MapScreen(MapScreenHost& host)
+MapScreen::MapScreen(RunHost& host)
     : m_host(host)
 {
 }
@@ -101,7 +102,7 @@ void MapScreen::showBackground(int32_t level)
     const size_t cut = path.find("Theme.xml");
     if (cut == std::string::npos)
         return;
-    if (engine::Bitmap* picture = LevelEndHost::loadPicture(path.substr(0, cut) + "/themeMap.jpg"))
+    if (engine::Bitmap* picture = m_host.loadPicture(path.substr(0, cut) + "/themeMap.jpg"))
         m_backgroundGroup->addChild(new engine::Image(picture));
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/world/GameMode.h"
+#include "game/app/between/RunHost.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -24,28 +24,11 @@ class LevelManifest;
 class MapPin;
 class Theme;
 
-// What the map screens ask of the Game: strings, its themes, its command entry and the saved progress.
-class MapScreenHost {
-public:
-    // "!!!MISSING STRING RESOURCE!!!" for a name the table lacks.
-    virtual std::string getString(const std::string& name) = 0;
-    virtual Theme* getBaseTheme() = 0;
-    virtual Theme* getMenuTheme() = 0;
-    virtual void onCommand(const std::string& action) = 0;
-    // The saved medal of a level (index from 0) in a mode.
-    virtual Medal getLevelMedal(GameMode mode, int32_t levelIndex) = 0;
-    // The highest level reached in a mode as saved.
-    virtual int32_t getMaxLevel(GameMode mode) = 0;
-
-protected:
-    ~MapScreenHost() = default;
-};
-
 class MapScreen : public engine::TransitionScreen {
 public:
     static constexpr int32_t kLastLevel = 101;
 
-    explicit MapScreen(MapScreenHost& host);
+    explicit MapScreen(RunHost& host);
     ~MapScreen() override;
 
     virtual void init(const std::string& layoutFile);
@@ -78,7 +61,7 @@ protected:
     engine::Container* getStatusMedalBar() const { return m_statusBarMedalGroup; }
     engine::Container* getStatusNoMedalBar() const { return m_statusBarNoMedalGroup; }
 
-    MapScreenHost& m_host;
+    RunHost& m_host;
 
 private:
     void onEditKey(int32_t key) { handleKey(key); }

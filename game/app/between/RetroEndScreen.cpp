@@ -30,12 +30,12 @@ int32_t heroBonus()
     return game ? game->getHeroRetroBonus() : 0;
 }
 
-void showPortrait(engine::Container* group, const std::string& hero)
+void showPortrait(GameResources& resources, engine::Container* group, const std::string& hero)
 {
     if (!group)
         return;
     group->removeAllChildren();
-    engine::Bitmap* portrait = hero.empty() ? nullptr : LevelEndHost::loadPicture("res/story/" + hero + ".jpg");
+    engine::Bitmap* portrait = hero.empty() ? nullptr : resources.loadPicture("res/story/" + hero + ".jpg");
     if (!portrait) {
         if (engine::App* app = engine::getApp())
             app->log("RetroEndScreen: no portrait for hero \"%s\"\n", hero.c_str());
@@ -47,7 +47,7 @@ void showPortrait(engine::Container* group, const std::string& hero)
 
 } // namespace
 
-RetroEndScreen::RetroEndScreen(LevelEndHost& host)
+RetroEndScreen::RetroEndScreen(RunHost& host)
     : LevelEndScreen(host)
 {
 }
@@ -60,7 +60,7 @@ void RetroEndScreen::start(Level* playController)
     m_portraitGroup = require<engine::Container>("heroPortraitGrp");
     m_charBonusText = require<engine::TextItem>("charBonusText");
     m_totalScoreText = require<engine::TextItem>("totalScoreText");
-    showPortrait(m_portraitGroup, heroName());
+    showPortrait(host(), m_portraitGroup, heroName());
 
     m_charBonus = boundedBonus(heroBonus());
     if (m_charBonusText) {

@@ -8,7 +8,7 @@
 
 namespace game {
 
-RetroEndState::RetroEndState(FlowServices* services, BetweenLevelsHost& run, Level* playController)
+RetroEndState::RetroEndState(FlowServices* services, RunHost& run, Level* playController)
     : GameState(services)
     , m_run(run)
     , m_playController(playController)

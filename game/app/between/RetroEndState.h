@@ -4,7 +4,7 @@
 // menu.
 
 #include "engine/core/Ref.h"
-#include "game/app/between/BetweenLevelsHost.h"
+#include "game/app/between/RunHost.h"
 #include "game/app/state/ActionTable.h"
 #include "game/app/state/GameState.h"
 #include "game/world/Level.h"
@@ -14,7 +14,7 @@ namespace game {
 class RetroEndState : public GameState {
 public:
     // The controller is the one whose game has ended; it is held while the state lives.
-    RetroEndState(FlowServices* services, BetweenLevelsHost& run, Level* playController);
+    RetroEndState(FlowServices* services, RunHost& run, Level* playController);
 
     void enter() override;
     void exit() override;
@@ -22,7 +22,7 @@ public:
     static ActionTable<RetroEndState> actions();
 
 private:
-    BetweenLevelsHost& m_run;
+    RunHost& m_run;
     engine::Ref<Level> m_playController;
 };
 

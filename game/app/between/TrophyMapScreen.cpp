@@ -6,7 +6,7 @@
 
 namespace game {
 
-TrophyMapScreen::TrophyMapScreen(MapScreenHost& host)
+TrophyMapScreen::TrophyMapScreen(RunHost& host)
     : MapScreen(host)
 {
 }

@@ -257,7 +257,7 @@ void Game::releaseMembers()
     m_menuBackground.reset();
 }
 
-std::string Game::getString(const std::string& name)
+std::string Game::getString(const std::string& name) const
 {
     return m_menuStrings ? m_menuStrings->getString(name) : std::string(StringTable::kMissingString);
 }
@@ -543,12 +543,12 @@ void Game::enterGamePlay()
 
 void Game::enterLevelEnd()
 {
-    switchState(new LevelEndState(this, m_links));
+    switchState(new LevelEndState(this, *this));
 }
 
 void Game::enterStory()
 {
-    switchState(new StorySceneState(this, m_links));
+    switchState(new StorySceneState(this, *this));
 }
 
 bool Game::submitLocalScore(GameMode mode)
@@ -567,9 +567,44 @@ void Game::submitOnlineScore(GameMode mode)
         m_highScoreScreen->submitOnlineScore(mode, player->getScore(), m_levelNumber);
 }
 
-void Game::loadNextLevel()
+void Game::recordLevelResult(PlayerState& state)
 {
-    advanceLevelSequence();
+    if (m_playTesting)
+        return;
+    // A bonus level keeps the number of the level before it: its medal and its start would land on that
+    // level, so it records nothing and the continue point stays at the level before it.
+    if (m_playController && m_playController->isBonusLevel()) {
+        state.setUnlockedHero("");
+        state.setRetroUnlocked(false);
+        return;
+    }
+    game::recordLevelResult(m_saveGame.get(), &state, m_mode, m_levelNumber, m_heroName);
+}
+
+// The saved progress as the map and story screens show it: nothing while a play-test runs.
+
+Medal Game::getLevelMedal(GameMode mode, int32_t levelIndex)
+{
+    SaveGame* save = getSaveGame();
+    return save ? save->getLevelMedal(mode, levelIndex) : Medal::None;
+}
+
+int32_t Game::getMaxLevel(GameMode mode)
+{
+    SaveGame* save = getSaveGame();
+    return save ? save->getMaxLevel(mode) : 0;
+}
+
+std::string Game::getUserName()
+{
+    SaveGame* save = getSaveGame();
+    return save ? save->getUserName() : std::string();
+}
+
+int32_t Game::countMedals(GameMode mode, Medal medal)
+{
+    SaveGame* save = getSaveGame();
+    return save ? save->countMedals(mode, medal) : 0;
 }
 
 } // namespace game

@@ -4,7 +4,8 @@
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
 // World and creature code reach it through GameServices; each flow state is made with the game's flow
-// services and the hosts of its kind (menu, run, editor, high scores, loading), all of which it implements.
+// services and the hosts of its kind (menu, run, editor, high scores), all of which it implements, with the
+// resources they share implemented once.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,6 @@
 #include "game/app/editor/EditorScreen.h"
 #include "game/app/editor/LevelEditor.h"
 #include "game/app/flows/GameFactory.h"
-#include "game/app/flows/GameLinks.h"
 #include "game/app/flows/LoadingState.h"
 #include "game/app/flows/MenuHost.h"
 #include "game/app/profile/GameSettings.h"
@@ -59,15 +59,11 @@ class PlayController;
 
 class Game : public engine::SoundGameBase,
              public engine::SignalReceiver,
-             public GameServices,
-             public HeroChooserHost,
-             public OptionsMenuHost,
              public FlowServices,
              public MenuHost,
              public RunHost,
              public EditorHost,
-             public HighScoreHost,
-             public LoadingHost {
+             public HighScoreHost {
 public:
     static constexpr const char* kProductTitle = "OttumDash!";
     static constexpr const char* kArchive = "OttumDash.tva";
@@ -113,32 +109,39 @@ public:
     MonsterManifest* getMonsterManifest() const { return m_monsterManifest.get(); }
     OptionsMenuScreen* getOptionsMenu() const { return m_optionsMenu.get(); }
     engine::TransitionScreen* getLevelChooser() const { return m_levelChooser.get(); }
-    int32_t heroScoreTarget() { return game::heroScoreTarget(m_heroName); }
+    int32_t heroScoreTarget() override { return game::heroScoreTarget(m_heroName); }
     int32_t heroRetroBonus() { return game::heroRetroBonus(m_heroName); }
 
 private:
     // The faces the states, screens and play are given: they reach the game through these, never through the
     // Game itself.
 
+    // GameResources: what every face reads.
+    std::string getString(const std::string& name) const override;
+    Theme* getMenuTheme() const override { return m_menuTheme.get(); }
+    Theme* getBaseTheme() const override { return m_baseTheme.get(); }
+    Theme* getCreatureTheme() const override { return m_creatureTheme.get(); }
+    Theme* getHeroTheme() const override { return m_heroTheme.get(); }
+    void playMenuSound(const std::string& name, float volume, float pitch) override;
+
     // GameServices: what the play floor and the HUD ask.
     std::string getHeroName() override { return m_heroName; }
     int32_t getLevelNumber() override { return m_levelNumber; }
-    std::string getString(const std::string& name) override;
     Medal getCurrentLevelMedal() override
     {
         return game::getCurrentLevelMedal(m_saveGame.get(), m_mode, m_levelNumber);
     }
-    Theme* getBaseTheme() override { return m_baseTheme.get(); }
     bool isInGamePlay() override;
     GameMode getMode() const override { return m_mode; }
-    void recordLevelResult(PlayerState& state) override { recordLevelResult(&state); }
+    // Nothing while a play-test runs.
+    void recordLevelResult(PlayerState& state) override;
     int32_t getHeroRetroBonus() override { return heroRetroBonus(); }
     bool isMouseEnabled() override { return !m_settings || m_settings->isMouseEnabled(); }
     bool isHelperArrowsEnabled() override { return !m_settings || m_settings->isHelperArrowsEnabled(); }
 
-    // HeroChooserHost and OptionsMenuHost.
+    // ProfileHost.
     bool isHeroLocked(const std::string& name) override { return game::isHeroLocked(m_saveGame.get(), name); }
-    void playMenuSound(const std::string& name, float volume, float pitch) override;
+    bool isRetroLocked() override { return game::isRetroLocked(m_saveGame.get()); }
     engine::SoundGameBase* getAudio() override { return this; }
 
     // FlowServices: what every flow state asks.
@@ -148,7 +151,6 @@ private:
     engine::Container* getMenuBackground() const override { return m_menuBackground.get(); }
     engine::MusicPlayer* getMusicPlayer() const override { return m_musicPlayer.get(); }
     void queueMenuMusic() override;
-    Theme* getMenuTheme() const override { return m_menuTheme.get(); }
     // None while the editor's level is play-tested: that run keeps no progress.
     SaveGame* getSaveGame() const override { return m_playTesting ? nullptr : m_saveGame.get(); }
     GameSettings* getSettings() const override { return m_settings.get(); }
@@ -160,6 +162,8 @@ private:
     void quit() override;
 
     // MenuHost.
+    engine::TransitionScreen* getSplashScreen() const override { return m_splashScreen.get(); }
+    void showLoadProgress(float progress) override;
     engine::TransitionScreen* getMainMenu() const override { return m_mainMenu.get(); }
     HeroChooserScreen* getHeroChooser() const override { return m_heroChooser.get(); }
     engine::TransitionScreen* getRestoreGamePrompt() const override { return m_restoreGamePrompt.get(); }
@@ -170,12 +174,18 @@ private:
     engine::TransitionScreen* getUserDeleteConfirm() const override { return m_userDeleteConfirm.get(); }
     engine::TransitionScreen* getNoMoreUsersNotice() const override { return m_noMoreUsersNotice.get(); }
     TrophyMapScreen* getTrophyMapScreen() const override { return m_trophyMapScreen.get(); }
-    bool isRetroLocked() override { return game::isRetroLocked(m_saveGame.get()); }
     float heroSpeedFactor(const std::string& name) override { return game::heroSpeedFactor(name); }
     // Fills the level chooser from the saved progress and queues it.
     void showLevelChooser() override;
     void openUrl() override;
     void checkMapConverterEntry(GameMode mode) override;
+
+    // StoryHost.
+    std::string getUserName() override;
+    int32_t countMedals(GameMode mode, Medal medal) override;
+    StoryScreen* getStoryScreen() const override { return m_storyScreen.get(); }
+    std::string getStoryEntryParam() override { return m_levelManifest.getEntryParam(m_sequenceIndex); }
+    void advanceLevelSequence() override;
 
     // RunHost.
     void setMode(GameMode mode) override { m_mode = mode; }
@@ -189,35 +199,23 @@ private:
     int32_t getSequenceIndex() const override { return m_sequenceIndex; }
     void setSequenceIndex(int32_t index) override { m_sequenceIndex = index; }
     LevelManifest& getLevelManifest() override { return m_levelManifest; }
+    bool hasNextLevel() override { return m_levelManifest.findLevelEntry(m_levelNumber + 1) > 0; }
     PlayController* startController(GameMode mode) override;
     PlayController* getPlayController() const override { return m_playController.get(); }
-    void recordLevelResult(PlayerState* state) override
+    Level* getRunningLevel() const override { return m_playController.get(); }
+    int32_t getChainBonusPerFollower() const override
     {
-        if (m_playTesting)
-            return;
-        // A bonus level keeps the number of the level before it: its medal and its start would land on
-        // that level, so it records nothing and the continue point stays at the level before it.
-        if (m_playController && m_playController->isBonusLevel()) {
-            if (state) {
-                state->setUnlockedHero("");
-                state->setRetroUnlocked(false);
-            }
-            return;
-        }
-        game::recordLevelResult(m_saveGame.get(), state, m_mode, m_levelNumber, m_heroName);
+        return m_playController ? m_playController->getChainBonusPerFollower() : 0;
     }
-    Theme* getCreatureTheme() const override { return m_creatureTheme.get(); }
-    Theme* getHeroTheme() const override { return m_heroTheme.get(); }
+    void retirePlayController() override;
+    Medal getLevelMedal(GameMode mode, int32_t levelIndex) override;
+    int32_t getMaxLevel(GameMode mode) override;
     void setLevelTheme(GameTheme* theme) override { m_levelTheme = theme; }
     GameScreen* getGameScreen() const override { return m_gameScreen.get(); }
     MapScreen* getMapScreen() const override { return m_mapScreen.get(); }
-    StoryScreen* getStoryScreen() const override { return m_storyScreen.get(); }
     engine::TransitionScreen* getPauseMenu() const override { return m_pauseMenu.get(); }
     engine::TransitionScreen* getGameExitConfirm() const override { return m_gameExitConfirm.get(); }
     void connectScreen(engine::TransitionScreen* screen) override;
-    void enterGamePlay() override;
-
-    // BetweenLevelsHost.
     engine::TransitionScreen* getLevelLoadScreen() const override { return m_levelLoadScreen.get(); }
     engine::TransitionScreen* getContinuePrompt() const override { return m_continuePrompt.get(); }
     engine::TransitionScreen* getHeroUnlockNotice() const override { return m_heroUnlockNotice.get(); }
@@ -227,12 +225,10 @@ private:
     LevelEndBonusScreen* getLevelEndBonusScreen() const override { return m_levelEndBonusScreen.get(); }
     engine::TransitionScreen* getRetroEndScreen() const override { return m_retroEndScreen.get(); }
     engine::TransitionScreen* getPostOnlinePrompt() const override { return m_postOnlinePrompt.get(); }
+    void enterGamePlay() override;
     void enterLevelEnd() override;
     void enterStory() override;
-    void loadNextLevel() override;
-    void advanceLevelSequence() override;
     void restartPreviousLevel() override;
-    void retirePlayController() override;
 
     // EditorHost.
     bool isEditorEnabled() const override { return m_editorEnabled; }
@@ -260,9 +256,6 @@ private:
     bool submitLocalScore(GameMode mode) override;
     void submitOnlineScore(GameMode mode) override;
 
-    // LoadingHost.
-    engine::TransitionScreen* getSplashScreen() const override { return m_splashScreen.get(); }
-    void showLoadProgress(float progress) override;
     void connectToApp(engine::App* app);
     void loadSplash(engine::App* app);
     engine::Ref<GameState> currentState() const;
@@ -331,8 +324,6 @@ private:
     engine::Ref<PlayController> m_playController;
     engine::Ref<PlayController> m_retiredController;
     engine::Ref<MonsterManifest> m_monsterManifest;
-    // The story, map and level-end screens' way back to the Game.
-    GameLinks m_links { *this, *this, *this };
 
     engine::Ref<LevelEditor> m_levelEditor;
     engine::Ref<EditorScreen> m_editorScreen;

@@ -8,9 +8,9 @@
 
 namespace game {
 
-LoadingState::LoadingState(FlowServices* services, LoadingHost& host, std::vector<LoadingStep> steps)
+LoadingState::LoadingState(FlowServices* services, MenuHost& menu, std::vector<LoadingStep> steps)
     : GameState(services)
-    , m_host(host)
+    , m_menu(menu)
     , m_steps(std::move(steps))
     , m_failed(m_steps.size(), false)
 {
@@ -20,7 +20,7 @@ void LoadingState::enter()
 {
     m_delay = kStartDelay;
     if (engine::ScreenMgr* screens = m_services->getScreenMgr())
-        screens->queueScreen(m_host.getSplashScreen(), 0.0f);
+        screens->queueScreen(m_menu.getSplashScreen(), 0.0f);
 }
 
 LoadingStep* LoadingState::nextStep()
@@ -52,7 +52,7 @@ void LoadingState::update(const engine::FrameEvent& event)
         if (engine::App* app = engine::getApp())
             app->log("LoadingState::update - %s failed: %s\n", step->name.c_str(), e.what());
     }
-    m_host.showLoadProgress(progress);
+    m_menu.showLoadProgress(progress);
 }
 
 } // namespace game

@@ -8,24 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "game/app/flows/MenuHost.h"
 #include "game/app/state/GameState.h"
 
-namespace engine {
-class TransitionScreen;
-}
-
 namespace game {
-
-// What the loading state asks of the game: the splash screen it shows and the load bar it fills.
-class LoadingHost {
-public:
-    virtual engine::TransitionScreen* getSplashScreen() const = 0;
-    // The load bar shows this share (0 to 1) of its picture's width.
-    virtual void showLoadProgress(float progress) = 0;
-
-protected:
-    ~LoadingHost() = default;
-};
 
 struct LoadingStep {
     std::string name;
@@ -38,7 +24,7 @@ class LoadingState : public GameState {
 public:
     static constexpr float kStartDelay = 1.0f;
 
-    LoadingState(FlowServices* services, LoadingHost& host, std::vector<LoadingStep> steps);
+    LoadingState(FlowServices* services, MenuHost& menu, std::vector<LoadingStep> steps);
 
     void enter() override;
     void update(const engine::FrameEvent& event) override;
@@ -47,7 +33,7 @@ private:
     // The first step still to run, or none.
     LoadingStep* nextStep();
 
-    LoadingHost& m_host;
+    MenuHost& m_menu;
     std::vector<LoadingStep> m_steps;
     std::vector<bool> m_failed;
     float m_delay = 0.0f;

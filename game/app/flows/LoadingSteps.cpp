@@ -191,7 +191,7 @@ std::vector<LoadingStep> Game::loadingSteps()
         prepare(*this, m_pauseMenu.get(), "res/screenLayouts/pauseMenu.xml", fade(0.4f));
     }, 0.85f);
     add("story screen", m_storyScreen, [this] {
-        m_storyScreen = new StoryScreen(&m_links);
+        m_storyScreen = new StoryScreen(this);
         prepare(*this, m_storyScreen.get(), "res/screenLayouts/storyScreen.xml", fade(0.4f));
         m_storyScreen->init();
     }, 0.9f);
@@ -201,24 +201,24 @@ std::vector<LoadingStep> Game::loadingSteps()
             slide(0.3f, kAbove));
     }, 0.95f);
     add("map screens", m_mapScreen, [this] {
-        m_mapScreen = new MapScreen(m_links);
+        m_mapScreen = new MapScreen(*this);
         m_mapScreen->init("res/screenLayouts/mapScreenLayout.xml");
         withEffects(*this, m_mapScreen.get(), fade(0.2f));
         m_levelLoadScreen = new TransitionScreen;
         prepare(*this, m_levelLoadScreen.get(), "res/screenLayouts/levelLoadScreen.xml", fade(0.25f), nullptr,
             Actions::Unconnected);
-        m_trophyMapScreen = new TrophyMapScreen(m_links);
+        m_trophyMapScreen = new TrophyMapScreen(*this);
         m_trophyMapScreen->init("res/screenLayouts/mapScreenTrophyLayout.xml");
         withEffects(*this, m_trophyMapScreen.get(), fade(0.25f));
     }, 0.95f);
     add("level-end normal screen", m_levelEndNormalScreen, [this] {
-        m_levelEndNormalScreen = new LevelEndNormalScreen(m_links);
+        m_levelEndNormalScreen = new LevelEndNormalScreen(*this);
         m_levelEndNormalScreen->init("res/screenLayouts/levelEndNormal.xml");
         withEffects(*this, m_levelEndNormalScreen.get(), fade(0.2f));
         parkInRootScene(*this, m_levelEndNormalScreen.get());
     }, 1.0f);
     add("retro game-end screen", m_retroEndScreen, [this] {
-        Ref<RetroEndScreen> screen = new RetroEndScreen(m_links);
+        Ref<RetroEndScreen> screen = new RetroEndScreen(*this);
         m_retroEndScreen = screen.get();
         const Ref<engine::Fader> effect = fade(0.4f);
         screen->setTransitions(effect.get(), effect.get());
@@ -226,7 +226,7 @@ std::vector<LoadingStep> Game::loadingSteps()
         connectScreen(screen.get());
     }, 1.0f);
     add("level-end bonus screen", m_levelEndBonusScreen, [this] {
-        m_levelEndBonusScreen = new LevelEndBonusScreen(m_links);
+        m_levelEndBonusScreen = new LevelEndBonusScreen(*this);
         m_levelEndBonusScreen->init("res/screenLayouts/levelEndBonus.xml");
         withEffects(*this, m_levelEndBonusScreen.get(), fade(0.2f));
         parkInRootScene(*this, m_levelEndBonusScreen.get());

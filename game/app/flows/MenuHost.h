@@ -1,11 +1,12 @@
 #pragma once
-// What the main menu and its popups ask of the game: the menu's screens by name, the hero and retro locks
-// of the active profile, the menu's sounds, the level chooser, the web link and the map converter's check.
-// The Game implements it; tests fake it.
+// What the loading, the main menu and its popups ask of the game: the splash screen and its load bar, the
+// menu's screens by name, the profile's locks, the level chooser, the web link and the map converter's
+// check. The Game implements it; tests fake it.
 
 #include <cstdint>
 #include <string>
 
+#include "game/app/profile/ProfileHost.h"
 #include "game/world/GameMode.h"
 
 namespace engine {
@@ -18,8 +19,12 @@ class HeroChooserScreen;
 class TrophyMapScreen;
 class UserListScreen;
 
-class MenuHost {
+class MenuHost : public ProfileHost {
 public:
+    virtual engine::TransitionScreen* getSplashScreen() const = 0;
+    // The load bar shows this share (0 to 1) of its picture's width.
+    virtual void showLoadProgress(float progress) = 0;
+
     virtual engine::TransitionScreen* getMainMenu() const = 0;
     virtual HeroChooserScreen* getHeroChooser() const = 0;
     virtual engine::TransitionScreen* getRestoreGamePrompt() const = 0;
@@ -31,10 +36,7 @@ public:
     virtual engine::TransitionScreen* getNoMoreUsersNotice() const = 0;
     virtual TrophyMapScreen* getTrophyMapScreen() const = 0;
 
-    virtual bool isRetroLocked() = 0;
-    virtual bool isHeroLocked(const std::string& name) = 0;
     virtual float heroSpeedFactor(const std::string& name) = 0;
-    virtual void playMenuSound(const std::string& name, float volume, float pitch) = 0;
     // Fills the level chooser from the saved progress and queues it.
     virtual void showLevelChooser() = 0;
     virtual void openUrl() = 0;

@@ -10,6 +10,7 @@
 #include "game/app/profile/UserManager.h"
 #include "game/app/scores/HighScoreScreen.h"
 #include "game/play/PlayController.h"
+#include "game/world/PlayerState.h"
 
 namespace game {
 
@@ -151,8 +152,8 @@ ActionTable<PopupState> PopupState::actions()
         { "highScoreResetCancel", [](State& s, Text) { s.answerScoreReset(false); } },
         { "gameExitYes", [](State& s, Text) {
              PlayController* controller = s.m_run.getPlayController();
-             if (controller)
-                 s.m_run.recordLevelResult(controller->getPlayerState());
+             if (PlayerState* player = controller ? controller->getPlayerState() : nullptr)
+                 s.m_run.recordLevelResult(*player);
              s.m_run.setSequenceIndex(0);
              if (controller)
                  controller->onCommand("levelInterrupted");

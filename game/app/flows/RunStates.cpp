@@ -18,6 +18,7 @@
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/LevelManifest.h"
+#include "game/world/PlayerState.h"
 
 namespace game {
 
@@ -286,7 +287,8 @@ void GamePlayState::enter()
     if (!m_started) {
         queueLevelMusic();
         controller->startLevel();
-        m_run.recordLevelResult(controller->getPlayerState());
+        if (PlayerState* player = controller->getPlayerState())
+            m_run.recordLevelResult(*player);
         m_started = true;
     }
     controller->setSystemCursor(false);

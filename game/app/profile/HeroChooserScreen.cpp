@@ -14,7 +14,7 @@ constexpr size_t kChoosePrefixLength = 10;
 
 } // namespace
 
-HeroChooserScreen::HeroChooserScreen(HeroChooserHost* host)
+HeroChooserScreen::HeroChooserScreen(ProfileHost* host)
     : m_host(host)
 {
 }

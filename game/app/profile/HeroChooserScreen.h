@@ -8,27 +8,13 @@
 #include "engine/ui/TextItem.h"
 #include "engine/ui/TextTyper.h"
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/profile/ProfileHost.h"
 
 namespace game {
 
-class Theme;
-
-// What the chooser asks of the Game.
-class HeroChooserHost {
-public:
-    virtual bool isHeroLocked(const std::string& name) = 0;
-    virtual std::string getString(const std::string& name) = 0;
-    virtual Theme* getBaseTheme() = 0;
-    // Plays the menu theme's sound of that name.
-    virtual void playMenuSound(const std::string& name, float volume, float pitch) = 0;
-
-protected:
-    virtual ~HeroChooserHost() = default;
-};
-
 class HeroChooserScreen : public engine::TransitionScreen {
 public:
-    explicit HeroChooserScreen(HeroChooserHost* host);
+    explicit HeroChooserScreen(ProfileHost* host);
     ~HeroChooserScreen() override;
 
     virtual bool loadLayoutFile(const std::string& file);
@@ -44,7 +30,7 @@ public:
 private:
     void setComponentShown(const char* name, bool shown);
 
-    HeroChooserHost* m_host;
+    ProfileHost* m_host;
     engine::Ref<engine::TextItem> m_descText;
     engine::Ref<engine::TextTyper> m_typer;
 };

@@ -28,7 +28,7 @@ constexpr GameSwitch kSwitches[] = {
 
 OptionsMenuScreen::~OptionsMenuScreen() = default;
 
-void OptionsMenuScreen::init(OptionsMenuHost* host, GameSettings* settings)
+void OptionsMenuScreen::init(ProfileHost* host, GameSettings* settings)
 {
     OptionsScreen::init(host ? host->getAudio() : nullptr, settings);
     m_settings = settings;

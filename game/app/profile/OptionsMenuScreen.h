@@ -6,20 +6,11 @@
 #include <string>
 
 #include "engine/ui/OptionsScreen.h"
+#include "game/app/profile/ProfileHost.h"
 
 namespace game {
 
 class GameSettings;
-
-// What the options screen asks of the game: the sound and music it switches and the text of its lines.
-class OptionsMenuHost {
-public:
-    virtual engine::SoundGameBase* getAudio() = 0;
-    virtual std::string getString(const std::string& name) = 0;
-
-protected:
-    ~OptionsMenuHost() = default;
-};
 
 class OptionsMenuScreen : public engine::OptionsScreen {
 public:
@@ -27,7 +18,7 @@ public:
     ~OptionsMenuScreen() override;
 
     // Neither object is owned; both outlive the screen. Sets every box from the settings.
-    virtual void init(OptionsMenuHost* host, GameSettings* settings);
+    virtual void init(ProfileHost* host, GameSettings* settings);
     using engine::OptionsScreen::init;
     void onAction(const std::string& action) override;
 

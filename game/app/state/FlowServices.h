@@ -1,8 +1,8 @@
 #pragma once
-// What every flow state may ask of the game it runs in: the screens and the root scene they sit in, the
-// music, the menu's theme and texts, the profile's progress and settings, and the run's next step.
+// What every flow state may ask of the game it runs in: the resources, the screens and the root scene they
+// sit in, the music, the profile's progress and settings, and the run's next step.
 
-#include <string>
+#include "game/world/GameResources.h"
 
 namespace engine {
 class Container;
@@ -18,9 +18,8 @@ class GameSettings;
 class GameState;
 class OptionsMenuScreen;
 class SaveGame;
-class Theme;
 
-class FlowServices {
+class FlowServices : public virtual GameResources {
 public:
     virtual engine::ScreenMgr* getScreenMgr() const = 0;
     // The manager that shows popups above the dimmed screens; made on the first call.
@@ -30,8 +29,6 @@ public:
     virtual engine::MusicPlayer* getMusicPlayer() const = 0;
     // Queues a track of the menu theme that is not the one it gave last.
     virtual void queueMenuMusic() = 0;
-    virtual Theme* getMenuTheme() const = 0;
-    virtual std::string getString(const std::string& name) = 0;
     // None while the editor's level is play-tested: that run keeps no progress.
     virtual SaveGame* getSaveGame() const = 0;
     virtual GameSettings* getSettings() const = 0;

@@ -34,8 +34,8 @@ void empty(engine::Container* container)
 
 } // namespace
 
-StoryScreen::StoryScreen(StoryServices* services)
-    : m_services(services)
+StoryScreen::StoryScreen(StoryHost* host)
+    : m_host(host)
 {
 }
 
@@ -48,7 +48,7 @@ StoryScreen::~StoryScreen()
 bool StoryScreen::setStory(const std::string& name)
 {
     const std::string path
-        = "res/story/" + (m_services ? m_services->getHeroName() : std::string()) + "/" + name;
+        = "res/story/" + (m_host ? m_host->getHeroName() : std::string()) + "/" + name;
     engine::App* app = engine::getApp();
     if (!app || !app->fileExists(path))
         return false;
@@ -112,7 +112,7 @@ void StoryScreen::activate()
 
 Theme* StoryScreen::heroTheme() const
 {
-    return m_services ? m_services->getHeroTheme() : nullptr;
+    return m_host ? m_host->getHeroTheme() : nullptr;
 }
 
 void StoryScreen::showPortrait(engine::Container* holder, const std::string& imageName)
@@ -214,17 +214,15 @@ void StoryScreen::setCount(const char* textName, Medal medal)
     if (!text)
         return;
     const int32_t count
-        = m_services ? m_services->countMedals(GameMode::Retro, medal)
-                + m_services->countMedals(GameMode::Normal, medal)
-                     : 0;
+        = m_host ? m_host->countMedals(GameMode::Retro, medal) + m_host->countMedals(GameMode::Normal, medal) : 0;
     text->setText(engine::formatChecked(kCountFormat, { count }));
 }
 
 void StoryScreen::updateCaption()
 {
-    if (auto* caption = find<engine::TextItem>("playerCaption"); caption && m_services)
+    if (auto* caption = find<engine::TextItem>("playerCaption"); caption && m_host)
         caption->setText(engine::formatChecked(
-            m_services->getString("storyPlayerCaptionFormat"), { m_services->getUserName() }));
+            m_host->getString("storyPlayerCaptionFormat"), { m_host->getUserName() }));
     setCount("bronzeCountText", Medal::Bronze);
     setCount("silverCountText", Medal::Silver);
     setCount("goldCountText", Medal::Gold);
@@ -292,7 +290,7 @@ void StoryScreen::handleStoryEvent(const std::string& action, const std::string&
 
 Theme* StoryScreen::getStageSoundTheme()
 {
-    return m_services ? m_services->getMenuTheme() : nullptr;
+    return m_host ? m_host->getMenuTheme() : nullptr;
 }
 
 void StoryScreen::onAction(const std::string& action)

@@ -11,7 +11,7 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/story/ComponentTrack.h"
 #include "game/app/story/Sequence.h"
-#include "game/world/GameMode.h"
+#include "game/app/story/StoryHost.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -24,24 +24,6 @@ namespace game {
 
 class Theme;
 
-// What the story screen asks of the Game.
-class StoryServices {
-public:
-    virtual std::string getHeroName() = 0;
-    // The current hero's theme (portraits), or none.
-    virtual Theme* getHeroTheme() = 0;
-    // Where sound steps find their sounds, or none.
-    virtual Theme* getMenuTheme() = 0;
-    virtual std::string getString(const std::string& name) = 0;
-    // The saved progress's user name.
-    virtual std::string getUserName() = 0;
-    // Levels of the mode whose saved medal is the one given.
-    virtual int32_t countMedals(GameMode mode, Medal medal) = 0;
-
-protected:
-    virtual ~StoryServices() = default;
-};
-
 class StoryScreen : public engine::TransitionScreen, public StoryStage {
 public:
     enum State : int32_t { Idle = 0, Intro = 1, Story = 2, Outro = 3 };
@@ -49,8 +31,8 @@ public:
     static constexpr float kIntroSeconds = 1.8f;
     static constexpr int32_t kEscape = 27;
 
-    // The services may be none: no hero name, portraits, sounds or caption then.
-    explicit StoryScreen(StoryServices* services);
+    // The host may be none: no hero name, portraits, sounds or caption then.
+    explicit StoryScreen(StoryHost* host);
     ~StoryScreen() override;
 
     std::string getTypeName() override { return "StoryScreen"; }
@@ -91,7 +73,7 @@ private:
     void setCount(const char* textName, Medal medal);
     void endWithError(const std::string& reason);
 
-    StoryServices* m_services;
+    StoryHost* m_host;
     engine::Component* m_mainScreenParent = nullptr;
     engine::Component* m_sideScreenParent = nullptr;
     engine::Container* m_mainScreen = nullptr;

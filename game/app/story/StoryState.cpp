@@ -7,20 +7,21 @@
 
 namespace game {
 
-StoryState::StoryState(StoryFlow& flow)
+StoryState::StoryState(FlowServices& flow, StoryHost& story)
     : m_flow(flow)
+    , m_story(story)
 {
 }
 
 void StoryState::enter()
 {
-    const bool finale = m_flow.getStoryEntryParam() == "finalBoss";
+    const bool finale = m_story.getStoryEntryParam() == "finalBoss";
     Theme* theme = finale ? m_flow.getBaseTheme() : m_flow.getMenuTheme();
     engine::MusicPlayer* music = m_flow.getMusicPlayer();
     if (theme && music)
         music->queueTrack(theme->getMusic(finale ? "bonusLoop" : "musicLoop1"));
     if (engine::ScreenMgr* screens = m_flow.getScreenMgr())
-        screens->queueScreen(m_flow.getStoryScreen(), 0.0f);
+        screens->queueScreen(m_story.getStoryScreen(), 0.0f);
     m_started = false;
 }
 
@@ -37,7 +38,7 @@ void StoryState::update(const engine::FrameEvent&)
     engine::ScreenMgr* screens = m_flow.getScreenMgr();
     if (screens && screens->isBusy())
         return;
-    if (StoryScreen* screen = m_flow.getStoryScreen())
+    if (StoryScreen* screen = m_story.getStoryScreen())
         screen->beginIntro();
     m_started = true;
 }
@@ -46,9 +47,9 @@ void StoryState::onCommand(const std::string& action)
 {
     if (!m_started || action != "storyDone")
         return;
-    if (StoryScreen* screen = m_flow.getStoryScreen())
+    if (StoryScreen* screen = m_story.getStoryScreen())
         screen->clearStory();
-    m_flow.advanceLevelSequence();
+    m_story.advanceLevelSequence();
 }
 
 } // namespace game

@@ -6,36 +6,14 @@
 
 #include "engine/core/FrameEvent.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-class MusicPlayer;
-class ScreenMgr;
-} // namespace engine
+#include "game/app/state/FlowServices.h"
+#include "game/app/story/StoryHost.h"
 
 namespace game {
 
-class StoryScreen;
-class Theme;
-
-// What the story state asks of the game.
-class StoryFlow {
-public:
-    virtual StoryScreen* getStoryScreen() = 0;
-    virtual engine::ScreenMgr* getScreenMgr() = 0;
-    virtual engine::MusicPlayer* getMusicPlayer() = 0;
-    virtual Theme* getMenuTheme() = 0;
-    virtual Theme* getBaseTheme() = 0;
-    // The text parameter of the manifest entry being played ("finalBoss" before the boss level).
-    virtual std::string getStoryEntryParam() = 0;
-    virtual void advanceLevelSequence() = 0;
-
-protected:
-    virtual ~StoryFlow() = default;
-};
-
 class StoryState : public engine::Object {
 public:
-    explicit StoryState(StoryFlow& flow);
+    StoryState(FlowServices& flow, StoryHost& story);
 
     virtual void enter();
     virtual void exit();
@@ -45,7 +23,8 @@ public:
     bool isStarted() const { return m_started; }
 
 private:
-    StoryFlow& m_flow;
+    FlowServices& m_flow;
+    StoryHost& m_story;
     bool m_started = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// Doubles of the faces a flow state is made with: the flow services, the menu's, the run's, the editor's,
-// the high scores' and the loading's hosts. Each answers with what a test put into it and records what a
-// state asked of it as one line in the shared list of calls, so a state's rules are tested without a game.
+// Doubles of the faces a flow state is made with: the flow services, the menu's, the run's, the editor's
+// and the high scores' hosts. Each answers with what a test put into it and records what a state asked of
+// it as one line in the shared list of calls, so a state's rules are tested without a game.
 
 #include <string>
 #include <utility>
@@ -14,12 +14,15 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/between/RunHost.h"
 #include "game/app/editor/EditorHost.h"
-#include "game/app/flows/LoadingState.h"
 #include "game/app/flows/MenuHost.h"
+#include "game/app/profile/GameSettings.h"
 #include "game/app/scores/HighScoreHost.h"
 #include "game/app/state/FlowServices.h"
 #include "game/app/state/GameState.h"
+#include "game/play/PlayController.h"
 #include "game/world/LevelManifest.h"
+#include "support/NullResources.h"
+#include "support/NullRunHost.h"
 
 namespace test {
 
@@ -67,7 +70,7 @@ private:
     Calls& m_calls;
 };
 
-class FakeFlow : public game::FlowServices, protected Recorder {
+class FakeFlow : public game::FlowServices, public NullResources, protected Recorder {
 public:
     using Recorder::Recorder;
 
@@ -77,10 +80,9 @@ public:
     engine::Container* getMenuBackground() const override { return background.get(); }
     engine::MusicPlayer* getMusicPlayer() const override { return nullptr; }
     void queueMenuMusic() override { record("menu music"); }
-    game::Theme* getMenuTheme() const override { return nullptr; }
-    std::string getString(const std::string& name) override { return name; }
+    std::string getString(const std::string& name) const override { return name; }
     game::SaveGame* getSaveGame() const override { return nullptr; }
-    game::GameSettings* getSettings() const override { return nullptr; }
+    game::GameSettings* getSettings() const override { return settings.get(); }
     game::OptionsMenuScreen* prepareOptionsMenu() override
     {
         record("options");
@@ -104,13 +106,21 @@ public:
     engine::Ref<engine::ScreenMgr> popups = new engine::ScreenMgr;
     engine::Ref<engine::Scene> root = new engine::Scene;
     engine::Ref<engine::Container> background = new engine::Container;
+    // None unless a test gives the settings a state reads or saves.
+    engine::Ref<game::GameSettings> settings;
     // The state last switched to; a test may set the state it drives here too.
     engine::Ref<game::GameState> current;
 };
 
-class FakeMenuHost : public game::MenuHost, protected Recorder {
+class FakeMenuHost : public game::MenuHost, public NullResources, protected Recorder {
 public:
     using Recorder::Recorder;
+
+    engine::TransitionScreen* getSplashScreen() const override { return splash.get(); }
+    void showLoadProgress(float progress) override
+    {
+        record("progress " + std::to_string(static_cast<int>(progress * 100.0f + 0.5f)));
+    }
 
     engine::TransitionScreen* getMainMenu() const override { return mainMenu.get(); }
     game::HeroChooserScreen* getHeroChooser() const override { return nullptr; }
@@ -124,6 +134,7 @@ public:
     game::TrophyMapScreen* getTrophyMapScreen() const override { return nullptr; }
     bool isRetroLocked() override { return retroLockedNow; }
     bool isHeroLocked(const std::string&) override { return false; }
+    engine::SoundGameBase* getAudio() override { return nullptr; }
     float heroSpeedFactor(const std::string&) override { return 1.0f; }
     void playMenuSound(const std::string& name, float, float) override { record("sound " + name); }
     void showLevelChooser() override { record("level chooser"); }
@@ -133,6 +144,7 @@ public:
         record("check map converter " + std::to_string(game::modeNumber(mode)));
     }
 
+    engine::Ref<NamedScreen> splash = new NamedScreen("splash");
     engine::Ref<NamedScreen> mainMenu = new NamedScreen("main menu");
     engine::Ref<NamedScreen> restorePrompt = new NamedScreen("restore prompt");
     engine::Ref<NamedScreen> retroLocked = new NamedScreen("retro locked");
@@ -141,22 +153,16 @@ public:
     bool retroLockedNow = false;
 };
 
-class FakeRunHost : public game::RunHost, protected Recorder {
+class FakeRunHost : public NullRunHost, protected Recorder {
 public:
     using Recorder::Recorder;
 
     engine::TransitionScreen* getLevelLoadScreen() const override { return levelLoad.get(); }
     engine::TransitionScreen* getContinuePrompt() const override { return continuePrompt.get(); }
-    engine::TransitionScreen* getHeroUnlockNotice() const override { return nullptr; }
-    engine::TransitionScreen* getRetroUnlockNotice() const override { return nullptr; }
     void setHelpScreen(engine::TransitionScreen*) override { record("help screen"); }
-    game::LevelEndNormalScreen* getLevelEndNormalScreen() const override { return nullptr; }
-    game::LevelEndBonusScreen* getLevelEndBonusScreen() const override { return nullptr; }
-    engine::TransitionScreen* getRetroEndScreen() const override { return nullptr; }
     engine::TransitionScreen* getPostOnlinePrompt() const override { return postOnline.get(); }
     void enterLevelEnd() override { record("level end"); }
     void enterStory() override { record("story"); }
-    void loadNextLevel() override { record("next level"); }
     void advanceLevelSequence() override { record("next entry"); }
     void restartPreviousLevel() override { record("previous level"); }
     void retirePlayController() override { record("retire controller"); }
@@ -175,19 +181,18 @@ public:
     int32_t getSequenceIndex() const override { return sequenceIndex; }
     void setSequenceIndex(int32_t index) override { sequenceIndex = index; }
     game::LevelManifest& getLevelManifest() override { return manifest; }
-    game::PlayController* startController(game::GameMode) override { return nullptr; }
-    game::PlayController* getPlayController() const override { return nullptr; }
-    void recordLevelResult(game::PlayerState*) override { record("record result"); }
-    game::Theme* getBaseTheme() override { return nullptr; }
-    game::Theme* getCreatureTheme() const override { return nullptr; }
-    game::Theme* getHeroTheme() const override { return nullptr; }
-    void setLevelTheme(game::GameTheme*) override { }
-    game::GameScreen* getGameScreen() const override { return nullptr; }
-    game::MapScreen* getMapScreen() const override { return nullptr; }
-    game::StoryScreen* getStoryScreen() const override { return nullptr; }
+    game::PlayController* startController(game::GameMode value) override
+    {
+        record("start controller " + std::to_string(game::modeNumber(value)));
+        return controller.get();
+    }
+    game::PlayController* getPlayController() const override { return controller.get(); }
+    game::Level* getRunningLevel() const override { return controller.get(); }
+    engine::TransitionScreen* getRetroEndScreen() const override { return retroEnd.get(); }
+    game::StoryScreen* getStoryScreen() const override { return storyScreen; }
+    void recordLevelResult(game::PlayerState&) override { record("record result"); }
     engine::TransitionScreen* getPauseMenu() const override { return pauseMenu.get(); }
     engine::TransitionScreen* getGameExitConfirm() const override { return exitConfirm.get(); }
-    void connectScreen(engine::TransitionScreen*) override { }
     void enterGamePlay() override { record("game play"); }
 
     engine::Ref<NamedScreen> levelLoad = new NamedScreen("level load");
@@ -195,6 +200,10 @@ public:
     engine::Ref<NamedScreen> postOnline = new NamedScreen("post online");
     engine::Ref<NamedScreen> pauseMenu = new NamedScreen("pause menu");
     engine::Ref<NamedScreen> exitConfirm = new NamedScreen("exit confirm");
+    engine::Ref<NamedScreen> retroEnd = new NamedScreen("retro end");
+    // None unless a test gives the run a controller or a story screen.
+    engine::Ref<game::PlayController> controller;
+    game::StoryScreen* storyScreen = nullptr;
     game::LevelManifest manifest;
     game::GameMode mode = game::GameMode::Normal;
     int32_t startLevel = 0;
@@ -250,19 +259,6 @@ public:
     bool localEntered = false;
 };
 
-class FakeLoadingHost : public game::LoadingHost, protected Recorder {
-public:
-    using Recorder::Recorder;
-
-    engine::TransitionScreen* getSplashScreen() const override { return splash.get(); }
-    void showLoadProgress(float progress) override
-    {
-        record("progress " + std::to_string(static_cast<int>(progress * 100.0f + 0.5f)));
-    }
-
-    engine::Ref<NamedScreen> splash = new NamedScreen("splash");
-};
-
 // All the doubles over one list of calls, as a game hands its faces to the states it makes.
 struct FakeGame {
     Calls calls;
@@ -271,7 +267,6 @@ struct FakeGame {
     FakeRunHost run { calls };
     FakeEditorHost editor { calls };
     FakeHighScoreHost scores { calls };
-    FakeLoadingHost loading { calls };
 };
 
 } // namespace test

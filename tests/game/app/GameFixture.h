@@ -118,7 +118,6 @@ protected:
     game::RunHost& runHost() { return *game; }
     game::EditorHost& editorHost() { return *game; }
     game::HighScoreHost& highScoreHost() { return *game; }
-    game::LoadingHost& loadingHost() { return *game; }
     game::GameServices& gameServices() { return *game; }
 
     std::filesystem::path folder;

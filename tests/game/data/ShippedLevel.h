@@ -7,6 +7,7 @@
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/StringTable.h"
+#include "support/NullResources.h"
 
 namespace test {
 
@@ -23,13 +24,12 @@ public:
 };
 
 // The Game as the HUD asks it, with the shipped string table.
-class ShippedGame : public game::GameServices {
+class ShippedGame : public game::GameServices, public NullResources {
 public:
     std::string getHeroName() override { return heroName; }
     int32_t getLevelNumber() override { return 1; }
-    std::string getString(const std::string& name) override { return strings->getString(name); }
+    std::string getString(const std::string& name) const override { return strings->getString(name); }
     game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
 
     std::string heroName = "hero";

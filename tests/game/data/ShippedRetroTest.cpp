@@ -22,6 +22,7 @@
 #include "game/world/GameTheme.h"
 #include "game/world/LevelManifest.h"
 #include "support/FakeApp.h"
+#include "support/NullRunHost.h"
 
 namespace {
 
@@ -123,13 +124,9 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
 }
 
 // The end screen on its own, with no game behind it: no theme, no medal, commands dropped.
-class NoGameHost : public game::LevelEndHost {
+class NoGameHost : public test::NullRunHost {
 public:
-    game::Theme* getMenuTheme() override { return nullptr; }
-    game::GameMode getMode() override { return game::GameMode::Retro; }
-    int32_t heroScoreTarget() override { return 0; }
-    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    void onCommand(const std::string&) override {}
+    game::GameMode getMode() const override { return game::GameMode::Retro; }
 };
 
 TEST_F(ShippedRetro, TheEndLayoutHasItsNamesAndTheLeavingButton)

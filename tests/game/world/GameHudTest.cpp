@@ -16,6 +16,7 @@
 #include "engine/audio/SoundDevice.h"
 #include "game/world/GameServices.h"
 #include "game/world/Theme.h"
+#include "support/NullResources.h"
 #include "support/RecordingRenderContext.h"
 #include "support/UiTestApp.h"
 
@@ -39,17 +40,16 @@ const char* const kFullLayout = R"(<layout>
   <group name="heroWimbitHudGroup" x="500" y="400"/>
 </layout>)";
 
-class TestGame : public game::GameServices {
+class TestGame : public game::GameServices, public test::NullResources {
 public:
     std::string getHeroName() override { return "hero"; }
     int32_t getLevelNumber() override { return levelNumber; }
-    std::string getString(const std::string& name) override
+    std::string getString(const std::string& name) const override
     {
         auto it = strings.find(name);
         return it == strings.end() ? "!!!MISSING STRING RESOURCE!!!" : it->second;
     }
     game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return true; }
 
     int32_t levelNumber = 7;

@@ -13,6 +13,7 @@
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
+#include "support/NullRunHost.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -46,10 +47,10 @@ using TestController = test::PlayedLevel;
 
 // The Game as the screens see it: every sound and command is written down, sounds by the theme they came
 // from ("menu:", "creature:", "level:").
-class RecordingHost : public game::LevelEndHost {
+class RecordingHost : public test::NullRunHost {
 public:
-    game::Theme* getMenuTheme() override { return menu.get(); }
-    game::GameMode getMode() override { return mode; }
+    game::Theme* getMenuTheme() const override { return menu.get(); }
+    game::GameMode getMode() const override { return mode; }
     int32_t heroScoreTarget() override { return heroTarget; }
     game::Medal getCurrentLevelMedal() override { return static_cast<game::Medal>(storedMedal); }
     void onCommand(const std::string& action) override { commands.push_back(action); }

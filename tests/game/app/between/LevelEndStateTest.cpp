@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeFlow.h"
 #include "PlayedLevel.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/ui/Container.h"
@@ -16,9 +17,11 @@
 #include "game/app/between/BetweenStates.h"
 #include "game/app/between/LevelEndBonusScreen.h"
 #include "game/app/between/LevelEndNormalScreen.h"
+#include "game/app/between/RetroEndState.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
+#include "support/NullRunHost.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -27,9 +30,9 @@ using engine::Ref;
 
 using TestController = test::PlayedLevel;
 
-// The Game as the level-end state and its screens see it; the screens' commands go to the state, as the
-// Game's current flow state gets them.
-class RecordingGame : public game::LevelEndFlow, public game::LevelEndHost {
+// The Game's run as the level-end state and its screens see it; the screens' commands go to the state, as
+// the Game's current flow state gets them.
+class RecordingGame : public test::NullRunHost {
 public:
     RecordingGame()
     {
@@ -46,32 +49,23 @@ public:
         postOnline->registerComponent(heading.get(), "heading");
     }
 
-    game::Level* getPlayController() override { return controller.get(); }
-    int32_t getChainBonusPerFollower() override { return 200; }
-    game::LevelEndNormalScreen* getLevelEndNormalScreen() override { return normal.get(); }
-    game::LevelEndBonusScreen* getLevelEndBonusScreen() override { return bonus.get(); }
-    engine::TransitionScreen* getHeroUnlockNotice() override { return heroNotice.get(); }
-    engine::TransitionScreen* getRetroUnlockNotice() override { return retroNotice.get(); }
-    engine::TransitionScreen* getPostOnlinePrompt() override { return postOnline.get(); }
-    game::Theme* getMenuTheme() override { return menu.get(); }
-    game::Theme* getCreatureTheme() override { return creatures.get(); }
-    std::string getString(const std::string& name) override
+    game::Level* getRunningLevel() const override { return controller.get(); }
+    int32_t getChainBonusPerFollower() const override { return 200; }
+    game::LevelEndNormalScreen* getLevelEndNormalScreen() const override { return normal.get(); }
+    game::LevelEndBonusScreen* getLevelEndBonusScreen() const override { return bonus.get(); }
+    engine::TransitionScreen* getHeroUnlockNotice() const override { return heroNotice.get(); }
+    engine::TransitionScreen* getRetroUnlockNotice() const override { return retroNotice.get(); }
+    engine::TransitionScreen* getPostOnlinePrompt() const override { return postOnline.get(); }
+    game::Theme* getMenuTheme() const override { return menu.get(); }
+    game::Theme* getCreatureTheme() const override { return creatures.get(); }
+    std::string getString(const std::string& name) const override
     {
         return name == "heroUnlockFormat" ? "%s joins the dash! %n" : "?";
     }
-    game::GameMode getMode() override { return mode; }
+    game::GameMode getMode() const override { return mode; }
     bool hasNextLevel() override { return nextLevel; }
-    void loadNextLevel() override { events.push_back("next level"); }
-    void endRetroRun() override { events.push_back("retro end"); }
-    void openPopup(engine::TransitionScreen* screen, game::GameState* returnState) override
-    {
-        EXPECT_EQ(returnState, state.get()) << "a popup of the level end comes back to it";
-        events.push_back(screen == heroNotice.get()    ? "popup hero notice"
-                         : screen == retroNotice.get() ? "popup retro notice"
-                         : screen == postOnline.get()  ? "popup post-online"
-                                                       : "popup ?");
-    }
-    engine::Bitmap* getImage(const std::string& path) override
+    void advanceLevelSequence() override { events.push_back("next level"); }
+    engine::Bitmap* loadPicture(const std::string& path) override
     {
         imagesAsked.push_back(path);
         return path == "res/story/Dizzy.jpg" ? portrait.get() : nullptr;
@@ -108,13 +102,41 @@ public:
     std::vector<std::string> imagesAsked;
 };
 
+// The flow services as the level end uses them: the popups it opens and its switch to the retro game end.
+class RecordingFlow : public test::FakeFlow {
+public:
+    explicit RecordingFlow(RecordingGame& game)
+        : FakeFlow(m_calls)
+        , m_game(game)
+    {
+    }
+
+    void openPopup(engine::TransitionScreen* screen, game::GameState* returnState) override
+    {
+        EXPECT_EQ(returnState, m_game.state.get()) << "a popup of the level end comes back to it";
+        m_game.events.push_back(screen == m_game.heroNotice.get()    ? "popup hero notice"
+                                : screen == m_game.retroNotice.get() ? "popup retro notice"
+                                : screen == m_game.postOnline.get()  ? "popup post-online"
+                                                                     : "popup ?");
+    }
+    void switchState(game::GameState* state) override
+    {
+        FakeFlow::switchState(state);
+        m_game.events.push_back(dynamic_cast<game::RetroEndState*>(state) ? "retro end" : "another state");
+    }
+
+private:
+    test::Calls m_calls;
+    RecordingGame& m_game;
+};
+
 class LevelEndStateTest : public ::testing::Test {
 protected:
     LevelEndStateTest()
     {
         app.setUseDiskFiles(true);
         app.setBaseDirectory(::testing::TempDir());
-        game.state = new game::LevelEndState(nullptr, game);
+        game.state = new game::LevelEndState(&flow, game);
         for (game::LevelEndScreen* screen : {static_cast<game::LevelEndScreen*>(game.normal.get()),
                  static_cast<game::LevelEndScreen*>(game.bonus.get())}) {
             screen->setVisible(false);
@@ -136,6 +158,7 @@ protected:
 
     test::UiTestApp app;
     RecordingGame game;
+    RecordingFlow flow { game };
 };
 
 TEST_F(LevelEndStateTest, TheLevelKindPicksTheScreenWhichIsShownWithItsUpdates)
@@ -148,20 +171,21 @@ TEST_F(LevelEndStateTest, TheLevelKindPicksTheScreenWhichIsShownWithItsUpdates)
         { "bonus", game::LevelType::Bonus, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingGame flow;
+        RecordingGame run;
+        RecordingFlow services { run };
         if (c.type)
-            flow.controller->setType(*c.type);
-        flow.state = new game::LevelEndState(nullptr, flow);
-        flow.normal->blockFlags(engine::Component::Update);
-        flow.bonus->blockFlags(engine::Component::Update);
-        flow.state->enter();
-        engine::TransitionScreen* expected = c.bonus ? static_cast<engine::TransitionScreen*>(flow.bonus.get())
-                                                     : static_cast<engine::TransitionScreen*>(flow.normal.get());
-        EXPECT_EQ(flow.state->getShownScreen(), expected);
+            run.controller->setType(*c.type);
+        run.state = new game::LevelEndState(&services, run);
+        run.normal->blockFlags(engine::Component::Update);
+        run.bonus->blockFlags(engine::Component::Update);
+        run.state->enter();
+        engine::TransitionScreen* expected = c.bonus ? static_cast<engine::TransitionScreen*>(run.bonus.get())
+                                                     : static_cast<engine::TransitionScreen*>(run.normal.get());
+        EXPECT_EQ(run.state->getShownScreen(), expected);
         EXPECT_TRUE(expected->isVisible());
         EXPECT_EQ(expected->getBlockFlags() & engine::Component::Update, 0u);
-        EXPECT_TRUE(flow.events.empty()) << "nothing moves on before the player leaves the screen";
-        flow.state = nullptr;
+        EXPECT_TRUE(run.events.empty()) << "nothing moves on before the player leaves the screen";
+        run.state = nullptr;
     }
 }
 
@@ -182,7 +206,7 @@ TEST_F(LevelEndStateTest, LeavingTheScreenLeadsToTheNextLevelOrTheEndOfTheRun)
         game.events.clear();
         game.mode = c.mode;
         game.nextLevel = c.nextLevel;
-        game.state = new game::LevelEndState(nullptr, game);
+        game.state = new game::LevelEndState(&flow, game);
         game.state->enter();
         leaveScreen();
         EXPECT_EQ(game.events, std::vector<std::string> { c.expected });

@@ -16,6 +16,7 @@
 #include "game/app/between/TrophyMapScreen.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
+#include "support/NullRunHost.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -32,25 +33,22 @@ const char* const kMapLayout = R"(<layout>
   <group name="adventureMode"/><group name="retroMode"/>
 </layout>)";
 
-class RecordingMapHost : public game::MapScreenHost {
+class RecordingMapHost : public test::NullRunHost {
 public:
-    std::string getString(const std::string& name) override
+    std::string getString(const std::string& name) const override
     {
         auto it = strings.find(name);
         return it == strings.end() ? "!!!MISSING STRING RESOURCE!!!" : it->second;
     }
-    game::Theme* getBaseTheme() override { return base.get(); }
-    game::Theme* getMenuTheme() override { return menu.get(); }
+    game::Theme* getBaseTheme() const override { return base.get(); }
+    game::Theme* getMenuTheme() const override { return menu.get(); }
     void onCommand(const std::string& action) override { commands.push_back(action); }
     game::Medal getLevelMedal(game::GameMode mode, int32_t index) override
     {
         auto it = medals.find({ game::modeNumber(mode), index });
         return static_cast<game::Medal>(it == medals.end() ? 0 : it->second);
     }
-    int32_t getMaxLevel(game::GameMode mode) override
-    {
-        return mode == game::GameMode::Normal ? maxLevel : 0;
-    }
+    int32_t getMaxLevel(game::GameMode mode) override { return mode == game::GameMode::Normal ? maxLevel : 0; }
 
     Ref<game::Theme> base = new game::Theme;
     Ref<game::Theme> menu = new game::Theme;

@@ -17,6 +17,8 @@
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
+#include "support/NullResources.h"
+#include "support/NullRunHost.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -40,15 +42,14 @@ public:
 };
 
 // The Game as the screen asks it: the hero and the hero's retro bonus.
-class HeroGame : public game::GameServices {
+class HeroGame : public game::GameServices, public test::NullResources {
 public:
     HeroGame() { setInstance(this); }
     ~HeroGame() override { setInstance(nullptr); }
     std::string getHeroName() override { return hero; }
     int32_t getLevelNumber() override { return 15; }
-    std::string getString(const std::string&) override { return ""; }
+    std::string getString(const std::string&) const override { return ""; }
     game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return false; }
     int32_t getHeroRetroBonus() override { return bonus; }
 
@@ -56,12 +57,10 @@ public:
     int32_t bonus = 25000;
 };
 
-class SoundHost : public game::LevelEndHost {
+class SoundHost : public test::NullRunHost {
 public:
-    game::Theme* getMenuTheme() override { return menu.get(); }
-    game::GameMode getMode() override { return game::GameMode::Retro; }
-    int32_t heroScoreTarget() override { return 0; }
-    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
+    game::Theme* getMenuTheme() const override { return menu.get(); }
+    game::GameMode getMode() const override { return game::GameMode::Retro; }
     void onCommand(const std::string& action) override { commands.push_back(action); }
     void playSound(game::Theme* theme, const std::string& name) override
     {

@@ -15,7 +15,6 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/ScreenLayoutLoader.h"
-#include "game/app/between/LevelEndHost.h"
 #include "game/app/between/LevelEndNormalScreen.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/MonsterClasses.h"
@@ -32,6 +31,7 @@
 #include "game/world/WimbitHome.h"
 #include "game/world/StringTable.h"
 #include "support/FakeApp.h"
+#include "support/NullRunHost.h"
 #include "support/PlayKit.h"
 #include "support/ScreenCheck.h"
 
@@ -51,12 +51,12 @@ constexpr size_t kFaultsShown = 12;
 // The game's services with the shipped texts, so that the HUD shows what a player reads.
 class ShippedTexts : public test::RecordingGame {
 public:
-    std::string getString(const std::string& name) override { return strings->getString(name); }
+    std::string getString(const std::string& name) const override { return strings->getString(name); }
 
     Ref<game::StringTable> strings = new game::StringTable;
 };
 
-class ShippedMoments : public ::testing::Test, public game::LevelEndHost {
+class ShippedMoments : public ::testing::Test, public test::NullRunHost {
 protected:
     void SetUp() override
     {
@@ -102,8 +102,8 @@ protected:
         engine::ScreenLayoutLoader::install();
     }
 
-    game::Theme* getMenuTheme() override { return menu.get(); }
-    game::GameMode getMode() override { return game::GameMode::Normal; }
+    game::Theme* getMenuTheme() const override { return menu.get(); }
+    game::GameMode getMode() const override { return game::GameMode::Normal; }
     int32_t heroScoreTarget() override { return 2000; }
     game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
     void onCommand(const std::string&) override { }

@@ -1,8 +1,11 @@
 // The loading's, the menu's, the popups' and the run's flow states over doubles of their faces: where each action leads
-// (a popup, a step of the run, the main menu) and which score table the main menu shows next.
+// (a popup, a step of the run, the main menu), which score table the main menu shows next, where a new run
+// starts in its manifest and what the level loading makes of the manifest's entries.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,8 +49,28 @@ protected:
         return state;
     }
 
+    // The run's manifest from these entries, in a folder of the test's own that the application reads.
+    void useManifest(const std::string& entries)
+    {
+        folder = std::filesystem::path(::testing::TempDir())
+            / ("flow_states_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "manifest.xml") << "<levelManifest>" << entries << "</levelManifest>\n";
+        app.setUseDiskFiles(true);
+        app.setBaseDirectory(folder.string() + "/");
+        ASSERT_TRUE(fake.run.manifest.load("manifest.xml"));
+    }
+
+    void TearDown() override
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+
     test::UiTestApp app;
     test::FakeGame fake;
+    std::filesystem::path folder;
 };
 
 TEST_F(FlowStatesTest, TheMainMenusActionsOpenTheirPopupsOverTheMenuOrAskTheirHost)
@@ -170,7 +193,7 @@ TEST_F(FlowStatesTest, LoadingBuildsAStepAFrameFillsTheBarPassesOverAFailedStepT
     std::vector<game::LoadingStep> steps;
     steps.push_back({ "first", [&built] { return built; }, [&built] { built = true; }, 0.5f });
     steps.push_back({ "broken", [] { return false; }, [] { throw std::runtime_error("no file"); }, 1.0f });
-    engine::Ref<game::LoadingState> state = new game::LoadingState(&fake.flow, fake.loading, std::move(steps));
+    engine::Ref<game::LoadingState> state = new game::LoadingState(&fake.flow, fake.menu, std::move(steps));
     const test::Calls expected[] = {
         { "progress 50" },
         { "progress 50", "progress 100" },
@@ -181,6 +204,104 @@ TEST_F(FlowStatesTest, LoadingBuildsAStepAFrameFillsTheBarPassesOverAFailedStepT
         EXPECT_EQ(fake.calls, calls);
     }
     EXPECT_TRUE(built);
+}
+
+TEST_F(FlowStatesTest, ANewRunStartsTheControllerOfItsModeAtTheStartLevelsEntryThenLoadsTheLevel)
+{
+    useManifest(R"(<theme path="t.xml"/><level path="a.xml"/><level path="b.xml"/><level path="c.xml"/>)");
+    const struct {
+        int32_t startLevel;
+        bool restore;
+        int32_t sequenceIndex;
+        int32_t levelNumber;
+    } cases[] = {
+        { 2, false, 2, 1 },
+        { 3, false, 3, 2 },
+        { 1, false, 1, 0 },
+        // A level the manifest does not have starts the run at its first entry.
+        { 9, false, 0, 0 },
+        // Without saved progress a restored run starts where a new one would.
+        { 2, true, 2, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startLevel);
+        fake.calls.clear();
+        fake.run.controller = new game::PlayController(nullptr);
+        fake.run.startLevel = c.startLevel;
+        fake.run.speed = 1.5f;
+        fake.run.sequenceIndex = 7;
+        fake.run.levelNumber = 7;
+        engine::Ref<game::NewGameState> state
+            = new game::NewGameState(&fake.flow, fake.run, game::GameMode::Retro, c.restore);
+        state->enter();
+        EXPECT_EQ(fake.run.sequenceIndex, c.sequenceIndex);
+        EXPECT_EQ(fake.run.levelNumber, c.levelNumber);
+        EXPECT_FLOAT_EQ(fake.run.controller->getSpeed(), 1.5f);
+        EXPECT_EQ(fake.calls, (test::Calls { "start controller 1", "switch to a state" }));
+        EXPECT_NE(dynamic_cast<game::LevelLoadState*>(fake.flow.current.get()), nullptr);
+        fake.flow.current = nullptr;
+    }
+}
+
+TEST_F(FlowStatesTest, TheMapComesBeforeALevelAndBeforeWhatLeadsToOneOnly)
+{
+    useManifest(R"(<theme path="t.xml"/><level path="a.xml"/><bonus path="b.xml"/><helpScreen path="h.xml"/>)"
+                R"(<story path="told.xml"/><story path="untold.xml"/><level path="c.xml"/><story path="told.xml"/>)");
+    std::filesystem::create_directories(folder / "res/story/Derad");
+    std::ofstream(folder / "res/story/Derad/told.xml") << "<story/>\n";
+    const struct {
+        const char* hero;
+        int32_t index;
+        bool map;
+    } cases[] = {
+        { "Derad", 0, true },   // a theme looks on to its level
+        { "Derad", 1, true },   // a level
+        { "Derad", 2, false },  // a bonus level
+        { "Derad", 3, false },  // a help screen
+        { "Derad", 4, false },  // a story the hero has is shown instead
+        { "Derad", 5, true },   // a story the hero lacks looks on to the level
+        { "Doc", 4, true },     // Doc is told no stories
+        { "Doc", 7, false },    // the walk ends at the manifest's end
+        { "Derad", -1, false },
+        { "Derad", 8, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hero) + " " + std::to_string(c.index));
+        fake.run.hero = c.hero;
+        EXPECT_EQ(game::LevelLoadState::showsMap(fake.run, c.index), c.map);
+    }
+}
+
+TEST_F(FlowStatesTest, LevelLoadingEndsTheRunAtTheMainMenuPastTheManifestWithoutAControllerOrABrokenLevel)
+{
+    useManifest(R"(<level path="missing.xml"/>)");
+    const struct {
+        const char* name;
+        int32_t sequenceIndex;
+        bool controller;
+        test::Calls calls;
+        int32_t levelNumber;
+    } cases[] = {
+        { "past the manifest", 1, true, { "enter main menu" }, 4 },
+        { "no controller", 0, false, { "enter main menu" }, 4 },
+        { "a level that does not load", 0, true, { "enter main menu" }, 5 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.calls.clear();
+        fake.run.sequenceIndex = c.sequenceIndex;
+        fake.run.levelNumber = 4;
+        fake.run.controller = c.controller ? new game::PlayController(nullptr) : nullptr;
+        engine::Ref<game::LevelLoadState> state = new game::LevelLoadState(&fake.flow, fake.run);
+        state->enter();
+        for (int32_t n = 0; n < 5 && fake.calls.empty(); ++n) {
+            engine::FrameEvent frame { {}, 0.1f };
+            fake.flow.screens->update(frame);
+            state->update(frame);
+        }
+        EXPECT_EQ(fake.calls, c.calls);
+        EXPECT_EQ(fake.run.levelNumber, c.levelNumber) << "a level entry counts before it loads";
+    }
 }
 
 } // namespace

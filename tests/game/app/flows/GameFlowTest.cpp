@@ -334,7 +334,7 @@ TEST_F(GameFlow, ABonusLevelRecordsNoResult)
         player->addScore(2000, true);
         player->setMedal(game::Medal::Gold);
         player->setUnlockedHero("Rizzo");
-        runHost().recordLevelResult(player);
+        runHost().recordLevelResult(*player);
         EXPECT_EQ(save->getLastLevel(GameMode::Normal), c.lastLevel);
         EXPECT_EQ(save->getLastScore(GameMode::Normal), c.lastScore);
         EXPECT_EQ(static_cast<int32_t>(save->getLevelMedal(GameMode::Normal, 6)), c.medal);

@@ -25,6 +25,7 @@
 #include "game/app/flows/PopupState.h"
 #include "game/app/flows/RunStates.h"
 #include "game/app/profile/HeroChooserScreen.h"
+#include "support/NullProfileHost.h"
 
 namespace {
 
@@ -264,16 +265,14 @@ TEST_F(ShippedControls, EveryActionAStateScreenFiresHasARowInTheStateTableAndEve
 }
 
 // Locked heroes as the medals unlock them, one step at a time.
-class UnlockState : public game::HeroChooserHost {
+class UnlockState : public test::NullProfileHost {
 public:
     explicit UnlockState(std::set<std::string> locked)
         : m_locked(std::move(locked))
     {
     }
     bool isHeroLocked(const std::string& name) override { return m_locked.count(name) > 0; }
-    std::string getString(const std::string& name) override { return name; }
-    game::Theme* getBaseTheme() override { return nullptr; }
-    void playMenuSound(const std::string&, float, float) override { }
+    std::string getString(const std::string& name) const override { return name; }
 
 private:
     std::set<std::string> m_locked;

@@ -33,6 +33,8 @@
 #include "game/world/LevelManifest.h"
 #include "game/world/StringTable.h"
 #include "game/world/Theme.h"
+#include "support/NullProfileHost.h"
+#include "support/NullRunHost.h"
 #include "support/ScreenCheck.h"
 
 using namespace game;
@@ -80,12 +82,10 @@ TEST_F(ShippedScreens, TheUserSelectHoldsItsListAndButtons)
     draw(*screen, "userSelect.png");
 }
 
-class AllUnlocked : public HeroChooserHost {
+class AllUnlocked : public test::NullProfileHost {
 public:
     bool isHeroLocked(const std::string& name) override { return name == "Doc"; }
-    std::string getString(const std::string& name) override { return "Text of " + name + "."; }
-    Theme* getBaseTheme() override { return nullptr; }
-    void playMenuSound(const std::string&, float, float) override {}
+    std::string getString(const std::string& name) const override { return "Text of " + name + "."; }
 };
 
 TEST_F(ShippedScreens, TheHeroChooserHoldsEveryHeroButtonAndTheDescription)
@@ -151,7 +151,7 @@ void expectSound(engine::Component& screen, const std::string& where)
 }
 
 // A map host on the shipped themes and strings, with a medal on four levels of every five.
-class ShippedMapHost : public MapScreenHost {
+class ShippedMapHost : public test::NullRunHost {
 public:
     ShippedMapHost()
     {
@@ -160,14 +160,10 @@ public:
         menu->setParent(base.get());
         strings->load("res/menuAssets/menuStrings.xml");
     }
-    std::string getString(const std::string& name) override { return strings->getString(name); }
-    Theme* getBaseTheme() override { return base.get(); }
-    Theme* getMenuTheme() override { return menu.get(); }
-    void onCommand(const std::string&) override {}
-    game::Medal getLevelMedal(GameMode, int32_t index) override
-    {
-        return static_cast<game::Medal>(index % 5);
-    }
+    std::string getString(const std::string& name) const override { return strings->getString(name); }
+    Theme* getBaseTheme() const override { return base.get(); }
+    Theme* getMenuTheme() const override { return menu.get(); }
+    game::Medal getLevelMedal(GameMode, int32_t index) override { return static_cast<game::Medal>(index % 5); }
     int32_t getMaxLevel(GameMode) override { return MapScreen::kLastLevel; }
 
     engine::Ref<Theme> base = new Theme;

@@ -8,21 +8,21 @@
 #include "engine/ui/TextItem.h"
 #include "game/app/profile/HeroChooserScreen.h"
 #include "support/FakeApp.h"
+#include "support/NullProfileHost.h"
 
 using namespace game;
 
 namespace {
 
-class Host : public HeroChooserHost {
+class Host : public test::NullProfileHost {
 public:
     bool isHeroLocked(const std::string& name) override { return locked.count(name) != 0; }
-    std::string getString(const std::string& name) override
+    std::string getString(const std::string& name) const override
     {
         if (name.rfind("lockedHero", 0) == 0)
             return name + " needs %d medals";
         return "[" + name + "]";
     }
-    Theme* getBaseTheme() override { return nullptr; }
     void playMenuSound(const std::string& name, float volume, float pitch) override
     {
         EXPECT_EQ(volume, 1.0f);
@@ -162,7 +162,7 @@ TEST_F(HeroChooser, PointingAtAButtonTypesItsTextAndPlaysAnUnlockedHerosSound)
 TEST_F(HeroChooser, ALockedHerosTextIsNeverAFormatBeyondOneNumber)
 {
     class Hostile : public Host {
-        std::string getString(const std::string&) override { return "%s%s%n %d %x"; }
+        std::string getString(const std::string&) const override { return "%s%s%n %d %x"; }
     } hostile;
     engine::Ref<HeroChooserScreen> other = new HeroChooserScreen(&hostile);
     engine::Ref<engine::TextItem> text = new engine::TextItem;

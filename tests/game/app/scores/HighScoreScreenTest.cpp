@@ -13,6 +13,7 @@
 #include "game/app/scores/HighScoreScreen.h"
 #include "game/world/GameServices.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NullResources.h"
 
 using game::GameMode;
 using game::HighScoreEntry;
@@ -39,13 +40,12 @@ constexpr const char* kLayout = R"(<?xml version="1.0"?>
 </screenLayout>
 )";
 
-class Strings : public game::GameServices {
+class Strings : public game::GameServices, public test::NullResources {
 public:
     std::string getHeroName() override { return "Derad"; }
     int32_t getLevelNumber() override { return 1; }
-    std::string getString(const std::string& name) override { return "[" + name + "]"; }
+    std::string getString(const std::string& name) const override { return "[" + name + "]"; }
     game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    game::Theme* getBaseTheme() override { return nullptr; }
     bool isInGamePlay() override { return false; }
 };
 

@@ -22,6 +22,7 @@
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
 #include "support/FakeApp.h"
+#include "support/NullRunHost.h"
 
 namespace {
 
@@ -33,12 +34,11 @@ const char* const kStoryHeroes[] = { "Derad", "Dizzy", "Rizzo", "Bozz" };
 const char* const kHeroes[] = { "Derad", "Dizzy", "Rizzo", "Bozz", "Doc" };
 
 // The Game as the story screen asks it, with a shipped hero theme.
-class ShippedGame : public StoryServices {
+class ShippedGame : public test::NullRunHost {
 public:
     std::string getHeroName() override { return hero; }
-    Theme* getHeroTheme() override { return heroTheme.get(); }
-    Theme* getMenuTheme() override { return nullptr; }
-    std::string getString(const std::string&) override { return "%s's medals"; }
+    Theme* getHeroTheme() const override { return heroTheme.get(); }
+    std::string getString(const std::string&) const override { return "%s's medals"; }
     std::string getUserName() override { return "Robin"; }
     int32_t countMedals(game::GameMode mode, game::Medal medal) override
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "FakeFlow.h"
 #include "StoryFiles.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/ui/Image.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/TextTyper.h"
 #include "game/app/story/StoryState.h"
 #include "game/world/Theme.h"
+#include "support/NullRunHost.h"
 
 namespace {
 
@@ -37,12 +39,12 @@ const char* const kLayout = R"(<screenLayout>
   <text name="platinumCountText" font="res/fonts/dialog.xml" string="?"/>
 </screenLayout>)";
 
-class TestGame : public StoryServices, public StoryFlow {
+class TestGame : public test::NullRunHost {
 public:
     std::string getHeroName() override { return "Dizzy"; }
-    Theme* getHeroTheme() override { return heroTheme.get(); }
-    Theme* getMenuTheme() override { return menuTheme.get(); }
-    std::string getString(const std::string& name) override
+    Theme* getHeroTheme() const override { return heroTheme.get(); }
+    Theme* getMenuTheme() const override { return menuTheme.get(); }
+    std::string getString(const std::string& name) const override
     {
         return name == "storyPlayerCaptionFormat" ? captionFormat : "!!!MISSING STRING RESOURCE!!!";
     }
@@ -52,10 +54,8 @@ public:
         return medals[{ game::modeNumber(mode), static_cast<int32_t>(medal) }];
     }
 
-    StoryScreen* getStoryScreen() override { return screen; }
-    engine::ScreenMgr* getScreenMgr() override { return screens.get(); }
-    engine::MusicPlayer* getMusicPlayer() override { return music.get(); }
-    Theme* getBaseTheme() override { return baseTheme.get(); }
+    StoryScreen* getStoryScreen() const override { return screen; }
+    Theme* getBaseTheme() const override { return baseTheme.get(); }
     std::string getStoryEntryParam() override { return entryParam; }
     void advanceLevelSequence() override { ++advances; }
 
@@ -69,6 +69,24 @@ public:
     std::map<std::pair<int32_t, int32_t>, int32_t> medals;
     StoryScreen* screen = nullptr;
     int32_t advances = 0;
+};
+
+// The flow services as the story state uses them: the game's screen manager, music player and themes.
+class TestFlow : public test::FakeFlow {
+public:
+    explicit TestFlow(TestGame& game)
+        : FakeFlow(m_calls)
+        , m_game(game)
+    {
+    }
+    engine::ScreenMgr* getScreenMgr() const override { return m_game.screens.get(); }
+    engine::MusicPlayer* getMusicPlayer() const override { return m_game.music.get(); }
+    Theme* getMenuTheme() const override { return m_game.menuTheme.get(); }
+    Theme* getBaseTheme() const override { return m_game.baseTheme.get(); }
+
+private:
+    test::Calls m_calls;
+    TestGame& m_game;
 };
 
 class StoryScreenTest : public test::StoryFilesTest {
@@ -316,7 +334,8 @@ TEST_F(StoryScreenTest, StoryStatePicksTheMusicStartsOnceTheScreensAreIdleAndMov
         SCOPED_TRACE(param);
         game.entryParam = param;
         game.advances = 0;
-        Ref<StoryState> state = new StoryState(game);
+        TestFlow flow { game };
+        Ref<StoryState> state = new StoryState(flow, game);
         state->enter();
         ASSERT_FALSE(game.music->queue().empty());
         EXPECT_EQ(game.music->queue().back()->getName(),

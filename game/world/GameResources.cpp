@@ -1,20 +1,13 @@
-#include "game/app/between/LevelEndHost.h"
+#include "game/world/GameResources.h"
 
 #include <exception>
 
 #include "engine/core/App.h"
-#include "engine/ui/Component.h"
 #include "game/world/Theme.h"
 
 namespace game {
 
-void LevelEndHost::playSound(Theme* theme, const std::string& name)
-{
-    if (theme)
-        theme->playSound(name, 1.0f, 1.0f);
-}
-
-engine::Bitmap* LevelEndHost::loadPicture(const std::string& path)
+engine::Bitmap* GameResources::loadPicture(const std::string& path)
 {
     engine::App* app = engine::getApp();
     if (!app)
@@ -27,10 +20,10 @@ engine::Bitmap* LevelEndHost::loadPicture(const std::string& path)
     }
 }
 
-void showIfPresent(engine::Component* component, bool shown)
+void GameResources::playSound(Theme* theme, const std::string& name)
 {
-    if (component)
-        component->setVisible(shown);
+    if (theme)
+        theme->playSound(name, 1.0f, 1.0f);
 }
 
 } // namespace game
