@@ -63,7 +63,7 @@ void BubblePopState::enter()
     m_banner->show();
     for (size_t i = 0; i < m_banner->getChildCount(); ++i) {
         if (engine::Component* text = m_banner->getChild(i)) {
-            text->setColorMode(2);
+            text->setColorMode(engine::ColorMode::Multiply);
             text->setColor(colorValue(m_color));
         }
     }

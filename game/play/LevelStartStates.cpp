@@ -332,7 +332,7 @@ void CountdownState::update(engine::FrameEvent& event)
     m_owner.addLevelTime(event.elapsed);
     m_timeLeft -= event.elapsed;
     if (engine::TextItem* centre = m_owner.startBoard().getCentreText()) {
-        centre->setColorMode(2);
+        centre->setColorMode(engine::ColorMode::Multiply);
         if (m_timeLeft < 0.5f) {
             centre->setColorRGB(0.0f, 1.0f, 0.0f);
             centre->setText("GO!");

@@ -70,7 +70,7 @@ void PlayController::showBadge(const std::string& text, const engine::Vec2& poin
         return;
     if (engine::Splat* badge = m_splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr)) {
         const engine::Color tint = colorValue(colorIndex);
-        badge->setColorMode(1);
+        badge->setColorMode(engine::ColorMode::Additive);
         badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
     }
     if (engine::Splat* label = m_splats->createSplat("comboText", point.x, point.y, nullptr, nullptr))

@@ -138,7 +138,7 @@ void RetroController::showScoreSplat(int32_t points, const engine::Vec2& point, 
         return;
     const engine::Color tint = colorValue(colorIndex);
     splat->setColor(engine::Color { tint.r - 0.8f, tint.g - 0.8f, tint.b - 0.8f, 1.0f });
-    splat->setColorMode(2);
+    splat->setColorMode(engine::ColorMode::Multiply);
 }
 
 RetroStartState::RetroStartState(RetroController& owner)

@@ -89,7 +89,7 @@ void EditorState::showPopup(engine::TransitionScreen* popup)
         return;
     if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(-0.2f, -0.2f, -0.2f);
-        screens->setColorMode(1);
+        screens->setColorMode(engine::ColorMode::Additive);
         screens->deactivate();
     }
     if (engine::Scene* scene = m_services->getRootScene(); scene && !scene->hasChild(popups))
@@ -106,7 +106,7 @@ void EditorState::closePopup()
     m_services->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
     if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(0.0f, 0.0f, 0.0f);
-        screens->setColorMode(0);
+        screens->setColorMode(engine::ColorMode::None);
         screens->activate();
     }
 }

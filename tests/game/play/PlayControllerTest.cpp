@@ -529,7 +529,7 @@ TEST(PlayController, TheOneUpNoticeIsTheSplatFontOverItsTintedBadge)
     auto* badge = dynamic_cast<engine::Image*>(notice->getChild(0));
     ASSERT_NE(badge, nullptr) << "the badge is drawn first, under the text";
     EXPECT_EQ(badge->getBitmap(), theme->getImage("oneUpSplatBg"));
-    EXPECT_EQ(badge->getColorMode(), 2);
+    EXPECT_EQ(badge->getColorMode(), engine::ColorMode::Multiply);
     EXPECT_EQ(badge->getColor().r, 1.0f);
     EXPECT_EQ(badge->getColor().g, 1.0f);
     EXPECT_EQ(badge->getColor().b, 0.0f);

@@ -515,7 +515,7 @@ TEST_F(RetroStart, TheSplatIsTintedAndItsPointsReachTheHudWhenItEnds)
     EXPECT_FLOAT_EQ(splat->getColor().g, blue.g - 0.8f);
     EXPECT_FLOAT_EQ(splat->getColor().b, blue.b - 0.8f);
     EXPECT_FLOAT_EQ(splat->getColor().a, 1.0f);
-    EXPECT_EQ(splat->getColorMode(), 2);
+    EXPECT_EQ(splat->getColorMode(), engine::ColorMode::Multiply);
     ASSERT_EQ(splat->getChildCount(), 1u);
     auto* points = dynamic_cast<engine::TextItem*>(splat->getChild(0));
     ASSERT_NE(points, nullptr);

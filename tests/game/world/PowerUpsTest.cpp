@@ -133,7 +133,7 @@ TEST(ColorDevices, ColourNamesReadAndWriteBack)
         changer->readXml(attributes);
         changer->setCell(engine::Point { 1, 0 });
         EXPECT_EQ(changer->getColor(), c.number);
-        EXPECT_EQ(changer->getView()->getColorMode(), 1);
+        EXPECT_EQ(changer->getView()->getColorMode(), engine::ColorMode::Additive);
         EXPECT_FLOAT_EQ(changer->getView()->getColor().r, game::colorValue(c.number).r);
         EXPECT_FLOAT_EQ(changer->getView()->getColor().b, game::colorValue(c.number).b);
         EXPECT_EQ(test::writtenXml(*changer),
