@@ -12,14 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kSpace = 32;
-constexpr int32_t kEnter = 13;
-
-bool isSkipKey(int32_t key)
-{
-    return key == kSpace || key == kEnter;
-}
-
 bool isSpawned(GridObject* follower)
 {
     auto* member = dynamic_cast<Follower*>(follower);

@@ -16,8 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kSpace = 32;
-constexpr int32_t kEnter = 13;
 constexpr int32_t kLevelsPerSpeedStep = 5;
 
 int32_t currentLevelNumber()
@@ -171,7 +169,7 @@ void RetroStartState::enter()
 
 void RetroStartState::keyDown(int32_t key)
 {
-    if (key == kSpace || key == kEnter)
+    if (isSkipKey(key))
         m_fast = true;
     m_owner.pressDirection(key);
 }

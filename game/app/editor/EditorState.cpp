@@ -7,6 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
@@ -22,7 +23,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kKeyC = 67;
 constexpr int32_t kColorCount = 5;
 constexpr int32_t kEdgeTypeCount = 7;
 constexpr int32_t kFloorTileCount = 8;
@@ -121,7 +121,7 @@ void EditorState::showEditor()
 void EditorState::onKeyDown(int32_t key)
 {
     LevelEditor* level = editor();
-    if (key == kKeyC && !m_popup && !(level && level->isDialogOpen()))
+    if (key == os::VK_C && !m_popup && !(level && level->isDialogOpen()))
         m_editor.openMapConverter();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
@@ -323,13 +324,13 @@ TEST(PlayController, HeldDirectionsKeepPressOrder)
 {
     PlayKit kit(kOpenRoom);
     game::PlayController& play = kit.controller();
-    play.pressDirection(37);
-    play.pressDirection(38);
-    play.pressDirection(37);
+    play.pressDirection(os::VK_LEFT);
+    play.pressDirection(os::VK_UP);
+    play.pressDirection(os::VK_LEFT);
     EXPECT_EQ(play.getHeldDirections(),
         (std::vector<game::Direction> {
             game::Direction::West, game::Direction::North, game::Direction::West }));
-    play.releaseDirection(37);
+    play.releaseDirection(os::VK_LEFT);
     EXPECT_EQ(play.getHeldDirections(), (std::vector<game::Direction> { game::Direction::North }));
     EXPECT_FALSE(play.isDirectionHeld(game::Direction::West));
     play.pressDirection(65);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/VirtualKeys.h"
 #include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/DeviceKit.h"
@@ -448,9 +449,9 @@ TEST_F(RetroStart, SpaceAndClicksDuringTheStartChangeNothing)
 {
     addCages(2);
     retro().startLevel();
-    retro().onKeyDown(32);
+    retro().onKeyDown(os::VK_SPACE);
     retro().onLeftButtonDown();
-    retro().onKeyUp(32);
+    retro().onKeyUp(os::VK_SPACE);
     engine::FrameEvent frame;
     frame.elapsed = 1.0f / 30.0f;
     kit.frameOnce(frame);
