@@ -82,7 +82,7 @@ void HeroSpawnState::update(engine::FrameEvent& event)
 void HeroMoveState::update(engine::FrameEvent& event)
 {
     m_squash = std::max(m_squash - event.elapsed, 0.0f);
-    if (!m_hero.isDoc()) {
+    if (!m_hero.isMaster()) {
         float phase;
         float amplitude;
         if (m_hero.getDirection() == Direction::None) {

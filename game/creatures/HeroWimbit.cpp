@@ -3,6 +3,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/ui/AnimImage.h"
 #include "game/creatures/HeroStates.h"
+#include "game/creatures/HeroTraits.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
@@ -108,7 +109,7 @@ void HeroWimbit::spawn(PlayEvents* level, const engine::Point& cell)
     m_progress = 0.0f;
     setState(m_spawnState.get());
     m_charges->reset();
-    m_isDoc = heroName() == "Doc";
+    m_isMaster = isMasterHero(heroName());
 }
 
 void HeroWimbit::startBlink()
@@ -294,7 +295,7 @@ void HeroWimbit::writeDetours(const engine::Vec2& between, bool leadingPoint)
 void HeroWimbit::move(engine::FrameEvent& event, bool steer, bool pickNext)
 {
     const float speed = m_controller ? m_controller->getSpeed() : 1.0f;
-    m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * (m_isDoc ? 1.2f : 1.0f));
+    m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * (m_isMaster ? 1.2f : 1.0f));
     if (steer && m_controller && !m_controller->getHeldDirections().empty()) {
         const Direction wanted = m_controller->getHeldDirections().back();
         const engine::Point back = directionStep(wanted);
@@ -428,7 +429,7 @@ void HeroWimbit::attachGameView(GameScreen* screen)
     m_image = new engine::Container();
     const std::string name = heroName();
     Theme* creatureTheme = m_owner ? m_owner->getCreatureTheme() : nullptr;
-    if (name == "Doc" && creatureTheme) {
+    if (isMasterHero(name) && creatureTheme) {
         m_docEffects = new engine::Selector();
         m_image->addChild(m_docEffects.get());
         for (const char* effectName : { "docNorthFx", "docWestFx", "docSouthFx", "docWestFx" }) {

@@ -99,7 +99,7 @@ public:
     engine::Point getNextCell() const { return m_nextCell; }
     float getSecondsPerCell() const { return m_secondsPerCell; }
     float getSpeedFactor() const { return m_speedFactor; }
-    bool isDoc() const { return m_isDoc; }
+    bool isMaster() const { return m_isMaster; }
     engine::Container* getImage() const { return m_image.get(); }
     engine::ParticleSystem* getSpawnEffect() const { return m_spawnEffect.get(); }
     engine::ParticleSystem* getShrinkEffect() const { return m_effect.get(); }
@@ -124,7 +124,7 @@ private:
     std::array<bool, 5> m_chainColors {};
     float m_secondsPerCell = kSecondsPerCell;
     float m_speedFactor = 1.0f;
-    bool m_isDoc = false;
+    bool m_isMaster = false;
     int32_t m_zapScore = 250;
     engine::Ref<engine::Container> m_image;
     engine::Ref<engine::ParticleSystem> m_spawnEffect;
