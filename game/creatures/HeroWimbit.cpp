@@ -20,6 +20,12 @@ GridObject* createHero(Level* owner)
     return new HeroWimbit(owner);
 }
 
+// The chain's colour table has the four colours and none.
+bool isChainColorEntry(FollowerColor color)
+{
+    return color >= FollowerColor::Green && color <= FollowerColor::None;
+}
+
 std::string heroName()
 {
     GameServices* game = GameServices::instance();
@@ -117,25 +123,29 @@ void HeroWimbit::startBlink()
     setState(new HeroBlinkState(*this));
 }
 
-bool HeroWimbit::hasColorInChain(int32_t color) const
+bool HeroWimbit::hasColorInChain(FollowerColor color) const
 {
-    return color >= 0 && color < 5 && m_chainColors[static_cast<size_t>(color)];
+    return isChainColorEntry(color) && m_chainColors[static_cast<size_t>(followerColorIndex(color))];
 }
 
 void HeroWimbit::clearChainColors()
 {
-    for (size_t i = 0; i < 4; ++i)
-        m_chainColors[i] = false;
+    // Only the four: once a colourless member has joined, none stays marked.
+    for (const FollowerColor color : kFollowerColors)
+        m_chainColors[static_cast<size_t>(followerColorIndex(color))] = false;
+}
+
+void HeroWimbit::markInChain(FollowerColor color)
+{
+    if (isChainColorEntry(color))
+        m_chainColors[static_cast<size_t>(followerColorIndex(color))] = true;
 }
 
 void HeroWimbit::recomputeChainColors()
 {
     clearChainColors();
-    for (Creature* member = getFollower(); member; member = member->getFollower()) {
-        const int32_t color = member->getColor();
-        if (color >= 0 && color < 5)
-            m_chainColors[static_cast<size_t>(color)] = true;
-    }
+    for (Creature* member = getFollower(); member; member = member->getFollower())
+        markInChain(member->getColor());
 }
 
 bool HeroWimbit::isVulnerable() const
@@ -223,12 +233,11 @@ void HeroWimbit::recordCreaturePosition(Creature* creature)
         m_pickups.push_front(creature->getPosition());
 }
 
-int32_t HeroWimbit::addFollower(Creature* creature)
+FollowerColor HeroWimbit::addFollower(Creature* creature)
 {
     appendFollower(creature);
-    const int32_t color = creature ? creature->getColor() : 4;
-    if (color >= 0 && color < 5)
-        m_chainColors[static_cast<size_t>(color)] = true;
+    const FollowerColor color = creature ? creature->getColor() : FollowerColor::None;
+    markInChain(color);
     return color;
 }
 

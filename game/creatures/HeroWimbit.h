@@ -43,13 +43,13 @@ public:
     void detachGameView() override;
     void setCell(const engine::Point& cell) override;
     void advance(engine::FrameEvent& event) override;
-    int32_t getColor() const override { return 4; }
+    FollowerColor getColor() const override { return FollowerColor::None; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
 
     virtual void spawn(PlayEvents* level, const engine::Point& cell);
     bool isSpawned() const { return m_isSpawned; }
     void startBlink();
-    bool hasColorInChain(int32_t color) const;
+    bool hasColorInChain(FollowerColor color) const;
     void recomputeChainColors();
     // Forgets colours 0-3; the flag of colour 4 stays.
     void clearChainColors();
@@ -73,7 +73,7 @@ public:
     int32_t getZapScore() const { return m_zapScore; }
     int32_t doubleZapScore();
     void recordCreaturePosition(Creature* creature);
-    int32_t addFollower(Creature* creature);
+    FollowerColor addFollower(Creature* creature);
     // One step of the walk: steer (reverse on the held key) and pick the next step at a cell centre.
     void move(engine::FrameEvent& event, bool steer, bool pickNext);
     void setSpeedFactor(float factor) { m_speedFactor = factor; }
@@ -113,6 +113,7 @@ protected:
     void setPicture(engine::Container* picture) { m_image = picture; }
 
 private:
+    void markInChain(FollowerColor color);
     void writeDetours(const engine::Vec2& between, bool leadingPoint);
 
     float m_progress = 0.0f;

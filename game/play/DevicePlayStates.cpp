@@ -49,7 +49,7 @@ void AutoSortState::update(engine::FrameEvent& event)
     m_owner.flow().setState(m_owner.getPlayState());
 }
 
-BubblePopState::BubblePopState(PlayStateContext& owner, int32_t color)
+BubblePopState::BubblePopState(PlayStateContext& owner, FollowerColor color)
     : PlayState(owner)
     , m_color(color)
 {

@@ -74,7 +74,7 @@ void RetroController::onHeroMeetsFollower(GridObject* object)
     if (!follower)
         return;
     const engine::Ref<Follower> keep = follower;
-    const int32_t color = follower->getColor();
+    const FollowerColor color = follower->getColor();
     const int32_t runCount = color == m_lastColor ? m_runCount + 1 : 1;
     if (!follower->retroFree(runCount))
         return;
@@ -118,7 +118,7 @@ Medal RetroController::rateLevel()
         return Medal::Gold;
     // The best a level allows: each colour's cages freed in one run.
     int32_t target = 0;
-    for (int32_t color = 0; color < 4; ++color) {
+    for (const FollowerColor color : kFollowerColors) {
         int32_t count = 0;
         for (const engine::Ref<CageSpawner>& cage : getCageSpawners()) {
             if (cage->getColor() == color)
@@ -128,13 +128,13 @@ Medal RetroController::rateLevel()
     return rateAgainst(target);
 }
 
-void RetroController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
+void RetroController::showScoreSplat(int32_t points, const engine::Vec2& point, FollowerColor color)
 {
     engine::Splat* splat = createScoreSplat("retroScoreSplat", points, point);
     getPlayerState()->addScore(points, true);
     if (!splat)
         return;
-    const engine::Color tint = colorValue(colorIndex);
+    const engine::Color tint = colorValue(color);
     splat->setColor(engine::Color { tint.r - 0.8f, tint.g - 0.8f, tint.b - 0.8f, 1.0f });
     splat->setColorMode(engine::ColorMode::Multiply);
 }

@@ -23,7 +23,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kColorCount = 5;
 constexpr int32_t kEdgeTypeCount = 7;
 constexpr int32_t kFloorTileCount = 8;
 const int32_t kTimes[] = { 999, 60, 90, 120, 180, 240, 300 };
@@ -165,7 +164,7 @@ ActionTable<EditorState> EditorState::actions()
              });
          } },
         { "editorNextColor", [](State& s, Text) {
-             s.choose([](State&, LevelEditor& level) { level.setColor(next(level.getColor(), kColorCount)); });
+             s.choose([](State&, LevelEditor& level) { level.setColor(followingColor(level.getColor())); });
          } },
         { "editorNextCageType", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {

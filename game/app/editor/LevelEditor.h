@@ -90,8 +90,8 @@ public:
 
     void setEditMode(const std::string& mode) { m_editMode = mode; }
     const std::string& getEditMode() const { return m_editMode; }
-    void setColor(int32_t color) { m_color = color; }
-    int32_t getColor() const { return m_color; }
+    void setColor(FollowerColor color) { m_color = color; }
+    FollowerColor getColor() const { return m_color; }
     void setMonsterType(int32_t index) { m_monsterType = index; }
     int32_t getMonsterType() const { return m_monsterType; }
     void setWallType(int32_t type) { m_wallType = type; }
@@ -129,7 +129,7 @@ private:
     bool m_unsaved = false;
     EditorScreen* m_screen = nullptr;
     std::string m_editMode = "editModePlayerSpawn";
-    int32_t m_color = 0;
+    FollowerColor m_color = FollowerColor::Green;
     int32_t m_monsterType = 0;
     int32_t m_wallType = 0;
     int32_t m_floorTile = 0;

@@ -18,6 +18,7 @@
 #include "game/world/ChainCounter.h"
 #include "game/world/Theme.h"
 #include "support/CaseName.h"
+#include "support/ColourIndex.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -381,7 +382,7 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
     game::PlayController& play = kit.controller();
     for (int32_t i = 0; i < GetParam().cagesOfOneColour; ++i) {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-        cage->setColorAndType(0, game::CageType::Ordinary);
+        cage->setColorAndType(game::FollowerColor::Green, game::CageType::Ordinary);
         play.addObject(cage.get());
     }
     play.getPlayerState()->addScore(GetParam().levelScore, true);
@@ -428,8 +429,8 @@ TEST(PlayController, PopupsStartAtTheirPointsAndScorePointsFlyToTheHudScore)
         size_t splats;
         Vec2 halfway;
     } cases[] = {
-        { "score points", [&] { play.showScoreSplat(300, corner, 1); }, 1, Vec2 { (corner.x + score.x) / 2.0f, (corner.y + score.y) / 2.0f } },
-        { "a combo", [&] { play.showComboSplat(3, corner, 1); }, 2, corner },
+        { "score points", [&] { play.showScoreSplat(300, corner, game::FollowerColor::Blue); }, 1, Vec2 { (corner.x + score.x) / 2.0f, (corner.y + score.y) / 2.0f } },
+        { "a combo", [&] { play.showComboSplat(3, corner, game::FollowerColor::Blue); }, 2, corner },
         { "a chain bonus", [&] { play.awardChainBonus(corner); }, 2, corner },
         { "a tally", [&] { play.showCounterSplat(2, 5, corner); }, 1, corner },
         { "a zap reward", [&] { play.showZapSplat(250, corner); }, 1, corner },
@@ -568,7 +569,7 @@ TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
         game::PlayController& play = kit.controller();
         for (const auto& [colour, type] : c.cages) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(colour, static_cast<game::CageType>(type));
+            cage->setColorAndType(test::colourAt(colour), static_cast<game::CageType>(type));
             play.addObject(cage.get());
         }
         for (int32_t i = 0; i < c.counters; ++i) {
@@ -593,7 +594,7 @@ TEST(PlayHome, RunsOfTheHomeColourAreFreedAndScoredRunByRun)
     std::vector<StandInFollower*> chain;
     for (int32_t color : { 0, 0, 1, 0 }) {
         auto* member = add(kit, new StandInFollower(&play, kit.log, "c" + std::to_string(chain.size()), Vec2 { 0, 0 }));
-        member->color = color;
+        member->color = test::colourAt(color);
         hero->addFollower(member);
         chain.push_back(member);
     }

@@ -47,7 +47,7 @@ protected:
     void addCage(const engine::Point& cell, int32_t type)
     {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&kit.controller());
-        cage->setColorAndType(0, static_cast<game::CageType>(type));
+        cage->setColorAndType(game::FollowerColor::Green, static_cast<game::CageType>(type));
         kit.controller().addObject(cage.get());
         cage->setCell(cell);
     }
@@ -500,7 +500,7 @@ TEST(FollowerClass, ComesFromTheCageTypeAndTheLevelType)
         const engine::Point cells[] = { { 1, 1 }, { 2, 0 }, { 2, 1 } };
         for (int32_t type = 0; type < 3; ++type) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(0, static_cast<game::CageType>(type));
+            cage->setColorAndType(game::FollowerColor::Green, static_cast<game::CageType>(type));
             play.addObject(cage.get());
             cage->setCell(cells[type]);
         }
