@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -198,17 +199,18 @@ public:
             return false;
         const int32_t phase = m_frames++ % kDeliveryEvery;
         if (phase == 0 && m_deliveries < kMostDeliveries) {
-            int32_t color = -1, freed = 0;
+            std::optional<game::FollowerColor> color;
+            int32_t freed = 0;
             for (const engine::Ref<game::Follower>& follower : controller->getFollowers()) {
-                if (!follower->isCaged() || (color >= 0 && follower->getColor() != color) || freed == 3)
+                if (!follower->isCaged() || (color && follower->getColor() != *color) || freed == 3)
                     continue;
                 color = follower->getColor();
                 follower->touchedByHero(hero);
                 ++freed;
             }
-            m_chainColor = freed > 1 ? color : -1;
+            m_chainColor = freed > 1 ? color : std::nullopt;
         }
-        return phase == kDeliveryAfter && m_chainColor >= 0 && hero->getFollower();
+        return phase == kDeliveryAfter && m_chainColor && hero->getFollower();
     }
 
     void deliverChain()
@@ -220,7 +222,7 @@ public:
                 ++m_deliveries;
                 break;
             }
-        m_chainColor = -1;
+        m_chainColor.reset();
     }
 
     // The bombs in flight: one that was not there before a frame was fired in it.
@@ -253,7 +255,7 @@ private:
     bench::ScratchFolder m_registry { "ottum-bench-frame" };
     size_t m_turn = 0;
     int32_t m_frames = 0;
-    int32_t m_chainColor = -1;
+    std::optional<game::FollowerColor> m_chainColor;
     int32_t m_deliveries = 0;
 };
 

@@ -105,7 +105,7 @@ public:
         return record;
     }
     void advance(engine::FrameEvent&) override { }
-    int32_t getColor() const override { return 0; }
+    game::FollowerColor getColor() const override { return game::FollowerColor::Green; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
     void startSpawn(game::PlayEvents*, game::GridObject*, float, float) override { }
     void touchedByHero(game::HeroWimbit*) override { }

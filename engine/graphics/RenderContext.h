@@ -9,6 +9,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/graphics/ColorMode.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/WaveEffect.h"
 
@@ -18,7 +19,6 @@ class Bitmap;
 
 enum class TextAlignX : uint32_t { Left = 0, Center = 1, Right = 2 };
 enum class TextAlignY : uint32_t { Top = 0, Middle = 1, Bottom = 2 };
-enum class ColorMode : uint32_t { None = 0, Additive = 1, Multiply = 2 };
 
 struct RenderState {
     Vec2 translation{0.0f, 0.0f};
@@ -82,8 +82,14 @@ public:
     void setColorRGB(float r, float g, float b) { top().color.setRGB(r, g, b); }
     void setColorRGBA(float r, float g, float b, float a) { top().color = Color(r, g, b, a); }
     Color getColor() const { return top().color; }
-    void setColorMode(uint32_t mode) { top().setField(RenderState::kColorModeMask, 4, mode); }
-    uint32_t getColorMode() const { return top().field(RenderState::kColorModeMask, 4); }
+    void setColorMode(ColorMode mode)
+    {
+        top().setField(RenderState::kColorModeMask, 4, static_cast<uint32_t>(mode));
+    }
+    ColorMode getColorMode() const
+    {
+        return static_cast<ColorMode>(top().field(RenderState::kColorModeMask, 4));
+    }
     void setFont(Font* font) { top().font = font; }
     Font* getFont() const { return top().font.get(); }
     void setEffect(WaveEffect* effect) { top().effect = effect; }

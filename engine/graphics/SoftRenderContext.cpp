@@ -182,11 +182,11 @@ void SoftRenderContext::drawImage(Bitmap* bitmap, const Rect& sourceRect, float 
     const float sx = state.scale.x, sy = state.scale.y, rotation = state.rotation, alpha = state.alpha;
     const WaveEffect* effect = state.effect.get();
     const Rect clip = state.clipRect;
-    const uint32_t colorMode = getColorMode();
-    if (colorMode == 1) {
+    const ColorMode colorMode = getColorMode();
+    if (colorMode == ColorMode::Additive) {
         blitAdditive(target, clip, source, sourceRect, x, y, sx, sy, rotation, filter,
                      TintParams::fromColor(state.color, alpha), effect);
-    } else if (colorMode == 2) {
+    } else if (colorMode == ColorMode::Multiply) {
         blitMultiply(target, clip, source, sourceRect, x, y, sx, sy, rotation, filter,
                      TintParams::fromColor(state.color, alpha), effect);
     } else if (source->getAlphaType() != kAlphaBlend && std::fabs(alpha - 1.0f) < kEpsilon) {

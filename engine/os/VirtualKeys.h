@@ -20,6 +20,9 @@ enum : int32_t {
     VK_UP = 38,
     VK_RIGHT = 39,
     VK_DOWN = 40,
+    // A letter's key is its capital's character code.
+    VK_C = 'C',
+    VK_P = 'P',
     VK_NUMPAD0 = 96,
     VK_F1 = 112,
     VK_F10 = 121,

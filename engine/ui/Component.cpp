@@ -73,9 +73,9 @@ void Component::applyRenderState(RenderContext& context)
     context.multiplyAlpha(m_alpha);
     if (m_font)
         context.setFont(m_font.get());
-    if (m_colorMode != 0) {
+    if (m_colorMode != ColorMode::None) {
         context.setColorRGB(m_color.r, m_color.g, m_color.b);
-        context.setColorMode(static_cast<uint32_t>(m_colorMode));
+        context.setColorMode(m_colorMode);
     }
     if (m_smoothType != 0)
         context.setSmoothing(static_cast<uint32_t>(m_smoothType));

@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
+#include "engine/graphics/ColorMode.h"
 #include "engine/ui/ComponentBounds.h"
 
 namespace engine {
@@ -68,8 +69,8 @@ public:
     virtual void setColorRGB(float r, float g, float b) { m_color.setRGB(r, g, b); }
     virtual void setColor(const Color& color) { m_color = color; }
     virtual const Color& getColor() { return m_color; }
-    virtual void setColorMode(int32_t mode) { m_colorMode = mode; }
-    virtual int32_t getColorMode() { return m_colorMode; }
+    virtual void setColorMode(ColorMode mode) { m_colorMode = mode; }
+    virtual ColorMode getColorMode() { return m_colorMode; }
     virtual void setSmoothType(int32_t type) { m_smoothType = type; }
     virtual void setRenderObject(WaveEffect* effect);
     virtual void setName(const std::string& name);
@@ -152,7 +153,7 @@ protected:
     float m_alpha = 1.0f;
     Ref<Font> m_font;
     Color m_color { 1.0f, 1.0f, 1.0f, 1.0f };
-    int32_t m_colorMode = 0;
+    ColorMode m_colorMode = ColorMode::None;
     int32_t m_smoothType = 0;
     Ref<WaveEffect> m_renderObject;
     uint32_t m_ownFlags = 0;

@@ -11,7 +11,7 @@ namespace {
 Image* tintedImage(Bitmap* bitmap, float grey)
 {
     Image* image = new Image(bitmap);
-    image->setColorMode(1);
+    image->setColorMode(ColorMode::Additive);
     image->setColorRGB(grey, grey, grey);
     return image;
 }

@@ -104,14 +104,14 @@ void ListBox::draw(RenderContext& context)
         const Color* text;
         if (i == m_selected) {
             context.setColor(m_selectionColor);
-            context.setColorMode(0);
+            context.setColorMode(ColorMode::None);
             context.fillRect(Rect(0, static_cast<int32_t>(y), width, static_cast<int32_t>(y + h)));
             text = i == m_hovered ? &m_selectionHighlightColor : &m_selectionTextColor;
         } else {
             text = i == m_hovered ? &m_highlightColor : &m_textColor;
         }
         context.setColor(*text);
-        context.setColorMode(2);
+        context.setColorMode(ColorMode::Multiply);
         context.setTextAlignX(0);
         context.drawText(m_model->getText(i).c_str(), static_cast<float>(m_indent), y);
     }

@@ -394,7 +394,7 @@ bool ScreenLayoutLoader::readText(const AttributeSet& attributes)
     item->setFontName(font);
     item->setText(text);
     if (color.r != 1.0f || color.g != 1.0f || color.b != 1.0f) {
-        item->setColorMode(2);
+        item->setColorMode(ColorMode::Multiply);
         item->setColor(color);
     }
     item->setXAlign(xAlign);

@@ -74,7 +74,7 @@ void Splat::setText(const std::string& text)
         item->setShadow(m_shadowOpacity, m_shadowOffset.x, m_shadowOffset.y);
     }
     if (m_textColor.r != 1.0f || m_textColor.g != 1.0f || m_textColor.b != 1.0f) {
-        item->setColorMode(2);
+        item->setColorMode(ColorMode::Multiply);
         item->setColor(m_textColor);
     }
     removeAllChildren();

@@ -109,13 +109,13 @@ void Table::draw(RenderContext& context)
         for (int32_t r = first; r < end; ++r, y += h) {
             if (r == m_highlightedRow) {
                 context.setColor(m_selectionBackgroundColor);
-                context.setColorMode(0);
+                context.setColorMode(ColorMode::None);
                 context.fillRect(Rect(0, static_cast<int32_t>(y), width, static_cast<int32_t>(y + h)));
                 context.setColor(m_selectionTextColor);
             } else {
                 context.setColor(m_textColor);
             }
-            context.setColorMode(2);
+            context.setColorMode(ColorMode::Multiply);
             for (const TableColumn& c : m_columns) {
                 context.setTextAlignX(static_cast<uint32_t>(c.alignment));
                 context.drawText(m_model->getCellText(r, c).c_str(), c.x, y);
@@ -123,7 +123,7 @@ void Table::draw(RenderContext& context)
         }
     } else if (m_model) {
         context.setColor(m_textColor);
-        context.setColorMode(2);
+        context.setColorMode(ColorMode::Multiply);
         context.setTextAlignX(1);
         context.setTextAlignY(1);
         context.drawText(m_model->getStatusText().c_str(), m_bounds.width() * 0.5f, m_bounds.height() * 0.5f);

@@ -16,7 +16,7 @@ bool TextButton::setFonts(const std::string& up, const std::string& over, const 
     m_activeFont = active.empty() ? over : active;
     if (!m_label) {
         m_label = new TextItem;
-        m_label->setColorMode(1);
+        m_label->setColorMode(ColorMode::Additive);
         addChild(m_label);
     }
     m_label->setFontName(m_upFont);

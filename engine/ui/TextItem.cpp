@@ -152,7 +152,7 @@ void TextItem::draw(RenderContext& context)
         context.pushState();
         context.translate(m_shadowOffset.x, m_shadowOffset.y);
         context.setColorRGBA(-1.0f, -1.0f, -1.0f, 1.0f);
-        context.setColorMode(1);
+        context.setColorMode(ColorMode::Additive);
         context.setAlpha(context.getAlpha() * m_shadowOpacity);
         drawLines(context);
         context.popState();

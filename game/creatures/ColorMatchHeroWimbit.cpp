@@ -68,11 +68,11 @@ const ClassRecord& ColorMatchHeroWimbit::classRecord()
     return record;
 }
 
-void ColorMatchHeroWimbit::setColor(int32_t color)
+void ColorMatchHeroWimbit::setColor(FollowerColor color)
 {
     m_color = color;
     if (m_colorImages)
-        m_colorImages->select(color, 0.0f, false);
+        m_colorImages->select(followerColorIndex(color), 0.0f, false);
 }
 
 engine::Ref<engine::Bitmap> ColorMatchHeroWimbit::recolour(
@@ -126,7 +126,7 @@ void ColorMatchHeroWimbit::attachGameView(GameScreen* screen)
             m_colorImages->addChild(m_variantImage.get());
         }
     }
-    m_colorImages->select(m_color, 0.0f, false);
+    m_colorImages->select(followerColorIndex(m_color), 0.0f, false);
     picture->setPosition(getPosition());
     if (screen)
         screen->addToLayer(ScreenLayer::SortHost, picture.get());

@@ -23,11 +23,11 @@ public:
     const ClassRecord& getClassRecord() const override { return classRecord(); }
     void attachGameView(GameScreen* screen) override;
     void detachGameView() override;
-    int32_t getColor() const override { return m_color; }
+    FollowerColor getColor() const override { return m_color; }
     void dash() override { }
 
     // Colour number 0-3 ("Green", "Blue", "Purple", "Yellow"); the picture of that colour shows at once.
-    void setColor(int32_t color);
+    void setColor(FollowerColor color);
 
     // The recoloured pictures, one child per colour; empty when the source picture was missing.
     engine::Selector* getColorImages() const { return m_colorImages.get(); }
@@ -38,7 +38,7 @@ private:
 
     engine::Ref<engine::Selector> m_colorImages;
     engine::Ref<engine::Image> m_variantImage;
-    int32_t m_color = 0;
+    FollowerColor m_color = FollowerColor::Green;
 };
 
 } // namespace game

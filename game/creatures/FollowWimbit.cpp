@@ -196,7 +196,7 @@ bool FollowWimbit::retroFree(int32_t value)
 void FollowWimbit::setSpawnSource(CageSpawner* spawner)
 {
     m_spawnSource = spawner;
-    const int32_t color = spawner ? spawner->getColor() : 4;
+    const FollowerColor color = spawner ? spawner->getColor() : FollowerColor::None;
     const bool repaint = color != m_color && m_image && getScreen();
     m_color = color;
     buildStates();
@@ -287,7 +287,7 @@ void FollowWimbit::setRadius(float radius)
     m_shape->setPosition(position);
 }
 
-void FollowWimbit::setColor(int32_t color)
+void FollowWimbit::setColor(FollowerColor color)
 {
     m_color = color;
     const engine::Vec2 position = getPosition();

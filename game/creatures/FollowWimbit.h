@@ -42,7 +42,7 @@ public:
     void detachGameView() override;
     void setCell(const engine::Point& cell) override;
     void advance(engine::FrameEvent& event) override;
-    int32_t getColor() const override { return m_color; }
+    FollowerColor getColor() const override { return m_color; }
     bool requestFree(float delay, int32_t index, int32_t count) override;
 
     // Follower: the spawn source must be a cage spawner; anything else leaves the follower standing.
@@ -61,7 +61,7 @@ public:
     virtual void setSpawnSource(CageSpawner* spawner);
     virtual void setPosition(const engine::Vec2& position);
     // Rebuilds every picture in the new colour at the same place.
-    void setColor(int32_t color) override;
+    void setColor(FollowerColor color) override;
     // Leaves the chain for the free state; the trail ahead continues along this follower's way.
     virtual bool beginFree(float delay, int32_t index, int32_t count);
     virtual void start(PlayEvents* level, float speedFactor, float spawnTime);
@@ -143,7 +143,7 @@ protected:
     bool m_isCaged = true;
     bool m_isBeingFreed = false;
     bool m_isSwapping = false;
-    int32_t m_color = 4;
+    FollowerColor m_color = FollowerColor::None;
     Direction m_direction = Direction::None;
     // Not counted: the controller holds its followers.
     PlayEvents* m_controller = nullptr;

@@ -184,7 +184,7 @@ void GrandMasterHurtState::setTint(bool on)
     engine::Container* root = m_data.root.get();
     if (!root)
         return;
-    root->setColorMode(on ? 1 : 0);
+    root->setColorMode(on ? engine::ColorMode::Additive : engine::ColorMode::None);
     if (on)
         root->setColorRGB(0.8f, 0.0f, 0.0f);
 }
@@ -211,7 +211,7 @@ void GrandMasterHurtState::update(engine::FrameEvent& frame)
 void GrandMasterHurtState::exit()
 {
     if (m_data.root)
-        m_data.root->setColorMode(0);
+        m_data.root->setColorMode(engine::ColorMode::None);
     m_tinted = false;
 }
 

@@ -82,7 +82,7 @@ void HeroSpawnState::update(engine::FrameEvent& event)
 void HeroMoveState::update(engine::FrameEvent& event)
 {
     m_squash = std::max(m_squash - event.elapsed, 0.0f);
-    if (!m_hero.isDoc()) {
+    if (!m_hero.isMaster()) {
         float phase;
         float amplitude;
         if (m_hero.getDirection() == Direction::None) {
@@ -138,7 +138,7 @@ void HeroBlinkState::enter()
 void HeroBlinkState::exit()
 {
     if (engine::Container* image = m_hero.getImage()) {
-        image->setColorMode(0);
+        image->setColorMode(engine::ColorMode::None);
         image->setColorRGB(0.0f, 0.0f, 0.0f);
     }
 }
@@ -155,7 +155,7 @@ void HeroBlinkState::update(engine::FrameEvent& event)
         m_toggle = 0.1f;
         m_highlight = !m_highlight;
         if (engine::Container* image = m_hero.getImage()) {
-            image->setColorMode(m_highlight ? 1 : 0);
+            image->setColorMode(m_highlight ? engine::ColorMode::Additive : engine::ColorMode::None);
             if (m_highlight)
                 image->setColorRGB(0.4f, 0.4f, 0.4f);
             else
@@ -194,7 +194,7 @@ void HeroZapperState::enter()
     }
     if (engine::Container* image = m_hero.getImage()) {
         image->setColorRGB(0.2f, 0.2f, 0.3f);
-        image->setColorMode(1);
+        image->setColorMode(engine::ColorMode::Additive);
     }
     m_hero.setRadius(HeroWimbit::kZapperRadius);
     const float speed = m_hero.getController() ? m_hero.getController()->getSpeed() : 1.0f;
@@ -266,7 +266,7 @@ void HeroZapperState::exit()
 {
     m_hero.resetZapScore();
     if (engine::Container* image = m_hero.getImage())
-        image->setColorMode(0);
+        image->setColorMode(engine::ColorMode::None);
     if (m_effect) {
         m_effect->setDeleteWhenDone(true);
         m_effect->stop();

@@ -3,6 +3,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/ui/AnimImage.h"
 #include "game/creatures/HeroStates.h"
+#include "game/creatures/HeroTraits.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
@@ -17,6 +18,12 @@ namespace {
 GridObject* createHero(Level* owner)
 {
     return new HeroWimbit(owner);
+}
+
+// The chain's colour table has the four colours and none.
+bool isChainColorEntry(FollowerColor color)
+{
+    return color >= FollowerColor::Green && color <= FollowerColor::None;
 }
 
 std::string heroName()
@@ -108,7 +115,7 @@ void HeroWimbit::spawn(PlayEvents* level, const engine::Point& cell)
     m_progress = 0.0f;
     setState(m_spawnState.get());
     m_charges->reset();
-    m_isDoc = heroName() == "Doc";
+    m_isMaster = isMasterHero(heroName());
 }
 
 void HeroWimbit::startBlink()
@@ -116,25 +123,29 @@ void HeroWimbit::startBlink()
     setState(new HeroBlinkState(*this));
 }
 
-bool HeroWimbit::hasColorInChain(int32_t color) const
+bool HeroWimbit::hasColorInChain(FollowerColor color) const
 {
-    return color >= 0 && color < 5 && m_chainColors[static_cast<size_t>(color)];
+    return isChainColorEntry(color) && m_chainColors[static_cast<size_t>(followerColorIndex(color))];
 }
 
 void HeroWimbit::clearChainColors()
 {
-    for (size_t i = 0; i < 4; ++i)
-        m_chainColors[i] = false;
+    // Only the four: once a colourless member has joined, none stays marked.
+    for (const FollowerColor color : kFollowerColors)
+        m_chainColors[static_cast<size_t>(followerColorIndex(color))] = false;
+}
+
+void HeroWimbit::markInChain(FollowerColor color)
+{
+    if (isChainColorEntry(color))
+        m_chainColors[static_cast<size_t>(followerColorIndex(color))] = true;
 }
 
 void HeroWimbit::recomputeChainColors()
 {
     clearChainColors();
-    for (Creature* member = getFollower(); member; member = member->getFollower()) {
-        const int32_t color = member->getColor();
-        if (color >= 0 && color < 5)
-            m_chainColors[static_cast<size_t>(color)] = true;
-    }
+    for (Creature* member = getFollower(); member; member = member->getFollower())
+        markInChain(member->getColor());
 }
 
 bool HeroWimbit::isVulnerable() const
@@ -222,12 +233,11 @@ void HeroWimbit::recordCreaturePosition(Creature* creature)
         m_pickups.push_front(creature->getPosition());
 }
 
-int32_t HeroWimbit::addFollower(Creature* creature)
+FollowerColor HeroWimbit::addFollower(Creature* creature)
 {
     appendFollower(creature);
-    const int32_t color = creature ? creature->getColor() : 4;
-    if (color >= 0 && color < 5)
-        m_chainColors[static_cast<size_t>(color)] = true;
+    const FollowerColor color = creature ? creature->getColor() : FollowerColor::None;
+    markInChain(color);
     return color;
 }
 
@@ -294,7 +304,7 @@ void HeroWimbit::writeDetours(const engine::Vec2& between, bool leadingPoint)
 void HeroWimbit::move(engine::FrameEvent& event, bool steer, bool pickNext)
 {
     const float speed = m_controller ? m_controller->getSpeed() : 1.0f;
-    m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * (m_isDoc ? 1.2f : 1.0f));
+    m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * (m_isMaster ? 1.2f : 1.0f));
     if (steer && m_controller && !m_controller->getHeldDirections().empty()) {
         const Direction wanted = m_controller->getHeldDirections().back();
         const engine::Point back = directionStep(wanted);
@@ -428,7 +438,7 @@ void HeroWimbit::attachGameView(GameScreen* screen)
     m_image = new engine::Container();
     const std::string name = heroName();
     Theme* creatureTheme = m_owner ? m_owner->getCreatureTheme() : nullptr;
-    if (name == "Doc" && creatureTheme) {
+    if (isMasterHero(name) && creatureTheme) {
         m_docEffects = new engine::Selector();
         m_image->addChild(m_docEffects.get());
         for (const char* effectName : { "docNorthFx", "docWestFx", "docSouthFx", "docWestFx" }) {

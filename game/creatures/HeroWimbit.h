@@ -43,13 +43,13 @@ public:
     void detachGameView() override;
     void setCell(const engine::Point& cell) override;
     void advance(engine::FrameEvent& event) override;
-    int32_t getColor() const override { return 4; }
+    FollowerColor getColor() const override { return FollowerColor::None; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
 
     virtual void spawn(PlayEvents* level, const engine::Point& cell);
     bool isSpawned() const { return m_isSpawned; }
     void startBlink();
-    bool hasColorInChain(int32_t color) const;
+    bool hasColorInChain(FollowerColor color) const;
     void recomputeChainColors();
     // Forgets colours 0-3; the flag of colour 4 stays.
     void clearChainColors();
@@ -73,7 +73,7 @@ public:
     int32_t getZapScore() const { return m_zapScore; }
     int32_t doubleZapScore();
     void recordCreaturePosition(Creature* creature);
-    int32_t addFollower(Creature* creature);
+    FollowerColor addFollower(Creature* creature);
     // One step of the walk: steer (reverse on the held key) and pick the next step at a cell centre.
     void move(engine::FrameEvent& event, bool steer, bool pickNext);
     void setSpeedFactor(float factor) { m_speedFactor = factor; }
@@ -99,7 +99,7 @@ public:
     engine::Point getNextCell() const { return m_nextCell; }
     float getSecondsPerCell() const { return m_secondsPerCell; }
     float getSpeedFactor() const { return m_speedFactor; }
-    bool isDoc() const { return m_isDoc; }
+    bool isMaster() const { return m_isMaster; }
     engine::Container* getImage() const { return m_image.get(); }
     engine::ParticleSystem* getSpawnEffect() const { return m_spawnEffect.get(); }
     engine::ParticleSystem* getShrinkEffect() const { return m_effect.get(); }
@@ -113,6 +113,7 @@ protected:
     void setPicture(engine::Container* picture) { m_image = picture; }
 
 private:
+    void markInChain(FollowerColor color);
     void writeDetours(const engine::Vec2& between, bool leadingPoint);
 
     float m_progress = 0.0f;
@@ -124,7 +125,7 @@ private:
     std::array<bool, 5> m_chainColors {};
     float m_secondsPerCell = kSecondsPerCell;
     float m_speedFactor = 1.0f;
-    bool m_isDoc = false;
+    bool m_isMaster = false;
     int32_t m_zapScore = 250;
     engine::Ref<engine::Container> m_image;
     engine::Ref<engine::ParticleSystem> m_spawnEffect;

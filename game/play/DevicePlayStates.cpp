@@ -49,7 +49,7 @@ void AutoSortState::update(engine::FrameEvent& event)
     m_owner.flow().setState(m_owner.getPlayState());
 }
 
-BubblePopState::BubblePopState(PlayStateContext& owner, int32_t color)
+BubblePopState::BubblePopState(PlayStateContext& owner, FollowerColor color)
     : PlayState(owner)
     , m_color(color)
 {
@@ -63,7 +63,7 @@ void BubblePopState::enter()
     m_banner->show();
     for (size_t i = 0; i < m_banner->getChildCount(); ++i) {
         if (engine::Component* text = m_banner->getChild(i)) {
-            text->setColorMode(2);
+            text->setColorMode(engine::ColorMode::Multiply);
             text->setColor(colorValue(m_color));
         }
     }

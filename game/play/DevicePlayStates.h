@@ -4,6 +4,7 @@
 // another. Both show a notice and return to the level's playing state.
 
 #include "game/play/PlayState.h"
+#include "game/world/FollowerColor.h"
 #include "game/world/PopupBanner.h"
 
 namespace game {
@@ -26,11 +27,11 @@ private:
 
 class BubblePopState : public PlayState {
 public:
-    BubblePopState(PlayStateContext& owner, int32_t color);
+    BubblePopState(PlayStateContext& owner, FollowerColor color);
     const char* getName() const override { return "BubblePopState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;
-    int32_t getColor() const { return m_color; }
+    FollowerColor getColor() const { return m_color; }
 
 private:
     // The caged follower of the colour, able to reach the chain's tail, farthest from the hero; null when
@@ -39,7 +40,7 @@ private:
     void releaseFollower(GridObject* follower);
     bool isFinished() const;
 
-    int32_t m_color;
+    FollowerColor m_color;
     float m_wait = 0.2f;
     engine::Ref<PopupBanner> m_banner;
 };

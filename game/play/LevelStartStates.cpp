@@ -12,14 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kSpace = 32;
-constexpr int32_t kEnter = 13;
-
-bool isSkipKey(int32_t key)
-{
-    return key == kSpace || key == kEnter;
-}
-
 bool isSpawned(GridObject* follower)
 {
     auto* member = dynamic_cast<Follower*>(follower);
@@ -332,7 +324,7 @@ void CountdownState::update(engine::FrameEvent& event)
     m_owner.addLevelTime(event.elapsed);
     m_timeLeft -= event.elapsed;
     if (engine::TextItem* centre = m_owner.startBoard().getCentreText()) {
-        centre->setColorMode(2);
+        centre->setColorMode(engine::ColorMode::Multiply);
         if (m_timeLeft < 0.5f) {
             centre->setColorRGB(0.0f, 1.0f, 0.0f);
             centre->setText("GO!");

@@ -105,8 +105,8 @@ public:
 
     // Devices and pickups.
     void startAutoSort(GridObject* sorter) override;
-    void onBubblePop(int32_t color) override;
-    void onColorChangerTouched(int32_t) override { }
+    void onBubblePop(FollowerColor color) override;
+    void onColorChangerTouched(FollowerColor) override { }
     void onJewelPickup(int32_t points, const engine::Vec2& point) override;
     void onLetterPickup(GridObject* letter) override;
     // "CHAIN BONUS!" and 500 points for the level at a point.
@@ -153,13 +153,13 @@ public:
     void startShrinkLoop() override;
     void endChainShrink() override;
     // The points go to the player state at once and to the HUD's score when the splat has flown there.
-    virtual void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex);
+    virtual void showScoreSplat(int32_t points, const engine::Vec2& point, FollowerColor color);
     // The points at once, not for the level; the HUD counts them up when the "zoogZapSplat" has faded.
     void showZapSplat(int32_t points, const engine::Vec2& point);
     // "Combo" and the run's length over a badge in the colour of the run; no points.
-    void showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex);
+    void showComboSplat(int32_t count, const engine::Vec2& point, FollowerColor color);
     // A badge in the colour of the index with the text over it, both rising from the point.
-    void showBadge(const std::string& text, const engine::Vec2& point, int32_t colorIndex);
+    void showBadge(const std::string& text, const engine::Vec2& point, FollowerColor color);
 
     HeroWimbit* getHero() const override { return m_hero.get(); }
     GameScreen* getGameScreen() const override { return m_gameScreen.get(); }

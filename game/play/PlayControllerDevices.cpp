@@ -52,7 +52,7 @@ void PlayController::startAutoSort(GridObject* sorter)
     m_flow.setStateOncePerFrame(new AutoSortState(*this, dynamic_cast<AutoSort*>(sorter)));
 }
 
-void PlayController::onBubblePop(int32_t color)
+void PlayController::onBubblePop(FollowerColor color)
 {
     m_flow.setStateOncePerFrame(new BubblePopState(*this, color));
 }
@@ -75,12 +75,12 @@ void PlayController::onJewelPickup(int32_t points, const engine::Vec2& point)
 {
     if (Theme* creatures = getCreatureTheme())
         creatures->playSound("jewelPickup", 1.0f, 1.0f);
-    showScoreSplat(points, point, 4);
+    showScoreSplat(points, point, FollowerColor::None);
 }
 
 void PlayController::awardChainBonus(const engine::Vec2& point)
 {
-    showBadge("CHAIN BONUS!\\n500", point, 3);
+    showBadge("CHAIN BONUS!\\n500", point, FollowerColor::Yellow);
     m_playerState->addScore(500, true);
     if (m_hud)
         m_hud->addToScore(500);

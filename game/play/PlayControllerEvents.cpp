@@ -39,7 +39,7 @@ void PlayController::onHeroAtHome(Home* home)
 {
     if (!home || !m_hero)
         return;
-    const int32_t color = home->getColor();
+    const FollowerColor color = home->getColor();
     std::vector<Creature*> run;
     auto scoreRun = [&]() {
         m_playerState->recordChain(color, static_cast<int32_t>(run.size()));
@@ -269,7 +269,7 @@ bool PlayController::isLevelComplete()
 Medal PlayController::rateLevel()
 {
     int32_t target = 0;
-    for (int32_t color = 0; color < 4; ++color) {
+    for (const FollowerColor color : kFollowerColors) {
         int32_t count = 0;
         for (const engine::Ref<CageSpawner>& cage : m_cageSpawners) {
             if (cage->getColor() == color && !isSpecialCage(cage->getType()))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
+#include "engine/os/VirtualKeys.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/play/PlayController.h"
 #include "game/play/PlayStates.h"
@@ -18,7 +19,7 @@ void PlayController::onKeyDown(int32_t key)
         state->keyDown(key);
         return;
     }
-    if (key == 27 || key == 80) {
+    if (isPauseKey(key)) {
         handlePauseKeys();
         return;
     }
@@ -59,13 +60,13 @@ namespace {
 Direction directionOfKey(int32_t key)
 {
     switch (key) {
-    case 37:
+    case os::VK_LEFT:
         return Direction::West;
-    case 38:
+    case os::VK_UP:
         return Direction::North;
-    case 39:
+    case os::VK_RIGHT:
         return Direction::East;
-    case 40:
+    case os::VK_DOWN:
         return Direction::South;
     default:
         return Direction::None;

@@ -40,9 +40,9 @@ void PlayController::showZapSplat(int32_t points, const engine::Vec2& point)
     createScoreSplat("zoogZapSplat", points, point);
 }
 
-void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
+void PlayController::showScoreSplat(int32_t points, const engine::Vec2& point, FollowerColor color)
 {
-    m_playerState->addScore(points, colorIndex != 4);
+    m_playerState->addScore(points, color != FollowerColor::None);
     if (engine::Splat* splat = createScoreSplat("scoreSplat", points, point))
         splat->setDestination(kScoreDestination.x, kScoreDestination.y);
 }
@@ -59,18 +59,18 @@ engine::Splat* PlayController::createScoreSplat(
     return splat;
 }
 
-void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, int32_t colorIndex)
+void PlayController::showComboSplat(int32_t count, const engine::Vec2& point, FollowerColor color)
 {
-    showBadge(engine::formatChecked("Combo\\n%dX", { count }), point, colorIndex);
+    showBadge(engine::formatChecked("Combo\\n%dX", { count }), point, color);
 }
 
-void PlayController::showBadge(const std::string& text, const engine::Vec2& point, int32_t colorIndex)
+void PlayController::showBadge(const std::string& text, const engine::Vec2& point, FollowerColor color)
 {
     if (!m_splats)
         return;
     if (engine::Splat* badge = m_splats->createSplat("comboBg", point.x, point.y, nullptr, nullptr)) {
-        const engine::Color tint = colorValue(colorIndex);
-        badge->setColorMode(1);
+        const engine::Color tint = colorValue(color);
+        badge->setColorMode(engine::ColorMode::Additive);
         badge->setColorRGB(tint.r - 0.9f, tint.g - 0.9f, tint.b - 0.9f);
     }
     if (engine::Splat* label = m_splats->createSplat("comboText", point.x, point.y, nullptr, nullptr))

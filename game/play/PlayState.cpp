@@ -1,8 +1,19 @@
 #include "game/play/PlayState.h"
 
+#include "engine/os/VirtualKeys.h"
 #include "game/play/PlayStateContext.h"
 
 namespace game {
+
+bool isPauseKey(int32_t key)
+{
+    return key == os::VK_ESCAPE || key == os::VK_P;
+}
+
+bool isSkipKey(int32_t key)
+{
+    return key == os::VK_SPACE || key == os::VK_RETURN;
+}
 
 void PlayState::keyDown(int32_t key)
 {

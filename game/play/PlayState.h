@@ -34,6 +34,10 @@ protected:
     PlayStateContext& m_owner;
 };
 
+// Escape and P pause the play; Space and Enter hurry a level's start along.
+bool isPauseKey(int32_t key);
+bool isSkipKey(int32_t key);
+
 class PlayFlowHolder : public engine::StateHolder<engine::FrameEvent&, const std::string&> {
 public:
     // Play states switch from inside their own update; the running state is kept alive for the call.

@@ -22,7 +22,7 @@ PopupBanner* PlayStateContext::showNotice(
         if (engine::Bitmap* picture = theme->getImage(badge)) {
             engine::Ref<engine::Image> under = new engine::Image(picture);
             under->setName(badge);
-            under->setColorMode(2);
+            under->setColorMode(engine::ColorMode::Multiply);
             under->setColorRGB(1.0f, 1.0f, 0.0f);
             banner->addChild(under.get());
         }

@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringUtils.h"
+#include "engine/os/VirtualKeys.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
@@ -11,12 +12,6 @@
 #include "game/world/GameServices.h"
 
 namespace game {
-
-namespace {
-
-constexpr int32_t kSpace = 32;
-
-} // namespace
 
 void eachMonster(PlayStateContext& owner, void (Monster::*operation)())
 {
@@ -85,9 +80,9 @@ void PlayingState::dash()
 void PlayingState::keyDown(int32_t key)
 {
     m_owner.pressDirection(key);
-    if (key == kSpace)
+    if (key == os::VK_SPACE)
         dash();
-    else if (key == 27 || key == 80)
+    else if (isPauseKey(key))
         m_owner.handlePauseKeys();
 }
 

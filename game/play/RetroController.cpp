@@ -16,8 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kSpace = 32;
-constexpr int32_t kEnter = 13;
 constexpr int32_t kLevelsPerSpeedStep = 5;
 
 int32_t currentLevelNumber()
@@ -76,7 +74,7 @@ void RetroController::onHeroMeetsFollower(GridObject* object)
     if (!follower)
         return;
     const engine::Ref<Follower> keep = follower;
-    const int32_t color = follower->getColor();
+    const FollowerColor color = follower->getColor();
     const int32_t runCount = color == m_lastColor ? m_runCount + 1 : 1;
     if (!follower->retroFree(runCount))
         return;
@@ -120,7 +118,7 @@ Medal RetroController::rateLevel()
         return Medal::Gold;
     // The best a level allows: each colour's cages freed in one run.
     int32_t target = 0;
-    for (int32_t color = 0; color < 4; ++color) {
+    for (const FollowerColor color : kFollowerColors) {
         int32_t count = 0;
         for (const engine::Ref<CageSpawner>& cage : getCageSpawners()) {
             if (cage->getColor() == color)
@@ -130,15 +128,15 @@ Medal RetroController::rateLevel()
     return rateAgainst(target);
 }
 
-void RetroController::showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex)
+void RetroController::showScoreSplat(int32_t points, const engine::Vec2& point, FollowerColor color)
 {
     engine::Splat* splat = createScoreSplat("retroScoreSplat", points, point);
     getPlayerState()->addScore(points, true);
     if (!splat)
         return;
-    const engine::Color tint = colorValue(colorIndex);
+    const engine::Color tint = colorValue(color);
     splat->setColor(engine::Color { tint.r - 0.8f, tint.g - 0.8f, tint.b - 0.8f, 1.0f });
-    splat->setColorMode(2);
+    splat->setColorMode(engine::ColorMode::Multiply);
 }
 
 RetroStartState::RetroStartState(RetroController& owner)
@@ -171,7 +169,7 @@ void RetroStartState::enter()
 
 void RetroStartState::keyDown(int32_t key)
 {
-    if (key == kSpace || key == kEnter)
+    if (isSkipKey(key))
         m_fast = true;
     m_owner.pressDirection(key);
 }

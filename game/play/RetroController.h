@@ -41,13 +41,13 @@ public:
     void onHeroAtHome(Home*) override { }
     Medal rateLevel() override;
     // The points in the splat "retroScoreSplat", tinted after the colour.
-    void showScoreSplat(int32_t points, const engine::Vec2& point, int32_t colorIndex) override;
+    void showScoreSplat(int32_t points, const engine::Vec2& point, FollowerColor color) override;
 
     // The run: count 0 and its full time left.
     void resetRun();
     // Seconds a run lasts without a freed follower: 8.5 over the speed factor.
     float getRunTime() const;
-    int32_t getLastColor() const { return m_lastColor; }
+    FollowerColor getLastColor() const { return m_lastColor; }
     int32_t getRunPoints() const { return m_runPoints; }
     int32_t getRunCount() const { return m_runCount; }
     float getRunTimer() const { return m_runTimer; }
@@ -60,7 +60,7 @@ protected:
     virtual void playRunChime(float pitch);
 
 private:
-    int32_t m_lastColor = 4;
+    FollowerColor m_lastColor = FollowerColor::None;
     int32_t m_runPoints = 0;
     int32_t m_runCount = 0;
     float m_runTimer = 0.0f;

@@ -136,7 +136,7 @@ private:
 
     // Not counted: the play controller holds the hero for as long as the level runs.
     ChainLink* m_hero;
-    std::vector<int32_t> m_colors;
+    std::vector<FollowerColor> m_colors;
     int32_t m_sorted = 0;
     int32_t m_found = 0;
     engine::Ref<engine::Container> m_effect;

@@ -34,14 +34,14 @@ const ClassRecord& CageSpawner::classRecord()
 
 void CageSpawner::readElement(Level& level, const engine::AttributeSet& attributes)
 {
-    const int32_t color = colorFromName(attributes.getString("color", "none"));
+    const FollowerColor color = colorFromName(attributes.getString("color", "none"));
     engine::Ref<CageSpawner> spawner = new CageSpawner(&level);
     spawner->setColorAndType(color, static_cast<CageType>(attributes.getInt("type", 0)));
     level.addObject(spawner.get());
     spawner->setCell(LevelReader::readCell(attributes));
 }
 
-void CageSpawner::setColorAndType(int32_t color, CageType type)
+void CageSpawner::setColorAndType(FollowerColor color, CageType type)
 {
     m_color = color;
     m_type = type;

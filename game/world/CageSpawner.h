@@ -45,14 +45,14 @@ public:
     void setCell(const engine::Point& cell) override;
     void writeXml(engine::XmlWriter& writer) override;
 
-    void setColorAndType(int32_t color, CageType type);
-    int32_t getColor() const { return m_color; }
+    void setColorAndType(FollowerColor color, CageType type);
+    FollowerColor getColor() const { return m_color; }
     CageType getType() const { return m_type; }
     engine::Image* getMarker() const { return m_marker.get(); }
 
 private:
     engine::Ref<engine::Image> m_marker;
-    int32_t m_color = 4;
+    FollowerColor m_color = FollowerColor::None;
     CageType m_type = CageType::Ordinary;
 };
 

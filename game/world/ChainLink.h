@@ -19,8 +19,7 @@ public:
 
     // The member right behind this one; null at the chain's tail.
     virtual ChainLink* getFollower() const = 0;
-    // The colour number: 0-3, 4 for none.
-    virtual int32_t getColor() const = 0;
+    virtual FollowerColor getColor() const = 0;
 };
 
 // The hero as the head of its chain; null for none. The hero's own source defines it: world code knows

@@ -45,7 +45,7 @@ void ColorChanger::showColor(engine::Container& view)
         Theme* theme = m_owner ? m_owner->getTheme() : nullptr;
         view.addChild(new engine::Image(theme ? theme->getImage("colorChangerBase") : nullptr));
     }
-    view.setColorMode(1);
+    view.setColorMode(engine::ColorMode::Additive);
     view.setColor(colorValue(m_color));
 }
 

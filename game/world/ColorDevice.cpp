@@ -39,9 +39,9 @@ void ColorDevice::attachEditorView(GameScreen* screen)
     GridObject::attachEditorView(screen);
 }
 
-void ColorDevice::setColor(int32_t color)
+void ColorDevice::setColor(FollowerColor color)
 {
-    m_color = color >= 0 && color <= 4 ? color : 4;
+    m_color = isFollowerColor(color) ? color : FollowerColor::None;
     if (engine::Container* view = getView())
         showColor(*view);
 }

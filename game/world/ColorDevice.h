@@ -16,13 +16,13 @@ public:
     void attachGameView(GameScreen* screen) override;
     void attachEditorView(GameScreen* screen) override;
     std::unique_ptr<engine::AttributeSet> getParams() const override;
-    // "color" as a colour name (default the current colour's); a name that is no colour reads as none (4).
+    // "color" as a colour name (default the current colour's); a name that is no colour reads as none.
     void readXml(const engine::AttributeSet& attributes) override;
     void writeXml(engine::XmlWriter& writer) override;
 
     // Stores the colour (out of 0-4: none, 4) and shows it on the view, when there is one.
-    virtual void setColor(int32_t color);
-    virtual int32_t getColor() const { return m_color; }
+    virtual void setColor(FollowerColor color);
+    virtual FollowerColor getColor() const { return m_color; }
 
     engine::Container* getView() const;
 
@@ -32,7 +32,7 @@ protected:
     // Dresses the view in the current colour; called with a view only.
     virtual void showColor(engine::Container& view) = 0;
 
-    int32_t m_color = 0;
+    FollowerColor m_color = FollowerColor::Green;
 
 private:
     void buildView(GameScreen* screen);

@@ -2,7 +2,7 @@
 // What devices ask of a follower with a colour of its own and a cage: the sorter recolours it, the colour
 // pop releases it from its cage. The follower classes of game/creatures implement it.
 
-#include <cstdint>
+#include "game/world/FollowerColor.h"
 
 namespace game {
 
@@ -10,9 +10,9 @@ class HeroWimbit;
 
 class ColorFollower {
 public:
-    virtual int32_t getColor() const = 0;
+    virtual FollowerColor getColor() const = 0;
     // Rebuilds every picture in the new colour at the same place.
-    virtual void setColor(int32_t color) = 0;
+    virtual void setColor(FollowerColor color) = 0;
     virtual bool isCaged() const = 0;
     virtual bool isRoaming() const = 0;
     // A way of at least two cells leads from here to the chain's tail.

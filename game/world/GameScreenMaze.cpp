@@ -200,7 +200,7 @@ bool GameScreen::MazePainter::preparePictures()
         return false;
     shadows->fill(kTransparent);
     shadow->setColorRGBA(-1.0f, -1.0f, -1.0f, 1.0f);
-    shadow->setColorMode(static_cast<uint32_t>(engine::ColorMode::Additive));
+    shadow->setColorMode(engine::ColorMode::Additive);
     background->fill(kTransparent);
     themeBg = theme.getImage("themeBg");
     underBg = theme.getImage("underBg");

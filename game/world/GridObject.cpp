@@ -54,6 +54,12 @@ int32_t clampIndex(int32_t value, int32_t last)
     return value < 0 || value > last ? last : value;
 }
 
+// A colour outside the five reads as none.
+int32_t colorRow(FollowerColor color)
+{
+    return clampIndex(followerColorIndex(color), followerColorIndex(FollowerColor::None));
+}
+
 } // namespace
 
 const char* directionName(Direction direction)
@@ -61,14 +67,14 @@ const char* directionName(Direction direction)
     return kDirectionNames[clampIndex(directionNumber(direction), 4)];
 }
 
-const char* colorName(int32_t color)
+const char* colorName(FollowerColor color)
 {
-    return kColorNames[clampIndex(color, 4)];
+    return kColorNames[colorRow(color)];
 }
 
-engine::Color colorValue(int32_t color)
+engine::Color colorValue(FollowerColor color)
 {
-    const int32_t* bytes = kColorBytes[clampIndex(color, 4)];
+    const int32_t* bytes = kColorBytes[colorRow(color)];
     return engine::Color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, 1.0f);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/io/AttributeSet.h"
 #include "game/world/CollisionShape.h"
 #include "game/world/Direction.h"
+#include "game/world/FollowerColor.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -102,8 +103,8 @@ protected:
 
 // The shared name tables, indexed by number.
 const char* directionName(Direction direction);
-const char* colorName(int32_t color);
-engine::Color colorValue(int32_t color);
+const char* colorName(FollowerColor color);
+engine::Color colorValue(FollowerColor color);
 const char* medalName(Medal medal);
 
 constexpr const char* kLevelHeaderPrefix = "Level:";

@@ -13,7 +13,7 @@ public:
     {
     }
 
-    virtual int32_t getColor() const = 0;
+    virtual FollowerColor getColor() const = 0;
     // Shows whether the chain holds the home's colour.
     virtual void setActive(bool active) = 0;
 };

@@ -109,7 +109,8 @@ public:
             if (m_blink < 0.0f) {
                 if (engine::Container* root = view()) {
                     root->setColorRGB(0.5f, 0.5f, 0.5f);
-                    root->setColorMode(root->getColorMode() ? 0 : 1);
+                    const bool lit = root->getColorMode() != engine::ColorMode::None;
+                    root->setColorMode(lit ? engine::ColorMode::None : engine::ColorMode::Additive);
                 }
                 m_blink = 0.15f;
             }
@@ -241,7 +242,7 @@ engine::Ref<engine::Bitmap> LetterPickup::drawLetter() const
         context->translate(size / 2.0f + 3.0f, size / 2.0f);
         context->setSmoothing(1);
         context->setAlpha(1.0f);
-        context->setColorMode(2);
+        context->setColorMode(engine::ColorMode::Multiply);
         context->setColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
         context->setScale(0.8f, 0.65f);
         if (font)

@@ -53,7 +53,7 @@ const LevelReader::ParamRange kParamRanges[] = {
 
 bool isColourName(const std::string& text)
 {
-    return colorFromName(text) != kColorNone || text == "None" || text == "none";
+    return colorFromName(text) != FollowerColor::None || text == "None" || text == "none";
 }
 
 bool isFinite(const engine::Vec2& v)

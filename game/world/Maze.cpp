@@ -366,15 +366,16 @@ Direction directionFromDelta(const Point& from, const Point& to)
     return Direction::None;
 }
 
-int32_t colorFromName(const std::string& name)
+FollowerColor colorFromName(const std::string& name)
 {
     static const char* const kNames[][2]
         = { { "Green", "green" }, { "Blue", "blue" }, { "Purple", "purple" }, { "Yellow", "yellow" } };
-    for (int32_t i = 0; i < 4; ++i) {
-        if (name == kNames[i][0] || name == kNames[i][1])
-            return i;
+    for (const FollowerColor color : kFollowerColors) {
+        const auto& names = kNames[followerColorIndex(color)];
+        if (name == names[0] || name == names[1])
+            return color;
     }
-    return kColorNone;
+    return FollowerColor::None;
 }
 
 } // namespace game

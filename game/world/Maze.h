@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "game/world/Direction.h"
+#include "game/world/FollowerColor.h"
 
 namespace game {
 
@@ -42,9 +43,6 @@ inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
     const int64_t distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
     return static_cast<int32_t>(distance < INT32_MAX ? distance : INT32_MAX);
 }
-
-// Colour indices: 0 green, 1 blue, 2 purple, 3 yellow, 4 none.
-constexpr int32_t kColorNone = 4;
 
 class MazeEdge {
 public:
@@ -180,7 +178,7 @@ private:
 // or a row (of any length), None for no step or a diagonal one.
 Direction directionFromDelta(const engine::Point& from, const engine::Point& to);
 
-// "Green"/"green" 0, "Blue"/"blue" 1, "Purple"/"purple" 2, "Yellow"/"yellow" 3, anything else 4 (none).
-int32_t colorFromName(const std::string& name);
+// The colour of a level file's name for it, capitalised or not ("Green", "blue"); any other name is none.
+FollowerColor colorFromName(const std::string& name);
 
 } // namespace game

@@ -8,6 +8,7 @@
 
 #include "engine/core/Geometry.h"
 #include "game/world/Direction.h"
+#include "game/world/FollowerColor.h"
 
 namespace game {
 
@@ -25,8 +26,8 @@ public:
     // The letter of a collected bonus-letter pickup; the whole word gives an extra life.
     virtual void onLetterPickup(GridObject* letter) = 0;
     // The colour pop of a follower colour: its caged followers burst out one after another.
-    virtual void onBubblePop(int32_t color) = 0;
-    virtual void onColorChangerTouched(int32_t color) = 0;
+    virtual void onBubblePop(FollowerColor color) = 0;
+    virtual void onColorChangerTouched(FollowerColor color) = 0;
     virtual void onPlayerTrapped() = 0;
     virtual void grantExtraLife() = 0;
     virtual void startZapper() = 0;

@@ -111,7 +111,7 @@ void PlayerState::clearLetters()
     std::fill(std::begin(m_letters), std::end(m_letters), false);
 }
 
-void PlayerState::recordChain(int32_t color, int32_t length)
+void PlayerState::recordChain(FollowerColor color, int32_t length)
 {
     if (length > m_bestChainLength) {
         m_bestChainLength = length;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/world/FollowerColor.h"
 #include "game/world/GameMode.h"
 #include "game/world/Medal.h"
 
@@ -51,9 +52,9 @@ public:
     bool hasAllLetters() const;
     void clearLetters();
 
-    void recordChain(int32_t color, int32_t length);
+    void recordChain(FollowerColor color, int32_t length);
     int32_t getBestChain() const { return m_bestChainLength; }
-    int32_t getBestChainColor() const { return m_bestChainColor; }
+    FollowerColor getBestChainColor() const { return m_bestChainColor; }
 
     void setMedal(Medal medal) { m_medal = medal; }
     Medal getMedal() const { return m_medal; }
@@ -78,7 +79,7 @@ private:
     int32_t m_levelScore = 0;
     bool m_letters[kLetterCount] = {};
     int32_t m_bestChainLength = 0;
-    int32_t m_bestChainColor = 0;
+    FollowerColor m_bestChainColor = FollowerColor::Green;
     Medal m_medal = Medal::None;
     Medal m_previousMedal = Medal::None;
     std::string m_unlockedHero;

@@ -37,7 +37,7 @@ const ClassRecord& WimbitHome::classRecord()
 
 void WimbitHome::readElement(Level& level, const engine::AttributeSet& attributes)
 {
-    const int32_t color = colorFromName(attributes.getString("color", "none"));
+    const FollowerColor color = colorFromName(attributes.getString("color", "none"));
     engine::Ref<WimbitHome> home = new WimbitHome(&level);
     home->setColor(color);
     home->setMinCount(attributes.getInt("minCount", 0));

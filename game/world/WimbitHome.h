@@ -25,7 +25,7 @@ public:
     static void readElement(Level& level, const engine::AttributeSet& attributes);
 
     const ClassRecord& getClassRecord() const override { return classRecord(); }
-    int32_t getColor() const override { return m_color; }
+    FollowerColor getColor() const override { return m_color; }
     void setActive(bool active) override;
     void setCell(const engine::Point& cell) override;
     void attachGameView(GameScreen* screen) override;
@@ -38,7 +38,7 @@ public:
     void readXml(const engine::AttributeSet& attributes) override;
 
     // The pictures keep their colour until a view is attached again.
-    virtual void setColor(int32_t color) { m_color = color; }
+    virtual void setColor(FollowerColor color) { m_color = color; }
     virtual bool isActive() const { return m_active; }
     virtual int32_t getMinCount() const { return m_minCount; }
     // The count text is not refreshed.
@@ -62,7 +62,7 @@ private:
     engine::Ref<engine::Container> m_activeContainer;
     engine::Ref<engine::Image> m_activeImage;
     engine::Ref<engine::TextItem> m_countText;
-    int32_t m_color = 4;
+    FollowerColor m_color = FollowerColor::None;
     bool m_active = false;
     bool m_editorView = true;
     int32_t m_minCount = 0;

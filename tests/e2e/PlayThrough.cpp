@@ -29,6 +29,7 @@
 #include "e2e/Tour.h"
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/platform/CrashHandler.h"
 #include "game/app/between/BetweenStates.h"
 #include "game/app/between/MapPin.h"
@@ -58,7 +59,6 @@ using game::Direction;
 using game::GameMode;
 
 constexpr const char* kProfile = "Walker";
-constexpr int32_t kEscape = 27;
 constexpr int32_t kSecond = 30;
 
 std::string g_log;
@@ -258,7 +258,7 @@ private:
                 if (++storyFrames < 3 * kSecond)
                     return false;
                 once("the story");
-                m_host.key(kEscape);
+                m_host.key(os::VK_ESCAPE);
             } else if (m_host.isIn<game::HelpScreenState>() && m_host.topScreen()) {
                 if (m_host.topScreen() != lastHelp) {
                     lastHelp = m_host.topScreen();
@@ -441,7 +441,7 @@ private:
 
     void openExitConfirm(const std::string& step)
     {
-        m_host.key(kEscape);
+        m_host.key(os::VK_ESCAPE);
         m_host.runUntil(step + ": the pause menu", 5 * kSecond,
             [&] { return m_host.isIn<game::PopupState>() && m_host.topScreen() == e2e::as<game::RunHost>(m_host.game()).getPauseMenu(); });
         shoot(step + ": the pause menu");

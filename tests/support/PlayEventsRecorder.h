@@ -17,8 +17,14 @@ class PlayEventsRecorder : public game::PlayEvents {
 public:
     void onJewelPickup(int32_t points, const engine::Vec2& point) override;
     void onLetterPickup(game::GridObject* letter) override;
-    void onBubblePop(int32_t color) override { note("bubblePop " + std::to_string(color)); }
-    void onColorChangerTouched(int32_t color) override { note("colorChanger " + std::to_string(color)); }
+    void onBubblePop(game::FollowerColor color) override
+    {
+        note("bubblePop " + std::to_string(game::followerColorIndex(color)));
+    }
+    void onColorChangerTouched(game::FollowerColor color) override
+    {
+        note("colorChanger " + std::to_string(game::followerColorIndex(color)));
+    }
     void onPlayerTrapped() override { note("playerTrapped"); }
     void grantExtraLife() override { note("extraLife"); }
     void startZapper() override { note("startZapper"); }

@@ -130,7 +130,7 @@ void PlayRoom::meet()
     for (const auto& home : objectsOf<game::Home>()) {
         home->setActive(hero->hasColorInChain(home->getColor()));
         if (hero->collidesWith(*home))
-            met.push_back("atHome " + std::to_string(home->getColor()));
+            met.push_back("atHome " + std::to_string(game::followerColorIndex(home->getColor())));
     }
     for (const auto& device : objectsOf<game::Device>())
         if (device->collidesWith(*hero))

@@ -21,7 +21,7 @@ struct DrawCall {
     float rotation = 0.0f;
     float alpha = 1.0f;
     engine::Color color;
-    uint32_t colorMode = 0;
+    engine::ColorMode colorMode = engine::ColorMode::None;
     engine::Font* font = nullptr;
     engine::WaveEffect* effect = nullptr;
     bool smoothing = false;

@@ -27,7 +27,7 @@ public:
     static const game::ClassRecord& classRecord();
     const game::ClassRecord& getClassRecord() const override { return classRecord(); }
     void advance(engine::FrameEvent&) override { }
-    int32_t getColor() const override { return color; }
+    game::FollowerColor getColor() const override { return color; }
     bool requestFree(float, int32_t index, int32_t count) override;
     void startSpawn(game::PlayEvents*, game::GridObject*, float, float) override { }
     void touchedByHero(game::HeroWimbit*) override { note("touched"); }
@@ -40,7 +40,7 @@ public:
 
     void note(const std::string& call) { m_log->push_back(m_name + ":" + call); }
 
-    int32_t color = 0;
+    game::FollowerColor color = game::FollowerColor::Green;
     bool caged = false;
     bool freed = false;
 
@@ -113,7 +113,7 @@ public:
 
     static const game::ClassRecord& classRecord();
     const game::ClassRecord& getClassRecord() const override { return classRecord(); }
-    int32_t getColor() const override { return 0; }
+    game::FollowerColor getColor() const override { return game::FollowerColor::Green; }
     void setActive(bool active) override { m_log->push_back(m_name + (active ? ":active" : ":inactive")); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Scene.h"
@@ -208,12 +209,12 @@ void MapScreen::handleKey(int32_t key)
         ScreenLayout::handleKey(key);
         return;
     }
-    if (key == 27) {
+    if (key == os::VK_ESCAPE) {
         m_host.onCommand("mapEditClose");
         if (engine::App* app = engine::getApp())
             disconnectFrom(app->keyDownSignal);
-    } else if (key == 37 || key == 39) {
-        const int32_t level = pagedLevel(key == 37 ? -1 : 1);
+    } else if (key == os::VK_LEFT || key == os::VK_RIGHT) {
+        const int32_t level = pagedLevel(key == os::VK_LEFT ? -1 : 1);
         if (level > 0) {
             show(level, m_manifest);
             enterEditMode(true);

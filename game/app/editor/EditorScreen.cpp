@@ -18,7 +18,6 @@ namespace game {
 namespace {
 
 constexpr int32_t kCentredPivot = 1;
-constexpr int32_t kAddColorMode = 1;
 // The text beside an edit mode's circle is named after the mode with this ending.
 constexpr const char* kLabelSuffix = "Label";
 
@@ -300,14 +299,14 @@ void CellHighlight::place(EditorScreen* screen, int32_t x, int32_t y)
 
 void CellHighlight::onMouseEnter()
 {
-    setColorMode(kAddColorMode);
+    setColorMode(engine::ColorMode::Additive);
     setAlpha(0.7f);
     setColorRGB(0.5f, 0.5f, 0.5f);
 }
 
 void CellHighlight::onMouseLeave()
 {
-    setColorMode(kAddColorMode);
+    setColorMode(engine::ColorMode::Additive);
     setAlpha(0.0f);
     setColorRGB(0.0f, 0.0f, 0.0f);
 }
@@ -362,7 +361,7 @@ void WallHighlight::refreshLook()
         setVisible(false);
     else if (type >= EdgeType::Wall && type <= EdgeType::Invisible)
         setVisible(true);
-    setColorMode(kAddColorMode);
+    setColorMode(engine::ColorMode::Additive);
     if (m_hovered) {
         setColorRGB(0.5f, 0.5f, 0.5f);
         if (!isVisible()) {

@@ -7,6 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Scene.h"
 #include "engine/ui/ScreenMgr.h"
@@ -22,8 +23,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kKeyC = 67;
-constexpr int32_t kColorCount = 5;
 constexpr int32_t kEdgeTypeCount = 7;
 constexpr int32_t kFloorTileCount = 8;
 const int32_t kTimes[] = { 999, 60, 90, 120, 180, 240, 300 };
@@ -89,7 +88,7 @@ void EditorState::showPopup(engine::TransitionScreen* popup)
         return;
     if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(-0.2f, -0.2f, -0.2f);
-        screens->setColorMode(1);
+        screens->setColorMode(engine::ColorMode::Additive);
         screens->deactivate();
     }
     if (engine::Scene* scene = m_services->getRootScene(); scene && !scene->hasChild(popups))
@@ -106,7 +105,7 @@ void EditorState::closePopup()
     m_services->getPopupScreenMgr()->queueScreen(nullptr, 0.0f);
     if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(0.0f, 0.0f, 0.0f);
-        screens->setColorMode(0);
+        screens->setColorMode(engine::ColorMode::None);
         screens->activate();
     }
 }
@@ -121,7 +120,7 @@ void EditorState::showEditor()
 void EditorState::onKeyDown(int32_t key)
 {
     LevelEditor* level = editor();
-    if (key == kKeyC && !m_popup && !(level && level->isDialogOpen()))
+    if (key == os::VK_C && !m_popup && !(level && level->isDialogOpen()))
         m_editor.openMapConverter();
 }
 
@@ -165,7 +164,7 @@ ActionTable<EditorState> EditorState::actions()
              });
          } },
         { "editorNextColor", [](State& s, Text) {
-             s.choose([](State&, LevelEditor& level) { level.setColor(next(level.getColor(), kColorCount)); });
+             s.choose([](State&, LevelEditor& level) { level.setColor(followingColor(level.getColor())); });
          } },
         { "editorNextCageType", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {

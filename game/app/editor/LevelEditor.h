@@ -93,8 +93,8 @@ public:
     // Without a mode a click places nothing.
     void setEditMode(std::optional<EditMode> mode) { m_editMode = mode; }
     std::optional<EditMode> getEditMode() const { return m_editMode; }
-    void setColor(int32_t color) { m_color = color; }
-    int32_t getColor() const { return m_color; }
+    void setColor(FollowerColor color) { m_color = color; }
+    FollowerColor getColor() const { return m_color; }
     void setMonsterType(int32_t index) { m_monsterType = index; }
     int32_t getMonsterType() const { return m_monsterType; }
     void setWallType(int32_t type) { m_wallType = type; }
@@ -132,7 +132,7 @@ private:
     bool m_unsaved = false;
     EditorScreen* m_screen = nullptr;
     std::optional<EditMode> m_editMode = EditMode::PlayerSpawn;
-    int32_t m_color = 0;
+    FollowerColor m_color = FollowerColor::Green;
     int32_t m_monsterType = 0;
     int32_t m_wallType = 0;
     int32_t m_floorTile = 0;

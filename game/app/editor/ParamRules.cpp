@@ -187,8 +187,8 @@ std::string checkDirection(const Rule& rule, std::string& value)
 std::string checkColour(std::string& value)
 {
     const std::string name(trimmed(value));
-    const int32_t colour = colorFromName(name);
-    if (colour == kColorNone && name != "None" && name != "none")
+    const FollowerColor colour = colorFromName(name);
+    if (colour == FollowerColor::None && name != "None" && name != "none")
         return quoted(value) + " is not a colour: Green, Blue, Purple, Yellow or None.";
     value = colorName(colour);
     return {};

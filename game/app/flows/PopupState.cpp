@@ -32,7 +32,7 @@ void PopupState::enter()
 {
     if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(-0.2f, -0.2f, -0.2f);
-        screens->setColorMode(1);
+        screens->setColorMode(engine::ColorMode::Additive);
         screens->deactivate();
     }
     engine::ScreenMgr* popups = m_services->getPopupScreenMgr();
@@ -47,7 +47,7 @@ void PopupState::exit()
 {
     if (engine::ScreenMgr* screens = m_services->getScreenMgr()) {
         screens->setColorRGB(0.0f, 0.0f, 0.0f);
-        screens->setColorMode(0);
+        screens->setColorMode(engine::ColorMode::None);
     }
 }
 

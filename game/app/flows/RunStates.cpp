@@ -14,6 +14,7 @@
 #include "game/app/profile/OptionsMenuScreen.h"
 #include "game/app/profile/SaveGame.h"
 #include "game/app/story/StoryScreen.h"
+#include "game/creatures/HeroTraits.h"
 #include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
@@ -179,7 +180,7 @@ bool LevelLoadState::showsMap(RunHost& run, int32_t index)
         case ManifestEntryType::Story: {
             const std::string story = "res/story/" + run.getHeroName() + "/" + manifest.getEntryPath(index);
             engine::App* app = engine::getApp();
-            if (run.getHeroName() == "Doc" || !app || !app->fileExists(story))
+            if (!heroTellsStory(run.getHeroName()) || !app || !app->fileExists(story))
                 continue;
             return false;
         }

@@ -31,6 +31,36 @@ constexpr HeroValues kHeroValues[] = {
     { "Derad", 1.0f, 150000, 25000 },
 };
 
+struct HeroUnlock {
+    const char* name;
+    int32_t medals;
+    // Medals of this rank and above count towards the unlock.
+    Medal lowestCounted;
+};
+
+constexpr HeroUnlock kHeroUnlocks[] = {
+    { "Rizzo", 25, Medal::Silver },
+    { "Bozz", 40, Medal::Gold },
+    { "Doc", 50, Medal::Platinum },
+};
+
+int32_t countAtLeast(const SaveGame* save, Medal lowest)
+{
+    int32_t count = 0;
+    for (const Medal medal : kEarnedMedals)
+        if (medal >= lowest)
+            count += countBothModes(save, medal);
+    return count;
+}
+
+const HeroUnlock* unlockOf(const std::string& name)
+{
+    for (const HeroUnlock& unlock : kHeroUnlocks)
+        if (name == unlock.name)
+            return &unlock;
+    return nullptr;
+}
+
 const HeroValues& valuesOf(const std::string& name)
 {
     for (const HeroValues& values : kHeroValues)
@@ -45,33 +75,19 @@ bool isHeroLocked(const SaveGame* save, const std::string& name)
 {
     if (name == "Derad" || name == "Dizzy")
         return false;
-    const int32_t platinum = countBothModes(save, Medal::Platinum);
-    const int32_t gold = countBothModes(save, Medal::Gold) + platinum;
-    if (name == "Rizzo")
-        return countBothModes(save, Medal::Silver) + gold < heroUnlockMedals(name);
-    if (name == "Bozz")
-        return gold < heroUnlockMedals(name);
-    if (name == "Doc")
-        return platinum < heroUnlockMedals(name);
-    return true;
+    const HeroUnlock* unlock = unlockOf(name);
+    return !unlock || countAtLeast(save, unlock->lowestCounted) < unlock->medals;
 }
 
 bool isRetroLocked(const SaveGame* save)
 {
-    const int32_t silverOrBetter = countBothModes(save, Medal::Silver) + countBothModes(save, Medal::Gold)
-        + countBothModes(save, Medal::Platinum);
-    return silverOrBetter < 15;
+    return countAtLeast(save, Medal::Silver) < 15;
 }
 
 int32_t heroUnlockMedals(const std::string& name)
 {
-    if (name == "Rizzo")
-        return 25;
-    if (name == "Bozz")
-        return 40;
-    if (name == "Doc")
-        return 50;
-    return 0;
+    const HeroUnlock* unlock = unlockOf(name);
+    return unlock ? unlock->medals : 0;
 }
 
 float heroSpeedFactor(const std::string& name)

@@ -6,6 +6,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/io/ReadFailure.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
@@ -307,7 +308,7 @@ void StoryScreen::onAction(const std::string& action)
 
 void StoryScreen::handleKey(int32_t key)
 {
-    if (key == kEscape) {
+    if (key == os::VK_ESCAPE) {
         onAction(kStoryDone);
         m_state = Idle;
         resetTransition();

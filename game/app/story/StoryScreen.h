@@ -29,7 +29,6 @@ public:
     enum State : int32_t { Idle = 0, Intro = 1, Story = 2, Outro = 3 };
 
     static constexpr float kIntroSeconds = 1.8f;
-    static constexpr int32_t kEscape = 27;
 
     // The host may be none: no hero name, portraits, sounds or caption then.
     explicit StoryScreen(StoryHost* host);

@@ -64,15 +64,15 @@ TEST_F(RenderContextTest, StateFieldsKeepToTheirBits)
     context->setColorRGBA(0.1f, 0.2f, 0.3f, 0.4f);
     context->setColorRGB(1, 1, 1);
     EXPECT_EQ(0.4f, context->getColor().a);
-    context->setColorMode(1);
+    context->setColorMode(engine::ColorMode::Additive);
     context->setSmoothing(1);
     context->setTextAlignY(2);
     context->setTextAlignX(2);
     EXPECT_EQ(0x40u | 0x10u | 0x08u | 0x02u, context->getModeWord());
     context->setSmoothing(2);
     EXPECT_FALSE(context->getSmoothing());
-    context->setColorMode(5);
-    EXPECT_EQ(1u, context->getColorMode());
+    context->setColorMode(static_cast<ColorMode>(5));
+    EXPECT_EQ(ColorMode::Additive, context->getColorMode());
 }
 
 TEST_F(RenderContextTest, PopRestoresTheFontAndItsReferenceCount)
@@ -187,11 +187,11 @@ TEST_F(RenderContextTest, ImagesChooseTheirModeFromTheState)
     context->drawImageAt(picture.get(), 10, 0);
     // Weight (128 * 255) >> 4 = 2040: alpha 255 + ((-2032 * 2040) >> 16) = 191, red (4080 * 2040) >> 16 = 127.
     EXPECT_EQ(0xBF7F0000u, pixelAt(*target, 10, 0));
-    context->setColorMode(2);
+    context->setColorMode(engine::ColorMode::Multiply);
     context->setColor(Color(1, 1, 1, 1));
     context->drawImageAt(picture.get(), 20, 0);
     EXPECT_EQ(128u, pixelAt(*target, 20, 0) >> 24);
-    context->setColorMode(0);
+    context->setColorMode(engine::ColorMode::None);
     context->translate(30.7f, 0.2f);
     context->drawImageAtOrigin(picture.get());
     EXPECT_NE(0xFF000000u, pixelAt(*target, 30, 0));
@@ -205,7 +205,7 @@ namespace {
 // multiply scale by k = alpha * context alpha / 255 (rounded), tints being the colour's channels * 255.
 struct PixelCase {
     const char* title;
-    uint32_t colorMode;
+    ColorMode colorMode;
     Color color;
     float alpha;
     uint32_t source;
@@ -230,19 +230,19 @@ TEST_P(RenderedPixel, MatchesTheFormulaWorkedByHand)
 INSTANTIATE_TEST_SUITE_P(Modes, RenderedPixel,
     ::testing::Values(
         // Weight 2040: alpha 255 - 64, red 127.
-        PixelCase{"HalfAlphaSource", 0, Color(1, 1, 1, 1), 1.0f, 0x80FF0000u, 0xBF7F0000u},
+        PixelCase{"HalfAlphaSource", ColorMode::None, Color(1, 1, 1, 1), 1.0f, 0x80FF0000u, 0xBF7F0000u},
         // Opacity 127, weight 2024: green 126.
-        PixelCase{"HalfOpacity", 0, Color(1, 1, 1, 1), 0.5f, 0xFF00FF00u, 0xFF007E00u},
+        PixelCase{"HalfOpacity", ColorMode::None, Color(1, 1, 1, 1), 0.5f, 0xFF00FF00u, 0xFF007E00u},
         // Nothing of a source of alpha 0.
-        PixelCase{"ClearSource", 0, Color(1, 1, 1, 1), 1.0f, 0x00FFFFFFu, 0xFF000000u},
+        PixelCase{"ClearSource", ColorMode::None, Color(1, 1, 1, 1), 1.0f, 0x00FFFFFFu, 0xFF000000u},
         // k = 255; each channel plus the red tint 63: red 32 + 63 = 95.
-        PixelCase{"AdditiveTint", 1, Color(0.25f, 0, 0, 1), 1.0f, 0xFF204060u, 0xFF5F4060u},
+        PixelCase{"AdditiveTint", ColorMode::Additive, Color(0.25f, 0, 0, 1), 1.0f, 0xFF204060u, 0xFF5F4060u},
         // k = 127: red 95 * 127 / 255 = 47, green 32, blue 48; the target's alpha stays.
-        PixelCase{"AdditiveHalf", 1, Color(0.25f, 0, 0, 1), 0.5f, 0xFF204060u, 0xFF2F2030u},
+        PixelCase{"AdditiveHalf", ColorMode::Additive, Color(0.25f, 0, 0, 1), 0.5f, 0xFF204060u, 0xFF2F2030u},
         // k = 128 becomes the alpha; tints 255, 127, 0: red 128, green 127 * 128 / 255 = 64, blue 0.
-        PixelCase{"MultiplyTint", 2, Color(1, 0.5f, 0, 1), 1.0f, 0x80FFFFFFu, 0x80804000u},
+        PixelCase{"MultiplyTint", ColorMode::Multiply, Color(1, 0.5f, 0, 1), 1.0f, 0x80FFFFFFu, 0x80804000u},
         // The white tint keeps the source: k = 128 of white.
-        PixelCase{"MultiplyWhite", 2, Color(1, 1, 1, 1), 1.0f, 0x80FFFFFFu, 0x80808080u}),
+        PixelCase{"MultiplyWhite", ColorMode::Multiply, Color(1, 1, 1, 1), 1.0f, 0x80FFFFFFu, 0x80808080u}),
     [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.title); });
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(ButtonTest, TheSelectorShowsTheStatesLookWithTintsForMissingPictures)
     auto* overImage = static_cast<engine::Image*>(selector->getChild(1));
     auto* pressedImage = static_cast<engine::Image*>(selector->getChild(2));
     EXPECT_EQ(overImage->getBitmap(), up);
-    EXPECT_EQ(overImage->getColorMode(), 1);
+    EXPECT_EQ(overImage->getColorMode(), engine::ColorMode::Additive);
     EXPECT_FLOAT_EQ(overImage->getColor().r, 0.3f);
     EXPECT_EQ(pressedImage->getBitmap(), up);
     EXPECT_FLOAT_EQ(pressedImage->getColor().g, 0.4f);
@@ -130,7 +130,7 @@ TEST_F(ButtonTest, TheSelectorShowsTheStatesLookWithTintsForMissingPictures)
     EXPECT_EQ(selector->getCount(), 3);
     pressedImage = static_cast<engine::Image*>(selector->getChild(2));
     EXPECT_EQ(pressedImage->getBitmap(), over);
-    EXPECT_EQ(pressedImage->getColorMode(), 0);
+    EXPECT_EQ(pressedImage->getColorMode(), engine::ColorMode::None);
     EXPECT_FALSE(button->setImages(nullptr, over, pressed));
 }
 
@@ -277,7 +277,7 @@ TEST_F(ButtonTest, ATextButtonsAddColoursTintTheLabelAdditively)
     scene->draw(context);
     const auto calls = context.callsOf("text");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].colorMode, 1u);
+    EXPECT_EQ(calls[0].colorMode, engine::ColorMode::Additive);
     EXPECT_FLOAT_EQ(calls[0].color.r, 0.5f);
     EXPECT_EQ(calls[0].font, app.getFont("wide.xml"));
     EXPECT_EQ(text->getText(), "Play");

@@ -162,7 +162,7 @@ TEST_F(ComponentTest, RenderStateIsAppliedInItsEightSteps)
     box->setAlpha(0.5f);
     box->setFont(font.get());
     box->setColor(engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
-    box->setColorMode(1);
+    box->setColorMode(engine::ColorMode::Additive);
     box->setSmoothType(1);
     box->setRenderObject(wave.get());
 
@@ -179,7 +179,7 @@ TEST_F(ComponentTest, RenderStateIsAppliedInItsEightSteps)
     EXPECT_FLOAT_EQ(call.alpha, 0.4f);
     EXPECT_EQ(call.font, font.get());
     EXPECT_EQ(call.color, engine::Color(0.1f, 0.2f, 0.3f, 0.9f));
-    EXPECT_EQ(call.colorMode, 1u);
+    EXPECT_EQ(call.colorMode, engine::ColorMode::Additive);
     EXPECT_TRUE(call.smoothing);
     EXPECT_EQ(call.effect, wave.get());
 }
@@ -192,7 +192,7 @@ TEST_F(ComponentTest, ColourModeZeroLeavesTheStateColourAlone)
     box->applyRenderState(context);
     box->draw(context);
     EXPECT_EQ(context.calls.at(0).color, engine::Color(0, 0, 0, 1));
-    EXPECT_EQ(context.calls.at(0).colorMode, 0u);
+    EXPECT_EQ(context.calls.at(0).colorMode, engine::ColorMode::None);
 }
 
 TEST_F(ComponentTest, RegistryFindsTheFirstOfEqualNamesAndForgetsRenamedComponents)

@@ -90,7 +90,7 @@ TEST_F(ListBoxTest, HoverFollowsThePointerAndRowsTakeTheirColours)
     const auto texts = context.callsOf("text");
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1].color, Color(0, 0, 1, 1));
-    EXPECT_EQ(texts[1].colorMode, 2u);
+    EXPECT_EQ(texts[1].colorMode, engine::ColorMode::Multiply);
     EXPECT_EQ(texts[1].at, Vec2(0, 20));
     EXPECT_EQ(texts[0].color, Color(1, 1, 1, 1));
     const auto fills = context.callsOf("fillRect");

@@ -100,7 +100,7 @@ void dump(Component* component, int depth, std::string& out)
     if (auto* text = dynamic_cast<engine::TextItem*>(component)) {
         out += " text \"" + text->getText() + "\" align " + std::to_string(text->getXAlign()) + ","
             + std::to_string(text->getYAlign()) + " style " + std::to_string(text->getStyle()) + " colorMode "
-            + std::to_string(text->getColorMode()) + " " + color(text->getColor());
+            + std::to_string(static_cast<uint32_t>(text->getColorMode())) + " " + color(text->getColor());
     }
     if (auto* button = dynamic_cast<engine::TextButton*>(component)) {
         out += " label \"" + button->getText() + "\" align " + std::to_string(button->getLabel()->getXAlign())
@@ -438,7 +438,7 @@ TEST_F(ScreenLayoutLoaderTest, ASecondFileKeepsComponentsButClearsKeys)
 
 struct TextRuleCase {
     const char* attributes;
-    int32_t colorMode;
+    engine::ColorMode colorMode;
     engine::Color color;
 };
 
@@ -455,11 +455,11 @@ TEST_P(TextTintTest, TintsOnlyWhenTheColourIsNotWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextTintTest,
-    ::testing::Values(TextRuleCase { "", 0, { 1, 1, 1, 1 } },
-        TextRuleCase { "color=\"1, 1, 1, 0.5\"", 0, { 1, 1, 1, 1 } },
-        TextRuleCase { "color=\"1, 0.5, 1\"", 2, { 1, 0.5f, 1, 1 } },
-        TextRuleCase { "color=\"0.25, 1, 1, 0.5\"", 2, { 0.25f, 1, 1, 0.5f } },
-        TextRuleCase { "color=\"0.5, 0.5\"", 0, { 1, 1, 1, 1 } }),
+    ::testing::Values(TextRuleCase { "", engine::ColorMode::None, { 1, 1, 1, 1 } },
+        TextRuleCase { "color=\"1, 1, 1, 0.5\"", engine::ColorMode::None, { 1, 1, 1, 1 } },
+        TextRuleCase { "color=\"1, 0.5, 1\"", engine::ColorMode::Multiply, { 1, 0.5f, 1, 1 } },
+        TextRuleCase { "color=\"0.25, 1, 1, 0.5\"", engine::ColorMode::Multiply, { 0.25f, 1, 1, 0.5f } },
+        TextRuleCase { "color=\"0.5, 0.5\"", engine::ColorMode::None, { 1, 1, 1, 1 } }),
     [](const ::testing::TestParamInfo<TextRuleCase>& info) { return test::caseName(info.param.attributes); });
 
 TEST_F(ScreenLayoutLoaderTest, ATextButtonWithoutActiveFontPressesWithTheOverFont)

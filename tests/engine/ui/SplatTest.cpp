@@ -173,7 +173,7 @@ TEST_F(SplatTest, TextReplacesThePictureAndAnEmptyTextChangesNothing)
     auto* item = dynamic_cast<engine::TextItem*>(text->getChild(0));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->getText(), "+100");
-    EXPECT_EQ(item->getColorMode(), 2);
+    EXPECT_EQ(item->getColorMode(), engine::ColorMode::Multiply);
 }
 
 TEST_F(SplatTest, AMissingPictureIsLoggedAndShowsNothing)

@@ -151,7 +151,7 @@ TEST_F(TableTest, TheHighlightedRowGetsTheSelectionColours)
     const auto cells = texts();
     EXPECT_EQ(cells[6].color, engine::Color(1, 1, 0, 1));
     EXPECT_EQ(cells[0].color, engine::Color(0, 1, 0, 1));
-    EXPECT_EQ(cells[0].colorMode, 2u);
+    EXPECT_EQ(cells[0].colorMode, engine::ColorMode::Multiply);
 }
 
 // A model that shrinks below the first row in view scrolls the table back, though its highlighted row is the

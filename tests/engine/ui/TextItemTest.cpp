@@ -154,7 +154,7 @@ TEST_F(TextItemTest, TheShadowIsDrawnFirstBlackAndFainter)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].translation, Vec2(3, 4));
     EXPECT_EQ(lines[0].color, engine::Color(-1, -1, -1, 1));
-    EXPECT_EQ(lines[0].colorMode, 1u);
+    EXPECT_EQ(lines[0].colorMode, engine::ColorMode::Additive);
     EXPECT_FLOAT_EQ(lines[0].alpha, 0.2f);
     EXPECT_EQ(lines[1].translation, Vec2(0, 0));
     EXPECT_FLOAT_EQ(lines[1].alpha, 0.8f);

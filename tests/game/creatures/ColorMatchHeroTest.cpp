@@ -88,20 +88,24 @@ TEST(ColorMatchHero, IsAHeroKnownByItsOwnRecord)
     auto* hero = dynamic_cast<ColorMatchHeroWimbit*>(made.get());
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(&made->getClassRecord(), &record);
-    EXPECT_EQ(hero->getColor(), 0) << "a new colour hero carries green";
+    EXPECT_EQ(hero->getColor(), game::FollowerColor::Green) << "a new colour hero carries green";
 }
 
 TEST(ColorMatchHero, EachColourShowsItsOwnRecolouredPicture)
 {
     const struct {
-        int32_t color;
+        game::FollowerColor color;
         const char* name;
         std::function<bool(uint32_t)> looks;
     } cases[] = {
-        { 0, "Green", [](uint32_t p) { return greenOf(p) > 200 && redOf(p) < 80 && blueOf(p) < 80; } },
-        { 1, "Blue", [](uint32_t p) { return blueOf(p) > 200 && redOf(p) < 80 && greenOf(p) < 80; } },
-        { 2, "Purple", [](uint32_t p) { return redOf(p) > 120 && blueOf(p) > 200 && greenOf(p) < 80; } },
-        { 3, "Yellow", [](uint32_t p) { return redOf(p) > 200 && greenOf(p) > 200 && blueOf(p) < 80; } },
+        { game::FollowerColor::Green, "Green",
+            [](uint32_t p) { return greenOf(p) > 200 && redOf(p) < 80 && blueOf(p) < 80; } },
+        { game::FollowerColor::Blue, "Blue",
+            [](uint32_t p) { return blueOf(p) > 200 && redOf(p) < 80 && greenOf(p) < 80; } },
+        { game::FollowerColor::Purple, "Purple",
+            [](uint32_t p) { return redOf(p) > 120 && blueOf(p) > 200 && greenOf(p) < 80; } },
+        { game::FollowerColor::Yellow, "Yellow",
+            [](uint32_t p) { return redOf(p) > 200 && greenOf(p) > 200 && blueOf(p) < 80; } },
     };
     ColorHero play;
     play.hero->attachGameView(play.screen.get());
@@ -110,7 +114,8 @@ TEST(ColorMatchHero, EachColourShowsItsOwnRecolouredPicture)
         SCOPED_TRACE(c.name);
         play.hero->setColor(c.color);
         EXPECT_EQ(play.hero->getColor(), c.color);
-        EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), c.color) << "shown at once";
+        EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), game::followerColorIndex(c.color))
+            << "shown at once";
         engine::MemoryBitmap* picture = play.shown();
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->getWidth(), 4);
@@ -127,7 +132,7 @@ TEST(ColorMatchHero, EachColourShowsItsOwnRecolouredPicture)
 TEST(ColorMatchHero, TheSharedSourceKeepsItsAlphaAndTheHeroDrawsOnLayerFive)
 {
     ColorHero play;
-    play.hero->setColor(2);
+    play.hero->setColor(game::FollowerColor::Purple);
     play.hero->attachGameView(play.screen.get());
     EXPECT_EQ(play.hero->getColorImages()->getSelectedIndex(), 2) << "a colour set before the picture is kept";
     EXPECT_EQ(play.source->getAlphaType(), engine::kAlphaTest);
@@ -151,7 +156,7 @@ TEST(ColorMatchHero, WalkingKeepsTheColourPictureAndMovesIt)
 {
     ColorHero play;
     play.hero->attachGameView(play.screen.get());
-    play.hero->setColor(3);
+    play.hero->setColor(game::FollowerColor::Yellow);
     play.holdEast();
     play.frames(12, 0.125f);
     EXPECT_GE(play.hero->getCell().x, 2) << "the hero walks like the plain hero";
@@ -194,8 +199,8 @@ TEST(ColorMatchHero, WithoutTheSourcePictureTheSelectorStaysEmptyAndSaysSo)
         const std::vector<std::string> log = play.app.takeLog();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].find("heroSouth0"), std::string::npos) << log[0];
-        play.hero->setColor(1);
-        EXPECT_EQ(play.hero->getColor(), 1);
+        play.hero->setColor(game::FollowerColor::Blue);
+        EXPECT_EQ(play.hero->getColor(), game::FollowerColor::Blue);
         EXPECT_EQ(play.hero->getColorImages()->getSelected(), nullptr);
         play.holdEast();
         play.frames(6, 0.125f);

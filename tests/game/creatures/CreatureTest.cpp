@@ -28,7 +28,7 @@ public:
             --*m_alive;
     }
     void advance(engine::FrameEvent&) override { }
-    int32_t getColor() const override { return 0; }
+    game::FollowerColor getColor() const override { return game::FollowerColor::Green; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
 
 private:

@@ -13,6 +13,7 @@
 #include "game/creatures/OneUpWimbit.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/WarpHole.h"
+#include "support/ColourIndex.h"
 #include "support/PlayRoom.h"
 #include "support/RecordingGame.h"
 #include "support/UiTestApp.h"
@@ -70,7 +71,7 @@ public:
     CageSpawner* spawner(const Point& cell, int32_t color, game::CageType type = game::CageType::Ordinary)
     {
         engine::Ref<CageSpawner> made = new CageSpawner(room.get());
-        made->setColorAndType(color, type);
+        made->setColorAndType(test::colourAt(color), type);
         room->addObject(made.get());
         made->setCell(cell);
         return made.get();
@@ -151,7 +152,7 @@ TEST(FollowerChain, TouchedCagesJoinInOrderAndKeepTheSpacing)
     EXPECT_NEAR(gapTo(*three.a, *hero), 23.0f, 0.5f);
     EXPECT_NEAR(gapTo(*three.b, *three.a), 23.0f, 0.5f);
     EXPECT_NEAR(gapTo(*three.c, *three.b), 23.0f, 0.5f);
-    EXPECT_TRUE(hero->hasColorInChain(2));
+    EXPECT_TRUE(hero->hasColorInChain(game::FollowerColor::Purple));
 }
 
 TEST(FollowerChain, WhileTheChainShrinksOnlyTheMembersBehindTheFirstCloseUp)
@@ -222,7 +223,7 @@ TEST(FollowerChain, FreeingTheMiddleLinksItsNeighboursAndTheThirdWalksOn)
     EXPECT_TRUE(three.b->isDead());
     EXPECT_STREQ(stateOf(three.c), "follow state");
     EXPECT_NEAR(gapTo(*three.c, *three.a), 23.0f, 0.5f);
-    EXPECT_FALSE(three.chain.hero->hasColorInChain(1));
+    EXPECT_FALSE(three.chain.hero->hasColorInChain(game::FollowerColor::Blue));
 }
 
 TEST(FollowerChain, AFollowerFreedWithoutALeaderOnlyChangesState)
@@ -639,7 +640,7 @@ public:
         m_shape = new game::CircleShape(1.0f);
     }
     void advance(engine::FrameEvent&) override { }
-    int32_t getColor() const override { return 4; }
+    game::FollowerColor getColor() const override { return game::FollowerColor::None; }
     bool requestFree(float, int32_t, int32_t) override { return false; }
 };
 

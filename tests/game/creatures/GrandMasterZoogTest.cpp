@@ -101,14 +101,14 @@ TEST_F(GrandMasterZoogTest, SixBombsDefeatItAndEachHitMakesItFaster)
         EXPECT_EQ(hurt->getBlinksLeft(), hit + 3);
         run(0.15f);
         EXPECT_TRUE(hurt->isTinted());
-        EXPECT_EQ(data().root->getColorMode(), 1);
+        EXPECT_EQ(data().root->getColorMode(), engine::ColorMode::Additive);
         zoog->blast();
         EXPECT_EQ(boss()->getHits(), hit) << "a bomb while it blinks does nothing";
         // Each blink is 0.2 s: three after the first hit, one more after each further one.
         const float blinking = 0.2f * static_cast<float>(hit + 3);
         const float took = runUntil([&] { return zoog->currentState() != data().bombedState.get(); }, 3.0f);
         EXPECT_NEAR(took + 0.15f, blinking, 0.05f);
-        EXPECT_EQ(data().root->getColorMode(), 0);
+        EXPECT_EQ(data().root->getColorMode(), engine::ColorMode::None);
         EXPECT_EQ(boss()->getHits(), hit + 1);
         EXPECT_NEAR(boss()->getSpeedFactor(), factors[hit], 1e-4f);
         if (hit + 1 < GrandMasterZoog::kHitsToKill) {

@@ -115,8 +115,8 @@ inline void playHandMadeLevel(FakeApp& app, const std::string& level, const std:
     game::PathFinder finder;
     finder.resizeToMaze(*play->getMaze());
     const engine::Point start = play->getPlayer()->getCell();
-    std::set<int32_t> cageColours;
-    std::set<int32_t> homeColours;
+    std::set<game::FollowerColor> cageColours;
+    std::set<game::FollowerColor> homeColours;
     for (const auto& cage : play->objectsOf<game::CageSpawner>()) {
         cageColours.insert(cage->getColor());
         EXPECT_NE(finder.findPath(start, cage->getCell()), nullptr) << "cage " << cage->getCell().x << "," << cage->getCell().y;

@@ -48,7 +48,6 @@ using levelgen::LevelRoutes;
 using levelgen::WarpSpot;
 
 // Levels that other hands make; until they are shipped, the checks that need them are skipped.
-constexpr int32_t kNoColour = 4;
 
 // ---------------------------------------------------------------------------------------------------------
 // The route check on mazes drawn for it.
@@ -282,7 +281,7 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
     Point start { -1, -1 };
     std::set<std::pair<int32_t, int32_t>> taken;
     std::vector<game::CageSpawner*> cages;
-    std::map<int32_t, std::vector<Point>> homes;
+    std::map<game::FollowerColor, std::vector<Point>> homes;
     std::vector<Point> warpCells;
     for (const Ref<game::GridObject>& object : level->getObjects()) {
         const Point cell = object->getCell();
@@ -335,7 +334,8 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
             << "a bomb or extra-life cage in a level that is no bonus level, at " << at(cell);
         if (static_cast<int32_t>(cage->getType()) != 0)
             continue;
-        EXPECT_NE(cage->getColor(), kNoColour) << "a plain follower has a colour: " << at(cell);
+        EXPECT_NE(cage->getColor(), game::FollowerColor::None)
+            << "a plain follower has a colour: " << at(cell);
         if (entry.retro)
             continue;
         ASSERT_EQ(homes.count(cage->getColor()), 1u) << "a home for the colour of the cage at " << at(cell);
@@ -347,7 +347,7 @@ void LevelCheck::checkLevel(const ShippedEntry& entry)
         EXPECT_TRUE(homes.empty()) << "retro frees followers by touch";
     }
     for (const auto& [colour, cells] : homes) {
-        EXPECT_NE(colour, kNoColour);
+        EXPECT_NE(colour, game::FollowerColor::None);
         for (const Point& cell : cells)
             EXPECT_TRUE(routes.reaches(start, cell)) << "home at " << at(cell);
     }

@@ -108,7 +108,7 @@ TEST_F(ShippedDevices, EveryDevicePlaysInAShippedLevelAndTheColourChangerShowsIt
     // The changer's body beside its diamond shows the tint it adds, not white.
     auto* changer = dynamic_cast<game::ColorChanger*>(devices["ColorChanger"]);
     ASSERT_NE(changer, nullptr);
-    ASSERT_LT(changer->getColor(), 4) << "the level's changer has a follower colour";
+    ASSERT_TRUE(game::isFollowerColor(changer->getColor())) << "the level's changer has a follower colour";
     const engine::Vec2 centre = play->getMaze()->cellToPixel(changer->getCell());
     const uint32_t body = test::pixelAt(*out, static_cast<int32_t>(centre.x) - 9, static_cast<int32_t>(centre.y) - 6);
     const engine::Color tint = game::colorValue(changer->getColor());

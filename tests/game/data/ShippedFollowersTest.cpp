@@ -108,8 +108,8 @@ TEST_F(ShippedFollowers, EveryLevelCanBeWonByLeadingEachColourHome)
         game::PathFinder finder;
         finder.resizeToMaze(*play->getMaze());
         const Point start = play->getPlayer()->getCell();
-        std::set<int32_t> cageColours;
-        std::set<int32_t> homeColours;
+        std::set<game::FollowerColor> cageColours;
+        std::set<game::FollowerColor> homeColours;
         std::set<int32_t> types;
         for (const auto& object : play->getCageSpawners()) {
             auto* cage = dynamic_cast<game::CageSpawner*>(object.get());

@@ -18,6 +18,7 @@
 #include "LevelRoutes.h"
 #include "ShippedPlay.h"
 #include "engine/core/Random.h"
+#include "engine/os/VirtualKeys.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/Monster.h"
@@ -38,7 +39,6 @@ using game::PlayController;
 constexpr float kFrame = 1.0f / 15.0f;
 // Game time a run may take, intro and level end included.
 constexpr float kRunLimit = 600.0f;
-constexpr int32_t kSpace = 32;
 // A bomb's blast reaches 75 pixels; the hero keeps the centre of its cell this far from where one lands.
 constexpr float kBombReach = 85.0f;
 
@@ -76,8 +76,8 @@ public:
         const std::string name = state ? state->getName() : "";
         if (name == "LevelIntroState" && !m_skipped) {
             m_skipped = true;
-            m_play.onKeyDown(kSpace);
-            m_play.onKeyUp(kSpace);
+            m_play.onKeyDown(os::VK_SPACE);
+            m_play.onKeyUp(os::VK_SPACE);
         }
         if (!hero || !hero->isSpawned() || (name != "PlayingState" && name != "TimedPlayingState")) {
             release();

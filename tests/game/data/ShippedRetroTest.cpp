@@ -99,9 +99,8 @@ TEST_F(ShippedRetro, EveryLevelHasCagesOfAllFourColoursAndNoHomes)
         for (const auto& object : play->getCageSpawners()) {
             auto* cage = dynamic_cast<game::CageSpawner*>(object.get());
             ASSERT_NE(cage, nullptr);
-            ASSERT_GE(cage->getColor(), 0);
-            ASSERT_LT(cage->getColor(), 4);
-            ++perColour[static_cast<size_t>(cage->getColor())];
+            ASSERT_TRUE(game::isFollowerColor(cage->getColor()));
+            ++perColour[static_cast<size_t>(game::followerColorIndex(cage->getColor()))];
             EXPECT_EQ(static_cast<int32_t>(cage->getType()), 0) << "retro frees plain followers only";
         }
         for (int colour : perColour)

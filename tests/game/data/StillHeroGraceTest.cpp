@@ -13,6 +13,7 @@
 #include "MonsterReach.h"
 #include "ShippedPlay.h"
 #include "engine/core/Random.h"
+#include "engine/os/VirtualKeys.h"
 #include "game/play/PlayController.h"
 
 namespace {
@@ -21,7 +22,6 @@ using levelgen::kFirstLevels;
 using levelgen::kFirstLevelsGrace;
 using levelgen::kGrace;
 
-constexpr int32_t kSpace = 32;
 // Time the intro and the countdown may take before GO.
 constexpr float kStartLimit = 60.0f;
 constexpr int32_t kGroupSize = 10;
@@ -88,8 +88,8 @@ protected:
             if (played >= grace)
                 break;
             if (state == "LevelIntroState") {
-                play->onKeyDown(kSpace);
-                play->onKeyUp(kSpace);
+                play->onKeyDown(os::VK_SPACE);
+                play->onKeyUp(os::VK_SPACE);
             }
             play->update(frame);
             screen->update(frame);

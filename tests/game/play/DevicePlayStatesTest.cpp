@@ -11,6 +11,7 @@
 #include "game/creatures/FollowWimbit.h"
 #include "game/world/AutoSort.h"
 #include "game/world/CageSpawner.h"
+#include "support/ColourIndex.h"
 #include "support/PlayRoom.h"
 #include "support/PlayStateRecorder.h"
 #include "support/RecordingGame.h"
@@ -43,7 +44,7 @@ protected:
     game::FollowWimbit* cage(char mark, int32_t color)
     {
         Ref<game::CageSpawner> spawner = new game::CageSpawner(room.get());
-        spawner->setColorAndType(color, game::CageType::Ordinary);
+        spawner->setColorAndType(test::colourAt(color), game::CageType::Ordinary);
         room->addObject(spawner.get());
         spawner->setCell(room->cellOf(mark));
         Ref<game::Follower> follower = game::makeFollower(room.get(), game::CageType::Ordinary);
@@ -80,7 +81,7 @@ TEST_F(DevicePlayStates, TheSortStateRunsOnlyTheFollowersAndTheSorterUntilTheSor
     std::vector<Ref<game::FollowWimbit>> chain;
     for (int32_t color : { 0, 2, 0 }) {
         chain.emplace_back(new game::FollowWimbit(room.get()));
-        chain.back()->setColor(color);
+        chain.back()->setColor(test::colourAt(color));
         hero->appendFollower(chain.back().get());
     }
     Ref<game::AutoSort> sorter = new game::AutoSort(room.get());
@@ -109,7 +110,7 @@ TEST_F(DevicePlayStates, ThePopReleasesTheCagedFollowersOfItsColourFarthestFirst
     game::FollowWimbit* other = cage('O', 2);
     room->run(0.5f);
     ASSERT_TRUE(near->isCaged() && far->isCaged() && other->isCaged());
-    context.flow().setState(new game::BubblePopState(context, 1));
+    context.flow().setState(new game::BubblePopState(context, game::FollowerColor::Blue));
     frames(7);
     EXPECT_TRUE(far->isCaged() && near->isCaged()) << "a fifth of a second before the first";
     frames(1);
@@ -128,7 +129,7 @@ TEST_F(DevicePlayStates, APopWithNoCagedFollowerOfItsColourEndsInItsFirstFrame)
 {
     cage('F', 2);
     room->run(0.5f);
-    context.flow().setState(new game::BubblePopState(context, 1));
+    context.flow().setState(new game::BubblePopState(context, game::FollowerColor::Blue));
     frames(1);
     EXPECT_STREQ(stateName(), "LevelPlay");
 }

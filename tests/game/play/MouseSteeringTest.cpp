@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/VirtualKeys.h"
 #include "game/play/PlayStates.h"
 #include "support/PlayKit.h"
 
@@ -126,7 +127,7 @@ TEST_F(MouseSteering, OffsetsBecomeHeldDirectionsArrowsAndAPullBack)
 
 TEST_F(MouseSteering, AnArrowKeyWinsOverTheMouse)
 {
-    play().pressDirection(38);
+    play().pressDirection(os::VK_UP);
     steer(Point(80, 80), 1 / 30.0f);
     EXPECT_EQ(play().getHeldDirections(), std::vector<Direction> { N });
     EXPECT_EQ(kit.app.cursorMoves, std::vector<Point> { Point(320, 240) });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SplatFactory.h"
 #include "engine/ui/TextItem.h"
@@ -17,6 +18,7 @@
 #include "game/world/ChainCounter.h"
 #include "game/world/Theme.h"
 #include "support/CaseName.h"
+#include "support/ColourIndex.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -323,13 +325,13 @@ TEST(PlayController, HeldDirectionsKeepPressOrder)
 {
     PlayKit kit(kOpenRoom);
     game::PlayController& play = kit.controller();
-    play.pressDirection(37);
-    play.pressDirection(38);
-    play.pressDirection(37);
+    play.pressDirection(os::VK_LEFT);
+    play.pressDirection(os::VK_UP);
+    play.pressDirection(os::VK_LEFT);
     EXPECT_EQ(play.getHeldDirections(),
         (std::vector<game::Direction> {
             game::Direction::West, game::Direction::North, game::Direction::West }));
-    play.releaseDirection(37);
+    play.releaseDirection(os::VK_LEFT);
     EXPECT_EQ(play.getHeldDirections(), (std::vector<game::Direction> { game::Direction::North }));
     EXPECT_FALSE(play.isDirectionHeld(game::Direction::West));
     play.pressDirection(65);
@@ -380,7 +382,7 @@ TEST_P(RateLevel, ThresholdsComeFromTheCages)
     game::PlayController& play = kit.controller();
     for (int32_t i = 0; i < GetParam().cagesOfOneColour; ++i) {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-        cage->setColorAndType(0, game::CageType::Ordinary);
+        cage->setColorAndType(game::FollowerColor::Green, game::CageType::Ordinary);
         play.addObject(cage.get());
     }
     play.getPlayerState()->addScore(GetParam().levelScore, true);
@@ -427,8 +429,8 @@ TEST(PlayController, PopupsStartAtTheirPointsAndScorePointsFlyToTheHudScore)
         size_t splats;
         Vec2 halfway;
     } cases[] = {
-        { "score points", [&] { play.showScoreSplat(300, corner, 1); }, 1, Vec2 { (corner.x + score.x) / 2.0f, (corner.y + score.y) / 2.0f } },
-        { "a combo", [&] { play.showComboSplat(3, corner, 1); }, 2, corner },
+        { "score points", [&] { play.showScoreSplat(300, corner, game::FollowerColor::Blue); }, 1, Vec2 { (corner.x + score.x) / 2.0f, (corner.y + score.y) / 2.0f } },
+        { "a combo", [&] { play.showComboSplat(3, corner, game::FollowerColor::Blue); }, 2, corner },
         { "a chain bonus", [&] { play.awardChainBonus(corner); }, 2, corner },
         { "a tally", [&] { play.showCounterSplat(2, 5, corner); }, 1, corner },
         { "a zap reward", [&] { play.showZapSplat(250, corner); }, 1, corner },
@@ -529,7 +531,7 @@ TEST(PlayController, TheOneUpNoticeIsTheSplatFontOverItsTintedBadge)
     auto* badge = dynamic_cast<engine::Image*>(notice->getChild(0));
     ASSERT_NE(badge, nullptr) << "the badge is drawn first, under the text";
     EXPECT_EQ(badge->getBitmap(), theme->getImage("oneUpSplatBg"));
-    EXPECT_EQ(badge->getColorMode(), 2);
+    EXPECT_EQ(badge->getColorMode(), engine::ColorMode::Multiply);
     EXPECT_EQ(badge->getColor().r, 1.0f);
     EXPECT_EQ(badge->getColor().g, 1.0f);
     EXPECT_EQ(badge->getColor().b, 0.0f);
@@ -567,7 +569,7 @@ TEST(PlayController, TheMedalTargetCountsPlainCagesByColourAndEveryChainCounter)
         game::PlayController& play = kit.controller();
         for (const auto& [colour, type] : c.cages) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(colour, static_cast<game::CageType>(type));
+            cage->setColorAndType(test::colourAt(colour), static_cast<game::CageType>(type));
             play.addObject(cage.get());
         }
         for (int32_t i = 0; i < c.counters; ++i) {
@@ -592,7 +594,7 @@ TEST(PlayHome, RunsOfTheHomeColourAreFreedAndScoredRunByRun)
     std::vector<StandInFollower*> chain;
     for (int32_t color : { 0, 0, 1, 0 }) {
         auto* member = add(kit, new StandInFollower(&play, kit.log, "c" + std::to_string(chain.size()), Vec2 { 0, 0 }));
-        member->color = color;
+        member->color = test::colourAt(color);
         hero->addFollower(member);
         chain.push_back(member);
     }

@@ -17,6 +17,7 @@
 #include "game/world/LetterPickup.h"
 #include "game/world/TrappedPlayerPickup.h"
 #include "game/world/WimbitPop.h"
+#include "support/ColourIndex.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(PlayDevices, ThePlayWaitsInTheSortStateForTheSorter)
 {
     for (int32_t color : { 0, 2 }) {
         Ref<game::FollowWimbit> follower = new game::FollowWimbit(&play());
-        follower->setColor(color);
+        follower->setColor(test::colourAt(color));
         hero->appendFollower(follower.get());
     }
     Ref<game::AutoSort> sorter = place<game::AutoSort>(kit.cellOf('H'));
@@ -124,7 +125,7 @@ TEST_F(PlayDevices, ThePlayWaitsInTheSortStateForTheSorter)
 TEST_F(PlayDevices, AColourPopStartsThePopState)
 {
     game::WimbitPop* pop = place<game::WimbitPop>(kit.cellOf('H'));
-    pop->setColor(1);
+    pop->setColor(game::FollowerColor::Blue);
     play().testCollisions();
     EXPECT_TRUE(pop->isDead());
     EXPECT_STREQ(kit.stateName(), "BubblePopState");

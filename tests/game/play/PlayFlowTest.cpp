@@ -9,6 +9,7 @@
 
 #include "engine/audio/SimpleSoundDX.h"
 #include "engine/audio/SoundDevice.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/TextItem.h"
 #include "game/creatures/Follower.h"
@@ -46,7 +47,7 @@ protected:
     void addCage(const engine::Point& cell, int32_t type)
     {
         Ref<game::CageSpawner> cage = new game::CageSpawner(&kit.controller());
-        cage->setColorAndType(0, static_cast<game::CageType>(type));
+        cage->setColorAndType(game::FollowerColor::Green, static_cast<game::CageType>(type));
         kit.controller().addObject(cage.get());
         cage->setCell(cell);
     }
@@ -438,6 +439,27 @@ TEST_F(PlayFlow, ContinuingAfterGameOverCostsFiveThousandPointsAndNeverGoesBelow
     }
 }
 
+TEST(PlayKeys, EscapeAndPPauseSpaceAndEnterSkip)
+{
+    const struct {
+        int32_t key;
+        bool pauses;
+        bool skips;
+    } cases[] = {
+        { os::VK_ESCAPE, true, false },
+        { os::VK_P, true, false },
+        { 'p', false, false },
+        { os::VK_SPACE, false, true },
+        { os::VK_RETURN, false, true },
+        { os::VK_LEFT, false, false },
+        { 0, false, false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(game::isPauseKey(c.key), c.pauses) << c.key;
+        EXPECT_EQ(game::isSkipKey(c.key), c.skips) << c.key;
+    }
+}
+
 TEST_F(PlayFlow, PauseKeysAreRefusedOnceTheLevelEnds)
 {
     std::vector<std::string> actions;
@@ -449,10 +471,10 @@ TEST_F(PlayFlow, PauseKeysAreRefusedOnceTheLevelEnds)
     kit.screen().actionSignal.connect(&listener, &Listener::onAction);
     kit.controller().startLevel();
     ASSERT_GT(kit.runUntil([&] { return isIn("CountdownState"); }, 5.0f), 0.0f);
-    kit.controller().onKeyDown(27);
+    kit.controller().onKeyDown(os::VK_ESCAPE);
     EXPECT_EQ(actions, (std::vector<std::string> { "gamePause" }));
     ASSERT_GT(kit.runUntil([&] { return isIn("LevelClearState"); }, 5.0f), 0.0f);
-    kit.controller().onKeyDown(80);
+    kit.controller().onKeyDown(os::VK_P);
     EXPECT_EQ(actions.size(), 1u);
 }
 
@@ -478,7 +500,7 @@ TEST(FollowerClass, ComesFromTheCageTypeAndTheLevelType)
         const engine::Point cells[] = { { 1, 1 }, { 2, 0 }, { 2, 1 } };
         for (int32_t type = 0; type < 3; ++type) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&play);
-            cage->setColorAndType(0, static_cast<game::CageType>(type));
+            cage->setColorAndType(game::FollowerColor::Green, static_cast<game::CageType>(type));
             play.addObject(cage.get());
             cage->setCell(cells[type]);
         }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/VirtualKeys.h"
 #include "game/play/PlayStates.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/DeviceKit.h"
 #include "support/CaseName.h"
+#include "support/ColourIndex.h"
 #include "support/PlayKit.h"
 
 namespace {
@@ -74,11 +76,11 @@ public:
     {
     }
 
-    void showScoreSplat(int32_t points, const Vec2& point, int32_t colorIndex) override
+    void showScoreSplat(int32_t points, const Vec2& point, game::FollowerColor color) override
     {
         splats.push_back(points);
-        splatColors.push_back(colorIndex);
-        RetroController::showScoreSplat(points, point, colorIndex);
+        splatColors.push_back(game::followerColorIndex(color));
+        RetroController::showScoreSplat(points, point, color);
     }
 
     game::GridObject* spawnMonster(game::GridObject* spawner) override
@@ -130,7 +132,7 @@ protected:
     RetroFollower* caged(int32_t color, const std::string& name = "f")
     {
         Ref<RetroFollower> follower = new RetroFollower(&retro(), kit.log, name, Vec2 { 0, 0 });
-        follower->color = color;
+        follower->color = test::colourAt(color);
         follower->caged = true;
         retro().addObject(follower.get());
         return follower.get();
@@ -172,9 +174,9 @@ TEST_P(RunScoring, EachFreedFollowerScoresItsPlaceInTheRun)
     EXPECT_FLOAT_EQ(retro().pitches.back(), c.lastPitch);
     EXPECT_EQ(retro().getRunCount(), c.runCount);
     EXPECT_EQ(retro().getRunPoints(), c.points.back());
-    EXPECT_EQ(retro().getLastColor(), c.colors.back());
+    EXPECT_EQ(game::followerColorIndex(retro().getLastColor()), c.colors.back());
     EXPECT_EQ(retro().getPlayerState()->getBestChain(), c.bestChain);
-    EXPECT_EQ(retro().getPlayerState()->getBestChainColor(), c.bestColor);
+    EXPECT_EQ(game::followerColorIndex(retro().getPlayerState()->getBestChainColor()), c.bestColor);
     int32_t total = 0;
     for (int32_t p : c.points)
         total += p;
@@ -297,7 +299,7 @@ TEST_P(RetroRating, TheBestRunsOfEachColourSetTheThresholds)
         for (int32_t i = 0; i < c.cagesPerColor[static_cast<size_t>(color)]; ++i) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
             // Cage types do not matter in retro: every cage holds a plain follower.
-            cage->setColorAndType(color, static_cast<game::CageType>(i % 3));
+            cage->setColorAndType(test::colourAt(color), static_cast<game::CageType>(i % 3));
             retro().addObject(cage.get());
         }
     }
@@ -325,7 +327,7 @@ TEST_F(RetroPlay, ABonusLevelRatesGoldWhateverTheScore)
     retro().setType(game::LevelType::Bonus);
     caged(0);
     Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
-    cage->setColorAndType(0, game::CageType::Ordinary);
+    cage->setColorAndType(game::FollowerColor::Green, game::CageType::Ordinary);
     retro().addObject(cage.get());
     EXPECT_EQ(static_cast<int32_t>(retro().rateLevel()), 3);
     retro().getPlayerState()->addScore(5000, true);
@@ -350,7 +352,7 @@ protected:
     {
         for (int32_t i = 0; i < count; ++i) {
             Ref<game::CageSpawner> cage = new game::CageSpawner(&retro());
-            cage->setColorAndType(i % 4, static_cast<game::CageType>(i % 3));
+            cage->setColorAndType(test::colourAt(i % 4), static_cast<game::CageType>(i % 3));
             retro().addObject(cage.get());
             cage->setCell(engine::Point { i % 4, 1 });
         }
@@ -448,9 +450,9 @@ TEST_F(RetroStart, SpaceAndClicksDuringTheStartChangeNothing)
 {
     addCages(2);
     retro().startLevel();
-    retro().onKeyDown(32);
+    retro().onKeyDown(os::VK_SPACE);
     retro().onLeftButtonDown();
-    retro().onKeyUp(32);
+    retro().onKeyUp(os::VK_SPACE);
     engine::FrameEvent frame;
     frame.elapsed = 1.0f / 30.0f;
     kit.frameOnce(frame);
@@ -499,7 +501,7 @@ TEST_F(RetroStart, TheSplatIsTintedAndItsPointsReachTheHudWhenItEnds)
     retro().createHud("hud.xml");
     ASSERT_NE(retro().getSplats(), nullptr);
 
-    retro().RetroController::showScoreSplat(40, Vec2 { 100, 100 }, 1);
+    retro().RetroController::showScoreSplat(40, Vec2 { 100, 100 }, game::FollowerColor::Blue);
     EXPECT_EQ(retro().getPlayerState()->getScore(), 40);
     EXPECT_EQ(retro().getPlayerState()->getLevelScore(), 40);
     EXPECT_EQ(retro().getHud()->getTargetScore(), 0);
@@ -510,12 +512,12 @@ TEST_F(RetroStart, TheSplatIsTintedAndItsPointsReachTheHudWhenItEnds)
     ASSERT_EQ(retro().getSplats()->getChildCount(), 1u);
     auto* splat = dynamic_cast<engine::Splat*>(retro().getSplats()->getChild(0));
     ASSERT_NE(splat, nullptr);
-    const engine::Color blue = game::colorValue(1);
+    const engine::Color blue = game::colorValue(game::FollowerColor::Blue);
     EXPECT_FLOAT_EQ(splat->getColor().r, blue.r - 0.8f);
     EXPECT_FLOAT_EQ(splat->getColor().g, blue.g - 0.8f);
     EXPECT_FLOAT_EQ(splat->getColor().b, blue.b - 0.8f);
     EXPECT_FLOAT_EQ(splat->getColor().a, 1.0f);
-    EXPECT_EQ(splat->getColorMode(), 2);
+    EXPECT_EQ(splat->getColorMode(), engine::ColorMode::Multiply);
     ASSERT_EQ(splat->getChildCount(), 1u);
     auto* points = dynamic_cast<engine::TextItem*>(splat->getChild(0));
     ASSERT_NE(points, nullptr);

@@ -6,6 +6,7 @@
 #include "game/creatures/FollowWimbit.h"
 #include "game/world/AutoSort.h"
 #include "game/world/WimbitPop.h"
+#include "support/ColourIndex.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
     game::FollowWimbit* join(int32_t color)
     {
         Ref<game::FollowWimbit> follower = new game::FollowWimbit(room.get());
-        follower->setColor(color);
+        follower->setColor(test::colourAt(color));
         hero()->appendFollower(follower.get());
         chain.push_back(follower);
         return follower.get();
@@ -31,7 +32,7 @@ protected:
     {
         std::vector<int32_t> found;
         for (const Ref<game::FollowWimbit>& follower : chain)
-            found.push_back(follower->getColor());
+            found.push_back(game::followerColorIndex(follower->getColor()));
         return found;
     }
 
@@ -100,9 +101,11 @@ TEST_F(ChainDeviceRoom, AColourPopReadsItsColourAndWritesItBack)
 {
     const struct {
         const char* color;
-        int32_t number;
+        game::FollowerColor number;
         const char* written;
-    } cases[] = { { nullptr, 0, "Green" }, { "Yellow", 3, "Yellow" }, { "Orange", 4, "None" } };
+    } cases[] = { { nullptr, game::FollowerColor::Green, "Green" },
+        { "Yellow", game::FollowerColor::Yellow, "Yellow" },
+        { "Orange", game::FollowerColor::None, "None" } };
     for (const auto& c : cases) {
         engine::AttributeSet attributes;
         if (c.color)

@@ -148,7 +148,7 @@ TEST_F(LevelFiles, ASecondPlayerSpawnerReplacesTheFirst)
     EXPECT_EQ(hole->getId(), 3);
     EXPECT_EQ(hole->getEmergeDir(), Direction::South);
     auto* cage = play->objectsOf<game::CageSpawner>().front().get();
-    EXPECT_EQ(cage->getColor(), 4);
+    EXPECT_EQ(cage->getColor(), game::FollowerColor::None);
     EXPECT_EQ(cage->getType(), game::CageType::Ordinary);
     EXPECT_EQ(cage->getCell(), (Point { 0, 0 }));
 }

@@ -38,14 +38,15 @@ std::string describe(game::GridObject& object)
     std::string text = object.getClassRecord().name + "@" + std::to_string(object.getCell().x) + ","
         + std::to_string(object.getCell().y);
     if (auto* cage = dynamic_cast<game::CageSpawner*>(&object)) {
-        text += " colour " + std::to_string(cage->getColor());
+        text += " colour " + std::to_string(game::followerColorIndex(cage->getColor()));
         if (static_cast<int32_t>(cage->getType()) != 0)
             text += " type " + std::to_string(static_cast<int32_t>(cage->getType()));
     }
     if (auto* home = dynamic_cast<game::WimbitHome*>(&object))
-        text += " colour " + std::to_string(home->getColor()) + " min " + std::to_string(home->getMinCount());
+        text += " colour " + std::to_string(game::followerColorIndex(home->getColor())) + " min "
+            + std::to_string(home->getMinCount());
     if (auto* device = dynamic_cast<game::ColorDevice*>(&object))
-        text += " colour " + std::to_string(device->getColor());
+        text += " colour " + std::to_string(game::followerColorIndex(device->getColor()));
     if (auto* counter = dynamic_cast<game::ChainCounter*>(&object))
         text += " needs " + std::to_string(counter->getRequiredCount());
     if (auto* hole = dynamic_cast<game::WarpHole*>(&object))

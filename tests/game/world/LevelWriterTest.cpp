@@ -71,7 +71,7 @@ std::string describe(game::GridObject& object)
     std::string text = object.getClassRecord().name + "@" + std::to_string(object.getCell().x) + ","
         + std::to_string(object.getCell().y);
     if (auto* cage = dynamic_cast<game::CageSpawner*>(&object))
-        text += " colour " + std::to_string(cage->getColor()) + " type "
+        text += " colour " + std::to_string(game::followerColorIndex(cage->getColor())) + " type "
             + std::to_string(static_cast<int32_t>(cage->getType()));
     if (std::unique_ptr<engine::AttributeSet> params = object.getParams()) {
         for (const auto& [key, value] : *params)
@@ -204,11 +204,11 @@ TEST_F(LevelWriterTest, LevelsOfEveryKindReadBackEqual)
             [](Level& level) {
                 place(level, new game::PlayerSpawner(&level), Point { 5, 5 });
                 place(level, new game::CageSpawner(&level), Point { 1, 2 })
-                    ->setColorAndType(1, game::CageType::Ordinary);
+                    ->setColorAndType(game::FollowerColor::Blue, game::CageType::Ordinary);
                 place(level, new game::CageSpawner(&level), Point { 2, 2 })
-                    ->setColorAndType(3, game::CageType::Bomb);
+                    ->setColorAndType(game::FollowerColor::Yellow, game::CageType::Bomb);
                 place(level, new game::CageSpawner(&level), Point { 3, 2 })
-                    ->setColorAndType(4, game::CageType::ExtraLife);
+                    ->setColorAndType(game::FollowerColor::None, game::CageType::ExtraLife);
                 engine::AttributeSet hole;
                 hole.setInt("id", 7);
                 hole.setInt("emergeDir", 2);

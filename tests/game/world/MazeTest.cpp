@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "game/world/GridObject.h"
+#include "support/ColourIndex.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -462,14 +464,55 @@ TEST(Maze, DirectionFromDelta)
 
 TEST(Maze, ColorFromName)
 {
+    using game::FollowerColor;
     struct Case {
         const char* name;
-        int32_t color;
-    } cases[]
-        = { { "Green", 0 }, { "green", 0 }, { "Blue", 1 }, { "blue", 1 }, { "Purple", 2 }, { "purple", 2 },
-              { "Yellow", 3 }, { "yellow", 3 }, { "GREEN", 4 }, { "none", 4 }, { "", 4 }, { "Green ", 4 } };
+        FollowerColor color;
+    } cases[] = { { "Green", FollowerColor::Green }, { "green", FollowerColor::Green },
+        { "Blue", FollowerColor::Blue }, { "blue", FollowerColor::Blue }, { "Purple", FollowerColor::Purple },
+        { "purple", FollowerColor::Purple }, { "Yellow", FollowerColor::Yellow },
+        { "yellow", FollowerColor::Yellow }, { "GREEN", FollowerColor::None },
+        { "none", FollowerColor::None }, { "", FollowerColor::None }, { "Green ", FollowerColor::None } };
     for (const Case& c : cases)
         EXPECT_EQ(game::colorFromName(c.name), c.color) << c.name;
+}
+
+TEST(Maze, ColourNamesAndTintsTakeNoneForAnythingOutsideTheFive)
+{
+    const struct {
+        int32_t index;
+        const char* name;
+        engine::Color tint;
+    } cases[] = {
+        { 0, "Green", { 42 / 255.0f, 195 / 255.0f, 36 / 255.0f, 1 } },
+        { 1, "Blue", { 76 / 255.0f, 153 / 255.0f, 245 / 255.0f, 1 } },
+        { 2, "Purple", { 233 / 255.0f, 105 / 255.0f, 8 / 255.0f, 1 } },
+        { 3, "Yellow", { 245 / 255.0f, 245 / 255.0f, 132 / 255.0f, 1 } },
+        { 4, "None", { 1, 1, 1, 1 } },
+        { 5, "None", { 1, 1, 1, 1 } },
+        { -1, "None", { 1, 1, 1, 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const game::FollowerColor color = test::colourAt(c.index);
+        EXPECT_STREQ(game::colorName(color), c.name);
+        EXPECT_EQ(game::colorValue(color), c.tint);
+    }
+}
+
+TEST(Maze, OnlyTheFourAreFollowerColoursAndTheEditorCyclesThroughNoneBackToGreen)
+{
+    using game::FollowerColor;
+    const FollowerColor cycle[] = { FollowerColor::Green, FollowerColor::Blue, FollowerColor::Purple,
+        FollowerColor::Yellow, FollowerColor::None, FollowerColor::Green };
+    for (size_t i = 0; i + 1 < std::size(cycle); ++i) {
+        EXPECT_EQ(game::isFollowerColor(cycle[i]), cycle[i] != FollowerColor::None) << game::colorName(cycle[i]);
+        EXPECT_EQ(game::followingColor(cycle[i]), cycle[i + 1]) << game::colorName(cycle[i]);
+    }
+    size_t place = 0;
+    for (const FollowerColor color : game::kFollowerColors)
+        EXPECT_EQ(game::followerColorIndex(color), static_cast<int32_t>(place++));
+    EXPECT_EQ(place, 4u);
 }
 
 // The shipped cells are 47 pixels: a centre lies 23 pixels (the half truncated) into its cell, while the way

@@ -190,7 +190,7 @@ TEST_F(Pickups, ALetterLeftAloneBlinksAndGoesAfterFourteenPointFourSeconds)
 {
     game::LetterPickup* letter = spawnLetter(play(), 'O');
     int32_t toggles = 0;
-    int32_t mode = letter->getView()->getColorMode();
+    engine::ColorMode mode = letter->getView()->getColorMode();
     engine::FrameEvent frame;
     frame.elapsed = 0.01f;
     float t = 0.0f;

@@ -114,12 +114,12 @@ TEST(PlayerState, BestChainKeepsTheFirstOfEqualLengths)
 {
     PlayerState state;
     state.beginLevel(game::Medal::None);
-    state.recordChain(1, 3);
-    state.recordChain(2, 3);
+    state.recordChain(game::FollowerColor::Blue, 3);
+    state.recordChain(game::FollowerColor::Purple, 3);
     EXPECT_EQ(state.getBestChain(), 3);
-    EXPECT_EQ(state.getBestChainColor(), 1);
-    state.recordChain(3, 4);
-    EXPECT_EQ(state.getBestChainColor(), 3);
+    EXPECT_EQ(state.getBestChainColor(), game::FollowerColor::Blue);
+    state.recordChain(game::FollowerColor::Yellow, 4);
+    EXPECT_EQ(state.getBestChainColor(), game::FollowerColor::Yellow);
     state.beginLevel(game::Medal::None);
     EXPECT_EQ(state.getBestChain(), 0);
 }

@@ -112,15 +112,15 @@ TEST(ColorDevices, ColourNamesReadAndWriteBack)
     Ref<test::RoomLevel> level = new test::RoomLevel(test::kDeviceRoom);
     const struct {
         const char* color; // null: no "color" attribute
-        int32_t number;
+        game::FollowerColor number;
         const char* written;
     } cases[] = {
-        { nullptr, 0, "Green" },
-        { "Blue", 1, "Blue" },
-        { "purple", 2, "Purple" },
-        { "Yellow", 3, "Yellow" },
-        { "Red", 4, "None" },
-        { "", 4, "None" },
+        { nullptr, game::FollowerColor::Green, "Green" },
+        { "Blue", game::FollowerColor::Blue, "Blue" },
+        { "purple", game::FollowerColor::Purple, "Purple" },
+        { "Yellow", game::FollowerColor::Yellow, "Yellow" },
+        { "Red", game::FollowerColor::None, "None" },
+        { "", game::FollowerColor::None, "None" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.color ? c.color : "(none)");
@@ -133,7 +133,7 @@ TEST(ColorDevices, ColourNamesReadAndWriteBack)
         changer->readXml(attributes);
         changer->setCell(engine::Point { 1, 0 });
         EXPECT_EQ(changer->getColor(), c.number);
-        EXPECT_EQ(changer->getView()->getColorMode(), 1);
+        EXPECT_EQ(changer->getView()->getColorMode(), engine::ColorMode::Additive);
         EXPECT_FLOAT_EQ(changer->getView()->getColor().r, game::colorValue(c.number).r);
         EXPECT_FLOAT_EQ(changer->getView()->getColor().b, game::colorValue(c.number).b);
         EXPECT_EQ(test::writtenXml(*changer),
@@ -149,7 +149,9 @@ TEST(ColorDevices, TouchingAColourChangerChangesNothing)
     game::ColorChanger* changer = test::placeDevice<game::ColorChanger>(play, play.cellOf('H'));
     play.meet();
     EXPECT_FALSE(changer->isDead());
-    EXPECT_EQ(play.events.events, std::vector<std::string> { "colorChanger " + std::to_string(changer->getColor()) });
+    EXPECT_EQ(play.events.events,
+        std::vector<std::string> {
+            "colorChanger " + std::to_string(game::followerColorIndex(changer->getColor())) });
 }
 
 } // namespace

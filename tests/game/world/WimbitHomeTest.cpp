@@ -52,7 +52,7 @@ TEST_F(HomeFiles, AHomeWithoutAttributesHasNoColourAndNoMinimumAtTheOrigin)
     ASSERT_TRUE(play->loadFromFile(level("<wimbitHome/>")));
     WimbitHome* home = onlyHome();
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->getColor(), 4);
+    EXPECT_EQ(home->getColor(), game::FollowerColor::None);
     EXPECT_EQ(home->getMinCount(), 0);
     EXPECT_EQ(home->getCell(), (Point { 0, 0 }));
     EXPECT_EQ(home->getClassRecord().name, "WimbitHome");
@@ -62,8 +62,11 @@ TEST_F(HomeFiles, AHomeWithoutAttributesHasNoColourAndNoMinimumAtTheOrigin)
 
 TEST_F(HomeFiles, ColourNamesReadInEitherCaseAndAnythingElseReadsAsNone)
 {
-    const std::pair<const char*, int32_t> cases[] = { { "blue", 1 }, { "Blue", 1 }, { "Yellow", 3 },
-        { "purple", 2 }, { "GREEN", 4 }, { "red", 4 }, { "", 4 } };
+    using game::FollowerColor;
+    const std::pair<const char*, FollowerColor> cases[]
+        = { { "blue", FollowerColor::Blue }, { "Blue", FollowerColor::Blue },
+              { "Yellow", FollowerColor::Yellow }, { "purple", FollowerColor::Purple },
+              { "GREEN", FollowerColor::None }, { "red", FollowerColor::None }, { "", FollowerColor::None } };
     for (const auto& [text, color] : cases) {
         SCOPED_TRACE(text);
         play->clearObjects();
@@ -76,7 +79,7 @@ TEST_F(HomeFiles, ColourNamesReadInEitherCaseAndAnythingElseReadsAsNone)
 TEST_F(HomeFiles, AWrittenHomeReadsBackWithCellColourAndMinimum)
 {
     Ref<WimbitHome> home = new WimbitHome(play.get());
-    home->setColor(2);
+    home->setColor(game::FollowerColor::Purple);
     home->setMinCount(1234);
     home->setCell(Point { 3, 2 });
     {
@@ -89,7 +92,7 @@ TEST_F(HomeFiles, AWrittenHomeReadsBackWithCellColourAndMinimum)
         element = element.substr(element.find("?>") + 2);
     ASSERT_TRUE(play->loadFromFile(level(element)));
     ASSERT_NE(onlyHome(), nullptr);
-    EXPECT_EQ(onlyHome()->getColor(), 2);
+    EXPECT_EQ(onlyHome()->getColor(), game::FollowerColor::Purple);
     EXPECT_EQ(onlyHome()->getMinCount(), 1234);
     EXPECT_EQ(onlyHome()->getCell(), (Point { 3, 2 }));
     auto params = onlyHome()->getParams();

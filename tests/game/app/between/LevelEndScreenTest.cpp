@@ -13,6 +13,7 @@
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
+#include "support/ColourIndex.h"
 #include "support/NullRunHost.h"
 #include "support/UiTestApp.h"
 
@@ -189,7 +190,7 @@ TEST_F(LevelEndScreenTest, TotalCountsUpByTheChainBonusInShrinkingSteps)
         SCOPED_TRACE(c.chain);
         controller->player = new game::PlayerState;
         player().addScore(1000, true);
-        player().recordChain(0, c.chain);
+        player().recordChain(game::FollowerColor::Green, c.chain);
         Ref<game::LevelEndNormalScreen> screen = normalScreen();
         screen->start(controller.get(), c.perFollower);
         EXPECT_EQ(screen->getChainBonus(), c.chain * c.perFollower);
@@ -239,7 +240,7 @@ TEST_F(LevelEndScreenTest, FollowerIconsAreCentredAndSqueezedIntoThreeHundredPix
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chain);
         controller->player = new game::PlayerState;
-        player().recordChain(c.color, c.chain);
+        player().recordChain(test::colourAt(c.color), c.chain);
         Ref<game::LevelEndNormalScreen> screen = normalScreen();
         screen->start(controller.get(), 200);
         ASSERT_TRUE(runUntil<game::ChainBonusStep>(*screen));
@@ -254,7 +255,7 @@ TEST_F(LevelEndScreenTest, FollowerIconsAreCentredAndSqueezedIntoThreeHundredPix
 
 TEST_F(LevelEndScreenTest, WithoutTheFollowerIconTheCountRunsBareAndLogsOnce)
 {
-    player().recordChain(1, 4); // "followBlueS" is not in the theme
+    player().recordChain(game::FollowerColor::Blue, 4); // "followBlueS" is not in the theme
     Ref<game::LevelEndNormalScreen> screen = normalScreen();
     app.takeLog();
     screen->start(controller.get(), 200);
@@ -286,7 +287,7 @@ TEST_F(LevelEndScreenTest, NormalMedalOutcomes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.medal * 10 + c.previous);
         controller->player = new game::PlayerState;
-        player().recordChain(0, 1);
+        player().recordChain(game::FollowerColor::Green, 1);
         player().beginLevel(static_cast<game::Medal>(c.previous));
         player().setMedal(static_cast<game::Medal>(c.medal));
         host.storedMedal = 2;
@@ -314,7 +315,7 @@ TEST_F(LevelEndScreenTest, NormalMedalOutcomes)
 
 TEST_F(LevelEndScreenTest, LeavingEarlyBooksTheWholeBonusOnce)
 {
-    player().recordChain(0, 10);
+    player().recordChain(game::FollowerColor::Green, 10);
     Ref<game::LevelEndNormalScreen> screen = normalScreen();
     screen->start(controller.get(), 200);
     frame(*screen);
@@ -433,7 +434,7 @@ TEST_F(LevelEndScreenTest, AMissingRequiredComponentIsLoggedByNameAndSkipped)
 {
     Ref<game::LevelEndNormalScreen> screen = normalScreen(R"(<layout>
       <text name="totalScoreText" string="?" font="f.xml"/><group name="heroMedalGroup"/></layout>)");
-    player().recordChain(0, 3);
+    player().recordChain(game::FollowerColor::Green, 3);
     player().setMedal(game::Medal::Platinum);
     app.takeLog();
     screen->start(controller.get(), 200);

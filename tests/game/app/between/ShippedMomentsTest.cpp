@@ -158,7 +158,7 @@ protected:
     // cell of a straight path and walks along it (its edges opened) to the home at its end, through the three
     // cages of the home's colour at the start of the path, so that the three followers have closed up to the
     // chain's own spacing when it arrives. The level's cages of that colour on the path are among the three.
-    void prepareWalk(const engine::Point& start, const engine::Point& home, int32_t color,
+    void prepareWalk(const engine::Point& start, const engine::Point& home, game::FollowerColor color,
         const std::vector<engine::Point>& cages)
     {
         ASSERT_TRUE(start.x == home.x || start.y == home.y) << "a straight path";
@@ -204,8 +204,8 @@ protected:
     void deliverThree(int32_t x, int32_t y, const std::string& where)
     {
         for (int32_t i = 0; i < 3; ++i)
-            play->showScoreSplat(300, cellCentre(x + i, y), 1);
-        play->showComboSplat(3, cellCentre(x + 1, y), 1);
+            play->showScoreSplat(300, cellCentre(x + i, y), game::FollowerColor::Blue);
+        play->showComboSplat(3, cellCentre(x + 1, y), game::FollowerColor::Blue);
         time = 0.0f;
         for (int32_t i = 0; i < 45; ++i)
             frame(where, false);
@@ -241,13 +241,13 @@ TEST_F(ShippedMoments, TheAllClearLettersShowInsideTheMazeClearOfTheLastDeliveri
     const int32_t width = play->getMaze()->getWidth();
     const int32_t height = play->getMaze()->getHeight();
     for (int32_t i = 0; i < 3; ++i) {
-        play->showScoreSplat(300, cellCentre(width - 3 + i, 0), 1);
-        play->showScoreSplat(200, cellCentre(i, height - 1), 1);
+        play->showScoreSplat(300, cellCentre(width - 3 + i, 0), game::FollowerColor::Blue);
+        play->showScoreSplat(200, cellCentre(i, height - 1), game::FollowerColor::Blue);
     }
-    play->showComboSplat(3, cellCentre(width - 2, 0), 1);
+    play->showComboSplat(3, cellCentre(width - 2, 0), game::FollowerColor::Blue);
     for (int32_t i = 0; i < 3; ++i)
-        play->showScoreSplat(100, cellCentre(width / 2 - 1 + i, height / 2), 1);
-    play->showComboSplat(3, cellCentre(width / 2, height / 2), 1);
+        play->showScoreSplat(100, cellCentre(width / 2 - 1 + i, height / 2), game::FollowerColor::Blue);
+    play->showComboSplat(3, cellCentre(width / 2, height / 2), game::FollowerColor::Blue);
     play->flow().setState(new game::LevelClearState(*play));
     time = 0.0f;
     bool spelt = false;
@@ -284,7 +284,7 @@ TEST_F(ShippedMoments, TheOneUpNoticeShowsWhereTheHeroStandsClearOfTheSplatsAtEv
     for (const auto& c : cases) {
         play->getHero()->setPosition(cellCentre(c.x, c.y));
         if (c.splat)
-            play->showScoreSplat(300, cellCentre(c.x, c.y + 1), 1);
+            play->showScoreSplat(300, cellCentre(c.x, c.y + 1), game::FollowerColor::Blue);
         play->grantExtraLife();
         time = 0.0f;
         bool shown = false;
@@ -316,7 +316,7 @@ TEST_F(ShippedMoments, AChainWalkedIntoASideColumnHomeShowsItsPointsApartAndItsB
     for (const Ref<game::GridObject>& object : play->getObjects())
         if (dynamic_cast<game::CageSpawner*>(object.get()) && object->getCell() == engine::Point { 0, 7 })
             object->setCell({ 0, 3 });
-    prepareWalk({ 0, 0 }, { 0, 9 }, 1, { { 0, 1 }, { 0, 2 } });
+    prepareWalk({ 0, 0 }, { 0, 9 }, game::FollowerColor::Blue, { { 0, 1 }, { 0, 2 } });
     walkHome("a chain of three into a home on the left column");
     EXPECT_EQ(faults, 0u);
 }
@@ -325,7 +325,7 @@ TEST_F(ShippedMoments, AChainWalkedIntoASideColumnHomeShowsItsPointsApartAndItsB
 // side by side, a follower's spacing apart.
 TEST_F(ShippedMoments, AChainWalkedIntoAMiddleColumnHomeShowsItsPointsApartAndItsBadgeInsideTheMaze)
 {
-    prepareWalk({ 0, 4 }, { 6, 4 }, 0, { { 1, 4 }, { 2, 4 }, { 3, 4 } });
+    prepareWalk({ 0, 4 }, { 6, 4 }, game::FollowerColor::Green, { { 1, 4 }, { 2, 4 }, { 3, 4 } });
     walkHome("a chain of three along a row into a home in the middle");
     EXPECT_EQ(faults, 0u);
 }

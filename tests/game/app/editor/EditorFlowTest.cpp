@@ -147,7 +147,7 @@ TEST_F(EditorFlow, APlayTestPausesOnEscapeAndAFailedLoadGoesToTheMainMenu)
     game::LevelEditor* editor = openEditor();
     ASSERT_NE(editor, nullptr);
     editor->placePlayerSpawner(engine::Point { 0, 0 });
-    editor->setColor(1);
+    editor->setColor(game::FollowerColor::Blue);
     editor->placeCageSpawner(engine::Point { 10, 9 });
     editor->placeHome(engine::Point { 10, 0 });
     ASSERT_TRUE(editor->saveAs("paused"));

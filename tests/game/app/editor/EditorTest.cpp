@@ -123,7 +123,7 @@ public:
         level.addObject(home.get());
         home->setCell(game::LevelReader::readCell(attributes));
     }
-    int32_t color = 4;
+    game::FollowerColor color = game::FollowerColor::None;
     int32_t minCount = 0;
     std::string note = "plain";
 };
@@ -272,11 +272,11 @@ TEST_F(EditorTest, APlacementClearsTheCellAndMarksTheLevelUnsaved)
     editor->setUnsaved(false);
 
     editor->setEditMode(game::EditMode::WimbitHome);
-    editor->setColor(1);
+    editor->setColor(game::FollowerColor::Blue);
     editor->onCellClick(cell);
     EXPECT_EQ(objectsAt(cell), (std::vector<std::string> { "WimbitHome" }));
     ASSERT_NE(homeAt(cell), nullptr);
-    EXPECT_EQ(homeAt(cell)->color, 1);
+    EXPECT_EQ(homeAt(cell)->color, game::FollowerColor::Blue);
     EXPECT_EQ(objectsAt(Point { 9, 9 }), (std::vector<std::string> { "WarpHole" }));
     EXPECT_TRUE(editor->isUnsaved());
 }
@@ -1218,11 +1218,11 @@ TEST_F(EditorTest, TheEditorsChoicesDoNothingWhileTheParameterDialogIsOpen)
     engine::Ref<game::EditorState> state = new game::EditorState(&fake.flow, fake.editor, fake.run);
     editor->setSaveName("waiting");
     const auto picture = [this] {
-        return std::to_string(editor->getColor()) + " " + std::to_string(static_cast<int32_t>(editor->getCageType()))
-            + " " + std::to_string(editor->getDevice()) + " " + std::to_string(editor->getWallType()) + " "
+        return std::to_string(game::followerColorIndex(editor->getColor())) + " "
+            + std::to_string(static_cast<int32_t>(editor->getCageType())) + " "
+            + std::to_string(editor->getDevice()) + " " + std::to_string(editor->getWallType()) + " "
             + std::to_string(editor->getFloorTile()) + " " + std::string(game::levelTypeName(editor->getType()))
-            + " "
-            + std::to_string(editor->getTimeLimit()) + " " + editor->getThemeName() + " "
+            + " " + std::to_string(editor->getTimeLimit()) + " " + editor->getThemeName() + " "
             + (std::filesystem::exists(folder / "waiting.xml") ? "saved" : "unsaved");
     };
     const Point cell { 6, 6 };

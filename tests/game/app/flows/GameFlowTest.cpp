@@ -145,7 +145,7 @@ TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain
     game->onCommand("options");
     ASSERT_TRUE(isPopup());
     engine::ScreenMgr* screens = flowServices().getScreenMgr();
-    EXPECT_EQ(screens->getColorMode(), 1);
+    EXPECT_EQ(screens->getColorMode(), engine::ColorMode::Additive);
     EXPECT_FLOAT_EQ(screens->getColor().r, -0.2f);
     EXPECT_TRUE(screens->getBlockFlags() & engine::Component::Input);
     EXPECT_TRUE(flowServices().getRootScene()->hasChild(flowServices().getPopupScreenMgr()));
@@ -161,7 +161,7 @@ TEST_F(GameFlow, OptionsOpensOverTheDimmedMenuAndDoneEntersTheSameMenuStateAgain
     ASSERT_TRUE(framesUntil([this] { return !isPopup(); }));
     EXPECT_EQ(game->getCurrentState(), menu) << "the popup returns to the state that opened it";
     EXPECT_FALSE(screens->getBlockFlags() & engine::Component::Input);
-    EXPECT_EQ(screens->getColorMode(), 0);
+    EXPECT_EQ(screens->getColorMode(), engine::ColorMode::None);
     EXPECT_FALSE(flowServices().getRootScene()->hasChild(flowServices().getPopupScreenMgr()));
 }
 

@@ -6,6 +6,7 @@
 #include "FakeFlow.h"
 #include "StoryFiles.h"
 #include "engine/audio/MusicPlayer.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScreenMgr.h"
 #include "engine/ui/TextItem.h"
@@ -214,13 +215,13 @@ TEST_F(StoryScreenTest, EscapeEndsTheSceneFromEveryState)
         actions.seen.clear();
         screen->beginIntro();
         if (c.state == StoryScreen::Idle)
-            screen->handleKey(StoryScreen::kEscape);
+            screen->handleKey(os::VK_ESCAPE);
         if (c.state >= StoryScreen::Story)
             framesUntil(StoryScreen::Story);
         if (c.state == StoryScreen::Outro)
             screen->beginOutro();
         frame();
-        screen->handleKey(StoryScreen::kEscape);
+        screen->handleKey(os::VK_ESCAPE);
         EXPECT_EQ(screen->getStoryState(), StoryScreen::Idle);
         for (int32_t n = 0; n < 40; ++n)
             frame();
