@@ -68,6 +68,15 @@ bool isDamage(int code)
     return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
 }
 
+// What became of the file last seen as mark, by its path: "" when the path still names it.
+std::string changeOf(const std::string& path, const FileMark& mark, const char* gone)
+{
+    FileMark named;
+    if (!FileMark::of(path, named))
+        return errno == ENOENT ? std::string(gone) : std::string("cannot be looked at: ") + std::strerror(errno);
+    return named.sameFile(mark) ? std::string() : std::string("was replaced by another file");
+}
+
 } // namespace
 
 bool FileMark::of(const std::string& path, FileMark& mark)
@@ -165,10 +174,15 @@ int ScoreDatabase::onJournalCommit(void* self, sqlite3*, const char*, int frames
     return SQLITE_OK;
 }
 
-bool ScoreDatabase::closeMoved(std::string& error)
+bool ScoreDatabase::checkpointAndClose(std::string& error)
 {
-    if (m_db && sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+    const bool emptied =
+        !m_db || sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    if (!emptied) {
         error = lastError();
+        // A checkpoint cut short by a reader has written part of the journal into the file: the store's own
+        // write, which the next look must not take for another program's.
+        noteOwnWrite();
         return false;
     }
     close();
@@ -177,23 +191,17 @@ bool ScoreDatabase::closeMoved(std::string& error)
 
 ScoreDatabase::FileState ScoreDatabase::fileState(std::string& change)
 {
-    FileMark named;
-    if (!FileMark::of(m_path, named)) {
-        change = errno == ENOENT ? std::string("was deleted or moved away")
-                                 : std::string("cannot be looked at: ") + std::strerror(errno);
+    change = changeOf(m_path, m_mark, "was deleted or moved away");
+    if (!change.empty())
         return FileState::Moved;
-    }
-    if (!named.sameFile(m_mark)) {
-        change = "was replaced by another file";
-        return FileState::Moved;
-    }
     if (damaged() || !writtenOnlyByUs(change)) {
         if (m_damage.empty())
             m_damage = "it " + change;
         change = "is damaged: " + m_damage;
         return FileState::Damaged;
     }
-    return FileState::InPlace;
+    change = changeOf(m_journalPath, m_journalMark, "was removed");
+    return change.empty() ? FileState::InPlace : FileState::JournalLost;
 }
 
 bool ScoreDatabase::reopen(std::string& error)
@@ -270,6 +278,7 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
 {
     close();
     m_path = path;
+    m_journalPath = path + "-wal";
     return openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
 }
 
@@ -302,6 +311,10 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     }
     if (!execute("PRAGMA synchronous=FULL") || !execute("PRAGMA temp_store=MEMORY")) {
         error = lastError();
+        return false;
+    }
+    if (!FileMark::of(m_journalPath, m_journalMark)) {
+        error = "cannot look at the journal " + m_journalPath + ": " + std::strerror(errno);
         return false;
     }
     int64_t found = 0;

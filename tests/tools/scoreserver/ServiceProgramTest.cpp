@@ -99,6 +99,15 @@ public:
         const size_t colon = line.rfind(':');
         return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
     }
+    // Ends it at once, as an OOM kill or systemd's SIGKILL after its stop timeout does.
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
     // The exit status, -1 when it did not exit by itself.
     int stop()
     {
@@ -228,6 +237,78 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
         const std::string log = test::readFile(folder.file("service.log"));
         EXPECT_NE(log.find("the file is damaged"), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(test::readFile(path), damaged) << c.name << ": the start wrote into the damaged file";
+    }
+}
+
+struct JournalCase {
+    const char* name;
+    void (*change)(const std::string& journal);
+};
+
+void removeJournal(const std::string& journal)
+{
+    ASSERT_EQ(::unlink(journal.c_str()), 0);
+}
+
+void replaceJournal(const std::string& journal)
+{
+    const std::string copy = journal + ".copy";
+    std::ofstream(copy, std::ios::binary) << test::readFile(journal);
+    ASSERT_EQ(std::rename(copy.c_str(), journal.c_str()), 0);
+}
+
+// The journal beside the database removed or replaced while the service runs, then the service killed: the
+// service noticed it, wrote the journal it held into the file and opened the file again, so a new start finds
+// every score it acknowledged, before the change and after it, each token among those seen.
+TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
+{
+    const std::vector<JournalCase> cases{
+        {"the journal removed", &removeJournal},
+        {"the journal replaced", &replaceJournal},
+    };
+    for (const JournalCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string command = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " + binFolder() +
+                                    "/scoreserver --db " + path + " --listen 127.0.0.1:0 --peer-submit-burst 1000 --log " +
+                                    folder.file("service.log");
+        std::vector<std::string> submitted;
+        std::vector<std::string> acknowledged;
+        const auto submit = [&](int port, const std::string& name) {
+            const std::string request = test::submitLine(test::submitQuery(name, 100 + int32_t(submitted.size()), 1));
+            submitted.push_back(request);
+            const int status = test::httpStatus(test::rawExchange(port, request));
+            EXPECT_TRUE(status == 200 || status == 503) << c.name << ": " << name << " got " << status;
+            if (status == 200)
+                acknowledged.push_back(name);
+        };
+        {
+            Program program(command);
+            const int port = program.port();
+            ASSERT_GT(port, 0) << c.name << ": " << test::readFile(folder.file("service.log"));
+            for (int i = 0; i < 5; ++i)
+                submit(port, "Before" + std::to_string(i));
+            c.change(path + "-wal");
+            for (int i = 0; i < 5; ++i)
+                submit(port, "After" + std::to_string(i));
+            program.kill();
+        }
+        EXPECT_GE(acknowledged.size(), 9u) << c.name;
+        const std::string log = test::readFile(folder.file("service.log"));
+        EXPECT_NE(log.find("error: the journal " + path + "-wal "), std::string::npos) << c.name << "\n" << log;
+        Program restarted(command);
+        const int port = restarted.port();
+        ASSERT_GT(port, 0) << c.name;
+        std::vector<std::string> names;
+        for (const test::Row& row : test::tableOf(port, "S"))
+            names.push_back(row.name);
+        for (const std::string& name : acknowledged)
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << c.name << ": " << name << " lost";
+        int seen = 0;
+        for (const std::string& request : submitted)
+            seen += test::httpStatus(test::rawExchange(port, request)) == 409 ? 1 : 0;
+        EXPECT_GE(seen, int(acknowledged.size())) << c.name << ": acknowledged tokens not seen after the kill";
+        EXPECT_EQ(restarted.stop(), 0) << c.name;
     }
 }
 
