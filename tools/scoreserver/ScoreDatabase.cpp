@@ -295,9 +295,22 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     m_openingNote.clear();
     m_damage.clear();
     m_journalFrames = 0;
+    // SQLite takes an empty file for a new database; an existing one is what a file cut to nothing leaves.
+    FileMark existing;
+    if (FileMark::of(path, existing) && existing.size == 0) {
+        m_damage = "it is empty (0 bytes), as a file cut short to nothing is";
+        error = "the file is damaged (" + m_damage + ")";
+        return false;
+    }
     const bool opened = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
     if (!opened || !FileMark::of(path, m_mark)) {
         error = opened ? "cannot look at the file: " + std::string(std::strerror(errno)) : lastError();
+        return false;
+    }
+    // A file it may not write SQLite opens read-only without a word, and every write would fail.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        error = "the service may not write the file (SQLite could open it only to read): give the user the "
+                "service runs as write access to it and to its folder";
         return false;
     }
     sqlite3_busy_timeout(m_db, 5000);

@@ -221,6 +221,12 @@ void ScoreService::connectionClosed()
     }
 }
 
+size_t ScoreService::countedConnections(size_t open) const
+{
+    const size_t draining = m_draining.load();
+    return open > draining ? open - draining : 0;
+}
+
 // Every connection holds a descriptor: the soft limit is raised to what the service holds at most, or the
 // start is refused while the operator can still see why; then the table is made that large.
 bool ScoreService::fitDescriptorLimit(std::string& error)

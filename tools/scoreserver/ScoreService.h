@@ -98,6 +98,11 @@ private:
     bool fitDescriptorLimit(std::string& error);
     // A connection's descriptor is closed: a loop that waits for room takes connections again.
     void connectionClosed();
+    // Of open connections held, those that count against --max-connections (and make room by closing idle
+    // ones): all but those draining, so that a crowd of clients reconnecting after their last reply does not
+    // close kept connections below the limit. The descriptors they hold count for the pause at the limit
+    // and kRoomMaking all the same.
+    size_t countedConnections(size_t open) const;
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
@@ -148,6 +153,8 @@ private:
     PeerLimits m_peers;
     // Connections held, from the peer's check after accept to their close, counted by every loop.
     std::atomic<size_t> m_open{0};
+    // Of those, the ones draining after their last reply, which close by themselves within a second.
+    std::atomic<size_t> m_draining{0};
     std::atomic<size_t> m_loopsPausedForRoom{0};
     std::atomic<uint64_t> m_refusedFull{0};
     std::atomic<uint64_t> m_refusedPeer{0};

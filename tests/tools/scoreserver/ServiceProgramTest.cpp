@@ -164,6 +164,19 @@ struct DamageCase {
     void (*damage)(const std::string& path);
 };
 
+// A sound database file of some rows, closed.
+void makeDatabase(const std::string& path)
+{
+    scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    std::vector<scoreserver::Submission> batch;
+    for (int i = 0; i < 300; ++i)
+        batch.push_back({"WZLD", i % 2 ? "S" : "R", "Player" + std::to_string(i), std::to_string(i) + "x1x2",
+                         100 + i, 1});
+    database.submit(batch);
+}
+
 void overwritePage(const std::string& path)
 {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -194,6 +207,11 @@ void cutShort(const std::string& path)
     std::filesystem::resize_file(path, 4096 + 1000);
 }
 
+void cutToNothing(const std::string& path)
+{
+    std::filesystem::resize_file(path, 0);
+}
+
 void writeText(const std::string& path)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(8192, 't');
@@ -207,21 +225,13 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
         {"a page overwritten", &overwritePage},
         {"a page only the check reads overwritten", &overwriteATokensPage},
         {"the file cut short", &cutShort},
+        {"the file cut to nothing", &cutToNothing},
         {"not a database", &writeText},
     };
     for (const DamageCase& c : cases) {
         test::TempFolder folder;
         const std::string path = folder.file("scores.db");
-        {
-            scoreserver::ScoreDatabase database(scoreserver::kTableRows);
-            std::string error;
-            ASSERT_TRUE(database.open(path, error)) << error;
-            std::vector<scoreserver::Submission> batch;
-            for (int i = 0; i < 300; ++i)
-                batch.push_back({"WZLD", i % 2 ? "S" : "R", "Player" + std::to_string(i),
-                                 std::to_string(i) + "x1x2", 100 + i, 1});
-            database.submit(batch);
-        }
+        makeDatabase(path);
         c.damage(path);
         const std::string damaged = test::readFile(path);
         std::string output;
@@ -238,6 +248,36 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
         EXPECT_NE(log.find("the file is damaged"), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(test::readFile(path), damaged) << c.name << ": the start wrote into the damaged file";
     }
+}
+
+// A sound database file the service's user may read but not write is refused at start with the reason and
+// a failed status, rather than opened to answer every submission with 500; the file is left as it was.
+TEST(ServiceProgram, TheStartOnADatabaseItMayNotWriteIsRefusedWithTheReason)
+{
+    std::string output;
+    // Root writes any file: the program runs as nobody then, still able to find and read what it needs in
+    // the test's private folders, and to write what their modes let anyone write.
+    const bool root = ::geteuid() == 0;
+    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
+                                  "--ambient-caps=+dac_read_search "
+                                : "";
+    if (root && run(as + "true", output) != 0)
+        GTEST_SKIP() << "running as root, and setpriv cannot run a program as nobody here: " << output;
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const std::string before = test::readFile(path);
+    const int status = run("timeout 20 " + as + binFolder() + "/scoreserver --db " + path +
+                               " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
+                           output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("cannot open the database " + path + ": the service may not write the file"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+    EXPECT_EQ(test::readFile(path), before);
 }
 
 struct JournalCase {
