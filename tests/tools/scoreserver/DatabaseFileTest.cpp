@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -387,6 +388,84 @@ TEST(DatabaseFile, AStatementThatFindsTheFileDamagedStopsSubmissionsUntilTheServ
     std::string error;
     EXPECT_FALSE(restarted.start(error));
     EXPECT_TRUE(restarted.databaseDamaged()) << error;
+}
+
+// The first leaf page of the table of best rows, in key order: the smallest names.
+int64_t firstBestLeaf(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* page = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'best' AND pagetype = 'leaf' ORDER BY path", -1,
+                       &page, nullptr);
+    const int64_t number = sqlite3_step(page) == SQLITE_ROW ? sqlite3_column_int64(page, 0) : 0;
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    return number;
+}
+
+// A page of the file overwritten with its size and modification time kept, as a failing disk leaves it: no
+// look at the file sees it, only a statement that reads the page.
+void damageUnseen(const std::string& path, int64_t page)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string garbage(4096, '\x55');
+    EXPECT_EQ(::pwrite(fd, garbage.data(), garbage.size(), off_t((page - 1) * 4096)), ssize_t(garbage.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    EXPECT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
+
+// Another program's commit into the journal, of a row of its own: the service reads its pages afresh.
+void commitElsewhere(const std::string& path)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO tokens (game, token, seen) VALUES ('ELSE', 'x', 0)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
+
+// The batch's own statements read none of the damaged page (a submission below a full table reads the
+// player's place and the ranking), and the look after the commit sees the file as the service left it: the
+// refresh of the table, which reads every row, finds the damage, and the batch is not acknowledged.
+TEST(DatabaseFile, ABatchWhoseTableRefreshFindsTheFileDamagedIsNotAcknowledged)
+{
+    test::TempFolder folder;
+    const scoreserver::ServiceConfig config = test::testConfig(folder);
+    {
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(database.open(config.databasePath, error)) << error;
+        std::vector<scoreserver::Submission> full;
+        for (int i = 0; i < scoreserver::kTableRows; ++i)
+            full.push_back({"WZLD", "S", "A" + std::to_string(1000 + i) + std::string(40, 'a'),
+                            "seed" + std::to_string(i), 1000 + i, 1});
+        database.submit(full);
+    }
+    const int64_t page = firstBestLeaf(config.databasePath);
+    ASSERT_GT(page, 1);
+    int status = 0;
+    {
+        test::RunningService running(config);
+        ASSERT_TRUE(running.started()) << running.error();
+        std::atomic<bool> once{true};
+        running.service().setBeforeCommit([&] {
+            if (!once.exchange(false))
+                return;
+            damageUnseen(config.databasePath, page);
+            commitElsewhere(config.databasePath);
+        });
+        status = test::httpStatus(test::rawExchange(running.port(), test::submitLine(test::submitQuery("Zed", 5, 1))));
+    }
+    EXPECT_EQ(status, 503) << "acknowledged into a damaged file";
+    const std::string log = test::readFile(config.logPath);
+    EXPECT_NE(log.find("error: the database " + config.databasePath + " is damaged: "), std::string::npos) << log;
 }
 
 } // namespace
