@@ -122,7 +122,10 @@ int ScoreDatabase::noteResult(int code)
 
 void ScoreDatabase::noteOwnWrite()
 {
-    FileMark::of(m_path, m_mark);
+    // A path that names another file by now keeps the open file's mark, so that the next look sees the move.
+    FileMark named;
+    if (FileMark::of(m_path, named) && named.sameFile(m_mark))
+        m_mark = named;
 }
 
 bool ScoreDatabase::writtenOnlyByUs(std::string& change) const
@@ -181,7 +184,7 @@ bool ScoreDatabase::checkpointAndClose(std::string& error)
     if (!emptied) {
         error = lastError();
         // A checkpoint cut short by a reader has written part of the journal into the file: the store's own
-        // write, which the next look must not take for another program's.
+        // write, which the next look must not take for another program's (a lost journal's file is in place).
         noteOwnWrite();
         return false;
     }

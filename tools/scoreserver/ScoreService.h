@@ -4,9 +4,9 @@
 // only once it is in the file the database path names: when the path comes to name another file or none,
 // submissions are refused (503) until the file the path names is open; a damaged file (found at start, by a
 // statement, or written by another program) refuses them until another file is put at the path or the service
-// is restarted on a sound one; when the journal beside the file is removed or replaced, submissions are refused
-// until the journal held is emptied into the file and the file opened again. Fetches are answered from the tables as the last commit left them, so they
-// never wait on a submission's sync. The limits keep any client from holding the service: a deadline from
+// is restarted on a sound one; when the journal beside the file is removed or replaced, submissions are
+// refused until the journal held is emptied into the file and the file opened again. Fetches are answered from
+// the tables as the last commit left them, so they never wait on a submission's sync. The limits keep any client from holding the service: a deadline from
 // accept (or from its first byte on a kept connection) for the request head and another from a ready reply
 // for reading it (the service's own time storing a submission counts for neither), a cap on connections in
 // all and per peer, and a per-peer rate of submissions. A connection is kept open for further requests when
@@ -117,8 +117,7 @@ private:
     void forgetOldTokens();
     // In the writer: whether submissions may be stored, the store open at the file its path names and not
     // damaged; a store whose file was replaced or deleted, or whose journal was, is closed (its journal
-    // written into the file first), and the file the path names now is
-    // opened when there is one.
+    // written into the file first), and the file the path names now is opened when there is one.
     bool databaseReady();
     // After a batch is stored: whether its outcomes stand, the file still in place and sound, or its lost
     // journal written into it and the file opened again; otherwise the file is dealt with as databaseReady

@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -137,14 +139,15 @@ int64_t fileSize(const std::string& path)
     return ::stat(path.c_str(), &named) == 0 ? int64_t(named.st_size) : -1;
 }
 
-// Submits batches until the store's own checkpoint has written the file (it grows); false when none came.
+// Submits batches until the store's own checkpoint has written the file the path names (it grows); false
+// when none came.
 bool submitUntilCheckpointed(ScoreDatabase& database, const std::string& path)
 {
     const int64_t before = fileSize(path);
     for (int batch = 0; batch < 400; ++batch) {
         std::vector<Submission> many;
         for (int i = 0; i < 20; ++i)
-            many.push_back(entry("P" + std::to_string(batch) + "-" + std::to_string(i), 10 + batch * 20 + i));
+            many.push_back(entry("P" + std::to_string(batch * 20 + i), 10 + batch * 20 + i));
         database.submit(many);
         if (fileSize(path) != before)
             return true;
@@ -167,11 +170,30 @@ void writeSameSizeOver(const std::string& path)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Another database moved over the open one, then the store's checkpoint into the open one, which a second
+// name of it shows.
+void checkpointAfterAMove(ScoreDatabase& database, const std::string& path)
+{
+    const std::string open = path + ".open";
+    const std::string other = path + ".other";
+    ASSERT_EQ(::link(path.c_str(), open.c_str()), 0);
+    {
+        ScoreDatabase another(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(another.open(other, error)) << error;
+    }
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(submitUntilCheckpointed(database, open)) << "no checkpoint came";
+}
+
 struct WriterCase {
     const char* name;
     // Done to an open store with some rows.
     void (*write)(ScoreDatabase& database, const std::string& path);
     ScoreDatabase::FileState state;
+    // The store's answer to a submission afterwards: it stores into a moved file, and the service refuses
+    // the batch by the look after it.
+    int status;
 };
 
 // In WAL mode only the store's own checkpoints write the file itself: a write it made is its own however
@@ -183,10 +205,12 @@ TEST(ScoreDatabase, AFileWrittenOtherwiseThanByItsOwnCheckpointIsTakenForAnother
          [](ScoreDatabase& database, const std::string& path) {
              ASSERT_TRUE(submitUntilCheckpointed(database, path)) << "no checkpoint came";
          },
-         ScoreDatabase::FileState::InPlace},
+         ScoreDatabase::FileState::InPlace, 200},
         {"a copy of the same size over it",
          [](ScoreDatabase&, const std::string& path) { writeSameSizeOver(path); },
-         ScoreDatabase::FileState::Damaged},
+         ScoreDatabase::FileState::Damaged, 503},
+        {"its own checkpoint after another file was moved over it", &checkpointAfterAMove,
+         ScoreDatabase::FileState::Moved, 200},
     };
     for (const WriterCase& c : cases) {
         test::TempFolder folder;
@@ -198,8 +222,7 @@ TEST(ScoreDatabase, AFileWrittenOtherwiseThanByItsOwnCheckpointIsTakenForAnother
         c.write(database, path);
         std::string change;
         EXPECT_EQ(database.fileState(change), c.state) << c.name << ": " << change;
-        const int status = c.state == ScoreDatabase::FileState::InPlace ? 200 : 503;
-        EXPECT_EQ(database.submit({entry("Bob", 70)})[0].status, status) << c.name;
+        EXPECT_EQ(database.submit({entry("Bob", 70)})[0].status, c.status) << c.name;
     }
 }
 
