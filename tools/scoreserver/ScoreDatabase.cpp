@@ -68,6 +68,15 @@ bool isDamage(int code)
     return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
 }
 
+// What became of the file last seen as mark, by its path: "" when the path still names it.
+std::string changeOf(const std::string& path, const FileMark& mark, const char* gone)
+{
+    FileMark named;
+    if (!FileMark::of(path, named))
+        return errno == ENOENT ? std::string(gone) : std::string("cannot be looked at: ") + std::strerror(errno);
+    return named.sameFile(mark) ? std::string() : std::string("was replaced by another file");
+}
+
 } // namespace
 
 bool FileMark::of(const std::string& path, FileMark& mark)
@@ -113,7 +122,10 @@ int ScoreDatabase::noteResult(int code)
 
 void ScoreDatabase::noteOwnWrite()
 {
-    FileMark::of(m_path, m_mark);
+    // A path that names another file by now keeps the open file's mark, so that the next look sees the move.
+    FileMark named;
+    if (FileMark::of(m_path, named) && named.sameFile(m_mark))
+        m_mark = named;
 }
 
 bool ScoreDatabase::writtenOnlyByUs(std::string& change) const
@@ -165,10 +177,15 @@ int ScoreDatabase::onJournalCommit(void* self, sqlite3*, const char*, int frames
     return SQLITE_OK;
 }
 
-bool ScoreDatabase::closeMoved(std::string& error)
+bool ScoreDatabase::checkpointAndClose(std::string& error)
 {
-    if (m_db && sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+    const bool emptied =
+        !m_db || sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    if (!emptied) {
         error = lastError();
+        // A checkpoint cut short by a reader has written part of the journal into the file: the store's own
+        // write, which the next look must not take for another program's (a lost journal's file is in place).
+        noteOwnWrite();
         return false;
     }
     close();
@@ -177,23 +194,17 @@ bool ScoreDatabase::closeMoved(std::string& error)
 
 ScoreDatabase::FileState ScoreDatabase::fileState(std::string& change)
 {
-    FileMark named;
-    if (!FileMark::of(m_path, named)) {
-        change = errno == ENOENT ? std::string("was deleted or moved away")
-                                 : std::string("cannot be looked at: ") + std::strerror(errno);
+    change = changeOf(m_path, m_mark, "was deleted or moved away");
+    if (!change.empty())
         return FileState::Moved;
-    }
-    if (!named.sameFile(m_mark)) {
-        change = "was replaced by another file";
-        return FileState::Moved;
-    }
     if (damaged() || !writtenOnlyByUs(change)) {
         if (m_damage.empty())
             m_damage = "it " + change;
         change = "is damaged: " + m_damage;
         return FileState::Damaged;
     }
-    return FileState::InPlace;
+    change = changeOf(m_journalPath, m_journalMark, "was removed");
+    return change.empty() ? FileState::InPlace : FileState::JournalLost;
 }
 
 bool ScoreDatabase::reopen(std::string& error)
@@ -270,6 +281,7 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
 {
     close();
     m_path = path;
+    m_journalPath = path + "-wal";
     return openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
 }
 
@@ -286,9 +298,22 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     m_openingNote.clear();
     m_damage.clear();
     m_journalFrames = 0;
+    // SQLite takes an empty file for a new database; an existing one is what a file cut to nothing leaves.
+    FileMark existing;
+    if (FileMark::of(path, existing) && existing.size == 0) {
+        m_damage = "it is empty (0 bytes), as a file cut short to nothing is";
+        error = "the file is damaged (" + m_damage + ")";
+        return false;
+    }
     const bool opened = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
     if (!opened || !FileMark::of(path, m_mark)) {
         error = opened ? "cannot look at the file: " + std::string(std::strerror(errno)) : lastError();
+        return false;
+    }
+    // A file it may not write SQLite opens read-only without a word, and every write would fail.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        error = "the service may not write the file (SQLite could open it only to read): give the user the "
+                "service runs as write access to it and to its folder";
         return false;
     }
     sqlite3_busy_timeout(m_db, 5000);
@@ -302,6 +327,10 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     }
     if (!execute("PRAGMA synchronous=FULL") || !execute("PRAGMA temp_store=MEMORY")) {
         error = lastError();
+        return false;
+    }
+    if (!FileMark::of(m_journalPath, m_journalMark)) {
+        error = "cannot look at the journal " + m_journalPath + ": " + std::strerror(errno);
         return false;
     }
     int64_t found = 0;

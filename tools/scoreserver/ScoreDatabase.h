@@ -10,7 +10,10 @@
 // only the store's own checkpoints write the file itself: their size and modification time are noted, and a
 // file found otherwise was written by another program (a copy over it), which leaves it damaged as well.
 // A damaged file is written no more, not even by the checkpoint of a close. (The change time is not
-// compared: a chmod, a chown or a new hard link moves it without a write.)
+// compared: a chmod, a chown or a new hard link moves it without a write.) The journal beside the file
+// (PATH-wal) is watched as well: SQLite goes on writing the one it holds open after its name is removed or
+// names another file, and what it writes there would be lost with the process, so such a journal is emptied
+// into the file through the descriptor held and the file opened again.
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +68,8 @@ public:
         Moved,
         // Written by another program, or found damaged by a statement or the check at open.
         Damaged,
+        // The file is in place, but the journal's name names another file than the journal held, or none.
+        JournalLost,
     };
 
     explicit ScoreDatabase(int32_t tableRows);
@@ -79,15 +84,17 @@ public:
     // error, the store then closed.
     bool reopen(std::string& error);
     void close();
-    // Closes a file that its path no longer names. SQLite leaves such a file's journal beside the path
-    // (a moved file is not checkpointed on close), where the next file opened under the path would read it
-    // as its own: so the journal is emptied into the old file first, and while it cannot be (another
-    // connection reads the old file) the file stays open; false then, with the reason in error.
-    bool closeMoved(std::string& error);
+    // Empties the journal held into the file and closes it: for a file that its path no longer names, whose
+    // journal SQLite would leave beside the path (a moved file is not checkpointed on close), where the next
+    // file opened under the path would read it as its own; and for a journal whose name was removed or names
+    // another file, whose pages live nowhere else. While it cannot be done (another connection reads the
+    // file) the file stays open; false then, with the reason in error.
+    bool checkpointAndClose(std::string& error);
     bool isOpen() const { return m_db != nullptr; }
     // What became of the open file, with what changed in change when it is not in place. A file found
     // written by another program stays damaged.
     FileState fileState(std::string& change);
+    const std::string& journalPath() const { return m_journalPath; }
     // The file (the last one opened) was found damaged: how, for the log; "" when it was not.
     bool damaged() const { return !m_damage.empty(); }
     const std::string& damage() const { return m_damage; }
@@ -138,6 +145,9 @@ private:
     std::string m_path;
     // The open file, as the path named it after the store's last own write to it.
     FileMark m_mark;
+    std::string m_journalPath;
+    // The journal SQLite holds open, as its name named it after the open.
+    FileMark m_journalMark;
     std::string m_damage;
     int m_journalFrames = 0;
     int64_t m_nextSequence = 1;

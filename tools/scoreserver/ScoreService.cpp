@@ -221,6 +221,12 @@ void ScoreService::connectionClosed()
     }
 }
 
+size_t ScoreService::countedConnections(size_t open) const
+{
+    const size_t draining = m_draining.load();
+    return open > draining ? open - draining : 0;
+}
+
 // Every connection holds a descriptor: the soft limit is raised to what the service holds at most, or the
 // start is refused while the operator can still see why; then the table is made that large.
 bool ScoreService::fitDescriptorLimit(std::string& error)
@@ -377,21 +383,33 @@ void ScoreService::forgetOldTokens()
                    std::to_string(kTokenLimit));
 }
 
-bool ScoreService::releaseMovedDatabase(const std::string& change)
+std::string ScoreService::movedLine(const std::string& change) const
 {
-    if (!m_databaseMoved)
-        m_log.line("error: the database " + m_config.databasePath + " " + change +
-                   " while the service ran; submissions are refused with 503 until the file its path names is open");
-    m_databaseMoved = true;
+    return "error: the database " + m_config.databasePath + " " + change +
+           " while the service ran; submissions are refused with 503 until the file its path names is open";
+}
+
+std::string ScoreService::journalLostLine(const std::string& change) const
+{
+    return "error: the journal " + m_database.journalPath() + " " + change +
+           " while the service ran; submissions are refused with 503 until the journal the service holds is "
+           "written into the database and the database is opened again";
+}
+
+bool ScoreService::releaseDatabase(const std::string& noticed)
+{
+    if (!m_releasing)
+        m_log.line(noticed);
+    m_releasing = true;
     std::string error;
-    if (!m_database.closeMoved(error)) {
+    if (!m_database.checkpointAndClose(error)) {
         if (error != m_releaseFailure)
-            m_log.line("error: cannot empty the journal of the file that was " + m_config.databasePath +
+            m_log.line("error: cannot empty the journal of the database " + m_config.databasePath +
                        " yet: " + error + "; trying again");
         m_releaseFailure = error;
         return false;
     }
-    m_databaseMoved = false;
+    m_releasing = false;
     m_releaseFailure.clear();
     return true;
 }
@@ -452,7 +470,11 @@ bool ScoreService::databaseReady()
         case ScoreDatabase::FileState::InPlace: return true;
         case ScoreDatabase::FileState::Damaged: reportDamage(change); return false;
         case ScoreDatabase::FileState::Moved:
-            if (!releaseMovedDatabase(change))
+            if (!releaseDatabase(movedLine(change)))
+                return false;
+            break;
+        case ScoreDatabase::FileState::JournalLost:
+            if (!releaseDatabase(journalLostLine(change)))
                 return false;
             break;
         }
@@ -467,9 +489,11 @@ bool ScoreService::batchStands()
     case ScoreDatabase::FileState::InPlace: return true;
     case ScoreDatabase::FileState::Damaged: reportDamage(change); break;
     case ScoreDatabase::FileState::Moved:
-        if (releaseMovedDatabase(change))
+        if (releaseDatabase(movedLine(change)))
             reopenDatabase();
         break;
+    // The batch is in the journal held, and stands once that is written into the file the path names.
+    case ScoreDatabase::FileState::JournalLost: return releaseDatabase(journalLostLine(change)) && reopenDatabase();
     }
     return false;
 }

@@ -4,8 +4,9 @@
 // only once it is in the file the database path names: when the path comes to name another file or none,
 // submissions are refused (503) until the file the path names is open; a damaged file (found at start, by a
 // statement, or written by another program) refuses them until another file is put at the path or the service
-// is restarted on a sound one. Fetches are answered from the tables as the last commit left them, so they
-// never wait on a submission's sync. The limits keep any client from holding the service: a deadline from
+// is restarted on a sound one; when the journal beside the file is removed or replaced, submissions are
+// refused until the journal held is emptied into the file and the file opened again. Fetches are answered from
+// the tables as the last commit left them, so they never wait on a submission's sync. The limits keep any client from holding the service: a deadline from
 // accept (or from its first byte on a kept connection) for the request head and another from a ready reply
 // for reading it (the service's own time storing a submission counts for neither), a cap on connections in
 // all and per peer, and a per-peer rate of submissions. A connection is kept open for further requests when
@@ -97,6 +98,11 @@ private:
     bool fitDescriptorLimit(std::string& error);
     // A connection's descriptor is closed: a loop that waits for room takes connections again.
     void connectionClosed();
+    // Of open connections held, those that count against --max-connections (and make room by closing idle
+    // ones): all but those draining, so that a crowd of clients reconnecting after their last reply does not
+    // close kept connections below the limit. The descriptors they hold count for the pause at the limit
+    // and kRoomMaking all the same.
+    size_t countedConnections(size_t open) const;
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
@@ -110,16 +116,21 @@ private:
     void reportRefusals(Clock::time_point now, bool final = false);
     void forgetOldTokens();
     // In the writer: whether submissions may be stored, the store open at the file its path names and not
-    // damaged; a store whose file was replaced or deleted is closed, and the file the path names now is
-    // opened when there is one.
+    // damaged; a store whose file was replaced or deleted, or whose journal was, is closed (its journal
+    // written into the file first), and the file the path names now is opened when there is one.
     bool databaseReady();
-    // After a batch is stored: whether its outcomes stand, the file still in place and sound; otherwise the
-    // file is dealt with as databaseReady does.
+    // After a batch is stored: whether its outcomes stand, the file still in place and sound, or its lost
+    // journal written into it and the file opened again; otherwise the file is dealt with as databaseReady
+    // does.
     bool batchStands();
     // Logs once that the open file is damaged and submissions are refused.
     void reportDamage(const std::string& change);
-    // False while the moved file cannot be closed yet.
-    bool releaseMovedDatabase(const std::string& change);
+    // Empties the journal held into the file and closes it, the first time with the error line that says
+    // why; false while it cannot be done yet.
+    bool releaseDatabase(const std::string& noticed);
+    // The line for a file its path no longer names, and for a journal its name no longer names.
+    std::string movedLine(const std::string& change) const;
+    std::string journalLostLine(const std::string& change) const;
     bool reopenDatabase();
     void writerLoop();
     void stopWriter();
@@ -141,6 +152,8 @@ private:
     PeerLimits m_peers;
     // Connections held, from the peer's check after accept to their close, counted by every loop.
     std::atomic<size_t> m_open{0};
+    // Of those, the ones draining after their last reply, which close by themselves within a second.
+    std::atomic<size_t> m_draining{0};
     std::atomic<size_t> m_loopsPausedForRoom{0};
     std::atomic<uint64_t> m_refusedFull{0};
     std::atomic<uint64_t> m_refusedPeer{0};
@@ -157,7 +170,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_writerStop = false;
     std::chrono::steady_clock::time_point m_tokensForgotten;
-    bool m_databaseMoved = false;
+    bool m_releasing = false;
     bool m_damageReported = false;
     std::string m_releaseFailure;
     std::string m_reopenFailure;

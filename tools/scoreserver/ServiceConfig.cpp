@@ -110,7 +110,12 @@ bool readTokenKeyFile(const std::string& path, std::string& key, std::string& er
         return false;
     }
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))) {
+    const bool looked = ::stat(path.c_str(), &status) == 0;
+    if (looked && S_ISDIR(status.st_mode)) {
+        error = "the token key file " + path + " is a folder: give the file that holds the key on its first line";
+        return false;
+    }
+    if (looked && (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
         warnings.push_back("the token key file " + path + " has mode " + mode +

@@ -218,7 +218,7 @@ void ServiceLoop::acceptFrom(int listener)
             continue;
         }
         Newcomer newcomer{fd, peer, shown};
-        if (m_service.m_open.fetch_add(1) >= config.maxConnections && !makeRoom(peer)) {
+        if (m_service.countedConnections(m_service.m_open.fetch_add(1)) >= config.maxConnections && !makeRoom(peer)) {
             ServiceLoop* other = m_service.loopKeepingIdleFor(this);
             newcomer.keptIdle = other != nullptr;
             if (!other)
@@ -334,6 +334,8 @@ void ServiceLoop::close(Connection& c)
 {
     if (c.phase == Phase::Idle)
         --m_idle;
+    if (c.phase == Phase::Draining)
+        --m_service.m_draining;
     ::close(c.fd);
     {
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
@@ -396,6 +398,7 @@ void ServiceLoop::flush(Connection& c)
     // Half-close and read what the client still sends, so that closing does not reset the reply away.
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Phase::Draining;
+    ++m_service.m_draining;
     c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
     watch(c, EPOLLIN);
 }
@@ -616,7 +619,8 @@ void ServiceLoop::sweep(Clock::time_point now)
 {
     const ServiceConfig& config = m_service.m_config;
     const auto headTime = std::chrono::milliseconds(config.requestTimeoutMilliseconds);
-    const bool pressed = m_service.m_open.load() * 4 >= config.maxConnections * 3 && headTime > kPressedHeadTime;
+    const bool pressed = m_service.countedConnections(m_service.m_open.load()) * 4 >= config.maxConnections * 3 &&
+                         headTime > kPressedHeadTime;
     std::vector<int> expired;
     for (const auto& [fd, c] : m_connections) {
         const bool headOver = pressed && c.phase == Phase::Reading && now >= c.started + kPressedHeadTime;

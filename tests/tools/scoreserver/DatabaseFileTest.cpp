@@ -7,11 +7,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -162,27 +164,46 @@ TEST(DatabaseFile, EveryAcknowledgedScoreIsInTheFileThePathNamesWhenTheFileIsRep
     }
 }
 
+// The journal beside the file, moved aside and put back under its name as another file.
+bool replaceJournal(const std::string& database)
+{
+    const std::string journal = database + "-wal";
+    const std::string copy = database + "-copy";
+    std::ofstream(copy, std::ios::binary) << test::readFile(journal);
+    return std::rename(copy.c_str(), journal.c_str()) == 0;
+}
+
 struct SeamCase {
     const char* name;
-    bool moved;
+    enum class Change { MoveOver, CopyOver, RemoveJournal, ReplaceJournal } change;
     const char* logged;
+    // The batch stored meanwhile is acknowledged: its rows are in the file the path names.
+    bool betweenTaken;
     // Once the changed file is noticed, submissions are taken again (from the file the path names now).
     bool takenAgain;
 };
 
-// The file changes after the service looked at it before a batch and before the batch is committed: the
-// batch goes into the file the service has open, and the look after the commit refuses it.
+// The file or its journal changes after the service looked at them before a batch and before the batch is
+// committed: the batch goes into the file and journal the service has open, and the look after the commit
+// refuses it, or, when only the journal's name changed, writes the journal into the file and takes it.
 TEST(DatabaseFile, AFileChangedBetweenTheLookBeforeABatchAndItsCommitIsNoticedAfterTheCommit)
 {
+    using Change = SeamCase::Change;
     const std::vector<SeamCase> cases{
-        {"another file moved over it", true, "was replaced by another file", true},
-        {"another file copied over it", false, "is damaged: it was written by another program", false},
+        {"another file moved over it", Change::MoveOver, "error: the database %s was replaced by another file",
+         false, true},
+        {"another file copied over it", Change::CopyOver,
+         "error: the database %s is damaged: it was written by another program", false, false},
+        {"its journal removed", Change::RemoveJournal, "error: the journal %s-wal was removed", true, true},
+        {"its journal replaced", Change::ReplaceJournal, "error: the journal %s-wal was replaced by another file",
+         true, true},
     };
     for (const SeamCase& c : cases) {
         test::TempFolder folder;
         const scoreserver::ServiceConfig config = test::testConfig(folder);
         const std::string other = folder.file("other.db");
         makeOtherDatabase(other);
+        const std::string path = config.databasePath;
         std::vector<Sent> before;
         std::vector<Sent> between;
         std::vector<Sent> after;
@@ -193,26 +214,38 @@ TEST(DatabaseFile, AFileChangedBetweenTheLookBeforeABatchAndItsCommitIsNoticedAf
             before = submitStream(running.port(), "Before", 2);
             std::atomic<bool> once{true};
             running.service().setBeforeCommit([&] {
-                if (once.exchange(false))
-                    changed = c.moved ? std::rename(other.c_str(), config.databasePath.c_str()) == 0
-                                      : copyOver(other, config.databasePath);
+                if (!once.exchange(false))
+                    return;
+                switch (c.change) {
+                case Change::MoveOver: changed = std::rename(other.c_str(), path.c_str()) == 0; break;
+                case Change::CopyOver: changed = copyOver(other, path); break;
+                case Change::RemoveJournal: changed = ::unlink((path + "-wal").c_str()) == 0; break;
+                case Change::ReplaceJournal: changed = replaceJournal(path); break;
+                }
             });
             between = submitStream(running.port(), "Between", 1);
             after = submitStream(running.port(), "After", 2);
         }
         ASSERT_TRUE(changed.load()) << c.name;
         EXPECT_EQ(acknowledged(before), 2) << c.name;
-        EXPECT_EQ(acknowledged(between), 0) << c.name << ": acknowledged into a file no longer in place";
+        EXPECT_EQ(acknowledged(between), c.betweenTaken ? 1 : 0) << c.name;
         EXPECT_EQ(acknowledged(after), c.takenAgain ? 2 : 0) << c.name;
         const std::string log = test::readFile(config.logPath);
-        EXPECT_NE(log.find("error: the database " + config.databasePath + " " + c.logged), std::string::npos)
-            << c.name << "\n" << log;
-        if (c.moved) {
-            const std::vector<scoreserver::ScoreRow> rows = rowsInFile(config.databasePath);
+        std::string logged = c.logged;
+        logged.replace(logged.find("%s"), 2, path);
+        EXPECT_NE(log.find(logged), std::string::npos) << c.name << "\n" << log;
+        if (c.change == Change::MoveOver) {
+            const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
             EXPECT_TRUE(holds(rows, {"Other", 5, 200})) << c.name;
             EXPECT_FALSE(holds(rows, between.front())) << c.name;
             for (const Sent& s : after)
                 EXPECT_TRUE(holds(rows, s)) << c.name << ": " << s.name;
+        } else if (c.betweenTaken) {
+            const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
+            for (const std::vector<Sent>* part : {&before, &between, &after}) {
+                for (const Sent& s : *part)
+                    EXPECT_TRUE(holds(rows, s)) << c.name << ": acknowledged " << s.name << " is not in the file";
+            }
         }
     }
 }
@@ -355,6 +388,84 @@ TEST(DatabaseFile, AStatementThatFindsTheFileDamagedStopsSubmissionsUntilTheServ
     std::string error;
     EXPECT_FALSE(restarted.start(error));
     EXPECT_TRUE(restarted.databaseDamaged()) << error;
+}
+
+// The first leaf page of the table of best rows, in key order: the smallest names.
+int64_t firstBestLeaf(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* page = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'best' AND pagetype = 'leaf' ORDER BY path", -1,
+                       &page, nullptr);
+    const int64_t number = sqlite3_step(page) == SQLITE_ROW ? sqlite3_column_int64(page, 0) : 0;
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    return number;
+}
+
+// A page of the file overwritten with its size and modification time kept, as a failing disk leaves it: no
+// look at the file sees it, only a statement that reads the page.
+void damageUnseen(const std::string& path, int64_t page)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string garbage(4096, '\x55');
+    EXPECT_EQ(::pwrite(fd, garbage.data(), garbage.size(), off_t((page - 1) * 4096)), ssize_t(garbage.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    EXPECT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
+
+// Another program's commit into the journal, of a row of its own: the service reads its pages afresh.
+void commitElsewhere(const std::string& path)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO tokens (game, token, seen) VALUES ('ELSE', 'x', 0)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
+
+// The batch's own statements read none of the damaged page (a submission below a full table reads the
+// player's place and the ranking), and the look after the commit sees the file as the service left it: the
+// refresh of the table, which reads every row, finds the damage, and the batch is not acknowledged.
+TEST(DatabaseFile, ABatchWhoseTableRefreshFindsTheFileDamagedIsNotAcknowledged)
+{
+    test::TempFolder folder;
+    const scoreserver::ServiceConfig config = test::testConfig(folder);
+    {
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(database.open(config.databasePath, error)) << error;
+        std::vector<scoreserver::Submission> full;
+        for (int i = 0; i < scoreserver::kTableRows; ++i)
+            full.push_back({"WZLD", "S", "A" + std::to_string(1000 + i) + std::string(40, 'a'),
+                            "seed" + std::to_string(i), 1000 + i, 1});
+        database.submit(full);
+    }
+    const int64_t page = firstBestLeaf(config.databasePath);
+    ASSERT_GT(page, 1);
+    int status = 0;
+    {
+        test::RunningService running(config);
+        ASSERT_TRUE(running.started()) << running.error();
+        std::atomic<bool> once{true};
+        running.service().setBeforeCommit([&] {
+            if (!once.exchange(false))
+                return;
+            damageUnseen(config.databasePath, page);
+            commitElsewhere(config.databasePath);
+        });
+        status = test::httpStatus(test::rawExchange(running.port(), test::submitLine(test::submitQuery("Zed", 5, 1))));
+    }
+    EXPECT_EQ(status, 503) << "acknowledged into a damaged file";
+    const std::string log = test::readFile(config.logPath);
+    EXPECT_NE(log.find("error: the database " + config.databasePath + " is damaged: "), std::string::npos) << log;
 }
 
 } // namespace

@@ -203,26 +203,39 @@ TEST(KeptConnection, AFurtherRequestIsTimedFromItsFirstByte)
     ::close(fd);
 }
 
+// A service of four connections at most, with the loops.
+scoreserver::ServiceConfig fourConnections(const test::TempFolder& folder, int32_t loops)
+{
+    scoreserver::ServiceConfig config = test::testConfig(folder);
+    config.maxConnections = 4;
+    config.eventLoops = loops;
+    return config;
+}
+
+// Connections that the service keeps open after a fetch each.
+std::vector<int> keptConnections(int port, int count)
+{
+    std::vector<int> kept;
+    std::string pending;
+    for (int i = 0; i < count; ++i) {
+        kept.push_back(test::connectFrom(port, "127.0.0.1"));
+        sendAll(kept.back(), test::fetchLine("S"));
+        EXPECT_TRUE(keptOpen(test::readReply(kept.back(), pending)));
+    }
+    return kept;
+}
+
 // Connections held idle between requests do not keep a new client out of a full service; connections in
 // the middle of a request head are not closed for it.
 TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
 {
     for (const int32_t loops : {1, 4}) {
         test::TempFolder folder;
-        scoreserver::ServiceConfig config = test::testConfig(folder);
-        config.maxConnections = 4;
-        config.eventLoops = loops;
-        test::RunningService running(config);
+        test::RunningService running(fourConnections(folder, loops));
         ASSERT_TRUE(running.started()) << running.error();
         const int port = running.port();
 
-        std::vector<int> held;
-        std::string pending;
-        for (int i = 0; i < 4; ++i) {
-            held.push_back(test::connectFrom(port, "127.0.0.1"));
-            sendAll(held.back(), test::fetchLine("S"));
-            EXPECT_TRUE(keptOpen(test::readReply(held.back(), pending))) << loops;
-        }
+        const std::vector<int> held = keptConnections(port, 4);
         EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
         int closed = 0;
         for (const int fd : held) {
@@ -242,6 +255,32 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
         EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 503) << loops;
         for (const int fd : reading)
             ::close(fd);
+    }
+}
+
+// A connection draining after its last reply closes by itself: below the limit, a newcomer beside it closes
+// no kept connection, whose client may be sending on it just then.
+TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheLimit)
+{
+    for (const int32_t loops : {1, 4}) {
+        test::TempFolder folder;
+        test::RunningService running(fourConnections(folder, loops));
+        ASSERT_TRUE(running.started()) << running.error();
+        const int port = running.port();
+
+        const std::vector<int> kept = keptConnections(port, 3);
+        std::string pending;
+        // Its client reads the last reply and keeps its end open: the service drains it.
+        const int last = test::connectFrom(port, "127.0.0.1");
+        sendAll(last, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(test::httpStatus(test::readReply(last, pending)), 200) << loops;
+        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
+        for (const int fd : kept) {
+            sendAll(fd, test::fetchLine("S"));
+            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops << ": a kept connection was closed";
+            ::close(fd);
+        }
+        ::close(last);
     }
 }
 

@@ -5,12 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScoreDatabase.h"
+#include "ScoreRequest.h"
 #include "engine/platform/TempFolder.h"
 
 namespace {
@@ -123,6 +131,99 @@ TEST(ScoreDatabase, TokensAreKeptForTheirTimeAndAReplayAfterItStoresNothing)
     ASSERT_TRUE(database.forgetTokens(0, 2, forgotten, error)) << error;
     EXPECT_EQ(tokenCount(path), 2);
     EXPECT_EQ(database.submit({entry("Bob", 70)}, start + 32 * day)[0].status, 409);
+}
+
+int64_t fileSize(const std::string& path)
+{
+    struct stat named {};
+    return ::stat(path.c_str(), &named) == 0 ? int64_t(named.st_size) : -1;
+}
+
+// Submits batches until the store's own checkpoint has written the file the path names (it grows); false
+// when none came.
+bool submitUntilCheckpointed(ScoreDatabase& database, const std::string& path)
+{
+    const int64_t before = fileSize(path);
+    for (int batch = 0; batch < 400; ++batch) {
+        std::vector<Submission> many;
+        for (int i = 0; i < 20; ++i)
+            many.push_back(entry("P" + std::to_string(batch * 20 + i), 10 + batch * 20 + i));
+        database.submit(many);
+        if (fileSize(path) != before)
+            return true;
+    }
+    return false;
+}
+
+// The bytes of the file with its application id changed, written over it as cp does: the same size.
+void writeSameSizeOver(const std::string& path)
+{
+    std::string bytes;
+    {
+        std::ifstream file(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    ASSERT_GT(bytes.size(), 72u);
+    bytes[68] = char(bytes[68] ^ 0x5A);
+    // Past the coarse clock's tick, so that the write's time differs from the store's own last one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Another database moved over the open one, then the store's checkpoint into the open one, which a second
+// name of it shows.
+void checkpointAfterAMove(ScoreDatabase& database, const std::string& path)
+{
+    const std::string open = path + ".open";
+    const std::string other = path + ".other";
+    ASSERT_EQ(::link(path.c_str(), open.c_str()), 0);
+    {
+        ScoreDatabase another(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(another.open(other, error)) << error;
+    }
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(submitUntilCheckpointed(database, open)) << "no checkpoint came";
+}
+
+struct WriterCase {
+    const char* name;
+    // Done to an open store with some rows.
+    void (*write)(ScoreDatabase& database, const std::string& path);
+    ScoreDatabase::FileState state;
+    // The store's answer to a submission afterwards: it stores into a moved file, and the service refuses
+    // the batch by the look after it.
+    int status;
+};
+
+// In WAL mode only the store's own checkpoints write the file itself: a write it made is its own however
+// the file grew, and any other is another program's, even one that leaves the size as it was.
+TEST(ScoreDatabase, AFileWrittenOtherwiseThanByItsOwnCheckpointIsTakenForAnotherProgramsWrite)
+{
+    const std::vector<WriterCase> cases{
+        {"its own checkpoint",
+         [](ScoreDatabase& database, const std::string& path) {
+             ASSERT_TRUE(submitUntilCheckpointed(database, path)) << "no checkpoint came";
+         },
+         ScoreDatabase::FileState::InPlace, 200},
+        {"a copy of the same size over it",
+         [](ScoreDatabase&, const std::string& path) { writeSameSizeOver(path); },
+         ScoreDatabase::FileState::Damaged, 503},
+        {"its own checkpoint after another file was moved over it", &checkpointAfterAMove,
+         ScoreDatabase::FileState::Moved, 200},
+    };
+    for (const WriterCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("s.db");
+        ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(database.open(path, error)) << error;
+        ASSERT_EQ(database.submit({entry("Ann", 50)})[0].status, 200);
+        c.write(database, path);
+        std::string change;
+        EXPECT_EQ(database.fileState(change), c.state) << c.name << ": " << change;
+        EXPECT_EQ(database.submit({entry("Bob", 70)})[0].status, c.status) << c.name;
+    }
 }
 
 // The second layout kept tokens without their time: taken over, they count as seen at that moment.

@@ -40,7 +40,9 @@ struct RefusedCase {
 TEST(ServiceConfig, RefusesWhatItCannotUseWithTheReason)
 {
     const Environment none(nullptr);
+    test::TempFolder folder;
     const std::vector<RefusedCase> cases{
+        {{"--db", "s.db", "--token-key-file", folder.path()}, "is a folder: give the file that holds the key"},
         {{"--db", "s.db", "--token-key", "k"}, "a key on the command line is readable by every local user"},
         {{}, "--db FILE is required"},
         {{"--db"}, "missing value: --db"},

@@ -99,6 +99,15 @@ public:
         const size_t colon = line.rfind(':');
         return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
     }
+    // Ends it at once, as an OOM kill or systemd's SIGKILL after its stop timeout does.
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
     // The exit status, -1 when it did not exit by itself.
     int stop()
     {
@@ -155,6 +164,19 @@ struct DamageCase {
     void (*damage)(const std::string& path);
 };
 
+// A sound database file of some rows, closed.
+void makeDatabase(const std::string& path)
+{
+    scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    std::vector<scoreserver::Submission> batch;
+    for (int i = 0; i < 300; ++i)
+        batch.push_back({"WZLD", i % 2 ? "S" : "R", "Player" + std::to_string(i), std::to_string(i) + "x1x2",
+                         100 + i, 1});
+    database.submit(batch);
+}
+
 void overwritePage(const std::string& path)
 {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -185,6 +207,11 @@ void cutShort(const std::string& path)
     std::filesystem::resize_file(path, 4096 + 1000);
 }
 
+void cutToNothing(const std::string& path)
+{
+    std::filesystem::resize_file(path, 0);
+}
+
 void writeText(const std::string& path)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(8192, 't');
@@ -198,21 +225,13 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
         {"a page overwritten", &overwritePage},
         {"a page only the check reads overwritten", &overwriteATokensPage},
         {"the file cut short", &cutShort},
+        {"the file cut to nothing", &cutToNothing},
         {"not a database", &writeText},
     };
     for (const DamageCase& c : cases) {
         test::TempFolder folder;
         const std::string path = folder.file("scores.db");
-        {
-            scoreserver::ScoreDatabase database(scoreserver::kTableRows);
-            std::string error;
-            ASSERT_TRUE(database.open(path, error)) << error;
-            std::vector<scoreserver::Submission> batch;
-            for (int i = 0; i < 300; ++i)
-                batch.push_back({"WZLD", i % 2 ? "S" : "R", "Player" + std::to_string(i),
-                                 std::to_string(i) + "x1x2", 100 + i, 1});
-            database.submit(batch);
-        }
+        makeDatabase(path);
         c.damage(path);
         const std::string damaged = test::readFile(path);
         std::string output;
@@ -228,6 +247,108 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
         const std::string log = test::readFile(folder.file("service.log"));
         EXPECT_NE(log.find("the file is damaged"), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(test::readFile(path), damaged) << c.name << ": the start wrote into the damaged file";
+    }
+}
+
+// A sound database file the service's user may read but not write is refused at start with the reason and
+// a failed status, rather than opened to answer every submission with 500; the file is left as it was.
+TEST(ServiceProgram, TheStartOnADatabaseItMayNotWriteIsRefusedWithTheReason)
+{
+    std::string output;
+    // Root writes any file: the program runs as nobody then, still able to find and read what it needs in
+    // the test's private folders, and to write what their modes let anyone write.
+    const bool root = ::geteuid() == 0;
+    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
+                                  "--ambient-caps=+dac_read_search "
+                                : "";
+    if (root && run(as + "true", output) != 0)
+        GTEST_SKIP() << "running as root, and setpriv cannot run a program as nobody here: " << output;
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const std::string before = test::readFile(path);
+    const int status = run("timeout 20 " + as + binFolder() + "/scoreserver --db " + path +
+                               " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
+                           output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("cannot open the database " + path + ": the service may not write the file"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+    EXPECT_EQ(test::readFile(path), before);
+}
+
+struct JournalCase {
+    const char* name;
+    void (*change)(const std::string& journal);
+};
+
+void removeJournal(const std::string& journal)
+{
+    ASSERT_EQ(::unlink(journal.c_str()), 0);
+}
+
+void replaceJournal(const std::string& journal)
+{
+    const std::string copy = journal + ".copy";
+    std::ofstream(copy, std::ios::binary) << test::readFile(journal);
+    ASSERT_EQ(std::rename(copy.c_str(), journal.c_str()), 0);
+}
+
+// The journal beside the database removed or replaced while the service runs, then the service killed: the
+// service noticed it, wrote the journal it held into the file and opened the file again, so a new start finds
+// every score it acknowledged, before the change and after it, each token among those seen.
+TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
+{
+    const std::vector<JournalCase> cases{
+        {"the journal removed", &removeJournal},
+        {"the journal replaced", &replaceJournal},
+    };
+    for (const JournalCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string command = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " + binFolder() +
+                                    "/scoreserver --db " + path + " --listen 127.0.0.1:0 --peer-submit-burst 1000 --log " +
+                                    folder.file("service.log");
+        std::vector<std::string> submitted;
+        std::vector<std::string> acknowledged;
+        const auto submit = [&](int port, const std::string& name) {
+            const std::string request = test::submitLine(test::submitQuery(name, 100 + int32_t(submitted.size()), 1));
+            submitted.push_back(request);
+            const int status = test::httpStatus(test::rawExchange(port, request));
+            EXPECT_TRUE(status == 200 || status == 503) << c.name << ": " << name << " got " << status;
+            if (status == 200)
+                acknowledged.push_back(name);
+        };
+        {
+            Program program(command);
+            const int port = program.port();
+            ASSERT_GT(port, 0) << c.name << ": " << test::readFile(folder.file("service.log"));
+            for (int i = 0; i < 5; ++i)
+                submit(port, "Before" + std::to_string(i));
+            c.change(path + "-wal");
+            for (int i = 0; i < 5; ++i)
+                submit(port, "After" + std::to_string(i));
+            program.kill();
+        }
+        EXPECT_GE(acknowledged.size(), 9u) << c.name;
+        const std::string log = test::readFile(folder.file("service.log"));
+        EXPECT_NE(log.find("error: the journal " + path + "-wal "), std::string::npos) << c.name << "\n" << log;
+        Program restarted(command);
+        const int port = restarted.port();
+        ASSERT_GT(port, 0) << c.name;
+        std::vector<std::string> names;
+        for (const test::Row& row : test::tableOf(port, "S"))
+            names.push_back(row.name);
+        for (const std::string& name : acknowledged)
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << c.name << ": " << name << " lost";
+        int seen = 0;
+        for (const std::string& request : submitted)
+            seen += test::httpStatus(test::rawExchange(port, request)) == 409 ? 1 : 0;
+        EXPECT_GE(seen, int(acknowledged.size())) << c.name << ": acknowledged tokens not seen after the kill";
+        EXPECT_EQ(restarted.stop(), 0) << c.name;
     }
 }
 
