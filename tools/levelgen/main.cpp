@@ -19,13 +19,14 @@
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Level.h"
 #include "game/world/LevelWriter.h"
+#include "tools/media/ToolUsage.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("usage: levelgen DATA_DIR OUTPUT_DIR [FILE...]\n", stderr);
-        return 2;
-    }
+    const char* const usage = "usage: levelgen DATA_DIR OUTPUT_DIR [FILE...]\n";
+    const bool helpAsked = media::helpAsked(argc, argv);
+    if (helpAsked || argc < 3)
+        return media::printUsage(usage, helpAsked);
     const std::string dataDir = std::string(argv[1]) + "/";
     const std::string outDir = argv[2];
     const std::set<std::string> only(argv + 3, argv + argc);
