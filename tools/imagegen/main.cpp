@@ -2,8 +2,9 @@
 //
 //   imagegen [--sheet SHEET.png] OUTPUT_DIR PALETTE.xml DESCRIPTION.xml...
 //
-// The descriptions are read in order, so the palette that names their colours comes first. Every picture of every description is written below OUTPUT_DIR under its "file" path; --sheet also writes
-// a contact sheet of all of them, for looking at the set by eye.
+// The pictures name their colours, which a palette (the game's is data/art/palette.xml) defines: it is given
+// among the descriptions. Every picture of every description is written below OUTPUT_DIR under its "file"
+// path; --sheet also writes a contact sheet of all of them, for looking at the set by eye.
 
 #include <cstdio>
 #include <string>

@@ -3,38 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/ShellCommand.h"
 #include "tools/media/ToolUsage.h"
-
-namespace {
-
-std::string binFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-// Runs the shell command and gives its standard output alone and its exit status (-1 when it did not exit).
-int runForOutput(const std::string& command, std::string& output)
-{
-    output.clear();
-    std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
 
 TEST(ToolUsage, HelpIsAskedByEitherSpellingAnywhereOnTheLine)
 {
@@ -74,12 +47,12 @@ TEST(ToolUsage, EveryDataToolAnswersHelpOnStandardOutputAndAWrongLineWithTwo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
-        const std::string program = binFolder() + "/" + c.tool;
+        const std::string program = test::programFolder() + "/" + c.tool;
         const std::string usage = std::string("usage: ") + c.tool + " ";
         std::string output;
-        EXPECT_EQ(0, runForOutput(program + " --help", output));
+        EXPECT_EQ(0, test::runShell(program + " --help", output, test::Streams::OutputOnly));
         EXPECT_EQ(0u, output.find(usage)) << output;
-        EXPECT_EQ(media::kUsageError, runForOutput(program + " " + c.wrongLine, output));
+        EXPECT_EQ(media::kUsageError, test::runShell(program + " " + c.wrongLine, output, test::Streams::OutputOnly));
         EXPECT_EQ("", output) << "the complaint goes to standard error";
     }
 }
