@@ -37,6 +37,35 @@ bool realWindowSize(SDL_Window* window, int& width, int& height)
 #endif
 }
 
+// What GL on the window draws with, as the X server tells without a GL driver loaded: a GL client draws on
+// a graphics processor only through the server's direct-rendering extensions; without them it draws in
+// software, or has the server draw for it, in software too.
+enum class GlOnWindow { NotX, Direct, SoftwareOnly };
+
+GlOnWindow glOnWindow(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return GlOnWindow::NotX;
+    for (const char* extension : { "DRI3", "DRI2", "NV-GLX" }) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error))
+            return GlOnWindow::Direct;
+    }
+    return GlOnWindow::SoftwareOnly;
+#else
+    (void)window;
+    return GlOnWindow::NotX;
+#endif
+}
+
+bool flagsDrawOnProcessor(Uint32 flags)
+{
+    return (flags & SDL_RENDERER_SOFTWARE) != 0 || (flags & SDL_RENDERER_ACCELERATED) == 0;
+}
+
 // The GL drivers that rasterise on the processor name themselves so.
 bool isProcessorGlDriver(const std::string& driver)
 {
@@ -70,6 +99,39 @@ bool DisplayConditions::coversDesktop(SDL_Window* window)
     }
 }
 
+std::optional<bool> DisplayConditions::offerDrawsOnProcessor(SDL_Window* window, std::string& name)
+{
+    // SDL offers the first renderer in its order that it can make. A renderer its hint names instead draws
+    // where GL draws or is SDL's software one, on the processor too where this says so.
+    const int count = SDL_GetNumRenderDrivers();
+    SDL_RendererInfo info;
+    for (int index = 0; index < count; ++index) {
+        if (SDL_GetRenderDriverInfo(index, &info) != 0 || !info.name)
+            continue;
+        name = info.name;
+        if (flagsDrawOnProcessor(info.flags))
+            return true;
+        if (name.rfind("opengl", 0) != 0)
+            return std::nullopt;
+        switch (glOnWindow(window)) {
+        case GlOnWindow::SoftwareOnly:
+            name += " (no direct rendering on this X server)";
+            return true;
+        case GlOnWindow::Direct:
+            return std::nullopt;
+        case GlOnWindow::NotX:
+            break;
+        }
+        // A video driver without GL refuses to load it at once, and SDL goes on to its next renderer.
+        if (SDL_GL_LoadLibrary(nullptr) == 0) {
+            SDL_GL_UnloadLibrary();
+            return std::nullopt;
+        }
+    }
+    name = "no renderer";
+    return std::nullopt;
+}
+
 bool DisplayConditions::drawsOnProcessor(SDL_Renderer* renderer, std::string& name)
 {
     SDL_RendererInfo info;
@@ -78,7 +140,7 @@ bool DisplayConditions::drawsOnProcessor(SDL_Renderer* renderer, std::string& na
         return false;
     }
     name = info.name ? info.name : "unnamed renderer";
-    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0)
+    if (flagsDrawOnProcessor(info.flags))
         return true;
     // A GL renderer leaves its context current once made.
     if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext())

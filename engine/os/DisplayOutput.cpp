@@ -96,6 +96,8 @@ bool DisplayOutput::createRenderer(int32_t width, int32_t height, std::string& e
         error = m_window ? "SDL_CreateRenderer : refused" : "no window";
         return false;
     }
+    if (!m_offeredDrawsOnProcessor)
+        m_offeredDrawsOnProcessor = displayConditions().offerDrawsOnProcessor(m_window, m_offeredRenderer);
     if (!m_offeredDrawsOnProcessor) {
         SDL_Renderer* offered = SDL_CreateRenderer(m_window, -1, 0);
         if (!offered) {

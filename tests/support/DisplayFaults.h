@@ -1,8 +1,10 @@
 #pragma once
 // Display conditions a test sets: full screen refused or left at the window's size, no renderer, presents
-// that fail, and the renderer taken as one that draws on the processor or on a graphics processor.
+// that fail, the renderer taken as one that draws on the processor or on a graphics processor, and an offer
+// that only a made renderer can tell of.
 // Installed for the object's life.
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/os/DisplayConditions.h"
@@ -23,8 +25,16 @@ public:
     }
     bool grantsRenderer() override { return !rendererRefused; }
     bool presentsFrames() override { return !presentFailing; }
+    std::optional<bool> offerDrawsOnProcessor(SDL_Window* window, std::string& name) override
+    {
+        const std::optional<bool> known = os::DisplayConditions::offerDrawsOnProcessor(window, name);
+        if (offerUnknown)
+            return std::nullopt;
+        return rendererOnProcessor ? rendererOnProcessor : known;
+    }
     bool drawsOnProcessor(SDL_Renderer* renderer, std::string& name) override
     {
+        ++renderersAsked;
         const bool onProcessor = os::DisplayConditions::drawsOnProcessor(renderer, name);
         return rendererOnProcessor.value_or(onProcessor);
     }
@@ -34,6 +44,10 @@ public:
     bool rendererRefused = false;
     bool presentFailing = false;
     std::optional<bool> rendererOnProcessor;
+    // Only a renderer made to be asked tells what it draws on, as on a desktop with a graphics driver.
+    bool offerUnknown = false;
+    // The renderers made only to be asked what they draw on.
+    int32_t renderersAsked = 0;
 };
 
 } // namespace test
