@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 namespace os {
 
@@ -36,6 +39,35 @@ bool realWindowSize(SDL_Window* window, int& width, int& height)
     return false;
 #endif
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window that a window manager names on the given window as its own (on the root window and on itself),
+// or None. A window manager that has gone may leave its name behind on the root: asking that window is an
+// error that is ignored here.
+Window supportingWindow(Display* display, Window of, Atom check)
+{
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreXError);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = None;
+    if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success && type == XA_WINDOW && format == 32 && count == 1 && data)
+        found = *reinterpret_cast<Window*>(data);
+    if (data)
+        XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+#endif
 
 // What GL on the window draws with, as the X server tells without a GL driver loaded: a GL client draws on
 // a graphics processor only through the server's direct-rendering extensions; without them it draws in
@@ -80,6 +112,27 @@ DisplayConditions g_sdlConditions;
 DisplayConditions* g_conditions = &g_sdlConditions;
 
 } // namespace
+
+bool DisplayConditions::hasWindowManager(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    // A window manager that follows the desktop's conventions names a window of its own on the root, and
+    // that window names itself.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    const Window manager = supportingWindow(display, DefaultRootWindow(display), check);
+    return manager != None && supportingWindow(display, manager, check) == manager;
+#else
+    (void)window;
+    return true;
+#endif
+}
 
 bool DisplayConditions::coversDesktop(SDL_Window* window)
 {

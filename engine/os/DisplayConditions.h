@@ -16,6 +16,10 @@ public:
     virtual ~DisplayConditions() = default;
 
     virtual bool grantsFullScreen() { return true; }
+    // Whether a window manager runs that can make a window full screen. Without one (an X server on its own)
+    // a request is taken and left: SDL and the check of the window's size would wait for an answer in vain.
+    // True where the video driver cannot tell.
+    virtual bool hasWindowManager(SDL_Window* window);
     // Whether a window in full screen really is as large as the desktop: an X server without a window
     // manager takes the request and leaves the window at its size.
     virtual bool coversDesktop(SDL_Window* window);

@@ -185,6 +185,10 @@ bool DisplayOutput::setFullScreen(bool on, std::string& error)
         error = "SDL_SetWindowFullscreen : refused";
         return false;
     }
+    if (!displayConditions().hasWindowManager(m_window)) {
+        error = "SDL_SetWindowFullscreen : no window manager runs to make the window full screen";
+        return false;
+    }
     if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         error = sdlError("SDL_SetWindowFullscreen");
         return false;

@@ -1,5 +1,6 @@
 #pragma once
-// Display conditions a test sets: full screen refused or left at the window's size, no renderer, presents
+// Display conditions a test sets: full screen refused, left at the window's size or without a window manager
+// to ask, no renderer, presents
 // that fail, the renderer taken as one that draws on the processor or on a graphics processor, and an offer
 // that only a made renderer can tell of.
 // Installed for the object's life.
@@ -19,8 +20,13 @@ public:
     DisplayFaults& operator=(const DisplayFaults&) = delete;
 
     bool grantsFullScreen() override { return !fullScreenRefused; }
+    bool hasWindowManager(SDL_Window* window) override
+    {
+        return !windowManagerMissing && os::DisplayConditions::hasWindowManager(window);
+    }
     bool coversDesktop(SDL_Window* window) override
     {
+        ++desktopChecks;
         return !fullScreenIgnored && os::DisplayConditions::coversDesktop(window);
     }
     bool grantsRenderer() override { return !rendererRefused; }
@@ -41,6 +47,9 @@ public:
 
     bool fullScreenRefused = false;
     bool fullScreenIgnored = false;
+    bool windowManagerMissing = false;
+    // The times a window in full screen was checked for the desktop's size.
+    int32_t desktopChecks = 0;
     bool rendererRefused = false;
     bool presentFailing = false;
     std::optional<bool> rendererOnProcessor;

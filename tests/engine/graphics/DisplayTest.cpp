@@ -110,6 +110,28 @@ TEST_F(DisplayTest, FullScreenThatLeavesTheWindowSmallFallsBackToTheWindow)
     EXPECT_TRUE(app.logContains("kept its size"));
 }
 
+// Where no window manager runs, full screen is not asked for at all (nobody would answer, and the request
+// would only be waited for): the display goes on in the window, at once.
+TEST_F(DisplayTest, WithoutAWindowManagerFullScreenIsNotAskedForAndTheWindowStays)
+{
+    display->setSize(640, 480);
+    faults.windowManagerMissing = true;
+    display->setFullScreen(true);
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_TRUE(display->isReady());
+    EXPECT_EQ(0, faults.desktopChecks);
+    EXPECT_EQ(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
+    EXPECT_TRUE(app.logContains("no window manager runs to make the window full screen"));
+    faults.windowManagerMissing = false;
+    display->setFullScreen(true);
+    EXPECT_TRUE(display->isFullScreen());
+    EXPECT_EQ(1, faults.desktopChecks);
+}
+
 TEST_F(DisplayTest, LeavingFullScreenGivesTheWindowItsSizeBack)
 {
     display->setSize(640, 480);
