@@ -16,18 +16,32 @@ constexpr Uint32 kFullScreenPollMs = 10;
 
 constexpr unsigned int kGlRenderer = 0x1F01;
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X window under the SDL window and its connection; false where it is no X window.
+bool xWindowOf(SDL_Window* window, Display*& display, Window& xWindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    return true;
+}
+#endif
+
 // The size the X server gives the window, which SDL does not report: it reports the size it asked for.
 // False where the window is no X window.
 bool realWindowSize(SDL_Window* window, int& width, int& height)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (!xWindowOf(window, display, xWindow))
         return false;
-    XSync(info.info.x11.display, False);
+    XSync(display, False);
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+    if (XGetWindowAttributes(display, xWindow, &attributes) == 0)
         return false;
     width = attributes.width;
     height = attributes.height;
@@ -77,13 +91,13 @@ enum class GlOnWindow { NotX, Direct, SoftwareOnly };
 GlOnWindow glOnWindow(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (!xWindowOf(window, display, xWindow))
         return GlOnWindow::NotX;
     for (const char* extension : { "DRI3", "DRI2", "NV-GLX" }) {
         int opcode = 0, event = 0, error = 0;
-        if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error))
+        if (XQueryExtension(display, extension, &opcode, &event, &error))
             return GlOnWindow::Direct;
     }
     return GlOnWindow::SoftwareOnly;
@@ -116,11 +130,10 @@ DisplayConditions* g_conditions = &g_sdlConditions;
 bool DisplayConditions::hasWindowManager(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (!xWindowOf(window, display, xWindow))
         return true;
-    Display* display = info.info.x11.display;
     // A window manager that follows the desktop's conventions names a window of its own on the root, and
     // that window names itself.
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
