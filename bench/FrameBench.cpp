@@ -28,21 +28,15 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "ScratchFolder.h"
+#include "HeadlessGame.h"
 #include "engine/core/Random.h"
-#include "engine/core/ResourceStrings.h"
-#include "engine/graphics/MemoryBitmap.h"
-#include "engine/graphics/SoftRenderContext.h"
 #include "engine/io/AttributeSet.h"
 #include "engine/io/XmlContentHandler.h"
-#include "engine/platform/HeadlessApp.h"
-#include "engine/ui/ScreenLayoutLoader.h"
 #include "game/app/between/BetweenStates.h"
 #include "game/app/flows/Game.h"
 #include "game/app/flows/LoadingState.h"
 #include "game/app/flows/MainMenuState.h"
 #include "game/app/flows/RunStates.h"
-#include "game/app/profile/UserManager.h"
 #include "game/creatures/Follower.h"
 #include "game/creatures/HeroWimbit.h"
 #include "game/creatures/ZoogBomb.h"
@@ -56,7 +50,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr double kFrameBudget = 1.0 / 30.0;
 constexpr double kStepBudget = 0.1;
 constexpr const char* kNormalManifest = "res/levels/levelManifestNormal.xml";
@@ -82,54 +75,11 @@ private:
     bool m_inList = false;
 };
 
-// The Game started on a headless application over the archive beside this program, with a profile of its
-// own in a registry folder of its own.
-class BenchGame {
+// The headless Game, with what the frame benchmark does to it: a run started into the busiest level, the
+// hero steered round it and chains led home.
+class BenchGame : public bench::HeadlessGame {
 public:
-    BenchGame()
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("OTTUM_REGISTRY_DIR", m_registry.path().c_str(), 1);
-        engine::seedRandom(engine::kDefaultRandomSeed);
-        app.setBaseDirectory(fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
-        engine::ScreenLayoutLoader::install();
-        game::UserManager users;
-        if (users.open(
-                app.loadString(engine::kCompanyNameString), app.loadString(engine::kProgramNameString))) {
-            engine::Ref<game::UserProfile> profile = new game::UserProfile("Bench");
-            users.addUser(profile.get());
-            users.close();
-        }
-        engine::AppConfig config;
-        game->getConfig(config);
-        game->init(&app);
-        target->allocate(640, 480);
-    }
-
-    ~BenchGame()
-    {
-        game->terminate();
-        game = nullptr;
-    }
-
-    void frame()
-    {
-        engine::FrameEvent event;
-        event.elapsed = kFrame;
-        app.updateSignal.fire(event);
-        context->pushState();
-        app.renderSignal.fire(*context);
-        context->popState();
-    }
-
-    template <typename Holds> bool framesUntil(Holds&& holds, int32_t bound)
-    {
-        for (int32_t i = 0; i < bound && !holds(); ++i)
-            frame();
-        return holds();
-    }
-
-    template <typename State> bool isIn() const { return dynamic_cast<State*>(game->getCurrentState()) != nullptr; }
+    BenchGame() : HeadlessGame("ottum-bench-frame") {}
 
     std::string playStateName() const
     {
@@ -238,13 +188,9 @@ public:
 
     int32_t deliveries() const { return m_deliveries; }
 
-    engine::HeadlessApp app { 640, 480 };
     // The game as the run's flow states see it.
     game::RunHost& runHost() const { return *game; }
 
-    engine::Ref<game::Game> game = new game::Game;
-    engine::Ref<engine::MemoryBitmap> target = new engine::MemoryBitmap;
-    engine::Ref<engine::SoftRenderContext> context = new engine::SoftRenderContext(target.get());
 
 private:
     static constexpr int32_t kDeliveryEvery = 150;
@@ -252,7 +198,6 @@ private:
     // The level must stay in play: a few chains leave cages for the rest of the run.
     static constexpr int32_t kMostDeliveries = 3;
 
-    bench::ScratchFolder m_registry { "ottum-bench-frame" };
     size_t m_turn = 0;
     int32_t m_frames = 0;
     std::optional<game::FollowerColor> m_chainColor;

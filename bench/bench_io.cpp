@@ -1,15 +1,21 @@
 // The io module against peers on the same inputs in one process: XML parsing against expat and pugixml
-// (a large generated document, and every shipped layout and level read from memory),
-// the digest against libcrypto's MD5, archive reading with verification against plain fread and against
-// fread with libcrypto's MD5 of the same bytes (the fair peer: both read and digest every byte). The last
-// lines give "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster), from the
-// medians when the runs are repeated, on processor time.
+// (a large generated document, and every shipped layout and level read from memory), the digest against
+// libcrypto's MD5, archive reading with verification against plain fread and against fread with libcrypto's
+// MD5 of the same bytes (the fair peer: both read and digest every byte). The last lines give
+// "ratio NAME OURS_OVER_PEER" (peer time over our time: above 1 we are faster), on processor time: from the
+// medians when the runs are repeated, and for the XML rows, where ours and the peer take turns in one loop,
+// from their summed turns. Each XML peer takes its fastest in-memory entry (expat one final call over the
+// whole document, pugixml its in-place parse of a copy made outside the timed part) and must meet the same
+// elements, attributes and text as ours; the pugixml rows named "_dropping_whitespace_text" let it drop the
+// whitespace-only text (its default), which ours keeps.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <expat.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <time.h>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
 #include <string>
@@ -76,21 +82,30 @@ public:
     Counts counts;
 };
 
-void BM_XmlParseOurs(benchmark::State& state)
-{
-    const std::string& xml = xmlDocument();
-    // The document is in the stream once, as a file's bytes are on disk: each parse reads it from the
-    // start through the source's block, as the game reads its files, and pays no copy of the whole.
-    const engine::Ref<engine::MemoryInputStream> stream = new engine::MemoryInputStream(xml);
-    for (auto _ : state) {
-        CountingHandler handler;
-        stream->seek(0, engine::SeekableInputStream::Start);
-        engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
-        engine::XmlParser::parse(&handler, source.get());
-        benchmark::DoNotOptimize(handler.counts.elements);
+// Ours reads each document from a stream that holds it once, as a file's bytes are on disk: each parse
+// reads it from the start through the source's block, as the game reads its files, and pays no copy of the
+// whole.
+class OursOverDocuments {
+public:
+    explicit OursOverDocuments(const std::vector<const std::string*>& documents)
+    {
+        for (const std::string* document : documents)
+            m_streams.emplace_back(new engine::MemoryInputStream(*document));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-}
+    Counts parse() const
+    {
+        CountingHandler handler;
+        for (const engine::Ref<engine::MemoryInputStream>& stream : m_streams) {
+            stream->seek(0, engine::SeekableInputStream::Start);
+            engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
+            engine::XmlParser::parse(&handler, source.get());
+        }
+        return handler.counts;
+    }
+
+private:
+    std::vector<engine::Ref<engine::MemoryInputStream>> m_streams;
+};
 
 void XMLCALL expatStart(void* data, const XML_Char*, const XML_Char** attributes)
 {
@@ -109,21 +124,44 @@ void XMLCALL expatText(void* data, const XML_Char*, int length)
     static_cast<Counts*>(data)->textBytes += static_cast<size_t>(length);
 }
 
-void BM_XmlParseExpat(benchmark::State& state)
+// The text ours reads outside the document's element (the line end after it): it is no content to XML, and
+// the peers leave it out.
+class TextOutsideTheRoot : public engine::XmlDefaultHandler {
+public:
+    void startElement(const std::string&, const engine::AttributeSet&) override { ++m_depth; }
+    void endElement(const std::string&) override { --m_depth; }
+    void characters(const std::string& text) override { bytes += m_depth == 0 ? text.size() : 0; }
+    size_t bytes = 0;
+
+private:
+    int32_t m_depth = 0;
+};
+
+size_t textOutsideTheRoot(const std::vector<const std::string*>& documents)
 {
-    const std::string& xml = xmlDocument();
-    for (auto _ : state) {
-        Counts counts;
+    TextOutsideTheRoot handler;
+    for (const std::string* document : documents) {
+        const engine::Ref<engine::MemoryInputStream> stream = new engine::MemoryInputStream(*document);
+        engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
+        engine::XmlParser::parse(&handler, source.get());
+    }
+    return handler.bytes;
+}
+
+// expat's in-memory entry: the whole document in one final call.
+Counts parseExpat(const std::vector<const std::string*>& documents)
+{
+    Counts counts;
+    for (const std::string* xml : documents) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetUserData(parser, &counts);
         XML_SetElementHandler(parser, expatStart, expatEnd);
         XML_SetCharacterDataHandler(parser, expatText);
-        if (XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) != XML_STATUS_OK)
-            state.SkipWithError("expat failed");
+        if (XML_Parse(parser, xml->data(), static_cast<int>(xml->size()), 1) != XML_STATUS_OK)
+            counts = Counts{};
         XML_ParserFree(parser);
-        benchmark::DoNotOptimize(counts.elements);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+    return counts;
 }
 
 void countPugi(const pugi::xml_node& node, Counts& counts)
@@ -140,19 +178,45 @@ void countPugi(const pugi::xml_node& node, Counts& counts)
     }
 }
 
-void BM_XmlParsePugixml(benchmark::State& state)
-{
-    const std::string& xml = xmlDocument();
-    for (auto _ : state) {
-        Counts counts;
-        pugi::xml_document document;
-        if (!document.load_buffer(xml.data(), xml.size()))
-            state.SkipWithError("pugixml failed");
-        countPugi(document, counts);
-        benchmark::DoNotOptimize(counts.elements);
+// pugixml's fastest entry: it parses a buffer in place, here a fresh copy of each document made before the
+// timed part, and the documents are freed after it. With kPugixmlKeepsOurText it keeps the whitespace-only
+// text ours keeps (parse_ws_pcdata).
+constexpr unsigned int kPugixmlKeepsOurText = pugi::parse_default | pugi::parse_ws_pcdata;
+
+class PugixmlInPlace {
+public:
+    PugixmlInPlace(const std::vector<const std::string*>& documents, unsigned int options)
+        : m_documents(documents)
+        , m_options(options)
+        , m_parsed(documents.size())
+    {
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-}
+    void prepare()
+    {
+        m_copies.clear();
+        for (const std::string* document : m_documents)
+            m_copies.emplace_back(document->begin(), document->end());
+        for (pugi::xml_document& parsed : m_parsed)
+            parsed.reset();
+    }
+    Counts parse()
+    {
+        Counts counts;
+        for (size_t i = 0; i < m_copies.size(); ++i) {
+            if (!m_parsed[i].load_buffer_inplace(m_copies[i].data(), m_copies[i].size(),
+                                                 m_options))
+                return Counts{};
+            countPugi(m_parsed[i], counts);
+        }
+        return counts;
+    }
+
+private:
+    std::vector<const std::string*> m_documents;
+    unsigned int m_options;
+    std::vector<std::vector<char>> m_copies;
+    std::vector<pugi::xml_document> m_parsed;
+};
 
 // Every shipped screen layout and level, read into memory once: small files with many attributes to a tag.
 const std::vector<std::string>& shippedDocuments()
@@ -173,49 +237,82 @@ const std::vector<std::string>& shippedDocuments()
     return documents;
 }
 
-size_t shippedBytes()
+std::vector<const std::string*> generatedSet()
 {
-    size_t total = 0;
-    for (const std::string& document : shippedDocuments())
-        total += document.size();
-    return total;
+    return { &xmlDocument() };
 }
 
-void BM_XmlShippedOurs(benchmark::State& state)
+std::vector<const std::string*> shippedSet()
 {
-    std::vector<engine::Ref<engine::MemoryInputStream>> streams;
+    std::vector<const std::string*> set;
     for (const std::string& document : shippedDocuments())
-        streams.emplace_back(new engine::MemoryInputStream(document));
-    if (streams.empty())
-        state.SkipWithError("no shipped layouts or levels");
-    for (auto _ : state) {
-        CountingHandler handler;
-        for (const engine::Ref<engine::MemoryInputStream>& stream : streams) {
-            stream->seek(0, engine::SeekableInputStream::Start);
-            engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
-            engine::XmlParser::parse(&handler, source.get());
-        }
-        benchmark::DoNotOptimize(handler.counts.attributes);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shippedBytes()));
+        set.push_back(&document);
+    return set;
 }
 
-void BM_XmlShippedPugixml(benchmark::State& state)
+double threadSeconds()
 {
-    const std::vector<std::string>& documents = shippedDocuments();
-    if (documents.empty())
-        state.SkipWithError("no shipped layouts or levels");
-    for (auto _ : state) {
-        Counts counts;
-        for (const std::string& xml : documents) {
-            pugi::xml_document document;
-            if (!document.load_buffer(xml.data(), xml.size()))
-                state.SkipWithError("pugixml failed");
-            countPugi(document, counts);
-        }
-        benchmark::DoNotOptimize(counts.attributes);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The peer's time over ours, per XML row, from the timed runs.
+std::map<std::string, double>& xmlRatios()
+{
+    static std::map<std::string, double> ratios;
+    return ratios;
+}
+
+// pugixml in place keeping the whitespace-only text, or in its default, which drops it (the rows say so).
+enum class XmlPeer { Expat, Pugixml, PugixmlWithoutWhitespaceText };
+
+// Ours and the peer take turns in one loop, each parse timed on its own on this thread's processor clock, so
+// that what the machine does meanwhile weighs on both alike. Both must have met the same elements,
+// attributes and text (but for the text outside the document's element), or the row fails.
+void BM_XmlTurns(benchmark::State& state, const std::string& name, XmlPeer peer,
+                 std::vector<const std::string*> (*documents)())
+{
+    const std::vector<const std::string*> set = documents();
+    size_t bytes = 0;
+    for (const std::string* document : set)
+        bytes += document->size();
+    if (set.empty()) {
+        state.SkipWithError("no documents");
+        return;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shippedBytes()));
+    const OursOverDocuments ours(set);
+    PugixmlInPlace pugixml(set, peer == XmlPeer::Pugixml ? kPugixmlKeepsOurText : pugi::parse_default);
+    // Where the peer drops whitespace-only text, only the elements and attributes are compared.
+    const bool sameText = peer != XmlPeer::PugixmlWithoutWhitespaceText;
+    const size_t outside = textOutsideTheRoot(set);
+    double oursSeconds = 0, peerSeconds = 0;
+    for (auto _ : state) {
+        if (peer != XmlPeer::Expat)
+            pugixml.prepare();
+        const double t0 = threadSeconds();
+        const Counts oursCounts = ours.parse();
+        const double t1 = threadSeconds();
+        const Counts peerCounts = peer == XmlPeer::Expat ? parseExpat(set) : pugixml.parse();
+        const double t2 = threadSeconds();
+        benchmark::DoNotOptimize(oursCounts.elements);
+        oursSeconds += t1 - t0;
+        peerSeconds += t2 - t1;
+        if (oursCounts.elements != peerCounts.elements || oursCounts.attributes != peerCounts.attributes
+            || (sameText && oursCounts.textBytes != peerCounts.textBytes + outside) || oursCounts.elements == 0) {
+            state.SkipWithError(("the two read different documents: ours " + std::to_string(oursCounts.elements) +
+                                 " elements, " + std::to_string(oursCounts.textBytes) + " text bytes; the peer " +
+                                 std::to_string(peerCounts.elements) + ", " + std::to_string(peerCounts.textBytes))
+                                    .c_str());
+            return;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = oursSeconds / n * 1e3;
+    state.counters["peer_ms"] = peerSeconds / n * 1e3;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    if (oursSeconds > 0)
+        xmlRatios()[name] = peerSeconds / oursSeconds;
 }
 
 constexpr size_t kBigSize = 64u << 20;
@@ -390,11 +487,6 @@ void BM_ArchiveReadFreadMd5(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
 
-BENCHMARK(BM_XmlParseOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlParseExpat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlParsePugixml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlShippedOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlShippedPugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigestOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigestMd5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadOurs)->Unit(benchmark::kMillisecond);
@@ -408,14 +500,36 @@ int main(int argc, char** argv)
     // Every benchmark here runs on one thread, so its processor time is its time; on a shared machine
     // that is much steadier than the wall clock, which counts the time other programs held the cores.
     bench::printHost(std::string("scalar readers, ") + bench::compiledLevel());
+    const struct {
+        const char* name;
+        XmlPeer peer;
+        std::vector<const std::string*> (*documents)();
+    } xmlRows[] = {
+        { "xml_parse_vs_expat", XmlPeer::Expat, generatedSet },
+        { "xml_parse_vs_pugixml_inplace", XmlPeer::Pugixml, generatedSet },
+        { "xml_parse_vs_pugixml_inplace_dropping_whitespace_text", XmlPeer::PugixmlWithoutWhitespaceText, generatedSet },
+        { "xml_shipped_vs_expat", XmlPeer::Expat, shippedSet },
+        { "xml_shipped_vs_pugixml_inplace", XmlPeer::Pugixml, shippedSet },
+        { "xml_shipped_vs_pugixml_inplace_dropping_whitespace_text", XmlPeer::PugixmlWithoutWhitespaceText,
+          shippedSet },
+    };
+    for (const auto& row : xmlRows) {
+        const std::string name = row.name;
+        const XmlPeer peer = row.peer;
+        const auto documents = row.documents;
+        benchmark::RegisterBenchmark(("BM_XmlTurns/" + name).c_str(),
+                                     [name, peer, documents](benchmark::State& state) {
+                                         BM_XmlTurns(state, name, peer, documents);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     bench::runBenchmarks(argc, argv, reporter);
+    for (const auto& [name, ratio] : xmlRatios())
+        bench::RatioReporter::printRatio(name.c_str(), ratio);
     // Our archive read checks every entry's digest, so its peer is fread plus MD5 of the same bytes; the
     // plain fread row stays as a timing of the disk cache alone.
     const std::pair<const char*, std::pair<const char*, const char*>> comparisons[] = {
-        { "xml_parse_vs_expat", { "BM_XmlParseOurs", "BM_XmlParseExpat" } },
-        { "xml_parse_vs_pugixml", { "BM_XmlParseOurs", "BM_XmlParsePugixml" } },
-        { "xml_shipped_vs_pugixml", { "BM_XmlShippedOurs", "BM_XmlShippedPugixml" } },
         { "digest_vs_md5", { "BM_DigestOurs", "BM_DigestMd5" } },
         { "archive_read_vs_fread_md5", { "BM_ArchiveReadOurs", "BM_ArchiveReadFreadMd5" } },
     };

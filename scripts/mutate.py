@@ -3,10 +3,13 @@
 
 Each case of the list (scripts/mutations.txt) names one source file, a text that occurs in it exactly once,
 the text to put in its place, and the test program that should notice. For each case the script makes the
-change, rebuilds that one program in the test tree (build/test, configured by ./test.sh -N), runs it whole,
-and puts the file back as it was. A failing run means the change was caught, and where the case names the
-rule's own test, that test must be among the failures ("elsewhere" when only others failed); a passing run
-means it survived. A case whose text does not occur exactly once is refused and nothing is changed.
+change, rebuilds that one program in the test tree, runs it whole, and puts the file back as it was. A failing
+run means the change was caught, and where the case names the rule's own test, that test must be among the
+failures ("elsewhere" when only others failed); a passing run means it survived. A case whose text does not
+occur exactly once is refused and nothing is changed.
+
+The test tree (build/test) must be configured and built whole first, as `./test.sh -N` does (it builds every
+program and lists the tests without running them): some tests start the tree's other programs.
 
 Run by hand from anywhere in the worktree, not in CI:
     scripts/mutate.py                    every case of the list
@@ -142,7 +145,8 @@ def main():
 
     build_dir = pathlib.Path(args.build).resolve()
     if not (build_dir / "CMakeCache.txt").exists():
-        sys.exit(f"{build_dir} is not configured: run ./test.sh -N first")
+        sys.exit(f"{build_dir} is not a configured test tree: configure and build it whole first with "
+                 "./test.sh -N (or name another with --build)")
     logs = build_dir / "mutate"
     logs.mkdir(exist_ok=True)
 

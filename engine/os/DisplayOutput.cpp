@@ -96,6 +96,8 @@ bool DisplayOutput::createRenderer(int32_t width, int32_t height, std::string& e
         error = m_window ? "SDL_CreateRenderer : refused" : "no window";
         return false;
     }
+    if (!m_offeredDrawsOnProcessor)
+        m_offeredDrawsOnProcessor = displayConditions().offerDrawsOnProcessor(m_window, m_offeredRenderer);
     if (!m_offeredDrawsOnProcessor) {
         SDL_Renderer* offered = SDL_CreateRenderer(m_window, -1, 0);
         if (!offered) {
@@ -181,6 +183,10 @@ bool DisplayOutput::setFullScreen(bool on, std::string& error)
     }
     if (!displayConditions().grantsFullScreen()) {
         error = "SDL_SetWindowFullscreen : refused";
+        return false;
+    }
+    if (!displayConditions().hasWindowManager(m_window)) {
+        error = "SDL_SetWindowFullscreen : no window manager runs to make the window full screen";
         return false;
     }
     if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {

@@ -43,14 +43,15 @@ public:
     ~DisplayOutput();
 
     // The present path for frames of width x height: SDL's renderer where it draws on a graphics processor,
-    // the window surface where it draws on this one (asked once, the first time). False, with the reason,
-    // when SDL cannot make a renderer at all.
+    // the window surface where it draws on this one (asked once, the first time: before any renderer is
+    // made where the display conditions can tell, else of the renderer SDL makes, which is dropped only
+    // where it draws on this processor). False, with the reason, when SDL cannot make a renderer at all.
     bool createRenderer(int32_t width, int32_t height, std::string& error);
     // Opens that path whatever the renderer draws on (benchmarks compare them).
     bool openPath(PresentPath path, int32_t width, int32_t height, std::string& error);
     void destroyRenderer();
     PresentPath path() const { return m_path; }
-    // The renderer SDL offered, and its GL driver where it has one; empty until createRenderer asked.
+    // The renderer SDL offered, with what it draws on where that is known; empty until createRenderer asked.
     const std::string& offeredRenderer() const { return m_offeredRenderer; }
     // True once SDL reported that the renderer's device was reset; cleared by createRenderer.
     bool isLost() const { return m_lost; }

@@ -16,8 +16,9 @@
 
 namespace {
 
+// After "Usage: " and the command's name.
 const char* const kUsage =
-    "Usage: OttumDash [OPTION]\n"
+    " [OPTION]\n"
     "Starts the game Ottum Dash!, a maze game of heroes, followers and monsters.\n"
     "\n"
     "  -editor      add the level editor to the main menu\n"
@@ -30,6 +31,13 @@ const char* const kUsage =
     "Settings and saved progress: $XDG_CONFIG_HOME/Vantaro/OttumDash!/ (default ~/.config);\n"
     "the editor's levels: $XDG_DATA_HOME/Vantaro/OttumDash!/levels/ (default ~/.local/share);\n"
     "the log of the last run: $XDG_STATE_HOME/Vantaro/OttumDash!/OttumDash.log (default ~/.local/state).\n";
+
+// The command as it was run: the installed link (ottumdash) or the program itself (OttumDash).
+std::string commandName(const char* argv0)
+{
+    const std::string name = argv0 ? std::filesystem::path(argv0).filename().string() : std::string();
+    return name.empty() ? "OttumDash" : name;
+}
 
 // The folder that holds the game's data: beside the program in a build tree, ../../share/ottumdash when
 // installed. Without either, the program's own folder, where the start-up then reports the missing archive.
@@ -55,7 +63,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(("Usage: " + commandName(argv[0]) + kUsage).c_str(), stdout);
             return 0;
         }
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "GlyphSheet.h"
+#include "tools/media/ToolUsage.h"
 
 namespace {
 
@@ -34,21 +35,24 @@ void parsePair(const std::string& text, int32_t& a, int32_t& b)
     b = std::stoi(text.substr(comma + 1));
 }
 
-int usage()
+const char* const kUsage =
+    "usage: fontgen --out BASE [--font FILE | --weight light|regular|bold|condensed|condensed-bold]\n"
+    "               [--size PX] [--outline PX] [--shadow DX,DY]\n"
+    "               [--fill RRGGBB[,RRGGBB]] [--outline-color RRGGBB] [--shadow-color RRGGBB]\n"
+    "               [--shadow-alpha N] [--gap PX] [--width PX] [--range FIRST,LAST] [--image NAME]\n"
+    "               [--face NAME]\n";
+
+int usage(bool asked = false)
 {
-    std::fputs("usage: fontgen --out BASE [--font FILE | --weight light|regular|bold|condensed|condensed-bold]\n"
-               "               [--size PX] [--outline PX] [--shadow DX,DY]\n"
-               "               [--fill RRGGBB[,RRGGBB]] [--outline-color RRGGBB] [--shadow-color RRGGBB]\n"
-               "               [--shadow-alpha N] [--gap PX] [--width PX] [--range FIRST,LAST] [--image NAME]\n"
-               "               [--face NAME]\n",
-               stderr);
-    return 2;
+    return media::printUsage(kUsage, asked);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (media::helpAsked(argc, argv))
+        return usage(true);
     fontgen::Options options;
     try {
         for (int i = 1; i < argc; ++i) {

@@ -7,20 +7,20 @@
 
 #include "engine/platform/AppIcon.h"
 #include "tools/media/PngWriter.h"
+#include "tools/media/ToolUsage.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: icongen OUT_DIR NAME SIZE...\n");
-        return 2;
-    }
+    const bool helpAsked = media::helpAsked(argc, argv);
+    if (helpAsked || argc < 4)
+        return media::printUsage("usage: icongen OUT_DIR NAME SIZE...\n", helpAsked);
     const std::string out = argv[1];
     const std::string name = argv[2];
     for (int i = 3; i < argc; ++i) {
         const int32_t size = std::atoi(argv[i]);
         if (size < 16 || size > 1024) {
             std::fprintf(stderr, "icongen: %s is not an icon size (16 to 1024)\n", argv[i]);
-            return 2;
+            return media::kUsageError;
         }
         media::PngImage image;
         image.width = size;

@@ -1,9 +1,10 @@
 // imagegen: paints the game's pictures from description files.
 //
-//   imagegen [--sheet SHEET.png] OUTPUT_DIR DESCRIPTION.xml...
+//   imagegen [--sheet SHEET.png] OUTPUT_DIR PALETTE.xml DESCRIPTION.xml...
 //
-// Every picture of every description is written below OUTPUT_DIR under its "file" path; --sheet also writes
-// a contact sheet of all of them, for looking at the set by eye.
+// The pictures name their colours, which a palette (the game's is data/art/palette.xml) defines: it is given
+// among the descriptions. Every picture of every description is written below OUTPUT_DIR under its "file"
+// path; --sheet also writes a contact sheet of all of them, for looking at the set by eye.
 
 #include <cstdio>
 #include <string>
@@ -14,19 +15,25 @@
 #include "ImageWriter.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
+#include "tools/media/ToolUsage.h"
 
 namespace {
 
-int usage()
+const char* const kUsage =
+    "usage: imagegen [--sheet SHEET.png] OUTPUT_DIR PALETTE.xml DESCRIPTION.xml...\n"
+    "The palette (the game's is data/art/palette.xml) names the colours the descriptions use.\n";
+
+int usage(bool asked = false)
 {
-    std::fputs("usage: imagegen [--sheet SHEET.png] OUTPUT_DIR DESCRIPTION.xml...\n", stderr);
-    return 2;
+    return media::printUsage(kUsage, asked);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (media::helpAsked(argc, argv))
+        return usage(true);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string sheetPath;
     if (args.size() >= 2 && args[0] == "--sheet") {

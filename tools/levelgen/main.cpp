@@ -3,10 +3,11 @@
 //   levelgen DATA_DIR OUTPUT_DIR [FILE...]
 //
 // DATA_DIR is the folder that holds res/ (the monster manifest is read from it); each level of the plan (or
-// only the named ones, without ".xml") is written to OUTPUT_DIR/FILE.xml by the game's level writer. The
-// same plan always gives the same bytes.
+// only the named ones, without ".xml") is written to OUTPUT_DIR/FILE.xml by the game's level writer, the
+// folder made where it is missing. The same plan always gives the same bytes.
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,13 +20,14 @@
 #include "game/world/GridObjectReaders.h"
 #include "game/world/Level.h"
 #include "game/world/LevelWriter.h"
+#include "tools/media/ToolUsage.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("usage: levelgen DATA_DIR OUTPUT_DIR [FILE...]\n", stderr);
-        return 2;
-    }
+    const char* const usage = "usage: levelgen DATA_DIR OUTPUT_DIR [FILE...]\n";
+    const bool helpAsked = media::helpAsked(argc, argv);
+    if (helpAsked || argc < 3)
+        return media::printUsage(usage, helpAsked);
     const std::string dataDir = std::string(argv[1]) + "/";
     const std::string outDir = argv[2];
     const std::set<std::string> only(argv + 3, argv + argc);
@@ -37,6 +39,12 @@ int main(int argc, char** argv)
     engine::Ref<game::MonsterManifest> monsters = new game::MonsterManifest;
     if (!monsters->load(game::MonsterManifest::kPath, game::monsterClassLookup())) {
         std::fprintf(stderr, "levelgen: cannot read %s%s\n", dataDir.c_str(), game::MonsterManifest::kPath);
+        return 1;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(outDir, made);
+    if (made) {
+        std::fprintf(stderr, "levelgen: cannot make %s: %s\n", outDir.c_str(), made.message().c_str());
         return 1;
     }
     levelgen::LevelGenerator generator(monsters.get());

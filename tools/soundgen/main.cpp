@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/soundgen/Description.h"
+#include "tools/media/ToolUsage.h"
 #include "tools/media/VorbisWriter.h"
 #include "tools/soundgen/Synth.h"
 
@@ -24,16 +25,17 @@ uint32_t nameSerial(const std::string& name)
     return h;
 }
 
-int usage()
+int usage(bool asked = false)
 {
-    std::fputs("usage: soundgen [--quality Q] [--only NAME] DESCRIPTION OUTDIR\n", stderr);
-    return 2;
+    return media::printUsage("usage: soundgen [--quality Q] [--only NAME] DESCRIPTION OUTDIR\n", asked);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (media::helpAsked(argc, argv))
+        return usage(true);
     float quality = 0.4f;
     std::string only;
     std::string input;

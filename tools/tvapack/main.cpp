@@ -13,6 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/ArchiveLoader.h"
 #include "engine/io/InputStream.h"
+#include "tools/media/ToolUsage.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ std::string withoutNewline(std::string text)
     return text;
 }
 
-int usage()
+const char* const kUsage = "usage: tvapack DIR OUT.tva | tvapack --list FILE | tvapack --verify FILE\n";
+
+int usage(bool asked = false)
 {
-    std::fputs("usage: tvapack DIR OUT.tva | tvapack --list FILE | tvapack --verify FILE\n", stderr);
-    return 2;
+    return media::printUsage(kUsage, asked);
 }
 
 engine::Ref<engine::ArchiveLoader> openArchive(const std::string& path)
@@ -89,6 +91,8 @@ int pack(const std::string& dir, const std::string& out)
 
 int main(int argc, char** argv)
 {
+    if (media::helpAsked(argc, argv))
+        return usage(true);
     if (argc != 3)
         return usage();
     engine::HeadlessApp app;

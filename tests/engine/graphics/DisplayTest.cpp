@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/graphics/DDrawDisplay.h"
+#include "engine/os/DisplayConditions.h"
 #include "engine/os/DisplayOutput.h"
 #include "support/DisplayFaults.h"
 #include "support/FakeApp.h"
@@ -108,6 +110,28 @@ TEST_F(DisplayTest, FullScreenThatLeavesTheWindowSmallFallsBackToTheWindow)
     EXPECT_TRUE(app.logContains("kept its size"));
 }
 
+// Where no window manager runs, full screen is not asked for at all (nobody would answer, and the request
+// would only be waited for): the display goes on in the window, at once.
+TEST_F(DisplayTest, WithoutAWindowManagerFullScreenIsNotAskedForAndTheWindowStays)
+{
+    display->setSize(640, 480);
+    faults.windowManagerMissing = true;
+    display->setFullScreen(true);
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_TRUE(display->isReady());
+    EXPECT_EQ(0, faults.desktopChecks);
+    EXPECT_EQ(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
+    EXPECT_TRUE(app.logContains("no window manager runs to make the window full screen"));
+    faults.windowManagerMissing = false;
+    display->setFullScreen(true);
+    EXPECT_TRUE(display->isFullScreen());
+    EXPECT_EQ(1, faults.desktopChecks);
+}
+
 TEST_F(DisplayTest, LeavingFullScreenGivesTheWindowItsSizeBack)
 {
     display->setSize(640, 480);
@@ -207,6 +231,64 @@ TEST_F(DisplayTest, ARendererThatDrawsOnTheProcessorGivesWayToTheWindowSurface)
         display->setFullScreen(false);
         app.takeLog();
     }
+}
+
+// Where what the offered renderer draws on is known before one is made, none is made only to be asked and
+// dropped; where only a made one tells, it is made once, and kept where it draws on a graphics processor.
+TEST_F(DisplayTest, ThePresentPathIsChosenWithoutARendererMadeOnlyToBeDropped)
+{
+    struct Case {
+        const char* name;
+        bool offerUnknown;
+        std::optional<bool> onProcessor;
+        os::PresentPath path;
+        int32_t renderersAsked;
+    };
+    const Case cases[] = {
+        {"the dummy driver offers its software renderer", false, std::nullopt, os::PresentPath::WindowSurface, 0},
+        {"an offer known to draw on the processor", false, true, os::PresentPath::WindowSurface, 0},
+        {"an offer known to draw on a graphics processor", false, false, os::PresentPath::Renderer, 0},
+        {"a made renderer on the processor", true, true, os::PresentPath::WindowSurface, 1},
+        {"a made renderer on a graphics processor", true, false, os::PresentPath::Renderer, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display = new DDrawDisplay(&app, window);
+        faults.offerUnknown = c.offerUnknown;
+        faults.rendererOnProcessor = c.onProcessor;
+        faults.renderersAsked = 0;
+        display->setSize(640, 480);
+        ASSERT_TRUE(display->isReady());
+        EXPECT_EQ(c.path, display->output().path());
+        EXPECT_EQ(c.renderersAsked, faults.renderersAsked);
+        EXPECT_EQ(c.path == os::PresentPath::Renderer, SDL_GetRenderer(window) != nullptr);
+        // A lost device makes the renderer again without asking once more.
+        display->output().markLost();
+        display->present();
+        EXPECT_EQ(c.path, display->output().path());
+        EXPECT_EQ(c.renderersAsked, faults.renderersAsked);
+        app.takeLog();
+    }
+}
+
+// What SDL offers on the dummy driver is known without a renderer: GL does not load there, and SDL goes on
+// to its software renderer, whichever renderer its hint names.
+TEST(DisplayConditions, TheDummyDriversOfferIsItsSoftwareRendererWhateverTheHint)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string error;
+    SDL_Window* window = os::createPlainWindow(640, 480, error);
+    ASSERT_NE(nullptr, window) << error;
+    for (const char* hint : {"", "software", "opengl", "opengles2"}) {
+        SCOPED_TRACE(hint);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, hint);
+        std::string name;
+        EXPECT_EQ(std::optional<bool>(true), os::displayConditions().offerDrawsOnProcessor(window, name));
+        EXPECT_EQ("software", name);
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+    EXPECT_EQ(nullptr, SDL_GetRenderer(window));
+    os::destroyPlainWindow(window);
 }
 
 // In full screen the window surface shows the picture scaled to the desktop, and the mouse's window

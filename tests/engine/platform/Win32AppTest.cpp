@@ -589,14 +589,15 @@ TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
     }
 }
 
-// A request for full screen that the display cannot grant (refused outright, or taken by an X server without
-// a window manager and left at the window's size) leaves the game in its window and says it was refused,
-// until the window is asked for or full screen is had.
+// A request for full screen that the display cannot grant (refused outright, taken by an X server without
+// a window manager and left at the window's size, or not made where no window manager runs) leaves the game
+// in its window and says it was refused, until the window is asked for or full screen is had.
 TEST_F(Win32AppTest, AFullScreenTheDisplayCannotGrantIsToldAsRefusedAndTheWindowStays)
 {
     const std::pair<const char*, bool test::DisplayFaults::*> seams[] = {
         {"refused", &test::DisplayFaults::fullScreenRefused},
         {"no window manager", &test::DisplayFaults::fullScreenIgnored},
+        {"no window manager told of", &test::DisplayFaults::windowManagerMissing},
     };
     for (const auto& [what, fault] : seams) {
         SCOPED_TRACE(what);

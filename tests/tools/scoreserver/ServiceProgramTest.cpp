@@ -27,29 +27,9 @@
 #include "ScoreDatabase.h"
 
 #include "ScoreServiceSupport.h"
+#include "support/ShellCommand.h"
 
 namespace {
-
-std::string binFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-// Runs the shell command and gives what it wrote on stdout and stderr, and its exit status (-1 when it did
-// not exit).
-int run(const std::string& command, std::string& output)
-{
-    output.clear();
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The slots of this process's descriptor table ("FDSize" of /proc/self/status); 0 when it is not known.
 size_t descriptorTableSize()
@@ -153,7 +133,8 @@ TEST(ServiceProgram, HelpAndVersionPrintAndExitZero)
     };
     for (const ProgramCase& c : cases) {
         std::string output;
-        EXPECT_EQ(run("timeout 10 " + binFolder() + "/scoreserver " + c.args, output), c.status) << c.args;
+        const std::string program = test::programFolder() + "/scoreserver ";
+        EXPECT_EQ(test::runShell("timeout 10 " + program + c.args, output), c.status) << c.args;
         EXPECT_NE(output.find(c.output), std::string::npos) << c.args << ": " << output;
     }
 }
@@ -235,7 +216,7 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
         c.damage(path);
         const std::string damaged = test::readFile(path);
         std::string output;
-        const int status = run("timeout 20 " + binFolder() + "/scoreserver --db " + path +
+        const int status = test::runShell("timeout 20 " + test::programFolder() + "/scoreserver --db " + path +
                                    " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
                                output);
         EXPECT_EQ(status, 3) << c.name << ": " << output;
@@ -421,7 +402,7 @@ TEST(ServiceProgram, TheDescriptorTableHoldsTheConnectionsFromTheStart)
 TEST(ServiceProgram, UnderACrowdTheServiceHoldsNoMoreDescriptorsThanItComputes)
 {
     std::string output;
-    if (run("command -v prlimit", output) != 0)
+    if (test::runShell("command -v prlimit", output) != 0)
         GTEST_SKIP() << "prlimit is not installed here";
     test::TempFolder folder;
     scoreserver::ServiceConfig config = test::testConfig(folder);
@@ -429,7 +410,7 @@ TEST(ServiceProgram, UnderACrowdTheServiceHoldsNoMoreDescriptorsThanItComputes)
     config.eventLoops = 4;
     const size_t needed = scoreserver::ScoreService::descriptorsNeeded(config, 1);
     const std::string limit = std::to_string(needed);
-    Program program("prlimit --nofile=" + limit + ":" + limit + " " + binFolder() + "/scoreserver --db " +
+    Program program("prlimit --nofile=" + limit + ":" + limit + " " + test::programFolder() + "/scoreserver --db " +
                     config.databasePath + " --log " + config.logPath +
                     " --listen 127.0.0.1:0 --max-connections 32 --event-loops 4 --peer-connections 16"
                     " --peer-request-burst 100000 --peer-requests-per-minute 100000 --request-timeout 5");
@@ -523,9 +504,9 @@ struct DropInCase {
 TEST(ServiceProgram, TheSystemdUnitVerifiesAloneAndWithItsDropIn)
 {
     std::string output;
-    if (run("command -v systemd-analyze", output) != 0)
+    if (test::runShell("command -v systemd-analyze", output) != 0)
         GTEST_SKIP() << "systemd-analyze is not installed here";
-    const std::string program = binFolder() + "/scoreserver";
+    const std::string program = test::programFolder() + "/scoreserver";
     const std::string unit = installed(sourceFile("tools/scoreserver/operator/scoreserver.service.in"), program);
     const std::string dropIn = sourceFile("tools/scoreserver/operator/behind-a-proxy.conf.in");
     ASSERT_FALSE(unit.empty());
@@ -549,7 +530,8 @@ TEST(ServiceProgram, TheSystemdUnitVerifiesAloneAndWithItsDropIn)
             std::filesystem::create_directory(folder.file("scoreserver.service.d"));
             std::ofstream(folder.file("scoreserver.service.d/behind-a-proxy.conf")) << c.dropIn;
         }
-        EXPECT_EQ(run("systemd-analyze verify " + path, output) == 0, c.verifies) << c.name << ": " << output;
+        EXPECT_EQ(test::runShell("systemd-analyze verify " + path, output) == 0, c.verifies)
+            << c.name << ": " << output;
         if (c.verifies) {
             EXPECT_EQ(output, "") << c.name;
         } else {

@@ -138,7 +138,7 @@ public:
                 if (::chdir((folder / "elsewhere").c_str()) != 0)
                     ::_exit(103);
             }
-            ::execl((folder / "OttumDash").c_str(), "OttumDash", argument, static_cast<char*>(nullptr));
+            ::execl((folder / "OttumDash").c_str(), command.c_str(), argument, static_cast<char*>(nullptr));
             ::_exit(101);
         }
         // Bounded: a start that runs on past the bound is killed.
@@ -170,6 +170,8 @@ public:
 
     const fs::path folder;
     std::string output;
+    // The name the program is run by (its argv[0]), as the installed link's is ottumdash.
+    std::string command = "OttumDash";
     // Run where /proc is not mounted, from the folder "elsewhere" inside the program's.
     bool hideProc = false;
 };
@@ -246,6 +248,24 @@ TEST(GameStart, WithoutProcTheProgramSaysItCannotFindItsFolderAndEnds)
     EXPECT_NE(program.output.find("Ottum Dash! cannot find the folder it was started from"), std::string::npos)
         << program.output;
     EXPECT_EQ(program.output.find("Game::init"), std::string::npos) << program.output;
+}
+
+TEST(GameStart, TheUsageNamesTheCommandAsItWasRun)
+{
+    if (!ShippedProgram::built())
+        GTEST_SKIP() << "the program is not built in this tree";
+    const std::pair<const char*, const char*> cases[] = {
+        {"OttumDash", "Usage: OttumDash [OPTION]\n"},
+        {"/usr/local/bin/ottumdash", "Usage: ottumdash [OPTION]\n"},
+        {"", "Usage: OttumDash [OPTION]\n"},
+    };
+    ShippedProgram program;
+    for (const auto& [command, usage] : cases) {
+        SCOPED_TRACE(command);
+        program.command = command;
+        EXPECT_EQ(program.run("--help"), 0);
+        EXPECT_EQ(0u, program.output.find(usage)) << program.output;
+    }
 }
 
 // What answers and ends at once (the version, the help, the screen saver's preview and settings) touches
