@@ -242,7 +242,7 @@ TEST(ServiceProgram, TheStartOnADatabaseItMayNotWriteIsRefusedWithTheReason)
     const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
                                   "--ambient-caps=+dac_read_search "
                                 : "";
-    if (root && run(as + "true", output) != 0)
+    if (root && test::runShell(as + "true", output) != 0)
         GTEST_SKIP() << "running as root, and setpriv cannot run a program as nobody here: " << output;
     test::TempFolder folder;
     const std::string path = folder.file("scores.db");
@@ -250,9 +250,9 @@ TEST(ServiceProgram, TheStartOnADatabaseItMayNotWriteIsRefusedWithTheReason)
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     const std::string before = test::readFile(path);
-    const int status = run("timeout 20 " + as + binFolder() + "/scoreserver --db " + path +
-                               " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
-                           output);
+    const int status = test::runShell("timeout 20 " + as + test::programFolder() + "/scoreserver --db " + path +
+                                          " --listen 127.0.0.1:0 --log " + folder.file("service.log"),
+                                      output);
     EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find("cannot open the database " + path + ": the service may not write the file"),
               std::string::npos)
@@ -290,7 +290,7 @@ TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
     for (const JournalCase& c : cases) {
         test::TempFolder folder;
         const std::string path = folder.file("scores.db");
-        const std::string command = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " + binFolder() +
+        const std::string command = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " + test::programFolder() +
                                     "/scoreserver --db " + path + " --listen 127.0.0.1:0 --peer-submit-burst 1000 --log " +
                                     folder.file("service.log");
         std::vector<std::string> submitted;
