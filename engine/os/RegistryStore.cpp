@@ -15,6 +15,7 @@
 
 #include "engine/core/App.h"
 #include "engine/os/AtomicFile.h"
+#include "engine/os/RegularFile.h"
 #include "engine/os/UserFolders.h"
 
 namespace os {
@@ -172,12 +173,15 @@ RegistryStore::~RegistryStore() = default;
 int RegistryStore::readFile(std::string& bytes) const
 {
     bytes.clear();
-    const int fd = ::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    char buffer[65536];
     int error = 0;
-    for (;;) {
+    const int fd = openRegular(m_filePath.c_str(), O_RDONLY, 0, error);
+    if (fd < 0)
+        return error;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > static_cast<off_t>(kMaxFileBytes))
+        error = EFBIG;
+    char buffer[65536];
+    while (error == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -185,9 +189,15 @@ int RegistryStore::readFile(std::string& bytes) const
             error = errno;
         if (got <= 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        // A file that grows while it is read is no store either.
+        if (bytes.size() + static_cast<size_t>(got) > kMaxFileBytes)
+            error = EFBIG;
+        else
+            bytes.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
+    if (error != 0)
+        bytes.clear();
     return error;
 }
 

@@ -92,6 +92,9 @@ public:
         ReadOnlyRun& operator=(const ReadOnlyRun&) = delete;
     };
 
+    // The largest file a store reads: far above any store the game writes. A larger one, and anything that
+    // is not a regular file (a pipe, a device, a folder, after a link is followed), is unreadable.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
     static constexpr size_t kMaxKeyName = RegistryFile::kMaxKeyName;
     static constexpr size_t kMaxValueName = RegistryFile::kMaxValueName;
     static constexpr int kMaxDepth = RegistryFile::kMaxDepth;

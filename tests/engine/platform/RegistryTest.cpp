@@ -28,6 +28,7 @@
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
 #include "support/DialogRecorder.h"
+#include "support/OddFiles.h"
 
 namespace {
 
@@ -943,6 +944,59 @@ TEST_F(Registry, TheFirstLostSaveIsToldOnceInABox)
     EXPECT_EQ(dialogs.shown.size(), 1u) << "never a second box";
     EXPECT_EQ(logLinesWith(app, "the file is read-only"), 1);
     EXPECT_EQ(logLinesWith(app, "LostSaveNotice - "), 1);
+}
+
+class OddStoreFile : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
+
+// A store that is a pipe, a device, a folder or far larger than any store ends its reading at once: it is
+// unreadable, left as it is, and every change says it will not be saved.
+TEST_P(OddStoreFile, IsUnreadableAtOnceAndLeftAsItIs)
+{
+    const std::string path = folder.file("user.reg");
+    ASSERT_TRUE(test::makeOddFile(GetParam(), path, static_cast<long long>(Store::kMaxFileBytes) + 1));
+    auto outcome = std::make_shared<std::vector<std::string>>();
+    const bool ended = test::finishesWithin(std::chrono::seconds(10), [path, outcome] {
+        Store::setLostSaveHandler([outcome](const std::string& reason) { outcome->push_back(reason); });
+        Store store(path);
+        Store::KeyRef key;
+        outcome->push_back(std::to_string(store.createKey(store.root(), "Software", true, key) != 0));
+        Store::setLostSaveHandler(nullptr);
+    });
+    ASSERT_TRUE(ended) << "the store never came to the end of " << path;
+    ASSERT_EQ(outcome->size(), 2u);
+    EXPECT_NE((*outcome)[0].find(path + " cannot be read: "), std::string::npos) << (*outcome)[0];
+    EXPECT_EQ((*outcome)[1], "1") << "the change is refused";
+    EXPECT_EQ(logLinesWith(app, path + ": unreadable, changes will not be saved."), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"user.reg"}) << "no copy, no temporary file";
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (GetParam() == test::OddFile::HugeSparse) {
+        EXPECT_EQ(after.st_size, static_cast<off_t>(Store::kMaxFileBytes) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddStoreFile,
+    ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder,
+        test::OddFile::HugeSparse),
+    [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// A store at the largest size still reads.
+TEST_F(Registry, AStoreAtTheLargestSizeReads)
+{
+    const std::string path = folder.file("user.reg");
+    std::string bytes = "OttumRegistry 1\nK :Software\nD :A :7\nS :Long :";
+    bytes += std::string(Store::kMaxFileBytes - bytes.size() - 1, 'x') + "\n";
+    std::ofstream(path, std::ios::binary) << bytes;
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
+    EXPECT_EQ(number, 7u);
 }
 
 } // namespace
