@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +122,6 @@ RegistryStore::FileStamp stampOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
-std::atomic<int> g_readOnlyRuns{0};
 std::mutex g_lostSaveMutex;
 RegistryStore::LostSaveHandler g_lostSaveHandler;
 std::mutex g_saveCheckMutex;
@@ -151,21 +149,9 @@ std::string folderOf(const std::string& path)
 } // namespace
 
 RegistryStore::RegistryStore(std::string filePath)
-    : m_filePath(std::move(filePath)), m_readOnly(g_readOnlyRuns.load() > 0), m_root(std::make_shared<Key>())
+    : m_filePath(std::move(filePath)), m_root(std::make_shared<Key>())
 {
     load();
-    if (m_readOnly)
-        m_inMemory = true;
-}
-
-RegistryStore::ReadOnlyRun::ReadOnlyRun()
-{
-    ++g_readOnlyRuns;
-}
-
-RegistryStore::ReadOnlyRun::~ReadOnlyRun()
-{
-    --g_readOnlyRuns;
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -238,10 +224,9 @@ void RegistryStore::load()
         report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
         return;
     }
-    if (parse(bytes, m_root) > 0 && !m_readOnly)
+    if (parse(bytes, m_root) > 0)
         keepCorruptCopy(bytes);
-    if (!m_readOnly)
-        keepIfReadOnly();
+    keepIfReadOnly();
 }
 
 bool RegistryStore::keepIfReadOnly()
@@ -298,8 +283,7 @@ int RegistryStore::writeFile(const KeyRef& root) const
 int RegistryStore::save()
 {
     if (m_inMemory) {
-        if (!m_readOnly)
-            tellLostIfPending(m_memoryReason);
+        tellLostIfPending(m_memoryReason);
         m_pending.clear();
         return 0;
     }

@@ -810,51 +810,6 @@ TEST_F(Registry, ASaveChecksTheFileAsItIsNowNotAsItWasLoaded)
     EXPECT_NE(readFile(path).find("D :B :3\n"), std::string::npos);
 }
 
-// A start that only answers and ends reads what is stored and writes nothing: not the changes it makes, not
-// a copy of a damaged file, not a folder for a store that has none; nor does it tell of a lost save. A store
-// opened after it writes again.
-TEST_F(Registry, AStoreOpenedInAReadOnlyRunReadsItsFileAndWritesNothing)
-{
-    const std::string path = folder.file("user.reg");
-    {
-        Store store(path);
-        Store::KeyRef key;
-        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-        ASSERT_EQ(store.setNumber(key, "A", 1), 0);
-    }
-    const std::string stored = readFile(path) + "Z :what is this\n";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << stored;
-    std::vector<std::string> lost;
-    Store::setLostSaveHandler([&lost](const std::string& reason) { lost.push_back(reason); });
-    {
-        const Store::ReadOnlyRun readOnly;
-        Store store(path);
-        Store::KeyRef key;
-        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-        uint32_t number = 0;
-        std::string text;
-        EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
-        EXPECT_EQ(number, 1u);
-        Store::KeyRef made;
-        EXPECT_EQ(store.createKey(key, "Made", false, made), 0);
-        EXPECT_EQ(store.setNumber(key, "A", 2), 0);
-        EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
-        EXPECT_EQ(number, 2u) << "kept in memory";
-        Store elsewhere(folder.file("none/user.reg"));
-        EXPECT_EQ(elsewhere.createKey(elsewhere.root(), "Software", true, made), 0);
-    }
-    EXPECT_EQ(readFile(path), stored);
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
-    EXPECT_EQ(lost, std::vector<std::string>{});
-    Store::setLostSaveHandler(nullptr);
-
-    Store after(path);
-    Store::KeyRef key;
-    ASSERT_EQ(after.createKey(after.root(), "Software", true, key), 0);
-    EXPECT_EQ(after.setNumber(key, "A", 3), 0);
-    EXPECT_NE(readFile(path).find("D :A :3\n"), std::string::npos);
-}
-
 namespace commitSeam {
 
 std::vector<std::string> calls;

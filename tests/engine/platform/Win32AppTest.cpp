@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,10 +15,12 @@
 
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/RegistryKey.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
+#include "engine/os/CrashSignals.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/NativeWindow.h"
 #include "engine/os/RegistryStore.h"
@@ -377,13 +382,35 @@ public:
     }
 };
 
-// What answers and ends at once touches no file: no lock file, no settings store.
+// The game is made before the options are asked, so its configuration opens (and on a fresh store makes)
+// the settings key, and the log of the run begins; no lock is taken for what answers and ends.
 TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 {
+    // No log open, as at a fresh start: the one the handler would take is held by another copy until the
+    // run.
+    const std::string previousStateHome = os::environmentValue("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", folder.file("state").c_str(), 1);
+    const std::filesystem::path logFolder = folder.file("state/Vantaro/OttumDash!");
+    std::filesystem::create_directories(logFolder);
+    const int otherCopy = ::open((logFolder / "game.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(otherCopy, 0);
+    ASSERT_EQ(::flock(otherCopy, LOCK_EX | LOCK_NB), 0);
+    engine::CrashHandler& handler = engine::CrashHandler::instance();
+    handler.setProgramPath(folder.file("game"));
+    ASSERT_FALSE(handler.isLogOpen());
+    ::close(otherCopy);
+
     engine::setGameFactory([record = record]() -> engine::GameBase* { return new SettingsReadingGame(record); });
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, GetParam().line), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the store's folder is left as it was";
+    EXPECT_TRUE(handler.isLogOpen()) << "the run's log begins";
+    EXPECT_TRUE(std::filesystem::exists(folder.file("user.reg"))) << "the settings key is made";
+    EXPECT_FALSE(std::filesystem::exists(folder.file(os::StoreLock::kFileName)));
+    if (previousStateHome.empty())
+        ::unsetenv("XDG_STATE_HOME");
+    else
+        ::setenv("XDG_STATE_HOME", previousStateHome.c_str(), 1);
+    handler.setProgramPath(os::programPath());
     std::vector<std::string> expected{"getConfig"};
     if (*GetParam().call)
         expected.push_back(GetParam().call);
@@ -446,14 +473,20 @@ TEST_F(Win32AppTest, RunReturnsTheQuitCode)
     EXPECT_EQ(record->deleted, 1);
 }
 
-TEST_F(Win32AppTest, ScreenSaverModeRunsFramesWithoutADisplay)
+class ScreenSaverMode : public Win32AppTest, public ::testing::WithParamInterface<const char*> {};
+
+// "s" is asked first: given with the preview or the settings, the screen saver runs.
+TEST_P(ScreenSaverMode, RunsFramesWithoutADisplay)
 {
     setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(0); }; };
     FakeGame::install(record, FakeGame::standardConfig(), setUp);
     engine::Win32App* app = engine::createApp();
-    EXPECT_EQ(app->run(nullptr, "/s"), 0);
+    EXPECT_EQ(app->run(nullptr, GetParam()), 0);
     EXPECT_EQ(record->calls, (std::vector<std::string>{"getConfig", "startScreenSaver", "terminate"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverMode, ::testing::Values("/s", "-s -p", "/p /s", "-l -s", "-s -c:5"),
+    test::PrintedCaseName());
 
 TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
 {
