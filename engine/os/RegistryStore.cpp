@@ -163,9 +163,6 @@ int RegistryStore::readFile(std::string& bytes) const
     const int fd = openRegular(m_filePath.c_str(), O_RDONLY, 0, error);
     if (fd < 0)
         return error;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > static_cast<off_t>(kMaxFileBytes))
-        error = EFBIG;
     char buffer[65536];
     while (error == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -175,7 +172,6 @@ int RegistryStore::readFile(std::string& bytes) const
             error = errno;
         if (got <= 0)
             break;
-        // A file that grows while it is read is no store either.
         if (bytes.size() + static_cast<size_t>(got) > kMaxFileBytes)
             error = EFBIG;
         else

@@ -188,7 +188,7 @@ bool Win32App::claimSettingsStore()
 void Win32App::checkStoreLock()
 {
     const os::StoreLock::Status status = m_storeLock->renew();
-    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore || !m_lostSaveNotice)
+    if (status == os::StoreLock::Status::Held || !m_lostSaveNotice)
         return;
     const std::string name = loadString(kGameTitleString);
     if (status == os::StoreLock::Status::Taken) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -711,6 +713,22 @@ TEST_F(Registry, OneHolderOfTheStoreLockAtATime)
     // A folder that cannot be made holds no store to lock.
     const os::StoreLock none("");
     EXPECT_EQ(none.status(), os::StoreLock::Status::NoStore);
+}
+
+// A lock file replaced while it is held is let go when the lock is taken again on the new one: the old
+// file's lock keeps nobody out any more, and its descriptor is not kept open for the rest of the run.
+TEST_F(Registry, ARenewedLockLetsGoOfTheReplacedFile)
+{
+    const std::string path = folder.file(os::StoreLock::kFileName);
+    os::StoreLock lock(folder.path());
+    ASSERT_EQ(lock.status(), os::StoreLock::Status::Held);
+    ASSERT_EQ(::rename(path.c_str(), (path + ".old").c_str()), 0);
+    EXPECT_EQ(lock.renew(), os::StoreLock::Status::Held);
+    const int old = ::open((path + ".old").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    EXPECT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0) << "the replaced file is still locked";
+    ::close(old);
+    EXPECT_EQ(os::StoreLock(folder.path()).status(), os::StoreLock::Status::Taken) << "the new file is held";
 }
 
 TEST_F(Registry, SettingsWithoutAStoreLoadEveryDefault)

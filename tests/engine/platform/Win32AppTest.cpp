@@ -31,6 +31,7 @@
 #include "support/FakeGame.h"
 #include "support/DialogRecorder.h"
 #include "support/DisplayFaults.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -620,6 +621,60 @@ TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
         EXPECT_EQ(second, os::StoreLock::Status::Taken) << "a second game would start on the store";
         EXPECT_EQ(dialogs.shown, c.anotherTakesIt ? std::vector<std::string>{shared} : std::vector<std::string>{});
     }
+}
+
+// A lock file removed while the folder cannot be written cannot be made again: the store cannot be written
+// either, and the player is told both once. The lock is sought again at every save, so once the folder can
+// be written again the next save takes it and a second game cannot start on the store.
+TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(folder.path()))
+                test::endChild("no unprivileged user\n");
+            std::string failures;
+            const auto check = [&failures](bool holds, const std::string& what) {
+                if (!holds)
+                    failures += what + "\n";
+            };
+            test::DialogRecorder dialogs;
+            os::StoreLock::Status second = os::StoreLock::Status::NoStore;
+            setUp = [&](FakeGame& game) {
+                game.onInit = [&](engine::App& app) {
+                    app.quit(0);
+                    engine::Ref<engine::RegistryKey> key(
+                        app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+                    check(key != nullptr, "the key opens");
+                    if (!key)
+                        return;
+                    ::unlink(lock.c_str());
+                    ::chmod(folder.path().c_str(), 0555);
+                    check(!key->setInt("Saves", 1), "a save into a read-only folder fails");
+                    check(!key->setInt("Saves", 2), "and the next one too");
+                    ::chmod(folder.path().c_str(), 0755);
+                    check(key->setInt("Saves", 3), "a save into the writable folder succeeds");
+                    second = os::StoreLock(folder.path()).status();
+                };
+            };
+            FakeGame::install(record, FakeGame::standardConfig(), setUp);
+            engine::Win32App* app = engine::createApp();
+            check(app->run(nullptr, "") == 0, "the run ends with 0");
+            engine::destroyApp();
+            check(second == os::StoreLock::Status::Taken, "a second game finds the lock taken");
+            const std::string told = "Ottum Dash!|Ottum Dash! cannot make sure any more that it runs only once:\n"
+                "its lock file " + lock + " was removed and cannot be locked again (";
+            int lockBoxes = 0;
+            for (const std::string& box : dialogs.shown)
+                lockBoxes += box.rfind(told, 0) == 0 ? 1 : 0;
+            check(lockBoxes == 1, "the lost lock is told once");
+            check(dialogs.shown.size() == 2, "with the one lost save");
+            for (const std::string& box : dialogs.shown)
+                failures += failures.empty() ? "" : "box: " + box + "\n";
+            test::endChild(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A request for full screen that the display cannot grant (refused outright, or taken by an X server without
