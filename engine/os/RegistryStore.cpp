@@ -267,6 +267,8 @@ int RegistryStore::writeFile(const KeyRef& root) const
         error = errno;
     if (error == 0)
         error = writeAll(fd, RegistryFile::serialize(root));
+    if (error == 0)
+        error = flushToDisk(fd);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {

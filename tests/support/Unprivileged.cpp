@@ -39,6 +39,13 @@ bool becomeUnprivileged(const std::string& folder)
     return !error && ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyGroup) == 0 && ::setuid(kNobody) == 0;
 }
 
+std::string umaskName(unsigned mask)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Umask%04o", mask & 0777);
+    return name;
+}
+
 void endChild(const std::string& failures)
 {
     if (!failures.empty())

@@ -10,6 +10,9 @@ namespace test {
 // then becomes that user. False when that fails; a process without privileges already is left as it is.
 bool becomeUnprivileged(const std::string& folder);
 
+// A umask as a case's name: "Umask0277".
+std::string umaskName(unsigned mask);
+
 // Ends the process: 0 when failures is empty, else 1 after writing them to standard error.
 [[noreturn]] void endChild(const std::string& failures);
 

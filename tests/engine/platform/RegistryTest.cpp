@@ -29,8 +29,10 @@
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
+#include "support/CommitRecorder.h"
 #include "support/DialogRecorder.h"
 #include "support/OddFiles.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -828,58 +830,27 @@ TEST_F(Registry, ASaveChecksTheFileAsItIsNowNotAsItWasLoaded)
     EXPECT_NE(readFile(path).find("D :B :3\n"), std::string::npos);
 }
 
-namespace commitSeam {
-
-std::vector<std::string> calls;
-int failing = 0; // the errno of the step that fails: EIO for the flush, EXDEV for the rename
-
-int flush(int fd)
-{
-    calls.push_back("flush");
-    if (failing == EIO) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(fd);
-}
-
-int rename(const char* from, const char* to)
-{
-    calls.push_back("rename");
-    if (failing == EXDEV) {
-        errno = EXDEV;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
-} // namespace commitSeam
-
 // A commit flushes the new file before it renames it into place; a flush or a rename that fails leaves the
 // old file and no temporary file, and the store says why.
 TEST_F(Registry, ACommitFlushesBeforeItRenamesAndAFailedOneLeavesNoTemporary)
 {
-    const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};
-    os::setCommitCalls(&seam);
+    test::CommitRecorder commits;
     const std::string path = folder.file("user.reg");
     Store store(path);
     Store::KeyRef key;
-    commitSeam::failing = 0;
-    commitSeam::calls.clear();
     ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-    EXPECT_EQ(commitSeam::calls, (std::vector<std::string>{"flush", "rename"}));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string>{"flush", "rename"}));
     const std::string before = readFile(path);
     for (const int failing : {EIO, EXDEV}) {
         SCOPED_TRACE(failing);
-        commitSeam::failing = failing;
-        commitSeam::calls.clear();
+        test::CommitRecorder::failing = failing;
+        test::CommitRecorder::calls.clear();
         EXPECT_EQ(store.setNumber(key, "A", 1), failing);
-        ASSERT_FALSE(commitSeam::calls.empty()) << "the commit never reached the disk";
-        EXPECT_EQ(commitSeam::calls.back(), failing == EIO ? "flush" : "rename");
+        ASSERT_FALSE(test::CommitRecorder::calls.empty()) << "the commit never reached the disk";
+        EXPECT_EQ(test::CommitRecorder::calls.back(), failing == EIO ? "flush" : "rename");
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
     }
-    os::setCommitCalls(nullptr);
 }
 
 // The first save that is refused or fails after the start is told once in a box, which never comes again
@@ -907,12 +878,12 @@ TEST_F(Registry, TheFirstLostSaveIsToldOnceInABox)
         + " is read-only.\nWhat you do from now on will not be kept when the game ends."});
 
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};
-    commitSeam::failing = EXDEV;
-    os::setCommitCalls(&seam);
-    Store writable(folder.file("other.reg"));
-    EXPECT_EQ(writable.createKey(writable.root(), "Software", true, key), EXDEV);
-    os::setCommitCalls(nullptr);
+    {
+        test::CommitRecorder commits;
+        test::CommitRecorder::failing = EXDEV;
+        Store writable(folder.file("other.reg"));
+        EXPECT_EQ(writable.createKey(writable.root(), "Software", true, key), EXDEV);
+    }
     notice.showIfDue();
     EXPECT_EQ(dialogs.shown.size(), 1u) << "never a second box";
     EXPECT_EQ(logLinesWith(app, "the file is read-only"), 1);
@@ -971,5 +942,36 @@ TEST_F(Registry, AStoreAtTheLargestSizeReads)
     EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
     EXPECT_EQ(number, 7u);
 }
+
+class StoreUmask : public Registry, public ::testing::WithParamInterface<mode_t> {};
+
+// A umask that takes the owner's own write bit (or every bit) still lets the store be made and saved again.
+TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const mode_t mask = GetParam();
+    const std::string path = folder.file("user.reg");
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(folder.path()))
+                test::endChild("no unprivileged user\n");
+            ::umask(mask);
+            std::string failures;
+            Store store(path);
+            Store::KeyRef key;
+            if (store.createKey(store.root(), "Software", true, key) != 0)
+                failures += "the new store is not saved\n";
+            if (store.setNumber(key, "A", 1) != 0)
+                failures += "the store is not saved again\n";
+            struct stat file {};
+            if (::stat(path.c_str(), &file) != 0 || file.st_size == 0)
+                failures += "the store is not there\n";
+            test::endChild(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask, ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777)),
+    [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 } // namespace
