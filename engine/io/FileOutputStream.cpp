@@ -1,9 +1,11 @@
 #include "engine/io/FileOutputStream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/Exception.h"
 #include "engine/io/FileSystem.h"
+#include "engine/os/AtomicFile.h"
 
 namespace engine {
 
@@ -25,6 +27,11 @@ FileOutputStream::FileOutputStream(std::FILE* file)
 FileOutputStream::~FileOutputStream()
 {
     close();
+}
+
+int32_t FileOutputStream::flushToDisk()
+{
+    return m_file ? os::flushToDisk(m_file) : EBADF;
 }
 
 int32_t FileOutputStream::close()

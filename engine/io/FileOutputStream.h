@@ -22,6 +22,9 @@ public:
 
     // fclose's result, or 0 when no file is open.
     int32_t close() override;
+    // Writes what is buffered and flushes the file to the disk before it is closed: 0, or the errno (EBADF
+    // when no file is open).
+    int32_t flushToDisk();
     // The number of bytes of data written.
     int32_t write(const void* data, int32_t count) override;
 

@@ -49,19 +49,20 @@ mode_t currentUmask()
 
 } // namespace
 
+int flushToDisk(int fd)
+{
+    return g_calls->flush(fd) == 0 ? 0 : errno;
+}
+
+int flushToDisk(std::FILE* file)
+{
+    return std::fflush(file) == 0 ? flushToDisk(::fileno(file)) : errno;
+}
+
 int commitFile(const std::string& temporary, const std::string& target)
 {
     int error = 0;
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        if (g_calls->flush(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-    }
-    if (error == 0 && g_calls->rename(temporary.c_str(), target.c_str()) != 0)
+    if (g_calls->rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());

@@ -7,8 +7,16 @@
 
 namespace os {
 
-// Flushes the temporary file to disk, renames it over the target and flushes the target's folder. 0, or the
-// errno of the step that failed; on failure the temporary file is removed and the target is untouched.
+// Flushes what was written through fd to the disk. A writer flushes its temporary file through its own
+// descriptor before it commits it: a file made under a umask without the owner's write or read bit cannot
+// be opened again. 0, or the errno.
+int flushToDisk(int fd);
+// The same for a stream: what it buffers is written first.
+int flushToDisk(std::FILE* file);
+
+// Renames the temporary file, flushed to disk by its writer, over the target and flushes the target's
+// folder. 0, or the errno of the step that failed; on failure the temporary file is removed and the target
+// is untouched.
 int commitFile(const std::string& temporary, const std::string& target);
 
 // Makes a new temporary file beside the target, named as mkstemp makes names from the target's

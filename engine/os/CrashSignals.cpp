@@ -19,6 +19,8 @@
 #include <ctime>
 #include <exception>
 
+#include "engine/os/RegularFile.h"
+
 namespace os {
 
 namespace {
@@ -385,12 +387,14 @@ CrashAltStack::~CrashAltStack()
 
 int createCrashFile(const char* path)
 {
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0644);
+    int error = 0;
+    return openRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC, 0644, error);
 }
 
 int createHeldLogFile(const char* path)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_SYNC | O_CLOEXEC, 0644);
+    int error = 0;
+    const int fd = openRegular(path, O_WRONLY | O_CREAT | O_SYNC, 0644, error);
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {

@@ -63,10 +63,11 @@ private:
     void* m_stack = nullptr;
 };
 
-// Files, written through straight to the disk. -1 when the file cannot be created.
+// Files, written through straight to the disk. -1 when the file cannot be created, or when what the path
+// names is no regular file (a pipe would hold the writer forever, a device would swallow the lines).
 int createCrashFile(const char* path);
-// A log file held for the run: an old log is replaced, unless another process holds it still (a copy of the
-// program that is running), which gives -1 and leaves that log whole.
+// A log file held for the run, made as above: an old log is replaced, unless another process holds it
+// still (a copy of the program that is running), which gives -1 and leaves that log whole.
 int createHeldLogFile(const char* path);
 bool writeAll(int fd, const void* data, size_t size);
 // Writes raw memory of the process (a stack, with whatever lies in it) unchecked by any sanitizer.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include "engine/core/App.h"
 #include "engine/os/AtomicFile.h"
+#include "engine/os/RegularFile.h"
 #include "engine/os/UserFolders.h"
 
 namespace os {
@@ -122,7 +122,6 @@ RegistryStore::FileStamp stampOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
-std::atomic<int> g_readOnlyRuns{0};
 std::mutex g_lostSaveMutex;
 RegistryStore::LostSaveHandler g_lostSaveHandler;
 std::mutex g_saveCheckMutex;
@@ -150,21 +149,9 @@ std::string folderOf(const std::string& path)
 } // namespace
 
 RegistryStore::RegistryStore(std::string filePath)
-    : m_filePath(std::move(filePath)), m_readOnly(g_readOnlyRuns.load() > 0), m_root(std::make_shared<Key>())
+    : m_filePath(std::move(filePath)), m_root(std::make_shared<Key>())
 {
     load();
-    if (m_readOnly)
-        m_inMemory = true;
-}
-
-RegistryStore::ReadOnlyRun::ReadOnlyRun()
-{
-    ++g_readOnlyRuns;
-}
-
-RegistryStore::ReadOnlyRun::~ReadOnlyRun()
-{
-    --g_readOnlyRuns;
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -172,12 +159,12 @@ RegistryStore::~RegistryStore() = default;
 int RegistryStore::readFile(std::string& bytes) const
 {
     bytes.clear();
-    const int fd = ::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    char buffer[65536];
     int error = 0;
-    for (;;) {
+    const int fd = openRegular(m_filePath.c_str(), O_RDONLY, 0, error);
+    if (fd < 0)
+        return error;
+    char buffer[65536];
+    while (error == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -185,9 +172,14 @@ int RegistryStore::readFile(std::string& bytes) const
             error = errno;
         if (got <= 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() + static_cast<size_t>(got) > kMaxFileBytes)
+            error = EFBIG;
+        else
+            bytes.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
+    if (error != 0)
+        bytes.clear();
     return error;
 }
 
@@ -228,10 +220,9 @@ void RegistryStore::load()
         report("Registry store " + m_filePath + ": unreadable, changes will not be saved.\n");
         return;
     }
-    if (parse(bytes, m_root) > 0 && !m_readOnly)
+    if (parse(bytes, m_root) > 0)
         keepCorruptCopy(bytes);
-    if (!m_readOnly)
-        keepIfReadOnly();
+    keepIfReadOnly();
 }
 
 bool RegistryStore::keepIfReadOnly()
@@ -276,6 +267,8 @@ int RegistryStore::writeFile(const KeyRef& root) const
         error = errno;
     if (error == 0)
         error = writeAll(fd, RegistryFile::serialize(root));
+    if (error == 0)
+        error = flushToDisk(fd);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {
@@ -288,8 +281,7 @@ int RegistryStore::writeFile(const KeyRef& root) const
 int RegistryStore::save()
 {
     if (m_inMemory) {
-        if (!m_readOnly)
-            tellLostIfPending(m_memoryReason);
+        tellLostIfPending(m_memoryReason);
         m_pending.clear();
         return 0;
     }

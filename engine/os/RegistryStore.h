@@ -82,16 +82,9 @@ public:
     using SaveCheck = std::function<void()>;
     static void setSaveCheck(SaveCheck check);
 
-    // While one lives, the stores opened read their files but keep every change in memory without a word
-    // and write nothing: for a start that only answers and ends (a screen saver's preview or settings).
-    class ReadOnlyRun {
-    public:
-        ReadOnlyRun();
-        ~ReadOnlyRun();
-        ReadOnlyRun(const ReadOnlyRun&) = delete;
-        ReadOnlyRun& operator=(const ReadOnlyRun&) = delete;
-    };
-
+    // The largest file a store reads: far above any store the game writes. A larger one, and anything that
+    // is not a regular file (a pipe, a device, a folder, after a link is followed), is unreadable.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
     static constexpr size_t kMaxKeyName = RegistryFile::kMaxKeyName;
     static constexpr size_t kMaxValueName = RegistryFile::kMaxValueName;
     static constexpr int kMaxDepth = RegistryFile::kMaxDepth;
@@ -143,7 +136,6 @@ private:
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read
     bool m_inMemory = false; // nothing is read from or written to the file any more
-    bool m_readOnly = false; // opened during a ReadOnlyRun: in memory from the start, and silent
     std::string m_memoryReason;
     FileStamp m_seen;        // the file as this store last read or wrote it
     KeyRef m_root;

@@ -4,24 +4,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace os {
+
+int openRegular(const char* path, int flags, unsigned mode, int& error)
+{
+    error = 0;
+    // Opened without blocking, so that a pipe with no writer (or no reader) answers at once; checked on the
+    // opened file, so that nothing can swap the path between the check and the use.
+    int fd = -1;
+    while ((fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode))) < 0
+        && errno == EINTR) {
+    }
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    if (error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
 
 OpenResult openRegularFile(const std::string& path, std::FILE*& file)
 {
     file = nullptr;
-    // Opened without blocking, so that a pipe with no writer answers at once; checked on the opened file,
-    // so that nothing can swap the path between the check and the read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int error = 0;
+    const int fd = openRegular(path.c_str(), O_RDONLY, 0, error);
     if (fd < 0)
-        return OpenResult::Missing;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return OpenResult::NotRegular;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return error == EISDIR || error == EINVAL ? OpenResult::NotRegular : OpenResult::Missing;
     file = ::fdopen(fd, "rb");
     if (!file) {
         ::close(fd);

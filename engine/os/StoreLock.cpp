@@ -59,8 +59,9 @@ void StoreLock::take()
 StoreLock::Status StoreLock::renew()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_status == Status::NoStore || (m_fd >= 0 && pathNamesHeldFile()))
+    if ((m_status == Status::NoStore && !m_sought) || (m_fd >= 0 && pathNamesHeldFile()))
         return m_status;
+    m_sought = true;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -34,8 +34,10 @@ public:
     // A lock on a file that was removed (alone or with its folder) or replaced keeps nobody out: the
     // next program makes a new file and locks that. So before a save this checks that the path still
     // names the file whose lock is held (the same device and inode) and, when it does not, makes the
-    // folder and the file again and tries their lock, as the constructor does. The status after it;
-    // a lock that was never held (NoStore) is not sought. Safe on any thread.
+    // folder and the file again and tries their lock, as the constructor does. The status after it. A
+    // store that had no folder from the start (NoStore) is not sought; once renew has sought the lock, it
+    // seeks it again at every call until it holds it, whatever kept it away (a folder that became
+    // read-only gives NoStore until it can be written again). Safe on any thread.
     Status renew();
 
     static constexpr const char* kFileName = "running.lock";
@@ -58,6 +60,7 @@ private:
     int m_fd = -1;
     Status m_status = Status::NoStore;
     int m_error = 0;
+    bool m_sought = false; // renew has sought the lock again
     std::mutex m_mutex;
 };
 

@@ -106,16 +106,22 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     m_embedded = false;
     m_instance = instance;
     m_commandLine.parse(commandLine);
-    const bool screenSaver = m_commandLine.hasOption("s");
-    if (!screenSaver
-        && (m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c")))
-        return answerScreenSaver();
     CrashHandler::instance().startLog();
-    if (!claimSettingsStore())
-        return 1;
-    m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
+    const bool screenSaver = m_commandLine.hasOption("s");
+    const bool answersAndEnds = !screenSaver
+        && (m_commandLine.hasOption("p") || m_commandLine.hasOption("l") || m_commandLine.hasOption("c"));
+    // What answers and ends keeps no store to itself and loses no save a player would be told of.
+    if (!answersAndEnds) {
+        if (!claimSettingsStore())
+            return 1;
+        m_lostSaveNotice = std::make_unique<LostSaveNotice>(loadString(kGameTitleString));
+    }
     createGame();
 
+    if (answersAndEnds) {
+        answerScreenSaver();
+        return 0;
+    }
     if (screenSaver) {
         if (!openWindow())
             return 1;
@@ -142,12 +148,8 @@ int32_t Win32App::run(InstanceHandle instance, const char* commandLine)
     return exitCode;
 }
 
-int32_t Win32App::answerScreenSaver()
+void Win32App::answerScreenSaver()
 {
-    // What returns at once touches no file: no log is begun (the last run's stays), and the settings the
-    // game reads for its configuration are never written.
-    const os::RegistryStore::ReadOnlyRun readOnly;
-    createGame();
     // The preview comes first: with it the settings are not shown.
     if (!m_commandLine.hasOption("p") && !m_commandLine.hasOption("l")) {
         // There is no foreground window to own the dialog here: without a value it has no parent.
@@ -157,7 +159,6 @@ int32_t Win32App::answerScreenSaver()
         m_game->configureScreenSaver(m_instance, parent);
     }
     delete std::exchange(m_game, nullptr);
-    return 0;
 }
 
 bool Win32App::claimSettingsStore()
@@ -187,7 +188,7 @@ bool Win32App::claimSettingsStore()
 void Win32App::checkStoreLock()
 {
     const os::StoreLock::Status status = m_storeLock->renew();
-    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore || !m_lostSaveNotice)
+    if (status == os::StoreLock::Status::Held || !m_lostSaveNotice)
         return;
     const std::string name = loadString(kGameTitleString);
     if (status == os::StoreLock::Status::Taken) {

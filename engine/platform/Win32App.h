@@ -90,9 +90,9 @@ public:
     uint32_t captureMask() const { return m_captureMask; }
 
 private:
-    // The screen saver's preview ("p", "l") and settings ("c"): the game is made and asked, and the start
-    // ends with 0.
-    int32_t answerScreenSaver();
+    // The screen saver's preview ("p", "l") and settings ("c") once the game is made: the game is asked
+    // and deleted, and the start ends with 0.
+    void answerScreenSaver();
     // Before a save, on the saving thread: the lock's file taken again when it was removed; when another
     // copy took it or it cannot be locked, a standalone run tells the player once.
     void checkStoreLock();

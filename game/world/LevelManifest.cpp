@@ -167,7 +167,7 @@ void LevelManifest::writeEntries(const std::string& path) const
         writer.endElement();
     }
     writer.endElement();
-    if (writer.close() != 0)
+    if (writer.flushToDisk() != 0 || writer.close() != 0)
         throw engine::Exception("Unable to write file");
 }
 

@@ -123,7 +123,7 @@ bool LevelWriter::save(const Level& level, const std::string& path)
         engine::Ref<engine::XmlWriter> writer = new LevelFileWriter(file, report);
         write(level, *writer);
         report.flush();
-        if (writer->close() != 0)
+        if (writer->flushToDisk() != 0 || writer->close() != 0)
             throw engine::Exception("Unable to write file");
     } catch (const std::exception& error) {
         std::remove(temporary.c_str());

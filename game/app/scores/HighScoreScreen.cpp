@@ -54,8 +54,9 @@ void HighScoreScreen::show(GameMode mode, bool global)
     const char* titleKey = mode == GameMode::Retro
         ? (global ? "highScoreTitleRetroGlobal" : "highScoreTitleRetro")
         : (global ? "highScoreTitleNormalGlobal" : "highScoreTitleNormal");
-    // Only an empty online table is asked for: one that failed part-way keeps the rows it read.
-    if (global && list->getState() != ListState::Loading && list->isEmpty())
+    // Only an empty online table is asked for: one that failed part-way keeps the rows it read. One that
+    // loads is not asked again (the store's rule).
+    if (global && list->isEmpty())
         HighScoreStore::instance()->fetchOnline(*list);
     if (m_caption)
         m_caption->setVisible(global);

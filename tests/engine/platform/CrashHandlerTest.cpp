@@ -15,6 +15,7 @@
 #include "engine/os/CrashSignals.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
+#include "support/OddFiles.h"
 
 namespace {
 
@@ -272,6 +273,50 @@ TEST_F(CrashLogTest, LogThatCannotOpenTakesNothing)
     LoggingApp app;
     app.log("nowhere\n");
     handler.write("nothing\n");
+}
+
+class OddLogFile : public CrashLogTest, public ::testing::WithParamInterface<test::OddFile> {};
+
+// A pipe, a device or a folder where the log belongs never holds the start: the game plays on without a log,
+// and the crash files are refused the same way.
+TEST_P(OddLogFile, IsRefusedAtOnceAndTheGamePlaysOnWithoutALog)
+{
+    fs::create_directories(stateFolder());
+    ASSERT_TRUE(test::makeOddFile(GetParam(), (stateFolder() / "game.log").string()));
+    ASSERT_TRUE(test::makeOddFile(GetParam(), (stateFolder() / "game.dmp").string()));
+    const std::string program = (folder / "bin" / "game.exe").string();
+    const std::string dump = (stateFolder() / "game.dmp").string();
+    auto dumpFile = std::make_shared<int>(0);
+    const bool ended = test::finishesWithin(std::chrono::seconds(10), [program, dump, dumpFile] {
+        CrashHandler::instance().setProgramPath(program);
+        *dumpFile = os::createCrashFile(dump.c_str());
+    });
+    ASSERT_TRUE(ended) << "opening the log never ended";
+    CrashHandler& handler = CrashHandler::instance();
+    EXPECT_FALSE(handler.isLogOpen());
+    EXPECT_EQ(*dumpFile, -1);
+    LoggingApp app;
+    app.log("plays on\n");
+    handler.write("nothing\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddLogFile,
+    ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
+    [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// A pipe that somebody reads is no log either: its reader would get the lines and the report of a crash.
+TEST_F(CrashLogTest, APipeWithAReaderIsNoLog)
+{
+    fs::create_directories(stateFolder());
+    const fs::path log = stateFolder() / "game.log";
+    ASSERT_TRUE(test::makeOddFile(test::OddFile::Fifo, log.string()));
+    const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    CrashHandler::instance().setProgramPath((folder / "bin" / "game.exe").string());
+    EXPECT_FALSE(CrashHandler::instance().isLogOpen());
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing reached the pipe";
+    close(reader);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +29,10 @@
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
+#include "support/CommitRecorder.h"
 #include "support/DialogRecorder.h"
+#include "support/OddFiles.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -712,6 +717,22 @@ TEST_F(Registry, OneHolderOfTheStoreLockAtATime)
     EXPECT_EQ(none.status(), os::StoreLock::Status::NoStore);
 }
 
+// A lock file replaced while it is held is let go when the lock is taken again on the new one: the old
+// file's lock keeps nobody out any more, and its descriptor is not kept open for the rest of the run.
+TEST_F(Registry, ARenewedLockLetsGoOfTheReplacedFile)
+{
+    const std::string path = folder.file(os::StoreLock::kFileName);
+    os::StoreLock lock(folder.path());
+    ASSERT_EQ(lock.status(), os::StoreLock::Status::Held);
+    ASSERT_EQ(::rename(path.c_str(), (path + ".old").c_str()), 0);
+    EXPECT_EQ(lock.renew(), os::StoreLock::Status::Held);
+    const int old = ::open((path + ".old").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    EXPECT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0) << "the replaced file is still locked";
+    ::close(old);
+    EXPECT_EQ(os::StoreLock(folder.path()).status(), os::StoreLock::Status::Taken) << "the new file is held";
+}
+
 TEST_F(Registry, SettingsWithoutAStoreLoadEveryDefault)
 {
     blockTheStore();
@@ -809,103 +830,27 @@ TEST_F(Registry, ASaveChecksTheFileAsItIsNowNotAsItWasLoaded)
     EXPECT_NE(readFile(path).find("D :B :3\n"), std::string::npos);
 }
 
-// A start that only answers and ends reads what is stored and writes nothing: not the changes it makes, not
-// a copy of a damaged file, not a folder for a store that has none; nor does it tell of a lost save. A store
-// opened after it writes again.
-TEST_F(Registry, AStoreOpenedInAReadOnlyRunReadsItsFileAndWritesNothing)
-{
-    const std::string path = folder.file("user.reg");
-    {
-        Store store(path);
-        Store::KeyRef key;
-        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-        ASSERT_EQ(store.setNumber(key, "A", 1), 0);
-    }
-    const std::string stored = readFile(path) + "Z :what is this\n";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << stored;
-    std::vector<std::string> lost;
-    Store::setLostSaveHandler([&lost](const std::string& reason) { lost.push_back(reason); });
-    {
-        const Store::ReadOnlyRun readOnly;
-        Store store(path);
-        Store::KeyRef key;
-        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-        uint32_t number = 0;
-        std::string text;
-        EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
-        EXPECT_EQ(number, 1u);
-        Store::KeyRef made;
-        EXPECT_EQ(store.createKey(key, "Made", false, made), 0);
-        EXPECT_EQ(store.setNumber(key, "A", 2), 0);
-        EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
-        EXPECT_EQ(number, 2u) << "kept in memory";
-        Store elsewhere(folder.file("none/user.reg"));
-        EXPECT_EQ(elsewhere.createKey(elsewhere.root(), "Software", true, made), 0);
-    }
-    EXPECT_EQ(readFile(path), stored);
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
-    EXPECT_EQ(lost, std::vector<std::string>{});
-    Store::setLostSaveHandler(nullptr);
-
-    Store after(path);
-    Store::KeyRef key;
-    ASSERT_EQ(after.createKey(after.root(), "Software", true, key), 0);
-    EXPECT_EQ(after.setNumber(key, "A", 3), 0);
-    EXPECT_NE(readFile(path).find("D :A :3\n"), std::string::npos);
-}
-
-namespace commitSeam {
-
-std::vector<std::string> calls;
-int failing = 0; // the errno of the step that fails: EIO for the flush, EXDEV for the rename
-
-int flush(int fd)
-{
-    calls.push_back("flush");
-    if (failing == EIO) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(fd);
-}
-
-int rename(const char* from, const char* to)
-{
-    calls.push_back("rename");
-    if (failing == EXDEV) {
-        errno = EXDEV;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
-} // namespace commitSeam
-
 // A commit flushes the new file before it renames it into place; a flush or a rename that fails leaves the
 // old file and no temporary file, and the store says why.
 TEST_F(Registry, ACommitFlushesBeforeItRenamesAndAFailedOneLeavesNoTemporary)
 {
-    const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};
-    os::setCommitCalls(&seam);
+    test::CommitRecorder commits;
     const std::string path = folder.file("user.reg");
     Store store(path);
     Store::KeyRef key;
-    commitSeam::failing = 0;
-    commitSeam::calls.clear();
     ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-    EXPECT_EQ(commitSeam::calls, (std::vector<std::string>{"flush", "rename"}));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string>{"flush", "rename"}));
     const std::string before = readFile(path);
     for (const int failing : {EIO, EXDEV}) {
         SCOPED_TRACE(failing);
-        commitSeam::failing = failing;
-        commitSeam::calls.clear();
+        test::CommitRecorder::failing = failing;
+        test::CommitRecorder::calls.clear();
         EXPECT_EQ(store.setNumber(key, "A", 1), failing);
-        ASSERT_FALSE(commitSeam::calls.empty()) << "the commit never reached the disk";
-        EXPECT_EQ(commitSeam::calls.back(), failing == EIO ? "flush" : "rename");
+        ASSERT_FALSE(test::CommitRecorder::calls.empty()) << "the commit never reached the disk";
+        EXPECT_EQ(test::CommitRecorder::calls.back(), failing == EIO ? "flush" : "rename");
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"user.reg"});
     }
-    os::setCommitCalls(nullptr);
 }
 
 // The first save that is refused or fails after the start is told once in a box, which never comes again
@@ -933,16 +878,100 @@ TEST_F(Registry, TheFirstLostSaveIsToldOnceInABox)
         + " is read-only.\nWhat you do from now on will not be kept when the game ends."});
 
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    const os::CommitCalls seam = {&commitSeam::flush, &commitSeam::rename};
-    commitSeam::failing = EXDEV;
-    os::setCommitCalls(&seam);
-    Store writable(folder.file("other.reg"));
-    EXPECT_EQ(writable.createKey(writable.root(), "Software", true, key), EXDEV);
-    os::setCommitCalls(nullptr);
+    {
+        test::CommitRecorder commits;
+        test::CommitRecorder::failing = EXDEV;
+        Store writable(folder.file("other.reg"));
+        EXPECT_EQ(writable.createKey(writable.root(), "Software", true, key), EXDEV);
+    }
     notice.showIfDue();
     EXPECT_EQ(dialogs.shown.size(), 1u) << "never a second box";
     EXPECT_EQ(logLinesWith(app, "the file is read-only"), 1);
     EXPECT_EQ(logLinesWith(app, "LostSaveNotice - "), 1);
 }
+
+class OddStoreFile : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
+
+// A store that is a pipe, a device, a folder or far larger than any store ends its reading at once: it is
+// unreadable, left as it is, and every change says it will not be saved.
+TEST_P(OddStoreFile, IsUnreadableAtOnceAndLeftAsItIs)
+{
+    const std::string path = folder.file("user.reg");
+    ASSERT_TRUE(test::makeOddFile(GetParam(), path, static_cast<long long>(Store::kMaxFileBytes) + 1));
+    auto outcome = std::make_shared<std::vector<std::string>>();
+    const bool ended = test::finishesWithin(std::chrono::seconds(10), [path, outcome] {
+        Store::setLostSaveHandler([outcome](const std::string& reason) { outcome->push_back(reason); });
+        Store store(path);
+        Store::KeyRef key;
+        outcome->push_back(std::to_string(store.createKey(store.root(), "Software", true, key) != 0));
+        Store::setLostSaveHandler(nullptr);
+    });
+    ASSERT_TRUE(ended) << "the store never came to the end of " << path;
+    ASSERT_EQ(outcome->size(), 2u);
+    EXPECT_NE((*outcome)[0].find(path + " cannot be read: "), std::string::npos) << (*outcome)[0];
+    EXPECT_EQ((*outcome)[1], "1") << "the change is refused";
+    EXPECT_EQ(logLinesWith(app, path + ": unreadable, changes will not be saved."), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"user.reg"}) << "no copy, no temporary file";
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (GetParam() == test::OddFile::HugeSparse) {
+        EXPECT_EQ(after.st_size, static_cast<off_t>(Store::kMaxFileBytes) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddStoreFile,
+    ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder,
+        test::OddFile::HugeSparse),
+    [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// A store at the largest size still reads.
+TEST_F(Registry, AStoreAtTheLargestSizeReads)
+{
+    const std::string path = folder.file("user.reg");
+    std::string bytes = "OttumRegistry 1\nK :Software\nD :A :7\nS :Long :";
+    bytes += std::string(Store::kMaxFileBytes - bytes.size() - 1, 'x') + "\n";
+    std::ofstream(path, std::ios::binary) << bytes;
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.getValue(key, "A", number, text), Store::ValueType::Number);
+    EXPECT_EQ(number, 7u);
+}
+
+class StoreUmask : public Registry, public ::testing::WithParamInterface<mode_t> {};
+
+// A umask that takes the owner's own write bit (or every bit) still lets the store be made and saved again.
+TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const mode_t mask = GetParam();
+    const std::string path = folder.file("user.reg");
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(folder.path()))
+                test::endChild("no unprivileged user\n");
+            ::umask(mask);
+            std::string failures;
+            Store store(path);
+            Store::KeyRef key;
+            if (store.createKey(store.root(), "Software", true, key) != 0)
+                failures += "the new store is not saved\n";
+            if (store.setNumber(key, "A", 1) != 0)
+                failures += "the store is not saved again\n";
+            struct stat file {};
+            if (::stat(path.c_str(), &file) != 0 || file.st_size == 0)
+                failures += "the store is not there\n";
+            test::endChild(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask, ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777)),
+    [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 } // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,10 +15,12 @@
 
 #include "TempFolder.h"
 #include "engine/core/Exception.h"
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/RegistryKey.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Win32App.h"
 #include "engine/os/Clock.h"
+#include "engine/os/CrashSignals.h"
 #include "engine/os/DialogService.h"
 #include "engine/os/NativeWindow.h"
 #include "engine/os/RegistryStore.h"
@@ -26,6 +31,7 @@
 #include "support/FakeGame.h"
 #include "support/DialogRecorder.h"
 #include "support/DisplayFaults.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -377,13 +383,35 @@ public:
     }
 };
 
-// What answers and ends at once touches no file: no lock file, no settings store.
+// The game is made before the options are asked, so its configuration opens (and on a fresh store makes)
+// the settings key, and the log of the run begins; no lock is taken for what answers and ends.
 TEST_P(ScreenSaverOptions, EndAtOnceWithExitCodeZero)
 {
+    // No log open, as at a fresh start: the one the handler would take is held by another copy until the
+    // run.
+    const std::string previousStateHome = os::environmentValue("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", folder.file("state").c_str(), 1);
+    const std::filesystem::path logFolder = folder.file("state/Vantaro/OttumDash!");
+    std::filesystem::create_directories(logFolder);
+    const int otherCopy = ::open((logFolder / "game.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(otherCopy, 0);
+    ASSERT_EQ(::flock(otherCopy, LOCK_EX | LOCK_NB), 0);
+    engine::CrashHandler& handler = engine::CrashHandler::instance();
+    handler.setProgramPath(folder.file("game"));
+    ASSERT_FALSE(handler.isLogOpen());
+    ::close(otherCopy);
+
     engine::setGameFactory([record = record]() -> engine::GameBase* { return new SettingsReadingGame(record); });
     engine::Win32App* app = engine::createApp();
     EXPECT_EQ(app->run(nullptr, GetParam().line), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the store's folder is left as it was";
+    EXPECT_TRUE(handler.isLogOpen()) << "the run's log begins";
+    EXPECT_TRUE(std::filesystem::exists(folder.file("user.reg"))) << "the settings key is made";
+    EXPECT_FALSE(std::filesystem::exists(folder.file(os::StoreLock::kFileName)));
+    if (previousStateHome.empty())
+        ::unsetenv("XDG_STATE_HOME");
+    else
+        ::setenv("XDG_STATE_HOME", previousStateHome.c_str(), 1);
+    handler.setProgramPath(os::programPath());
     std::vector<std::string> expected{"getConfig"};
     if (*GetParam().call)
         expected.push_back(GetParam().call);
@@ -446,14 +474,20 @@ TEST_F(Win32AppTest, RunReturnsTheQuitCode)
     EXPECT_EQ(record->deleted, 1);
 }
 
-TEST_F(Win32AppTest, ScreenSaverModeRunsFramesWithoutADisplay)
+class ScreenSaverMode : public Win32AppTest, public ::testing::WithParamInterface<const char*> {};
+
+// "s" is asked first: given with the preview or the settings, the screen saver runs.
+TEST_P(ScreenSaverMode, RunsFramesWithoutADisplay)
 {
     setUp = [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(0); }; };
     FakeGame::install(record, FakeGame::standardConfig(), setUp);
     engine::Win32App* app = engine::createApp();
-    EXPECT_EQ(app->run(nullptr, "/s"), 0);
+    EXPECT_EQ(app->run(nullptr, GetParam()), 0);
     EXPECT_EQ(record->calls, (std::vector<std::string>{"getConfig", "startScreenSaver", "terminate"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScreenSaverMode, ::testing::Values("/s", "-s -p", "/p /s", "-l -s", "-s -c:5"),
+    test::PrintedCaseName());
 
 TEST_F(Win32AppTest, NoDisplayEndsRunWithAMessageAndAnError)
 {
@@ -587,6 +621,60 @@ TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
         EXPECT_EQ(second, os::StoreLock::Status::Taken) << "a second game would start on the store";
         EXPECT_EQ(dialogs.shown, c.anotherTakesIt ? std::vector<std::string>{shared} : std::vector<std::string>{});
     }
+}
+
+// A lock file removed while the folder cannot be written cannot be made again: the store cannot be written
+// either, and the player is told both once. The lock is sought again at every save, so once the folder can
+// be written again the next save takes it and a second game cannot start on the store.
+TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(folder.path()))
+                test::endChild("no unprivileged user\n");
+            std::string failures;
+            const auto check = [&failures](bool holds, const std::string& what) {
+                if (!holds)
+                    failures += what + "\n";
+            };
+            test::DialogRecorder dialogs;
+            os::StoreLock::Status second = os::StoreLock::Status::NoStore;
+            setUp = [&](FakeGame& game) {
+                game.onInit = [&](engine::App& app) {
+                    app.quit(0);
+                    engine::Ref<engine::RegistryKey> key(
+                        app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+                    check(key != nullptr, "the key opens");
+                    if (!key)
+                        return;
+                    ::unlink(lock.c_str());
+                    ::chmod(folder.path().c_str(), 0555);
+                    check(!key->setInt("Saves", 1), "a save into a read-only folder fails");
+                    check(!key->setInt("Saves", 2), "and the next one too");
+                    ::chmod(folder.path().c_str(), 0755);
+                    check(key->setInt("Saves", 3), "a save into the writable folder succeeds");
+                    second = os::StoreLock(folder.path()).status();
+                };
+            };
+            FakeGame::install(record, FakeGame::standardConfig(), setUp);
+            engine::Win32App* app = engine::createApp();
+            check(app->run(nullptr, "") == 0, "the run ends with 0");
+            engine::destroyApp();
+            check(second == os::StoreLock::Status::Taken, "a second game finds the lock taken");
+            const std::string told = "Ottum Dash!|Ottum Dash! cannot make sure any more that it runs only once:\n"
+                "its lock file " + lock + " was removed and cannot be locked again (";
+            int lockBoxes = 0;
+            for (const std::string& box : dialogs.shown)
+                lockBoxes += box.rfind(told, 0) == 0 ? 1 : 0;
+            check(lockBoxes == 1, "the lost lock is told once");
+            check(dialogs.shown.size() == 2, "with the one lost save");
+            for (const std::string& box : dialogs.shown)
+                failures += failures.empty() ? "" : "box: " + box + "\n";
+            test::endChild(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A request for full screen that the display cannot grant (refused outright, taken by an X server without

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WorldFiles.h"
+#include "support/CommitRecorder.h"
 #include "engine/core/Ref.h"
 
 namespace {
@@ -126,7 +127,12 @@ TEST_F(LevelManifestTest, SaveThenLoadGivesTheSameEntries)
 {
     Ref<LevelManifest> manifest = load(kManifest);
     manifest->setLevelMapPos(3, 400.5f, 10.0f);
-    ASSERT_TRUE(manifest->save());
+    {
+        test::CommitRecorder commits;
+        ASSERT_TRUE(manifest->save());
+        EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename" }))
+            << "flushed before it replaces the file";
+    }
     EXPECT_FALSE(std::filesystem::exists(pathOf("manifest.xml.saving")));
     Ref<LevelManifest> again = new LevelManifest();
     ASSERT_TRUE(again->load(pathOf("manifest.xml")));

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "WorldFiles.h"
+#include "support/CommitRecorder.h"
+#include "support/Unprivileged.h"
 #include "engine/core/Exception.h"
 #include "engine/io/AttributeSet.h"
 #include "game/data/DataTree.h"
@@ -327,5 +329,47 @@ TEST_F(LevelWriterTest, ANewFileTakesTheUmasksModeAndAReplacedOneKeepsItsOwn)
     }
     ::umask(before);
 }
+
+// A save flushes the new file to the disk before it renames it over the old one.
+TEST_F(LevelWriterTest, ASaveFlushesTheNewFileBeforeItRenamesIt)
+{
+    TestLevel level;
+    level.getMaze()->init(2, 2, 47, Point { 6, 6 });
+    test::CommitRecorder commits;
+    ASSERT_TRUE(game::LevelWriter::save(level, pathOf("flushed.xml")));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename" }));
+}
+
+class UmaskWithoutWrite : public LevelWriterTest, public ::testing::WithParamInterface<mode_t> {};
+
+// A umask that takes the owner's own write bit (or every bit) still lets the editor save a new level and
+// replace it: the file is flushed through the descriptor it was written with.
+TEST_P(UmaskWithoutWrite, StillSavesANewLevelAndReplacesIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const mode_t mask = GetParam();
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(pathOf("")))
+                test::endChild("no unprivileged user\n");
+            TestLevel level;
+            level.getMaze()->init(2, 2, 47, Point { 6, 6 });
+            ::umask(mask);
+            std::string failures;
+            if (!game::LevelWriter::save(level, pathOf("new.xml")))
+                failures += "the new level is not saved\n";
+            if (!game::LevelWriter::save(level, pathOf("new.xml")))
+                failures += "the level is not saved again\n";
+            struct stat file {};
+            if (::stat(pathOf("new.xml").c_str(), &file) != 0 || file.st_size == 0
+                || (file.st_mode & 0777) != (0666 & ~mask))
+                failures += "the level file is not there as the umask makes it\n";
+            test::endChild(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, UmaskWithoutWrite, ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777)),
+    [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 } // namespace

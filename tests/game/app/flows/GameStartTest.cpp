@@ -268,14 +268,13 @@ TEST(GameStart, TheUsageNamesTheCommandAsItWasRun)
     }
 }
 
-// What answers and ends at once (the version, the help, the screen saver's preview and settings) touches
-// no file: the last run's log, which a player is asked to send with a report, is left byte for byte, no
-// state folder is made, and no settings are written.
-TEST(GameStart, WhatAnswersAndEndsAtOnceLeavesTheLogAndTheSettingsAlone)
+// The version and the help are answered before anything starts: the last run's log, which a player is asked
+// to send with a report, is left byte for byte, no state folder is made, and no settings are written.
+TEST(GameStart, VersionAndHelpLeaveTheLogAndTheSettingsAlone)
 {
     if (!ShippedProgram::built())
         GTEST_SKIP() << "the program is not built in this tree";
-    const char* const arguments[] = {"--version", "--help", "-p", "-l", "-c"};
+    const char* const arguments[] = {"--version", "--help"};
     ShippedProgram program;
     for (const char* argument : arguments) {
         SCOPED_TRACE(argument);
@@ -292,6 +291,26 @@ TEST(GameStart, WhatAnswersAndEndsAtOnceLeavesTheLogAndTheSettingsAlone)
         EXPECT_EQ(program.read(program.log()), planted);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(program.log().parent_path()), {}), 1);
+}
+
+// The screen saver's preview and settings start as every start does: the last run's log is replaced, and
+// the game, made before the options are asked, opens its settings key, which a fresh store makes.
+TEST(GameStart, ThePreviewAndTheSettingsReplaceTheLogAndMakeTheSettingsKey)
+{
+    if (!ShippedProgram::built())
+        GTEST_SKIP() << "the program is not built in this tree";
+    for (const char* argument : {"-p", "-l", "-c"}) {
+        SCOPED_TRACE(argument);
+        ShippedProgram program;
+        fs::create_directories(program.log().parent_path());
+        writeBytes(program.log(), "Log file created at\nthe last run's lines\n");
+        EXPECT_EQ(program.run(argument), 0);
+        const std::string log = program.read(program.log());
+        EXPECT_EQ(log.rfind("Log file created at\n", 0), 0u) << log;
+        EXPECT_EQ(log.find("the last run's lines"), std::string::npos) << log;
+        const std::string settings = program.read(program.folder / "settings" / "user.reg");
+        EXPECT_NE(settings.find("K :Software\\Vantaro\\OttumDash!\n"), std::string::npos) << settings;
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ScoreTestSupport.h"
 #include "engine/ui/ScreenLayoutLoader.h"
@@ -73,6 +76,14 @@ protected:
         EXPECT_TRUE(screen->init("highScoreScreen.xml"));
         screen->setUserNameSource([this] { return user; });
         return screen;
+    }
+
+    // The store opened again on the service the server plays.
+    bool reopenStoreAt(const test::LoopbackHttpServer& server)
+    {
+        game::HighScoreStore::instance()->close();
+        settingsKey()->setString("ScoreServiceURL", server.url("/"));
+        return openStore();
     }
 
     // A cell as the screen's table reads it.
@@ -247,9 +258,7 @@ TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayKeepsItsRowsAndIsNotFetchedAga
                 false, 0 };
         return test::LoopbackHttpServer::Reply { test::LoopbackHttpServer::reply(200, rows), false, 0 };
     });
-    game::HighScoreStore::instance()->close();
-    settingsKey()->setString("ScoreServiceURL", server.url("/"));
-    ASSERT_TRUE(openStore());
+    ASSERT_TRUE(reopenStoreAt(server));
     engine::Ref<HighScoreScreen> screen = makeScreen();
     HighScoreList* online = screen->getOnlineList(GameMode::Normal);
     screen->show(GameMode::Normal, true);
@@ -267,6 +276,33 @@ TEST_F(ScoreScreen, AnOnlineTableThatFailedPartWayKeepsItsRowsAndIsNotFetchedAga
     screen->show(GameMode::Retro, true);
     settled(*screen->getOnlineList(GameMode::Retro));
     EXPECT_EQ(requests, 2);
+    server.stop();
+}
+
+// An online table shown again, or shown in the other tab and back, while its download runs is not asked
+// for a second time: one request, and the table loads once.
+TEST_F(ScoreScreen, AnOnlineTableShownAgainWhileItLoadsIsNotFetchedASecondTime)
+{
+    std::string rows = "<highscores><entry><name>p</name><score>900</score></entry></highscores>";
+    std::atomic<bool> answer{false};
+    test::LoopbackHttpServer server([&](const std::string&) {
+        while (!answer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return test::LoopbackHttpServer::Reply { test::LoopbackHttpServer::reply(200, rows), false, 0 };
+    });
+    ASSERT_TRUE(reopenStoreAt(server));
+    engine::Ref<HighScoreScreen> screen = makeScreen();
+    HighScoreList* online = screen->getOnlineList(GameMode::Normal);
+    screen->show(GameMode::Normal, true);
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_EQ(online->getState(), ListState::Loading);
+    screen->show(GameMode::Normal, true);
+    screen->show(GameMode::Normal, false);
+    screen->show(GameMode::Normal, true);
+    answer = true;
+    EXPECT_EQ(settled(*online), ListState::Ready);
+    EXPECT_EQ(online->getCount(), 1);
+    EXPECT_FALSE(server.waitForRequests(2, 300)) << "asked again";
     server.stop();
 }
 
