@@ -1,6 +1,8 @@
-// Cost of a particle effect per live particle: one frame's update and software drawing of 2,000 particles.
-// The last line gives "ratio particles_frame_budget X": the 33 ms frame over the processor time of one such
-// frame, so that other work on a shared machine does not count.
+// Cost of a particle effect per live particle: one frame's update and software drawing of 2,000 particles;
+// and what one particle costs to build, in the pool of a bomb's burst (721 particles, built when the effect
+// is made, inside the frame that fires it). The last lines give "ratio particles_frame_budget X": the 33 ms
+// frame over the processor time of one such frame, so that other work on a shared machine does not count;
+// and "ratio particles_bomb_pool_budget X": the same frame over the time to build the bomb's pool.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -116,6 +118,49 @@ void BM_ParticlesFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ParticlesFrame)->Unit(benchmark::kMicrosecond);
 
+// The bomb's burst as the theme defines it: 600 a second for 0.15 s, lives of up to 0.8 s, one picture.
+engine::Ref<engine::ParticleSystemDef> bombDefinition(engine::Bitmap* picture)
+{
+    engine::Ref<engine::ParticleStreamDef> stream = new engine::ParticleStreamDef;
+    stream->emissionRate = 600;
+    stream->maxParticles = 80;
+    stream->lifetime = engine::FloatRange(0.4f, 0.8f);
+    stream->velocityX = engine::FloatRange(40, 140);
+    stream->velocityY = engine::FloatRange(40, 140);
+    stream->startScale = engine::FloatRange(0.8f, 1.2f);
+    stream->endScale = engine::FloatRange(0.2f, 0.4f);
+    stream->endOpacity = engine::FloatRange(0, 0);
+    stream->frames.emplace_back(picture);
+    engine::Ref<engine::ParticleSystemDef> definition = new engine::ParticleSystemDef;
+    definition->autoStopTime = 0.15f;
+    definition->addStream(stream.get());
+    return definition;
+}
+
+constexpr size_t kBombPool = 721;
+
+void BM_ParticleBombPoolBuild(benchmark::State& state)
+{
+    engine::HeadlessApp app { 640, 480 };
+    engine::Ref<engine::MemoryBitmap> blast = new engine::MemoryBitmap;
+    blast->allocate(16, 16);
+    const engine::Ref<engine::ParticleSystemDef> definition = bombDefinition(blast.get());
+    for (auto _ : state) {
+        engine::Ref<engine::ParticleSystem> bomb = new engine::ParticleSystem;
+        bomb->setDefinition(*definition);
+        benchmark::DoNotOptimize(bomb.get());
+        state.PauseTiming();
+        if (bomb->getStream(0)->getPoolSize() != kBombPool)
+            state.SkipWithError("the bomb's pool is not 721 particles");
+        bomb.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_particle"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(kBombPool),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParticleBombPoolBuild)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +173,10 @@ int main(int argc, char** argv)
         if (const auto seconds = reporter.seconds(name))
             std::printf("%s %.1f ns per particle\n", name, *seconds * 1e9 / kLive);
     }
+    if (const auto seconds = reporter.seconds("BM_ParticleBombPoolBuild"))
+        std::printf("BM_ParticleBombPoolBuild %.1f ns per particle built\n", *seconds * 1e9 / kBombPool);
     reporter.printBudget("particles_frame_budget", reporter.seconds("BM_ParticlesFrame"), 1.0 / 30.0);
+    reporter.printBudget(
+        "particles_bomb_pool_budget", reporter.seconds("BM_ParticleBombPoolBuild"), 1.0 / 30.0);
     return 0;
 }

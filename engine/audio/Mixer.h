@@ -156,7 +156,7 @@ public:
     std::unique_ptr<SoundBuffer> createBuffer(const BufferDesc& desc);
 
     // Mixes the next frames of every playing buffer into interleaved 16-bit stereo, advancing their cursors;
-    // sums beyond full scale go through the limiter instead of clipping.
+    // sums that round beyond a 16-bit sample go through the limiter instead of clipping.
     void render(int16_t* output, uint32_t frames) override;
     // The limiter's gain after the last render: 1 while nothing is limited.
     float limiterGain() const;

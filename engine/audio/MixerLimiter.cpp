@@ -14,7 +14,7 @@ constexpr float kReleaseSeconds = 0.15f;
 
 bool beyondFullScale(float sum)
 {
-    return sum > MixerLimiter::kFullScale || sum < MixerLimiter::kLowest;
+    return sum >= MixerLimiter::kAboveHeld || sum < MixerLimiter::kLowestHeld;
 }
 
 bool anyBeyondFullScale(const float* frames, uint32_t count)

@@ -132,6 +132,18 @@ Chain checkChain(SoundStreamAdapter* stream)
     return sound ? Chain::Sound : Chain::Damaged;
 }
 
+// A chain plays at its first link's format, so every later link must share it.
+bool linksShareTheFormat(OggVorbis_File* file)
+{
+    const vorbis_info* first = ov_info(file, 0);
+    for (long link = 1; link < ov_streams(file); ++link) {
+        const vorbis_info* info = ov_info(file, link);
+        if (!first || !info || info->channels != first->channels || info->rate != first->rate)
+            return false;
+    }
+    return true;
+}
+
 void logEngine(const char* text)
 {
     if (App* app = getApp())
@@ -185,6 +197,8 @@ bool OggDecoder::open(SoundStreamAdapter* stream)
         problem = "OggDecoder::open: only mono and stereo sounds are played\n";
     else if (info->rate < 100 || info->rate > 100000)
         problem = "OggDecoder::open: unplayable sample rate\n";
+    else if (!linksShareTheFormat(file.get()))
+        problem = "OggDecoder::open: the links of the chained Ogg stream differ in channels or rate\n";
     else if (samples < 0 || raw < 0)
         problem = "OggDecoder::open: the stream's length is unknown\n";
     else if (samples > ogg_int64_t(kMaxDecodedSize) / (info->channels * 2))

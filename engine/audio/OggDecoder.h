@@ -25,7 +25,7 @@ public:
 
     // Closes an earlier stream first. False, with the stream closed, when it is not a playable Ogg Vorbis
     // stream (one or two channels, 100 to 100000 Hz, a known length). A chained stream plays link after
-    // link; one with a link that does not read is refused.
+    // link; one with a link that does not read, or whose links differ in channels or rate, is refused.
     virtual bool open(SoundStreamAdapter* stream);
     virtual bool close();
     // Bytes delivered: fewer than asked only at the end of the sound or at a decode error.

@@ -45,26 +45,11 @@ bool SoundRegistry::loadSound(
     App* app = getApp();
     if (!app || !app->loadSound(name, file)) {
         if (app)
-            logFailure(*app, name, file);
+            app->log("Warning: sound file %s=%s missing or invalid\n", name.c_str(), file.c_str());
         return false;
     }
     m_pools[name] = std::make_unique<SoundPool>(getSoundSystem(), name, count, volume, pitch, group);
     return true;
-}
-
-void SoundRegistry::logFailure(App& app, const std::string& name, const std::string& file)
-{
-    if (!getSoundSystem()) {
-        // Without a device every sound fails alike; one line says it for them all.
-        if (!m_toldNoDevice)
-            app.log("Warning: no sound device, so no sound loads (the first was %s=%s)\n", name.c_str(),
-                file.c_str());
-        m_toldNoDevice = true;
-    } else if (!app.fileExists(file)) {
-        app.log("Warning: sound file %s=%s is missing\n", name.c_str(), file.c_str());
-    } else {
-        app.log("Warning: sound file %s=%s does not decode\n", name.c_str(), file.c_str());
-    }
 }
 
 SoundPool* SoundRegistry::findPool(const std::string& name)

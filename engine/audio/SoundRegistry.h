@@ -13,7 +13,6 @@
 
 namespace engine {
 
-class App;
 class SoundHandle;
 
 class SoundAliasList {
@@ -57,14 +56,11 @@ private:
     // Aliases may name aliases; this many steps end a chain that loops back on itself.
     static constexpr int32_t kMaxAliasDepth = 8;
 
-    // Says why the sound did not load: no device, no such file, or a file that does not decode.
-    void logFailure(App& app, const std::string& name, const std::string& file);
     bool play(const std::string& name, float volume, float pitch, int32_t depth);
     SoundHandle* getFreeHandle(const std::string& name, int32_t depth);
 
     std::map<std::string, std::unique_ptr<SoundPool>> m_pools;
     std::map<std::string, SoundAliasList> m_aliases;
-    bool m_toldNoDevice = false;
 };
 
 } // namespace engine

@@ -33,9 +33,11 @@ void SignalReceiver::removeSender(SignalBase* signal)
 
 SignalBase::~SignalBase()
 {
-    if (m_destroyed)
-        *m_destroyed = true;
-    for (auto& delegate : m_delegates) {
+    if (!m_lists)
+        return;
+    if (m_lists->destroyed)
+        *m_lists->destroyed = true;
+    for (auto& delegate : m_lists->delegates) {
         if (delegate)
             delegate->receiver()->removeSender(this);
     }
@@ -45,31 +47,42 @@ void SignalBase::append(DelegateBase* delegate)
 {
     if (!delegate)
         return;
-    m_delegates.emplace_back(delegate);
+    if (!m_lists)
+        m_lists = std::make_unique<Lists>();
+    m_lists->delegates.emplace_back(delegate);
     delegate->receiver()->addSender(this);
 }
 
 void SignalBase::disconnect(SignalReceiver* receiver)
 {
-    for (size_t i = m_delegates.size(); i-- > 0;) {
-        if (m_delegates[i] && m_delegates[i]->receiver() == receiver)
+    if (!m_lists)
+        return;
+    const auto& delegates = m_lists->delegates;
+    for (size_t i = delegates.size(); i-- > 0;) {
+        if (delegates[i] && delegates[i]->receiver() == receiver)
             removeAt(i);
     }
 }
 
 void SignalBase::copyConnections(SignalReceiver* from, SignalReceiver* to)
 {
-    const size_t count = m_delegates.size();
+    if (!m_lists)
+        return;
+    const auto& delegates = m_lists->delegates;
+    const size_t count = delegates.size();
     for (size_t i = 0; i < count; ++i) {
-        if (m_delegates[i] && m_delegates[i]->receiver() == from)
-            append(m_delegates[i]->cloneFor(to));
+        if (delegates[i] && delegates[i]->receiver() == from)
+            append(delegates[i]->cloneFor(to));
     }
 }
 
 void SignalBase::disconnectOne(SignalReceiver* receiver)
 {
-    for (size_t i = 0; i < m_delegates.size(); ++i) {
-        if (m_delegates[i] && m_delegates[i]->receiver() == receiver) {
+    if (!m_lists)
+        return;
+    const auto& delegates = m_lists->delegates;
+    for (size_t i = 0; i < delegates.size(); ++i) {
+        if (delegates[i] && delegates[i]->receiver() == receiver) {
             removeAt(i);
             if (!hasReceiver(receiver))
                 receiver->removeSender(this);
@@ -80,34 +93,42 @@ void SignalBase::disconnectOne(SignalReceiver* receiver)
 
 size_t SignalBase::delegateCount() const
 {
+    if (!m_lists)
+        return 0;
+    const auto& delegates = m_lists->delegates;
     return static_cast<size_t>(
-        std::count_if(m_delegates.begin(), m_delegates.end(), [](const auto& d) { return d != nullptr; }));
+        std::count_if(delegates.begin(), delegates.end(), [](const auto& d) { return d != nullptr; }));
 }
 
 bool SignalBase::hasReceiver(const SignalReceiver* receiver) const
 {
-    return std::any_of(m_delegates.begin(), m_delegates.end(),
+    if (!m_lists)
+        return false;
+    const auto& delegates = m_lists->delegates;
+    return std::any_of(delegates.begin(), delegates.end(),
                        [receiver](const auto& d) { return d && d->receiver() == receiver; });
 }
 
 void SignalBase::removeAt(size_t index)
 {
-    if (m_fireDepth == 0) {
-        m_delegates.erase(m_delegates.begin() + static_cast<std::ptrdiff_t>(index));
+    auto& delegates = m_lists->delegates;
+    if (m_lists->fireDepth == 0) {
+        delegates.erase(delegates.begin() + static_cast<std::ptrdiff_t>(index));
         return;
     }
     // A running fire holds indices into the list: leave a hole, but never a hole at the end, so that the
     // fire can still tell which delegate is the last one.
     // The removed delegate may be the one running; it is freed once the fire is over.
-    m_removed.push_back(std::move(m_delegates[index]));
-    while (!m_delegates.empty() && !m_delegates.back())
-        m_delegates.pop_back();
+    m_lists->removed.push_back(std::move(delegates[index]));
+    while (!delegates.empty() && !delegates.back())
+        delegates.pop_back();
 }
 
 void SignalBase::compact()
 {
-    m_removed.clear();
-    m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), nullptr), m_delegates.end());
+    auto& delegates = m_lists->delegates;
+    m_lists->removed.clear();
+    delegates.erase(std::remove(delegates.begin(), delegates.end(), nullptr), delegates.end());
 }
 
 } // namespace engine

@@ -73,10 +73,17 @@ private:
     void compact();
     bool hasReceiver(const SignalReceiver* receiver) const;
 
-    std::vector<std::unique_ptr<DelegateBase>> m_delegates;
-    std::vector<std::unique_ptr<DelegateBase>> m_removed;
-    int m_fireDepth = 0;
-    bool* m_destroyed = nullptr;
+    // What only a signal that has had a delegate needs: nothing can fire without one.
+    struct Lists {
+        std::vector<std::unique_ptr<DelegateBase>> delegates;
+        // Removed while a fire runs, freed when it is over.
+        std::vector<std::unique_ptr<DelegateBase>> removed;
+        int fireDepth = 0;
+        bool* destroyed = nullptr;
+    };
+    // Made by the first connection and kept: most signals (the mouse signals of every component, a
+    // particle's among them) never have one, and then cost a pointer.
+    std::unique_ptr<Lists> m_lists;
 };
 
 template <typename... Args>
@@ -126,15 +133,19 @@ public:
 template <typename Invoke>
 void SignalBase::fireEach(Invoke&& invoke)
 {
+    if (!m_lists)
+        return;
+    // The lists live as long as the signal: touched only while the fire knows the signal lives.
+    Lists& lists = *m_lists;
     bool destroyed = false;
-    bool* outerDestroyed = m_destroyed;
-    m_destroyed = &destroyed;
-    ++m_fireDepth;
-    for (size_t i = 0; i < m_delegates.size(); ++i) {
-        DelegateBase* delegate = m_delegates[i].get();
+    bool* outerDestroyed = lists.destroyed;
+    lists.destroyed = &destroyed;
+    ++lists.fireDepth;
+    for (size_t i = 0; i < lists.delegates.size(); ++i) {
+        DelegateBase* delegate = lists.delegates[i].get();
         if (!delegate)
             continue;
-        const bool wasLast = i + 1 == m_delegates.size();
+        const bool wasLast = i + 1 == lists.delegates.size();
         try {
             invoke(*delegate);
         } catch (...) {
@@ -143,8 +154,8 @@ void SignalBase::fireEach(Invoke&& invoke)
                 if (outerDestroyed)
                     *outerDestroyed = true;
             } else {
-                m_destroyed = outerDestroyed;
-                if (--m_fireDepth == 0)
+                lists.destroyed = outerDestroyed;
+                if (--lists.fireDepth == 0)
                     compact();
             }
             throw;
@@ -157,8 +168,8 @@ void SignalBase::fireEach(Invoke&& invoke)
         if (wasLast)
             break;
     }
-    m_destroyed = outerDestroyed;
-    if (--m_fireDepth == 0)
+    lists.destroyed = outerDestroyed;
+    if (--lists.fireDepth == 0)
         compact();
 }
 

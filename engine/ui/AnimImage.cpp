@@ -16,29 +16,44 @@ AnimImage::AnimImage()
 
 AnimImage::~AnimImage() = default;
 
+std::vector<Ref<Bitmap>> AnimImage::findFrames(
+    const std::string& prefix, const std::string& extension, int32_t start)
+{
+    std::vector<Ref<Bitmap>> frames;
+    App* app = getApp();
+    if (!app)
+        return frames;
+    std::string ext = extension;
+    if (ext.empty())
+        ext = app->fileExists(prefix + std::to_string(start) + ".jpg") ? ".jpg" : ".png";
+    for (int64_t n = start; n <= INT32_MAX; ++n) {
+        const std::string name = prefix + std::to_string(n) + ext;
+        if (!app->fileExists(name))
+            break;
+        Bitmap* bitmap = app->getImage(name);
+        if (!bitmap)
+            break;
+        frames.emplace_back(bitmap);
+    }
+    return frames;
+}
+
 int32_t AnimImage::loadFrames(const std::string& prefix, const std::string& extension, int32_t start)
 {
-    App* app = getApp();
-    if (app) {
-        std::string ext = extension;
-        if (ext.empty())
-            ext = app->fileExists(prefix + std::to_string(start) + ".jpg") ? ".jpg" : ".png";
-        for (int64_t n = start; n <= INT32_MAX; ++n) {
-            const std::string name = prefix + std::to_string(n) + ext;
-            if (!app->fileExists(name))
-                break;
-            Bitmap* bitmap = app->getImage(name);
-            if (!bitmap)
-                break;
-            Image* frame = new Image(bitmap);
-            frame->recalcBounds();
-            addChild(frame);
-        }
-        if (getFrameCount() > 0) {
-            select(0, 0.0f, true);
-            m_children[0]->recalcBounds();
-            m_bounds = m_children[0]->getBounds();
-        }
+    return addFrames(findFrames(prefix, extension, start));
+}
+
+int32_t AnimImage::addFrames(const std::vector<Ref<Bitmap>>& frames)
+{
+    for (const Ref<Bitmap>& bitmap : frames) {
+        Image* frame = new Image(bitmap.get());
+        frame->recalcBounds();
+        addChild(frame);
+    }
+    if (getFrameCount() > 0) {
+        select(0, 0.0f, true);
+        m_children[0]->recalcBounds();
+        m_bounds = m_children[0]->getBounds();
     }
     setOwnFlags(Visible | Update);
     resetFrameRange();

@@ -3,7 +3,10 @@
 // time and advancing a fractional frame position at a frame rate, looping in a range or stopping at its end.
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Ref.h"
+#include "engine/graphics/Bitmap.h"
 #include "engine/ui/Selector.h"
 
 namespace engine {
@@ -16,9 +19,14 @@ public:
     std::string getTypeName() override { return "AnimImage"; }
     void update(FrameEvent& event) override;
 
-    // An empty extension picks ".jpg" when the first file exists with it, else ".png". Returns the number
-    // of frames, counting those of earlier calls.
+    // The pictures of the numbered sequence prefix start, start + 1, ... up to the first gap. An empty
+    // extension picks ".jpg" when the first file exists with it, else ".png".
+    static std::vector<Ref<Bitmap>> findFrames(
+        const std::string& prefix, const std::string& extension, int32_t start);
+    // Adds the sequence's frames; returns the number of frames, counting those of earlier calls.
     virtual int32_t loadFrames(const std::string& prefix, const std::string& extension, int32_t start);
+    // The same with pictures already found, so that many flip-books of one sequence look it up once.
+    int32_t addFrames(const std::vector<Ref<Bitmap>>& frames);
     virtual void setFramePivot(int32_t mode);
     virtual int32_t getFrameCount() { return getCount(); }
     virtual void setFrameRate(float rate) { m_frameRate = rate; }

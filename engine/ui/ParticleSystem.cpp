@@ -138,36 +138,28 @@ bool ParticleStream::configure(const ParticleStreamDef& definition)
     } else if (wanted > 0.0) {
         size = static_cast<int32_t>(wanted);
     }
-    m_look = { definition.animated, definition.animationRate, definition.resourcePath, definition.frames };
+    // Each picture is looked up once here, not once for every particle that shows it.
+    std::vector<Ref<Bitmap>> sequence;
+    if (definition.animated)
+        sequence = AnimImage::findFrames(definition.resourcePath, "", 0);
     m_pool.clear();
-    m_pool.resize(static_cast<size_t>(size));
-    return true;
-}
-
-Particle* ParticleStream::poolEntry(size_t index)
-{
-    Ref<Particle>& slot = m_pool[index];
-    if (slot)
-        return slot.get();
-    slot = new Particle;
-    if (m_look.animated) {
-        AnimImage* anim = new AnimImage;
-        anim->loadFrames(m_look.sequencePath, "", 0);
-        anim->setLooping(true);
-        anim->setFrameRate(m_look.animationRate);
-        anim->play();
-        slot->addChild(anim);
-    } else {
-        slot->addChild(new Image(m_look.frames[index % m_look.frames.size()].get()));
+    m_pool.reserve(static_cast<size_t>(size));
+    for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
+        Ref<Particle> particle = new Particle;
+        if (definition.animated) {
+            AnimImage* anim = new AnimImage;
+            anim->addFrames(sequence);
+            anim->setLooping(true);
+            anim->setFrameRate(definition.animationRate);
+            anim->play();
+            particle->addChild(anim);
+        } else {
+            particle->addChild(new Image(definition.frames[i % definition.frames.size()].get()));
+        }
+        particle->setSmoothType(m_smoothing);
+        m_pool.push_back(particle);
     }
-    slot->setSmoothType(m_smoothing);
-    return slot.get();
-}
-
-size_t ParticleStream::getBuiltCount() const
-{
-    return static_cast<size_t>(std::count_if(m_pool.begin(), m_pool.end(),
-        [](const Ref<Particle>& particle) { return particle.get() != nullptr; }));
+    return true;
 }
 
 void ParticleStream::start()
@@ -189,8 +181,7 @@ void ParticleStream::killParticles()
 {
     removeAllChildren();
     for (const Ref<Particle>& particle : m_pool)
-        if (particle)
-            particle->setVisible(false);
+        particle->setVisible(false);
 }
 
 void ParticleStream::emitParticle(const Vec2& origin)
@@ -200,9 +191,9 @@ void ParticleStream::emitParticle(const Vec2& origin)
     Particle* particle = nullptr;
     const int32_t last = static_cast<int32_t>(m_pool.size()) - 1;
     for (int32_t pick = 0; pick < kEmitPicks && !particle; ++pick) {
-        const size_t index = static_cast<size_t>(randomInt(0, last));
-        if (!m_pool[index] || m_pool[index]->isIdle())
-            particle = poolEntry(index);
+        Particle* candidate = m_pool[static_cast<size_t>(randomInt(0, last))].get();
+        if (candidate->isIdle())
+            particle = candidate;
     }
     if (!particle)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // A particle effect as a component tree: the system owns one stream per stream definition; each stream
-// emits from a pool of a fixed size, whose particles are made the first time emission picks them and reused
-// from then on, so that a burst pays for the few particles it shows and not for its whole pool at its start.
+// emits from a fixed pool of particles built when it is configured, so that no particle is created or
+// destroyed while an effect runs.
 
 #include <string>
 #include <vector>
@@ -73,7 +73,7 @@ public:
     // Looks the named component up once; an empty name keeps the parent the stream has.
     void setParent(const std::string& name);
     void setParams(const ParticleStreamParams& params);
-    // Sizes the pool; false (and logged) when the definition gives a still stream no picture to show.
+    // Builds the pool; false (and logged) when the definition gives a still stream no picture to show.
     bool configure(const ParticleStreamDef& definition);
     void emitParticle(const Vec2& origin);
 
@@ -81,28 +81,19 @@ public:
     Component* getParentComponent() const;
     const ParticleStreamParams& getParams() const { return m_params; }
     size_t getPoolSize() const { return m_pool.size(); }
-    // The pool's particles made so far: those emission has picked at least once.
-    size_t getBuiltCount() const;
+    Particle* getPoolParticle(size_t index) const
+    {
+        return index < m_pool.size() ? m_pool[index].get() : nullptr;
+    }
     size_t getLiveCount() const { return m_children.size(); }
     bool isEmitting() const { return m_emitting; }
     float getEmissionCarry() const { return m_emissionCarry; }
 
 private:
-    // The pool's particle at the index, made with its picture when it is picked for the first time.
-    Particle* poolEntry(size_t index);
-
     ParticleStreamParams m_params;
     int32_t m_smoothing = 0;
-    // Every slot of the pool; empty until its particle is made. Slot i shows picture i of the sequence
-    // (wrapping), as if the whole pool had been made at once.
+    // Particle i shows picture i of a still sequence, wrapping.
     std::vector<Ref<Particle>> m_pool;
-    // What the pool's particles show, taken from the definition the pool was sized from.
-    struct Look {
-        bool animated = false;
-        float animationRate = 0.0f;
-        std::string sequencePath;
-        std::vector<Ref<Bitmap>> frames;
-    } m_look;
     float m_emissionCarry = 1.0f;
     bool m_emitting = false;
     float m_autoStopCountdown = 0.0f;

@@ -83,7 +83,6 @@ private:
 class SoundFileApp : public FakeApp {
 public:
     engine::SeekableInputStream* openFile(const std::string& path) override;
-    bool fileExists(const std::string& path) override { return files.count(path) != 0; }
 
     std::map<std::string, std::vector<uint8_t>> files;
     int32_t opens = 0;

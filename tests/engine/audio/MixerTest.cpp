@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <utility>
 #include <vector>
 
@@ -366,10 +367,51 @@ TEST(MixerLimiter, SumsWithinFullScalePassToTheBitBeforeAndAfterALoudMoment)
     EXPECT_TRUE(passesUntouched(randomSums(1024, 32767.0f)));
 }
 
+// A sum is heard as the sample it rounds to (to nearest, a tie to the even sample): a sum that rounds into
+// -32768..32767 passes untouched, in either channel, and the first sums beyond either end are limited.
+TEST(MixerLimiter, OnlySumsThatRoundOutsideASampleAreLimited)
+{
+    const struct {
+        float sum;
+        bool limited;
+    } cases[] = {
+        { 32767.0f, false },
+        { 32767.4f, false },
+        { std::nextafter(32767.5f, 0.0f), false },
+        { 32767.5f, true },
+        { 32768.0f, true },
+        { -32768.0f, false },
+        { -32768.4f, false },
+        { -32768.5f, false },
+        { std::nextafter(-32768.5f, -40000.0f), true },
+        { -32769.0f, true },
+    };
+    for (const auto& c : cases) {
+        for (size_t channel = 0; channel < 2; ++channel) {
+            SCOPED_TRACE(testing::Message() << std::setprecision(9) << c.sum << " in channel " << channel);
+            MixerLimiter limiter(44100);
+            std::vector<float> sums(2 * 256, 1000.0f);
+            const size_t at = 2 * 100 + channel;
+            sums[at] = c.sum;
+            const std::vector<float> before = sums;
+            limiter.process(sums.data(), 256);
+            const bool untouched = std::memcmp(before.data(), sums.data(), sums.size() * sizeof(float)) == 0;
+            EXPECT_EQ(untouched, !c.limited);
+            int16_t sample = 0;
+            kernels::toSamples(&sums[at], &sample, 1);
+            if (c.limited)
+                EXPECT_LE(std::fabs(sums[at]), MixerLimiter::kCeiling + 0.5f);
+            else
+                EXPECT_EQ(sample, std::lrintf(c.sum)) << "the sum rounds to a sample of its own";
+        }
+    }
+}
+
 // A sum at twice full scale that sets in and ends in the middle of the device's blocks, over a quieter sound
 // that a sample holds: every sample stays below full scale, and the gain moves by at most its attack step
 // between neighbouring frames everywhere, ahead of the onset too (the block shows the limiter the loud sound
-// coming, so it is brought down gradually, not in one step); once the sound is gone the gain is back at 1.
+// coming, so it is brought down gradually, not in one step); once the sound is gone the gain climbs back to
+// 1 at its release rate, 1 in 0.15 s, neither faster nor slower.
 TEST(MixerLimiter, LouderSumsComeDownSmoothlyWithoutOneSampleAtFullScale)
 {
     MixerLimiter limiter(44100);
@@ -387,16 +429,30 @@ TEST(MixerLimiter, LouderSumsComeDownSmoothlyWithoutOneSampleAtFullScale)
     for (size_t at = 0; at < limited.size(); at += kBlock * 2)
         limiter.process(limited.data() + at, kBlock);
     float worst = 0.0f, largestStep = 0.0f, lastGain = 1.0f;
+    std::vector<float> gains;
     for (size_t i = 0; i < sums.size(); i += 2) {
         worst = std::max({ worst, std::fabs(limited[i]), std::fabs(limited[i + 1]) });
         const size_t louder = std::fabs(sums[i]) > std::fabs(sums[i + 1]) ? i : i + 1;
         const float gain = limited[louder] / sums[louder];
         largestStep = std::max(largestStep, std::fabs(gain - lastGain));
         lastGain = gain;
+        gains.push_back(gain);
     }
     EXPECT_LE(worst, MixerLimiter::kCeiling + 0.5f);
     EXPECT_LT(largestStep, 1.2f / (0.002f * 44100.0f));
     EXPECT_EQ(limiter.gain(), 1.0f);
+    const float releaseStep = 1.0f / (0.15f * 44100.0f);
+    const float lowest = gains[kEnd - 1];
+    ASSERT_LT(lowest, 0.9f) << "the loud sound ends with the gain well down";
+    size_t back = kEnd;
+    float smallestRise = 1.0f, largestRise = 0.0f;
+    for (; back < gains.size() && gains[back] < 1.0f; ++back) {
+        smallestRise = std::min(smallestRise, gains[back] - gains[back - 1]);
+        largestRise = std::max(largestRise, gains[back] - gains[back - 1]);
+    }
+    EXPECT_NEAR(smallestRise, releaseStep, 0.02f * releaseStep);
+    EXPECT_NEAR(largestRise, releaseStep, 0.02f * releaseStep);
+    EXPECT_NEAR(double(back - kEnd), (1.0f - lowest) / releaseStep, 2.0) << "frames back to a gain of 1";
     std::vector<int16_t> out(sums.size());
     kernels::toSamples(limited.data(), out.data(), uint32_t(out.size()));
     EXPECT_EQ(0u, clippedRuns(out));

@@ -78,19 +78,17 @@ TEST_F(PoolFixture, FirstPoolOfANameStays)
     EXPECT_EQ(registry->findPool("zap")->voiceCount(), 1u);
 }
 
-TEST_F(PoolFixture, MissingOrDamagedFilesAreWarnedAsSuchAndPlayNothing)
+TEST_F(PoolFixture, MissingOrInvalidFilesAreWarnedOncePerLoadAndPlayNothing)
 {
     app.files["res/sounds/bad.ogg"] = std::vector<uint8_t>(300, 'x');
-    const struct {
-        const char* file;
-        const char* why;
-    } cases[] = {
-        { "res/sounds/none.ogg", " is missing\n" },
-        { "res/sounds/bad.ogg", " does not decode\n" },
-    };
-    for (const auto& c : cases) {
-        EXPECT_FALSE(registry->loadSound("bang", c.file, 1, 1.0f, 1.0f, 0));
-        EXPECT_TRUE(app.logContains(std::string("Warning: sound file bang=") + c.file + c.why)) << c.file;
+    for (const char* file : { "res/sounds/none.ogg", "res/sounds/bad.ogg" }) {
+        app.takeLog();
+        EXPECT_FALSE(registry->loadSound("bang", file, 1, 1.0f, 1.0f, 0));
+        const std::vector<std::string> log = app.takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                      std::string("Warning: sound file bang=") + file + " missing or invalid\n"),
+            1)
+            << file;
     }
     EXPECT_EQ(registry->findPool("bang"), nullptr);
     EXPECT_FALSE(registry->play("bang", 1.0f, 1.0f));
@@ -134,22 +132,22 @@ TEST_F(PoolFixture, AliasesPickByWeightAndUseTheMembersValues)
     registry->play("loop", 1.0f, 1.0f);
 }
 
-TEST_F(PoolFixture, WithoutSoundSystemEveryLoadFailsUnderOneLine)
+TEST_F(PoolFixture, WithoutSoundSystemEveryLoadFailsWithTheSameWarning)
 {
     engine::setSoundSystem(nullptr);
     app.takeLog();
     EXPECT_FALSE(registry->loadSound("zap", "res/sounds/zap.ogg", 1, 1.0f, 1.0f, 0));
     EXPECT_FALSE(registry->loadSound("other", "res/sounds/other.ogg", 1, 1.0f, 1.0f, 0));
     EXPECT_EQ(app.takeLog(),
-        std::vector<std::string> { "Warning: no sound device, so no sound loads (the first was "
-                                   "zap=res/sounds/zap.ogg)\n" });
+        (std::vector<std::string> { "Warning: sound file zap=res/sounds/zap.ogg missing or invalid\n",
+            "Warning: sound file other=res/sounds/other.ogg missing or invalid\n" }));
     EXPECT_EQ(registry->findPool("zap"), nullptr);
     engine::setSoundSystem(&sound.system());
 }
 
-// As the game meets it: sounds packed in an archive, loaded with and without a sound device. Each failure
-// is put down to its cause, and a sound the archive holds is never called missing.
-TEST(SoundRegistryLog, AFailedLoadSaysWhy)
+// As the game meets it: sounds packed in an archive, loaded with and without a sound device. Every failed
+// load gives the one warning, whatever its cause.
+TEST(SoundRegistryLog, AFailedLoadGivesOneWarningWhateverTheCause)
 {
     test::TempDir dir;
     const std::vector<uint8_t> ogg = test::sineOgg(1, 22050, 0.2f);
@@ -164,14 +162,10 @@ TEST(SoundRegistryLog, AFailedLoadSaysWhy)
         const char* what;
         const char* file;
         bool device;
-        const char* line;
     } cases[] = {
-        { "no sound device", "res/sounds/zap.ogg", false,
-            "Warning: no sound device, so no sound loads (the first was bang=res/sounds/zap.ogg)\n" },
-        { "a file the archive lacks", "res/sounds/none.ogg", true,
-            "Warning: sound file bang=res/sounds/none.ogg is missing\n" },
-        { "a damaged file", "res/sounds/bad.ogg", true,
-            "Warning: sound file bang=res/sounds/bad.ogg does not decode\n" },
+        { "no sound device", "res/sounds/zap.ogg", false },
+        { "a file the archive lacks", "res/sounds/none.ogg", true },
+        { "a damaged file", "res/sounds/bad.ogg", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +179,9 @@ TEST(SoundRegistryLog, AFailedLoadSaysWhy)
         EXPECT_EQ(std::count_if(log.begin(), log.end(),
                       [](const std::string& line) { return line.rfind("Warning:", 0) == 0; }),
             1);
-        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.line)), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                      std::string("Warning: sound file bang=") + c.file + " missing or invalid\n"),
+            1);
         EXPECT_EQ(registry->findPool("bang"), nullptr);
     }
 }

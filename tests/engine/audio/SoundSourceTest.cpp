@@ -7,6 +7,8 @@
 #include "engine/audio/OggDecoder.h"
 #include "engine/audio/SoundStreamAdapter.h"
 #include "engine/audio/WaveBufferSource.h"
+#include "engine/io/ArchiveBuilder.h"
+#include "engine/io/IoTestSupport.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -285,6 +287,72 @@ TEST_F(SourceFixture, AChainWithADamagedLinkIsRefusedWithoutALeak)
     engine::WaveBufferSource wave;
     EXPECT_TRUE(wave.open(adapter(stream(lastSilent)))) << "the last link may lose its sound";
     EXPECT_EQ(wave.getSize(), links.pcm[0].size());
+}
+
+// Chained sounds packed in an archive and loaded by name, whole and streamed, as the game loads them. A chain
+// plays at its first link's format, so one whose links differ in channels or rate is refused with one line;
+// links that agree play one after another, also with junk between them (each later link is found past it).
+TEST_F(SourceFixture, ChainsInAnArchivePlayWhenTheLinksShareTheirFormatAndAreRefusedWhenNot)
+{
+    const float seconds = 0.3f;
+    const ChainLinks links = chainLinks(seconds);
+    const std::vector<uint8_t> stereo
+        = test::encodeOgg(test::sinePcm(2, 22050, seconds, 660.0f), 2, 22050, 7);
+    const std::vector<uint8_t> faster
+        = test::encodeOgg(test::sinePcm(1, 44100, seconds, 660.0f), 1, 44100, 8);
+    std::vector<uint8_t> junk(700);
+    for (size_t i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<uint8_t>(i * 13 + 5);
+    const char* differ = "OggDecoder::open: the links of the chained Ogg stream differ in channels or rate\n";
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        // What it plays, when it loads.
+        std::vector<uint8_t> pcm;
+        const char* refusal;
+    } cases[] = {
+        { "two links alike", joined({ links.ogg[0], links.ogg[1] }), joined({ links.pcm[0], links.pcm[1] }),
+            nullptr },
+        { "three links alike with junk between them",
+            joined({ links.ogg[0], junk, links.ogg[1], junk, links.ogg[2] }),
+            joined({ links.pcm[0], links.pcm[1], links.pcm[2] }), nullptr },
+        { "a stereo link after a mono one", joined({ links.ogg[0], stereo }), {}, differ },
+        { "a mono link after a stereo one", joined({ stereo, links.ogg[0] }), {}, differ },
+        { "a link of another rate", joined({ links.ogg[0], faster }), {}, differ },
+        { "a last link of another rate past junk", joined({ links.ogg[0], junk, links.ogg[1], junk, faster }),
+            {}, differ },
+    };
+    std::vector<test::HandEntry> entries;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        entries.push_back({ "res/sounds/chain" + std::to_string(i) + ".ogg",
+            std::string(cases[i].bytes.begin(), cases[i].bytes.end()) });
+    test::TempDir dir;
+    test::writeFile(dir.path("sounds.tva"), test::buildArchive(entries).bytes);
+    test::OfflineSound sound;
+    app.setBaseDirectory(dir.base());
+    ASSERT_TRUE(app.addArchive("sounds.tva"));
+    app.takeLog();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::string name = "chain" + std::to_string(i);
+        const std::vector<std::string> lines
+            = cases[i].refusal ? std::vector<std::string> { cases[i].refusal } : std::vector<std::string> {};
+        EXPECT_EQ(app.loadSound(name, entries[i].name), !cases[i].refusal);
+        EXPECT_EQ(app.takeLog(), lines);
+        EXPECT_EQ(app.loadStreamedSound(name + "Streamed", entries[i].name), !cases[i].refusal);
+        EXPECT_EQ(app.takeLog(), lines);
+        for (const std::string& loaded : { name, name + "Streamed" }) {
+            engine::SoundDataSource* source = sound.system().findSource(loaded);
+            ASSERT_EQ(source != nullptr, !cases[i].refusal) << loaded;
+            if (!source)
+                continue;
+            EXPECT_EQ(source->getSize(), cases[i].pcm.size()) << loaded;
+            std::vector<uint8_t> played(cases[i].pcm.size() + 100, 0xEE);
+            uint32_t position = 0;
+            source->getBytes(static_cast<uint32_t>(played.size()), played.data(), false, position);
+            EXPECT_TRUE(std::equal(cases[i].pcm.begin(), cases[i].pcm.end(), played.begin())) << loaded;
+        }
+    }
 }
 
 TEST_F(SourceFixture, AdapterForwardsAndReportsFailures)

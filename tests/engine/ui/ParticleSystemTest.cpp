@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "FxTestSupport.h"
 #include "UiTestSupport.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/AnimImage.h"
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "support/RecordingRenderContext.h"
@@ -75,16 +78,26 @@ TEST_F(ParticleSystemTest, PoolsAreSizedFromTheLongestLifeAndTheRate)
     EXPECT_EQ(huge->getStream(0)->getPoolSize(), static_cast<size_t>(ParticleStream::kMaxPoolSize));
 }
 
-// A short burst has a pool sized for its rate over a whole life, far beyond the few particles it shows: the
-// pool keeps its size, and only the particles emission picks are made, as it picks them.
-TEST_F(ParticleSystemTest, APoolMakesOnlyTheParticlesEmissionPicks)
+// A short burst (the bomb's) has a pool sized for its rate over a whole life, far beyond the few particles it
+// shows: the whole pool is built when the stream is configured, each particle with its picture, and while the
+// effect runs no particle is made or let go: every live particle is one of the pool's, and once the effect is
+// done the pool holds the same particles, each held by the pool alone.
+TEST_F(ParticleSystemTest, ThePoolIsBuiltWholeAtConfigureAndTheEffectRunsOnItsParticles)
 {
     Ref<ParticleStreamDef> def = streamDef(600, 0.8f);
     def->maxParticles = 80;
     Ref<ParticleSystem> sys = system({ def }, 0.15f);
     ParticleStream* stream = sys->getStream(0);
-    EXPECT_EQ(stream->getPoolSize(), 721u);
-    EXPECT_EQ(stream->getBuiltCount(), 0u);
+    ASSERT_EQ(stream->getPoolSize(), 721u);
+    std::vector<Particle*> pool;
+    for (size_t i = 0; i < stream->getPoolSize(); ++i) {
+        Particle* particle = stream->getPoolParticle(i);
+        ASSERT_NE(particle, nullptr) << i;
+        EXPECT_EQ(particle->getChildCount(), 1u) << "particle " << i << " has its picture";
+        pool.push_back(particle);
+    }
+    const std::set<Particle*> members(pool.begin(), pool.end());
+    EXPECT_EQ(members.size(), pool.size());
     sys->start();
     size_t emitted = 0;
     for (int i = 0; i < 60; ++i) {
@@ -93,14 +106,60 @@ TEST_F(ParticleSystemTest, APoolMakesOnlyTheParticlesEmissionPicks)
         sys->update(event);
         emitted += stream->getLiveCount() > before ? stream->getLiveCount() - before : 0;
         EXPECT_LE(stream->getLiveCount(), 80u);
+        for (size_t c = 0; c < stream->getChildCount(); ++c)
+            ASSERT_EQ(members.count(static_cast<Particle*>(stream->getChild(c))), 1u) << "frame " << i;
     }
     EXPECT_GT(emitted, 60u);
-    EXPECT_LE(stream->getBuiltCount(), emitted);
-    EXPECT_EQ(stream->getPoolSize(), 721u);
     EXPECT_TRUE(sys->isDone());
+    ASSERT_EQ(stream->getPoolSize(), pool.size());
+    for (size_t i = 0; i < pool.size(); ++i) {
+        EXPECT_EQ(stream->getPoolParticle(i), pool[i]) << i;
+        EXPECT_EQ(pool[i]->refCount(), 1) << i;
+    }
 }
 
-// Slot i of the pool shows picture i of the sequence, wrapping, whichever slot emission picks first.
+// An application that counts the files it is asked about.
+class CountingFxApp : public test::FxTestApp {
+public:
+    bool fileExists(const std::string& path) override
+    {
+        ++asked;
+        return FxTestApp::fileExists(path);
+    }
+    int32_t asked = 0;
+};
+
+// A flip-book stream's pictures are looked up once when its pool is built, not once for every particle, and
+// every particle plays the whole sequence.
+TEST(ParticlePool, AnAnimatedStreamLooksItsSequenceUpOncePerPool)
+{
+    CountingFxApp app;
+    app.files = { "fx/star_4x4_0.png", "fx/star_4x4_1.png", "fx/star_4x4_2.png" };
+    Ref<engine::AnimImage> alone = new engine::AnimImage;
+    ASSERT_EQ(alone->loadFrames("fx/star_4x4_", "", 0), 3);
+    const int32_t oneSequence = app.asked;
+    app.asked = 0;
+    Ref<ParticleStreamDef> def = new ParticleStreamDef;
+    def->emissionRate = 20;
+    def->lifetime = FloatRange(1, 1);
+    def->animated = true;
+    def->resourcePath = "fx/star_4x4_";
+    Ref<ParticleSystemDef> definition = new ParticleSystemDef;
+    definition->addStream(def.get());
+    Ref<ParticleSystem> sys = new ParticleSystem;
+    ASSERT_TRUE(sys->setDefinition(*definition));
+    ParticleStream* stream = sys->getStream(0);
+    ASSERT_EQ(stream->getPoolSize(), 31u);
+    EXPECT_EQ(app.asked, oneSequence);
+    for (size_t i = 0; i < stream->getPoolSize(); ++i) {
+        auto* anim = dynamic_cast<engine::AnimImage*>(stream->getPoolParticle(i)->getChild(0));
+        ASSERT_NE(anim, nullptr) << i;
+        EXPECT_EQ(anim->getFrameCount(), 3) << i;
+        EXPECT_TRUE(anim->isPlaying()) << i;
+    }
+}
+
+// Particle i of the pool shows picture i of the sequence, wrapping, whichever emission picks first.
 TEST_F(ParticleSystemTest, EachPoolSlotShowsThePictureOfItsPlace)
 {
     app.files = { "fx/star_4x4_0.png", "fx/star_4x4_1.png", "fx/star_4x4_2.png" };

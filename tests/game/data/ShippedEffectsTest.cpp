@@ -1,14 +1,13 @@
 // The particle effects the game ships, each run from its start until it is done (or for a few seconds when it
-// never stops) at 30 frames a second: no stream makes more particles than twice what it can show at once (its
-// maximum, what it emits before it stops, or what its rate keeps alive over its longest life), so that no
-// effect pays, in the frame it starts or later, for particles nobody sees.
+// never stops) at 30 frames a second: every stream's pool is built whole with the effect, and the effect runs
+// on those particles alone, making and letting go of none while it runs.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(ShippedEffects, NoStreamMakesMoreThanTwiceTheParticlesItCanShowAtOnce)
+TEST_F(ShippedEffects, EveryStreamRunsOnThePoolBuiltWithTheEffect)
 {
     const std::vector<std::string> files = effectFiles();
     ASSERT_GE(files.size(), 20u) << "the shipped effects were found";
@@ -63,34 +62,37 @@ TEST_F(ShippedEffects, NoStreamMakesMoreThanTwiceTheParticlesItCanShowAtOnce)
         Ref<engine::ParticleSystem> system = new engine::ParticleSystem;
         ASSERT_TRUE(system->setDefinition(*definition)) << file;
         const size_t streams = system->getChildCount();
-        std::vector<size_t> emitted(streams, 0);
+        std::vector<std::vector<const engine::Particle*>> pools(streams);
+        std::vector<std::set<const engine::Particle*>> members(streams);
+        for (size_t i = 0; i < streams; ++i) {
+            const engine::ParticleStream& stream = *system->getStream(i);
+            for (size_t k = 0; k < stream.getPoolSize(); ++k) {
+                const engine::Particle* particle = stream.getPoolParticle(k);
+                ASSERT_NE(particle, nullptr) << file << " stream " << i;
+                EXPECT_EQ(particle->getChildCount(), 1u) << file << " stream " << i << ": a picture each";
+                pools[i].push_back(particle);
+                members[i].insert(particle);
+            }
+        }
         system->start();
         for (int32_t frame = 0; frame < kLongestRun && !system->isDone(); ++frame) {
             engine::FrameEvent event;
             event.elapsed = kFrame;
             system->update(event);
-            // A particle emitted in this update has been moved on by this one frame only.
             for (size_t i = 0; i < streams; ++i) {
                 const engine::ParticleStream& stream = *system->getStream(i);
                 for (size_t c = 0; c < stream.getChildCount(); ++c) {
                     const auto* particle = static_cast<const engine::Particle*>(stream.getChild(c));
-                    if (particle->getLifetime() - particle->getRemainingLife() <= kFrame * 1.01f)
-                        ++emitted[i];
+                    ASSERT_EQ(members[i].count(particle), 1u)
+                        << file << " stream " << i << ": a particle from outside the pool";
                 }
             }
         }
         for (size_t i = 0; i < streams; ++i) {
             const engine::ParticleStream& stream = *system->getStream(i);
-            const engine::ParticleStreamParams& p = stream.getParams();
-            const bool stops = definition->autoStopTime > 0.0f || p.autoStopTime > 0.0f;
-            double shown = std::floor(p.emissionRate * p.lifetime.max) + 1.0;
-            if (p.maxParticles > 0)
-                shown = std::min(shown, static_cast<double>(p.maxParticles));
-            if (stops)
-                shown = std::min(shown, static_cast<double>(emitted[i]));
-            EXPECT_LE(static_cast<double>(stream.getBuiltCount()), 2.0 * std::max(shown, 1.0))
-                << file << " stream " << i << ": pool of " << stream.getPoolSize() << ", " << emitted[i]
-                << " emitted, at most " << shown << " shown at once";
+            ASSERT_EQ(stream.getPoolSize(), pools[i].size()) << file << " stream " << i;
+            for (size_t k = 0; k < pools[i].size(); ++k)
+                EXPECT_EQ(stream.getPoolParticle(k), pools[i][k]) << file << " stream " << i;
         }
     }
     expectNothingLogged("the effects");

@@ -176,8 +176,7 @@ TEST_F(ThemeTest, EveryEntryKindFallsBackToTheParent)
     // Without a sound system no sound loads: the entry is reported and every lookup answers none.
     app.takeLog();
     EXPECT_FALSE(base->addSound("zap", "base/zap.ogg", 2, 1.0f, 1.0f, 0));
-    EXPECT_TRUE(
-        app.logContains("Warning: no sound device, so no sound loads (the first was zap=base/zap.ogg)\n"));
+    EXPECT_TRUE(app.logContains("Warning: sound file zap=base/zap.ogg missing or invalid\n"));
     EXPECT_EQ(world->getSound("zap"), nullptr);
     world->playSound("zap", 1.0f, 1.0f);
 }
