@@ -277,7 +277,8 @@ public:
     }
 
     // A cell a monster of the kind needs the grace time to walk to the start from, out of sight of it; when
-    // strict is off and none is that far, the farthest. Around a nook, any cell off the nook's doorstep.
+    // strict is off and none is that far, the farthest. Beside a nook, which no monster walks into, any cell
+    // out of sight a few steps from it.
     Point monsterCell(const game::Level& level, std::vector<Point>& free, const std::vector<int32_t>& steps,
         const std::string& type)
     {
