@@ -31,6 +31,8 @@ namespace {
 constexpr int32_t kDrafts = 400;
 // Drafts that must keep every monster the grace time from the start before one as far as it allows passes.
 constexpr int32_t kStrictDrafts = 300;
+// Steps from a nook's start that no monster comes out nearer than.
+constexpr int32_t kNookDoorstep = 4;
 
 class DraftLevel : public game::Level {
 public:
@@ -171,6 +173,9 @@ public:
 
         const Point start = takeCell(free, [](const Point& c) { return c.y >= kHeight - 3 && c.x >= 3 && c.x <= 7; });
         m_start = start;
+        m_hub = start;
+        if (m_plan.safeStart)
+            m_hub = buildNook(maze, start);
         for (int32_t pair = 0; pair < m_plan.warpPairs; ++pair) {
             for (int32_t end = 0; end < 2; ++end) {
                 Direction emerge = Direction::North;
@@ -252,8 +257,28 @@ public:
         }
     }
 
+    // Walls the start in but for a one-way gate out to a neighbour of its own choosing: no monster ever walks
+    // in. The neighbour is the hub every route leads back to.
+    Point buildNook(game::Maze& maze, const Point& start)
+    {
+        std::vector<Direction> ways;
+        for (const Direction d : kDirections)
+            if (maze.isInside(stepToward(start, d)))
+                ways.push_back(d);
+        const Direction out = ways[size_t(below(int32_t(ways.size())))];
+        for (const Direction d : ways)
+            maze.setEdgeType(start, stepToward(start, d), game::EdgeType::Wall);
+        const Point exit = stepToward(start, out);
+        // The stored type reads one way going south or east and the other way going north or west.
+        maze.setEdgeType(start, exit, game::EdgeType::OneWay);
+        if (maze.getEdgeType(start, exit) != game::EdgeType::OneWay)
+            maze.setEdgeType(start, exit, game::EdgeType::OneWayBack);
+        return exit;
+    }
+
     // A cell a monster of the kind needs the grace time to walk to the start from, out of sight of it; when
-    // strict is off and none is that far, the farthest.
+    // strict is off and none is that far, the farthest. Beside a nook, which no monster walks into, any cell
+    // out of sight a few steps from it.
     Point monsterCell(const game::Level& level, std::vector<Point>& free, const std::vector<int32_t>& steps,
         const std::string& type)
     {
@@ -263,13 +288,19 @@ public:
         const float grace = m_plan.grace + (kind ? walkBeforeGo(*kind) : 0.0f);
         const int32_t needed = pace ? stepsForGrace(*pace, m_plan.monsterSpeed, grace) : 2;
         const auto stepsAt = [&](const Point& c) { return steps[size_t(c.x + c.y * kWidth)]; };
-        const auto farEnough = [&](const Point& c) { return stepsAt(c) >= needed && !inSight(level, c); };
+        const auto farEnough = [&](const Point& c) {
+            const bool far = m_plan.safeStart ? stepsAt(c) < 0 && distance(c, m_start) >= kNookDoorstep
+                                              : stepsAt(c) >= needed;
+            return far && !inSight(level, c);
+        };
         if (m_strict || free.empty() || std::any_of(free.begin(), free.end(), farEnough))
             return takeCell(free, farEnough);
         const auto farthest = std::max_element(free.begin(), free.end(),
             [&](const Point& a, const Point& b) { return stepsAt(a) < stepsAt(b); });
         return takeCell(free, [&](const Point& c) { return c == *farthest; });
     }
+
+    static int32_t distance(const Point& a, const Point& b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 
     // A monster that sees the start from where it comes out runs straight at it.
     bool inSight(const game::Level& level, const Point& cell) const
@@ -298,7 +329,7 @@ public:
             for (int32_t x = 0; x < kWidth; ++x)
                 if (!reached[size_t(x + y * kWidth)] && !isWarp({ x, y }))
                     return "a cell the hero never reaches";
-        if (!routes.allReachedLeadBack(m_start))
+        if (!routes.allReachedLeadBack(m_hub))
             return "a one-way trap";
         // A player may leave the bomb and extra-life cages alone: none stands on the only way to anything.
         for (const engine::Ref<game::GridObject>& special : level.getObjects()) {
@@ -312,13 +343,15 @@ public:
                 if (object != special && !isWarp(cell) && !around[size_t(cell.x + cell.y * kWidth)])
                     return "a bomb or extra-life cage on the only way";
             }
-            if (!routes.allReachedLeadBack(m_start, blocked))
+            if (!routes.allReachedLeadBack(m_hub, blocked))
                 return "a bomb or extra-life cage on the only way back";
         }
         return "";
     }
 
     Point m_start { 0, 0 };
+    // The cell every route leads back to: the start, or the doorstep of its nook.
+    Point m_hub { 0, 0 };
     // Whether every monster must be the grace time away; off for the last drafts of a seed.
     bool m_strict = true;
 

@@ -1,9 +1,10 @@
 #pragma once
 // Makes one level from its plan: a braided maze of 11 by 10 cells with the plan's one-way, secret and
 // invisible edges, floor patches, objects on cells of their own (each monster spawner a grace time's walk
-// from the start at its kind's pace) and decos, built into a game level through
-// the object readers of the level file. A draft is kept only when the hero can walk to every cell and back
-// (warps followed), so every cage and home lies on a route; otherwise the next draft of the seed is tried.
+// from the start at its kind's pace, or the start a nook no monster walks into) and decos, built into a
+// game level through the object readers of the level file. A draft is kept only when the hero can walk to
+// every cell and back to the start or its nook's doorstep (warps followed), so every cage and home lies on
+// a route; otherwise the next draft of the seed is tried.
 
 #include <cstdint>
 #include <string>

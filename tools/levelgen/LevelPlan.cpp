@@ -18,12 +18,14 @@ const char* const kColours[] = { "Green", "Blue", "Purple", "Yellow" };
 struct Entrance {
     const char* kind;
     int32_t level;
+    // A monster that throws at the hero from afar, over any wall.
+    bool throws = false;
 };
 
 // Monster kinds, weakest first.
 const Entrance kMonsters[] = {
     { "SleepyZoog", 2 }, { "SimpleZoog", 2 }, { "GenericZoog", 6 }, { "ArmorZoog", 8 }, { "CloakZoog", 12 },
-    { "FireZoog", 22 }, { "BombShooterZoog", 25 }, { "SharpBombShooterZoog", 28 },
+    { "FireZoog", 22 }, { "BombShooterZoog", 25, true }, { "SharpBombShooterZoog", 28, true },
 };
 
 const Entrance kDevices[] = {
@@ -69,12 +71,12 @@ std::string twoDigits(int32_t n)
     return text;
 }
 
-// The kinds that have entered by the level, the newest last.
-std::vector<std::string> entered(const Entrance* table, size_t count, int32_t level)
+// The kinds that have entered by the level, the newest last; without the throwers when they are kept out.
+std::vector<std::string> entered(const Entrance* table, size_t count, int32_t level, bool throwers = true)
 {
     std::vector<std::string> kinds;
     for (size_t i = 0; i < count; ++i)
-        if (table[i].level <= level)
+        if (table[i].level <= level && (throwers || !table[i].throws))
             kinds.push_back(table[i].kind);
     return kinds;
 }
@@ -122,9 +124,10 @@ LevelPlan normalLevel(int32_t n, const std::string& file, const std::string& nam
     plan.cagesPerColour = 2 + (n >= 20) + (n >= 38);
 
     plan.grace = n <= kFirstLevels ? kFirstLevelsGrace : kGrace;
+    plan.safeStart = keepsRespawnGrace(n);
     // More monsters level by level; the newest kinds most often, the weakest leaving the mix.
     const int32_t monsters = 1 + (n - 1) / 7;
-    std::vector<std::string> pool = entered(kMonsters, std::size(kMonsters), n);
+    std::vector<std::string> pool = entered(kMonsters, std::size(kMonsters), n, !plan.safeStart);
     if (pool.size() > 5)
         pool.erase(pool.begin(), pool.end() - 5);
     const std::string newKind = entering(kMonsters, std::size(kMonsters), n);

@@ -41,6 +41,9 @@ struct LevelPlan {
     // monsters up by on this level.
     float grace = 5.0f;
     float monsterSpeed = 1.0f;
+    // The start is a nook the hero leaves by a one-way gate and no monster throws at it: a hero that comes
+    // back there after a lost life has the start's grace again.
+    bool safeStart = false;
     std::vector<DevicePlan> devices;
     // Floor-tile patches (tiles 1 to 5) for the look.
     int32_t floorPatches = 3;

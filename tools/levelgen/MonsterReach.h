@@ -22,6 +22,15 @@ constexpr float kGrace = 5.0f;
 // On the first levels of the normal game, for a player who is learning the keys.
 constexpr float kFirstLevelsGrace = 10.0f;
 constexpr int32_t kFirstLevels = 5;
+// The normal game's worlds of ten levels each (the boss lair closes the last one).
+constexpr int32_t kWorlds = 5;
+constexpr int32_t kLevelsPerWorld = 10;
+// On the first levels of each world a hero that lost a life and stands still where it comes back keeps the
+// start's grace too: no monster walks to the start cell and none throws at it.
+constexpr int32_t kSafeRespawnLevels = 2;
+constexpr int32_t worldOf(int32_t levelNumber) { return (levelNumber - 1) / kLevelsPerWorld; }
+constexpr bool keepsRespawnGrace(int32_t levelNumber) { return (levelNumber - 1) % kLevelsPerWorld < kSafeRespawnLevels; }
+
 // Seconds a monster whose move state ignores the level start's pause has walked by GO: the hero's coming
 // (2.35 s) and the countdown (1.5 s).
 constexpr float kWalkBeforeGo = 4.0f;

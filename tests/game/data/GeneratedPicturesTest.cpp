@@ -19,6 +19,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
+#include "game/app/profile/HeroRules.h"
 
 using namespace engine;
 using namespace test;
@@ -284,6 +285,32 @@ TEST_F(GeneratedPictures, EachHeroHasOneBodyColourOnEveryScreen)
                 EXPECT_NEAR(there[c], maze[c], 40) << hero << " on the " << screen.what << " (channel " << c << ")";
         }
     }
+}
+
+// The help pages show the hero a new player plays as the maze shows it, standing and facing the player:
+// the same shape, colours and marks, not a picture of its own that a player could take for something else.
+TEST_F(GeneratedPictures, TheHelpPagesHeroIsTheFirstHeroAsTheMazeShowsIt)
+{
+    Ref<MemoryBitmap> help = load((tree / "res/screenLayouts/between/helpHero.png").string());
+    Ref<MemoryBitmap> maze = load((tree / formatChecked("res/Themes/Wimbits/%sSouth0.jpg", {game::kDefaultHero})).string());
+    ASSERT_TRUE(help->pixels() && maze->pixels());
+    ASSERT_EQ(help->getWidth(), maze->getWidth());
+    ASSERT_EQ(help->getHeight(), maze->getHeight());
+    int32_t seen = 0;
+    int32_t apart = 0;
+    for (int32_t y = 0; y < help->getHeight(); ++y)
+        for (int32_t x = 0; x < help->getWidth(); ++x) {
+            const uint32_t a = pixelAt(*help, x, y);
+            const uint32_t b = pixelAt(*maze, x, y);
+            EXPECT_LE(std::abs(int32_t(a >> 24) - int32_t(b >> 24)), 2) << "the outline differs at " << x << "," << y;
+            if ((b >> 24) > 128) {
+                ++seen;
+                apart += std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b));
+            }
+        }
+    // JPEG moves the maze's colours a little, most along the edges.
+    ASSERT_GT(seen, 0);
+    EXPECT_LE(apart / (3 * seen), 8) << "the colours differ from the maze's hero";
 }
 
 namespace {
