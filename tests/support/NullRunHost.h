@@ -43,8 +43,6 @@ public:
     int32_t getChainBonusPerFollower() const override { return 0; }
     void retirePlayController() override { }
     int32_t heroScoreTarget() override { return 0; }
-    game::Medal getLevelMedal(game::GameMode, int32_t) override { return game::Medal::None; }
-    int32_t getMaxLevel(game::GameMode) override { return 0; }
     void setLevelTheme(game::GameTheme*) override { }
     game::GameScreen* getGameScreen() const override { return nullptr; }
     game::MapScreen* getMapScreen() const override { return nullptr; }

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/between/MapHost.h"
 #include "game/app/between/MapScreen.h"
 #include "game/world/GridObject.h"
 #include "game/world/LevelManifest.h"
@@ -51,7 +52,7 @@ GameMode manifestMode(const LevelManifest& manifest)
     return manifest.getPath().find("Normal") != std::string::npos ? GameMode::Normal : GameMode::Retro;
 }
 
-MapPin::MapPin(RunHost& host)
+MapPin::MapPin(MapPinHost& host)
     : m_host(host)
 {
     setOwnFlags(Visible);

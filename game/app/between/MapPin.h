@@ -17,7 +17,7 @@ class TextItem;
 namespace game {
 
 class LevelManifest;
-class RunHost;
+class MapPinHost;
 
 class MapPin : public engine::Container {
 public:
@@ -26,7 +26,7 @@ public:
     // A full fade takes 0.3 seconds.
     static constexpr float kFadeRate = 3.3333f;
 
-    explicit MapPin(RunHost& host);
+    explicit MapPin(MapPinHost& host);
     ~MapPin() override;
 
     std::string getTypeName() override { return "MapPin"; }
@@ -48,7 +48,7 @@ public:
 private:
     void buildTooltip(const engine::Vec2& mapPos, Medal medal);
 
-    RunHost& m_host;
+    MapPinHost& m_host;
     int32_t m_level = 0;
     int32_t m_tooltipState = Hidden;
     float m_tooltipAlpha = 0.0f;

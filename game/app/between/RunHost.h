@@ -52,10 +52,6 @@ public:
 
     // The score the hero playing aims at on the level-end screen.
     virtual int32_t heroScoreTarget() = 0;
-    // The saved medal of a level (index from 0) in a mode; none without saved progress.
-    virtual Medal getLevelMedal(GameMode mode, int32_t levelIndex) = 0;
-    // The highest level reached in a mode as saved; 0 without saved progress.
-    virtual int32_t getMaxLevel(GameMode mode) = 0;
 
     virtual void setLevelTheme(GameTheme* theme) = 0;
     virtual GameScreen* getGameScreen() const = 0;

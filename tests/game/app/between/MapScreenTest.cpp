@@ -16,7 +16,7 @@
 #include "game/app/between/TrophyMapScreen.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
-#include "support/NullRunHost.h"
+#include "support/NullMapHost.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -33,7 +33,7 @@ const char* const kMapLayout = R"(<layout>
   <group name="adventureMode"/><group name="retroMode"/>
 </layout>)";
 
-class RecordingMapHost : public test::NullRunHost {
+class RecordingMapHost : public test::NullMapHost {
 public:
     std::string getString(const std::string& name) const override
     {
