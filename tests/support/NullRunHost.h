@@ -37,8 +37,8 @@ public:
     void setSequenceIndex(int32_t) override { }
     game::LevelManifest& getLevelManifest() override { return m_manifest; }
     bool hasNextLevel() override { return false; }
-    game::PlayController* startController(game::GameMode) override { return nullptr; }
-    game::PlayController* getPlayController() const override { return nullptr; }
+    game::LevelRunner* startController(game::GameMode) override { return nullptr; }
+    game::LevelRunner* getPlayController() const override { return nullptr; }
     game::Level* getRunningLevel() const override { return nullptr; }
     int32_t getChainBonusPerFollower() const override { return 0; }
     void retirePlayController() override { }

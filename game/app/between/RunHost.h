@@ -21,7 +21,7 @@ class LevelEndBonusScreen;
 class LevelEndNormalScreen;
 class LevelManifest;
 class MapScreen;
-class PlayController;
+class LevelRunner;
 
 class RunHost : public StoryHost {
 public:
@@ -41,8 +41,8 @@ public:
 
     // A new run's play controller of the mode, with the creature theme and the monster types read again;
     // the earlier run's controller is retired and the mode's level manifest loaded.
-    virtual PlayController* startController(GameMode mode) = 0;
-    virtual PlayController* getPlayController() const = 0;
+    virtual LevelRunner* startController(GameMode mode) = 0;
+    virtual LevelRunner* getPlayController() const = 0;
     // The controller's level, as the level-end screens tally it; none without a run.
     virtual Level* getRunningLevel() const = 0;
     // What the running level pays for each follower of the longest chain; 0 without one.

@@ -131,12 +131,12 @@ protected:
 
     std::string stateName()
     {
-        PlayController* controller = runHost().getPlayController();
+        PlayController* controller = playController();
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "none";
     }
 
-    PlayController& controller() { return *runHost().getPlayController(); }
+    PlayController& controller() { return *playController(); }
 
     const test::DataPaths paths;
     bool sawStory = false;
