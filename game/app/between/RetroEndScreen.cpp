@@ -34,7 +34,7 @@ void showPortrait(GameResources& resources, engine::Container* group, const std:
 
 } // namespace
 
-RetroEndScreen::RetroEndScreen(RunHost& host)
+RetroEndScreen::RetroEndScreen(LevelEndHost& host)
     : LevelEndScreen(host)
 {
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/LevelEndHost.h"
 #include "game/app/story/StoryHost.h"
 #include "game/world/GameMode.h"
 #include "game/world/Medal.h"
@@ -23,7 +24,7 @@ class LevelManifest;
 class MapScreen;
 class LevelRunner;
 
-class RunHost : public StoryHost {
+class RunHost : public StoryHost, public virtual LevelEndHost {
 public:
     virtual void setMode(GameMode mode) = 0;
     virtual int32_t getStartLevel() const = 0;
@@ -50,8 +51,6 @@ public:
     // Takes the controller of an earlier run off the screen and keeps it until the next frame.
     virtual void retirePlayController() = 0;
 
-    // The score the hero playing aims at on the level-end screen.
-    virtual int32_t heroScoreTarget() = 0;
 
     virtual void setLevelTheme(GameTheme* theme) = 0;
     virtual GameScreen* getGameScreen() const = 0;
