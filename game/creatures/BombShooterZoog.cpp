@@ -138,7 +138,7 @@ void ShooterFireState::enter()
         anim->play();
     }
     m_shooter.playSound("bombShooterOpen", 1.0f, 1.0f);
-    m_phase = 0;
+    m_phase = Phase::Opening;
     m_freezeAfter = false;
 }
 
@@ -147,33 +147,33 @@ void ShooterFireState::update(engine::FrameEvent& frame)
     if (m_data.paused)
         return;
     switch (m_phase) {
-    case 0:
+    case Phase::Opening:
         if (animationStopped()) {
             m_timer = 1.0f;
-            m_phase = 1;
+            m_phase = Phase::Aiming;
         }
         break;
-    case 1:
+    case Phase::Aiming:
         m_timer -= frame.elapsed;
         if (m_timer < 0.0f) {
             fire();
-            m_phase = 2;
+            m_phase = Phase::Fired;
             m_timer = 1.0f;
         }
         break;
-    case 2:
+    case Phase::Fired:
         m_timer -= frame.elapsed;
         if (m_timer < 0.0f) {
             if (engine::AnimImage* anim = m_shooter.getAnim()) {
                 anim->setFrameRate(-10.0f);
                 anim->play();
             }
-            m_phase = 3;
+            m_phase = Phase::Closing;
             if (m_freezeAfter)
                 freezeNow();
         }
         break;
-    default:
+    case Phase::Closing:
         if (animationStopped())
             switchTo(m_data.moveState.get());
         break;
@@ -182,7 +182,7 @@ void ShooterFireState::update(engine::FrameEvent& frame)
 
 void ShooterFireState::freezeNow()
 {
-    if (m_phase == 2) {
+    if (m_phase == Phase::Fired) {
         m_freezeAfter = true;
         return;
     }

@@ -69,9 +69,11 @@ private:
     float m_timer = 0.0f;
 };
 
-// Opens (phase 0), aims for a second (1), fires and waits a second (2), closes (3).
+// Opens, aims for a second, fires and waits a second, closes.
 class ShooterFireState : public ShooterState {
 public:
+    enum class Phase { Opening, Aiming, Fired, Closing };
+
     using ShooterState::ShooterState;
 
     void enter() override;
@@ -79,14 +81,14 @@ public:
     // Frozen at once, or once closed when a bomb is in the air.
     void freezeNow();
     void fire();
-    int32_t getPhase() const { return m_phase; }
+    Phase getPhase() const { return m_phase; }
 
 private:
     // A shooter without frames counts as done opening or closing.
     bool animationStopped() const;
 
     float m_timer = 0.0f;
-    int32_t m_phase = 0;
+    Phase m_phase = Phase::Opening;
     bool m_freezeAfter = false;
 };
 

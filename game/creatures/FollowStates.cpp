@@ -185,7 +185,7 @@ void FollowerBreakFreeState::enter()
 {
     m_follower.setCagedFlag(false);
     m_timer = 0.2f;
-    m_phase = false;
+    m_phase = Phase::Shrinking;
     if (engine::AnimImage* pop = m_follower.getPopImage()) {
         pop->setCurrentFrame(0);
         pop->setVisible(true);
@@ -205,13 +205,13 @@ void FollowerBreakFreeState::update(engine::FrameEvent& event)
     engine::AnimImage* pop = m_follower.getPopImage();
     if (pop && pop->isVisible() && !pop->isPlaying())
         pop->setVisible(false);
-    if (!m_phase) {
+    if (m_phase == Phase::Shrinking) {
         if (engine::Container* image = m_follower.getImage())
             image->setScaleXY(m_timer * 5.0f, m_timer * 5.0f);
         if (m_timer <= 0.0f) {
             m_follower.selectMode(m_follower.getFollowIndex());
             m_timer = 0.2f;
-            m_phase = true;
+            m_phase = Phase::Growing;
         }
         return;
     }
@@ -405,7 +405,7 @@ FollowerWarpState::FollowerWarpState(FollowWimbit& follower, WarpHole* fromHole,
 
 void FollowerWarpState::enter()
 {
-    m_phase = 0;
+    m_phase = Phase::Entering;
     m_reached = false;
     m_shrink.addKey(0.0f, m_follower.getSpeedFactor());
     m_shrink.addKey(0.15f, 0.0f);
@@ -423,7 +423,7 @@ void FollowerWarpState::update(engine::FrameEvent& event)
     const Maze* maze = m_follower.getMaze();
     if (!maze || !m_toHole)
         return;
-    if (m_phase == 0) {
+    if (m_phase == Phase::Entering) {
         if (!m_reached)
             m_reached = !leader || m_follower.followTrail(event, leader, 500.0f, true) > 0;
         m_shrink.advance(event.elapsed);
@@ -433,11 +433,11 @@ void FollowerWarpState::update(engine::FrameEvent& event)
             const engine::Point step = directionStep(m_toHole->getEmergeDir());
             m_exitCentre = maze->cellToPixel(exit);
             m_beyond = maze->cellToPixel(engine::Point { exit.x + step.x, exit.y + step.y });
-            m_phase = 1;
+            m_phase = Phase::Waiting;
         }
         return;
     }
-    if (m_phase == 1) {
+    if (m_phase == Phase::Waiting) {
         if (leader) {
             const PlayEvents* controller = m_follower.getController();
             const float spacing = controller ? controller->getFollowerSpacing() : FollowWimbit::kHeadSpacing;
@@ -461,7 +461,7 @@ void FollowerWarpState::update(engine::FrameEvent& event)
         m_path.addKey(manhattan(m_exitCentre, m_beyond) / 250.0f, m_beyond);
         m_path.rewind();
         m_arrived = false;
-        m_phase = 2;
+        m_phase = Phase::Emerging;
         return;
     }
     m_grow.advance(event.elapsed);

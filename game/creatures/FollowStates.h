@@ -98,8 +98,11 @@ public:
     bool isRoaming() const override { return !m_join && !m_recage && !m_blast; }
 
 private:
+    // The cage's picture shrinks away, then the follower's own grows in.
+    enum class Phase { Shrinking, Growing };
+
     float m_timer = 0.0f;
-    bool m_phase = false;
+    Phase m_phase = Phase::Shrinking;
     HeroWimbit* m_hero;
     bool m_join;
     bool m_recage = false;
@@ -161,10 +164,13 @@ public:
     bool requestFree(float delay, int32_t index, int32_t count) override;
 
 private:
+    // Shrinks into the near hole, waits for room at the far one, grows out of it.
+    enum class Phase { Entering, Waiting, Emerging };
+
     engine::FloatKeyframeTrack m_shrink;
     engine::FloatKeyframeTrack m_grow;
     engine::Vec2KeyframeTrack m_path;
-    int32_t m_phase = 0;
+    Phase m_phase = Phase::Entering;
     engine::Ref<WarpHole> m_fromHole;
     engine::Ref<WarpHole> m_toHole;
     engine::Vec2 m_exitCentre { 0.0f, 0.0f };

@@ -308,14 +308,14 @@ HeroWarpState::HeroWarpState(HeroWimbit& hero, WarpHole* entry, WarpHole* exit, 
 
 void HeroWarpState::enter()
 {
-    m_phase = 0;
+    m_phase = Phase::Entering;
     m_shrink = 0.25f;
     m_scale.rewind();
 }
 
 void HeroWarpState::update(engine::FrameEvent& event)
 {
-    if (m_phase == 0) {
+    if (m_phase == Phase::Entering) {
         if (m_hero.getProgress() < 1.0f)
             m_hero.move(event, false, false);
         m_hero.updateFacing();
@@ -323,13 +323,13 @@ void HeroWarpState::update(engine::FrameEvent& event)
         setImageScale(m_hero, m_shrink / 0.25f, m_shrink / 0.25f);
         if (m_hero.getProgress() >= 1.0f && m_shrink == 0.0f) {
             m_hero.beginWarpExit(*m_exit);
-            m_phase = 1;
+            m_phase = Phase::Waiting;
             m_pause = 0.2f;
         }
-    } else if (m_phase == 1) {
+    } else if (m_phase == Phase::Waiting) {
         m_pause -= event.elapsed;
         if (m_pause < 0.0f) {
-            m_phase = 2;
+            m_phase = Phase::Emerging;
             playCreatureSound(m_hero, "warpExit");
         }
     } else {

@@ -127,17 +127,20 @@ private:
 class HeroWarpState : public HeroPassiveState {
 public:
     // zapperSeconds above 0 carries a running zapper through the hole; it continues with the time it had.
+    // Steps into the hole shrinking, waits a moment at the far hole, grows out of it.
+    enum class Phase { Entering, Waiting, Emerging };
+
     HeroWarpState(HeroWimbit& hero, WarpHole* entry, WarpHole* exit, float zapperSeconds);
     const char* getName() const override { return "HeroWarpState"; }
     void enter() override;
     void update(engine::FrameEvent& event) override;
     void startZapper(float seconds) override;
-    int32_t getPhase() const { return m_phase; }
+    Phase getPhase() const { return m_phase; }
 
 private:
     engine::Ref<WarpHole> m_entry;
     engine::Ref<WarpHole> m_exit;
-    int32_t m_phase = 0;
+    Phase m_phase = Phase::Entering;
     float m_shrink = 0.0f;
     float m_pause = 0.0f;
     engine::FloatKeyframeTrack m_scale;

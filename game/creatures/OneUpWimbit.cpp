@@ -97,7 +97,7 @@ void OneUpWimbit::expire()
 
 void OneUpSpawnState::enter()
 {
-    m_phase = 0;
+    m_phase = Phase::Bouncing;
     m_timer = 0.4f;
     m_blinks = 5;
     const float end = bounceTime();
@@ -119,7 +119,7 @@ void OneUpSpawnState::update(engine::FrameEvent& event)
 {
     if (m_follower.isSpawned())
         return;
-    if (m_phase == 0) {
+    if (m_phase == Phase::Bouncing) {
         m_scale.advance(event.elapsed);
         m_alpha.advance(event.elapsed);
         m_follower.selectMode(m_follower.getFollowIndex());
@@ -130,7 +130,7 @@ void OneUpSpawnState::update(engine::FrameEvent& event)
         }
         if (m_scale.isFinished() && m_alpha.isFinished()) {
             onBounceDone();
-            m_phase = 1;
+            m_phase = Phase::Blinking;
         }
         return;
     }

@@ -52,7 +52,10 @@ protected:
     virtual void onBounceDone() { m_follower.playSound("jewelPickup", 1.0f, 1.0f); }
     virtual void onBlink() { }
 
-    int32_t m_phase = 0;
+    // Bounces in, then blinks between its spawn and follow looks.
+    enum class Phase { Bouncing, Blinking };
+
+    Phase m_phase = Phase::Bouncing;
     float m_timer = 0.0f;
     int32_t m_blinks = 0;
     engine::FloatKeyframeTrack m_scale;

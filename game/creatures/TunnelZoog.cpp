@@ -146,7 +146,7 @@ void TunnelMoveState::update(engine::FrameEvent& frame)
 
 void TunnelDigState::enter()
 {
-    m_phase = 0;
+    m_phase = Phase::Waiting;
     m_timer = 1.0f;
     m_tunnel.setDirection(Direction::South);
 }
@@ -155,13 +155,13 @@ void TunnelDigState::update(engine::FrameEvent& frame)
 {
     const float dt = frame.elapsed;
     switch (m_phase) {
-    case 0:
+    case Phase::Waiting:
         if (m_data.paused)
             return;
         m_timer -= dt;
         if (m_timer >= 0.0f)
             return;
-        m_phase = 1;
+        m_phase = Phase::Sinking;
         m_spin = static_cast<float>(m_tunnel.getSpinStart());
         m_sink.curve().clear();
         m_sink.addKey(0.0f, engine::Vec2 { 0.0f, 0.0f });
@@ -173,7 +173,7 @@ void TunnelDigState::update(engine::FrameEvent& frame)
         if (engine::ParticleSystem* fx = m_tunnel.getDrillFx())
             fx->start();
         break;
-    case 1:
+    case Phase::Sinking:
         spin(dt);
         m_sink.advance(dt);
         if (m_sink.playhead() > kHiddenAfter)
@@ -182,10 +182,10 @@ void TunnelDigState::update(engine::FrameEvent& frame)
             view->setOffset(m_sink.getValue());
         if (m_sink.isFinished()) {
             m_timer = engine::randomFloat(2.0f, 4.0f);
-            m_phase = 2;
+            m_phase = Phase::Under;
         }
         break;
-    default:
+    case Phase::Under:
         m_timer -= dt;
         if (m_timer < 0.0f)
             switchTo(new TunnelSurfaceState(m_tunnel, m_data));
@@ -195,7 +195,7 @@ void TunnelDigState::update(engine::FrameEvent& frame)
 
 bool TunnelDigState::canCatchFollowers() const
 {
-    return m_phase == 0 || (m_phase == 1 && m_sink.playhead() < kCatchesUntil);
+    return m_phase == Phase::Waiting || (m_phase == Phase::Sinking && m_sink.playhead() < kCatchesUntil);
 }
 
 void TunnelSurfaceState::enter()

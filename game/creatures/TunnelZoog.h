@@ -81,9 +81,11 @@ private:
     TunnelZoog& m_tunnel;
 };
 
-// Waits a second (phase 0), sinks (1), stays under for two to four seconds (2).
+// Waits a second, sinks, stays under for two to four seconds.
 class TunnelDigState : public TunnelState {
 public:
+    enum class Phase { Waiting, Sinking, Under };
+
     static constexpr float kHiddenAfter = 0.75f;
     static constexpr float kCatchesUntil = 0.6f;
 
@@ -92,10 +94,10 @@ public:
     void enter() override;
     void update(engine::FrameEvent& frame) override;
     bool canCatchFollowers() const override;
-    int32_t getPhase() const { return m_phase; }
+    Phase getPhase() const { return m_phase; }
 
 private:
-    int32_t m_phase = 0;
+    Phase m_phase = Phase::Waiting;
     float m_timer = 0.0f;
     engine::Vec2KeyframeTrack m_sink;
 };

@@ -376,7 +376,7 @@ void ZoogIcedState::freezeBody()
     m_iceImage->setVisible(true);
     if (m_breakFx)
         m_breakFx->setPosition(m_zoog.getPosition());
-    m_phase = 0;
+    m_phase = Phase::Frozen;
     m_refreezePending = false;
 }
 
@@ -388,22 +388,22 @@ void ZoogIcedState::breakFree()
         m_breakFx->start();
     m_zoog.playSound("zoogUnfreeze", 1.0f, 1.0f);
     m_zoog.onUnfreeze();
-    m_phase = 2;
+    m_phase = Phase::Breaking;
 }
 
 void ZoogIcedState::update(engine::FrameEvent& frame)
 {
     switch (m_phase) {
-    case 0:
+    case Phase::Frozen:
         m_timer = m_data.iceTime.random();
-        m_phase = 1;
+        m_phase = Phase::Holding;
         break;
-    case 1:
+    case Phase::Holding:
         m_timer -= frame.elapsed;
         if (m_timer < 0.0f)
             breakFree();
         break;
-    default:
+    case Phase::Breaking:
         if (!isFinished(m_breakFx.get()))
             break;
         if (m_refreezePending)
@@ -418,9 +418,9 @@ void ZoogIcedState::update(engine::FrameEvent& frame)
 
 void ZoogIcedState::refreeze()
 {
-    if (m_phase == 0 || m_phase == 1) {
+    if (m_phase != Phase::Breaking) {
         m_timer = m_data.iceTime.random();
-        m_phase = 1;
+        m_phase = Phase::Holding;
     } else {
         m_refreezePending = true;
     }

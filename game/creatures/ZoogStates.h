@@ -143,6 +143,9 @@ protected:
 
 class ZoogIcedState : public ZoogState {
 public:
+    // Just frozen (the ice's time is drawn on the next frame), frozen, breaking free.
+    enum class Phase { Frozen, Holding, Breaking };
+
     using ZoogState::ZoogState;
 
     void enter() override;
@@ -152,7 +155,7 @@ public:
     void onZapper(bool scared) override { m_scared = scared; }
     // Frozen again while iced: the ice lasts anew, or freezes again once it has broken.
     void refreeze();
-    int32_t getPhase() const { return m_phase; }
+    Phase getPhase() const { return m_phase; }
     float getTimer() const { return m_timer; }
 
 private:
@@ -160,7 +163,7 @@ private:
     void breakFree();
 
     float m_timer = 0.0f;
-    int32_t m_phase = 0;
+    Phase m_phase = Phase::Frozen;
     engine::Ref<engine::ParticleSystem> m_breakFx;
     engine::Ref<engine::Image> m_iceImage;
     bool m_scared = false;

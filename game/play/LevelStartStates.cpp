@@ -53,7 +53,7 @@ void showNormalStartScreen(PlayStateContext& owner)
 
 void LevelIntroState::enter()
 {
-    m_phase = 0;
+    m_phase = SpawnPhase::Followers;
     m_follower.reset();
     m_skip = false;
     m_allReleased = false;
@@ -130,9 +130,9 @@ bool spawnMonstersStep(PlayStateContext& owner, engine::Ref<GridObject>& current
 
 void LevelIntroState::update(engine::FrameEvent& event)
 {
-    if (m_phase == 0) {
+    if (m_phase == SpawnPhase::Followers) {
         if (spawnFollowersStep(event)) {
-            m_phase = 1;
+            m_phase = SpawnPhase::Monsters;
             m_monsterCursor = 0;
         }
         return;
@@ -255,14 +255,14 @@ void BonusShuffleState::update(engine::FrameEvent& event)
 {
     m_owner.updateFollowers(event);
     const PlayStateContext::ListOf<Follower>& followers = m_owner.getFollowers();
-    if (m_phase == 1) {
+    if (m_phase == Phase::Waiting) {
         m_wait -= event.elapsed;
         if (m_wait < 0.0f) {
             for (const engine::Ref<Follower>& follower : followers)
                 follower->swapWithNeighbour();
             if (Theme* theme = m_owner.level().getTheme())
                 theme->playSound("bonusSwap", 1.0f, 1.0f);
-            m_phase = 0;
+            m_phase = Phase::Swapping;
         }
         return;
     }
@@ -273,7 +273,7 @@ void BonusShuffleState::update(engine::FrameEvent& event)
     --m_swapsLeft;
     if (m_swapsLeft > 0) {
         m_wait = 0.6f;
-        m_phase = 1;
+        m_phase = Phase::Waiting;
         return;
     }
     m_owner.flow().setState(new HeroSpawnWaitState(m_owner));

@@ -20,6 +20,9 @@ void showNormalStartScreen(PlayStateContext& owner);
 bool releaseCagesStep(PlayStateContext& owner, engine::Ref<GridObject>& follower, size_t& cage, bool fast,
     bool& allAtOnce, float spawnTime, engine::FrameEvent& event);
 
+// A level's start brings out the cages' followers first, then the monsters.
+enum class SpawnPhase { Followers, Monsters };
+
 // Releases the followers from their cages one after another (all at once on Space, Enter or a click).
 class LevelIntroState : public PlayState {
 public:
@@ -33,7 +36,7 @@ public:
 private:
     bool spawnFollowersStep(engine::FrameEvent& event);
 
-    int32_t m_phase = 0;
+    SpawnPhase m_phase = SpawnPhase::Followers;
     engine::Ref<GridObject> m_monster;
     size_t m_monsterCursor = 0;
     engine::Ref<GridObject> m_follower;
@@ -101,9 +104,12 @@ public:
     void update(engine::FrameEvent& event) override;
 
 private:
+    // Waits before the next swap, then lets the swap play out.
+    enum class Phase { Waiting, Swapping };
+
     int32_t m_swapsLeft = 5;
     float m_wait = 0.5f;
-    int32_t m_phase = 1;
+    Phase m_phase = Phase::Waiting;
 };
 
 class HeroSpawnWaitState : public PlayState {

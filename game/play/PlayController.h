@@ -1,10 +1,10 @@
 #pragma once
 // The runner of one level of the normal mode: the Level the game screen shows while the player plays. It
 // owns the maze and the level's grid objects, files them in lists by kind, keeps the hero, the player
-// state, the HUD, the splats and the level-start board, and drives the play-flow states, which see it
-// through PlayStateContext. The game's flow states create one per game and call createHud,
-// buildStartScreens, loadLevel, startLevel, update and the input operations; the controller answers with
-// actions sent through GameServices::onCommand.
+// state, the HUD, the splats and the level-start board, and drives the play-flow states. It has a face for
+// each kind of user: the play states see it through PlayStateContext, the things in the maze through
+// PlayEvents, and the game above through LevelRunner; it answers the game with actions sent through
+// GameServices::onCommand.
 
 #include <array>
 #include <string>
@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/SplatFactory.h"
+#include "game/play/LevelRunner.h"
 #include "game/play/LevelStartBoard.h"
 #include "game/play/PlayState.h"
 #include "game/play/PlayStateContext.h"
@@ -34,7 +35,7 @@ namespace game {
 
 class HeroWimbit;
 
-class PlayController : public Level, public PlayStateContext, public PlayEvents, public WarpHoleList {
+class PlayController : public LevelRunner, public PlayStateContext, public PlayEvents, public WarpHoleList {
 public:
     explicit PlayController(GameScreen* screen);
     ~PlayController() override;
@@ -50,26 +51,23 @@ public:
     PlayerState* getPlayerState() const override { return m_playerState.get(); }
     int32_t getHeroDashCharges() const override;
 
-    // Loads the level file into the controller; false when the file does not load or has no player
-    // spawner. The level starts with startLevel.
-    virtual bool loadLevel(const std::string& path);
-    // Throws engine::Exception when the HUD layout does not load.
-    virtual void createHud(const std::string& layout);
-    virtual void buildStartScreens();
+    bool loadLevel(const std::string& path) override;
+    void createHud(const std::string& layout) override;
+    void buildStartScreens() override;
     virtual void removeHud();
     virtual void removeStartScreens();
-    // The HUD, the start screens and the bonus timer leave the screen; a retired controller calls it.
-    virtual void detachHudParts();
-    virtual void setSpeed(float factor);
+    void detachHudParts() override;
+    void setSpeed(float factor) override;
     float getSpeed() const override { return m_speed < 1.0f ? 1.0f : m_speed; }
-    virtual void startLevel();
+    void startLevel() override;
 
-    virtual void onCommand(const std::string& action);
-    virtual void onKeyDown(int32_t key);
-    virtual void onKeyUp(int32_t key);
-    virtual void onLeftButtonDown();
-    virtual void onLeftButtonUp();
-    virtual void onRightButtonDown();
+    void onCommand(const std::string& action) override;
+    void onKeyDown(int32_t key) override;
+    void onKeyUp(int32_t key) override;
+    void onLeftButtonDown() override;
+    void onLeftButtonUp() override;
+    void onRightButtonDown() override;
+    void releaseInput() override;
 
     // Events of play.
     virtual void onHeroMeetsFollower(GridObject* follower);
@@ -89,7 +87,7 @@ public:
     virtual void killHeroByMonster(GridObject* monster);
     void onPlayerTrapped() override;
     virtual bool isLevelComplete();
-    virtual int32_t getChainBonusPerFollower() const { return 200; }
+    int32_t getChainBonusPerFollower() const override { return 200; }
     void revealSecret(const engine::Vec2& point) override;
     virtual void spawnHero();
     bool bringInHero() override;
@@ -114,9 +112,8 @@ public:
     void awardChainBonusAtCell(const engine::Point& cell) override;
     void showCounterSplat(int32_t done, int32_t needed, const engine::Vec2& point) override;
 
-    // Mouse steering. False builds the four arrows (hidden, on the overlay) and hides the system cursor; true
-    // takes the arrows away and shows the system's arrow cursor again.
-    void setSystemCursor(bool useSystemCursor);
+    // Mouse steering: the four arrows are hidden on the overlay; without them the system's arrow cursor shows.
+    void setSystemCursor(bool useSystemCursor) override;
     // Puts the mouse cursor at a client point of the game's picture.
     void putCursor(const engine::Point& point);
     engine::Container* getSteerCursor() const { return m_steerCursor.get(); }

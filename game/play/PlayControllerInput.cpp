@@ -100,6 +100,12 @@ void PlayController::clearHeldDirections()
     m_heldFlags.fill(false);
 }
 
+void PlayController::releaseInput()
+{
+    clearHeldDirections();
+    restoreCursorPos();
+}
+
 bool PlayController::isDirectionHeld(Direction direction) const
 {
     return isHeading(direction) && m_heldFlags[directionIndex(direction)];

@@ -311,7 +311,7 @@ void BonusFailedState::enter()
     m_owner.endChainShrink();
     showBanner("SORRY!", 0.15f, 42.0f, engine::Vec2 { 120.0f, 200.0f });
     pauseMonsters();
-    m_phase = 0;
+    m_phase = Phase::Triggering;
 }
 
 void BonusFailedState::update(engine::FrameEvent& event)
@@ -321,30 +321,30 @@ void BonusFailedState::update(engine::FrameEvent& event)
         return;
     m_owner.sweepDeadObjects();
     switch (m_phase) {
-    case 0:
+    case Phase::Triggering:
     {
         if (triggerNextSpecial()) {
-            m_phase = 1;
+            m_phase = Phase::BetweenSpecials;
             m_wait = 0.3f;
         } else {
             m_wait = 2.0f;
-            m_phase = 2;
+            m_phase = Phase::Lingering;
         }
         break;
     }
-    case 1:
+    case Phase::BetweenSpecials:
         m_wait -= event.elapsed;
         if (m_wait < 0.0f)
-            m_phase = 0;
+            m_phase = Phase::Triggering;
         break;
-    case 2:
+    case Phase::Lingering:
         m_wait -= event.elapsed;
         if (m_wait < 0.0f) {
-            m_phase = 3;
+            m_phase = Phase::Leaving;
             leave();
         }
         break;
-    default:
+    case Phase::Leaving:
         m_wait -= event.elapsed;
         if (m_wait < 0.0f && !m_sent) {
             m_sent = true;

@@ -146,7 +146,10 @@ public:
     void update(engine::FrameEvent& event) override;
 
 private:
-    int32_t m_phase = 0;
+    // Sets off the next special thing, waits between two of them, lingers after the last, then leaves.
+    enum class Phase { Triggering, BetweenSpecials, Lingering, Leaving };
+
+    Phase m_phase = Phase::Triggering;
 };
 
 // The boss is beaten: the other monsters are blown away while the boss plays its death; the level is

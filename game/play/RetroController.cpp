@@ -158,7 +158,7 @@ void RetroStartState::enter()
         }
     }
     m_retro.resetRun();
-    m_phase = 0;
+    m_phase = SpawnPhase::Followers;
     m_allAtOnce = false;
     m_fast = true;
     m_cage = 0;
@@ -203,9 +203,9 @@ bool RetroStartState::spawnMonstersStep(engine::FrameEvent& event)
 
 void RetroStartState::update(engine::FrameEvent& event)
 {
-    if (m_phase == 0) {
+    if (m_phase == SpawnPhase::Followers) {
         if (!spawnFollowersStep(event)) {
-            m_phase = 1;
+            m_phase = SpawnPhase::Monsters;
             m_monster.reset();
             m_monsterCursor = 0;
         }

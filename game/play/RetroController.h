@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/Ref.h"
+#include "game/play/LevelStartStates.h"
 #include "game/play/PlayController.h"
 #include "game/play/PlayState.h"
 
@@ -77,14 +78,14 @@ public:
     void keyDown(int32_t key) override;
     void leftButtonDown() override { m_fast = true; }
 
-    int32_t getPhase() const { return m_phase; }
+    SpawnPhase getPhase() const { return m_phase; }
 
 private:
     // Each returns whether its phase goes on.
     bool spawnFollowersStep(engine::FrameEvent& event);
     bool spawnMonstersStep(engine::FrameEvent& event);
 
-    int32_t m_phase = 0;
+    SpawnPhase m_phase = SpawnPhase::Followers;
     engine::Ref<GridObject> m_monster;
     engine::Ref<GridObject> m_follower;
     RetroController& m_retro;

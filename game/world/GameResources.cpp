@@ -7,7 +7,7 @@
 
 namespace game {
 
-engine::Bitmap* GameResources::loadPicture(const std::string& path)
+engine::Bitmap* PictureSource::loadPicture(const std::string& path)
 {
     engine::App* app = engine::getApp();
     if (!app)

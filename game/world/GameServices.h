@@ -16,14 +16,21 @@ namespace game {
 
 class PlayerState;
 
-class GameServices : public virtual GameResources {
+// An action of play, handled by the Game's current flow state like a button's action.
+class GameCommands {
+public:
+    virtual void onCommand(const std::string&) { }
+
+protected:
+    ~GameCommands() = default;
+};
+
+class GameServices : public virtual GameResources, public virtual GameCommands {
 public:
     virtual std::string getHeroName() = 0;
     virtual int32_t getLevelNumber() = 0;
     virtual Medal getCurrentLevelMedal() = 0;
     virtual bool isInGamePlay() = 0;
-    // An action of play, handled by the Game's current flow state like a button's action.
-    virtual void onCommand(const std::string&) { }
     // The level's result (medal, score) or a continued game, recorded in the saved progress.
     virtual void recordLevelResult(PlayerState&) { }
     virtual GameMode getMode() const { return GameMode::Normal; }

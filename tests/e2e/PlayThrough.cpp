@@ -312,9 +312,17 @@ private:
         return name + " at frame " + std::to_string(m_host.frames());
     }
 
+    // The run's controller, which the Game makes as a play controller.
+    game::PlayController* playController() const
+    {
+        return m_host.game()
+            ? dynamic_cast<game::PlayController*>(e2e::as<game::RunHost>(m_host.game()).getPlayController())
+            : nullptr;
+    }
+
     std::string playStateName() const
     {
-        game::PlayController* controller = m_host.game() ? e2e::as<game::RunHost>(m_host.game()).getPlayController() : nullptr;
+        game::PlayController* controller = playController();
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "";
     }
@@ -372,7 +380,7 @@ private:
 
     void steer(e2e::LevelRoute& route, const e2e::RouteLeg& leg, size_t& legIndex)
     {
-        game::PlayController* controller = e2e::as<game::RunHost>(m_host.game()).getPlayController();
+        game::PlayController* controller = playController();
         game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
         if (!hero || !hero->isSpawned() || playStateName() != "PlayingState") {
             release();

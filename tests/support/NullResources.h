@@ -9,11 +9,16 @@
 
 namespace test {
 
-class NullResources : public virtual game::GameResources {
+// The strings and the menu themes alone, for a face that reads only those.
+class NullMenuResources : public virtual game::StringSource, public virtual game::MenuThemes {
 public:
     std::string getString(const std::string&) const override { return "!!!MISSING STRING RESOURCE!!!"; }
     game::Theme* getMenuTheme() const override { return nullptr; }
     game::Theme* getBaseTheme() const override { return nullptr; }
+};
+
+class NullResources : public virtual game::GameResources, public NullMenuResources {
+public:
     game::Theme* getCreatureTheme() const override { return nullptr; }
     game::Theme* getHeroTheme() const override { return nullptr; }
     void playMenuSound(const std::string&, float, float) override { }

@@ -37,14 +37,12 @@ public:
     void setSequenceIndex(int32_t) override { }
     game::LevelManifest& getLevelManifest() override { return m_manifest; }
     bool hasNextLevel() override { return false; }
-    game::PlayController* startController(game::GameMode) override { return nullptr; }
-    game::PlayController* getPlayController() const override { return nullptr; }
+    game::LevelRunner* startController(game::GameMode) override { return nullptr; }
+    game::LevelRunner* getPlayController() const override { return nullptr; }
     game::Level* getRunningLevel() const override { return nullptr; }
     int32_t getChainBonusPerFollower() const override { return 0; }
     void retirePlayController() override { }
     int32_t heroScoreTarget() override { return 0; }
-    game::Medal getLevelMedal(game::GameMode, int32_t) override { return game::Medal::None; }
-    int32_t getMaxLevel(game::GameMode) override { return 0; }
     void setLevelTheme(game::GameTheme*) override { }
     game::GameScreen* getGameScreen() const override { return nullptr; }
     game::MapScreen* getMapScreen() const override { return nullptr; }

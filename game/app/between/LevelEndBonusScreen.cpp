@@ -12,7 +12,7 @@
 
 namespace game {
 
-LevelEndBonusScreen::LevelEndBonusScreen(RunHost& host)
+LevelEndBonusScreen::LevelEndBonusScreen(LevelEndHost& host)
     : LevelEndScreen(host)
 {
 }

@@ -15,7 +15,7 @@ class LevelEndBonusScreen : public LevelEndScreen {
 public:
     static constexpr int32_t kPointsPerSecond = 500;
 
-    explicit LevelEndBonusScreen(RunHost& host);
+    explicit LevelEndBonusScreen(LevelEndHost& host);
     ~LevelEndBonusScreen() override;
 
     virtual void start(Level* playController);

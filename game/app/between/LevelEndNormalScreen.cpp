@@ -28,7 +28,7 @@ void setNumber(engine::TextItem* text, int32_t value)
 
 } // namespace
 
-LevelEndNormalScreen::LevelEndNormalScreen(RunHost& host)
+LevelEndNormalScreen::LevelEndNormalScreen(LevelEndHost& host)
     : LevelEndScreen(host)
 {
 }

@@ -13,7 +13,7 @@ namespace game {
 
 class LevelEndNormalScreen : public LevelEndScreen {
 public:
-    explicit LevelEndNormalScreen(RunHost& host);
+    explicit LevelEndNormalScreen(LevelEndHost& host);
     ~LevelEndNormalScreen() override;
 
     // chainBonusPerFollower: what the play controller pays for each follower of the longest chain.

@@ -12,7 +12,7 @@
 
 namespace game {
 
-LevelEndScreen::LevelEndScreen(RunHost& host)
+LevelEndScreen::LevelEndScreen(LevelEndHost& host)
     : m_host(host)
     , m_steps(new StepHolder)
 {

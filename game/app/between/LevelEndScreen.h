@@ -8,7 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/State.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/between/RunHost.h"
+#include "game/app/between/LevelEndHost.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 
@@ -26,7 +26,7 @@ public:
     using Step = engine::State<float, int32_t>;
     using StepHolder = engine::StateHolder<float, int32_t>;
 
-    explicit LevelEndScreen(RunHost& host);
+    explicit LevelEndScreen(LevelEndHost& host);
     ~LevelEndScreen() override;
 
     // Loads the layout and connects the action signal to onScreenAction, so the screen sees each action of
@@ -37,7 +37,7 @@ public:
     // The transition update, then the current step while a level is held.
     void update(engine::FrameEvent& event) override;
 
-    RunHost& host() { return m_host; }
+    LevelEndHost& host() { return m_host; }
     PlayerState* getPlayerState() const { return m_playerState.get(); }
     Level* getPlayController() const { return m_playController.get(); }
     Step* currentStep() const { return m_steps->currentState(); }
@@ -57,7 +57,7 @@ protected:
     engine::TextItem* m_totalScoreText = nullptr;
 
 private:
-    RunHost& m_host;
+    LevelEndHost& m_host;
     engine::Ref<PlayerState> m_playerState;
     engine::Ref<Level> m_playController;
     engine::Ref<StepHolder> m_steps;

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selector.h"
 #include "engine/ui/TextItem.h"
+#include "game/app/between/MapHost.h"
 #include "game/app/between/MapScreen.h"
 #include "game/world/GridObject.h"
 #include "game/world/LevelManifest.h"
@@ -51,7 +52,7 @@ GameMode manifestMode(const LevelManifest& manifest)
     return manifest.getPath().find("Normal") != std::string::npos ? GameMode::Normal : GameMode::Retro;
 }
 
-MapPin::MapPin(RunHost& host)
+MapPin::MapPin(MapPinHost& host)
     : m_host(host)
 {
     setOwnFlags(Visible);
@@ -104,7 +105,7 @@ void MapPin::build(int32_t level, const LevelManifest& manifest)
     setPosition(mapPos);
     buildTooltip(mapPos, medal);
 
-    m_tooltipState = Hidden;
+    m_tooltipState = TooltipState::Hidden;
     m_tooltipAlpha = 0.0f;
     setLook(Plain);
 }
@@ -164,49 +165,49 @@ void MapPin::showTooltip()
 {
     if (!m_tooltip)
         return;
-    if (m_tooltipState == Hidden) {
+    if (m_tooltipState == TooltipState::Hidden) {
         m_tooltipAlpha = 0.0f;
         m_tooltip->setAlpha(0.0f);
         m_tooltip->setVisible(true);
         setOwnFlags(Update);
-        m_tooltipState = FadingIn;
-    } else if (m_tooltipState == FadingOut) {
-        m_tooltipState = FadingIn;
+        m_tooltipState = TooltipState::FadingIn;
+    } else if (m_tooltipState == TooltipState::FadingOut) {
+        m_tooltipState = TooltipState::FadingIn;
     }
 }
 
 void MapPin::hideTooltip()
 {
-    if (m_tooltipState == FadingIn || m_tooltipState == Shown) {
+    if (m_tooltipState == TooltipState::FadingIn || m_tooltipState == TooltipState::Shown) {
         setOwnFlags(Update);
-        m_tooltipState = FadingOut;
+        m_tooltipState = TooltipState::FadingOut;
     }
 }
 
 void MapPin::update(engine::FrameEvent& event)
 {
     switch (m_tooltipState) {
-    case Hidden:
+    case TooltipState::Hidden:
         if (m_tooltip)
             m_tooltip->setVisible(false);
         clearOwnFlags(Update);
         break;
-    case FadingIn:
+    case TooltipState::FadingIn:
         m_tooltipAlpha = std::min(m_tooltipAlpha + kFadeRate * event.elapsed, 1.0f);
         if (m_tooltip)
             m_tooltip->setAlpha(m_tooltipAlpha);
         if (m_tooltipAlpha >= 1.0f)
-            m_tooltipState = Shown;
+            m_tooltipState = TooltipState::Shown;
         break;
-    case Shown:
+    case TooltipState::Shown:
         clearOwnFlags(Update);
         break;
-    case FadingOut:
+    case TooltipState::FadingOut:
         m_tooltipAlpha = std::max(m_tooltipAlpha - kFadeRate * event.elapsed, 0.0f);
         if (m_tooltip)
             m_tooltip->setAlpha(m_tooltipAlpha);
         if (m_tooltipAlpha <= 0.0f) {
-            m_tooltipState = Hidden;
+            m_tooltipState = TooltipState::Hidden;
             if (m_tooltip)
                 m_tooltip->setVisible(false);
         }

@@ -17,16 +17,16 @@ class TextItem;
 namespace game {
 
 class LevelManifest;
-class RunHost;
+class MapPinHost;
 
 class MapPin : public engine::Container {
 public:
     enum Look : int32_t { Plain = 0, Checked = 1, Current = 2, MedalDot = 3 };
-    enum TooltipState : int32_t { Hidden = 0, FadingOut = 1, FadingIn = 2, Shown = 3 };
+    enum class TooltipState { Hidden, FadingOut, FadingIn, Shown };
     // A full fade takes 0.3 seconds.
     static constexpr float kFadeRate = 3.3333f;
 
-    explicit MapPin(RunHost& host);
+    explicit MapPin(MapPinHost& host);
     ~MapPin() override;
 
     std::string getTypeName() override { return "MapPin"; }
@@ -42,15 +42,15 @@ public:
 
     int32_t getLook() const;
     engine::TextItem* getLabel() const { return m_label.get(); }
-    int32_t getTooltipState() const { return m_tooltipState; }
+    TooltipState getTooltipState() const { return m_tooltipState; }
     float getTooltipAlpha() const { return m_tooltipAlpha; }
 
 private:
     void buildTooltip(const engine::Vec2& mapPos, Medal medal);
 
-    RunHost& m_host;
+    MapPinHost& m_host;
     int32_t m_level = 0;
-    int32_t m_tooltipState = Hidden;
+    TooltipState m_tooltipState = TooltipState::Hidden;
     float m_tooltipAlpha = 0.0f;
     engine::Ref<engine::Selector> m_looks;
     engine::Ref<engine::TextItem> m_label;

@@ -17,7 +17,7 @@
 
 namespace game {
 
-MapScreen::MapScreen(RunHost& host)
+MapScreen::MapScreen(MapHost& host)
     : m_host(host)
 {
 }

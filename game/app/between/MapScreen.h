@@ -9,7 +9,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/TransitionScreen.h"
-#include "game/app/between/RunHost.h"
+#include "game/app/between/MapHost.h"
 #include "game/world/Medal.h"
 
 namespace engine {
@@ -28,7 +28,7 @@ class MapScreen : public engine::TransitionScreen {
 public:
     static constexpr int32_t kLastLevel = 101;
 
-    explicit MapScreen(RunHost& host);
+    explicit MapScreen(MapHost& host);
     ~MapScreen() override;
 
     virtual void init(const std::string& layoutFile);
@@ -61,7 +61,7 @@ protected:
     engine::Container* getStatusMedalBar() const { return m_statusBarMedalGroup; }
     engine::Container* getStatusNoMedalBar() const { return m_statusBarNoMedalGroup; }
 
-    RunHost& m_host;
+    MapHost& m_host;
 
 private:
     void onEditKey(int32_t key) { handleKey(key); }

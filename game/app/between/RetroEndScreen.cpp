@@ -8,7 +8,6 @@
 #include "engine/ui/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
-#include "game/world/GameServices.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 
@@ -17,18 +16,6 @@ namespace game {
 namespace {
 
 constexpr int32_t kPivotCentre = 1;
-
-std::string heroName()
-{
-    GameServices* game = GameServices::instance();
-    return game ? game->getHeroName() : std::string();
-}
-
-int32_t heroBonus()
-{
-    GameServices* game = GameServices::instance();
-    return game ? game->getHeroRetroBonus() : 0;
-}
 
 void showPortrait(GameResources& resources, engine::Container* group, const std::string& hero)
 {
@@ -47,7 +34,7 @@ void showPortrait(GameResources& resources, engine::Container* group, const std:
 
 } // namespace
 
-RetroEndScreen::RetroEndScreen(RunHost& host)
+RetroEndScreen::RetroEndScreen(LevelEndHost& host)
     : LevelEndScreen(host)
 {
 }
@@ -60,9 +47,9 @@ void RetroEndScreen::start(Level* playController)
     m_portraitGroup = require<engine::Container>("heroPortraitGrp");
     m_charBonusText = require<engine::TextItem>("charBonusText");
     m_totalScoreText = require<engine::TextItem>("totalScoreText");
-    showPortrait(host(), m_portraitGroup, heroName());
+    showPortrait(host(), m_portraitGroup, host().getHeroName());
 
-    m_charBonus = boundedBonus(heroBonus());
+    m_charBonus = boundedBonus(host().getHeroRetroBonus());
     if (m_charBonusText) {
         m_charBonusText->setNumber(m_charBonus, "");
         m_charBonusText->setScale(0.0f);

@@ -21,7 +21,7 @@ class RetroEndScreen : public LevelEndScreen {
 public:
     static constexpr const char* kLayout = "res/screenLayouts/gameEndRetro.xml";
 
-    explicit RetroEndScreen(RunHost& host);
+    explicit RetroEndScreen(LevelEndHost& host);
     ~RetroEndScreen() override;
 
     // Holds the controller of the game just played, shows its hero and score and starts the steps.

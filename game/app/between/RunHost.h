@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/ui/TransitionScreen.h"
+#include "game/app/between/LevelEndHost.h"
 #include "game/app/story/StoryHost.h"
 #include "game/world/GameMode.h"
 #include "game/world/Medal.h"
@@ -21,9 +22,9 @@ class LevelEndBonusScreen;
 class LevelEndNormalScreen;
 class LevelManifest;
 class MapScreen;
-class PlayController;
+class LevelRunner;
 
-class RunHost : public StoryHost {
+class RunHost : public StoryHost, public virtual LevelEndHost {
 public:
     virtual void setMode(GameMode mode) = 0;
     virtual int32_t getStartLevel() const = 0;
@@ -41,8 +42,8 @@ public:
 
     // A new run's play controller of the mode, with the creature theme and the monster types read again;
     // the earlier run's controller is retired and the mode's level manifest loaded.
-    virtual PlayController* startController(GameMode mode) = 0;
-    virtual PlayController* getPlayController() const = 0;
+    virtual LevelRunner* startController(GameMode mode) = 0;
+    virtual LevelRunner* getPlayController() const = 0;
     // The controller's level, as the level-end screens tally it; none without a run.
     virtual Level* getRunningLevel() const = 0;
     // What the running level pays for each follower of the longest chain; 0 without one.
@@ -50,12 +51,6 @@ public:
     // Takes the controller of an earlier run off the screen and keeps it until the next frame.
     virtual void retirePlayController() = 0;
 
-    // The score the hero playing aims at on the level-end screen.
-    virtual int32_t heroScoreTarget() = 0;
-    // The saved medal of a level (index from 0) in a mode; none without saved progress.
-    virtual Medal getLevelMedal(GameMode mode, int32_t levelIndex) = 0;
-    // The highest level reached in a mode as saved; 0 without saved progress.
-    virtual int32_t getMaxLevel(GameMode mode) = 0;
 
     virtual void setLevelTheme(GameTheme* theme) = 0;
     virtual GameScreen* getGameScreen() const = 0;

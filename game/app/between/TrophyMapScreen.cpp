@@ -6,7 +6,7 @@
 
 namespace game {
 
-TrophyMapScreen::TrophyMapScreen(RunHost& host)
+TrophyMapScreen::TrophyMapScreen(MapHost& host)
     : MapScreen(host)
 {
 }

@@ -8,7 +8,7 @@ namespace game {
 
 class TrophyMapScreen : public MapScreen {
 public:
-    explicit TrophyMapScreen(RunHost& host);
+    explicit TrophyMapScreen(MapHost& host);
     ~TrophyMapScreen() override;
 
     void show(int32_t level, LevelManifest* manifest) override;

@@ -15,7 +15,7 @@
 #include "game/app/editor/EditorScreen.h"
 #include "game/app/editor/LevelEditor.h"
 #include "game/creatures/MonsterManifest.h"
-#include "game/play/PlayController.h"
+#include "game/play/LevelRunner.h"
 #include "game/world/CageSpawner.h"
 #include "game/world/LevelManifest.h"
 
@@ -299,7 +299,7 @@ EditorTestState::~EditorTestState() = default;
 void EditorTestState::enter()
 {
     m_editor.setPlayTesting(true);
-    engine::Ref<PlayController> controller = m_run.startController(m_mode);
+    engine::Ref<LevelRunner> controller = m_run.startController(m_mode);
     LevelEditor* level = m_editor.getLevelEditor();
     engine::Ref<GameTheme> theme = m_editor.loadEditorWorldTheme(level ? level->getThemeName() : "");
     m_run.setLevelTheme(theme.get());
@@ -321,7 +321,7 @@ void EditorTestState::update(const engine::FrameEvent& event)
         return;
     m_handedOver = true;
     LevelEditor* level = m_editor.getLevelEditor();
-    engine::Ref<PlayController> controller = m_run.getPlayController();
+    engine::Ref<LevelRunner> controller = m_run.getPlayController();
     if (!level || !controller || !controller->loadLevel(level->getFilePath())) {
         os::dialogService().showMessage(kLoadErrorCaption, kLoadErrorText, true);
         m_services->enterMainMenu();

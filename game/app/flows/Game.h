@@ -4,7 +4,7 @@
 // player, the game screen and the holder of the current flow state; it builds the start-up objects, hands
 // every frame, screen action, key and mouse button to the current flow state and tears it all down.
 // World and creature code reach it through GameServices; each flow state is made with the game's flow
-// services and the hosts of its kind (menu, run, editor, high scores), all of which it implements, with the
+// services and the hosts of its kind (menu, run, maps, editor, high scores), all of which it implements, with the
 // resources they share implemented once.
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "engine/ui/TransitionScreen.h"
 #include "game/app/between/LevelEndBonusScreen.h"
 #include "game/app/between/LevelEndNormalScreen.h"
+#include "game/app/between/MapHost.h"
 #include "game/app/between/MapScreen.h"
 #include "game/app/between/RunHost.h"
 #include "game/app/between/TrophyMapScreen.h"
@@ -62,6 +63,7 @@ class Game : public engine::SoundGameBase,
              public FlowServices,
              public MenuHost,
              public RunHost,
+             public MapHost,
              public EditorHost,
              public HighScoreHost {
 public:

@@ -168,7 +168,7 @@ std::vector<LoadingStep> Game::loadingSteps()
         prepare(*this, m_gameScreen.get(), "res/screenLayouts/normalGameLayout.xml", fade(0.3f));
     }, 0.7f);
     add("high-score screens", m_highScoreScreen, [this] {
-        m_highScoreScreen = new HighScoreScreen;
+        m_highScoreScreen = new HighScoreScreen(*this);
         m_highScoreScreen->setUserNameSource([]() -> std::optional<std::string> {
             if (UserProfile* user = UserManager::instance()->getActiveUser())
                 return user->getName();

@@ -18,7 +18,7 @@
 #include "game/app/profile/UserListScreen.h"
 #include "game/app/scores/HighScoreScreen.h"
 #include "game/app/story/StoryScreen.h"
-#include "game/play/PlayController.h"
+#include "game/play/LevelRunner.h"
 #include "game/world/LevelManifest.h"
 
 namespace game {
@@ -199,7 +199,7 @@ void MainMenuState::startRun(bool restore)
 // The level of the last run leaves the controller; the controller stays until the next run replaces it.
 void MainMenuState::emptyPlayController()
 {
-    if (PlayController* controller = m_run.getPlayController()) {
+    if (LevelRunner* controller = m_run.getPlayController()) {
         controller->clearObjects();
         controller->removeAllDecos();
     }

@@ -9,7 +9,7 @@
 #include "game/app/profile/UserListScreen.h"
 #include "game/app/profile/UserManager.h"
 #include "game/app/scores/HighScoreScreen.h"
-#include "game/play/PlayController.h"
+#include "game/play/LevelRunner.h"
 #include "game/world/PlayerState.h"
 
 namespace game {
@@ -105,7 +105,7 @@ ActionTable<PopupState> PopupState::actions()
         { "retroLockedOK", &State::closeScreen },
         { "appQuitFinal", [](State& s, Text) { s.m_services->quit(); } },
         { "appContinueYes", [](State& s, Text) {
-             if (PlayController* controller = s.m_run.getPlayController())
+             if (LevelRunner* controller = s.m_run.getPlayController())
                  controller->onCommand("gameContinue");
              if (engine::MusicPlayer* music = s.m_services->getMusicPlayer())
                  music->resume();
@@ -151,7 +151,7 @@ ActionTable<PopupState> PopupState::actions()
         { "highScoreResetConfirm", [](State& s, Text) { s.answerScoreReset(true); } },
         { "highScoreResetCancel", [](State& s, Text) { s.answerScoreReset(false); } },
         { "gameExitYes", [](State& s, Text) {
-             PlayController* controller = s.m_run.getPlayController();
+             LevelRunner* controller = s.m_run.getPlayController();
              if (PlayerState* player = controller ? controller->getPlayerState() : nullptr)
                  s.m_run.recordLevelResult(*player);
              s.m_run.setSequenceIndex(0);
@@ -164,7 +164,7 @@ ActionTable<PopupState> PopupState::actions()
              if (SaveGame* save = s.m_services->getSaveGame())
                  save->clearLastGame(s.m_run.getMode());
              s.m_run.setSequenceIndex(0);
-             PlayController* controller = s.m_run.getPlayController();
+             LevelRunner* controller = s.m_run.getPlayController();
              if (controller)
                  controller->onCommand("levelInterrupted");
              if (controller && controller->getPlayerState()->getScore() > 0) {
@@ -176,10 +176,8 @@ ActionTable<PopupState> PopupState::actions()
              }
          } },
         { "pauseResume", [](State& s, Text) {
-             if (PlayController* controller = s.m_run.getPlayController()) {
-                 controller->clearHeldDirections();
-                 controller->restoreCursorPos();
-             }
+             if (LevelRunner* controller = s.m_run.getPlayController())
+                 controller->releaseInput();
              s.close();
          } },
         { "pauseSaveQuit", [](State& s, Text) {

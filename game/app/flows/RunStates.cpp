@@ -15,7 +15,7 @@
 #include "game/app/profile/SaveGame.h"
 #include "game/app/story/StoryScreen.h"
 #include "game/creatures/HeroTraits.h"
-#include "game/play/PlayController.h"
+#include "game/play/LevelRunner.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
 #include "game/world/LevelManifest.h"
@@ -47,7 +47,7 @@ void loadLevelTheme(RunHost& run, const std::string& path)
     }
     theme->setParent(run.getBaseTheme());
     run.setLevelTheme(theme.get());
-    if (PlayController* controller = run.getPlayController())
+    if (LevelRunner* controller = run.getPlayController())
         controller->setTheme(theme.get());
 }
 
@@ -67,7 +67,7 @@ bool openHelpScreen(FlowServices& flow, RunHost& run, const std::string& path, c
     screen->setTransitions(new engine::AlphaFader(0.2f), new engine::AlphaFader(0.2f));
     run.connectScreen(screen.get());
     run.setHelpScreen(screen.get());
-    if (PlayController* controller = run.getPlayController()) {
+    if (LevelRunner* controller = run.getPlayController()) {
         engine::FrameEvent frame = event;
         controller->update(frame);
     }
@@ -89,7 +89,7 @@ NewGameState::NewGameState(FlowServices* services, RunHost& run, GameMode mode, 
 
 void NewGameState::enter()
 {
-    engine::Ref<PlayController> controller = m_run.startController(m_mode);
+    engine::Ref<LevelRunner> controller = m_run.startController(m_mode);
     controller->setSpeed(m_run.getSpeedFactor());
     try {
         controller->buildStartScreens();
@@ -124,7 +124,7 @@ void NewGameState::placeRun()
         loadLevelTheme(m_run, manifest.getEntryPath(themeEntry));
     if (!m_restore || !save)
         return;
-    PlayController* controller = m_run.getPlayController();
+    LevelRunner* controller = m_run.getPlayController();
     controller->getPlayerState()->initFromSave(*save, m_mode);
     const float speed = save->getLastSpeed(m_mode);
     m_run.setSpeedFactor(speed);
@@ -208,7 +208,7 @@ void LevelLoadState::update(const engine::FrameEvent& event)
     if (m_levelLoaded) {
         if (m_delay >= 0.0f)
             return;
-        if (PlayController* controller = m_run.getPlayController()) {
+        if (LevelRunner* controller = m_run.getPlayController()) {
             engine::FrameEvent frame = event;
             controller->update(frame);
         }
@@ -224,7 +224,7 @@ void LevelLoadState::processEntry(const engine::FrameEvent& event)
     const int32_t index = std::max(m_run.getSequenceIndex(), 0);
     m_run.setSequenceIndex(index);
     LevelManifest& manifest = m_run.getLevelManifest();
-    PlayController* controller = m_run.getPlayController();
+    LevelRunner* controller = m_run.getPlayController();
     if (!controller || index >= manifest.getEntryCount()) {
         m_services->enterMainMenu();
         return;
@@ -278,7 +278,7 @@ GamePlayState::GamePlayState(FlowServices* services, RunHost& run, HighScoreHost
 
 void GamePlayState::enter()
 {
-    PlayController* controller = m_run.getPlayController();
+    LevelRunner* controller = m_run.getPlayController();
     if (controller)
         controller->setSpeed(m_run.getSpeedFactor());
     if (engine::ScreenMgr* screens = m_services->getScreenMgr())
@@ -297,13 +297,13 @@ void GamePlayState::enter()
 
 void GamePlayState::exit()
 {
-    if (PlayController* controller = m_run.getPlayController())
+    if (LevelRunner* controller = m_run.getPlayController())
         controller->setSystemCursor(true);
 }
 
 void GamePlayState::queueLevelMusic()
 {
-    PlayController* controller = m_run.getPlayController();
+    LevelRunner* controller = m_run.getPlayController();
     engine::MusicPlayer* music = m_services->getMusicPlayer();
     if (!music || !controller)
         return;
@@ -322,7 +322,7 @@ void GamePlayState::queueLevelMusic()
 
 void GamePlayState::update(const engine::FrameEvent& event)
 {
-    engine::Ref<PlayController> controller = m_run.getPlayController();
+    engine::Ref<LevelRunner> controller = m_run.getPlayController();
     if (!controller)
         return;
     engine::FrameEvent frame = event;
@@ -363,10 +363,8 @@ ActionTable<GamePlayState> GamePlayState::actions()
              s.popup(s.m_services->prepareOptionsMenu());
          } },
         { "blur", [](State& s, Text) {
-             if (PlayController* controller = s.m_run.getPlayController()) {
-                 controller->clearHeldDirections();
-                 controller->restoreCursorPos();
-             }
+             if (LevelRunner* controller = s.m_run.getPlayController())
+                 controller->releaseInput();
              s.popup(s.m_run.getPauseMenu());
          } },
     };
@@ -388,7 +386,7 @@ void GamePlayState::onCommand(const std::string& text)
 // points ends at the main menu.
 void GamePlayState::onGameOver()
 {
-    PlayController* controller = m_run.getPlayController();
+    LevelRunner* controller = m_run.getPlayController();
     const int32_t score = controller ? controller->getPlayerState()->getScore() : 0;
     if (m_run.getMode() == GameMode::Normal && controller && score >= kContinueScore) {
         popup(m_run.getContinuePrompt());
@@ -406,31 +404,31 @@ void GamePlayState::onGameOver()
 
 void GamePlayState::onKeyDown(int32_t key)
 {
-    if (PlayController* controller = m_run.getPlayController())
+    if (LevelRunner* controller = m_run.getPlayController())
         controller->onKeyDown(key);
 }
 
 void GamePlayState::onKeyUp(int32_t key)
 {
-    if (PlayController* controller = m_run.getPlayController())
+    if (LevelRunner* controller = m_run.getPlayController())
         controller->onKeyUp(key);
 }
 
 void GamePlayState::onLeftButtonDown(const engine::Point&)
 {
-    if (PlayController* controller = m_run.getPlayController())
+    if (LevelRunner* controller = m_run.getPlayController())
         controller->onLeftButtonDown();
 }
 
 void GamePlayState::onLeftButtonUp(const engine::Point&)
 {
-    if (PlayController* controller = m_run.getPlayController())
+    if (LevelRunner* controller = m_run.getPlayController())
         controller->onLeftButtonUp();
 }
 
 void GamePlayState::onRightButtonDown(const engine::Point&)
 {
-    if (PlayController* controller = m_run.getPlayController())
+    if (LevelRunner* controller = m_run.getPlayController())
         controller->onRightButtonDown();
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/ui/TextItem.h"
 #include "game/app/scores/HighScoreStore.h"
-#include "game/world/GameServices.h"
+#include "game/world/GameResources.h"
 
 namespace game {
 
@@ -13,11 +13,12 @@ constexpr int32_t kDefaultLevel = 5;
 
 } // namespace
 
-HighScoreScreen::HighScoreScreen()
+HighScoreScreen::HighScoreScreen(const GameResources& strings)
     : m_normalLocal(new HighScoreList("storyModeScores", kLocalCapacity))
     , m_retroLocal(new HighScoreList("retroModeScores", kLocalCapacity))
     , m_normalOnline(new HighScoreList("S", kOnlineCapacity))
     , m_retroOnline(new HighScoreList("R", kOnlineCapacity))
+    , m_strings(strings)
 {
     // A table the store cannot read starts empty, and is shown with its defaults all the same.
     for (HighScoreList* local : {m_normalLocal.get(), m_retroLocal.get()})
@@ -60,10 +61,8 @@ void HighScoreScreen::show(GameMode mode, bool global)
         HighScoreStore::instance()->fetchOnline(*list);
     if (m_caption)
         m_caption->setVisible(global);
-    if (m_title) {
-        GameServices* services = GameServices::instance();
-        m_title->setText(services ? services->getString(titleKey) : std::string(titleKey));
-    }
+    if (m_title)
+        m_title->setText(m_strings.getString(titleKey));
     setList(list);
 }
 

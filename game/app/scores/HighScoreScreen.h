@@ -3,7 +3,7 @@
 // mode. It owns the four lists for the whole run, fills empty local tables with default rows, enters a
 // finished run's score into the local table and hands it to the score service. The player's name comes from
 // the active user profile through the name source the Game gives it; without an active user a score enters
-// the local table without a name and none goes online.
+// the local table without a name and none goes online. Its titles are strings of the resources it is given.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,8 @@
 
 namespace game {
 
+class GameResources;
+
 class HighScoreScreen : public ScorePanel {
 public:
     static constexpr int32_t kLocalCapacity = 25;
@@ -27,7 +29,7 @@ public:
     // The active user's name, or none when no profile is active.
     using UserNameSource = std::function<std::optional<std::string>()>;
 
-    HighScoreScreen();
+    explicit HighScoreScreen(const GameResources& strings);
     ~HighScoreScreen() override;
 
     virtual bool init(const std::string& layoutFile);
@@ -61,6 +63,7 @@ private:
     engine::Ref<engine::TextItem> m_title;
     engine::Ref<engine::Component> m_caption;
     UserNameSource m_userName;
+    const GameResources& m_strings;
 };
 
 } // namespace game

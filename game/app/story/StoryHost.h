@@ -14,7 +14,7 @@ namespace game {
 
 class StoryScreen;
 
-class StoryHost : public GameServices {
+class StoryHost : public virtual GameServices {
 public:
     // The saved progress's user name; empty without one.
     virtual std::string getUserName() = 0;

@@ -16,6 +16,7 @@
 #include "engine/ui/ScreenLayoutLoader.h"
 #include "game/app/flows/Game.h"
 #include "game/app/profile/UserManager.h"
+#include "game/play/PlayController.h"
 #include "game/data/DataTree.h"
 #include "support/FakeApp.h"
 
@@ -119,6 +120,11 @@ protected:
     game::EditorHost& editorHost() { return *game; }
     game::HighScoreHost& highScoreHost() { return *game; }
     game::GameServices& gameServices() { return *game; }
+    // The run's controller as the play tests look into it: the Game makes play controllers only.
+    game::PlayController* playController()
+    {
+        return dynamic_cast<game::PlayController*>(runHost().getPlayController());
+    }
 
     std::filesystem::path folder;
     NoArchiveApp app;

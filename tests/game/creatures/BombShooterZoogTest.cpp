@@ -24,6 +24,7 @@ namespace {
 using engine::Ref;
 using game::BombShooterZoog;
 using game::MonsterType;
+using Phase = game::ShooterFireState::Phase;
 
 constexpr engine::Point kShooterCell { 0, 0 };
 constexpr engine::Point kHeroCell { 10, 8 };
@@ -93,7 +94,7 @@ protected:
         return bombs.empty() ? nullptr : bombs.front().get();
     }
 
-    int32_t phase() const { return static_cast<game::ShooterFireState*>(shooter->getShootState())->getPhase(); }
+    Phase phase() const { return static_cast<game::ShooterFireState*>(shooter->getShootState())->getPhase(); }
     bool isIn(const engine::Ref<game::ZoogState>& state) const { return shooter->currentState() == state.get(); }
     bool shooting() const { return shooter->currentState() == shooter->getShootState(); }
 
@@ -163,8 +164,8 @@ TEST_F(BombShooterTest, IceStopsItInEachPhase)
     shooter->freeze();
     EXPECT_TRUE(isIn(shooter->data().icedState)) << "waiting";
     shooter->data().states.setState(shooter->data().moveState.get());
-    for (int32_t frozenIn : { 0, 1 }) {
-        SCOPED_TRACE(frozenIn);
+    for (Phase frozenIn : { Phase::Opening, Phase::Aiming }) {
+        SCOPED_TRACE(static_cast<int>(frozenIn));
         shooter->data().states.setState(shooter->data().moveState.get());
         ASSERT_GE(runUntil([&] { return shooting() && phase() == frozenIn; }, 5.0f), 0.0f);
         shooter->freeze();
@@ -174,7 +175,7 @@ TEST_F(BombShooterTest, IceStopsItInEachPhase)
         EXPECT_EQ(bomb(), nullptr) << "frozen before firing, it fires no bomb";
     }
     shooter->data().states.setState(shooter->data().moveState.get());
-    ASSERT_GE(runUntil([&] { return shooting() && phase() == 2; }, 5.0f), 0.0f);
+    ASSERT_GE(runUntil([&] { return shooting() && phase() == Phase::Fired; }, 5.0f), 0.0f);
     ASSERT_NE(bomb(), nullptr);
     shooter->freeze();
     EXPECT_TRUE(shooting()) << "the bomb is in the air";

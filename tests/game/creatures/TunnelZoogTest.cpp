@@ -165,7 +165,7 @@ TEST_F(TunnelZoogTest, UndergroundItKeepsItsCellButCatchesNobody)
     EXPECT_TRUE(zoog->canCatchFollowers()) << "waiting on the floor";
     EXPECT_TRUE(tunnel()->isExposed());
     run(1.0f + 0.3f);
-    ASSERT_EQ(dig()->getPhase(), 1);
+    ASSERT_EQ(dig()->getPhase(), game::TunnelDigState::Phase::Sinking);
     EXPECT_TRUE(zoog->canCatchFollowers()) << "the first 0.6 s of sinking";
     EXPECT_TRUE(tunnel()->getDrillView()->isClipOn());
     run(0.4f);
@@ -175,7 +175,7 @@ TEST_F(TunnelZoogTest, UndergroundItKeepsItsCellButCatchesNobody)
     EXPECT_FALSE(tunnel()->isExposed());
     run(1.5f);
     ASSERT_NE(dig(), nullptr);
-    EXPECT_EQ(dig()->getPhase(), 2);
+    EXPECT_EQ(dig()->getPhase(), game::TunnelDigState::Phase::Under);
     EXPECT_EQ(zoog->getCell(), cell);
     EXPECT_FLOAT_EQ(zoog->getPosition().x, at.x);
     EXPECT_FLOAT_EQ(zoog->getPosition().y, at.y);

@@ -283,24 +283,25 @@ TEST_F(ZoogTest, WithoutItsEffectsAMonsterStillThawsAndComesBack)
 
 TEST_F(ZoogTest, FreezingAgainExtendsTheIceInEachPhase)
 {
+    using Phase = game::ZoogIcedState::Phase;
     make("SimpleZoog");
     ASSERT_GE(runUntilIn(data().moveState, 1.0f), 0.0f);
     zoog->freeze();
     auto* iced = static_cast<game::ZoogIcedState*>(data().icedState.get());
-    EXPECT_EQ(iced->getPhase(), 0);
+    EXPECT_EQ(iced->getPhase(), Phase::Frozen);
     zoog->freeze();
-    EXPECT_EQ(iced->getPhase(), 1) << "phase 0 draws the timer at once";
+    EXPECT_EQ(iced->getPhase(), Phase::Holding) << "a fresh freeze draws the timer at once";
     run(7.0f);
     EXPECT_LT(iced->getTimer(), 1.5f);
     zoog->freeze();
     EXPECT_GE(iced->getTimer(), 7.75f);
     EXPECT_LE(iced->getTimer(), 8.25f);
     run(8.3f);
-    ASSERT_EQ(iced->getPhase(), 2) << "the ice is breaking";
+    ASSERT_EQ(iced->getPhase(), Phase::Breaking) << "the ice is breaking";
     zoog->freeze();
     run(2.0f);
     EXPECT_EQ(zoog->currentState(), data().icedState.get()) << "frozen again after the break effect";
-    EXPECT_EQ(iced->getPhase(), 1);
+    EXPECT_EQ(iced->getPhase(), Phase::Holding);
 }
 
 TEST_F(ZoogTest, IceBreaksIntoFleeingWhileTheZapperRuns)

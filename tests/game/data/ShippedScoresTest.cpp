@@ -21,6 +21,7 @@
 #include "game/app/scores/HighScoreScreen.h"
 #include "game/app/scores/HighScoreStore.h"
 #include "support/FakeApp.h"
+#include "support/NullResources.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ class Actions : public engine::ActionListener {
 public:
     void onAction(const std::string& action) override { fired.push_back(action); }
     std::vector<std::string> fired;
+};
+
+// Strings answered by their names, so a title shows which string it is.
+class NamedStrings : public test::NullResources {
+public:
+    std::string getString(const std::string& name) const override { return name; }
 };
 
 class ShippedScores : public ::testing::Test {
@@ -56,13 +63,14 @@ protected:
     }
 
     const test::DataPaths paths;
+    const NamedStrings strings;
     test::TempFolder registry;
     test::FakeApp app;
 };
 
 TEST_F(ShippedScores, ScoreScreenHasItsComponentsAndButtons)
 {
-    engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen);
+    engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen(strings));
     ASSERT_TRUE(screen->init("res/screenLayouts/highScoreScreen.xml"));
     EXPECT_TRUE(app.logLines.empty()) << app.logLines.front();
     EXPECT_NE(screen->find<engine::TextItem>("highScoreTitle"), nullptr);
@@ -112,7 +120,7 @@ double luminance(uint32_t pixel)
 // The normal table with a run's score highlighted, drawn into the build tree for a look by eye.
 TEST_F(ShippedScores, ScoreScreenIsDrawnWithAHighlightedRow)
 {
-    engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen);
+    engine::Ref<game::HighScoreScreen> screen(new game::HighScoreScreen(strings));
     ASSERT_TRUE(screen->init("res/screenLayouts/highScoreScreen.xml"));
     screen->setUserNameSource([] { return std::optional<std::string>("Wimbit Fan"); });
     ASSERT_TRUE(screen->addLocalScore(game::GameMode::Normal, 750, 4));

@@ -16,7 +16,7 @@
 #include "game/app/between/TrophyMapScreen.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/Theme.h"
-#include "support/NullRunHost.h"
+#include "support/NullMapHost.h"
 #include "support/UiTestApp.h"
 
 namespace {
@@ -33,7 +33,7 @@ const char* const kMapLayout = R"(<layout>
   <group name="adventureMode"/><group name="retroMode"/>
 </layout>)";
 
-class RecordingMapHost : public test::NullRunHost {
+class RecordingMapHost : public test::NullMapHost {
 public:
     std::string getString(const std::string& name) const override
     {
@@ -192,7 +192,7 @@ TEST_F(MapScreenTest, TooltipFadesInAndOutOverThreeTenthsOfASecond)
     engine::MouseEvent mouse;
     mouse.target = p;
     p->enterSignal.fire(&mouse);
-    EXPECT_EQ(p->getTooltipState(), game::MapPin::FadingIn);
+    EXPECT_EQ(p->getTooltipState(), game::MapPin::TooltipState::FadingIn);
     EXPECT_TRUE(p->getTooltip()->isVisible());
     engine::FrameEvent event;
     event.elapsed = 0.1f;
@@ -203,11 +203,11 @@ TEST_F(MapScreenTest, TooltipFadesInAndOutOverThreeTenthsOfASecond)
     }
     event.elapsed = 0.01f;
     p->update(event);
-    EXPECT_EQ(p->getTooltipState(), game::MapPin::Shown);
+    EXPECT_EQ(p->getTooltipState(), game::MapPin::TooltipState::Shown);
     event.elapsed = 0.1f;
     p->leaveSignal.fire(&mouse);
     p->update(event);
-    EXPECT_EQ(p->getTooltipState(), game::MapPin::FadingOut);
+    EXPECT_EQ(p->getTooltipState(), game::MapPin::TooltipState::FadingOut);
     // Coming back mid-fade fades in from where it is.
     p->enterSignal.fire(&mouse);
     p->update(event);
@@ -215,7 +215,7 @@ TEST_F(MapScreenTest, TooltipFadesInAndOutOverThreeTenthsOfASecond)
     p->leaveSignal.fire(&mouse);
     for (int i = 0; i < 4; ++i)
         p->update(event);
-    EXPECT_EQ(p->getTooltipState(), game::MapPin::Hidden);
+    EXPECT_EQ(p->getTooltipState(), game::MapPin::TooltipState::Hidden);
     EXPECT_FLOAT_EQ(p->getTooltipAlpha(), 0.0f);
     EXPECT_FALSE(p->getTooltip()->isVisible());
 }
@@ -395,7 +395,7 @@ TEST_F(MapScreenTest, TrophyMapMarksTheLevelsReachedWithTheirMedalDots)
     engine::MouseEvent mouse;
     mouse.target = pin(*screen, 6);
     pin(*screen, 6)->enterSignal.fire(&mouse);
-    EXPECT_EQ(pin(*screen, 6)->getTooltipState(), game::MapPin::FadingIn);
+    EXPECT_EQ(pin(*screen, 6)->getTooltipState(), game::MapPin::TooltipState::FadingIn);
     EXPECT_FALSE(shown(*screen, "statusBarMedalGrp"));
 
     screen->show(2, &manifest);

@@ -13,11 +13,9 @@
 #include "game/app/between/RetroEndState.h"
 #include "game/app/flows/MainMenuState.h"
 #include "game/app/flows/PopupState.h"
-#include "game/world/GameServices.h"
 #include "game/world/Level.h"
 #include "game/world/PlayerState.h"
 #include "game/world/Theme.h"
-#include "support/NullResources.h"
 #include "support/NullRunHost.h"
 #include "support/UiTestApp.h"
 
@@ -41,24 +39,11 @@ public:
     Ref<game::PlayerState> player = new game::PlayerState;
 };
 
-// The Game as the screen asks it: the hero and the hero's retro bonus.
-class HeroGame : public game::GameServices, public test::NullResources {
-public:
-    HeroGame() { setInstance(this); }
-    ~HeroGame() override { setInstance(nullptr); }
-    std::string getHeroName() override { return hero; }
-    int32_t getLevelNumber() override { return 15; }
-    std::string getString(const std::string&) const override { return ""; }
-    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    bool isInGamePlay() override { return false; }
-    int32_t getHeroRetroBonus() override { return bonus; }
-
-    std::string hero = "Derad_128x150";
-    int32_t bonus = 25000;
-};
-
+// The run as the screen asks it: the hero, the hero's retro bonus, the menu sounds and the commands.
 class SoundHost : public test::NullRunHost {
 public:
+    std::string getHeroName() override { return hero; }
+    int32_t getHeroRetroBonus() override { return bonus; }
     game::Theme* getMenuTheme() const override { return menu.get(); }
     game::GameMode getMode() const override { return game::GameMode::Retro; }
     void onCommand(const std::string& action) override { commands.push_back(action); }
@@ -70,6 +55,8 @@ public:
     Ref<game::Theme> menu = new game::Theme;
     std::vector<std::string> commands;
     std::vector<std::string> sounds;
+    std::string hero = "Derad_128x150";
+    int32_t bonus = 25000;
 };
 
 class RetroEnd : public ::testing::Test {
@@ -105,7 +92,6 @@ protected:
     }
 
     test::UiTestApp app;
-    HeroGame heroGame;
     SoundHost host;
     Ref<game::RetroEndScreen> screen = new game::RetroEndScreen(host);
     Ref<EndController> controller = new EndController;
@@ -185,7 +171,7 @@ TEST_F(RetroEnd, TheHerosPortraitFillsTheGroupAndAMissingOneLeavesItEmpty)
     EXPECT_EQ(screen->getPortraitGroup()->getChildCount(), 1u);
     screen->onScreenAction("retroEndDone");
 
-    heroGame.hero = "Nobody";
+    host.hero = "Nobody";
     screen->start(controller.get());
     EXPECT_EQ(screen->getPortraitGroup()->getChildCount(), 0u);
     EXPECT_TRUE(app.logContains("no portrait for hero \"Nobody\""));
@@ -206,14 +192,13 @@ TEST_F(RetroEnd, ALayoutWithoutItsNamesStillCountsAndBooks)
     EXPECT_TRUE(app.logContains("\"heroPortraitGrp\""));
 }
 
-TEST_F(RetroEnd, WithoutAGameThereIsNoBonus)
+TEST_F(RetroEnd, AHeroWithoutABonusAddsNothing)
 {
-    game::GameServices::setInstance(nullptr);
+    host.bonus = 0;
     screen->start(controller.get());
     EXPECT_EQ(screen->getCharBonus(), 0);
     screen->onScreenAction("retroEndDone");
     EXPECT_EQ(controller->player->getScore(), 1000);
-    game::GameServices::setInstance(&heroGame);
 }
 
 // The retro end as the Game runs it: the loading state builds the screen, the state shows it over the

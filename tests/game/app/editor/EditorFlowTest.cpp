@@ -114,7 +114,7 @@ TEST_F(EditorFlow, APlayTestIsLevel9999OfARunThatEndsAfterItAndKeepsNothing)
     EXPECT_EQ(runHost().getLevelNumber(), 9999);
     EXPECT_EQ(runHost().getSequenceIndex(), 9999);
     EXPECT_FALSE(app.cursorShown) << "the steering arrows stand in for the cursor";
-    game::PlayController* play = runHost().getPlayController();
+    game::PlayController* play = playController();
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(framesUntil([&] { return play->startBoard().getStartScreen() != nullptr; }, 60));
     EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelHeaderText"), "Level:9999");
@@ -220,7 +220,7 @@ TEST_F(EditorFlow, TheChoosersShowOverTheEditorAndTheTriedLevelKeepsItsName)
     game->onCommand("editorPlay");
     game->onCommand("editTryModeNormal");
     ASSERT_TRUE(framesUntil([&] { return in<game::GamePlayState>(); }, 10));
-    game::PlayController* play = runHost().getPlayController();
+    game::PlayController* play = playController();
     ASSERT_TRUE(framesUntil([&] { return play->startBoard().getStartScreen() != nullptr; }, 60));
     EXPECT_EQ(textOf(play->startBoard().getStartScreen(), "levelTitleText"), "");
     EXPECT_EQ(editor->getName(), "Fixture Run");

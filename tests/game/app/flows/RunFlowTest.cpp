@@ -13,6 +13,7 @@
 #include "GameFixture.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/os/DialogService.h"
+#include "engine/os/VirtualKeys.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageButton.h"
@@ -131,12 +132,12 @@ protected:
 
     std::string stateName()
     {
-        PlayController* controller = runHost().getPlayController();
+        PlayController* controller = playController();
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "none";
     }
 
-    PlayController& controller() { return *runHost().getPlayController(); }
+    PlayController& controller() { return *playController(); }
 
     const test::DataPaths paths;
     bool sawStory = false;
@@ -330,6 +331,34 @@ TEST_F(RunFlow, PlayHidesTheSystemCursorAndEveryWayOutOfPlayShowsItAgain)
     game->onCommand("gameLevelClear");
     ASSERT_TRUE(isIn<game::LevelEndState>());
     EXPECT_TRUE(app.cursorShown) << "the level-end screen's button";
+}
+
+// A direction held when play loses the focus or leaves the pause menu does not go on steering the hero.
+TEST_F(RunFlow, LosingTheFocusOrLeavingThePauseMenuLetsGoOfTheHeldDirections)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+    } cases[] = {
+        { "the window loses the focus", { "blur" } },
+        { "the pause menu is left", { "gamePause", "pauseResume" } },
+    };
+    reachPlay("Derad");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(framesUntil([this] { return isIn<GamePlayState>(); }));
+        controller().pressDirection(os::VK_LEFT);
+        ASSERT_FALSE(controller().getHeldDirections().empty());
+        for (const std::string& command : c.commands) {
+            ASSERT_TRUE(framesUntil([this] { return !flowServices().getPopupScreenMgr()->isBusy(); }));
+            game->onCommand(command);
+        }
+        EXPECT_TRUE(controller().getHeldDirections().empty());
+        if (isIn<game::PopupState>()) {
+            ASSERT_TRUE(framesUntil([this] { return !flowServices().getPopupScreenMgr()->isBusy(); }));
+            game->onCommand("pauseResume");
+        }
+    }
 }
 
 TEST_F(RunFlow, AHeroPastLevelTenOpensTheLevelChooserWithTheReachedSetsOpen)

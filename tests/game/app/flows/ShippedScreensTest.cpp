@@ -34,7 +34,7 @@
 #include "game/world/StringTable.h"
 #include "game/world/Theme.h"
 #include "support/NullProfileHost.h"
-#include "support/NullRunHost.h"
+#include "support/NullMapHost.h"
 #include "support/ScreenCheck.h"
 
 using namespace game;
@@ -151,7 +151,7 @@ void expectSound(engine::Component& screen, const std::string& where)
 }
 
 // A map host on the shipped themes and strings, with a medal on four levels of every five.
-class ShippedMapHost : public test::NullRunHost {
+class ShippedMapHost : public test::NullMapHost {
 public:
     ShippedMapHost()
     {

@@ -169,7 +169,7 @@ TEST_F(NewRunFlow, WithoutMedalsRetroIsLockedAndANewGameShowsTheHeroChooser)
     // The choice starts the run with the hero's speed; without a level manifest in the folder the run
     // ends at once at the main menu, which sets the menu's speed again.
     ASSERT_NE(runHost().getPlayController(), nullptr);
-    EXPECT_FLOAT_EQ(runHost().getPlayController()->getSpeed(), menuHost().heroSpeedFactor("Dizzy"));
+    EXPECT_FLOAT_EQ(playController()->getSpeed(), menuHost().heroSpeedFactor("Dizzy"));
     EXPECT_NE(dynamic_cast<game::MainMenuState*>(game->getCurrentState()), nullptr);
 }
 

@@ -14,7 +14,6 @@
 #include "engine/ui/TextButton.h"
 #include "engine/ui/TextItem.h"
 #include "game/app/scores/HighScoreScreen.h"
-#include "game/world/GameServices.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NullResources.h"
 
@@ -43,13 +42,9 @@ constexpr const char* kLayout = R"(<?xml version="1.0"?>
 </screenLayout>
 )";
 
-class Strings : public game::GameServices, public test::NullResources {
+class Strings : public test::NullResources {
 public:
-    std::string getHeroName() override { return "Derad"; }
-    int32_t getLevelNumber() override { return 1; }
     std::string getString(const std::string& name) const override { return "[" + name + "]"; }
-    game::Medal getCurrentLevelMedal() override { return game::Medal::None; }
-    bool isInGamePlay() override { return false; }
 };
 
 class ScoreScreen : public test::ScoreStoreTest {
@@ -61,18 +56,11 @@ protected:
         app.setBaseDirectory(folder.path() + "/");
         app.setUseDiskFiles(true);
         engine::ScreenLayoutLoader::install();
-        game::GameServices::setInstance(&strings);
         ASSERT_TRUE(openStore());
     }
-    void TearDown() override
-    {
-        game::GameServices::setInstance(nullptr);
-        test::ScoreStoreTest::TearDown();
-    }
-
     engine::Ref<HighScoreScreen> makeScreen()
     {
-        engine::Ref<HighScoreScreen> screen(new HighScoreScreen);
+        engine::Ref<HighScoreScreen> screen(new HighScoreScreen(strings));
         EXPECT_TRUE(screen->init("highScoreScreen.xml"));
         screen->setUserNameSource([this] { return user; });
         return screen;
