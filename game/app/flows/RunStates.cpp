@@ -26,7 +26,6 @@ namespace game {
 namespace {
 
 constexpr const char* kHudLayout = "res/screenLayouts/normalGameHUD.xml";
-constexpr int32_t kContinueScore = 5000;
 
 template <typename... Args> void log(const char* format, Args... args)
 {
@@ -384,7 +383,7 @@ void GamePlayState::onCommand(const std::string& text)
     dispatchAction(actions(), *this, text);
 }
 
-// A normal run with 5000 points can go on; any other scored run offers the online table; a run without
+// A normal run with the continue's cost in points can go on; any other scored run offers the online table; a run without
 // points ends at the main menu.
 void GamePlayState::onGameOver()
 {
