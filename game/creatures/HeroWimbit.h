@@ -126,6 +126,7 @@ private:
     float m_secondsPerCell = kSecondsPerCell;
     float m_speedFactor = 1.0f;
     bool m_isMaster = false;
+    float m_stepBoost = 1.0f;
     int32_t m_zapScore = 250;
     engine::Ref<engine::Container> m_image;
     engine::Ref<engine::ParticleSystem> m_spawnEffect;

@@ -311,7 +311,7 @@ private:
     int32_t m_sequenceIndex = 0;
     int32_t m_levelNumber = 0;
     int32_t m_startLevel = 0;
-    std::string m_heroName = "Derad";
+    std::string m_heroName = kDefaultHero;
     engine::Ref<Theme> m_heroTheme;
     GameMode m_mode = GameMode::Normal;
     engine::Ref<SaveGame> m_saveGame;

@@ -14,10 +14,10 @@
 #include "game/app/profile/OptionsMenuScreen.h"
 #include "game/app/profile/SaveGame.h"
 #include "game/app/story/StoryScreen.h"
-#include "game/creatures/HeroTraits.h"
 #include "game/play/PlayController.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
+#include "game/world/Heroes.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/PlayerState.h"
 
@@ -247,7 +247,7 @@ void LevelLoadState::processEntry(const engine::FrameEvent& event)
         m_levelLoaded = true;
         return;
     case ManifestEntryType::Story:
-        if (m_run.getHeroName() != "Doc" && m_run.getStoryScreen() && m_run.getStoryScreen()->setStory(path)) {
+        if (heroTellsStory(m_run.getHeroName()) && m_run.getStoryScreen() && m_run.getStoryScreen()->setStory(path)) {
             m_run.enterStory();
             return;
         }
