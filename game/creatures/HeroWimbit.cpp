@@ -459,9 +459,9 @@ void HeroWimbit::attachGameView(GameScreen* screen)
     }
     m_directionImages = new engine::Selector();
     m_image->addChild(m_directionImages.get());
-    for (const char* facing : { "North", "East", "South", "West" }) {
+    for (const Direction facing : kDirections) {
         engine::Ref<engine::AnimImage> walk = new engine::AnimImage();
-        walk->loadFrames(engine::formatChecked("res/themes/wimbits/%s", { name }) + facing, ".jpg", 0);
+        walk->loadFrames(engine::formatChecked("res/themes/wimbits/%s", { name }) + directionName(facing), ".jpg", 0);
         walk->setFramePivot(1);
         m_directionImages->addChild(walk.get());
     }

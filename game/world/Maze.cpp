@@ -368,13 +368,9 @@ Direction directionFromDelta(const Point& from, const Point& to)
 
 FollowerColor colorFromName(const std::string& name)
 {
-    static const char* const kNames[][2]
-        = { { "Green", "green" }, { "Blue", "blue" }, { "Purple", "purple" }, { "Yellow", "yellow" } };
-    for (const FollowerColor color : kFollowerColors) {
-        const auto& names = kNames[followerColorIndex(color)];
-        if (name == names[0] || name == names[1])
-            return color;
-    }
+    for (const FollowerColorRow& row : kFollowerColorRows)
+        if (name == row.name || name == row.lowerName)
+            return row.color;
     return FollowerColor::None;
 }
 

@@ -178,7 +178,7 @@ public:
                     if (std::abs(c.x - start.x) + std::abs(c.y - start.y) < 2)
                         return false;
                     for (int32_t turn = 0; turn < 4; ++turn) {
-                        const Direction way = kDirections[(turn + pair) % 4];
+                        const Direction way = kDirections[(turn + pair) % game::kHeadingCount];
                         const Point out = stepToward(c, way);
                         if (maze.isInside(out) && maze.getEdgeType(c, out) == game::EdgeType::Open
                             && !isWarp(out) && out != start) {
