@@ -379,7 +379,7 @@ void HeroWimbit::pickNextStep()
             m_controller->redrawMaze();
             m_controller->revealSecret(getPosition());
         }
-        const int32_t type = maze->getEdgeType(m_cell, target);
+        const EdgeType type = maze->getEdgeType(m_cell, target);
         if (type == EdgeType::Open || type == EdgeType::OneWay || type == EdgeType::RevealedSecret) {
             m_nextCell = target;
             m_fromPoint = cellCentre(m_cell);

@@ -102,7 +102,7 @@ public:
     }
 
     // Turns a few edges of one type into another, both directions for one-way gates.
-    void convert(game::Maze& maze, int32_t count, int32_t fromType, int32_t toType)
+    void convert(game::Maze& maze, int32_t count, game::EdgeType fromType, game::EdgeType toType)
     {
         std::vector<std::pair<Point, Point>> edges;
         for (const auto& edge : innerEdges(maze))

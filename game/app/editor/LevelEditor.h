@@ -97,8 +97,8 @@ public:
     FollowerColor getColor() const { return m_color; }
     void setMonsterType(int32_t index) { m_monsterType = index; }
     int32_t getMonsterType() const { return m_monsterType; }
-    void setWallType(int32_t type) { m_wallType = type; }
-    int32_t getWallType() const { return m_wallType; }
+    void setWallType(EdgeType type) { m_wallType = type; }
+    EdgeType getWallType() const { return m_wallType; }
     void setFloorTile(int32_t tile) { m_floorTile = tile; }
     int32_t getFloorTile() const { return m_floorTile; }
     void setDevice(int32_t device) { m_device = device; }
@@ -134,7 +134,7 @@ private:
     std::optional<EditMode> m_editMode = EditMode::PlayerSpawn;
     FollowerColor m_color = FollowerColor::Green;
     int32_t m_monsterType = 0;
-    int32_t m_wallType = 0;
+    EdgeType m_wallType = EdgeType::Wall;
     int32_t m_floorTile = 0;
     int32_t m_device = 0;
     CageType m_cageType = CageType::Ordinary;
