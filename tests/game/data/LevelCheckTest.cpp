@@ -230,7 +230,7 @@ protected:
             Ref<game::LevelManifest> manifest = new game::LevelManifest;
             EXPECT_TRUE(manifest->load(retro ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml"));
             for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
-                const int32_t type = manifest->getEntryType(i);
+                const game::ManifestEntryType type = manifest->getEntryType(i);
                 if (type == game::ManifestEntryType::Level || type == game::ManifestEntryType::Bonus)
                     all.push_back({ manifest->getEntryPath(i), retro, type == game::ManifestEntryType::Bonus, i });
             }
@@ -629,7 +629,7 @@ TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
                 theme->setParent(base.get());
                 continue;
             }
-            const int32_t type = manifest->getEntryType(i);
+            const game::ManifestEntryType type = manifest->getEntryType(i);
             if ((type != game::ManifestEntryType::Level && type != game::ManifestEntryType::Bonus) || !theme)
                 continue;
             if (!app.fileExists(entry)) {
