@@ -23,10 +23,6 @@ class EditorScreen;
 
 class LevelEditor : public Level {
 public:
-    // Whether Ctrl is held at this moment (by default, the keyboard's state); tests replace it.
-    using ControlKeyReader = std::function<bool()>;
-    static void setControlKeyReader(ControlKeyReader reader);
-
     static constexpr int32_t kWidth = 11;
     static constexpr int32_t kHeight = 10;
     static constexpr int32_t kCellSize = 47;

@@ -19,6 +19,7 @@
 #include "engine/io/XmlWriter.h"
 #include "engine/os/DialogService.h"
 #include "engine/ui/Checkbox.h"
+#include "engine/ui/ControlKey.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/RadioGroup.h"
@@ -141,7 +142,7 @@ protected:
         std::filesystem::remove_all(folder);
         ::setenv(game::EditorFiles::kFolderVariable, folder.string().c_str(), 1);
         os::setDialogService(&dialogs);
-        LevelEditor::setControlKeyReader([this] { return ctrl; });
+        engine::ControlKey::setReader([this] { return ctrl; });
         game::registerGridObjectReaders();
         game::LevelReader::registerElement("wimbitHome", &FakeHome::readElement);
 
@@ -170,7 +171,7 @@ protected:
         screen = nullptr;
         editor = nullptr;
         game::LevelReader::unregisterElement("wimbitHome");
-        LevelEditor::setControlKeyReader(nullptr);
+        engine::ControlKey::setReader(nullptr);
         os::setDialogService(nullptr);
         ::unsetenv(game::EditorFiles::kFolderVariable);
         std::filesystem::remove_all(folder);
