@@ -333,7 +333,7 @@ private:
 
 engine::Ref<game::Level> newDraftLevel() { return new DraftLevel; }
 
-LevelGenerator::LevelGenerator(engine::Object* monsterManifest)
+LevelGenerator::LevelGenerator(game::MonsterCatalog* monsterManifest)
     : m_monsterManifest(monsterManifest)
 {
 }

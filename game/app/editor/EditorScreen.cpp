@@ -261,7 +261,7 @@ void EditorScreen::showChoices()
     setText(layout, "editorCageTypeBtn",
         std::string("Cage: ") + nameAt(kCageTypeNames, static_cast<int32_t>(m_editor->getCageType())));
     std::string monster = "No monster";
-    if (auto* manifest = dynamic_cast<MonsterManifest*>(m_editor->getMonsterManifest())) {
+    if (MonsterManifest* manifest = m_editor->getMonsterTypes()) {
         if (m_editor->getMonsterType() >= 0 && m_editor->getMonsterType() < manifest->getTypeCount())
             monster = KindNames::of(manifest->getType(m_editor->getMonsterType())->getName());
     }

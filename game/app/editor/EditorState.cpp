@@ -172,7 +172,7 @@ ActionTable<EditorState> EditorState::actions()
          } },
         { "editorNextMonster", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {
-                 auto* manifest = dynamic_cast<MonsterManifest*>(level.getMonsterManifest());
+                 MonsterManifest* manifest = level.getMonsterTypes();
                  level.setMonsterType(next(level.getMonsterType(), manifest ? manifest->getTypeCount() : 0));
              });
          } },

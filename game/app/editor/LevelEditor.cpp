@@ -60,6 +60,12 @@ LevelEditor::LevelEditor()
     setMaze(new Maze);
 }
 
+void LevelEditor::setMonsterTypes(MonsterManifest* manifest)
+{
+    m_monsterTypes = manifest;
+    setMonsterManifest(manifest);
+}
+
 LevelEditor::~LevelEditor()
 {
     if (m_dialog)
@@ -246,7 +252,7 @@ void LevelEditor::placeHome(const engine::Point& cell)
 
 void LevelEditor::placeMonsterSpawner(const engine::Point& cell)
 {
-    auto* manifest = dynamic_cast<MonsterManifest*>(getMonsterManifest());
+    MonsterManifest* manifest = getMonsterTypes();
     if (!manifest) {
         log("no monster manifest; nothing placed");
         return;

@@ -20,6 +20,7 @@
 namespace game {
 
 class EditorScreen;
+class MonsterManifest;
 
 class LevelEditor : public Level {
 public:
@@ -91,6 +92,9 @@ public:
     std::optional<EditMode> getEditMode() const { return m_editMode; }
     void setColor(FollowerColor color) { m_color = color; }
     FollowerColor getColor() const { return m_color; }
+    // The monster types the editor places, which the level also reads its spawners' types from.
+    void setMonsterTypes(MonsterManifest* manifest);
+    MonsterManifest* getMonsterTypes() const { return m_monsterTypes.get(); }
     void setMonsterType(int32_t index) { m_monsterType = index; }
     int32_t getMonsterType() const { return m_monsterType; }
     void setWallType(EdgeType type) { m_wallType = type; }
@@ -129,6 +133,7 @@ private:
     EditorScreen* m_screen = nullptr;
     std::optional<EditMode> m_editMode = EditMode::PlayerSpawn;
     FollowerColor m_color = FollowerColor::Green;
+    engine::Ref<MonsterManifest> m_monsterTypes;
     int32_t m_monsterType = 0;
     EdgeType m_wallType = EdgeType::Wall;
     int32_t m_floorTile = 0;

@@ -240,7 +240,7 @@ private:
     EditorLevelChooser* getEditorLevelChooser() const override { return m_editorLevelChooser.get(); }
     engine::TransitionScreen* getEditModeChooser() const override { return m_editModeChooser.get(); }
     engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path) override;
-    engine::Object* reloadEditorMonsterManifest() override;
+    MonsterManifest* reloadEditorMonsterManifest() override;
     bool isPlayTesting() const override { return m_playTesting; }
     void setPlayTesting(bool testing) override { m_playTesting = testing; }
     void openMapConverter() override;
@@ -328,7 +328,7 @@ private:
     engine::Ref<LevelEditor> m_levelEditor;
     engine::Ref<EditorScreen> m_editorScreen;
     engine::Ref<EditorLevelChooser> m_editorLevelChooser;
-    engine::Ref<engine::Object> m_editorManifest;
+    engine::Ref<MonsterManifest> m_editorManifest;
     bool m_editorEnabled = false;
     bool m_playTesting = false;
 };

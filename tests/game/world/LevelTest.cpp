@@ -48,8 +48,9 @@ public:
 };
 
 // Stands in for the monster manifest: the monster types by name.
-class FakeMonsterManifest : public engine::Object {
+class FakeMonsterManifest : public game::MonsterCatalog {
 public:
+    game::MonsterKind* findType(const std::string&) const override { return nullptr; }
     std::set<std::string> types;
 };
 
