@@ -97,11 +97,11 @@ std::vector<std::string> RegistryFile::splitPath(const std::string& path)
     return parts;
 }
 
-RegistryFile::Reading RegistryFile::parse(const std::string& bytes, const RegistryKeyRef& root)
+RegistryFile::Reading RegistryFile::parse(const std::string& bytes, const RegistryNodeRef& root)
 {
     Reading reading;
     int lineNumber = 0;
-    RegistryKeyRef current;
+    RegistryNodeRef current;
     bool headerSeen = false;
     for (size_t start = 0; start < bytes.size();) {
         const size_t end = bytes.find('\n', start);
@@ -130,7 +130,7 @@ RegistryFile::Reading RegistryFile::parse(const std::string& bytes, const Regist
         if (fields[0] == "K" && fields.size() == 2) {
             if (fields[1][0] == ':') {
                 const std::string path = fields[1].substr(1);
-                RegistryKeyRef key = root;
+                RegistryNodeRef key = root;
                 ok = true;
                 if (!path.empty()) {
                     for (const std::string& part : splitPath(path)) {
@@ -140,7 +140,7 @@ RegistryFile::Reading RegistryFile::parse(const std::string& bytes, const Regist
                             ok = false;
                             break;
                         }
-                        key = RegistryKey::child(key, name);
+                        key = RegistryNode::child(key, name);
                     }
                 }
                 current = ok ? key : nullptr;
@@ -149,8 +149,8 @@ RegistryFile::Reading RegistryFile::parse(const std::string& bytes, const Regist
             std::string name;
             std::string text;
             if (unescape(fields[1], name) && validValueName(name) && unescape(fields[2], text)
-                && !current->findValue(RegistryKey::fold(name))) {
-                RegistryKey::Value value;
+                && !current->findValue(RegistryNode::fold(name))) {
+                RegistryNode::Value value;
                 value.name = name;
                 if (fields[0] == "S") {
                     value.type = RegistryValueType::Text;
@@ -175,11 +175,11 @@ RegistryFile::Reading RegistryFile::parse(const std::string& bytes, const Regist
     return reading;
 }
 
-std::string RegistryFile::serialize(const RegistryKeyRef& root)
+std::string RegistryFile::serialize(const RegistryNodeRef& root)
 {
     std::string out = std::string(kHeader) + "\n";
     struct Frame {
-        const RegistryKey* key;
+        const RegistryNode* key;
         std::string path;
     };
     std::vector<Frame> stack{{root.get(), ""}};
@@ -188,7 +188,7 @@ std::string RegistryFile::serialize(const RegistryKeyRef& root)
         const Frame frame = stack.back();
         stack.pop_back();
         out += "K :" + frame.path + "\n";
-        for (const RegistryKey::Value& value : frame.key->values) {
+        for (const RegistryNode::Value& value : frame.key->values) {
             if (value.type == RegistryValueType::Number)
                 out += "D " + escape(value.name) + " " + escape(std::to_string(value.number)) + "\n";
             else

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RegistryKey.h"
+#include "engine/core/RegistryNode.h"
 
 namespace os {
 
@@ -27,9 +27,9 @@ public:
     };
 
     // Adds what the bytes hold to the tree below root; a value named twice in one key keeps its first.
-    static Reading parse(const std::string& bytes, const RegistryKeyRef& root);
+    static Reading parse(const std::string& bytes, const RegistryNodeRef& root);
     // The file's bytes for the tree, keys depth first in sorted order.
-    static std::string serialize(const RegistryKeyRef& root);
+    static std::string serialize(const RegistryNodeRef& root);
 
     static bool validKeyName(const std::string& name);
     static bool validValueName(const std::string& name);

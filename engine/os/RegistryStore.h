@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "engine/core/RegistryFile.h"
-#include "engine/core/RegistryKey.h"
+#include "engine/core/RegistryNode.h"
 
 namespace os {
 
 class RegistryStore {
 public:
-    using Key = RegistryKey;
-    using KeyRef = RegistryKeyRef;
+    using Key = RegistryNode;
+    using KeyRef = RegistryNodeRef;
     using ValueType = RegistryValueType;
 
     // Reads the file when it exists. Lines it cannot read (a last line without its line end among them)

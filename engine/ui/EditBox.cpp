@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/os/Desktop.h"
+#include "engine/ui/ControlKey.h"
 #include "engine/graphics/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
@@ -21,22 +22,11 @@ EditBox::ClipboardReader& clipboardReader()
     return reader;
 }
 
-EditBox::ControlKeyReader& controlKeyReader()
-{
-    static EditBox::ControlKeyReader reader = [] { return os::isControlDown(); };
-    return reader;
-}
-
 } // namespace
 
 void EditBox::setClipboardReader(ClipboardReader reader)
 {
     clipboardReader() = std::move(reader);
-}
-
-void EditBox::setControlKeyReader(ControlKeyReader reader)
-{
-    controlKeyReader() = std::move(reader);
 }
 
 EditBox::EditBox() = default;
@@ -164,7 +154,7 @@ void EditBox::onKeyDown(int32_t key)
         }
         break;
     case kV:
-        if (controlKeyReader() && controlKeyReader()())
+        if (ControlKey::isHeld())
             paste();
         break;
     default:

@@ -18,10 +18,7 @@ public:
     // Fills the text with what the clipboard holds and returns true, or returns false when it holds no
     // text. By default it reads the system clipboard; tests replace it.
     using ClipboardReader = std::function<bool(std::string& text)>;
-    // Whether the Control key is held at this moment (by default, the keyboard's state).
-    using ControlKeyReader = std::function<bool()>;
     static void setClipboardReader(ClipboardReader reader);
-    static void setControlKeyReader(ControlKeyReader reader);
 
     static constexpr int32_t kBackspace = 8;
     static constexpr int32_t kEnd = 35;

@@ -3,7 +3,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/ui/AnimImage.h"
 #include "game/creatures/HeroStates.h"
-#include "game/creatures/HeroTraits.h"
+#include "game/world/Heroes.h"
 #include "game/world/GameServices.h"
 #include "game/world/GameScreen.h"
 #include "game/world/Level.h"
@@ -115,7 +115,9 @@ void HeroWimbit::spawn(PlayEvents* level, const engine::Point& cell)
     m_progress = 0.0f;
     setState(m_spawnState.get());
     m_charges->reset();
-    m_isMaster = isMasterHero(heroName());
+    const HeroRow& hero = heroOrDefault(heroName());
+    m_isMaster = hero.master;
+    m_stepBoost = hero.stepBoost;
 }
 
 void HeroWimbit::startBlink()
@@ -304,7 +306,7 @@ void HeroWimbit::writeDetours(const engine::Vec2& between, bool leadingPoint)
 void HeroWimbit::move(engine::FrameEvent& event, bool steer, bool pickNext)
 {
     const float speed = m_controller ? m_controller->getSpeed() : 1.0f;
-    m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * (m_isMaster ? 1.2f : 1.0f));
+    m_secondsPerCell = kSecondsPerCell / (speed * m_speedFactor * m_stepBoost);
     if (steer && m_controller && !m_controller->getHeldDirections().empty()) {
         const Direction wanted = m_controller->getHeldDirections().back();
         const engine::Point back = directionStep(wanted);
@@ -377,7 +379,7 @@ void HeroWimbit::pickNextStep()
             m_controller->redrawMaze();
             m_controller->revealSecret(getPosition());
         }
-        const int32_t type = maze->getEdgeType(m_cell, target);
+        const EdgeType type = maze->getEdgeType(m_cell, target);
         if (type == EdgeType::Open || type == EdgeType::OneWay || type == EdgeType::RevealedSecret) {
             m_nextCell = target;
             m_fromPoint = cellCentre(m_cell);
@@ -457,9 +459,9 @@ void HeroWimbit::attachGameView(GameScreen* screen)
     }
     m_directionImages = new engine::Selector();
     m_image->addChild(m_directionImages.get());
-    for (const char* facing : { "North", "East", "South", "West" }) {
+    for (const Direction facing : kDirections) {
         engine::Ref<engine::AnimImage> walk = new engine::AnimImage();
-        walk->loadFrames(engine::formatChecked("res/themes/wimbits/%s", { name }) + facing, ".jpg", 0);
+        walk->loadFrames(engine::formatChecked("res/themes/wimbits/%s", { name }) + directionName(facing), ".jpg", 0);
         walk->setFramePivot(1);
         m_directionImages->addChild(walk.get());
     }

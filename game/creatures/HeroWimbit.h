@@ -122,10 +122,11 @@ private:
     engine::Vec2 m_fromPoint { 0.0f, 0.0f };
     engine::Vec2 m_toPoint { 0.0f, 0.0f };
     std::deque<engine::Vec2> m_pickups;
-    std::array<bool, 5> m_chainColors {};
+    std::array<bool, kFollowerColorRowCount> m_chainColors {};
     float m_secondsPerCell = kSecondsPerCell;
     float m_speedFactor = 1.0f;
     bool m_isMaster = false;
+    float m_stepBoost = 1.0f;
     int32_t m_zapScore = 250;
     engine::Ref<engine::Container> m_image;
     engine::Ref<engine::ParticleSystem> m_spawnEffect;

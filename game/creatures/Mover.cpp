@@ -13,7 +13,7 @@ using engine::Vec2;
 
 bool isOpenStep(const Maze& maze, const Point& cell, Direction direction)
 {
-    const int32_t type = maze.getEdgeType(cell, cell + directionStep(direction));
+    const EdgeType type = maze.getEdgeType(cell, cell + directionStep(direction));
     return type == EdgeType::Open || type == EdgeType::OneWay;
 }
 

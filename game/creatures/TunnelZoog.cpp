@@ -120,7 +120,7 @@ void TunnelState::spin(float dt)
     if (m_spin >= 4.0f)
         m_spin = std::fmod(m_spin, 4.0f);
     // A spin started from no drill shown (-1) shows North until it turns.
-    m_tunnel.setDirection(kDirections[std::clamp(static_cast<int32_t>(std::floor(m_spin)), 0, 3)]);
+    m_tunnel.setDirection(kDirections[std::clamp(static_cast<int32_t>(std::floor(m_spin)), 0, kHeadingCount - 1)]);
 }
 
 void TunnelMoveState::enter()

@@ -293,7 +293,7 @@ void GameOverState::onCommand(const std::string& action)
     PlayerState* player = m_owner.level().getPlayerState();
     const int32_t score = player->getScore();
     player->reset();
-    player->addScore(score - 5000 > 0 ? score - 5000 : 0, false);
+    player->addScore(score - kContinueScore > 0 ? score - kContinueScore : 0, false);
     GameServices* game = GameServices::instance();
     player->beginLevel(game ? game->getCurrentLevelMedal() : Medal::None);
     if (GameHud* hud = m_owner.getHud())

@@ -117,7 +117,7 @@ struct GameScreen::MazePainter {
         const char* oneWayBack;
         const char* revealed;
     };
-    void drawEdge(int32_t type, const EdgeImages& images, float px, float py);
+    void drawEdge(EdgeType type, const EdgeImages& images, float px, float py);
     void drawBorders(int32_t x, int32_t y, bool enclosed);
     // A wall piece: a sprite at the point with its shadow image in the background, or the piece itself in
     // the shadow image.
@@ -318,12 +318,12 @@ void GameScreen::MazePainter::drawEdges(int32_t x, int32_t y)
 {
     const float cx = cxF(x);
     const float cy = cyF(y);
-    const int32_t east = maze.getEdgeType({ x, y }, { x + 1, y });
+    const EdgeType east = maze.getEdgeType({ x, y }, { x + 1, y });
     if (east != EdgeType::Open && !maze.isEnclosed({ x + 1, y })) {
         drawEdge(east, { "vWallSegment", "vWallSegmentS", "oneWayEast", "oneWayWest", "vWallSecretReveal" },
             static_cast<float>(offset.x + (x + 1) * cell), cy);
     }
-    const int32_t south = maze.getEdgeType({ x, y }, { x, y + 1 });
+    const EdgeType south = maze.getEdgeType({ x, y }, { x, y + 1 });
     if (south != EdgeType::Open && !maze.isEnclosed({ x, y + 1 })) {
         drawEdge(south,
             { "hWallSegment", "hWallSegmentS", "oneWaySouth", "oneWayNorth", "hWallSecretReveal" }, cx,
@@ -331,7 +331,7 @@ void GameScreen::MazePainter::drawEdges(int32_t x, int32_t y)
     }
 }
 
-void GameScreen::MazePainter::drawEdge(int32_t type, const EdgeImages& images, float px, float py)
+void GameScreen::MazePainter::drawEdge(EdgeType type, const EdgeImages& images, float px, float py)
 {
     if (type == EdgeType::Wall || type == EdgeType::Secret)
         wallPiece(images.wall, images.wallShadow, px, py, ScreenLayer::Sorted);

@@ -1,5 +1,7 @@
 #include "game/world/GridObject.h"
 
+#include <iterator>
+
 #include "engine/core/StringUtils.h"
 #include "engine/io/AttributeSet.h"
 #include "game/world/GameScreen.h"
@@ -43,10 +45,6 @@ bool GridObject::collidesWith(const GridObject& other) const
 
 namespace {
 
-const char* const kDirectionNames[] = { "North", "East", "South", "West", "None" };
-const char* const kColorNames[] = { "Green", "Blue", "Purple", "Yellow", "None" };
-const int32_t kColorBytes[][3] = { { 42, 195, 36 }, { 76, 153, 245 }, { 233, 105, 8 }, { 245, 245, 132 },
-    { 255, 255, 255 } };
 const char* const kMedalNames[] = { "None", "Bronze", "Silver", "Gold", "Platinum", "Last" };
 
 int32_t clampIndex(int32_t value, int32_t last)
@@ -54,33 +52,33 @@ int32_t clampIndex(int32_t value, int32_t last)
     return value < 0 || value > last ? last : value;
 }
 
-// A colour outside the five reads as none.
-int32_t colorRow(FollowerColor color)
+// A colour outside the table reads as none.
+const FollowerColorRow& colorRow(FollowerColor color)
 {
-    return clampIndex(followerColorIndex(color), followerColorIndex(FollowerColor::None));
+    return kFollowerColorRows[clampIndex(followerColorIndex(color), kFollowerColorRowCount - 1)];
 }
 
 } // namespace
 
 const char* directionName(Direction direction)
 {
-    return kDirectionNames[clampIndex(directionNumber(direction), 4)];
+    return kDirectionRows[clampIndex(directionNumber(direction), kDirectionRowCount - 1)].name;
 }
 
 const char* colorName(FollowerColor color)
 {
-    return kColorNames[colorRow(color)];
+    return colorRow(color).name;
 }
 
 engine::Color colorValue(FollowerColor color)
 {
-    const int32_t* bytes = kColorBytes[colorRow(color)];
-    return engine::Color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, 1.0f);
+    const uint8_t* tint = colorRow(color).tint;
+    return engine::Color(tint[0] / 255.0f, tint[1] / 255.0f, tint[2] / 255.0f, 1.0f);
 }
 
 const char* medalName(Medal medal)
 {
-    return kMedalNames[clampIndex(static_cast<int32_t>(medal), 5)];
+    return kMedalNames[clampIndex(static_cast<int32_t>(medal), static_cast<int32_t>(std::size(kMedalNames)) - 1)];
 }
 
 PlayEvents* GridObject::getPlayEvents() const

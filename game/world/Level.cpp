@@ -39,7 +39,7 @@ void Level::setCreatureTheme(Theme* theme)
     m_creatureTheme = theme;
 }
 
-void Level::setMonsterManifest(engine::Object* manifest)
+void Level::setMonsterManifest(MonsterCatalog* manifest)
 {
     m_monsterManifest = manifest;
 }

@@ -18,6 +18,7 @@
 #include "game/world/GridObject.h"
 #include "game/world/LevelType.h"
 #include "game/world/Maze.h"
+#include "game/world/MonsterCatalog.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -41,8 +42,8 @@ public:
     virtual void setCreatureTheme(Theme* theme);
     virtual Theme* getCreatureTheme() const { return m_creatureTheme.get(); }
     // The monster manifest is held as an object: the spawners' readers know its type.
-    virtual void setMonsterManifest(engine::Object* manifest);
-    virtual engine::Object* getMonsterManifest() const { return m_monsterManifest.get(); }
+    virtual void setMonsterManifest(MonsterCatalog* manifest);
+    virtual MonsterCatalog* getMonsterManifest() const { return m_monsterManifest.get(); }
     virtual Maze* getMaze() const { return m_maze.get(); }
     virtual void addObject(GridObject* object);
     virtual void removeObject(GridObject* object);
@@ -97,7 +98,7 @@ private:
     engine::Ref<Theme> m_theme;
     engine::Ref<Theme> m_creatureTheme;
     engine::Ref<Maze> m_maze;
-    engine::Ref<engine::Object> m_monsterManifest;
+    engine::Ref<MonsterCatalog> m_monsterManifest;
     std::vector<engine::Ref<GridObject>> m_objects;
     std::vector<engine::Ref<Deco>> m_decos;
     engine::Ref<GridObject> m_player;

@@ -158,7 +158,7 @@ void LevelManifest::writeEntries(const std::string& path) const
             writer.startElement("bonus");
             writer.writeString("path", entry.path);
             break;
-        default:
+        case ManifestEntryType::None:
             continue;
         }
         // The game reads strParam back from every kind of entry (a story's "finalBoss"), so none drops it.
@@ -204,7 +204,7 @@ const LevelManifestEntry* LevelManifest::entryAt(int32_t index) const
     return &m_entries[static_cast<size_t>(index)];
 }
 
-int32_t LevelManifest::getEntryType(int32_t index) const
+ManifestEntryType LevelManifest::getEntryType(int32_t index) const
 {
     const LevelManifestEntry* entry = entryAt(index);
     return entry ? entry->type : ManifestEntryType::None;

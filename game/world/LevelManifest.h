@@ -13,17 +13,18 @@
 
 namespace game {
 
-namespace ManifestEntryType {
-constexpr int32_t None = -1;
-constexpr int32_t Theme = 0;
-constexpr int32_t Level = 1;
-constexpr int32_t Story = 2;
-constexpr int32_t HelpScreen = 3;
-constexpr int32_t Bonus = 4;
-} // namespace ManifestEntryType
+// The file keeps an entry's kind as its element name.
+enum class ManifestEntryType {
+    None,
+    Theme,
+    Level,
+    Story,
+    HelpScreen,
+    Bonus,
+};
 
 struct LevelManifestEntry {
-    int32_t type = ManifestEntryType::None;
+    ManifestEntryType type = ManifestEntryType::None;
     std::string path;
     engine::Vec2 mapPos { 320.0f, 240.0f };
     // On a theme entry the section's caption on the map screen; "finalBoss" picks the boss music.
@@ -50,7 +51,7 @@ public:
     const std::string& getPath() const { return m_path; }
     int32_t getEntryCount() const { return static_cast<int32_t>(m_entries.size()); }
     // Entry fields by index; an index outside the entries answers type None and empty texts.
-    int32_t getEntryType(int32_t index) const;
+    ManifestEntryType getEntryType(int32_t index) const;
     std::string getEntryPath(int32_t index) const;
     std::string getEntryParam(int32_t index) const;
 

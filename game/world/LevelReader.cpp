@@ -126,7 +126,7 @@ private:
     {
         const char dir = attributes.getChar("dir", 'h');
         const Point index = attributes.getPoint("edgeIndex", Point { 0, 0 });
-        int32_t type = attributes.getInt("edgeType", 0);
+        const int32_t number = attributes.getInt("edgeType", 0);
         if (dir != 'h' && dir != 'v') {
             m_report.note("edge with a dir other than h or v skipped", quoted(attributes.getString("dir", "")));
             return;
@@ -135,8 +135,9 @@ private:
             m_report.note("edge outside the grid skipped", describeCell("edge", index));
             return;
         }
-        if (type < EdgeType::Wall || type > EdgeType::Invisible) {
-            m_report.note("edge type outside 0 to 6 read as a wall", describeCell(std::to_string(type), index));
+        EdgeType type = static_cast<EdgeType>(number);
+        if (!isEdgeTypeNumber(number)) {
+            m_report.note("edge type outside 0 to 6 read as a wall", describeCell(std::to_string(number), index));
             type = EdgeType::Wall;
         }
         if (dir == 'h')

@@ -44,14 +44,14 @@ private:
     LoadReport& m_report;
 };
 
-void writeEdge(engine::XmlWriter& writer, char dir, int32_t x, int32_t y, int32_t type)
+void writeEdge(engine::XmlWriter& writer, char dir, int32_t x, int32_t y, EdgeType type)
 {
     if (type == EdgeType::Open)
         return;
     writer.startElement("edge");
     writer.writeChar("dir", dir);
     writer.writePoint("edgeIndex", engine::Point { x, y });
-    writer.writeInt("edgeType", type);
+    writer.writeInt("edgeType", edgeTypeNumber(type));
     writer.endElement();
 }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kRandomCellDraws = 1000;
 constexpr int32_t kNearCellDraws = 30;
 
-bool isBlockingSide(int32_t type)
+bool isBlockingSide(EdgeType type)
 {
     return type == EdgeType::Wall || type == EdgeType::Secret;
 }
@@ -144,7 +144,7 @@ bool Maze::isEdgeOrigin(const Point& from) const
     return from.x >= 0 && from.x <= m_width && from.y >= 0 && from.y <= m_height;
 }
 
-int32_t Maze::getEdgeType(const Point& from, const Point& to) const
+EdgeType Maze::getEdgeType(const Point& from, const Point& to) const
 {
     if (!isInside(to) || !isEdgeOrigin(from))
         return EdgeType::Wall;
@@ -160,7 +160,7 @@ int32_t Maze::getEdgeType(const Point& from, const Point& to) const
     return reverseEdgeType(m_vEdges.at(to.x, from.y).getType());
 }
 
-void Maze::setEdgeType(const Point& from, const Point& to, int32_t type)
+void Maze::setEdgeType(const Point& from, const Point& to, EdgeType type)
 {
     if (!isInside(to) || !isEdgeOrigin(from))
         return;
@@ -178,7 +178,7 @@ void Maze::setEdgeType(const Point& from, const Point& to, int32_t type)
         m_vEdges.at(to.x, to.y).setType(type);
 }
 
-int32_t Maze::reverseEdgeType(int32_t type)
+EdgeType Maze::reverseEdgeType(EdgeType type)
 {
     if (type == EdgeType::OneWay)
         return EdgeType::OneWayBack;
@@ -189,7 +189,7 @@ int32_t Maze::reverseEdgeType(int32_t type)
 
 bool Maze::isPassable(const Point& from, const Point& to) const
 {
-    const int32_t type = getEdgeType(from, to);
+    const EdgeType type = getEdgeType(from, to);
     return type == EdgeType::Open || type == EdgeType::OneWay;
 }
 
@@ -368,13 +368,9 @@ Direction directionFromDelta(const Point& from, const Point& to)
 
 FollowerColor colorFromName(const std::string& name)
 {
-    static const char* const kNames[][2]
-        = { { "Green", "green" }, { "Blue", "blue" }, { "Purple", "purple" }, { "Yellow", "yellow" } };
-    for (const FollowerColor color : kFollowerColors) {
-        const auto& names = kNames[followerColorIndex(color)];
-        if (name == names[0] || name == names[1])
-            return color;
-    }
+    for (const FollowerColorRow& row : kFollowerColorRows)
+        if (name == row.name || name == row.lowerName)
+            return row.color;
     return FollowerColor::None;
 }
 

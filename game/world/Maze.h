@@ -19,15 +19,29 @@ class GridObject;
 
 // An edge holds the type seen when crossing it southward (horizontal edges) or eastward (vertical edges);
 // crossing it northward or westward sees the type through Maze::reverseEdgeType.
-namespace EdgeType {
-constexpr int32_t Wall = 0;
-constexpr int32_t Open = 1;
-constexpr int32_t OneWay = 2;
-constexpr int32_t OneWayBack = 3;
-constexpr int32_t Secret = 4;
-constexpr int32_t RevealedSecret = 5;
-constexpr int32_t Invisible = 6;
-} // namespace EdgeType
+// How two neighbouring cells meet. Level files keep an edge type as its number.
+enum class EdgeType : int32_t {
+    Wall = 0,
+    Open = 1,
+    OneWay = 2,
+    OneWayBack = 3,
+    Secret = 4,
+    RevealedSecret = 5,
+    Invisible = 6,
+};
+
+inline constexpr int32_t kEdgeTypeCount = 7;
+
+constexpr int32_t edgeTypeNumber(EdgeType type)
+{
+    return static_cast<int32_t>(type);
+}
+
+// True for a number that is an edge type's.
+constexpr bool isEdgeTypeNumber(int32_t number)
+{
+    return number >= 0 && number < kEdgeTypeCount;
+}
 
 namespace CellFlag {
 constexpr uint32_t WarpHole = 1;
@@ -46,11 +60,11 @@ inline int32_t manhattanDistance(const engine::Point& a, const engine::Point& b)
 
 class MazeEdge {
 public:
-    int32_t getType() const { return m_type; }
-    void setType(int32_t type) { m_type = type; }
+    EdgeType getType() const { return m_type; }
+    void setType(EdgeType type) { m_type = type; }
 
 private:
-    int32_t m_type = EdgeType::Open;
+    EdgeType m_type = EdgeType::Open;
 };
 
 class MazeCell {
@@ -118,9 +132,9 @@ public:
 
     // Only neighbouring cells (one step along a row or a column) have an edge between them; any other pair
     // reads as a wall and is never written.
-    int32_t getEdgeType(const engine::Point& from, const engine::Point& to) const;
-    void setEdgeType(const engine::Point& from, const engine::Point& to, int32_t type);
-    static int32_t reverseEdgeType(int32_t type);
+    EdgeType getEdgeType(const engine::Point& from, const engine::Point& to) const;
+    void setEdgeType(const engine::Point& from, const engine::Point& to, EdgeType type);
+    static EdgeType reverseEdgeType(EdgeType type);
     bool isPassable(const engine::Point& from, const engine::Point& to) const;
     bool hasLineOfSight(const engine::Point& a, const engine::Point& b) const;
     bool isEnclosed(const engine::Point& cell) const;

@@ -41,7 +41,7 @@ const ClassRecord& MonsterSpawner::classRecord()
 void MonsterSpawner::readElement(Level& level, const engine::AttributeSet& attributes)
 {
     const std::string name = attributes.getString("type", "");
-    const auto* manifest = dynamic_cast<const MonsterCatalog*>(level.getMonsterManifest());
+    const MonsterCatalog* manifest = level.getMonsterManifest();
     MonsterKind* type = manifest ? manifest->findType(name) : nullptr;
     if (!type) {
         engine::getApp()->log("SKIPPING UNKNOWN MONSTER TYPE: %s\n", name.c_str());

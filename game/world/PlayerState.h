@@ -12,6 +12,10 @@
 
 namespace game {
 
+// What going on after the game is over costs: a normal run with this score or more is offered a continue,
+// and the continue takes it off the score (never below 0).
+inline constexpr int32_t kContinueScore = 5000;
+
 // What the saved game holds for a mode, as continuing a game reads it.
 class SavedGameRecord {
 public:

@@ -6,6 +6,7 @@
 #include "game/world/GameHud.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameServices.h"
+#include "game/world/Heroes.h"
 #include "game/world/Level.h"
 #include "game/world/PickupFlight.h"
 #include "game/world/PlayEvents.h"
@@ -135,7 +136,7 @@ void TrappedPlayerPickup::attachGameView(GameScreen* screen)
     engine::Ref<engine::Container> root = new engine::Container();
     Theme* creatures = m_owner ? m_owner->getCreatureTheme() : nullptr;
     GameServices* game = GameServices::instance();
-    const std::string hero = engine::formatChecked("%sSouth0", { game ? game->getHeroName() : "Derad" });
+    const std::string hero = engine::formatChecked("%sSouth0", { game ? game->getHeroName() : kDefaultHero });
     root->addChild(new engine::Image(creatures ? creatures->getImage(hero) : nullptr));
     m_bubbleImage = new engine::Image(creatures ? creatures->getImage("bubbleCage") : nullptr);
     root->addChild(m_bubbleImage.get());

@@ -39,7 +39,7 @@ public:
             if (!m_maze.isInside(index))
                 return;
             const std::string dir = a.getString("dir", "h");
-            (dir == "v" ? m_maze.getVEdge(index) : m_maze.getHEdge(index)).setType(a.getInt("edgeType", 0));
+            (dir == "v" ? m_maze.getVEdge(index) : m_maze.getHEdge(index)).setType(static_cast<game::EdgeType>(a.getInt("edgeType", 0)));
         } else if (name == "playerSpawner") {
             start = a.getPoint("cellLoc", start);
         } else if (name == "cageSpawner") {

@@ -88,7 +88,7 @@ engine::Point RoomLevel::cellOf(char mark) const { return markedCell(m_rows, mar
 
 namespace {
 
-int32_t edgeOf(char mark, char wall, char oneWay)
+game::EdgeType edgeOf(char mark, char wall, char oneWay)
 {
     if (mark == wall)
         return game::EdgeType::Wall;

@@ -104,7 +104,7 @@ public:
     }
 
     // Turns a few edges of one type into another, both directions for one-way gates.
-    void convert(game::Maze& maze, int32_t count, int32_t fromType, int32_t toType)
+    void convert(game::Maze& maze, int32_t count, game::EdgeType fromType, game::EdgeType toType)
     {
         std::vector<std::pair<Point, Point>> edges;
         for (const auto& edge : innerEdges(maze))
@@ -183,7 +183,7 @@ public:
                     if (std::abs(c.x - start.x) + std::abs(c.y - start.y) < 2)
                         return false;
                     for (int32_t turn = 0; turn < 4; ++turn) {
-                        const Direction way = kDirections[(turn + pair) % 4];
+                        const Direction way = kDirections[(turn + pair) % game::kHeadingCount];
                         const Point out = stepToward(c, way);
                         if (maze.isInside(out) && maze.getEdgeType(c, out) == game::EdgeType::Open
                             && !isWarp(out) && out != start) {
@@ -366,7 +366,7 @@ private:
 
 engine::Ref<game::Level> newDraftLevel() { return new DraftLevel; }
 
-LevelGenerator::LevelGenerator(engine::Object* monsterManifest)
+LevelGenerator::LevelGenerator(game::MonsterCatalog* monsterManifest)
     : m_monsterManifest(monsterManifest)
 {
 }

@@ -12,6 +12,7 @@
 #include "LevelPlan.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "game/world/MonsterCatalog.h"
 
 namespace game {
 class Level;
@@ -28,7 +29,7 @@ constexpr int32_t kGridOffset = 6;
 class LevelGenerator {
 public:
     // The monster manifest resolves the plan's monster type names; it must hold every one of them.
-    explicit LevelGenerator(engine::Object* monsterManifest);
+    explicit LevelGenerator(game::MonsterCatalog* monsterManifest);
 
     // The level of the plan, or null (with the reason in error()) when no draft of its seed passed.
     engine::Ref<game::Level> make(const LevelPlan& plan);
@@ -37,7 +38,7 @@ public:
     int32_t draftsTried() const { return m_drafts; }
 
 private:
-    engine::Ref<engine::Object> m_monsterManifest;
+    engine::Ref<game::MonsterCatalog> m_monsterManifest;
     std::string m_error;
     int32_t m_drafts = 0;
 };

@@ -44,7 +44,7 @@ LevelRoutes::LevelRoutes(const game::Level& level)
 {
 }
 
-bool LevelRoutes::heroPasses(int32_t edgeType)
+bool LevelRoutes::heroPasses(game::EdgeType edgeType)
 {
     return edgeType == game::EdgeType::Open || edgeType == game::EdgeType::OneWay
         || edgeType == game::EdgeType::Secret || edgeType == game::EdgeType::RevealedSecret;

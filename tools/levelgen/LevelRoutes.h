@@ -15,6 +15,7 @@
 namespace game {
 class Level;
 class Maze;
+enum class EdgeType : int32_t;
 } // namespace game
 
 namespace levelgen {
@@ -31,7 +32,7 @@ public:
     // The maze and the warp holes of a level.
     explicit LevelRoutes(const game::Level& level);
 
-    static bool heroPasses(int32_t edgeType);
+    static bool heroPasses(game::EdgeType edgeType);
 
     // The cells one step reaches from a cell, warps followed.
     std::vector<engine::Point> steps(const engine::Point& from) const;

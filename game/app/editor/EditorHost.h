@@ -15,6 +15,7 @@ namespace game {
 class EditorLevelChooser;
 class EditorScreen;
 class LevelEditor;
+class MonsterManifest;
 
 class EditorHost {
 public:
@@ -33,7 +34,7 @@ public:
     // one that fails to load.
     virtual engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path) = 0;
     // The monster manifest read again, as the editor and its play-test see it.
-    virtual engine::Object* reloadEditorMonsterManifest() = 0;
+    virtual MonsterManifest* reloadEditorMonsterManifest() = 0;
     // A play-test of the edited level records, saves and submits nothing.
     virtual bool isPlayTesting() const = 0;
     virtual void setPlayTesting(bool testing) = 0;

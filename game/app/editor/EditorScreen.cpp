@@ -261,7 +261,7 @@ void EditorScreen::showChoices()
     setText(layout, "editorCageTypeBtn",
         std::string("Cage: ") + nameAt(kCageTypeNames, static_cast<int32_t>(m_editor->getCageType())));
     std::string monster = "No monster";
-    if (auto* manifest = dynamic_cast<MonsterManifest*>(m_editor->getMonsterManifest())) {
+    if (MonsterManifest* manifest = m_editor->getMonsterTypes()) {
         if (m_editor->getMonsterType() >= 0 && m_editor->getMonsterType() < manifest->getTypeCount())
             monster = KindNames::of(manifest->getType(m_editor->getMonsterType())->getName());
     }
@@ -270,7 +270,7 @@ void EditorScreen::showChoices()
     const int32_t device = m_editor->getDevice();
     setText(layout, "editorDeviceBtn",
         device >= 0 && device < LevelEditor::kDeviceCount ? KindNames::of(LevelEditor::kDeviceTypeNames[device]) : "?");
-    setText(layout, "editorWallTypeBtn", std::string("Wall: ") + nameAt(kWallTypeNames, m_editor->getWallType()));
+    setText(layout, "editorWallTypeBtn", std::string("Wall: ") + nameAt(kWallTypeNames, edgeTypeNumber(m_editor->getWallType())));
     setText(layout, "editorFloorBtn", "Floor tile: " + std::to_string(m_editor->getFloorTile()));
     setText(layout, "editorLevelNameText", m_editor->getName());
     setText(layout, "editorLevelTypeBtn", "Type: " + std::string(levelTypeName(m_editor->getType())));
@@ -356,7 +356,7 @@ void WallHighlight::refreshLook()
 {
     if (!m_edge)
         return;
-    const int32_t type = m_edge->getType();
+    const EdgeType type = m_edge->getType();
     if (type == EdgeType::Open)
         setVisible(false);
     else if (type >= EdgeType::Wall && type <= EdgeType::Invisible)
@@ -391,7 +391,7 @@ void WallHighlight::onLeftButtonDown()
     LevelEditor* editor = m_screen ? m_screen->getLevelEditor() : nullptr;
     if (!m_edge || !editor)
         return;
-    const int32_t wallType = editor->getWallType();
+    const EdgeType wallType = editor->getWallType();
     if (wallType == EdgeType::OneWay)
         m_edge->setType(m_edge->getType() == EdgeType::OneWay ? EdgeType::OneWayBack : EdgeType::OneWay);
     else

@@ -23,7 +23,6 @@ namespace game {
 
 namespace {
 
-constexpr int32_t kEdgeTypeCount = 7;
 constexpr int32_t kFloorTileCount = 8;
 const int32_t kTimes[] = { 999, 60, 90, 120, 180, 240, 300 };
 // The world themes a level can be play-tested in; empty is the editor's own.
@@ -173,7 +172,7 @@ ActionTable<EditorState> EditorState::actions()
          } },
         { "editorNextMonster", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {
-                 auto* manifest = dynamic_cast<MonsterManifest*>(level.getMonsterManifest());
+                 MonsterManifest* manifest = level.getMonsterTypes();
                  level.setMonsterType(next(level.getMonsterType(), manifest ? manifest->getTypeCount() : 0));
              });
          } },
@@ -183,7 +182,7 @@ ActionTable<EditorState> EditorState::actions()
              });
          } },
         { "editorNextWallType", [](State& s, Text) {
-             s.choose([](State&, LevelEditor& level) { level.setWallType(next(level.getWallType(), kEdgeTypeCount)); });
+             s.choose([](State&, LevelEditor& level) { level.setWallType(static_cast<EdgeType>(next(edgeTypeNumber(level.getWallType()), kEdgeTypeCount))); });
          } },
         { "editorNextFloor", [](State& s, Text) {
              s.choose([](State&, LevelEditor& level) {

@@ -9,6 +9,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/os/Desktop.h"
 #include "engine/os/DialogService.h"
+#include "engine/ui/ControlKey.h"
 #include "game/app/editor/EditorFiles.h"
 #include "game/app/editor/EditorScreen.h"
 #include "game/app/editor/KindNames.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr engine::Point kGridOffset { 6, 6 };
 constexpr uint32_t kAllCellFlags = 0xFFFFFFFFu;
-
-LevelEditor::ControlKeyReader& controlKeyReader()
-{
-    static LevelEditor::ControlKeyReader reader = [] { return os::isControlDown(); };
-    return reader;
-}
 
 void log(const std::string& text)
 {
@@ -60,14 +55,15 @@ std::string cellText(const engine::Point& cell)
 const char* const LevelEditor::kDeviceTypeNames[kDeviceCount] = { "ChainCounter", "WarpHole", "FreezePickup",
     "WimbitPop", "ZoogZapper", "FallIn", "AutoSort" };
 
-void LevelEditor::setControlKeyReader(ControlKeyReader reader)
-{
-    controlKeyReader() = reader ? std::move(reader) : ControlKeyReader([] { return os::isControlDown(); });
-}
-
 LevelEditor::LevelEditor()
 {
     setMaze(new Maze);
+}
+
+void LevelEditor::setMonsterTypes(MonsterManifest* manifest)
+{
+    m_monsterTypes = manifest;
+    setMonsterManifest(manifest);
 }
 
 LevelEditor::~LevelEditor()
@@ -152,7 +148,7 @@ void LevelEditor::onCellClick(const engine::Point& cell)
 {
     if (isDialogOpen())
         return;
-    if (controlKeyReader()()) {
+    if (engine::ControlKey::isHeld()) {
         editParamsAt(cell);
         return;
     }
@@ -256,7 +252,7 @@ void LevelEditor::placeHome(const engine::Point& cell)
 
 void LevelEditor::placeMonsterSpawner(const engine::Point& cell)
 {
-    auto* manifest = dynamic_cast<MonsterManifest*>(getMonsterManifest());
+    MonsterManifest* manifest = getMonsterTypes();
     if (!manifest) {
         log("no monster manifest; nothing placed");
         return;

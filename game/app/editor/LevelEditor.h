@@ -20,13 +20,10 @@
 namespace game {
 
 class EditorScreen;
+class MonsterManifest;
 
 class LevelEditor : public Level {
 public:
-    // Whether Ctrl is held at this moment (by default, the keyboard's state); tests replace it.
-    using ControlKeyReader = std::function<bool()>;
-    static void setControlKeyReader(ControlKeyReader reader);
-
     static constexpr int32_t kWidth = 11;
     static constexpr int32_t kHeight = 10;
     static constexpr int32_t kCellSize = 47;
@@ -95,10 +92,13 @@ public:
     std::optional<EditMode> getEditMode() const { return m_editMode; }
     void setColor(FollowerColor color) { m_color = color; }
     FollowerColor getColor() const { return m_color; }
+    // The monster types the editor places, which the level also reads its spawners' types from.
+    void setMonsterTypes(MonsterManifest* manifest);
+    MonsterManifest* getMonsterTypes() const { return m_monsterTypes.get(); }
     void setMonsterType(int32_t index) { m_monsterType = index; }
     int32_t getMonsterType() const { return m_monsterType; }
-    void setWallType(int32_t type) { m_wallType = type; }
-    int32_t getWallType() const { return m_wallType; }
+    void setWallType(EdgeType type) { m_wallType = type; }
+    EdgeType getWallType() const { return m_wallType; }
     void setFloorTile(int32_t tile) { m_floorTile = tile; }
     int32_t getFloorTile() const { return m_floorTile; }
     void setDevice(int32_t device) { m_device = device; }
@@ -133,8 +133,9 @@ private:
     EditorScreen* m_screen = nullptr;
     std::optional<EditMode> m_editMode = EditMode::PlayerSpawn;
     FollowerColor m_color = FollowerColor::Green;
+    engine::Ref<MonsterManifest> m_monsterTypes;
     int32_t m_monsterType = 0;
-    int32_t m_wallType = 0;
+    EdgeType m_wallType = EdgeType::Wall;
     int32_t m_floorTile = 0;
     int32_t m_device = 0;
     CageType m_cageType = CageType::Ordinary;

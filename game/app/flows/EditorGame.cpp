@@ -28,7 +28,7 @@ void Game::openEditor()
         m_levelEditor = new LevelEditor;
         m_levelEditor->setTheme(loadEditorWorldTheme("").get());
         m_levelEditor->setCreatureTheme(m_creatureTheme.get());
-        m_levelEditor->setMonsterManifest(reloadEditorMonsterManifest());
+        m_levelEditor->setMonsterTypes(reloadEditorMonsterManifest());
         m_levelEditor->setDialogHost(m_rootScene.get());
     }
     if (!m_editorScreen) {
@@ -100,7 +100,7 @@ engine::Ref<GameTheme> Game::loadEditorWorldTheme(const std::string& path)
     return nullptr;
 }
 
-engine::Object* Game::reloadEditorMonsterManifest()
+MonsterManifest* Game::reloadEditorMonsterManifest()
 {
     engine::Ref<MonsterManifest> manifest = new MonsterManifest;
     // The editor places every type whose class the game can make; how the class moves is play's business.

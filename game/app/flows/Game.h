@@ -242,7 +242,7 @@ private:
     EditorLevelChooser* getEditorLevelChooser() const override { return m_editorLevelChooser.get(); }
     engine::TransitionScreen* getEditModeChooser() const override { return m_editModeChooser.get(); }
     engine::Ref<GameTheme> loadEditorWorldTheme(const std::string& path) override;
-    engine::Object* reloadEditorMonsterManifest() override;
+    MonsterManifest* reloadEditorMonsterManifest() override;
     bool isPlayTesting() const override { return m_playTesting; }
     void setPlayTesting(bool testing) override { m_playTesting = testing; }
     void openMapConverter() override;
@@ -313,7 +313,7 @@ private:
     int32_t m_sequenceIndex = 0;
     int32_t m_levelNumber = 0;
     int32_t m_startLevel = 0;
-    std::string m_heroName = "Derad";
+    std::string m_heroName = kDefaultHero;
     engine::Ref<Theme> m_heroTheme;
     GameMode m_mode = GameMode::Normal;
     engine::Ref<SaveGame> m_saveGame;
@@ -330,7 +330,7 @@ private:
     engine::Ref<LevelEditor> m_levelEditor;
     engine::Ref<EditorScreen> m_editorScreen;
     engine::Ref<EditorLevelChooser> m_editorLevelChooser;
-    engine::Ref<engine::Object> m_editorManifest;
+    engine::Ref<MonsterManifest> m_editorManifest;
     bool m_editorEnabled = false;
     bool m_playTesting = false;
 };

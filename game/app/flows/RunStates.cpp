@@ -14,10 +14,10 @@
 #include "game/app/profile/OptionsMenuScreen.h"
 #include "game/app/profile/SaveGame.h"
 #include "game/app/story/StoryScreen.h"
-#include "game/creatures/HeroTraits.h"
 #include "game/play/LevelRunner.h"
 #include "game/world/GameScreen.h"
 #include "game/world/GameTheme.h"
+#include "game/world/Heroes.h"
 #include "game/world/LevelManifest.h"
 #include "game/world/PlayerState.h"
 
@@ -26,7 +26,6 @@ namespace game {
 namespace {
 
 constexpr const char* kHudLayout = "res/screenLayouts/normalGameHUD.xml";
-constexpr int32_t kContinueScore = 5000;
 
 template <typename... Args> void log(const char* format, Args... args)
 {
@@ -248,7 +247,7 @@ void LevelLoadState::processEntry(const engine::FrameEvent& event)
         m_levelLoaded = true;
         return;
     case ManifestEntryType::Story:
-        if (m_run.getHeroName() != "Doc" && m_run.getStoryScreen() && m_run.getStoryScreen()->setStory(path)) {
+        if (heroTellsStory(m_run.getHeroName()) && m_run.getStoryScreen() && m_run.getStoryScreen()->setStory(path)) {
             m_run.enterStory();
             return;
         }
@@ -382,7 +381,7 @@ void GamePlayState::onCommand(const std::string& text)
     dispatchAction(actions(), *this, text);
 }
 
-// A normal run with 5000 points can go on; any other scored run offers the online table; a run without
+// A normal run with the continue's cost in points can go on; any other scored run offers the online table; a run without
 // points ends at the main menu.
 void GamePlayState::onGameOver()
 {

@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/StringUtils.h"
 #include "game/app/profile/HeroRules.h"
+#include "game/world/Heroes.h"
 #include "game/world/Theme.h"
 
 namespace game {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr const char* kChoosePrefix = "heroChoose";
 constexpr size_t kChoosePrefixLength = 10;
+constexpr const char* kMasterGroup = "docGrp";
 
 } // namespace
 
@@ -51,16 +53,21 @@ void HeroChooserScreen::init()
         addChild(m_typer.get());
     }
 
-    for (const char* hero : { "Dizzy", "Rizzo", "Bozz" })
-        setComponentShown((std::string(hero) + "Btn").c_str(), !m_host->isHeroLocked(hero));
-
-    const bool bozzLocked = m_host->isHeroLocked("Bozz");
-    if (engine::Component* group = getComponent("docGrp")) {
-        group->setVisible(!bozzLocked);
-        group->setInputEnabled(!bozzLocked);
+    // The first hero is always there; the master's button sits in a group that shows once the hero before it
+    // is unlocked.
+    for (int32_t i = 1; i < kHeroCount; ++i) {
+        const std::string button = std::string(kHeroes[i].name) + "Btn";
+        if (kHeroes[i].master) {
+            const bool previousLocked = m_host->isHeroLocked(kHeroes[i - 1].name);
+            if (engine::Component* group = getComponent(kMasterGroup)) {
+                group->setVisible(!previousLocked);
+                group->setInputEnabled(!previousLocked);
+            }
+            if (previousLocked)
+                continue;
+        }
+        setComponentShown(button.c_str(), !m_host->isHeroLocked(kHeroes[i].name));
     }
-    if (!bozzLocked)
-        setComponentShown("DocBtn", !m_host->isHeroLocked("Doc"));
 }
 
 void HeroChooserScreen::onButtonEnter(const std::string& action)

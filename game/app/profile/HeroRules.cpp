@@ -1,7 +1,7 @@
 #include "game/app/profile/HeroRules.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 #include "game/app/profile/SaveGame.h"
 #include "game/world/PlayerState.h"
@@ -15,35 +15,6 @@ int32_t countBothModes(const SaveGame* save, Medal medal)
     return save ? save->countMedalsInBothModes(medal) : 0;
 }
 
-struct HeroValues {
-    const char* name;
-    float speedFactor;
-    int32_t scoreTarget;
-    int32_t retroBonus;
-};
-
-// Any other name takes the last row's values.
-constexpr HeroValues kHeroValues[] = {
-    { "Doc", 1.45f, 400000, 150000 },
-    { "Bozz", 1.4f, 300000, 100000 },
-    { "Rizzo", 1.25f, 200000, 50000 },
-    { "Dizzy", 1.05f, 160000, 25500 },
-    { "Derad", 1.0f, 150000, 25000 },
-};
-
-struct HeroUnlock {
-    const char* name;
-    int32_t medals;
-    // Medals of this rank and above count towards the unlock.
-    Medal lowestCounted;
-};
-
-constexpr HeroUnlock kHeroUnlocks[] = {
-    { "Rizzo", 25, Medal::Silver },
-    { "Bozz", 40, Medal::Gold },
-    { "Doc", 50, Medal::Platinum },
-};
-
 int32_t countAtLeast(const SaveGame* save, Medal lowest)
 {
     int32_t count = 0;
@@ -53,30 +24,12 @@ int32_t countAtLeast(const SaveGame* save, Medal lowest)
     return count;
 }
 
-const HeroUnlock* unlockOf(const std::string& name)
-{
-    for (const HeroUnlock& unlock : kHeroUnlocks)
-        if (name == unlock.name)
-            return &unlock;
-    return nullptr;
-}
-
-const HeroValues& valuesOf(const std::string& name)
-{
-    for (const HeroValues& values : kHeroValues)
-        if (name == values.name)
-            return values;
-    return kHeroValues[std::size(kHeroValues) - 1];
-}
-
 } // namespace
 
 bool isHeroLocked(const SaveGame* save, const std::string& name)
 {
-    if (name == "Derad" || name == "Dizzy")
-        return false;
-    const HeroUnlock* unlock = unlockOf(name);
-    return !unlock || countAtLeast(save, unlock->lowestCounted) < unlock->medals;
+    const HeroRow* hero = findHero(name);
+    return !hero || countAtLeast(save, hero->lowestCounted) < hero->unlockMedals;
 }
 
 bool isRetroLocked(const SaveGame* save)
@@ -86,36 +39,33 @@ bool isRetroLocked(const SaveGame* save)
 
 int32_t heroUnlockMedals(const std::string& name)
 {
-    const HeroUnlock* unlock = unlockOf(name);
-    return unlock ? unlock->medals : 0;
+    const HeroRow* hero = findHero(name);
+    return hero ? hero->unlockMedals : 0;
 }
 
 float heroSpeedFactor(const std::string& name)
 {
-    return valuesOf(name).speedFactor;
+    return heroOrDefault(name).speedFactor;
 }
 
 int32_t heroScoreTarget(const std::string& name)
 {
-    return valuesOf(name).scoreTarget;
+    return heroOrDefault(name).scoreTarget;
 }
 
 int32_t heroRetroBonus(const std::string& name)
 {
-    return valuesOf(name).retroBonus;
+    return heroOrDefault(name).retroBonus;
 }
 
 std::string heroForSpeed(float speedFactor)
 {
-    if (speedFactor > 1.4f)
-        return "Doc";
-    if (speedFactor > 1.25f)
-        return "Bozz";
-    if (speedFactor > 1.05f)
-        return "Rizzo";
-    if (speedFactor > 1.0f)
-        return "Dizzy";
-    return kDefaultHero;
+    // Past each hero's speed lies the next one's; a speed that is no number stays with the first.
+    const char* name = kHeroes[0].name;
+    for (int32_t i = 1; i < kHeroCount; ++i)
+        if (speedFactor > kHeroes[i - 1].speedFactor)
+            name = kHeroes[i].name;
+    return name;
 }
 
 Medal getCurrentLevelMedal(const SaveGame* save, GameMode mode, int32_t levelNumber)
@@ -129,19 +79,18 @@ void recordLevelResult(
     if (!save || !state)
         return;
     const Medal medal = state->getMedal();
-    constexpr const char* unlockable[] = { "Rizzo", "Bozz", "Doc" };
-    bool wasLocked[std::size(unlockable)];
-    for (size_t i = 0; i < std::size(unlockable); ++i)
-        wasLocked[i] = isHeroLocked(save, unlockable[i]);
+    std::array<bool, kHeroCount> wasLocked {};
+    for (int32_t i = 0; i < kHeroCount; ++i)
+        wasLocked[i] = isHeroLocked(save, kHeroes[i].name);
     const bool retroWasLocked = isRetroLocked(save);
 
     const int32_t index = levelNumber - 1;
     save->setLevelMedal(mode, index, std::max(save->getLevelMedal(mode, index), medal));
 
     std::string unlocked;
-    for (size_t i = 0; i < std::size(unlockable) && unlocked.empty(); ++i)
-        if (wasLocked[i] && !isHeroLocked(save, unlockable[i]))
-            unlocked = unlockable[i];
+    for (int32_t i = 0; i < kHeroCount && unlocked.empty(); ++i)
+        if (wasLocked[i] && !isHeroLocked(save, kHeroes[i].name))
+            unlocked = kHeroes[i].name;
     state->setUnlockedHero(unlocked);
     state->setRetroUnlocked(retroWasLocked && !isRetroLocked(save));
 

@@ -1,12 +1,13 @@
 #pragma once
-// The heroes and what unlocks them: the hero list, the medal counts that unlock three heroes and the retro
-// mode, each hero's speed and score values, and the recording of a level's result into the saved
-// progress with what that result unlocked. The Game's operations of the same names forward here.
+// The heroes and what unlocks them, read from the hero table and the saved progress: whether a hero or the
+// retro mode is locked, each hero's speed and score values, and the recording of a level's result into the
+// saved progress with what that result unlocked. The Game's operations of the same names forward here.
 
 #include <cstdint>
 #include <string>
 
 #include "game/world/GameMode.h"
+#include "game/world/Heroes.h"
 #include "game/world/Medal.h"
 
 namespace game {
@@ -14,15 +15,10 @@ namespace game {
 class PlayerState;
 class SaveGame;
 
-// In unlock order.
-inline constexpr const char* kHeroNames[] = { "Derad", "Dizzy", "Rizzo", "Bozz", "Doc" };
-inline constexpr int32_t kHeroCount = 5;
-inline constexpr const char* kDefaultHero = "Derad";
-
 // Medal counts run over both modes; without saved progress every count is 0. Names are compared exactly.
 bool isHeroLocked(const SaveGame* save, const std::string& name);
 bool isRetroLocked(const SaveGame* save);
-// The medals a locked hero's description names: 25, 40 and 50 for the three heroes that unlock, else 0.
+// The medals a locked hero's description names: its row's unlock medals; 0 for a name that is no hero's.
 int32_t heroUnlockMedals(const std::string& name);
 
 float heroSpeedFactor(const std::string& name);

@@ -69,11 +69,11 @@ void log(const char* text)
 // The speed factors the heroes run at: a stored speed outside them is no hero's.
 std::pair<float, float> heroSpeedRange()
 {
-    float low = heroSpeedFactor(kHeroNames[0]);
+    float low = kHeroes[0].speedFactor;
     float high = low;
-    for (const char* name : kHeroNames) {
-        low = std::min(low, heroSpeedFactor(name));
-        high = std::max(high, heroSpeedFactor(name));
+    for (const HeroRow& hero : kHeroes) {
+        low = std::min(low, hero.speedFactor);
+        high = std::max(high, hero.speedFactor);
     }
     return { low, high };
 }

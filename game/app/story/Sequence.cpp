@@ -94,8 +94,7 @@ void Sequence::fireEvent(const std::string& action, const std::string& param)
 
 void Sequence::setLayout(const std::string& componentName, engine::Component* layout)
 {
-    auto* dest
-        = dynamic_cast<engine::Container*>(m_stage ? m_stage->getStageComponent(componentName) : nullptr);
+    auto* dest = m_stage ? m_stage->find<engine::Container>(componentName) : nullptr;
     if (!dest || !layout)
         return;
     dest->removeAllChildren();
@@ -106,8 +105,7 @@ void Sequence::setImage(const std::string& componentName, const std::string& ima
 {
     const engine::Ref<engine::Image> image
         = new engine::Image(m_theme ? m_theme->getImage(imageName) : nullptr);
-    auto* dest
-        = dynamic_cast<engine::Container*>(m_stage ? m_stage->getStageComponent(componentName) : nullptr);
+    auto* dest = m_stage ? m_stage->find<engine::Container>(componentName) : nullptr;
     if (!dest)
         return;
     dest->removeAllChildren();

@@ -27,6 +27,8 @@ public:
     virtual void handleStoryEvent(const std::string& action, const std::string& param) = 0;
     // The named component of the stage's layout, or none.
     virtual engine::Component* getStageComponent(const std::string& name) = 0;
+    // The named component as the wanted class; null when there is none or it is another.
+    template <class T> T* find(const std::string& name) { return dynamic_cast<T*>(getStageComponent(name)); }
     // Where sound steps find their sounds, or none.
     virtual Theme* getStageSoundTheme() = 0;
 

@@ -26,6 +26,9 @@ class Theme;
 
 class StoryScreen : public engine::TransitionScreen, public StoryStage {
 public:
+    // The layout's own find, which the stage's does the same as.
+    using engine::TransitionScreen::find;
+
     enum State : int32_t { Idle = 0, Intro = 1, Story = 2, Outro = 3 };
 
     static constexpr float kIntroSeconds = 1.8f;

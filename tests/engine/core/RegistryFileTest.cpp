@@ -10,8 +10,8 @@
 namespace {
 
 using os::RegistryFile;
-using os::RegistryKey;
-using os::RegistryKeyRef;
+using os::RegistryNode;
+using os::RegistryNodeRef;
 
 struct DamagedFile {
     const char* what;
@@ -24,7 +24,7 @@ class RegistryFileReading : public testing::TestWithParam<DamagedFile> { };
 
 TEST_P(RegistryFileReading, SkipsTheLinesItCannotRead)
 {
-    const RegistryFile::Reading reading = RegistryFile::parse(GetParam().bytes, std::make_shared<RegistryKey>());
+    const RegistryFile::Reading reading = RegistryFile::parse(GetParam().bytes, std::make_shared<RegistryNode>());
     EXPECT_EQ(reading.registryFile, GetParam().registryFile) << GetParam().what;
     EXPECT_EQ(reading.unreadableLines, GetParam().unreadableLines) << GetParam().what;
 }
@@ -46,19 +46,19 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistryFileReading, testing::ValuesIn(kDamagedF
 
 TEST(RegistryFile, WhatItWritesReadsBackAsTheSameTree)
 {
-    const RegistryKeyRef root = std::make_shared<RegistryKey>();
-    const RegistryKeyRef settings = RegistryKey::child(RegistryKey::child(root, "Soft ware"), "100%");
+    const RegistryNodeRef root = std::make_shared<RegistryNode>();
+    const RegistryNodeRef settings = RegistryNode::child(RegistryNode::child(root, "Soft ware"), "100%");
     settings->values.push_back({ "Name", os::RegistryValueType::Text, 0, "line\nbreak\\and %" });
     settings->values.push_back({ "", os::RegistryValueType::Number, 4294967295u, "" });
-    RegistryKey::child(root, "alpha");
+    RegistryNode::child(root, "alpha");
     const std::string written = RegistryFile::serialize(root);
 
-    const RegistryKeyRef again = std::make_shared<RegistryKey>();
+    const RegistryNodeRef again = std::make_shared<RegistryNode>();
     const RegistryFile::Reading reading = RegistryFile::parse(written, again);
     EXPECT_TRUE(reading.registryFile);
     EXPECT_TRUE(reading.unreadableLines.empty());
     EXPECT_EQ(RegistryFile::serialize(again), written);
-    const RegistryKeyRef read = again->children.at(RegistryKey::fold("Soft ware"))->children.at("100%");
+    const RegistryNodeRef read = again->children.at(RegistryNode::fold("Soft ware"))->children.at("100%");
     ASSERT_EQ(read->values.size(), 2u);
     EXPECT_EQ(read->values[0].text, "line\nbreak\\and %");
     EXPECT_EQ(read->values[1].number, 4294967295u);

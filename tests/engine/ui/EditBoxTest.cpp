@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/ControlKey.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextItem.h"
 #include "support/UiTestApp.h"
@@ -30,7 +31,7 @@ protected:
             text = g_clipboard;
             return g_clipboardHasText;
         });
-        EditBox::setControlKeyReader([] { return g_controlHeld; });
+        engine::ControlKey::setReader([] { return g_controlHeld; });
         box->setParts("field_200x20.png", "cursor_2x16.png", "font.xml");
         box->setMaxLength(12);
         box->setBlinkTime(0.5f);
@@ -40,7 +41,7 @@ protected:
     ~EditBoxTest() override
     {
         EditBox::setClipboardReader(nullptr);
-        EditBox::setControlKeyReader(nullptr);
+        engine::ControlKey::setReader(nullptr);
     }
 
     void type(const std::string& text)

@@ -226,7 +226,7 @@ public:
     game::EditorLevelChooser* getEditorLevelChooser() const override { return nullptr; }
     engine::TransitionScreen* getEditModeChooser() const override { return nullptr; }
     engine::Ref<game::GameTheme> loadEditorWorldTheme(const std::string&) override { return nullptr; }
-    engine::Object* reloadEditorMonsterManifest() override { return nullptr; }
+    game::MonsterManifest* reloadEditorMonsterManifest() override { return nullptr; }
     bool isPlayTesting() const override { return playTesting; }
     void setPlayTesting(bool testing) override { playTesting = testing; }
     void openMapConverter() override { record("map converter"); }

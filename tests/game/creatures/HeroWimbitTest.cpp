@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/creatures/HeroStates.h"
-#include "game/creatures/HeroTraits.h"
 #include "support/CaseName.h"
 #include "support/PlayEventsRecorder.h"
 #include "support/PlayRoom.h"
@@ -206,16 +205,6 @@ TEST(HeroWalk, TheNewestHeldKeyThatLeadsSomewhereChoosesTheStep)
         EXPECT_EQ(walk.hero->getDirection(), c.direction)
             << "keys " << game::directionName(c.keys.front()) << ", " << game::directionName(c.keys.back());
     }
-}
-
-TEST(HeroTraits, OnlyTheMasterHeroByItsExactNameSkipsTheStory)
-{
-    for (const char* name : { "Derad", "Dizzy", "Rizzo", "Bozz", "doc", "Doc ", "" }) {
-        EXPECT_FALSE(game::isMasterHero(name)) << name;
-        EXPECT_TRUE(game::heroTellsStory(name)) << name;
-    }
-    EXPECT_TRUE(game::isMasterHero("Doc"));
-    EXPECT_FALSE(game::heroTellsStory("Doc"));
 }
 
 TEST(HeroWalk, DocStepsAFifthFaster)

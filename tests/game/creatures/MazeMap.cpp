@@ -12,7 +12,7 @@ using game::EdgeType::Wall;
 
 namespace {
 
-int32_t edgeFromChar(char c, char forward, char backward)
+game::EdgeType edgeFromChar(char c, char forward, char backward)
 {
     if (c == ' ')
         return Open;

@@ -15,7 +15,7 @@ namespace {
 
 using engine::Point;
 using engine::Ref;
-namespace EdgeType = game::EdgeType;
+using EdgeType = game::EdgeType;
 
 // Each edge is a wall with the given chance in percent; a tenth of the rest are one-way (either sense),
 // and every thirtieth cell a warp hole when warps are asked for.

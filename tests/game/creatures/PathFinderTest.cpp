@@ -18,7 +18,7 @@ using game::Direction;
 using game::kDirections;
 using game::Path;
 using game::PathFinder;
-namespace EdgeType = game::EdgeType;
+using EdgeType = game::EdgeType;
 
 bool canStep(const game::Maze& maze, const Point& cell, Direction direction)
 {
@@ -71,7 +71,7 @@ int32_t walkPath(const game::Maze& maze, const Path& path)
 Ref<game::Maze> randomMaze(int32_t width, int32_t height)
 {
     Ref<game::Maze> maze = test::openMaze(width, height);
-    const int32_t types[] = { EdgeType::Wall, EdgeType::Wall, EdgeType::Wall, EdgeType::Open, EdgeType::Open,
+    const EdgeType types[] = { EdgeType::Wall, EdgeType::Wall, EdgeType::Wall, EdgeType::Open, EdgeType::Open,
         EdgeType::Open, EdgeType::Open, EdgeType::OneWay, EdgeType::OneWayBack, EdgeType::Secret };
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {

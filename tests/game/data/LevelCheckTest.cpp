@@ -55,7 +55,7 @@ using levelgen::WarpSpot;
 struct RouteCase {
     const char* what;
     // Edges set on an open 4 x 1 row: (x of the cell whose east side it is, type as seen moving east).
-    std::vector<std::pair<int32_t, int32_t>> eastEdges;
+    std::vector<std::pair<int32_t, game::EdgeType>> eastEdges;
     std::vector<WarpSpot> warps;
     Point from, to;
     bool reaches;
@@ -230,7 +230,7 @@ protected:
             Ref<game::LevelManifest> manifest = new game::LevelManifest;
             EXPECT_TRUE(manifest->load(retro ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml"));
             for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
-                const int32_t type = manifest->getEntryType(i);
+                const game::ManifestEntryType type = manifest->getEntryType(i);
                 if (type == game::ManifestEntryType::Level || type == game::ManifestEntryType::Bonus)
                     all.push_back({ manifest->getEntryPath(i), retro, type == game::ManifestEntryType::Bonus, i });
             }
@@ -431,7 +431,7 @@ bool hasOneWay(const game::Level& level, const FileFacts&)
     for (int32_t x = 0; x < maze.getWidth(); ++x)
         for (int32_t y = 0; y < maze.getHeight(); ++y)
             for (const Point& to : { Point { x + 1, y }, Point { x, y + 1 } }) {
-                const int32_t type = maze.isInside(to) ? maze.getEdgeType({ x, y }, to) : game::EdgeType::Wall;
+                const game::EdgeType type = maze.isInside(to) ? maze.getEdgeType({ x, y }, to) : game::EdgeType::Wall;
                 if (type == game::EdgeType::OneWay || type == game::EdgeType::OneWayBack)
                     return true;
             }
@@ -544,7 +544,7 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
     std::set<std::string> elements;
     std::set<std::string> kinds;
     std::set<int32_t> cageTypes;
-    std::set<int32_t> edgeTypes;
+    std::set<game::EdgeType> edgeTypes;
     // Monsters and cages per chapter of the normal game (ten levels each).
     std::vector<double> monstersPer(5), cagesPer(5), levelsPer(5);
     int32_t levelNumber = 0;
@@ -593,9 +593,9 @@ TEST_F(LevelCheck, TheLevelsUseEveryKindAndGrowHarder)
         EXPECT_EQ(elements.count(element), 1u) << element;
     for (const int32_t type : { 0, 1, 2 })
         EXPECT_EQ(cageTypes.count(type), 1u) << "cage type " << type;
-    for (const int32_t type : { game::EdgeType::Wall, game::EdgeType::Open, game::EdgeType::OneWay,
+    for (const game::EdgeType type : { game::EdgeType::Wall, game::EdgeType::Open, game::EdgeType::OneWay,
              game::EdgeType::OneWayBack, game::EdgeType::Secret, game::EdgeType::Invisible })
-        EXPECT_EQ(edgeTypes.count(type), 1u) << "edge type " << type;
+        EXPECT_EQ(edgeTypes.count(type), 1u) << "edge type " << game::edgeTypeNumber(type);
     for (int32_t i = 0; i < monsters->getTypeCount(); ++i) {
         const std::string name = monsters->getType(i)->getName();
         EXPECT_EQ(kinds.count(name), 1u) << name << " is in no level";
@@ -629,7 +629,7 @@ TEST_F(LevelCheck, EveryDecoIsAPictureOfTheLevelsTheme)
                 theme->setParent(base.get());
                 continue;
             }
-            const int32_t type = manifest->getEntryType(i);
+            const game::ManifestEntryType type = manifest->getEntryType(i);
             if ((type != game::ManifestEntryType::Level && type != game::ManifestEntryType::Bonus) || !theme)
                 continue;
             if (!app.fileExists(entry)) {

@@ -15,7 +15,7 @@ namespace {
 
 using engine::Ref;
 using engine::Vec2;
-namespace Entry = game::ManifestEntryType;
+using Entry = game::ManifestEntryType;
 
 struct Chapter {
     const char* name;
@@ -162,7 +162,7 @@ std::vector<bool> entriesARunReaches(const game::LevelManifest& manifest)
     int32_t level = 0;
     for (int32_t i = 0; i < manifest.getEntryCount(); ++i) {
         reached[size_t(i)] = true;
-        const int32_t type = manifest.getEntryType(i);
+        const Entry type = manifest.getEntryType(i);
         if (type == Entry::Level)
             ++level;
         if ((type == Entry::Level || type == Entry::Bonus) && manifest.findLevelEntry(level + 1) <= 0)

@@ -36,7 +36,7 @@ inline std::vector<PlayEntry> manifestEntries(bool retro)
     EXPECT_TRUE(manifest->load(retro ? "res/levels/levelManifestRetro.xml" : "res/levels/levelManifestNormal.xml"));
     int32_t number = 0;
     for (int32_t i = 0; i < manifest->getEntryCount(); ++i) {
-        const int32_t type = manifest->getEntryType(i);
+        const game::ManifestEntryType type = manifest->getEntryType(i);
         if (type == game::ManifestEntryType::Level)
             ++number;
         if (type == game::ManifestEntryType::Level || type == game::ManifestEntryType::Bonus)

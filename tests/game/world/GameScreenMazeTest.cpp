@@ -15,7 +15,7 @@ namespace {
 
 using engine::Ref;
 using engine::Surface;
-namespace EdgeType = game::EdgeType;
+using EdgeType = game::EdgeType;
 using game::Deco;
 using game::GameScreen;
 using game::GameTheme;
@@ -303,10 +303,10 @@ TEST_F(GameScreenMazeTest, TheSidesOfACellMakeItABlockOnlyWhenAllFourAreWalls)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         init(3, 3);
-        maze->setEdgeType({ 1, 1 }, { 1, 0 }, c.north);
-        maze->setEdgeType({ 1, 1 }, { 2, 1 }, c.east);
-        maze->setEdgeType({ 1, 1 }, { 1, 2 }, c.south);
-        maze->setEdgeType({ 1, 1 }, { 0, 1 }, c.west);
+        maze->setEdgeType({ 1, 1 }, { 1, 0 }, static_cast<EdgeType>(c.north));
+        maze->setEdgeType({ 1, 1 }, { 2, 1 }, static_cast<EdgeType>(c.east));
+        maze->setEdgeType({ 1, 1 }, { 1, 2 }, static_cast<EdgeType>(c.south));
+        maze->setEdgeType({ 1, 1 }, { 0, 1 }, static_cast<EdgeType>(c.west));
         render();
         update();
         EXPECT_EQ(countIn(kSort, "piece16x16"), c.blocks);
@@ -318,7 +318,7 @@ TEST_F(GameScreenMazeTest, EachEdgeTypeDrawsItsSpriteOrItsMarkInTheBackground)
 {
     useTheme({ "vWallSecretReveal", "hWallSecretReveal" });
     struct Case {
-        int32_t type;
+        EdgeType type;
         // What the edge east of cell (1,1) shows at (36,28), and the one south of it at (28,36).
         std::vector<std::string> walls;
         const char* eastMark;
@@ -333,7 +333,7 @@ TEST_F(GameScreenMazeTest, EachEdgeTypeDrawsItsSpriteOrItsMarkInTheBackground)
         { EdgeType::Invisible, {}, nullptr, nullptr },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(game::edgeTypeNumber(c.type));
         init(3, 3);
         maze->setEdgeType({ 1, 1 }, { 2, 1 }, c.type);
         maze->setEdgeType({ 1, 1 }, { 1, 2 }, c.type);
@@ -409,7 +409,7 @@ TEST_F(GameScreenMazeTest, OnlyAnInnerCornerWithFourOpenEdgesGetsTheShortPost)
 {
     struct Edge {
         engine::Point from, to;
-        int32_t type;
+        EdgeType type;
     };
     struct Case {
         const char* name;

@@ -130,15 +130,16 @@ TEST_F(HostileLevelTest, EveryKindOfHostileValueIsDroppedOrReplacedWithOneLineAn
             "cellLoc=\"1,1\"/></objectList><decoList><shrub/></decoList></level>",
             "unknown element ignored (4, first: <mystery>)",
             [](Level&, const Objects& o) { EXPECT_TRUE(o.empty()); }, 0 },
-        { "edge types 99 and -1",
+        { "edge types 99, -1 and 7",
             level(R"(<edge dir="h" edgeIndex="1,1" edgeType="99"/><edge dir="v" edgeIndex="2,2" edgeType="-1"/>
-                     <edge dir="v" edgeIndex="3,3" edgeType="6"/>)",
+                     <edge dir="v" edgeIndex="3,3" edgeType="6"/><edge dir="h" edgeIndex="0,0" edgeType="7"/>)",
                 "", ""),
-            "edge type outside 0 to 6 read as a wall (2, first: 99 at (1,1))",
+            "edge type outside 0 to 6 read as a wall (3, first: 99 at (1,1))",
             [](Level& l, const Objects&) {
-                EXPECT_EQ(l.getMaze()->getHEdge({ 1, 1 }).getType(), 0);
-                EXPECT_EQ(l.getMaze()->getVEdge({ 2, 2 }).getType(), 0);
-                EXPECT_EQ(l.getMaze()->getVEdge({ 3, 3 }).getType(), 6);
+                EXPECT_EQ(game::edgeTypeNumber(l.getMaze()->getHEdge({ 0, 0 }).getType()), 0);
+                EXPECT_EQ(game::edgeTypeNumber(l.getMaze()->getHEdge({ 1, 1 }).getType()), 0);
+                EXPECT_EQ(game::edgeTypeNumber(l.getMaze()->getVEdge({ 2, 2 }).getType()), 0);
+                EXPECT_EQ(game::edgeTypeNumber(l.getMaze()->getVEdge({ 3, 3 }).getType()), 6);
             },
             0 },
         { "unknown colours",

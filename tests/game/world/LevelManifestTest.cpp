@@ -15,7 +15,7 @@ using engine::Point;
 using engine::Ref;
 using engine::Vec2;
 using game::LevelManifest;
-namespace Type = game::ManifestEntryType;
+using Type = game::ManifestEntryType;
 
 class LevelManifestTest : public test::WorldFilesTest {
 protected:
@@ -51,7 +51,7 @@ TEST_F(LevelManifestTest, ReadsEveryKindOfEntryInOrder)
 {
     Ref<LevelManifest> manifest = load(kManifest);
     struct Case {
-        int32_t type;
+        Type type;
         const char* path;
         const char* param;
     } cases[] = {

@@ -48,8 +48,9 @@ public:
 };
 
 // Stands in for the monster manifest: the monster types by name.
-class FakeMonsterManifest : public engine::Object {
+class FakeMonsterManifest : public game::MonsterCatalog {
 public:
+    game::MonsterKind* findType(const std::string&) const override { return nullptr; }
     std::set<std::string> types;
 };
 
@@ -189,13 +190,13 @@ TEST_F(LevelTest, EveryStructuralElementLoadsTwiceWithTheSameCounts)
         EXPECT_EQ(maze().getHeight(), 3);
         EXPECT_EQ(maze().getCellSize(), 32);
         EXPECT_EQ(maze().getGridOffset(), Point(10, 20));
-        EXPECT_EQ(maze().getHEdge({ 1, 0 }).getType(), 0);
-        EXPECT_EQ(maze().getVEdge({ 2, 1 }).getType(), 2);
-        EXPECT_EQ(maze().getVEdge({ 0, 2 }).getType(), 4);
-        EXPECT_EQ(maze().getVEdge({ 3, 2 }).getType(), 1);
-        EXPECT_EQ(maze().getHEdge({ 3, 2 }).getType(), 1);
+        EXPECT_EQ(game::edgeTypeNumber(maze().getHEdge({ 1, 0 }).getType()), 0);
+        EXPECT_EQ(game::edgeTypeNumber(maze().getVEdge({ 2, 1 }).getType()), 2);
+        EXPECT_EQ(game::edgeTypeNumber(maze().getVEdge({ 0, 2 }).getType()), 4);
+        EXPECT_EQ(game::edgeTypeNumber(maze().getVEdge({ 3, 2 }).getType()), 1);
+        EXPECT_EQ(game::edgeTypeNumber(maze().getHEdge({ 3, 2 }).getType()), 1);
         // A type no creature knows is a wall.
-        EXPECT_EQ(maze().getHEdge({ 3, 1 }).getType(), 0);
+        EXPECT_EQ(game::edgeTypeNumber(maze().getHEdge({ 3, 1 }).getType()), 0);
         EXPECT_EQ(maze().getFloorTile({ 2, 2 }), 3);
         EXPECT_EQ(maze().getFloorTile({ 0, 1 }), 7);
         EXPECT_EQ(maze().getFloorTile({ 1, 1 }), 0);
@@ -265,7 +266,7 @@ TEST_F(LevelTest, DefaultsOfALevelWithOnlyItsOwnElement)
     EXPECT_EQ(level->getEditorTheme(), "");
     EXPECT_EQ(level->getMusicOverload(), "");
     EXPECT_EQ(maze().getWidth(), 4);
-    EXPECT_EQ(maze().getHEdge({ 1, 0 }).getType(), 0);
+    EXPECT_EQ(game::edgeTypeNumber(maze().getHEdge({ 1, 0 }).getType()), 0);
     EXPECT_EQ(maze().getFloorTile({ 2, 2 }), 0);
     EXPECT_TRUE(level->getObjects().empty());
     EXPECT_TRUE(level->getDecos().empty());
@@ -304,8 +305,8 @@ TEST_F(LevelTest, IndicesOutsideTheGridAreLoggedAndSkipped)
         EXPECT_NE(log[0].find("outside the grid"), std::string::npos);
         for (int32_t x = 0; x < 3; ++x) {
             for (int32_t y = 0; y < 2; ++y) {
-                EXPECT_EQ(maze().getHEdge({ x, y }).getType(), 1);
-                EXPECT_EQ(maze().getVEdge({ x, y }).getType(), 1);
+                EXPECT_EQ(maze().getHEdge({ x, y }).getType(), game::EdgeType::Open);
+                EXPECT_EQ(maze().getVEdge({ x, y }).getType(), game::EdgeType::Open);
                 EXPECT_EQ(maze().getFloorTile({ x, y }), 0);
             }
         }

@@ -61,7 +61,8 @@ struct LevelPicture {
     int32_t time = 0;
     int32_t width = 0, height = 0, cellSize = 0;
     Point offset { 0, 0 };
-    std::vector<int32_t> hEdges, vEdges, floors;
+    std::vector<game::EdgeType> hEdges, vEdges;
+    std::vector<int32_t> floors;
     std::vector<std::string> objects;
     std::vector<std::string> decos;
 
@@ -170,7 +171,7 @@ void edges(Level& level, const std::vector<EdgeCase>& list)
 {
     for (const EdgeCase& edge : list) {
         Maze& maze = *level.getMaze();
-        (edge.dir == 'h' ? maze.getHEdge(edge.cell) : maze.getVEdge(edge.cell)).setType(edge.type);
+        (edge.dir == 'h' ? maze.getHEdge(edge.cell) : maze.getVEdge(edge.cell)).setType(static_cast<game::EdgeType>(edge.type));
     }
 }
 

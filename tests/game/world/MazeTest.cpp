@@ -17,7 +17,7 @@ using engine::Ref;
 using engine::Vec2;
 using game::Direction;
 using game::Maze;
-namespace EdgeType = game::EdgeType;
+using EdgeType = game::EdgeType;
 namespace CellFlag = game::CellFlag;
 
 Ref<Maze> makeMaze(int32_t width, int32_t height)
@@ -77,18 +77,18 @@ TEST(Maze, EdgeTypesSeenFromBothSides)
     };
     for (const Case& c : cases) {
         Ref<Maze> maze = makeMaze(3, 4);
-        maze->getHEdge(Point(1, 1)).setType(c.stored);
-        maze->getVEdge(Point(1, 2)).setType(c.stored);
+        maze->getHEdge(Point(1, 1)).setType(static_cast<EdgeType>(c.stored));
+        maze->getVEdge(Point(1, 2)).setType(static_cast<EdgeType>(c.stored));
         // South and east read the stored value, north and west its reverse.
-        EXPECT_EQ(maze->getEdgeType(Point(1, 1), Point(1, 2)), c.forward) << c.stored;
-        EXPECT_EQ(maze->getEdgeType(Point(1, 2), Point(1, 1)), c.backward) << c.stored;
-        EXPECT_EQ(maze->getEdgeType(Point(1, 2), Point(2, 2)), c.forward) << c.stored;
-        EXPECT_EQ(maze->getEdgeType(Point(2, 2), Point(1, 2)), c.backward) << c.stored;
+        EXPECT_EQ(game::edgeTypeNumber(maze->getEdgeType(Point(1, 1), Point(1, 2))), c.forward) << c.stored;
+        EXPECT_EQ(game::edgeTypeNumber(maze->getEdgeType(Point(1, 2), Point(1, 1))), c.backward) << c.stored;
+        EXPECT_EQ(game::edgeTypeNumber(maze->getEdgeType(Point(1, 2), Point(2, 2))), c.forward) << c.stored;
+        EXPECT_EQ(game::edgeTypeNumber(maze->getEdgeType(Point(2, 2), Point(1, 2))), c.backward) << c.stored;
         EXPECT_EQ(maze->isPassable(Point(1, 1), Point(1, 2)), c.passForward) << c.stored;
         EXPECT_EQ(maze->isPassable(Point(1, 2), Point(1, 1)), c.passBackward) << c.stored;
         EXPECT_EQ(maze->isPassable(Point(1, 2), Point(2, 2)), c.passForward) << c.stored;
         EXPECT_EQ(maze->isPassable(Point(2, 2), Point(1, 2)), c.passBackward) << c.stored;
-        EXPECT_EQ(Maze::reverseEdgeType(c.stored), c.backward);
+        EXPECT_EQ(game::edgeTypeNumber(Maze::reverseEdgeType(static_cast<EdgeType>(c.stored))), c.backward);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(Maze, SecretWallReadsTheSameFromBothSides)
 TEST(Maze, MovesOffTheGridMeetAWallWhateverTheBordersHold)
 {
     const int32_t w = 3, h = 5;
-    for (int32_t border : { EdgeType::Wall, EdgeType::Open, EdgeType::OneWay, EdgeType::OneWayBack }) {
+    for (EdgeType border : { EdgeType::Wall, EdgeType::Open, EdgeType::OneWay, EdgeType::OneWayBack }) {
         Ref<Maze> maze = makeMaze(w, h);
         for (int32_t y = 0; y < h; ++y)
             maze->getVEdge(Point(w - 1, y)).setType(border);
@@ -159,8 +159,8 @@ TEST(Maze, ColumnJustOutsideIsEnclosedByTheRightBorder)
     } cases[]
         = { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, true }, { 5, false }, { 6, false } };
     for (const Case& c : cases) {
-        maze->getVEdge(Point(w - 1, 2)).setType(c.border);
-        maze->getHEdge(Point(1, h - 1)).setType(c.border);
+        maze->getVEdge(Point(w - 1, 2)).setType(static_cast<EdgeType>(c.border));
+        maze->getHEdge(Point(1, h - 1)).setType(static_cast<EdgeType>(c.border));
         EXPECT_EQ(maze->isEnclosed(Point(w, 2)), c.enclosed) << c.border;
         EXPECT_EQ(maze->isEnclosed(Point(1, h)), c.enclosed) << c.border;
     }
@@ -217,7 +217,7 @@ TEST(Maze, LineOfSight)
     maze->getHEdge(Point(2, 2)).setType(EdgeType::Secret); // column 2
     maze->getHEdge(Point(3, 2)).setType(EdgeType::RevealedSecret);
     maze->getVEdge(Point(2, 4)).setType(EdgeType::Invisible); // row 4
-    maze->getHEdge(Point(4, 0)).setType(42); // column 4: unknown types let sight through
+    maze->getHEdge(Point(4, 0)).setType(static_cast<EdgeType>(42)); // column 4: unknown types let sight through
     maze->setCellFlag(Point(3, 0), CellFlag::WarpHole);
     const Case cases[] = {
         { "same cell", Point(2, 2), Point(2, 2), true },
@@ -262,10 +262,10 @@ TEST(Maze, Enclosure)
     for (const Case& c : cases) {
         Ref<Maze> maze = makeMaze(3, 3);
         const Point cell(1, 1);
-        maze->setEdgeType(cell, Point(2, 1), c.east);
-        maze->setEdgeType(cell, Point(0, 1), c.west);
-        maze->setEdgeType(cell, Point(1, 0), c.north);
-        maze->setEdgeType(cell, Point(1, 2), c.south);
+        maze->setEdgeType(cell, Point(2, 1), static_cast<EdgeType>(c.east));
+        maze->setEdgeType(cell, Point(0, 1), static_cast<EdgeType>(c.west));
+        maze->setEdgeType(cell, Point(1, 0), static_cast<EdgeType>(c.north));
+        maze->setEdgeType(cell, Point(1, 2), static_cast<EdgeType>(c.south));
         EXPECT_EQ(maze->isEnclosed(cell), c.enclosed) << c.what;
     }
     Ref<Maze> corner = makeMaze(2, 2);

@@ -231,7 +231,7 @@ TEST_F(EditorFlow, EveryKindTheEditorPlacesHasAPlayersName)
 {
     game::LevelEditor* editor = openEditor();
     ASSERT_NE(editor, nullptr);
-    auto* manifest = dynamic_cast<game::MonsterManifest*>(editor->getMonsterManifest());
+    game::MonsterManifest* manifest = editor->getMonsterTypes();
     ASSERT_NE(manifest, nullptr);
     ASSERT_GT(manifest->getTypeCount(), 5);
     for (int32_t i = 0; i < manifest->getTypeCount(); ++i) {

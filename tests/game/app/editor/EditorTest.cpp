@@ -19,6 +19,7 @@
 #include "engine/io/XmlWriter.h"
 #include "engine/os/DialogService.h"
 #include "engine/ui/Checkbox.h"
+#include "engine/ui/ControlKey.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/RadioGroup.h"
@@ -141,7 +142,7 @@ protected:
         std::filesystem::remove_all(folder);
         ::setenv(game::EditorFiles::kFolderVariable, folder.string().c_str(), 1);
         os::setDialogService(&dialogs);
-        LevelEditor::setControlKeyReader([this] { return ctrl; });
+        engine::ControlKey::setReader([this] { return ctrl; });
         game::registerGridObjectReaders();
         game::LevelReader::registerElement("wimbitHome", &FakeHome::readElement);
 
@@ -170,7 +171,7 @@ protected:
         screen = nullptr;
         editor = nullptr;
         game::LevelReader::unregisterElement("wimbitHome");
-        LevelEditor::setControlKeyReader(nullptr);
+        engine::ControlKey::setReader(nullptr);
         os::setDialogService(nullptr);
         ::unsetenv(game::EditorFiles::kFolderVariable);
         std::filesystem::remove_all(folder);
@@ -474,14 +475,14 @@ TEST_F(EditorTest, WallClicksPaintOpenAndTurnEdges)
     ASSERT_NE(wall, nullptr);
     for (const Click& click : clicks) {
         SCOPED_TRACE(click.what);
-        editor->setWallType(click.wallType);
-        editor->getMaze()->getVEdge(Point { 3, 2 }).setType(click.before);
+        editor->setWallType(static_cast<game::EdgeType>(click.wallType));
+        editor->getMaze()->getVEdge(Point { 3, 2 }).setType(static_cast<game::EdgeType>(click.before));
         editor->setUnsaved(false);
         if (click.right)
             wall->onRightButtonDown();
         else
             wall->onLeftButtonDown();
-        EXPECT_EQ(editor->getMaze()->getVEdge(Point { 3, 2 }).getType(), click.after);
+        EXPECT_EQ(game::edgeTypeNumber(editor->getMaze()->getVEdge(Point { 3, 2 }).getType()), click.after);
         EXPECT_TRUE(editor->isUnsaved());
     }
     // A cell's right click removes its objects, which is a change too.
@@ -1220,7 +1221,7 @@ TEST_F(EditorTest, TheEditorsChoicesDoNothingWhileTheParameterDialogIsOpen)
     const auto picture = [this] {
         return std::to_string(game::followerColorIndex(editor->getColor())) + " "
             + std::to_string(static_cast<int32_t>(editor->getCageType())) + " "
-            + std::to_string(editor->getDevice()) + " " + std::to_string(editor->getWallType()) + " "
+            + std::to_string(editor->getDevice()) + " " + std::to_string(game::edgeTypeNumber(editor->getWallType())) + " "
             + std::to_string(editor->getFloorTile()) + " " + std::string(game::levelTypeName(editor->getType()))
             + " " + std::to_string(editor->getTimeLimit()) + " " + editor->getThemeName() + " "
             + (std::filesystem::exists(folder / "waiting.xml") ? "saved" : "unsaved");

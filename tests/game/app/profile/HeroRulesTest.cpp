@@ -107,8 +107,8 @@ TEST(HeroValues, EachHeroHasItsNumbersAndAnyOtherNameTheFirstHerosOnes)
 
 TEST(HeroValues, AContinuedRunFindsItsHeroFromTheStoredSpeed)
 {
-    for (const char* name : kHeroNames)
-        EXPECT_EQ(heroForSpeed(heroSpeedFactor(name)), name);
+    for (const game::HeroRow& hero : game::kHeroes)
+        EXPECT_EQ(heroForSpeed(heroSpeedFactor(hero.name)), hero.name);
     EXPECT_EQ(heroForSpeed(0.0f), "Derad");
     EXPECT_EQ(heroForSpeed(1.3f), "Bozz");
     EXPECT_EQ(heroForSpeed(9.0f), "Doc");

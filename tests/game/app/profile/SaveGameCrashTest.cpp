@@ -30,7 +30,7 @@ void writeRound(SaveGame& save, int32_t i)
     save.setLastLevel(GameMode::Normal, level);
     save.setLastScore(GameMode::Normal, level * 1000);
     save.setLastLifeCount(GameMode::Normal, level % 7);
-    save.setLastSpeed(GameMode::Normal, heroSpeedFactor(kHeroNames[level % kHeroCount]));
+    save.setLastSpeed(GameMode::Normal, heroSpeedFactor(game::kHeroes[level % game::kHeroCount].name));
     save.raiseMaxLevel(GameMode::Normal, level);
     save.setLevelMedal(GameMode::Normal, level - 1, static_cast<game::Medal>(level % 5));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// One key of the registry's tree: its name, typed values (32-bit numbers and texts) in creation order and
-// subkeys by case-folded name, so that names ignore case, keep the case they were created with and list
-// sorted. The store holds the tree and the registry file is its text.
+// One node of the registry's tree, what an open key reads and writes: its name, typed values (32-bit
+// numbers and texts) in creation order and subkeys by case-folded name, so that names ignore case, keep the
+// case they were created with and list sorted. The store holds the tree and the registry file is its text.
 
 #include <cstdint>
 #include <map>
@@ -15,10 +15,10 @@ namespace os {
 
 enum class RegistryValueType { None, Number, Text };
 
-struct RegistryKey;
-using RegistryKeyRef = std::shared_ptr<RegistryKey>;
+struct RegistryNode;
+using RegistryNodeRef = std::shared_ptr<RegistryNode>;
 
-struct RegistryKey {
+struct RegistryNode {
     struct Value {
         std::string name;
         RegistryValueType type = RegistryValueType::None;
@@ -29,8 +29,8 @@ struct RegistryKey {
     std::string name;
     int depth = 0;
     bool deleted = false;
-    std::weak_ptr<RegistryKey> parent;
-    std::map<std::string, RegistryKeyRef> children; // by folded name: the sorted order of enumeration
+    std::weak_ptr<RegistryNode> parent;
+    std::map<std::string, RegistryNodeRef> children; // by folded name: the sorted order of enumeration
     std::vector<Value> values;
 
     Value* findValue(const std::string& folded)
@@ -43,11 +43,11 @@ struct RegistryKey {
     }
 
     // The child of that name, created when missing.
-    static RegistryKeyRef child(const RegistryKeyRef& key, const std::string& name)
+    static RegistryNodeRef child(const RegistryNodeRef& key, const std::string& name)
     {
-        RegistryKeyRef& slot = key->children[fold(name)];
+        RegistryNodeRef& slot = key->children[fold(name)];
         if (!slot) {
-            slot = std::make_shared<RegistryKey>();
+            slot = std::make_shared<RegistryNode>();
             slot->name = name;
             slot->depth = key->depth + 1;
             slot->parent = key;
@@ -59,7 +59,7 @@ struct RegistryKey {
     std::vector<std::string> path() const
     {
         std::vector<std::string> names;
-        for (const RegistryKey* key = this; key; key = key->parent.lock().get()) {
+        for (const RegistryNode* key = this; key; key = key->parent.lock().get()) {
             if (key->depth > 0)
                 names.push_back(key->name);
         }
@@ -68,7 +68,7 @@ struct RegistryKey {
 
     // Makes mine hold what fresh holds, keeping the keys that both have (callers hold them open); the
     // keys that fresh lacks are gone.
-    static void adopt(const RegistryKeyRef& mine, const RegistryKeyRef& fresh)
+    static void adopt(const RegistryNodeRef& mine, const RegistryNodeRef& fresh)
     {
         mine->values = std::move(fresh->values);
         for (auto it = mine->children.begin(); it != mine->children.end();) {
@@ -80,7 +80,7 @@ struct RegistryKey {
             }
         }
         for (auto& [folded, child] : fresh->children) {
-            RegistryKeyRef& slot = mine->children[folded];
+            RegistryNodeRef& slot = mine->children[folded];
             if (slot) {
                 adopt(slot, child);
             } else {
