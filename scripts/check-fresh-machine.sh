@@ -47,6 +47,8 @@ mount_system() {
     mount_at --bind /dev "$root/dev"
     mount_at --bind /dev/pts "$root/dev/pts"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # debootstrap leaves out what the Debian installer writes: without it "localhost" does not resolve.
+    printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' > "$root/etc/hosts"
 }
 
 # in_root ROOT USER COMMAND: runs COMMAND with bash in ROOT as USER, in the user's clone, with a clean
@@ -73,10 +75,15 @@ timed() {
     start=$(date +%s)
     in_root "$2" "$3" "$4" > "$log" 2>&1 || status=$?
     echo "$label: exit $status after $(($(date +%s) - start)) s; $(grep -E 'tests passed' "$log" | tail -1)"
-    if [[ $status -ne 0 ]]; then
-        tail -30 "$log"
-    fi
     return $status
+}
+
+# must_pass LABEL ROOT USER COMMAND: timed, and on failure the end of its log.
+must_pass() {
+    if ! timed "$@"; then
+        tail -30 "$WORK/$1.log"
+        failed=1
+    fi
 }
 
 mkdir -p "$WORK"
@@ -93,8 +100,8 @@ rm -rf "$ROOT_ONE"
 cp -a "$BASE" "$ROOT_ONE"
 mount_system "$ROOT_ONE"
 clone_into "$ROOT_ONE" root
-timed root-test "$ROOT_ONE" root ./test.sh || failed=1
-timed root-run "$ROOT_ONE" root './run.sh --version' || failed=1
+must_pass root-test "$ROOT_ONE" root ./test.sh
+must_pass root-run "$ROOT_ONE" root './run.sh --version'
 unmount_all
 
 echo "== as a plain user"
@@ -115,11 +122,11 @@ chroot "$ROOT_TWO" /bin/bash -c "apt-get update -qq && DEBIAN_FRONTEND=nonintera
     > "$WORK/sudo.log" 2>&1
 echo "$PLAYER ALL=(ALL) NOPASSWD: ALL" > "$ROOT_TWO/etc/sudoers.d/$PLAYER"
 chmod 440 "$ROOT_TWO/etc/sudoers.d/$PLAYER"
-timed user-test "$ROOT_TWO" "$PLAYER" ./test.sh || failed=1
-timed user-run "$ROOT_TWO" "$PLAYER" './run.sh --version' || failed=1
+must_pass user-test "$ROOT_TWO" "$PLAYER" ./test.sh
+must_pass user-run "$ROOT_TWO" "$PLAYER" './run.sh --version'
 # Once nothing is missing a plain user needs neither root nor sudo.
 chroot "$ROOT_TWO" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq sudo >> "$WORK/sudo.log" 2>&1
-timed user-run-without-sudo "$ROOT_TWO" "$PLAYER" './run.sh --version' || failed=1
+must_pass user-run-without-sudo "$ROOT_TWO" "$PLAYER" './run.sh --version'
 unmount_all
 
 if ((failed)); then
