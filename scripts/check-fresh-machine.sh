@@ -5,10 +5,16 @@
 # meets the missing packages without sudo (setup.sh must stop and say what to do), then gets sudo as a
 # Debian installed without a root password gives it, and last runs again without sudo once nothing is missing.
 # It builds the whole tree four times: run it by hand before a release, never in CI.
-#   scripts/check-fresh-machine.sh [WORK_FOLDER]     (as root; OTTUM_JOBS limits the jobs, default 6)
+#   scripts/check-fresh-machine.sh [--only root|user] [WORK_FOLDER]   (as root; OTTUM_JOBS limits the jobs, default 6)
 set -euo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CASES="root user"
+if [[ "${1:-}" == --only ]]; then
+    CASES="${2:-}"
+    [[ "$CASES" == root || "$CASES" == user ]] || { echo "--only takes root or user" >&2; exit 2; }
+    shift 2
+fi
 WORK="$(realpath -m "${1:-$REPO/build/fresh-machine}")"
 MIRROR="${DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 JOBS="${OTTUM_JOBS:-6}"
@@ -49,6 +55,9 @@ mount_system() {
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # debootstrap leaves out what the Debian installer writes: without it "localhost" does not resolve.
     printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' > "$root/etc/hosts"
+    # No services start or stop in a root without an init system (sudo's removal tries to).
+    printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
+    chmod 755 "$root/usr/sbin/policy-rc.d"
 }
 
 # in_root ROOT USER COMMAND: runs COMMAND with bash in ROOT as USER, in the user's clone, with a clean
@@ -94,40 +103,48 @@ if [[ ! -x "$BASE/bin/bash" ]]; then
 fi
 
 failed=0
-echo "== as root"
-ROOT_ONE="$WORK/as-root"
-rm -rf "$ROOT_ONE"
-cp -a "$BASE" "$ROOT_ONE"
-mount_system "$ROOT_ONE"
-clone_into "$ROOT_ONE" root
-must_pass root-test "$ROOT_ONE" root ./test.sh
-must_pass root-run "$ROOT_ONE" root './run.sh --version'
-unmount_all
+check_as_root() {
+    echo "== as root"
+    ROOT_ONE="$WORK/as-root"
+    rm -rf "$ROOT_ONE"
+    cp -a "$BASE" "$ROOT_ONE"
+    mount_system "$ROOT_ONE"
+    clone_into "$ROOT_ONE" root
+    must_pass root-test "$ROOT_ONE" root ./test.sh
+    must_pass root-run "$ROOT_ONE" root './run.sh --version'
+    unmount_all
+}
 
-echo "== as a plain user"
-ROOT_TWO="$WORK/as-user"
-rm -rf "$ROOT_TWO"
-cp -a "$BASE" "$ROOT_TWO"
-mount_system "$ROOT_TWO"
-chroot "$ROOT_TWO" useradd --create-home --shell /bin/bash "$PLAYER"
-clone_into "$ROOT_TWO" "$PLAYER"
-if timed user-without-sudo "$ROOT_TWO" "$PLAYER" ./test.sh; then
-    echo "user-without-sudo: ./test.sh passed with packages missing and no sudo"
-    failed=1
-elif ! grep -q "sudo is not installed" "$WORK/user-without-sudo.log"; then
-    echo "user-without-sudo: ./test.sh failed without saying what to do"
-    failed=1
-fi
-chroot "$ROOT_TWO" /bin/bash -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sudo" \
-    > "$WORK/sudo.log" 2>&1
-echo "$PLAYER ALL=(ALL) NOPASSWD: ALL" > "$ROOT_TWO/etc/sudoers.d/$PLAYER"
-chmod 440 "$ROOT_TWO/etc/sudoers.d/$PLAYER"
-must_pass user-test "$ROOT_TWO" "$PLAYER" ./test.sh
-must_pass user-run "$ROOT_TWO" "$PLAYER" './run.sh --version'
-# Once nothing is missing a plain user needs neither root nor sudo.
-chroot "$ROOT_TWO" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq sudo >> "$WORK/sudo.log" 2>&1
-must_pass user-run-without-sudo "$ROOT_TWO" "$PLAYER" './run.sh --version'
-unmount_all
+check_as_user() {
+    echo "== as a plain user"
+    ROOT_TWO="$WORK/as-user"
+    rm -rf "$ROOT_TWO"
+    cp -a "$BASE" "$ROOT_TWO"
+    mount_system "$ROOT_TWO"
+    chroot "$ROOT_TWO" useradd --create-home --shell /bin/bash "$PLAYER"
+    clone_into "$ROOT_TWO" "$PLAYER"
+    if timed user-without-sudo "$ROOT_TWO" "$PLAYER" ./test.sh; then
+        echo "user-without-sudo: ./test.sh passed with packages missing and no sudo"
+        failed=1
+    elif ! grep -q "sudo is not installed" "$WORK/user-without-sudo.log"; then
+        echo "user-without-sudo: ./test.sh failed without saying what to do"
+        failed=1
+    fi
+    chroot "$ROOT_TWO" /bin/bash -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sudo" \
+        > "$WORK/sudo.log" 2>&1
+    echo "$PLAYER ALL=(ALL) NOPASSWD: ALL" > "$ROOT_TWO/etc/sudoers.d/$PLAYER"
+    chmod 440 "$ROOT_TWO/etc/sudoers.d/$PLAYER"
+    must_pass user-test "$ROOT_TWO" "$PLAYER" ./test.sh
+    must_pass user-run "$ROOT_TWO" "$PLAYER" './run.sh --version'
+    # Once nothing is missing a plain user needs neither root nor sudo.
+    chroot "$ROOT_TWO" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq sudo >> "$WORK/sudo.log" 2>&1
+    must_pass user-run-without-sudo "$ROOT_TWO" "$PLAYER" './run.sh --version'
+    unmount_all
+}
+
+for case in $CASES; do
+    "check_as_$case"
+done
 
 if ((failed)); then
     echo "FAILED: the logs are in $WORK"
