@@ -137,7 +137,9 @@ check_as_user() {
     must_pass user-test "$ROOT_TWO" "$PLAYER" ./test.sh
     must_pass user-run "$ROOT_TWO" "$PLAYER" './run.sh --version'
     # Once nothing is missing a plain user needs neither root nor sudo.
-    chroot "$ROOT_TWO" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq sudo >> "$WORK/sudo.log" 2>&1
+    # sudo refuses to go from a system without a root password unless told to.
+    chroot "$ROOT_TWO" /usr/bin/env SUDO_FORCE_REMOVE=yes DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq sudo \
+        >> "$WORK/sudo.log" 2>&1
     must_pass user-run-without-sudo "$ROOT_TWO" "$PLAYER" './run.sh --version'
     unmount_all
 }
