@@ -14,11 +14,23 @@ install_missing_packages() {
         fi
     done < "$ROOT/scripts/packages.txt"
     if ((${#missing[@]})); then
-        echo "Installing missing packages: ${missing[*]}"
         local sudo=""
-        [[ $(id -u) -ne 0 ]] && sudo="sudo"
+        if [[ $(id -u) -ne 0 ]]; then
+            # A Debian installed with a root password has no sudo: say what to do instead of failing with 127.
+            if ! command -v sudo > /dev/null; then
+                {
+                    echo "Missing Debian packages: ${missing[*]}"
+                    echo "Installing them needs root, and sudo is not installed. Install them as root once:"
+                    echo "    su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'"
+                    echo "or install sudo and give yourself its rights; then run $0 again."
+                } >&2
+                exit 1
+            fi
+            sudo="sudo"
+        fi
+        echo "Installing missing packages: ${missing[*]}"
         $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
 

@@ -1,14 +1,24 @@
 # Installs the build tree into a scratch prefix and checks what a player's desktop and a distribution need:
 # the stripped command, the data in share/ottumdash, the documents with the fonts' licence, a desktop entry
-# and metainfo that validate, the icons, the score service with its unit and drop-in, and the information
-# options that start nothing.
+# and metainfo that validate, the icons, the score service with its unit and drop-in, the information
+# options that start nothing, and the two components: game, all a player's install puts, and scoreserver.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
+# A check whose tool is not installed says so in a line "SKIPPED: ..." (the test's skip), never passes mute.
 file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE _result
-    OUTPUT_QUIET)
-if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed: ${_result}")
-endif()
+# install_into(FOLDER OUT [--component NAME]): installs there and sets OUT to the files put, relative to FOLDER.
+function(install_into _folder _out)
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${_folder} ${ARGN}
+        RESULT_VARIABLE _result OUTPUT_QUIET)
+    if(NOT _result EQUAL 0)
+        list(JOIN ARGN " " _options)
+        message(FATAL_ERROR "cmake --install --prefix ${_folder} ${_options} failed: ${_result}")
+    endif()
+    file(GLOB_RECURSE _files RELATIVE ${_folder} ${_folder}/*)
+    list(SORT _files)
+    set(${_out} ${_files} PARENT_SCOPE)
+endfunction()
+install_into(${PREFIX} _all_files)
+set(_skipped)
 
 function(require_files)
     foreach(_file IN LISTS ARGN)
@@ -78,7 +88,7 @@ if(_appstreamcli)
         message(FATAL_ERROR "appstreamcli validate ${_metainfo}: ${_says}")
     endif()
 else()
-    message(STATUS "appstreamcli is not installed: the metainfo is not validated")
+    list(APPEND _skipped "appstreamcli is not installed: the metainfo is not validated")
 endif()
 # The score service: in the package's libexec folder, the one program the systemd unit starts, with its
 # logrotate snippet where logrotate reads it: below a prefix of its own such as this one, and for the prefix
@@ -134,7 +144,7 @@ if(_analyze)
         message(FATAL_ERROR "systemd-analyze verify of the unit with ${_dropin} beside it: ${_valid} ${_says}")
     endif()
 else()
-    message(STATUS "systemd-analyze is not installed: the unit and its drop-in are not verified")
+    list(APPEND _skipped "systemd-analyze is not installed: the unit and its drop-in are not verified")
 endif()
 
 foreach(_size 32 48 64 128 256)
@@ -161,4 +171,43 @@ foreach(_option --version --help)
         message(FATAL_ERROR "ottumdash ${_option} wrote ${_made}")
     endif()
 endforeach()
+
+# The components: scoreserver is the service's files and no more; game is all the rest, with every page the
+# README links to but the service's own; the two together are the whole install.
+set(_service_files etc/logrotate.d/scoreserver lib/systemd/system/scoreserver.service
+    libexec/ottumdash/scoreserver share/doc/ottumdash/docs/score-service.md
+    share/doc/ottumdash/scoreserver-behind-a-proxy.conf)
+install_into(${PREFIX}/components/scoreserver _scoreserver_files --component scoreserver)
+if(NOT _scoreserver_files STREQUAL "${_service_files}")
+    message(FATAL_ERROR "--component scoreserver put ${_scoreserver_files}, not ${_service_files}")
+endif()
+install_into(${PREFIX}/components/game _game_files --component game)
+set(_both ${_game_files} ${_scoreserver_files})
+list(SORT _both)
+if(NOT _both STREQUAL "${_all_files}")
+    set(_unclaimed ${_all_files})
+    list(REMOVE_ITEM _unclaimed ${_both})
+    set(_twice)
+    foreach(_file IN LISTS _scoreserver_files)
+        list(FIND _game_files ${_file} _at)
+        if(_at GREATER_EQUAL 0)
+            list(APPEND _twice ${_file})
+        endif()
+    endforeach()
+    message(FATAL_ERROR "the components game and scoreserver are not the whole install, once each: "
+        "in neither: ${_unclaimed}; in both: ${_twice}")
+endif()
+foreach(_page IN LISTS _pages)
+    list(FIND _game_files share/doc/ottumdash/${_page} _in_game)
+    list(FIND _service_files share/doc/ottumdash/${_page} _in_service)
+    if(_in_game LESS 0 AND _in_service LESS 0)
+        message(FATAL_ERROR "--component game lacks ${_page}, which the README links to")
+    endif()
+endforeach()
+
 file(REMOVE_RECURSE ${PREFIX})
+# Printed last, so that a check that fails is never taken for a skip.
+if(_skipped)
+    list(JOIN _skipped "; " _said)
+    message(STATUS "SKIPPED: ${_said}")
+endif()

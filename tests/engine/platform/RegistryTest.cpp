@@ -643,7 +643,12 @@ TEST_F(Registry, AFolderAnotherUserCouldChangeIsNeitherReadNorWritten)
         std::ofstream out(shared + "/user.reg", std::ios::binary);
         out << planted;
     }
+    bool needRoot = false;
     for (const auto& [mode, owner] : {std::pair<mode_t, uid_t>{0777, ::geteuid()}, {0700, 65534}}) {
+        if (owner != ::geteuid() && ::geteuid() != 0) {
+            needRoot = true;
+            continue;
+        }
         ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
         ASSERT_EQ(::chown(shared.c_str(), owner, static_cast<gid_t>(-1)), 0);
         ::setenv("OTTUM_REGISTRY_DIR", shared.c_str(), 1);
@@ -661,6 +666,8 @@ TEST_F(Registry, AFolderAnotherUserCouldChangeIsNeitherReadNorWritten)
     }
     EXPECT_EQ(logLinesWith(app, "not this user's alone"), 1);
     ::setenv("OTTUM_REGISTRY_DIR", folder.path().c_str(), 1);
+    if (needRoot)
+        GTEST_SKIP() << "needs root to give the folder to another user";
 }
 
 TEST_F(Registry, WithoutAFolderTheStoreLivesInMemoryAndSaysSoOnce)

@@ -124,6 +124,8 @@ constexpr uid_t kNobody = 65534;
 
 TEST(UserFolders, WithoutAHomeThereAreNoFoldersAtAll)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become a user without a password entry";
     // Only a process of a user without a password entry can see this, so a child becomes one.
     const pid_t child = ::fork();
     if (child == 0) {
@@ -150,6 +152,7 @@ struct FolderTrust {
     const char* what;
     std::function<void(const fs::path&)> make; // makes "shared" inside the folder given
     int expected;
+    bool needsRoot = false; // gives the folder to another user
 };
 
 TEST(UserFolders, AFolderThatAnotherUserOwnsOrCanWriteIsNeverTaken)
@@ -165,22 +168,27 @@ TEST(UserFolders, AFolderThatAnotherUserOwnsOrCanWriteIsNeverTaken)
     const FolderTrust cases[] = {
         {"mine, 0700", folder(0700, ::geteuid()), 0},
         {"mine, 0755", folder(0755, ::geteuid()), 0},
-        {"another user's, 0700", folder(0700, kNobody), EPERM},
-        {"another user's, 0777", folder(0777, kNobody), EPERM},
+        {"another user's, 0700", folder(0700, kNobody), EPERM, true},
+        {"another user's, 0777", folder(0777, kNobody), EPERM, true},
         {"writable by all", folder(0777, ::geteuid()), EPERM},
         {"writable by the group", folder(0770, ::geteuid()), EPERM},
-        {"root's and sticky, as /tmp", folder(01777, 0), 0},
-        {"another user's and sticky", folder(01777, kNobody), EPERM},
+        {"root's and sticky, as /tmp", folder(01777, 0), 0, true},
+        {"another user's and sticky", folder(01777, kNobody), EPERM, true},
         {"another user's link to a folder of mine",
          [](const fs::path& shared) {
              fs::create_directory(shared.string() + "-target");
              fs::create_directory_symlink(shared.string() + "-target", shared);
              ASSERT_EQ(::lchown(shared.c_str(), kNobody, static_cast<gid_t>(-1)), 0);
          },
-         EPERM},
+         EPERM, true},
         {"a file", [](const fs::path& shared) { std::ofstream{shared}; }, ENOTDIR},
     };
+    std::string needRoot;
     for (const FolderTrust& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) {
+            needRoot += std::string(needRoot.empty() ? "" : ", ") + c.what;
+            continue;
+        }
         fs::remove_all(base);
         fs::create_directories(base);
         c.make(base / "shared");
@@ -194,6 +202,8 @@ TEST(UserFolders, AFolderThatAnotherUserOwnsOrCanWriteIsNeverTaken)
     }
     fs::remove_all(base);
     EXPECT_EQ(os::checkFolders((base / "missing" / "below").string()), 0) << "nothing there yet is safe to make";
+    if (!needRoot.empty())
+        GTEST_SKIP() << "needs root to give a folder to another user: " << needRoot;
 }
 
 // The one folder that others may write and still be passed through is root's sticky one, as /tmp: seen by a

@@ -696,6 +696,8 @@ TEST_F(EditorTest, ASaveNeverWritesThroughALinkBesideTheLevel)
 
 TEST_F(EditorTest, WithoutAHomeThereIsNoLevelFolderAndSavingSaysSo)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become a user without a password entry";
     const bool rootLevels = std::filesystem::exists("/levels");
     // Only a process of a user without a password entry can have no home, so a child becomes one.
     const pid_t child = ::fork();
