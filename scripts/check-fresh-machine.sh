@@ -6,6 +6,7 @@
 # Debian installed without a root password gives it, and last runs again without sudo once nothing is missing.
 # It builds the whole tree four times: run it by hand before a release, never in CI.
 #   scripts/check-fresh-machine.sh [--only root|user] [WORK_FOLDER]   (as root; OTTUM_JOBS limits the jobs, default 6)
+#   DEBIAN_MIRROR names another mirror than debootstrap's own default.
 set -euo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +17,6 @@ if [[ "${1:-}" == --only ]]; then
     shift 2
 fi
 WORK="$(realpath -m "${1:-$REPO/build/fresh-machine}")"
-MIRROR="${DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 JOBS="${OTTUM_JOBS:-6}"
 PLAYER=player
 
@@ -99,7 +99,7 @@ mkdir -p "$WORK"
 BASE="$WORK/base"
 if [[ ! -x "$BASE/bin/bash" ]]; then
     rm -rf "$BASE"
-    debootstrap --variant=minbase bookworm "$BASE" "$MIRROR" > "$WORK/debootstrap.log" 2>&1
+    debootstrap --variant=minbase bookworm "$BASE" ${DEBIAN_MIRROR:+"$DEBIAN_MIRROR"} > "$WORK/debootstrap.log" 2>&1
 fi
 
 failed=0
