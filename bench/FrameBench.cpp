@@ -83,7 +83,7 @@ public:
 
     std::string playStateName() const
     {
-        game::PlayController* controller = runHost().getPlayController();
+        game::PlayController* controller = playController();
         game::PlayState* state = controller ? controller->flow().current() : nullptr;
         return state ? state->getName() : "";
     }
@@ -129,7 +129,7 @@ public:
     // The hero goes round the maze: it turns whenever it stands at a wall.
     void steer()
     {
-        game::PlayController* controller = runHost().getPlayController();
+        game::PlayController* controller = playController();
         game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
         if (!hero || hero->getDirection() != game::Direction::None)
             return;
@@ -143,7 +143,7 @@ public:
     // frame to come delivers.
     bool chainDueHome()
     {
-        game::PlayController* controller = runHost().getPlayController();
+        game::PlayController* controller = playController();
         game::HeroWimbit* hero = controller ? controller->getHero() : nullptr;
         if (!hero)
             return false;
@@ -165,7 +165,7 @@ public:
 
     void deliverChain()
     {
-        game::PlayController* controller = runHost().getPlayController();
+        game::PlayController* controller = playController();
         for (const engine::Ref<game::Home>& home : controller->getHomes())
             if (home->getColor() == m_chainColor) {
                 controller->onHeroAtHome(home.get());
@@ -179,7 +179,7 @@ public:
     std::set<game::Projectile*> bombs() const
     {
         std::set<game::Projectile*> found;
-        if (game::PlayController* controller = runHost().getPlayController())
+        if (game::PlayController* controller = playController())
             for (const engine::Ref<game::Projectile>& projectile : controller->getProjectiles())
                 if (dynamic_cast<game::ZoogBomb*>(projectile.get()))
                     found.insert(projectile.get());
@@ -190,6 +190,12 @@ public:
 
     // The game as the run's flow states see it.
     game::RunHost& runHost() const { return *game; }
+
+    // The running level's controller itself: the run's face gives only what the flow states use of it.
+    game::PlayController* playController() const
+    {
+        return dynamic_cast<game::PlayController*>(runHost().getPlayController());
+    }
 
 
 private:
