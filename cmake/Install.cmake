@@ -2,8 +2,8 @@
 # `ottumdash` in bin/, a link to the program in libexec/ottumdash/ (it keeps its own name, which names its
 # log), its archive and splash files in share/ottumdash/ (the program looks there when they are not beside
 # it), the documents with the fonts' licence in share/doc/ottumdash/, and a desktop entry, its AppStream
-# metainfo and its icons where the desktop looks for them. The score service and its page are the component
-# scoreserver (tools/scoreserver), so that a player's install puts only the game.
+# metainfo and its icons where the desktop looks for them. The score service, its files and its page are the
+# component scoreserver (tools/scoreserver), so that a player's install puts only the game.
 include(GNUInstallDirs)
 
 option(OTTUM_INSTALL_STRIP "Strip the program when installing it" ON)
@@ -34,10 +34,11 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/OttumDash.tva DESTINATION ${OTTUM_DATA_FOL
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/splash DESTINATION ${OTTUM_DATA_FOLDER} COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/licenses/NOTICE.txt
     ${CMAKE_SOURCE_DIR}/data/licenses/DejaVu-fonts.txt DESTINATION ${OTTUM_DOC_FOLDER} COMPONENT game)
-# The README's links lead to these pages beside it.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${OTTUM_DOC_FOLDER} COMPONENT game
-    FILES_MATCHING PATTERN "*.md" PATTERN "score-service.md" EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/score-service.md DESTINATION ${OTTUM_DOC_FOLDER}/docs COMPONENT scoreserver)
+# The README's links lead to these pages beside it, the score service's among them. The service's own
+# component carries its page too, at the top of the folder beside the service's drop-in, so that either
+# component installed alone keeps every link it has.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${OTTUM_DOC_FOLDER} COMPONENT game FILES_MATCHING PATTERN "*.md")
+install(FILES ${CMAKE_SOURCE_DIR}/docs/score-service.md DESTINATION ${OTTUM_DOC_FOLDER} COMPONENT scoreserver)
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ottumdash.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
     COMPONENT game)

@@ -172,10 +172,10 @@ foreach(_option --version --help)
     endif()
 endforeach()
 
-# The components: scoreserver is the service's files and no more; game is all the rest, with every page the
-# README links to but the service's own; the two together are the whole install.
+# The components: scoreserver is the service's files and its page and no more; game is all the rest, with
+# every page the README links to; the two together are the whole install, no file in both.
 set(_service_files etc/logrotate.d/scoreserver lib/systemd/system/scoreserver.service
-    libexec/ottumdash/scoreserver share/doc/ottumdash/docs/score-service.md
+    libexec/ottumdash/scoreserver share/doc/ottumdash/score-service.md
     share/doc/ottumdash/scoreserver-behind-a-proxy.conf)
 install_into(${PREFIX}/components/scoreserver _scoreserver_files --component scoreserver)
 if(NOT _scoreserver_files STREQUAL "${_service_files}")
@@ -197,12 +197,22 @@ if(NOT _both STREQUAL "${_all_files}")
     message(FATAL_ERROR "the components game and scoreserver are not the whole install, once each: "
         "in neither: ${_unclaimed}; in both: ${_twice}")
 endif()
-foreach(_page IN LISTS _pages)
-    list(FIND _game_files share/doc/ottumdash/${_page} _in_game)
-    list(FIND _service_files share/doc/ottumdash/${_page} _in_service)
-    if(_in_game LESS 0 AND _in_service LESS 0)
-        message(FATAL_ERROR "--component game lacks ${_page}, which the README links to")
-    endif()
+# Every page the README and the pages of docs/ link to comes with the game alone.
+file(GLOB _doc_pages ${_doc}/docs/*.md)
+foreach(_linking ${_doc}/README.md ${_doc_pages})
+    file(READ ${_linking} _text)
+    string(REGEX MATCHALL "\\([a-z/-]+\\.md\\)" _targets "${_text}")
+    get_filename_component(_from ${_linking} DIRECTORY)
+    file(RELATIVE_PATH _from ${_doc} ${_from})
+    foreach(_target IN LISTS _targets)
+        string(REGEX REPLACE "^\\((.*)\\)$" "\\1" _target "${_target}")
+        cmake_path(APPEND _from ${_target} OUTPUT_VARIABLE _page)
+        cmake_path(NORMAL_PATH _page)
+        list(FIND _game_files share/doc/ottumdash/${_page} _in_game)
+        if(_in_game LESS 0)
+            message(FATAL_ERROR "--component game lacks ${_page}, which ${_linking} links to")
+        endif()
+    endforeach()
 endforeach()
 
 file(REMOVE_RECURSE ${PREFIX})
