@@ -355,6 +355,21 @@ TEST_F(SourceFixture, ChainsInAnArchivePlayWhenTheLinksShareTheirFormatAndAreRef
     }
 }
 
+// A stream told farther than 32 bits: the adapter's seek could never come back there.
+class FarStream : public engine::SeekableInputStream, public engine::Object {
+public:
+    int32_t read(void*, int32_t) override { return 0; }
+    bool close() override { return true; }
+    bool seek(int32_t, int32_t) override { return false; }
+    int64_t tell() override { return (int64_t(1) << 32) + 4; }
+};
+
+TEST_F(SourceFixture, AdapterTellsAPlaceBeyondItsSeekAsUnknown)
+{
+    Ref<engine::SoundStreamAdapter> a(new engine::SoundStreamAdapter(new FarStream));
+    EXPECT_EQ(a->tell(), -1);
+}
+
 TEST_F(SourceFixture, AdapterForwardsAndReportsFailures)
 {
     Ref<MemoryStream> s = stream({ 1, 2, 3, 4 });
