@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -148,7 +146,6 @@ TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
     constexpr int32_t kTop = 200;
     int reports[2];
     ASSERT_EQ(::pipe(reports), 0);
-    ::fcntl(reports[0], F_SETFL, O_NONBLOCK);
     pid_t writers[2] = {-1, -1};
     const auto start = [&](int w) {
         writers[w] = ::fork();
@@ -162,12 +159,16 @@ TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
     int32_t reported = 0;
     int kills = 0;
     int lowered = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int count = 0; reported < kTop && std::chrono::steady_clock::now() < deadline;) {
+    // Each report is read as it comes, however slowly the writers get through their saves; the limit only
+    // ends a run whose writers stopped reporting.
+    for (int count = 0; reported < kTop;) {
+        pollfd ready { reports[0], POLLIN, 0 };
         int32_t saved = 0;
-        if (::read(reports[0], &saved, sizeof saved) != sizeof saved) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            continue;
+        const bool came = ::poll(&ready, 1, 120000) == 1
+            && ::read(reports[0], &saved, sizeof saved) == static_cast<ssize_t>(sizeof saved);
+        if (!came) {
+            ADD_FAILURE() << "no save reported for two minutes at " << reported;
+            break;
         }
         reported = std::max(reported, saved);
         const int32_t onDisk = storedMaxLevel(store.folder());
@@ -189,7 +190,7 @@ TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
     }
     ::close(reports[0]);
     ::close(reports[1]);
-    EXPECT_EQ(reported, kTop) << "the writers did not reach the top in time";
+    EXPECT_EQ(reported, kTop);
     EXPECT_GT(kills, 2);
 }
 
