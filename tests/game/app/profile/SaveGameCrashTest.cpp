@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +133,53 @@ int32_t storedMaxLevel(const std::string& folder)
     std::string text;
     store.getValue(key, "mode0MaxLevel", number, text);
     return std::atoi(text.c_str());
+}
+
+// A merge made in one update reads the file as it is, even when another writer replaced it twice within one
+// tick of the file system's clock: the file can then come back with the inode (a file system that reuses
+// them), size and time the merging store saw last.
+TEST(SaveGameKilled, AMergeReadsWhatAnotherWriterStoredWhenTheFileLooksUnchanged)
+{
+    test::FakeApp app;
+    test::ProfileStore store;
+    const std::string path = store.folder() + "/merge.reg";
+    os::RegistryStore merging(path);
+    os::RegistryStore::KeyRef key;
+    ASSERT_EQ(merging.createKey(merging.root(), "Ann", false, key), 0);
+    ASSERT_EQ(merging.setText(key, "maxLevel", "150"), 0);
+    struct stat seen { };
+    ASSERT_EQ(::stat(path.c_str(), &seen), 0);
+    // The other writer saves until the file system hands the first inode out again.
+    int32_t theirLast = 150;
+    struct stat now { };
+    {
+        os::RegistryStore other(path);
+        os::RegistryStore::KeyRef theirs;
+        ASSERT_EQ(other.createKey(other.root(), "Ann", false, theirs), 0);
+        do {
+            ASSERT_EQ(other.setText(theirs, "maxLevel", std::to_string(++theirLast)), 0);
+            ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        } while (now.st_ino != seen.st_ino && theirLast < 199);
+    }
+    if (now.st_ino != seen.st_ino)
+        GTEST_SKIP() << "the file system gave the file a new inode each time, so its stamp cannot repeat";
+    ASSERT_EQ(now.st_size, seen.st_size);
+    const timespec times[2] = { seen.st_atim, seen.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::string stored;
+    merging.update([&] {
+        uint32_t number = 0;
+        merging.getValue(key, "maxLevel", number, stored);
+        merging.setText(key, "maxLevel", std::to_string(std::max(std::atoi(stored.c_str()), 151)));
+    });
+    EXPECT_EQ(stored, std::to_string(theirLast));
+    os::RegistryStore after(path);
+    os::RegistryStore::KeyRef read;
+    ASSERT_EQ(after.createKey(after.root(), "Ann", false, read), 0);
+    uint32_t number = 0;
+    std::string onDisk;
+    after.getValue(read, "maxLevel", number, onDisk);
+    EXPECT_EQ(onDisk, std::to_string(theirLast));
 }
 
 // Two copies saving one profile at once, one of them killed and started again now and then: what either
