@@ -133,7 +133,7 @@ public:
         m_position = size_t(target);
         return true;
     }
-    int32_t tell() override { return static_cast<int32_t>(m_position); }
+    int64_t tell() override { return static_cast<int64_t>(m_position); }
 
 private:
     const std::vector<uint8_t>& m_data;

@@ -46,7 +46,7 @@ long tellCallback(void* source)
 // the decoder finds the later links as the library will and has the library's header reader (which frees
 // what it read when it fails) read each alone: a chain with a link the library would fail on is refused,
 // a sound one is the library's to play.
-enum class Chain { Sound, Damaged, Unreadable };
+enum class Chain { Sound, Damaged, TooLong, Unreadable };
 
 struct LaterLink {
     int32_t start = 0;
@@ -58,8 +58,8 @@ struct LaterLink {
 
 // The links after the first, as the library finds them: a link's streams are those whose first pages it
 // begins with, and the first page of any other stream begins the next link. Pages are whole pages with a
-// good checksum; what lies between them is skipped.
-std::vector<LaterLink> laterLinks(SoundStreamAdapter* stream)
+// good checksum; what lies between them is skipped. The search stops at the limit'th.
+std::vector<LaterLink> laterLinks(SoundStreamAdapter* stream, size_t limit)
 {
     std::vector<LaterLink> links;
     std::vector<long> serials;
@@ -85,6 +85,8 @@ std::vector<LaterLink> laterLinks(SoundStreamAdapter* stream)
         const bool opensStream = ogg_page_bos(&page) != 0;
         if (!(atLinkHead && opensStream)
             && std::find(serials.begin(), serials.end(), serial) == serials.end()) {
+            if (links.size() == limit)
+                break;
             links.push_back({ offset, false });
             serials.clear();
             atLinkHead = true;
@@ -123,12 +125,17 @@ Chain checkChain(SoundStreamAdapter* stream)
     const int32_t resume = stream->tell();
     if (stream->seek(0, SEEK_CUR) != 0 || resume < 0 || stream->seek(0, SEEK_SET) != 0)
         return Chain::Sound;
-    const std::vector<LaterLink> links = laterLinks(stream);
-    bool sound = true;
+    // Each link costs the library a read of its headers at every open, so a chain of many tiny links is
+    // refused before either the check or the library reads them.
+    const std::vector<LaterLink> links = laterLinks(stream, OggDecoder::kMaxChainLinks);
+    const bool tooLong = links.size() >= OggDecoder::kMaxChainLinks;
+    bool sound = !tooLong;
     for (size_t i = 0; i < links.size() && sound; ++i)
         sound = (links[i].placed || i + 1 == links.size()) && linkReads(stream, links[i].start);
     if (stream->seek(resume, SEEK_SET) != 0)
         return Chain::Unreadable;
+    if (tooLong)
+        return Chain::TooLong;
     return sound ? Chain::Sound : Chain::Damaged;
 }
 
@@ -178,6 +185,7 @@ bool OggDecoder::open(SoundStreamAdapter* stream)
         // ov_clear closes the stream through the close callback.
         ov_clear(file.get());
         logEngine(chain == Chain::Damaged ? "OggDecoder::open: a link of the chained Ogg stream is damaged\n"
+                : chain == Chain::TooLong ? "OggDecoder::open: the chained Ogg stream has too many links\n"
                                           : "OggDecoder::open: the stream does not seek back\n");
         return false;
     }

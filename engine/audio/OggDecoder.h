@@ -2,6 +2,7 @@
 // Decodes an Ogg Vorbis sound stream into 16-bit little-endian PCM through vorbisfile, with the engine's
 // stream behind vorbisfile's callbacks.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,8 @@ public:
     // Decoded sizes beyond this are refused when the stream opens: no sound of ours comes near it, and a
     // hostile header can claim anything.
     static constexpr uint32_t kMaxDecodedSize = 0x0FFFFFFF;
+    // Our sounds are one link each; a chain of more links than this is refused when the stream opens.
+    static constexpr size_t kMaxChainLinks = 16;
 
     OggDecoder();
     OggDecoder(const OggDecoder&) = delete;
@@ -25,7 +28,8 @@ public:
 
     // Closes an earlier stream first. False, with the stream closed, when it is not a playable Ogg Vorbis
     // stream (one or two channels, 100 to 100000 Hz, a known length). A chained stream plays link after
-    // link; one with a link that does not read, or whose links differ in channels or rate, is refused.
+    // link; one with a link that does not read, whose links differ in channels or rate, or of more than
+    // kMaxChainLinks links, is refused.
     virtual bool open(SoundStreamAdapter* stream);
     virtual bool close();
     // Bytes delivered: fewer than asked only at the end of the sound or at a decode error.

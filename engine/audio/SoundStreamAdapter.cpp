@@ -22,7 +22,9 @@ int32_t SoundStreamAdapter::seek(int32_t offset, int32_t origin)
 
 int32_t SoundStreamAdapter::tell()
 {
-    return m_stream ? m_stream->tell() : -1;
+    // A place its 32-bit seek could not return to is told as unknown.
+    const int64_t position = m_stream ? m_stream->tell() : -1;
+    return position <= INT32_MAX ? static_cast<int32_t>(position) : -1;
 }
 
 int32_t SoundStreamAdapter::close()

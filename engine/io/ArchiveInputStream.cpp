@@ -99,9 +99,9 @@ bool ArchiveInputStream::seek(int32_t offset, int32_t origin)
     return true;
 }
 
-int32_t ArchiveInputStream::tell()
+int64_t ArchiveInputStream::tell()
 {
-    return static_cast<int32_t>(m_position - m_start);
+    return m_position - m_start;
 }
 
 } // namespace engine

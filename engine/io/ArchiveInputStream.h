@@ -26,7 +26,7 @@ public:
     // (the stream then stays open until released). Later calls only return true.
     bool close() override;
     bool seek(int32_t offset, int32_t origin) override;
-    int32_t tell() override;
+    int64_t tell() override;
 
 private:
     void verifyRemainder();

@@ -56,9 +56,9 @@ bool FileInputStream::seek(int32_t offset, int32_t origin)
     return std::fseek(m_file, offset, whence) == 0;
 }
 
-int32_t FileInputStream::tell()
+int64_t FileInputStream::tell()
 {
-    return m_file ? static_cast<int32_t>(std::ftell(m_file)) : -1;
+    return m_file ? static_cast<int64_t>(std::ftell(m_file)) : -1;
 }
 
 } // namespace engine

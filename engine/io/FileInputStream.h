@@ -25,7 +25,7 @@ public:
     // True when a file was open and closed cleanly.
     bool close() override;
     bool seek(int32_t offset, int32_t origin) override;
-    int32_t tell() override;
+    int64_t tell() override;
 
 private:
     std::FILE* m_file = nullptr;

@@ -79,13 +79,13 @@ XmlInputSource* FileSystem::xmlSourceOver(SeekableInputStream* opened, const std
     // file can be anything.
     if (!fromDisk)
         return new StreamXmlInputSource(stream.get());
-    const int32_t start = stream->tell();
+    const int64_t start = stream->tell();
     if (stream->seek(0, SeekableInputStream::End)) {
-        const int32_t size = stream->tell();
-        stream->seek(start, SeekableInputStream::Start);
-        if (size - start > kMaxXmlSourceSize) {
-            getApp()->logEngine("XML file too large: %s (%d bytes, at most %d)\n", name.c_str(), size - start,
-                kMaxXmlSourceSize);
+        const int64_t size = stream->tell() - start;
+        stream->seek(static_cast<int32_t>(start), SeekableInputStream::Start);
+        if (size > kMaxXmlSourceSize) {
+            getApp()->logEngine("XML file too large: %s (%lld bytes, at most %d)\n", name.c_str(),
+                static_cast<long long>(size), kMaxXmlSourceSize);
             throw Exception("XML file too large: " + name);
         }
     }

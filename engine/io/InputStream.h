@@ -20,7 +20,8 @@ public:
     enum Origin : int32_t { Start = 0, Current = 1, End = 2 };
 
     virtual bool seek(int32_t offset, int32_t origin) = 0;
-    virtual int32_t tell() = 0;
+    // Wider than seek: a file on disk can end farther than 32 bits reach, and its size must still read true.
+    virtual int64_t tell() = 0;
 };
 
 class OutputStream : public virtual Interface {

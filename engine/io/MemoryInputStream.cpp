@@ -57,9 +57,9 @@ bool MemoryInputStream::seek(int32_t offset, int32_t origin)
     return true;
 }
 
-int32_t MemoryInputStream::tell()
+int64_t MemoryInputStream::tell()
 {
-    return static_cast<int32_t>(m_position);
+    return m_position;
 }
 
 } // namespace engine

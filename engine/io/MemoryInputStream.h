@@ -20,7 +20,7 @@ public:
     bool close() override;
     // A target before the start is refused; one past the end is accepted and reads there deliver 0.
     bool seek(int32_t offset, int32_t origin) override;
-    int32_t tell() override;
+    int64_t tell() override;
 
     size_t size() const { return m_bytes.size(); }
 

@@ -403,8 +403,10 @@ int RegistryStore::update(const std::function<void()>& body)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     std::unique_ptr<FolderLock> folderLock;
+    // Read whatever the stamp says: a file another writer replaced twice within one tick of the file
+    // system's clock can come back with the inode, size and time this store saw last.
     if (m_batchDepth == 0 && !m_inMemory && m_unreadable == 0 && !m_filePath.empty()
-        && lockFolder(folderLock) == 0 && folderLock && stampOf(m_filePath) != m_seen)
+        && lockFolder(folderLock) == 0 && folderLock)
         reloadLocked();
     ++m_batchDepth;
     body();

@@ -44,9 +44,9 @@ bool MemoryStream::seek(int32_t offset, int32_t origin)
     return true;
 }
 
-int32_t MemoryStream::tell()
+int64_t MemoryStream::tell()
 {
-    return seekable ? static_cast<int32_t>(m_position) : -1;
+    return seekable ? static_cast<int64_t>(m_position) : -1;
 }
 
 std::vector<int16_t> sinePcm(int32_t channels, int32_t rate, float seconds, float frequency)

@@ -26,7 +26,7 @@ public:
     int32_t read(void* buffer, int32_t count) override;
     bool close() override;
     bool seek(int32_t offset, int32_t origin) override;
-    int32_t tell() override;
+    int64_t tell() override;
 
     int32_t addRef() override { return Object::addRef(); }
     int32_t release() override { return Object::release(); }

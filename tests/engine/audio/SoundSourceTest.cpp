@@ -355,6 +355,45 @@ TEST_F(SourceFixture, ChainsInAnArchivePlayWhenTheLinksShareTheirFormatAndAreRef
     }
 }
 
+// Every link costs each open a read of its headers, so a chain of many tiny links is refused with one line,
+// as the whole and the streamed source open it; one of as many links as the cap still plays.
+TEST_F(SourceFixture, AChainOfMoreLinksThanTheCapIsRefusedWithOneLine)
+{
+    const std::vector<int16_t> tick = test::sinePcm(1, 22050, 0.05f, 880.0f);
+    std::vector<uint8_t> chain;
+    for (uint32_t i = 0; i < engine::OggDecoder::kMaxChainLinks; ++i) {
+        const std::vector<uint8_t> link = test::encodeOgg(tick, 1, 22050, i + 1);
+        chain.insert(chain.end(), link.begin(), link.end());
+    }
+    engine::WaveBufferSource capped;
+    ASSERT_TRUE(capped.open(adapter(stream(chain))));
+    EXPECT_EQ(capped.getSize(), tick.size() * 2 * engine::OggDecoder::kMaxChainLinks);
+    EXPECT_EQ(app.takeLog(), std::vector<std::string>());
+    const std::vector<uint8_t> last = test::encodeOgg(tick, 1, 22050, 999);
+    chain.insert(chain.end(), last.begin(), last.end());
+    engine::WaveBufferSource refusedWave;
+    EXPECT_FALSE(refusedWave.open(adapter(stream(chain))));
+    engine::FileStream refusedStream;
+    EXPECT_FALSE(refusedStream.open(adapter(stream(chain))));
+    EXPECT_EQ(app.takeLog(),
+        std::vector<std::string>(2, "OggDecoder::open: the chained Ogg stream has too many links\n"));
+}
+
+// A stream told farther than 32 bits: the adapter's seek could never come back there.
+class FarStream : public engine::SeekableInputStream, public engine::Object {
+public:
+    int32_t read(void*, int32_t) override { return 0; }
+    bool close() override { return true; }
+    bool seek(int32_t, int32_t) override { return false; }
+    int64_t tell() override { return (int64_t(1) << 32) + 4; }
+};
+
+TEST_F(SourceFixture, AdapterTellsAPlaceBeyondItsSeekAsUnknown)
+{
+    Ref<engine::SoundStreamAdapter> a(new engine::SoundStreamAdapter(new FarStream));
+    EXPECT_EQ(a->tell(), -1);
+}
+
 TEST_F(SourceFixture, AdapterForwardsAndReportsFailures)
 {
     Ref<MemoryStream> s = stream({ 1, 2, 3, 4 });

@@ -249,4 +249,25 @@ TEST_F(FileSystemTest, XmlSourcesLargerThanTheCapAreRefusedBeforeParsing)
     EXPECT_EQ(refused.events, 0);
 }
 
+// A sparse file costs a few blocks on disk; past 2 GiB its size no longer fits 32 bits, and past 4 GiB its
+// low 32 bits would pass the cap.
+class HugeXmlFile : public FileSystemTest, public testing::WithParamInterface<int64_t> { };
+
+TEST_P(HugeXmlFile, IsRefusedByItsWholeSize)
+{
+    const int64_t size = GetParam();
+    const std::string path = dir.path("res/huge.xml");
+    test::writeFile(path, "<a/>");
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    app.setUseDiskFiles(true);
+    Counter refused;
+    EXPECT_THROW(app.parseXmlFile("res/huge.xml", &refused), engine::Exception);
+    EXPECT_EQ(refused.events, 0);
+    EXPECT_TRUE(app.logContains("XML file too large: res/huge.xml (" + std::to_string(size) + " bytes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeXmlFile,
+    testing::Values(int64_t(1) << 31, int64_t(3) << 30, (int64_t(4) << 30) + 200),
+    [](const testing::TestParamInfo<int64_t>& info) { return std::to_string(info.param); });
+
 } // namespace

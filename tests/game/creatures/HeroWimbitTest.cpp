@@ -1,10 +1,16 @@
 #include "game/creatures/HeroWimbit.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/audio/SimpleSoundDX.h"
+#include "engine/audio/SoundDevice.h"
+#include "engine/audio/SoundHandle.h"
 #include "game/creatures/HeroStates.h"
+#include "game/world/SilentSound.h"
 #include "support/CaseName.h"
 #include "support/PlayEventsRecorder.h"
 #include "support/PlayRoom.h"
@@ -315,6 +321,85 @@ TEST(HeroWalk, AWarpHoleCarriesTheHeroToItsPartner)
     EXPECT_EQ(walk.hero->getCell(), (Point { 1, 1 }));
 }
 
+// Two holes of the room, taken from one cell to the other.
+struct WarpPair {
+    WarpPair(test::PlayRoom& play, const Point& from, const Point& to)
+        : in(new game::WarpHole(&play))
+        , out(new game::WarpHole(&play))
+    {
+        for (auto [hole, cell] : { std::pair { in.get(), from }, std::pair { out.get(), to } }) {
+            play.addObject(hole);
+            hole->setCell(cell);
+            hole->setLevel(&play);
+        }
+    }
+
+    Ref<game::WarpHole> in;
+    Ref<game::WarpHole> out;
+};
+
+// The creature theme's warp sounds on the offline mixer, one voice each; the level lets go of the theme
+// before the mixer goes.
+struct WarpSounds {
+    explicit WarpSounds(game::Level& level)
+        : level(level)
+    {
+        for (const char* name : { "warpEnter", "warpExit" }) {
+            system->addSource(name, std::make_unique<test::SilentSource>());
+            theme->addSound(name, std::string(name) + ".ogg", 1, 1.0f, 1.0f, 0);
+        }
+        level.setCreatureTheme(theme.get());
+        enter = theme->getSound("warpEnter");
+        exit = theme->getSound("warpExit");
+    }
+    ~WarpSounds()
+    {
+        level.setCreatureTheme(nullptr);
+        theme = nullptr;
+    }
+
+    game::Level& level;
+    std::unique_ptr<engine::SimpleSoundDX> system { engine::createSimpleSoundDX(
+        nullptr, os::SoundDevice::createOffline()) };
+    Ref<game::Theme> theme = new game::Theme;
+    engine::SoundHandle* enter = nullptr;
+    engine::SoundHandle* exit = nullptr;
+};
+
+// Shrunk into the hole, the hero waits unseen at the exit for a fifth of a second; only then does the exit
+// sound play and the hero grow out of the far hole.
+TEST(HeroWarp, PausesUnseenAtTheExitThenPlaysTheExitSoundAndEmerges)
+{
+    HeroPlay walk(kCorridor);
+    test::PlayRoom& play = *walk.room;
+    WarpSounds sounds(play);
+    ASSERT_NE(sounds.enter, nullptr);
+    ASSERT_NE(sounds.exit, nullptr);
+    const WarpPair holes(play, Point { 0, 0 }, Point { 3, 0 });
+    walk.hero->warp(holes.in.get(), holes.out.get());
+    EXPECT_TRUE(sounds.enter->isPlaying());
+    const float dt = 0.0625f;
+    float t = 0.0f;
+    for (; t < 2.0f && walk.hero->getCell() != (Point { 3, 0 }); t += dt) {
+        EXPECT_FALSE(sounds.exit->isPlaying()) << "at " << t;
+        walk.frames(1, dt);
+    }
+    ASSERT_EQ(walk.hero->getCell(), (Point { 3, 0 }));
+    const float arrived = t;
+    for (; t < 2.0f && !sounds.exit->isPlaying(); t += dt) {
+        EXPECT_EQ(walk.hero->getProgress(), 0.0f) << "at " << t;
+        EXPECT_EQ(walk.hero->getImage()->getScale().x, 0.0f) << "at " << t;
+        walk.frames(1, dt);
+    }
+    ASSERT_TRUE(sounds.exit->isPlaying());
+    EXPECT_GE(t - arrived, 0.2f);
+    EXPECT_LE(t - arrived, 0.2f + dt);
+    EXPECT_STREQ(walk.hero->currentState()->getName(), "HeroWarpState");
+    walk.frames(1, dt);
+    EXPECT_GT(walk.hero->getProgress(), 0.0f);
+    EXPECT_GT(walk.hero->getImage()->getScale().x, 0.0f);
+}
+
 TEST(HeroWalk, ADashDoublesTheSpeedForItsTime)
 {
     HeroWalk walk(kCorridor);
@@ -361,15 +446,8 @@ TEST(HeroZapperWarp, ARunningZapperGoesOnAfterTheHoleWithTheTimeItHad)
     play.events.speed = 2.0f;
     walk.hero->startZapper(10.0f);
     walk.frames(30, 0.1f);
-    Ref<game::WarpHole> in = new game::WarpHole(&play);
-    Ref<game::WarpHole> out = new game::WarpHole(&play);
-    play.addObject(in.get());
-    play.addObject(out.get());
-    in->setCell(Point { 0, 0 });
-    out->setCell(Point { 3, 0 });
-    in->setLevel(&play);
-    out->setLevel(&play);
-    walk.hero->warp(in.get(), out.get());
+    const WarpPair holes(play, Point { 0, 0 }, Point { 3, 0 });
+    walk.hero->warp(holes.in.get(), holes.out.get());
     walk.frames(1, 0.0f);
     ASSERT_STREQ(walk.hero->currentState()->getName(), "HeroWarpState");
     for (int i = 0; i < 40 && std::string(walk.hero->currentState()->getName()) == "HeroWarpState"; ++i)

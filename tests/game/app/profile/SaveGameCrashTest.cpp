@@ -1,10 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -135,6 +135,53 @@ int32_t storedMaxLevel(const std::string& folder)
     return std::atoi(text.c_str());
 }
 
+// A merge made in one update reads the file as it is, even when another writer replaced it twice within one
+// tick of the file system's clock: the file can then come back with the inode (a file system that reuses
+// them), size and time the merging store saw last.
+TEST(SaveGameKilled, AMergeReadsWhatAnotherWriterStoredWhenTheFileLooksUnchanged)
+{
+    test::FakeApp app;
+    test::ProfileStore store;
+    const std::string path = store.folder() + "/merge.reg";
+    os::RegistryStore merging(path);
+    os::RegistryStore::KeyRef key;
+    ASSERT_EQ(merging.createKey(merging.root(), "Ann", false, key), 0);
+    ASSERT_EQ(merging.setText(key, "maxLevel", "150"), 0);
+    struct stat seen { };
+    ASSERT_EQ(::stat(path.c_str(), &seen), 0);
+    // The other writer saves until the file system hands the first inode out again.
+    int32_t theirLast = 150;
+    struct stat now { };
+    {
+        os::RegistryStore other(path);
+        os::RegistryStore::KeyRef theirs;
+        ASSERT_EQ(other.createKey(other.root(), "Ann", false, theirs), 0);
+        do {
+            ASSERT_EQ(other.setText(theirs, "maxLevel", std::to_string(++theirLast)), 0);
+            ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        } while (now.st_ino != seen.st_ino && theirLast < 199);
+    }
+    if (now.st_ino != seen.st_ino)
+        GTEST_SKIP() << "the file system gave the file a new inode each time, so its stamp cannot repeat";
+    ASSERT_EQ(now.st_size, seen.st_size);
+    const timespec times[2] = { seen.st_atim, seen.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::string stored;
+    merging.update([&] {
+        uint32_t number = 0;
+        merging.getValue(key, "maxLevel", number, stored);
+        merging.setText(key, "maxLevel", std::to_string(std::max(std::atoi(stored.c_str()), 151)));
+    });
+    EXPECT_EQ(stored, std::to_string(theirLast));
+    os::RegistryStore after(path);
+    os::RegistryStore::KeyRef read;
+    ASSERT_EQ(after.createKey(after.root(), "Ann", false, read), 0);
+    uint32_t number = 0;
+    std::string onDisk;
+    after.getValue(read, "maxLevel", number, onDisk);
+    EXPECT_EQ(onDisk, std::to_string(theirLast));
+}
+
 // Two copies saving one profile at once, one of them killed and started again now and then: what either
 // reported saved is never lowered, as a poller reading the store after each report sees.
 TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
@@ -148,7 +195,6 @@ TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
     constexpr int32_t kTop = 200;
     int reports[2];
     ASSERT_EQ(::pipe(reports), 0);
-    ::fcntl(reports[0], F_SETFL, O_NONBLOCK);
     pid_t writers[2] = {-1, -1};
     const auto start = [&](int w) {
         writers[w] = ::fork();
@@ -162,12 +208,16 @@ TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
     int32_t reported = 0;
     int kills = 0;
     int lowered = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int count = 0; reported < kTop && std::chrono::steady_clock::now() < deadline;) {
+    // Each report is read as it comes, however slowly the writers get through their saves; the limit only
+    // ends a run whose writers stopped reporting.
+    for (int count = 0; reported < kTop;) {
+        pollfd ready { reports[0], POLLIN, 0 };
         int32_t saved = 0;
-        if (::read(reports[0], &saved, sizeof saved) != sizeof saved) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            continue;
+        const bool came = ::poll(&ready, 1, 120000) == 1
+            && ::read(reports[0], &saved, sizeof saved) == static_cast<ssize_t>(sizeof saved);
+        if (!came) {
+            ADD_FAILURE() << "no save reported for two minutes at " << reported;
+            break;
         }
         reported = std::max(reported, saved);
         const int32_t onDisk = storedMaxLevel(store.folder());
@@ -189,7 +239,7 @@ TEST(SaveGameKilled, TwoWritersNeverLowerWhatEitherReportedSaved)
     }
     ::close(reports[0]);
     ::close(reports[1]);
-    EXPECT_EQ(reported, kTop) << "the writers did not reach the top in time";
+    EXPECT_EQ(reported, kTop);
     EXPECT_GT(kills, 2);
 }
 
