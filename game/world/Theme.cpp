@@ -228,6 +228,24 @@ engine::ParticleSystemDef* Theme::getParticleEffectDef(const std::string& name) 
     return nullptr;
 }
 
+size_t Theme::effectParticles(std::initializer_list<const Theme*> themes)
+{
+    std::set<std::string> seen;
+    size_t particles = 0;
+    for (const Theme* first : themes) {
+        int32_t depth = 0;
+        for (const Theme* theme = first; theme && depth <= kMaxParentDepth; theme = theme->m_parent.get(), ++depth) {
+            for (const auto& [name, definition] : theme->m_particleEffects) {
+                if (!seen.insert(name).second)
+                    continue;
+                for (const engine::Ref<engine::ParticleStreamDef>& stream : definition->streams)
+                    particles += static_cast<size_t>(engine::ParticleStream::poolSize(*stream));
+            }
+        }
+    }
+    return particles;
+}
+
 engine::Font* Theme::getFont(const std::string& name) const
 {
     int32_t depth = 0;
