@@ -205,7 +205,9 @@ void BM_ParticleBombPoolBuild(benchmark::State& state, bool cold)
         = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(kBombPool),
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_ParticleBombPoolBuild, cold, true)->Unit(benchmark::kMicrosecond)->Iterations(kColdBuilds);
+BENCHMARK_CAPTURE(BM_ParticleBombPoolBuild, cold, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kColdBuilds);
 BENCHMARK_CAPTURE(BM_ParticleBombPoolBuild, warm, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace

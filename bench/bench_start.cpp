@@ -3,9 +3,10 @@
 // its own, on the display in DISPLAY (such as Xvfb; SDL's dummy driver when there is none), and timed on the
 // wall clock from its start to the log line that names its present path and to the line with which the
 // loading hands over to the main menu, where the processor time it has used by then (all its threads, user
-// and system) is read too, which tells its work from its waiting on a busy machine; then it is closed. The floor is the loading flow's own frames (its
-// start delay, the splash screen's transitions, one frame a step), counted on the headless Game at 30 a
-// second: whatever the start takes beyond it is work done on the way.
+// and system) is read too, which tells its work from its waiting on a busy machine; then it is closed. The
+// floor is the loading flow's own frames (its start delay, the splash screen's transitions, one frame a
+// step), counted on the headless Game at 30 a second: whatever the start takes beyond it is work done on the
+// way.
 //
 //     ratio loading_floor_vs_start X   (the floor over the median start to the main menu; 1 wastes nothing)
 
@@ -66,7 +67,9 @@ double processorSeconds(pid_t process)
     // The command name in parentheses may hold spaces: the fields are counted from its end.
     const char* rest = std::strrchr(buffer, ')');
     unsigned long long user = 0, system = 0;
-    if (!rest || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+    if (!rest
+        || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system)
+            != 2)
         return -1.0;
     const long ticks = ::sysconf(_SC_CLK_TCK);
     return ticks > 0 ? double(user + system) / double(ticks) : -1.0;
