@@ -53,7 +53,7 @@ public:
 
     engine::Bitmap* getImage(const std::string& name) const;
     engine::ParticleSystemDef* getParticleEffectDef(const std::string& name) const;
-    // The particles the pools of every effect these themes and their parents give would hold, each name once.
+    // The particles the pools of every effect these themes give (with their parents) would hold, each once.
     static size_t effectParticles(std::initializer_list<const Theme*> themes);
     engine::Font* getFont(const std::string& name) const;
     // A free handle of the named sound pool, or none.
