@@ -6,8 +6,9 @@
 // medians when the runs are repeated, and for the XML rows, where ours and the peer take turns in one loop,
 // from their summed turns. Each XML peer takes its fastest in-memory entry (expat one final call over the
 // whole document, pugixml its in-place parse of a copy made outside the timed part) and must meet the same
-// elements, attributes and text as ours; the pugixml rows named "_dropping_whitespace_text" let it drop the
-// whitespace-only text (its default), which ours keeps.
+// elements, attributes and text as ours, counted outside the timed part: each turn times a parse alone. The
+// pugixml rows named "_dropping_whitespace_text" let it drop the whitespace-only text (its default), which
+// ours keeps.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -216,7 +217,8 @@ public:
     {
         bool parsed = true;
         for (size_t i = 0; i < m_copies.size(); ++i)
-            parsed = m_parsed[i].load_buffer_inplace(m_copies[i].data(), m_copies[i].size(), m_options) && parsed;
+            parsed = m_parsed[i].load_buffer_inplace(m_copies[i].data(), m_copies[i].size(), m_options)
+                && parsed;
         return parsed;
     }
     Counts count() const
@@ -336,7 +338,9 @@ void BM_XmlTurns(benchmark::State& state, const std::string& name, XmlPeer peer,
         peerFaults += minorFaults() - f1;
         oursSeconds += t1 - t0;
         peerSeconds += t2 - t1;
-        const Counts peerCounts = peer == XmlPeer::Expat ? expatCounts : peerParsed ? pugixml.count() : Counts {};
+        Counts peerCounts = expatCounts;
+        if (peer != XmlPeer::Expat)
+            peerCounts = peerParsed ? pugixml.count() : Counts {};
         if (oursCounts.elements != peerCounts.elements || oursCounts.attributes != peerCounts.attributes
             || (sameText && oursCounts.textBytes != peerCounts.textBytes + outside) || oursCounts.elements == 0) {
             state.SkipWithError(("the two read different documents: ours " + std::to_string(oursCounts.elements) +
