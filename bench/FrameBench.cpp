@@ -27,6 +27,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "RatioReporter.h"
 #include "HeadlessGame.h"
 #include "engine/core/Random.h"
@@ -216,6 +218,8 @@ BenchGame* g_game = nullptr;
 std::vector<double> g_frameSeconds;
 std::vector<double> g_fireSeconds;
 std::vector<double> g_deliverySeconds;
+// The minor page faults of each frame of the busiest level: fresh memory met in a frame, whatever the host.
+std::vector<long> g_frameFaults;
 // Thirty seconds of play: time for the shooters to fire a few times and for three chains.
 constexpr int32_t kFrames = 900;
 
@@ -226,6 +230,13 @@ double threadSeconds()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 void BM_LoadingStep(benchmark::State& state, size_t index)
@@ -252,11 +263,13 @@ void BM_BusiestLevelFrame(benchmark::State& state)
         g_game->steer();
         const bool delivering = g_game->chainDueHome();
         const std::set<game::Projectile*> before = g_game->bombs();
+        const long faultsBefore = minorFaults();
         const double start = threadSeconds();
         if (delivering)
             g_game->deliverChain();
         g_game->frame();
         const double seconds = threadSeconds() - start;
+        g_frameFaults.push_back(minorFaults() - faultsBefore);
         g_frameSeconds.push_back(seconds);
         if (delivering)
             g_deliverySeconds.push_back(seconds);
@@ -299,8 +312,11 @@ int main(int argc, char** argv)
     if (!g_frameSeconds.empty()) {
         std::vector<double> sorted = g_frameSeconds;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("busiest level frames: %zu, median %.3f ms, p99 %.3f ms, worst %.3f ms\n", sorted.size(),
-            1e3 * sorted[sorted.size() / 2], 1e3 * sorted[(sorted.size() - 1) * 99 / 100], 1e3 * sorted.back());
+        const long mostFaults = *std::max_element(g_frameFaults.begin(), g_frameFaults.end());
+        std::printf("busiest level frames: %zu, median %.3f ms, p99 %.3f ms, worst %.3f ms, most minor page faults "
+                    "in one frame %ld\n",
+            sorted.size(), 1e3 * sorted[sorted.size() / 2], 1e3 * sorted[(sorted.size() - 1) * 99 / 100],
+            1e3 * sorted.back(), mostFaults);
         std::printf("bombs fired: %zu, worst of their frames %.3f ms; chains delivered: %zu, worst of their frames "
                     "%.3f ms\n",
             g_fireSeconds.size(), 1e3 * worst(g_fireSeconds), g_deliverySeconds.size(), 1e3 * worst(g_deliverySeconds));

@@ -6,8 +6,9 @@
 // medians when the runs are repeated, and for the XML rows, where ours and the peer take turns in one loop,
 // from their summed turns. Each XML peer takes its fastest in-memory entry (expat one final call over the
 // whole document, pugixml its in-place parse of a copy made outside the timed part) and must meet the same
-// elements, attributes and text as ours; the pugixml rows named "_dropping_whitespace_text" let it drop the
-// whitespace-only text (its default), which ours keeps.
+// elements, attributes and text as ours, counted outside the timed part: each turn times a parse alone. The
+// pugixml rows named "_dropping_whitespace_text" let it drop the whitespace-only text (its default), which
+// ours keeps.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
@@ -92,14 +95,18 @@ public:
         for (const std::string* document : documents)
             m_streams.emplace_back(new engine::MemoryInputStream(*document));
     }
-    Counts parse() const
+    void parse(engine::XmlContentHandler& handler) const
     {
-        CountingHandler handler;
         for (const engine::Ref<engine::MemoryInputStream>& stream : m_streams) {
             stream->seek(0, engine::SeekableInputStream::Start);
             engine::Ref<engine::StreamXmlInputSource> source = new engine::StreamXmlInputSource(stream.get());
             engine::XmlParser::parse(&handler, source.get());
         }
+    }
+    Counts count() const
+    {
+        CountingHandler handler;
+        parse(handler);
         return handler.counts;
     }
 
@@ -116,6 +123,15 @@ void XMLCALL expatStart(void* data, const XML_Char*, const XML_Char** attributes
 }
 
 void XMLCALL expatEnd(void*, const XML_Char*)
+{
+}
+
+// What a parse that keeps nothing is handed, as ours is handed its events in a handler that keeps nothing.
+void XMLCALL expatTakeStart(void*, const XML_Char*, const XML_Char**)
+{
+}
+
+void XMLCALL expatTakeText(void*, const XML_Char*, int)
 {
 }
 
@@ -148,15 +164,15 @@ size_t textOutsideTheRoot(const std::vector<const std::string*>& documents)
     return handler.bytes;
 }
 
-// expat's in-memory entry: the whole document in one final call.
-Counts parseExpat(const std::vector<const std::string*>& documents)
+// expat's in-memory entry: the whole document in one final call, counting what it meets or not.
+Counts parseExpat(const std::vector<const std::string*>& documents, bool counting)
 {
     Counts counts;
     for (const std::string* xml : documents) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetUserData(parser, &counts);
-        XML_SetElementHandler(parser, expatStart, expatEnd);
-        XML_SetCharacterDataHandler(parser, expatText);
+        XML_SetElementHandler(parser, counting ? expatStart : expatTakeStart, expatEnd);
+        XML_SetCharacterDataHandler(parser, counting ? expatText : expatTakeText);
         if (XML_Parse(parser, xml->data(), static_cast<int>(xml->size()), 1) != XML_STATUS_OK)
             counts = Counts{};
         XML_ParserFree(parser);
@@ -178,9 +194,9 @@ void countPugi(const pugi::xml_node& node, Counts& counts)
     }
 }
 
-// pugixml's fastest entry: it parses a buffer in place, here a fresh copy of each document made before the
-// timed part, and the documents are freed after it. With kPugixmlKeepsOurText it keeps the whitespace-only
-// text ours keeps (parse_ws_pcdata).
+// pugixml's fastest entry: it parses a buffer in place, here a copy of each document written again before
+// each timed parse into the same buffers, and its trees are counted after it. With kPugixmlKeepsOurText it
+// keeps the whitespace-only text ours keeps (parse_ws_pcdata).
 constexpr unsigned int kPugixmlKeepsOurText = pugi::parse_default | pugi::parse_ws_pcdata;
 
 class PugixmlInPlace {
@@ -193,21 +209,23 @@ public:
     }
     void prepare()
     {
-        m_copies.clear();
-        for (const std::string* document : m_documents)
-            m_copies.emplace_back(document->begin(), document->end());
-        for (pugi::xml_document& parsed : m_parsed)
-            parsed.reset();
+        m_copies.resize(m_documents.size());
+        for (size_t i = 0; i < m_documents.size(); ++i)
+            m_copies[i].assign(m_documents[i]->begin(), m_documents[i]->end());
     }
-    Counts parse()
+    bool parse()
+    {
+        bool parsed = true;
+        for (size_t i = 0; i < m_copies.size(); ++i)
+            parsed = m_parsed[i].load_buffer_inplace(m_copies[i].data(), m_copies[i].size(), m_options)
+                && parsed;
+        return parsed;
+    }
+    Counts count() const
     {
         Counts counts;
-        for (size_t i = 0; i < m_copies.size(); ++i) {
-            if (!m_parsed[i].load_buffer_inplace(m_copies[i].data(), m_copies[i].size(),
-                                                 m_options))
-                return Counts{};
-            countPugi(m_parsed[i], counts);
-        }
+        for (const pugi::xml_document& parsed : m_parsed)
+            countPugi(parsed, counts);
         return counts;
     }
 
@@ -250,6 +268,13 @@ std::vector<const std::string*> shippedSet()
     return set;
 }
 
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 double threadSeconds()
 {
     timespec t{};
@@ -268,8 +293,12 @@ std::map<std::string, double>& xmlRatios()
 enum class XmlPeer { Expat, Pugixml, PugixmlWithoutWhitespaceText };
 
 // Ours and the peer take turns in one loop, each parse timed on its own on this thread's processor clock, so
-// that what the machine does meanwhile weighs on both alike. Both must have met the same elements,
-// attributes and text (but for the text outside the document's element), or the row fails.
+// that what the machine does meanwhile weighs on both alike. Each timed turn is the parse alone: ours hands
+// its events to a handler that keeps nothing, expat to callbacks that keep nothing, pugixml builds its tree;
+// the counts are taken outside the timed part (ours and expat in a parse of their own, pugixml by walking
+// its tree), and both must have met the same elements, attributes and text (but for the text outside the
+// document's element), or the row fails. Both sides' memory stays as warm: the process keeps what it frees
+// (see main), and the minor page faults of each side's turns are printed beside the times.
 void BM_XmlTurns(benchmark::State& state, const std::string& name, XmlPeer peer,
                  std::vector<const std::string*> (*documents)())
 {
@@ -286,18 +315,32 @@ void BM_XmlTurns(benchmark::State& state, const std::string& name, XmlPeer peer,
     // Where the peer drops whitespace-only text, only the elements and attributes are compared.
     const bool sameText = peer != XmlPeer::PugixmlWithoutWhitespaceText;
     const size_t outside = textOutsideTheRoot(set);
+    const Counts oursCounts = ours.count();
+    const Counts expatCounts = peer == XmlPeer::Expat ? parseExpat(set, true) : Counts {};
     double oursSeconds = 0, peerSeconds = 0;
+    long oursFaults = 0, peerFaults = 0;
     for (auto _ : state) {
         if (peer != XmlPeer::Expat)
             pugixml.prepare();
+        engine::XmlDefaultHandler takesAll;
+        const long f0 = minorFaults();
         const double t0 = threadSeconds();
-        const Counts oursCounts = ours.parse();
+        ours.parse(takesAll);
         const double t1 = threadSeconds();
-        const Counts peerCounts = peer == XmlPeer::Expat ? parseExpat(set) : pugixml.parse();
+        const long f1 = minorFaults();
+        bool peerParsed = true;
+        if (peer == XmlPeer::Expat)
+            parseExpat(set, false);
+        else
+            peerParsed = pugixml.parse();
         const double t2 = threadSeconds();
-        benchmark::DoNotOptimize(oursCounts.elements);
+        oursFaults += f1 - f0;
+        peerFaults += minorFaults() - f1;
         oursSeconds += t1 - t0;
         peerSeconds += t2 - t1;
+        Counts peerCounts = expatCounts;
+        if (peer != XmlPeer::Expat)
+            peerCounts = peerParsed ? pugixml.count() : Counts {};
         if (oursCounts.elements != peerCounts.elements || oursCounts.attributes != peerCounts.attributes
             || (sameText && oursCounts.textBytes != peerCounts.textBytes + outside) || oursCounts.elements == 0) {
             state.SkipWithError(("the two read different documents: ours " + std::to_string(oursCounts.elements) +
@@ -310,6 +353,8 @@ void BM_XmlTurns(benchmark::State& state, const std::string& name, XmlPeer peer,
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters["peer_ms"] = peerSeconds / n * 1e3;
+    state.counters["ours_faults"] = double(oursFaults) / n;
+    state.counters["peer_faults"] = double(peerFaults) / n;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     if (oursSeconds > 0)
         xmlRatios()[name] = peerSeconds / oursSeconds;
@@ -500,6 +545,10 @@ int main(int argc, char** argv)
     // Every benchmark here runs on one thread, so its processor time is its time; on a shared machine
     // that is much steadier than the wall clock, which counts the time other programs held the cores.
     bench::printHost(std::string("scalar readers, ") + bench::compiledLevel());
+    // Memory freed stays with the process, so that no side of a turn meets pages the other side's last
+    // turn gave back to the kernel: each parses into memory as warm as the other's.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const struct {
         const char* name;
         XmlPeer peer;

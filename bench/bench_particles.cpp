@@ -1,11 +1,13 @@
 // Cost of a particle effect per live particle: one frame's update and software drawing of 2,000 particles;
 // and what one particle costs to build, in the pool of a bomb's burst (721 particles, built when the effect
-// is made, inside the frame that fires it). The last lines give "ratio particles_frame_budget X": the 33 ms
-// frame over the processor time of one such frame, so that other work on a shared machine does not count;
-// and "ratio particles_bomb_pool_budget X": the same frame over the time to build the bomb's pool.
+// is made, inside the frame that fires it), cold (in cells grown for it) and warm (in cells a freed pool
+// left). The last lines give "ratio particles_frame_budget X": the 33 ms frame over the processor time of one
+// such frame, so that other work on a shared machine does not count; and "ratio
+// particles_bomb_pool_cold_budget X" and "..._warm_budget X": the same frame over the time to build the pool.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/core/Ref.h"
 #include "engine/graphics/MemoryBitmap.h"
 #include "engine/graphics/SoftRenderContext.h"
+#include "engine/ui/CellPool.h"
 #include "engine/ui/ParticleSystem.h"
 
 namespace {
@@ -138,28 +141,74 @@ engine::Ref<engine::ParticleSystemDef> bombDefinition(engine::Bitmap* picture)
 }
 
 constexpr size_t kBombPool = 721;
+// Cold builds grow the cells each time: a few of them keep the process small.
+constexpr int kColdBuilds = 30;
 
-void BM_ParticleBombPoolBuild(benchmark::State& state)
+// Every free cell held until the end of the scope, so that the next pool grows the cells as the first pool of
+// a process does, whatever ran before.
+class HeldCells {
+public:
+    HeldCells()
+    {
+        hold(engine::ParticleStream::particleCells(), m_particles);
+        hold(engine::ParticleStream::stillPictureCells(), m_stills);
+    }
+    HeldCells(const HeldCells&) = delete;
+    HeldCells& operator=(const HeldCells&) = delete;
+    ~HeldCells()
+    {
+        for (void* cell : m_particles)
+            engine::ParticleStream::particleCells().give(cell);
+        for (void* cell : m_stills)
+            engine::ParticleStream::stillPictureCells().give(cell);
+    }
+
+private:
+    static void hold(engine::CellPool& pool, std::vector<void*>& held)
+    {
+        for (size_t n = pool.freeCells(); n > 0; --n)
+            held.push_back(pool.take(1));
+    }
+
+    std::vector<void*> m_particles;
+    std::vector<void*> m_stills;
+};
+
+// The bomb's pool built, cold (in cells grown for it, as the first pool of a process or one past what a
+// level reserved) or warm (in the cells the last pool left).
+void BM_ParticleBombPoolBuild(benchmark::State& state, bool cold)
 {
     engine::HeadlessApp app { 640, 480 };
     engine::Ref<engine::MemoryBitmap> blast = new engine::MemoryBitmap;
     blast->allocate(16, 16);
     const engine::Ref<engine::ParticleSystemDef> definition = bombDefinition(blast.get());
+    engine::Ref<engine::ParticleSystem> bomb = new engine::ParticleSystem;
+    bomb->setDefinition(*definition);
+    bomb.reset();
     for (auto _ : state) {
-        engine::Ref<engine::ParticleSystem> bomb = new engine::ParticleSystem;
+        state.PauseTiming();
+        std::optional<HeldCells> held;
+        if (cold)
+            held.emplace();
+        state.ResumeTiming();
+        bomb = new engine::ParticleSystem;
         bomb->setDefinition(*definition);
         benchmark::DoNotOptimize(bomb.get());
         state.PauseTiming();
         if (bomb->getStream(0)->getPoolSize() != kBombPool)
             state.SkipWithError("the bomb's pool is not 721 particles");
         bomb.reset();
+        held.reset();
         state.ResumeTiming();
     }
     state.counters["ns_per_particle"]
         = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(kBombPool),
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ParticleBombPoolBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ParticleBombPoolBuild, cold, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kColdBuilds);
+BENCHMARK_CAPTURE(BM_ParticleBombPoolBuild, warm, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -173,10 +222,14 @@ int main(int argc, char** argv)
         if (const auto seconds = reporter.seconds(name))
             std::printf("%s %.1f ns per particle\n", name, *seconds * 1e9 / kLive);
     }
-    if (const auto seconds = reporter.seconds("BM_ParticleBombPoolBuild"))
-        std::printf("BM_ParticleBombPoolBuild %.1f ns per particle built\n", *seconds * 1e9 / kBombPool);
+    const auto cold = reporter.slowest("BM_ParticleBombPoolBuild/cold");
+    const auto warm = reporter.slowest("BM_ParticleBombPoolBuild/warm");
+    if (cold)
+        std::printf("BM_ParticleBombPoolBuild/cold %.1f ns per particle built\n", *cold * 1e9 / kBombPool);
+    if (warm)
+        std::printf("BM_ParticleBombPoolBuild/warm %.1f ns per particle built\n", *warm * 1e9 / kBombPool);
     reporter.printBudget("particles_frame_budget", reporter.seconds("BM_ParticlesFrame"), 1.0 / 30.0);
-    reporter.printBudget(
-        "particles_bomb_pool_budget", reporter.seconds("BM_ParticleBombPoolBuild"), 1.0 / 30.0);
+    reporter.printBudget("particles_bomb_pool_cold_budget", cold, 1.0 / 30.0);
+    reporter.printBudget("particles_bomb_pool_warm_budget", warm, 1.0 / 30.0);
     return 0;
 }

@@ -2,9 +2,11 @@
 // program beside this one is started as a player starts it, with settings, state and levels in folders of
 // its own, on the display in DISPLAY (such as Xvfb; SDL's dummy driver when there is none), and timed on the
 // wall clock from its start to the log line that names its present path and to the line with which the
-// loading hands over to the main menu; then it is closed. The floor is the loading flow's own frames (its
-// start delay, the splash screen's transitions, one frame a step), counted on the headless Game at 30 a
-// second: whatever the start takes beyond it is work done on the way.
+// loading hands over to the main menu, where the processor time it has used by then (all its threads, user
+// and system) is read too, which tells its work from its waiting on a busy machine; then it is closed. The
+// floor is the loading flow's own frames (its start delay, the splash screen's transitions, one frame a
+// step), counted on the headless Game at 30 a second: whatever the start takes beyond it is work done on the
+// way.
 //
 //     ratio loading_floor_vs_start X   (the floor over the median start to the main menu; 1 wastes nothing)
 
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,11 +45,35 @@ constexpr int32_t kStarts = 5;
 struct Start {
     double toDisplay = 0.0;
     double toMenu = 0.0;
+    // Negative when the system did not tell.
+    double processorAtMenu = -1.0;
     std::string path;
     std::string failure;
 };
 
 std::vector<Start> g_starts;
+
+// The processor time a running process has used, its ended threads included (fields 14 and 15 of
+// /proc/PID/stat, in clock ticks), or -1.
+double processorSeconds(pid_t process)
+{
+    FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/stat").c_str(), "r");
+    if (!file)
+        return -1.0;
+    char buffer[1024];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    buffer[n] = '\0';
+    // The command name in parentheses may hold spaces: the fields are counted from its end.
+    const char* rest = std::strrchr(buffer, ')');
+    unsigned long long user = 0, system = 0;
+    if (!rest
+        || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system)
+            != 2)
+        return -1.0;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? double(user + system) / double(ticks) : -1.0;
+}
 
 fs::path programFolder()
 {
@@ -116,8 +143,10 @@ Start startOnce(const fs::path& program)
                 start.toDisplay = seconds();
                 start.path = line;
             }
-            if (line.find(kMenuLine) != std::string::npos)
+            if (line.find(kMenuLine) != std::string::npos) {
                 start.toMenu = seconds();
+                start.processorAtMenu = processorSeconds(child);
+            }
         }
     }
     if (start.toMenu == 0.0)
@@ -179,10 +208,12 @@ int main(int argc, char** argv)
     bench::runBenchmarks(argc, argv, reporter);
     if (g_starts.empty())
         return 1;
-    std::vector<double> toDisplay, toMenu;
+    std::vector<double> toDisplay, toMenu, processor;
     for (const Start& start : g_starts) {
         toDisplay.push_back(start.toDisplay);
         toMenu.push_back(start.toMenu);
+        if (start.processorAtMenu >= 0.0)
+            processor.push_back(start.processorAtMenu);
     }
     const double floor = double(frames) * double(bench::HeadlessGame::kFrame);
     std::printf("%s\n", g_starts.front().path.c_str());
@@ -190,6 +221,13 @@ int main(int argc, char** argv)
                 "%.0f); the loading's own frames: %d = %.0f ms\n",
                 1e3 * median(toDisplay), 1e3 * median(toMenu), 1e3 * *std::min_element(toMenu.begin(), toMenu.end()),
                 1e3 * *std::max_element(toMenu.begin(), toMenu.end()), frames, 1e3 * floor);
+    if (processor.empty())
+        std::printf("processor time at the main menu: not told by the system\n");
+    else
+        std::printf("processor time at the main menu: median %.0f ms (best %.0f, worst %.0f), %.0f %% of the wall "
+                    "time's median\n",
+            1e3 * median(processor), 1e3 * *std::min_element(processor.begin(), processor.end()),
+            1e3 * *std::max_element(processor.begin(), processor.end()), 100.0 * median(processor) / median(toMenu));
     bench::RatioReporter::printRatio("loading_floor_vs_start", floor / median(toMenu));
     return 0;
 }

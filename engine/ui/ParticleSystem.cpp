@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/graphics/RenderContext.h"
 #include "engine/ui/AnimImage.h"
+#include "engine/ui/CellPool.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SineWobble.h"
 
@@ -32,9 +33,48 @@ float lifeFraction(float lifetime, float remaining)
     return (lifetime - remaining) / lifetime;
 }
 
+double wantedParticles(const ParticleStreamParams& definition)
+{
+    return static_cast<double>(definition.lifetime.max) * definition.emissionRate * 1.5 + 1.0;
+}
+
+bool pastTheCap(double wanted)
+{
+    return wanted > static_cast<double>(ParticleStream::kMaxPoolSize) || std::isnan(wanted);
+}
+
+// A pool's pictures, built in cells kept for the next pool; they draw as the plain ones do.
+class StillPicture final : public Image {
+public:
+    using Image::Image;
+    static void* operator new(size_t bytes) { return ParticleStream::stillPictureCells().take(bytes); }
+    static void operator delete(void* cell) noexcept { ParticleStream::stillPictureCells().give(cell); }
+};
+
+class FlipBook final : public AnimImage {
+public:
+    static CellPool& cells()
+    {
+        static CellPool* pool = new CellPool(sizeof(FlipBook));
+        return *pool;
+    }
+    static void* operator new(size_t bytes) { return cells().take(bytes); }
+    static void operator delete(void* cell) noexcept { cells().give(cell); }
+};
+
 } // namespace
 
 Particle::~Particle() = default;
+
+void* Particle::operator new(size_t bytes)
+{
+    return ParticleStream::particleCells().take(bytes);
+}
+
+void Particle::operator delete(void* cell) noexcept
+{
+    ParticleStream::particleCells().give(cell);
+}
 
 Component* Particle::parentComponent() const
 {
@@ -76,6 +116,33 @@ void Particle::update(FrameEvent& event)
     setScaleXY(scale, scale);
     setAlpha(std::clamp(m_startOpacity + (m_endOpacity - m_startOpacity) * f, 0.0f, 1.0f));
     Container::update(event);
+}
+
+// The pools live as long as the process: particles still held by statics may die after main.
+CellPool& ParticleStream::particleCells()
+{
+    static CellPool* pool = new CellPool(sizeof(Particle));
+    return *pool;
+}
+
+CellPool& ParticleStream::stillPictureCells()
+{
+    static CellPool* pool = new CellPool(sizeof(StillPicture));
+    return *pool;
+}
+
+void ParticleStream::reserveCells(size_t particles)
+{
+    particleCells().reserve(particles);
+    stillPictureCells().reserve(particles);
+}
+
+int32_t ParticleStream::poolSize(const ParticleStreamParams& definition)
+{
+    const double wanted = wantedParticles(definition);
+    if (pastTheCap(wanted))
+        return kMaxPoolSize;
+    return wanted > 0.0 ? static_cast<int32_t>(wanted) : 0;
 }
 
 ParticleStream::ParticleStream()
@@ -128,16 +195,10 @@ bool ParticleStream::configure(const ParticleStreamDef& definition)
             app->log("Particle stream %s has no images; it is left out\n", definition.resourcePath.c_str());
         return false;
     }
-    const double wanted = static_cast<double>(definition.lifetime.max) * definition.emissionRate * 1.5 + 1.0;
-    int32_t size = 0;
-    if (wanted > static_cast<double>(kMaxPoolSize) || std::isnan(wanted)) {
-        size = kMaxPoolSize;
-        if (app)
-            app->log("Particle stream %s wants more than %d particles\n", definition.resourcePath.c_str(),
-                kMaxPoolSize);
-    } else if (wanted > 0.0) {
-        size = static_cast<int32_t>(wanted);
-    }
+    const int32_t size = poolSize(definition);
+    if (app && pastTheCap(wantedParticles(definition)))
+        app->log("Particle stream %s wants more than %d particles\n", definition.resourcePath.c_str(),
+            kMaxPoolSize);
     // Each picture is looked up once here, not once for every particle that shows it.
     std::vector<Ref<Bitmap>> sequence;
     if (definition.animated)
@@ -147,14 +208,14 @@ bool ParticleStream::configure(const ParticleStreamDef& definition)
     for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
         Ref<Particle> particle = new Particle;
         if (definition.animated) {
-            AnimImage* anim = new AnimImage;
+            AnimImage* anim = new FlipBook;
             anim->addFrames(sequence);
             anim->setLooping(true);
             anim->setFrameRate(definition.animationRate);
             anim->play();
             particle->addChild(anim);
         } else {
-            particle->addChild(new Image(definition.frames[i % definition.frames.size()].get()));
+            particle->addChild(new StillPicture(definition.frames[i % definition.frames.size()].get()));
         }
         particle->setSmoothType(m_smoothing);
         m_pool.push_back(particle);

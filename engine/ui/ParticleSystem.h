@@ -1,7 +1,7 @@
 #pragma once
 // A particle effect as a component tree: the system owns one stream per stream definition; each stream
 // emits from a fixed pool of particles built when it is configured, so that no particle is created or
-// destroyed while an effect runs.
+// destroyed while an effect runs. Their memory comes from cells kept for the next pool (CellPool.h).
 
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class CellPool;
 class ParticleStream;
 
 // One sprite of a stream: a container holding its picture, flying, scaling and fading over its life.
@@ -20,6 +21,9 @@ class Particle : public Container {
 public:
     Particle() { setOwnFlags(Update); }
     ~Particle() override;
+
+    static void* operator new(size_t bytes);
+    static void operator delete(void* cell) noexcept;
 
     // Particles move every frame and nobody unites their bounds, so moving one marks nothing dirty.
     void setPositionXY(float x, float y) override { m_position.set(x, y); }
@@ -60,6 +64,15 @@ public:
 
     ParticleStream();
     ~ParticleStream() override;
+
+    // The particles a definition's pool holds: the rate over the longest life and a half more, held to
+    // kMaxPoolSize.
+    static int32_t poolSize(const ParticleStreamParams& definition);
+    // The cells that particles and still pictures are built in, and room made there ahead of time for this
+    // many of each, so that pools built later (in play) meet no fresh memory.
+    static CellPool& particleCells();
+    static CellPool& stillPictureCells();
+    static void reserveCells(size_t particles);
 
     std::string getTypeName() override { return "ParticleStream"; }
     void update(FrameEvent& event) override;

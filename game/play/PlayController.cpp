@@ -303,6 +303,9 @@ void PlayController::startLevel()
             m_shrinkWarningLoop->setLoop(true);
         if ((m_shrinkLoop = theme->getSound("shrinkLoop")))
             m_shrinkLoop->setLoop(true);
+        // The effects' pools are built in play, often in the frame that fires them: their memory is made now,
+        // room for each of the level's and the creatures' effects once beside those the level already holds.
+        engine::ParticleStream::reserveCells(Theme::effectParticles({ theme, getCreatureTheme() }));
     }
     restartLetterTimer();
     clearHeldDirections();

@@ -228,6 +228,26 @@ engine::ParticleSystemDef* Theme::getParticleEffectDef(const std::string& name) 
     return nullptr;
 }
 
+size_t Theme::effectParticles(std::initializer_list<const Theme*> themes)
+{
+    std::set<const engine::ParticleSystemDef*> effects;
+    for (const Theme* first : themes) {
+        // A name the theme gives hides the same name further up its own parents.
+        std::set<std::string> named;
+        int32_t depth = 0;
+        for (const Theme* theme = first; theme && depth <= kMaxParentDepth;
+             theme = theme->m_parent.get(), ++depth)
+            for (const auto& [name, definition] : theme->m_particleEffects)
+                if (named.insert(name).second)
+                    effects.insert(definition.get());
+    }
+    size_t particles = 0;
+    for (const engine::ParticleSystemDef* definition : effects)
+        for (const engine::Ref<engine::ParticleStreamDef>& stream : definition->streams)
+            particles += static_cast<size_t>(engine::ParticleStream::poolSize(*stream));
+    return particles;
+}
+
 engine::Font* Theme::getFont(const std::string& name) const
 {
     int32_t depth = 0;

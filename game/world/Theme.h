@@ -4,6 +4,7 @@
 // it lacks, so a world theme lists only what differs from the base theme.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
 
     engine::Bitmap* getImage(const std::string& name) const;
     engine::ParticleSystemDef* getParticleEffectDef(const std::string& name) const;
+    // The particles the pools of every effect these themes give (with their parents) would hold, each once.
+    static size_t effectParticles(std::initializer_list<const Theme*> themes);
     engine::Font* getFont(const std::string& name) const;
     // A free handle of the named sound pool, or none.
     engine::SoundHandle* getSound(const std::string& name) const;

@@ -528,4 +528,31 @@ INSTANTIATE_TEST_SUITE_P(Forces, ParticleFlight,
             Vec2(5, 0), Vec2(10, 0), Vec2(210, 50) }),
     [](const ::testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.title); });
 
+
+// A filtered stream draws its particles smoothed, an unfiltered one plainly.
+struct SmoothingCase {
+    const char* title;
+    bool filtered;
+};
+
+class ParticleSmoothing : public ParticleSystemTest, public ::testing::WithParamInterface<SmoothingCase> { };
+
+TEST_P(ParticleSmoothing, AFilteredStreamDrawsItsParticlesSmoothed)
+{
+    Ref<ParticleStreamDef> def = streamDef(0.0001f, 10);
+    def->filtered = GetParam().filtered;
+    Ref<ParticleSystem> sys = system({ def });
+    sys->start();
+    run(*sys, 0.1f, 1);
+    test::RecordingRenderContext context;
+    sys->draw(context);
+    const std::vector<test::DrawCall> draws = context.callsOf("imageAtOrigin");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].smoothing, GetParam().filtered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, ParticleSmoothing,
+    ::testing::Values(SmoothingCase { "Filtered", true }, SmoothingCase { "Plain", false }),
+    [](const ::testing::TestParamInfo<SmoothingCase>& info) { return std::string(info.param.title); });
+
 } // namespace

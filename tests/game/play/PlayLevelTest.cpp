@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/ui/CellPool.h"
+#include "engine/ui/ParticleSystem.h"
 #include "game/creatures/GenericZoog.h"
 #include "game/creatures/GrandMasterZoog.h"
 #include "game/creatures/MonsterManifest.h"
+#include "game/world/GameTheme.h"
 #include "game/world/MonsterSpawner.h"
 #include "support/PlayKit.h"
 
@@ -163,6 +167,37 @@ TEST(BossLevel, FollowersThatClearTheLevelPassALivingBossBy)
     EXPECT_GE(kit.runUntil([&] { return level.isIn("LevelClearState"); }, 1.0f), 0.0f);
     ASSERT_NE(level.boss(), nullptr);
     EXPECT_FALSE(level.boss()->isDying());
+}
+
+
+// The pools of a level's effects are built in play, often in the frame that fires them: the level's start
+// makes room for each of its themes' effects, so that those frames meet no fresh memory.
+TEST(LevelStart, MakesRoomForEachEffectOfItsThemes)
+{
+    StartingLevel level({ "+-+-+-+", "|. H .|", "+-+-+-+" });
+    test::PlayKit& kit = level.kit;
+    const std::string folder = ::testing::TempDir();
+    std::ofstream(folder + "roomSpark_2x2_0.png", std::ios::binary) << "";
+    const std::string effect = folder + "roomBurst.xml";
+    std::ofstream(effect, std::ios::binary)
+        << "<particleSystem><particleStream emitRate=\"2000\"><resource path=\"" << folder
+        << "roomSpark_2x2_\"/></particleStream></particleSystem>";
+    kit.app.setUseDiskFiles(true);
+    Ref<game::GameTheme> theme = new game::GameTheme;
+    theme->addParticleEffect("burst", effect);
+    ASSERT_NE(theme->getParticleEffectDef("burst"), nullptr);
+    kit.controller().setTheme(theme.get());
+    // What earlier tests left free is held, so that only the start's room is free.
+    std::vector<std::pair<engine::CellPool*, void*>> held;
+    for (engine::CellPool* pool :
+        { &engine::ParticleStream::particleCells(), &engine::ParticleStream::stillPictureCells() })
+        while (pool->freeCells() > 0)
+            held.emplace_back(pool, pool->take(1));
+    kit.controller().startLevel();
+    EXPECT_GE(engine::ParticleStream::particleCells().freeCells(), 3001u);
+    EXPECT_GE(engine::ParticleStream::stillPictureCells().freeCells(), 3001u);
+    for (const auto& [pool, cell] : held)
+        pool->give(cell);
 }
 
 } // namespace

@@ -181,6 +181,34 @@ TEST_F(ThemeTest, EveryEntryKindFallsBackToTheParent)
     world->playSound("zap", 1.0f, 1.0f);
 }
 
+// What a level reserves for its effects: each effect the themes give once, a parent's where no nearer theme
+// gives the name; a pool holds 1.5 times the rate over a life of 1 s, and one more.
+TEST_F(ThemeTest, EffectParticlesCountEachEffectTheThemesGiveOnce)
+{
+    app.pictures.insert("fx/spark0.png");
+    const auto effects = [&](const std::string& name, const std::vector<std::pair<std::string, int>>& rates) {
+        std::string text = "<theme>";
+        for (const auto& [effect, rate] : rates)
+            text += "<particleEffect name=\"" + effect + "\" fullPath=\""
+                + writeFile(name + effect + ".xml",
+                    "<particleSystem><particleStream emitRate=\"" + std::to_string(rate)
+                        + "\"><resource path=\"fx/spark\"/></particleStream></particleSystem>")
+                + "\"/>";
+        Ref<Theme> theme = new Theme;
+        theme->load(writeFile(name + ".xml", text + "</theme>"));
+        return theme;
+    };
+    Ref<Theme> base = effects("base", { { "sparkle", 10 }, { "fizz", 20 } });
+    Ref<Theme> world = effects("world", { { "sparkle", 40 }, { "glow", 2 } });
+    Ref<Theme> creatures = effects("creatures", { { "glow", 100 }, { "pop", 6 } });
+    world->setParent(base.get());
+    creatures->setParent(base.get());
+    EXPECT_EQ(Theme::effectParticles({ base.get() }), 16u + 31u);
+    EXPECT_EQ(Theme::effectParticles({ world.get() }), 61u + 4u + 31u);
+    EXPECT_EQ(Theme::effectParticles({ world.get(), creatures.get() }), 61u + 4u + 31u + 151u + 10u + 16u);
+    EXPECT_EQ(Theme::effectParticles({ world.get(), world.get(), nullptr }), 61u + 4u + 31u);
+}
+
 TEST_F(ThemeTest, BrokenEntriesAreReportedAndSkipped)
 {
     Ref<Theme> theme = new Theme;
