@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/os/AtomicFile.h"
@@ -236,10 +236,28 @@ bool RegistryStore::keepIfReadOnly()
     return true;
 }
 
-void RegistryStore::keepCorruptCopy(const std::string& bytes) const
+void RegistryStore::keepCorruptCopy(const std::string& bytes)
 {
-    std::ofstream copy(m_filePath + ".corrupt", std::ios::binary | std::ios::trunc);
-    copy << bytes;
+    const std::string path = m_filePath + ".corrupt";
+    int error = 0;
+    // A new copy is the player's alone, as the store is, whatever the umask.
+    int fd = openRegular(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600, error);
+    if (fd >= 0 && ::fchmod(fd, 0600) != 0)
+        error = errno;
+    else if (fd < 0 && error == EEXIST)
+        fd = openRegular(path.c_str(), O_WRONLY, 0, error);
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (error == 0 || std::exchange(m_toldCopyRefused, true))
+        return;
+    // A pipe that nobody reads answers ENXIO to an open that does not wait.
+    const bool odd = error == EINVAL || error == EISDIR || error == ENXIO;
+    report("Registry store " + path + ": " + (odd ? std::string("no regular file") : std::strerror(error))
+        + ", the damaged store is not kept aside.\n");
 }
 
 int RegistryStore::parse(const std::string& bytes, const KeyRef& root) const

@@ -981,4 +981,34 @@ TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
 INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask, ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777)),
     [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
+class OddCorruptCopy : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
+
+// An odd file where the copy of a damaged store goes never holds a start: the store loads and saves, and
+// the copy is skipped with one line.
+TEST_P(OddCorruptCopy, IsSkippedWithOneLineAndTheStoreSaves)
+{
+    const std::string path = folder.file("user.reg");
+    std::ofstream(path, std::ios::binary) << "OttumRegistry 1\nK :Software\nD :A :7\nZ :what is this\n";
+    ASSERT_TRUE(test::makeOddFile(GetParam(), path + ".corrupt"));
+    auto saved = std::make_shared<int>(-1);
+    const bool ended = test::finishesWithin(std::chrono::seconds(60), [path, saved] {
+        Store store(path);
+        Store::KeyRef key;
+        *saved = store.createKey(store.root(), "Software", true, key);
+        if (*saved == 0)
+            *saved = store.setNumber(key, "B", 8);
+    });
+    ASSERT_TRUE(ended) << "the store waited on " << path << ".corrupt";
+    EXPECT_EQ(*saved, 0);
+    EXPECT_NE(readFile(path).find("D :A :7\nD :B :8\n"), std::string::npos) << readFile(path);
+    EXPECT_EQ(logLinesWith(app, path + ".corrupt: no regular file, the damaged store is not kept aside."), 1);
+    struct stat copy {};
+    EXPECT_EQ(::lstat((path + ".corrupt").c_str(), &copy), 0);
+    EXPECT_FALSE(S_ISREG(copy.st_mode)) << "left as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
+    ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
+    [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
 } // namespace
