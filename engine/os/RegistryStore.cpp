@@ -274,17 +274,13 @@ int RegistryStore::parse(const std::string& bytes, const KeyRef& root) const
 
 int RegistryStore::writeFile(const KeyRef& root) const
 {
-    std::string temporary = m_filePath + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    std::string temporary;
     int error = 0;
-    // The new file keeps the permissions the player gave the old one.
-    struct stat old {};
-    if (::stat(m_filePath.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
-        error = errno;
-    if (error == 0)
-        error = writeAll(fd, RegistryFile::serialize(root));
+    // The new file keeps the permissions the player gave the old one; a first one is the player's alone.
+    const int fd = createTemporary(m_filePath, temporary, 0600, error);
+    if (fd < 0)
+        return error;
+    error = writeAll(fd, RegistryFile::serialize(root));
     if (error == 0)
         error = flushToDisk(fd);
     if (::close(fd) != 0 && error == 0)

@@ -952,33 +952,63 @@ TEST_F(Registry, AStoreAtTheLargestSizeReads)
 
 class StoreUmask : public Registry, public ::testing::WithParamInterface<mode_t> {};
 
-// A umask that takes the owner's own write bit (or every bit) still lets the store be made and saved again.
+// Under any umask what the store makes is its owner's to read and write: the folders on a fresh home, the
+// store and the copy of a damaged one, so each change is read back at the next start; a file that exists
+// keeps its mode.
 TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const mode_t mask = GetParam();
-    const std::string path = folder.file("user.reg");
+    const std::string path = folder.file("home/.config/Vantaro/OttumDash!/user.reg");
     EXPECT_EXIT(
         {
             if (!test::becomeUnprivileged(folder.path()))
                 test::endChild("no unprivileged user\n");
             ::umask(mask);
-            std::string failures;
-            Store store(path);
-            Store::KeyRef key;
-            if (store.createKey(store.root(), "Software", true, key) != 0)
-                failures += "the new store is not saved\n";
-            if (store.setNumber(key, "A", 1) != 0)
-                failures += "the store is not saved again\n";
-            struct stat file {};
-            if (::stat(path.c_str(), &file) != 0 || file.st_size == 0)
-                failures += "the store is not there\n";
-            test::endChild(failures);
+            test::ChildChecks check;
+            const auto readBack = [&path](uint32_t& number) {
+                Store next(path);
+                Store::KeyRef key;
+                std::string text;
+                return next.createKey(next.root(), "Software", true, key) == 0
+                    && next.getValue(key, "A", number, text) == Store::ValueType::Number;
+            };
+            {
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software", true, key) == 0, "the new store is saved");
+                check(store.setNumber(key, "A", 1) == 0, "the store is saved again");
+            }
+            uint32_t number = 0;
+            check(readBack(number) && number == 1, "the next start reads the change back");
+            check((modeOf(path) & 0600) == 0600, "the store is its owner's to read and write");
+            for (const uint32_t value : {2u, 3u}) {
+                const std::string damaged = readFile(path) + "Z :damage " + std::to_string(value) + "\n";
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software", true, key) == 0
+                        && store.setNumber(key, "A", value) == 0,
+                    "a damaged store is saved");
+                check(readFile(path + ".corrupt") == damaged, "the damaged store is kept aside each time");
+            }
+            check(readBack(number) && number == 3, "the next start reads the change to the damaged store");
+            ::chmod(path.c_str(), 0640);
+            {
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software", true, key) == 0
+                        && store.setNumber(key, "A", 4) == 0,
+                    "a store of the player's mode is saved");
+            }
+            check(modeOf(path) == 0640, "an existing store keeps its mode");
+            test::endChild(check.failures);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask, ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777)),
+INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask,
+    ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
     [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 class OddCorruptCopy : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
