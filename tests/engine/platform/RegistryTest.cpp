@@ -26,6 +26,7 @@
 #include "engine/platform/Win32RegistryKey.h"
 #include "engine/os/AtomicFile.h"
 #include "engine/os/RegistryStore.h"
+#include "engine/os/RegularFile.h"
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
@@ -1040,5 +1041,56 @@ TEST_P(OddCorruptCopy, IsSkippedWithOneLineAndTheStoreSaves)
 INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
     ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
     [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// A lease another process holds on the store is waited for until it is broken: the store is read and
+// saved, never taken for unreadable.
+TEST_F(Registry, AStoreUnderAnotherProcesssLeaseIsReadOnceTheLeaseIsBroken)
+{
+    const std::string path = folder.file("user.reg");
+    std::ofstream(path, std::ios::binary) << "OttumRegistry 1\nK :Software\nD :A :7\n";
+    int leased[2];
+    ASSERT_EQ(::pipe(leased), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(leased[0]);
+        static int fd = -1;
+        struct sigaction breakLease {};
+        breakLease.sa_handler = [](int) { ::fcntl(fd, F_SETLEASE, F_UNLCK); };
+        ::sigaction(SIGIO, &breakLease, nullptr);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 1 : 0;
+        (void)!::write(leased[1], &taken, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(leased[1]);
+    char taken = 0;
+    const bool told = ::read(leased[0], &taken, 1) == 1;
+    ::close(leased[0]);
+    if (!told || !taken) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "this file system gives no lease";
+    }
+    int saved = -1;
+    uint32_t number = 0;
+    {
+        Store store(path);
+        Store::KeyRef key;
+        std::string text;
+        saved = store.createKey(store.root(), "Software", true, key);
+        if (store.getValue(key, "A", number, text) != Store::ValueType::Number)
+            number = 0;
+        if (saved == 0)
+            saved = store.setNumber(key, "B", 8);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(number, 7u);
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(readFile(path).find("D :B :8\n"), std::string::npos);
+    EXPECT_EQ(logLinesWith(app, "unreadable"), 0);
+}
 
 } // namespace
