@@ -27,6 +27,7 @@
 #include "engine/os/AtomicFile.h"
 #include "engine/os/RegistryStore.h"
 #include "engine/os/RegularFile.h"
+#include "engine/os/RegularFile.h"
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
@@ -1041,6 +1042,24 @@ TEST_P(OddCorruptCopy, IsSkippedWithOneLineAndTheStoreSaves)
 INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
     ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
     [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// An odd file that is refused leaves no descriptor behind.
+TEST_F(Registry, ARefusedOddFileKeepsNoDescriptor)
+{
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    for (const test::OddFile kind : {test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder}) {
+        SCOPED_TRACE(test::oddFileName(kind));
+        const std::string path = folder.file(test::oddFileName(kind));
+        ASSERT_TRUE(test::makeOddFile(kind, path));
+        const auto before = openDescriptors();
+        int error = 0;
+        EXPECT_LT(os::openRegular(path.c_str(), O_RDONLY, 0, error), 0);
+        EXPECT_NE(error, 0);
+        EXPECT_EQ(openDescriptors(), before);
+    }
+}
 
 // A lease another process holds on the store is waited for until it is broken: the store is read and
 // saved, never taken for unreadable.
