@@ -20,7 +20,7 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-constexpr CommitCalls kSystemCalls = {&::fsync, &::rename};
+constexpr CommitCalls kSystemCalls = {&::fsync, &::rename, &::fsync};
 const CommitCalls* g_calls = &kSystemCalls;
 
 bool isAlphanumeric(char c)
@@ -70,7 +70,7 @@ int commitFile(const std::string& temporary, const std::string& target)
     }
     const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        g_calls->flushFolder(dir);
         ::close(dir);
     }
     return 0;

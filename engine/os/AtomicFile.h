@@ -36,10 +36,12 @@ std::FILE* createTemporaryFile(const std::string& target, std::string& temporary
 // The number removed.
 int removeStaleTemporaries(const std::string& target);
 
-// The two system calls a commit makes, which tests replace to make a step fail or to see their order.
+// The system calls a commit makes, which tests replace to make a step fail or to see their order: the
+// file's flush, the rename and the flush of the target's folder after it.
 struct CommitCalls {
     int (*flush)(int fd);
     int (*rename)(const char* from, const char* to);
+    int (*flushFolder)(int fd);
 };
 // Null puts the system's fsync and rename back.
 void setCommitCalls(const CommitCalls* calls);

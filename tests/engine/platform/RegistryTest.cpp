@@ -27,7 +27,6 @@
 #include "engine/os/AtomicFile.h"
 #include "engine/os/RegistryStore.h"
 #include "engine/os/RegularFile.h"
-#include "engine/os/RegularFile.h"
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
@@ -848,8 +847,10 @@ TEST_F(Registry, ACommitFlushesBeforeItRenamesAndAFailedOneLeavesNoTemporary)
     Store store(path);
     Store::KeyRef key;
     ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string>{"flush", "rename"}));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string>{"flush", "rename", "flush folder"}));
     const std::string before = readFile(path);
+    EXPECT_EQ(test::CommitRecorder::flushedBytes, std::vector<long long>{static_cast<long long>(before.size())})
+        << "every byte is written before the flush";
     for (const int failing : {EIO, EXDEV}) {
         SCOPED_TRACE(failing);
         test::CommitRecorder::failing = failing;

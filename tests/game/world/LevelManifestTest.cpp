@@ -132,8 +132,11 @@ TEST_F(LevelManifestTest, SaveThenLoadGivesTheSameEntries)
     {
         test::CommitRecorder commits;
         ASSERT_TRUE(manifest->save());
-        EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename" }))
+        EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename", "flush folder" }))
             << "flushed before it replaces the file";
+        EXPECT_EQ(test::CommitRecorder::flushedBytes,
+            std::vector<long long> { static_cast<long long>(std::filesystem::file_size(pathOf("manifest.xml"))) })
+            << "every byte is written before the flush";
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1) << "no temporary is left";
     Ref<LevelManifest> again = new LevelManifest();

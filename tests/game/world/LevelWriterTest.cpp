@@ -338,7 +338,7 @@ TEST_F(LevelWriterTest, ASaveFlushesTheNewFileBeforeItRenamesIt)
     level.getMaze()->init(2, 2, 47, Point { 6, 6 });
     test::CommitRecorder commits;
     ASSERT_TRUE(game::LevelWriter::save(level, pathOf("flushed.xml")));
-    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename" }));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename", "flush folder" }));
 }
 
 class UmaskWithoutWrite : public LevelWriterTest, public ::testing::WithParamInterface<mode_t> {};
