@@ -63,6 +63,11 @@ void report(const std::string& text)
         std::fputs(text.c_str(), stderr);
 }
 
+bool pastCap(unsigned long long size)
+{
+    return size > RegistryStore::kMaxFileBytes;
+}
+
 int writeAll(int fd, const std::string& data)
 {
     size_t done = 0;
@@ -163,6 +168,10 @@ int RegistryStore::readFile(std::string& bytes) const
     const int fd = openRegular(m_filePath.c_str(), O_RDONLY, 0, error);
     if (fd < 0)
         return error;
+    // A file that says it is too large is not read at all; one that grows while it is read stops at the cap.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && pastCap(static_cast<unsigned long long>(info.st_size)))
+        error = EFBIG;
     char buffer[65536];
     while (error == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -172,7 +181,7 @@ int RegistryStore::readFile(std::string& bytes) const
             error = errno;
         if (got <= 0)
             break;
-        if (bytes.size() + static_cast<size_t>(got) > kMaxFileBytes)
+        if (pastCap(bytes.size() + static_cast<size_t>(got)))
             error = EFBIG;
         else
             bytes.append(buffer, static_cast<size_t>(got));
