@@ -1044,13 +1044,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
     ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
     [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
 
-// An odd file that is refused leaves no descriptor behind.
+// An odd file that is refused leaves no descriptor behind (a pipe is left out: an open that waited on it would
+// hold the whole program, where the odd stores' watchdog catches that).
 TEST_F(Registry, ARefusedOddFileKeepsNoDescriptor)
 {
     const auto openDescriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     };
-    for (const test::OddFile kind : {test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder}) {
+    for (const test::OddFile kind : {test::OddFile::LinkToZero, test::OddFile::Folder}) {
         SCOPED_TRACE(test::oddFileName(kind));
         const std::string path = folder.file(test::oddFileName(kind));
         ASSERT_TRUE(test::makeOddFile(kind, path));
