@@ -63,7 +63,6 @@ StoreLock::Status StoreLock::renew()
     const std::lock_guard<std::mutex> lock(m_mutex);
     if ((m_status == Status::NoStore && !m_seekAgain) || (m_fd >= 0 && pathNamesHeldFile()))
         return m_status;
-    m_seekAgain = true;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -60,7 +60,7 @@ private:
     int m_fd = -1;
     Status m_status = Status::NoStore;
     int m_error = 0;
-    bool m_seekAgain = false; // the folder existed, or renew has sought the lock
+    bool m_seekAgain = false; // the folder existed once: renew seeks the lock until it holds it
     std::mutex m_mutex;
 };
 
