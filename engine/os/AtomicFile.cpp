@@ -20,7 +20,7 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-constexpr CommitCalls kSystemCalls = {&::fsync, &::rename};
+constexpr CommitCalls kSystemCalls = {&::fsync, &::rename, &::fsync};
 const CommitCalls* g_calls = &kSystemCalls;
 
 bool isAlphanumeric(char c)
@@ -70,30 +70,42 @@ int commitFile(const std::string& temporary, const std::string& target)
     }
     const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        g_calls->flushFolder(dir);
         ::close(dir);
     }
     return 0;
 }
 
-std::FILE* createTemporaryFile(const std::string& target, std::string& temporary, int& error)
+int createTemporary(const std::string& target, std::string& temporary, unsigned newMode, int& error)
 {
     temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         temporary.clear();
-        return nullptr;
+        return -1;
     }
-    error = 0;
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? old.st_mode & 0777 : 0666 & ~currentUmask();
-    if (::fchmod(fd, mode) != 0)
-        error = errno;
-    std::FILE* file = error == 0 ? ::fdopen(fd, "wb") : nullptr;
+    const mode_t mode
+        = ::stat(target.c_str(), &old) == 0 ? old.st_mode & 0777 : (newMode & 0777) | S_IRUSR | S_IWUSR;
+    error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    if (error != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        temporary.clear();
+        return -1;
+    }
+    return fd;
+}
+
+std::FILE* createTemporaryFile(const std::string& target, std::string& temporary, int& error)
+{
+    const int fd = createTemporary(target, temporary, 0666 & ~currentUmask(), error);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
-        if (error == 0)
-            error = errno;
+        error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
         temporary.clear();

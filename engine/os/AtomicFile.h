@@ -21,9 +21,13 @@ int commitFile(const std::string& temporary, const std::string& target);
 
 // Makes a new temporary file beside the target, named as mkstemp makes names from the target's
 // ("<target>.XXXXXX"), and opens it for writing. It is created fresh (no file or link of that name is
-// opened) with the mode of the target when there is one, else with the mode a new file takes (0666 less
-// the process's umask), as a file written in place would have. Its name goes into
-// temporary; null, with the errno in error, when it cannot be made.
+// opened) with the mode of the target when there is one, else with newMode and the owner's read and write
+// bits, which no umask takes: the player's own file must open again at the next start. Its name goes into
+// temporary; the descriptor, or -1 with the errno in error when it cannot be made.
+int createTemporary(const std::string& target, std::string& temporary, unsigned newMode, int& error);
+
+// The same as a stream, a new file taking the mode a file written in place would have (0666 less the
+// process's umask) with the owner's read and write bits; null when it cannot be made.
 std::FILE* createTemporaryFile(const std::string& target, std::string& temporary, int& error);
 
 // Removes the temporary files that writers killed before their commit left beside the target: the names
@@ -32,10 +36,12 @@ std::FILE* createTemporaryFile(const std::string& target, std::string& temporary
 // The number removed.
 int removeStaleTemporaries(const std::string& target);
 
-// The two system calls a commit makes, which tests replace to make a step fail or to see their order.
+// The system calls a commit makes, which tests replace to make a step fail or to see their order: the
+// file's flush, the rename and the flush of the target's folder after it.
 struct CommitCalls {
     int (*flush)(int fd);
     int (*rename)(const char* from, const char* to);
+    int (*flushFolder)(int fd);
 };
 // Null puts the system's fsync and rename back.
 void setCommitCalls(const CommitCalls* calls);

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/os/AtomicFile.h"
@@ -61,6 +61,11 @@ void report(const std::string& text)
         app->logEngine("%s", text.c_str());
     else
         std::fputs(text.c_str(), stderr);
+}
+
+bool pastCap(unsigned long long size)
+{
+    return size > RegistryStore::kMaxFileBytes;
 }
 
 int writeAll(int fd, const std::string& data)
@@ -163,6 +168,10 @@ int RegistryStore::readFile(std::string& bytes) const
     const int fd = openRegular(m_filePath.c_str(), O_RDONLY, 0, error);
     if (fd < 0)
         return error;
+    // A file that says it is too large is not read at all; one that grows while it is read stops at the cap.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && pastCap(static_cast<unsigned long long>(info.st_size)))
+        error = EFBIG;
     char buffer[65536];
     while (error == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -172,7 +181,7 @@ int RegistryStore::readFile(std::string& bytes) const
             error = errno;
         if (got <= 0)
             break;
-        if (bytes.size() + static_cast<size_t>(got) > kMaxFileBytes)
+        if (pastCap(bytes.size() + static_cast<size_t>(got)))
             error = EFBIG;
         else
             bytes.append(buffer, static_cast<size_t>(got));
@@ -236,10 +245,28 @@ bool RegistryStore::keepIfReadOnly()
     return true;
 }
 
-void RegistryStore::keepCorruptCopy(const std::string& bytes) const
+void RegistryStore::keepCorruptCopy(const std::string& bytes)
 {
-    std::ofstream copy(m_filePath + ".corrupt", std::ios::binary | std::ios::trunc);
-    copy << bytes;
+    const std::string path = m_filePath + ".corrupt";
+    int error = 0;
+    // A new copy is the player's alone, as the store is, whatever the umask.
+    int fd = openRegular(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600, error);
+    if (fd >= 0 && ::fchmod(fd, 0600) != 0)
+        error = errno;
+    else if (fd < 0 && error == EEXIST)
+        fd = openRegular(path.c_str(), O_WRONLY, 0, error);
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (error == 0 || std::exchange(m_toldCopyRefused, true))
+        return;
+    // A pipe that nobody reads answers ENXIO to an open that does not wait.
+    const bool odd = error == EINVAL || error == EISDIR || error == ENXIO;
+    report("Registry store " + path + ": " + (odd ? std::string("no regular file") : std::strerror(error))
+        + ", the damaged store is not kept aside.\n");
 }
 
 int RegistryStore::parse(const std::string& bytes, const KeyRef& root) const
@@ -256,17 +283,13 @@ int RegistryStore::parse(const std::string& bytes, const KeyRef& root) const
 
 int RegistryStore::writeFile(const KeyRef& root) const
 {
-    std::string temporary = m_filePath + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    std::string temporary;
     int error = 0;
-    // The new file keeps the permissions the player gave the old one.
-    struct stat old {};
-    if (::stat(m_filePath.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
-        error = errno;
-    if (error == 0)
-        error = writeAll(fd, RegistryFile::serialize(root));
+    // The new file keeps the permissions the player gave the old one; a first one is the player's alone.
+    const int fd = createTemporary(m_filePath, temporary, 0600, error);
+    if (fd < 0)
+        return error;
+    error = writeAll(fd, RegistryFile::serialize(root));
     if (error == 0)
         error = flushToDisk(fd);
     if (::close(fd) != 0 && error == 0)

@@ -122,7 +122,8 @@ private:
     int saveLocked();
     // Tells the lost-save handler why the pending changes were not written; the error.
     int failed(int error);
-    void tellLostIfPending(const std::string& reason) const;    // Takes what another process stored since this one last read or wrote the file, keeping the pending
+    void tellLostIfPending(const std::string& reason) const;
+    // Takes what another process stored since this one last read or wrote the file, keeping the pending
     // changes on top.
     void refresh();
     // refresh's work once the folder's lock is held.
@@ -130,13 +131,16 @@ private:
     int readFile(std::string& bytes) const;
     // Reads the bytes into the tree, logging what it skips; above 0 when the file was damaged.
     int parse(const std::string& bytes, const KeyRef& root) const;
-    void keepCorruptCopy(const std::string& bytes) const;
+    // Keeps the damaged bytes beside the store, once they are replaced; an odd file of that name is skipped
+    // with one line.
+    void keepCorruptCopy(const std::string& bytes);
     int writeFile(const KeyRef& root) const;
 
     std::string m_filePath;
     int m_unreadable = 0; // the error that kept an existing file from being read
     bool m_inMemory = false; // nothing is read from or written to the file any more
     std::string m_memoryReason;
+    bool m_toldCopyRefused = false;
     FileStamp m_seen;        // the file as this store last read or wrote it
     KeyRef m_root;
     std::vector<Change> m_pending;

@@ -13,9 +13,15 @@ int openRegular(const char* path, int flags, unsigned mode, int& error)
     error = 0;
     // Opened without blocking, so that a pipe with no writer (or no reader) answers at once; checked on the
     // opened file, so that nothing can swap the path between the check and the use.
+    const int base = flags | O_CLOEXEC | O_NOCTTY;
     int fd = -1;
-    while ((fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode))) < 0
-        && errno == EINTR) {
+    while ((fd = ::open(path, base | O_NONBLOCK, static_cast<mode_t>(mode))) < 0 && errno == EINTR) {
+    }
+    // A lease another process holds on a regular file answers so at once, where a waiting open lasts until
+    // the lease is broken; a pipe never does.
+    if (fd < 0 && errno == EWOULDBLOCK) {
+        while ((fd = ::open(path, base, static_cast<mode_t>(mode))) < 0 && errno == EINTR) {
+        }
     }
     if (fd < 0) {
         error = errno;

@@ -36,6 +36,8 @@ void StoreLock::take()
         m_status = Status::NoStore;
         return;
     }
+    // A folder that exists keeps a store, whether this program can write to it now or not.
+    m_seekAgain = true;
     m_path = m_folder + "/" + kFileName;
     m_fd = openLockFile();
     if (m_fd < 0) {
@@ -59,9 +61,8 @@ void StoreLock::take()
 StoreLock::Status StoreLock::renew()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if ((m_status == Status::NoStore && !m_sought) || (m_fd >= 0 && pathNamesHeldFile()))
+    if ((m_status == Status::NoStore && !m_seekAgain) || (m_fd >= 0 && pathNamesHeldFile()))
         return m_status;
-    m_sought = true;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -88,8 +89,13 @@ int StoreLock::openLockFile()
 {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
-    if (fd < 0 && errno != ELOOP)
+    if (fd < 0 && errno != ELOOP) {
+        const int writing = errno;
         fd = ::open(m_path.c_str(), O_RDONLY | kFlags);
+        // A file that is missing names no cause: what kept it from being made does.
+        if (fd < 0 && errno == ENOENT)
+            errno = writing;
+    }
     if (fd < 0) {
         m_error = errno;
         return -1;

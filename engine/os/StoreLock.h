@@ -35,9 +35,9 @@ public:
     // next program makes a new file and locks that. So before a save this checks that the path still
     // names the file whose lock is held (the same device and inode) and, when it does not, makes the
     // folder and the file again and tries their lock, as the constructor does. The status after it. A
-    // store that had no folder from the start (NoStore) is not sought; once renew has sought the lock, it
-    // seeks it again at every call until it holds it, whatever kept it away (a folder that became
-    // read-only gives NoStore until it can be written again). Safe on any thread.
+    // store that had no folder from the start (NoStore) is not sought; a folder that exists is sought again
+    // at every call until the lock is held, whatever kept it away (a folder that is or became read-only
+    // gives NoStore until it can be written again). Safe on any thread.
     Status renew();
 
     static constexpr const char* kFileName = "running.lock";
@@ -60,7 +60,7 @@ private:
     int m_fd = -1;
     Status m_status = Status::NoStore;
     int m_error = 0;
-    bool m_sought = false; // renew has sought the lock again
+    bool m_seekAgain = false; // the folder existed once: renew seeks the lock until it holds it
     std::mutex m_mutex;
 };
 

@@ -116,8 +116,14 @@ int checkFolders(const std::string& folder)
 int makeFolders(const std::string& folder)
 {
     return eachComponent(folder, [](const std::string& prefix) {
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(prefix.c_str(), 0700) == 0) {
+            // The umask may have taken the owner's own bits, and a folder its owner cannot enter or
+            // write keeps nothing the game saves. Its parent passed the check: nobody else can swap it.
+            if (::chmod(prefix.c_str(), 0700) != 0)
+                return errno;
+        } else if (errno != EEXIST) {
             return errno;
+        }
         return checkComponent(prefix);
     });
 }

@@ -167,12 +167,13 @@ bool Win32App::claimSettingsStore()
     const std::string product = loadString(kProgramNameString);
     m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(company, product));
     const os::StoreLock::Status status = m_storeLock->status();
-    if (status == os::StoreLock::Status::Held) {
+    if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore) {
+        // A folder that cannot be written now may be later, when another copy may have started: the lock
+        // is sought at each save as a lost one is.
+        m_storeLockHeld = status == os::StoreLock::Status::Held;
         os::RegistryStore::setSaveCheck([this] { checkStoreLock(); });
         return true;
     }
-    if (status == os::StoreLock::Status::NoStore)
-        return true;
     const std::string name = loadString(kGameTitleString);
     if (status == os::StoreLock::Status::Taken) {
         refuseStart(name + " is already running. Only one copy of the game can run at a time.");
@@ -188,17 +189,23 @@ bool Win32App::claimSettingsStore()
 void Win32App::checkStoreLock()
 {
     const os::StoreLock::Status status = m_storeLock->renew();
-    if (status == os::StoreLock::Status::Held || !m_lostSaveNotice)
+    if (status == os::StoreLock::Status::Held) {
+        m_storeLockHeld = true;
+        return;
+    }
+    const bool held = m_storeLockHeld;
+    // Still the read-only spell this copy started in, which its failed saves tell.
+    if (!m_lostSaveNotice || (!held && status == os::StoreLock::Status::NoStore))
         return;
     const std::string name = loadString(kGameTitleString);
     if (status == os::StoreLock::Status::Taken) {
         m_lostSaveNotice->onLockLost("Another copy of " + name
             + " is running on the same settings and saved progress:\nit took the lock file "
-            + m_storeLock->path() + " after that was removed.\nClose one of the two, or each may overwrite "
-            + "what the other saves.");
+            + m_storeLock->path() + (held ? " after that was removed" : " while this copy could not make it")
+            + ".\nClose one of the two, or each may overwrite what the other saves.");
     } else {
         m_lostSaveNotice->onLockLost(name + " cannot make sure any more that it runs only once:\nits lock file "
-            + m_storeLock->path() + " was removed and cannot be locked again ("
+            + m_storeLock->path() + (held ? " was removed and cannot be locked again (" : " cannot be locked (")
             + getSystemErrorText(m_storeLock->error()) + ").\nAnother copy could now use the same settings "
             + "and saved progress.");
     }

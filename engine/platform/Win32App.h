@@ -2,6 +2,7 @@
 // The one application object: the window, the game, the frame clock and the window messages that become
 // the App signals, standalone (run) or embedded in a host's window (the exports). Runs on SDL2 here.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,7 +39,8 @@ public:
     // Keeps the settings store to this one running game while the application lives; false, after telling
     // the player, when another game holds it or when its lock file cannot be locked although the store
     // could be written (two games would then write one store). Before each save the lock is checked and,
-    // when its file was removed, taken again (checkStoreLock).
+    // when its file was removed or could not be made at the start (a read-only folder), sought again
+    // (checkStoreLock).
     bool claimSettingsStore();
     // Logs the reason a start cannot go on (beginning the log when the start has not) and tells the player
     // in an error box, starting the video system for it when the start has not; the caller then ends the
@@ -93,8 +95,8 @@ private:
     // The screen saver's preview ("p", "l") and settings ("c") once the game is made: the game is asked
     // and deleted, and the start ends with 0.
     void answerScreenSaver();
-    // Before a save, on the saving thread: the lock's file taken again when it was removed; when another
-    // copy took it or it cannot be locked, a standalone run tells the player once.
+    // Before a save, on the saving thread: the lock's file taken again when it was removed or never made;
+    // when another copy took it or it cannot be locked, a standalone run tells the player once.
     void checkStoreLock();
     bool openWindow();
     void closeWindow();
@@ -131,6 +133,7 @@ private:
     os::Clock* m_clock;
     os::EventPump m_events;
     std::unique_ptr<os::StoreLock> m_storeLock;
+    std::atomic<bool> m_storeLockHeld{false}; // once held, a lock that is missing was lost
     std::unique_ptr<LostSaveNotice> m_lostSaveNotice; // a standalone run's
     bool m_videoStarted = false;
     bool m_closeHandlerConnected = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/core/Exception.h"
@@ -130,9 +131,9 @@ void LevelManifest::startElement(const std::string& name, const engine::Attribut
     m_entries.push_back(std::move(entry));
 }
 
-void LevelManifest::writeEntries(const std::string& path) const
+void LevelManifest::writeEntries(std::FILE* file) const
 {
-    engine::XmlWriter writer(path);
+    engine::XmlWriter writer(file);
     writer.startElement("levelManifest");
     for (const LevelManifestEntry& entry : m_entries) {
         switch (entry.type) {
@@ -176,14 +177,20 @@ bool LevelManifest::save()
     if (m_path.empty())
         return false;
     const std::string target = engine::toForwardSlashes(m_path);
-    const std::string temporary = target + ".saving";
+    std::string temporary;
     try {
         requireWritable(target);
-        writeEntries(temporary);
-        if (os::commitFile(temporary, target) != 0)
+        int error = 0;
+        std::FILE* file = os::createTemporaryFile(target, temporary, error);
+        if (!file)
+            throw engine::Exception("Unable to open file");
+        writeEntries(file);
+        // A failed commit has removed the temporary file already.
+        if (os::commitFile(std::exchange(temporary, std::string()), target) != 0)
             throw engine::Exception("Unable to replace file");
     } catch (const std::exception& error) {
-        std::remove(temporary.c_str());
+        if (!temporary.empty())
+            std::remove(temporary.c_str());
         engine::getApp()->log("LevelManifest::save: %s: %s\n", m_path.c_str(), error.what());
         if (saveErrorReporter())
             saveErrorReporter()(kSaveErrorText, kSaveErrorCaption);

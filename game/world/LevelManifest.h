@@ -3,6 +3,7 @@
 // one entry each, read from an XML file and, from the map screen's edit mode, written back.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ public:
     // Empties the entries and reads the file; false when it does not parse (entries read before the error
     // stay) or its root is not "levelManifest" (no entries).
     bool load(const std::string& path);
-    // Writes the entries back to the path last loaded; the file is replaced only once it is complete. False
+    // Writes the entries back to the path last loaded; the file is replaced only once it is complete, and
+    // keeps its mode (a new one is its owner's to read and write whatever the umask). False
     // when nothing was written: no path, or the file could not be written (reported, the old file stays).
     bool save();
     static void setSaveErrorReporter(SaveErrorReporter reporter);
@@ -67,7 +69,8 @@ public:
 
 private:
     const LevelManifestEntry* entryAt(int32_t index) const;
-    void writeEntries(const std::string& path) const;
+    // Writes into the file, which it closes; throws when it cannot.
+    void writeEntries(std::FILE* file) const;
 
     std::vector<LevelManifestEntry> m_entries;
     std::string m_path;

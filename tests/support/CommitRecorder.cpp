@@ -1,5 +1,6 @@
 #include "CommitRecorder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 namespace test {
 
 std::vector<std::string> CommitRecorder::calls;
+std::vector<long long> CommitRecorder::flushedBytes;
 int CommitRecorder::failing = 0;
 
 namespace {
@@ -17,6 +19,8 @@ namespace {
 int flush(int fd)
 {
     CommitRecorder::calls.push_back("flush");
+    struct stat file {};
+    CommitRecorder::flushedBytes.push_back(::fstat(fd, &file) == 0 ? static_cast<long long>(file.st_size) : -1);
     if (CommitRecorder::failing == EIO) {
         errno = EIO;
         return -1;
@@ -34,13 +38,20 @@ int rename(const char* from, const char* to)
     return std::rename(from, to);
 }
 
-constexpr os::CommitCalls kRecorded = {&flush, &rename};
+int flushFolder(int fd)
+{
+    CommitRecorder::calls.push_back("flush folder");
+    return ::fsync(fd);
+}
+
+constexpr os::CommitCalls kRecorded = {&flush, &rename, &flushFolder};
 
 } // namespace
 
 CommitRecorder::CommitRecorder()
 {
     calls.clear();
+    flushedBytes.clear();
     failing = 0;
     os::setCommitCalls(&kRecorded);
 }

@@ -14,7 +14,10 @@ public:
     CommitRecorder(const CommitRecorder&) = delete;
     CommitRecorder& operator=(const CommitRecorder&) = delete;
 
+    // In order: "flush" (the file), "rename", "flush folder" (the target's, after the rename).
     static std::vector<std::string> calls;
+    // The size of the file each "flush" found: a flush before the last bytes reached the file saves less.
+    static std::vector<long long> flushedBytes;
     static int failing;
 };
 

@@ -16,4 +16,14 @@ std::string umaskName(unsigned mask);
 // Ends the process: 0 when failures is empty, else 1 after writing them to standard error.
 [[noreturn]] void endChild(const std::string& failures);
 
+// A child's checks: each one that does not hold is noted in failures, a line each, for endChild.
+struct ChildChecks {
+    void operator()(bool holds, const std::string& what)
+    {
+        if (!holds)
+            failures += what + "\n";
+    }
+    std::string failures;
+};
+
 } // namespace test

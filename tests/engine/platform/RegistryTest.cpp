@@ -26,6 +26,7 @@
 #include "engine/platform/Win32RegistryKey.h"
 #include "engine/os/AtomicFile.h"
 #include "engine/os/RegistryStore.h"
+#include "engine/os/RegularFile.h"
 #include "engine/os/StoreLock.h"
 #include "support/FakeApp.h"
 #include "support/CaseName.h"
@@ -846,8 +847,10 @@ TEST_F(Registry, ACommitFlushesBeforeItRenamesAndAFailedOneLeavesNoTemporary)
     Store store(path);
     Store::KeyRef key;
     ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
-    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string>{"flush", "rename"}));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string>{"flush", "rename", "flush folder"}));
     const std::string before = readFile(path);
+    EXPECT_EQ(test::CommitRecorder::flushedBytes, std::vector<long long>{static_cast<long long>(before.size())})
+        << "every byte is written before the flush";
     for (const int failing : {EIO, EXDEV}) {
         SCOPED_TRACE(failing);
         test::CommitRecorder::failing = failing;
@@ -952,33 +955,163 @@ TEST_F(Registry, AStoreAtTheLargestSizeReads)
 
 class StoreUmask : public Registry, public ::testing::WithParamInterface<mode_t> {};
 
-// A umask that takes the owner's own write bit (or every bit) still lets the store be made and saved again.
+// Under any umask what the store makes is its owner's to read and write: the folders on a fresh home, the
+// store and the copy of a damaged one, so each change is read back at the next start; a file that exists
+// keeps its mode.
 TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const mode_t mask = GetParam();
-    const std::string path = folder.file("user.reg");
+    const std::string path = folder.file("home/.config/Vantaro/OttumDash!/user.reg");
     EXPECT_EXIT(
         {
             if (!test::becomeUnprivileged(folder.path()))
                 test::endChild("no unprivileged user\n");
             ::umask(mask);
-            std::string failures;
-            Store store(path);
-            Store::KeyRef key;
-            if (store.createKey(store.root(), "Software", true, key) != 0)
-                failures += "the new store is not saved\n";
-            if (store.setNumber(key, "A", 1) != 0)
-                failures += "the store is not saved again\n";
-            struct stat file {};
-            if (::stat(path.c_str(), &file) != 0 || file.st_size == 0)
-                failures += "the store is not there\n";
-            test::endChild(failures);
+            test::ChildChecks check;
+            const auto readBack = [&path](uint32_t& number) {
+                Store next(path);
+                Store::KeyRef key;
+                std::string text;
+                return next.createKey(next.root(), "Software", true, key) == 0
+                    && next.getValue(key, "A", number, text) == Store::ValueType::Number;
+            };
+            {
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software", true, key) == 0, "the new store is saved");
+                check(store.setNumber(key, "A", 1) == 0, "the store is saved again");
+            }
+            uint32_t number = 0;
+            check(readBack(number) && number == 1, "the next start reads the change back");
+            check((modeOf(path) & 0600) == 0600, "the store is its owner's to read and write");
+            for (const uint32_t value : {2u, 3u}) {
+                const std::string damaged = readFile(path) + "Z :damage " + std::to_string(value) + "\n";
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software", true, key) == 0
+                        && store.setNumber(key, "A", value) == 0,
+                    "a damaged store is saved");
+                check(readFile(path + ".corrupt") == damaged, "the damaged store is kept aside each time");
+            }
+            check(readBack(number) && number == 3, "the next start reads the change to the damaged store");
+            ::chmod(path.c_str(), 0640);
+            {
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software", true, key) == 0
+                        && store.setNumber(key, "A", 4) == 0,
+                    "a store of the player's mode is saved");
+            }
+            check(modeOf(path) == 0640, "an existing store keeps its mode");
+            test::endChild(check.failures);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask, ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777)),
+INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask,
+    ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
     [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
+
+class OddCorruptCopy : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
+
+// An odd file where the copy of a damaged store goes never holds a start: the store loads and saves, and
+// the copy is skipped with one line.
+TEST_P(OddCorruptCopy, IsSkippedWithOneLineAndTheStoreSaves)
+{
+    const std::string path = folder.file("user.reg");
+    std::ofstream(path, std::ios::binary) << "OttumRegistry 1\nK :Software\nD :A :7\nZ :what is this\n";
+    ASSERT_TRUE(test::makeOddFile(GetParam(), path + ".corrupt"));
+    auto saved = std::make_shared<int>(-1);
+    const bool ended = test::finishesWithin(std::chrono::seconds(60), [path, saved] {
+        Store store(path);
+        Store::KeyRef key;
+        *saved = store.createKey(store.root(), "Software", true, key);
+        if (*saved == 0)
+            *saved = store.setNumber(key, "B", 8);
+    });
+    ASSERT_TRUE(ended) << "the store waited on " << path << ".corrupt";
+    EXPECT_EQ(*saved, 0);
+    EXPECT_NE(readFile(path).find("D :A :7\nD :B :8\n"), std::string::npos) << readFile(path);
+    EXPECT_EQ(logLinesWith(app, path + ".corrupt: no regular file, the damaged store is not kept aside."), 1);
+    struct stat copy {};
+    EXPECT_EQ(::lstat((path + ".corrupt").c_str(), &copy), 0);
+    EXPECT_FALSE(S_ISREG(copy.st_mode)) << "left as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
+    ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
+    [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// An odd file that is refused leaves no descriptor behind (a pipe is left out: an open that waited on it would
+// hold the whole program, where the odd stores' watchdog catches that).
+TEST_F(Registry, ARefusedOddFileKeepsNoDescriptor)
+{
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    for (const test::OddFile kind : {test::OddFile::LinkToZero, test::OddFile::Folder}) {
+        SCOPED_TRACE(test::oddFileName(kind));
+        const std::string path = folder.file(test::oddFileName(kind));
+        ASSERT_TRUE(test::makeOddFile(kind, path));
+        const auto before = openDescriptors();
+        int error = 0;
+        EXPECT_LT(os::openRegular(path.c_str(), O_RDONLY, 0, error), 0);
+        EXPECT_NE(error, 0);
+        EXPECT_EQ(openDescriptors(), before);
+    }
+}
+
+// A lease another process holds on the store is waited for until it is broken: the store is read and
+// saved, never taken for unreadable.
+TEST_F(Registry, AStoreUnderAnotherProcesssLeaseIsReadOnceTheLeaseIsBroken)
+{
+    const std::string path = folder.file("user.reg");
+    std::ofstream(path, std::ios::binary) << "OttumRegistry 1\nK :Software\nD :A :7\n";
+    int leased[2];
+    ASSERT_EQ(::pipe(leased), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(leased[0]);
+        static int fd = -1;
+        struct sigaction breakLease {};
+        breakLease.sa_handler = [](int) { ::fcntl(fd, F_SETLEASE, F_UNLCK); };
+        ::sigaction(SIGIO, &breakLease, nullptr);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 1 : 0;
+        (void)!::write(leased[1], &taken, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(leased[1]);
+    char taken = 0;
+    const bool told = ::read(leased[0], &taken, 1) == 1;
+    ::close(leased[0]);
+    if (!told || !taken) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "this file system gives no lease";
+    }
+    int saved = -1;
+    uint32_t number = 0;
+    {
+        Store store(path);
+        Store::KeyRef key;
+        std::string text;
+        saved = store.createKey(store.root(), "Software", true, key);
+        if (store.getValue(key, "A", number, text) != Store::ValueType::Number)
+            number = 0;
+        if (saved == 0)
+            saved = store.setNumber(key, "B", 8);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(number, 7u);
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(readFile(path).find("D :B :8\n"), std::string::npos);
+    EXPECT_EQ(logLinesWith(app, "unreadable"), 0);
+}
 
 } // namespace

@@ -3,10 +3,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -623,58 +625,115 @@ TEST_F(Win32AppTest, ALockFileRemovedWhileTheGameRunsIsTakenAgainAtTheNextSave)
     }
 }
 
-// A lock file removed while the folder cannot be written cannot be made again: the store cannot be written
-// either, and the player is told both once. The lock is sought again at every save, so once the folder can
-// be written again the next save takes it and a second game cannot start on the store.
+// A lock that cannot be made while the folder cannot be written (its file removed while the game runs, or
+// missing when a copy starts in a read-only folder) is sought again at every save, so once the folder can be
+// written the next save takes it and a second game cannot start on the store. The store cannot be written
+// meanwhile either; the player is told that once, and once that the lock is lost, or that another copy took
+// it first.
 TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
-    EXPECT_EXIT(
-        {
-            if (!test::becomeUnprivileged(folder.path()))
-                test::endChild("no unprivileged user\n");
-            std::string failures;
-            const auto check = [&failures](bool holds, const std::string& what) {
-                if (!holds)
-                    failures += what + "\n";
-            };
-            test::DialogRecorder dialogs;
-            os::StoreLock::Status second = os::StoreLock::Status::NoStore;
-            setUp = [&](FakeGame& game) {
-                game.onInit = [&](engine::App& app) {
-                    app.quit(0);
-                    engine::Ref<engine::RegistryKey> key(
-                        app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
-                    check(key != nullptr, "the key opens");
-                    if (!key)
-                        return;
-                    ::unlink(lock.c_str());
+    const struct {
+        const char* what;
+        bool readOnlyAtStart;
+        bool anotherStarts;
+        std::string lockBox; // none when empty
+    } cases[] = {
+        {"the lock file removed", false, false,
+            "Ottum Dash!|Ottum Dash! cannot make sure any more that it runs only once:\nits lock file " + lock
+                + " was removed and cannot be locked again (Permission denied).\nAnother copy could now use "
+                  "the same settings and saved progress."},
+        {"started read-only", true, false, ""},
+        {"started read-only, another copy takes the lock", true, true,
+            "Ottum Dash!|Another copy of Ottum Dash! is running on the same settings and saved progress:\nit "
+            "took the lock file " + lock + " while this copy could not make it.\nClose one of the two, or each "
+            "may overwrite what the other saves."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                // The key exists from an earlier run: opening it writes nothing.
+                std::ofstream(folder.file("user.reg"), std::ios::binary)
+                    << "OttumRegistry 1\nK :Software\\Vantaro\\OttumDash!\n";
+                ::unlink(lock.c_str());
+                if (!test::becomeUnprivileged(folder.path()))
+                    test::endChild("no unprivileged user\n");
+                if (c.readOnlyAtStart)
                     ::chmod(folder.path().c_str(), 0555);
-                    check(!key->setInt("Saves", 1), "a save into a read-only folder fails");
-                    check(!key->setInt("Saves", 2), "and the next one too");
-                    ::chmod(folder.path().c_str(), 0755);
-                    check(key->setInt("Saves", 3), "a save into the writable folder succeeds");
-                    second = os::StoreLock(folder.path()).status();
+                test::ChildChecks check;
+                test::DialogRecorder dialogs;
+                std::optional<os::StoreLock> other;
+                os::StoreLock::Status second = os::StoreLock::Status::NoStore;
+                setUp = [&](FakeGame& game) {
+                    game.onInit = [&](engine::App& app) {
+                        app.quit(0);
+                        engine::Ref<engine::RegistryKey> key(
+                            app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+                        check(key != nullptr, "the key opens");
+                        if (!key)
+                            return;
+                        if (!c.readOnlyAtStart) {
+                            ::unlink(lock.c_str());
+                            ::chmod(folder.path().c_str(), 0555);
+                        }
+                        check(!key->setInt("Saves", 1), "a save into a read-only folder fails");
+                        check(!key->setInt("Saves", 2), "and the next one too");
+                        ::chmod(folder.path().c_str(), 0755);
+                        if (c.anotherStarts)
+                            check(other.emplace(folder.path()).status() == os::StoreLock::Status::Held,
+                                "the other copy takes the lock");
+                        check(key->setInt("Saves", 3), "a save into the writable folder succeeds");
+                        check(key->setInt("Saves", 4), "and the next one too");
+                        second = os::StoreLock(folder.path()).status();
+                    };
                 };
-            };
-            FakeGame::install(record, FakeGame::standardConfig(), setUp);
-            engine::Win32App* app = engine::createApp();
-            check(app->run(nullptr, "") == 0, "the run ends with 0");
-            engine::destroyApp();
-            check(second == os::StoreLock::Status::Taken, "a second game finds the lock taken");
-            const std::string told = "Ottum Dash!|Ottum Dash! cannot make sure any more that it runs only once:\n"
-                "its lock file " + lock + " was removed and cannot be locked again (";
-            int lockBoxes = 0;
-            for (const std::string& box : dialogs.shown)
-                lockBoxes += box.rfind(told, 0) == 0 ? 1 : 0;
-            check(lockBoxes == 1, "the lost lock is told once");
-            check(dialogs.shown.size() == 2, "with the one lost save");
-            for (const std::string& box : dialogs.shown)
-                failures += failures.empty() ? "" : "box: " + box + "\n";
-            test::endChild(failures);
-        },
-        ::testing::ExitedWithCode(0), "");
+                FakeGame::install(record, FakeGame::standardConfig(), setUp);
+                engine::Win32App* app = engine::createApp();
+                check(app->run(nullptr, "") == 0, "the run ends with 0");
+                engine::destroyApp();
+                check(second == os::StoreLock::Status::Taken, "a second game finds the lock taken");
+                const size_t lockBoxes = c.lockBox.empty() ? 0 : 1;
+                check(static_cast<size_t>(std::count(dialogs.shown.begin(), dialogs.shown.end(), c.lockBox))
+                        == lockBoxes,
+                    "the lock is told once, when it is lost or another copy took it");
+                check(dialogs.shown.size() == 1 + lockBoxes, "with the one lost save");
+                for (const std::string& box : dialogs.shown)
+                    check.failures += check.failures.empty() ? "" : "box: " + box + "\n";
+                test::endChild(check.failures);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A lock file removed while the game runs that cannot be locked again (a file system without locks) is told
+// as a lock that cannot be had, never as another copy's.
+TEST_F(Win32AppTest, ALockThatCannotBeLockedAgainIsToldAsSuchNotAsAnotherCopys)
+{
+    const std::string lock = folder.path() + "/" + os::StoreLock::kFileName;
+    test::DialogRecorder dialogs;
+    setUp = [&lock](FakeGame& game) {
+        game.onInit = [&lock](engine::App& app) {
+            ::unlink(lock.c_str());
+            os::StoreLock::setLockCall(&failLockWithoutLocks);
+            engine::Ref<engine::RegistryKey> key(
+                app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+            ASSERT_NE(key, nullptr);
+            EXPECT_TRUE(key->setInt("Saves", 1));
+            EXPECT_TRUE(key->setInt("Saves", 2));
+            os::StoreLock::setLockCall(nullptr);
+            app.quit(0);
+        };
+    };
+    FakeGame::install(record, FakeGame::standardConfig(), setUp);
+    engine::Win32App* app = engine::createApp();
+    EXPECT_EQ(app->run(nullptr, ""), 0);
+    engine::destroyApp();
+    os::StoreLock::setLockCall(nullptr);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot make sure any more that it "
+        "runs only once:\nits lock file " + lock + " was removed and cannot be locked again (No locks "
+        "available).\nAnother copy could now use the same settings and saved progress."});
 }
 
 // A request for full screen that the display cannot grant (refused outright, taken by an X server without

@@ -1,12 +1,14 @@
 #include "game/world/LevelManifest.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "WorldFiles.h"
 #include "support/CommitRecorder.h"
+#include "support/Unprivileged.h"
 #include "engine/core/Ref.h"
 
 namespace {
@@ -130,10 +132,13 @@ TEST_F(LevelManifestTest, SaveThenLoadGivesTheSameEntries)
     {
         test::CommitRecorder commits;
         ASSERT_TRUE(manifest->save());
-        EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename" }))
+        EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename", "flush folder" }))
             << "flushed before it replaces the file";
+        EXPECT_EQ(test::CommitRecorder::flushedBytes,
+            std::vector<long long> { static_cast<long long>(std::filesystem::file_size(pathOf("manifest.xml"))) })
+            << "every byte is written before the flush";
     }
-    EXPECT_FALSE(std::filesystem::exists(pathOf("manifest.xml.saving")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1) << "no temporary is left";
     Ref<LevelManifest> again = new LevelManifest();
     ASSERT_TRUE(again->load(pathOf("manifest.xml")));
     ASSERT_EQ(again->getEntryCount(), manifest->getEntryCount());
@@ -176,7 +181,7 @@ TEST_F(LevelManifestTest, SaveToAnUnwritablePathFailsCleanly)
     writeFile("manifest.xml/keep.txt", "kept");
     EXPECT_FALSE(manifest->save());
     EXPECT_EQ(readFile("manifest.xml/keep.txt"), "kept");
-    EXPECT_FALSE(std::filesystem::exists(pathOf("manifest.xml.saving")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1) << "no temporary is left";
 
     Ref<LevelManifest> lost = new LevelManifest();
     EXPECT_FALSE(lost->load(pathOf("no/such/folder/m.xml")));
@@ -286,5 +291,49 @@ TEST_F(LevelManifestTest, HostileFilesAreReadToWhatTheGameCanPlayWithOneLinePerK
             EXPECT_EQ(manifest->getLevelMapPos(level), Vec2(320.0f, 240.0f));
     }
 }
+
+class ManifestUmask : public LevelManifestTest, public ::testing::WithParamInterface<mode_t> {};
+
+// Under any umask a saved manifest is read back at the next start: a replaced one keeps its mode, a new one
+// is its owner's to read and write.
+TEST_P(ManifestUmask, ASaveIsReadBackAndAnExistingFileKeepsItsMode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const mode_t mask = GetParam();
+    const std::string path = writeFile("manifest.xml", kManifest);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(pathOf("")))
+                test::endChild("no unprivileged user\n");
+            ::umask(mask);
+            test::ChildChecks check;
+            const auto modeOf = [](const std::string& file) {
+                struct stat info {};
+                return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+            };
+            for (const float x : { 400.5f, 200.0f }) {
+                LevelManifest manifest;
+                check(manifest.load(path) && (manifest.setLevelMapPos(3, x, 10.0f), manifest.save()),
+                    "the manifest is saved");
+                LevelManifest next;
+                check(next.load(path) && next.getLevelMapPos(3) == Vec2(x, 10.0f), "the next start reads it back");
+            }
+            check(modeOf(path) == 0644, "the manifest keeps its mode");
+            const std::string fresh = pathOf("fresh.xml");
+            LevelManifest made;
+            made.load(fresh);
+            check(made.save() && made.save(), "a new manifest is saved and saved again");
+            LevelManifest next;
+            check(next.load(fresh), "the next start reads the new manifest");
+            check((modeOf(fresh) & 0600) == 0600, "the new manifest is its owner's to read and write");
+            test::endChild(check.failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ManifestUmask,
+    ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
+    [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 } // namespace

@@ -338,13 +338,14 @@ TEST_F(LevelWriterTest, ASaveFlushesTheNewFileBeforeItRenamesIt)
     level.getMaze()->init(2, 2, 47, Point { 6, 6 });
     test::CommitRecorder commits;
     ASSERT_TRUE(game::LevelWriter::save(level, pathOf("flushed.xml")));
-    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename" }));
+    EXPECT_EQ(test::CommitRecorder::calls, (std::vector<std::string> { "flush", "rename", "flush folder" }));
 }
 
 class UmaskWithoutWrite : public LevelWriterTest, public ::testing::WithParamInterface<mode_t> {};
 
 // A umask that takes the owner's own write bit (or every bit) still lets the editor save a new level and
-// replace it: the file is flushed through the descriptor it was written with.
+// replace it, and the next start read it: the file is flushed through the descriptor it was written with,
+// and keeps its owner's read and write bits.
 TEST_P(UmaskWithoutWrite, StillSavesANewLevelAndReplacesIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -363,8 +364,11 @@ TEST_P(UmaskWithoutWrite, StillSavesANewLevelAndReplacesIt)
                 failures += "the level is not saved again\n";
             struct stat file {};
             if (::stat(pathOf("new.xml").c_str(), &file) != 0 || file.st_size == 0
-                || (file.st_mode & 0777) != (0666 & ~mask))
-                failures += "the level file is not there as the umask makes it\n";
+                || (file.st_mode & 0777) != ((0666 & ~mask) | 0600))
+                failures += "the level file is not its owner's to read and write beside what the umask gives\n";
+            TestLevel again;
+            if (!again.loadFromFile(pathOf("new.xml")))
+                failures += "the next start does not read the level back\n";
             test::endChild(failures);
         },
         ::testing::ExitedWithCode(0), "");
