@@ -126,6 +126,9 @@ ScoreDatabase::~ScoreDatabase()
 
 void ScoreDatabase::close()
 {
+    // SQLite's checkpoint on close, cut short by a full disk, would tear the only copy of a lost journal's
+    // pages; one that finds no room leaves the journal whole under its name for the next open.
+    const bool keepJournal = m_db && (damaged() || holdsLostJournal() || (m_select && !roomForCheckpoint()));
     m_addToken.reset();
     m_findBest.reset();
     m_lastShown.reset();
@@ -133,8 +136,7 @@ void ScoreDatabase::close()
     m_trim.reset();
     m_rankOf.reset();
     m_select.reset();
-    // SQLite's checkpoint on close, cut short by a full disk, would tear the only copy of a lost journal's pages.
-    if (m_db && (damaged() || holdsLostJournal()))
+    if (keepJournal)
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -184,6 +186,18 @@ bool ScoreDatabase::checkFile()
     return false;
 }
 
+bool ScoreDatabase::roomForCheckpoint()
+{
+    Statement pages(*this, "PRAGMA page_count");
+    Statement size(*this, "PRAGMA page_size");
+    if (!pages.ok() || !size.ok() || pages.step() != SQLITE_ROW || size.step() != SQLITE_ROW)
+        return false;
+    sqlite3_int64 needed = pages.integer(0) * size.integer(0);
+    const bool room = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_HINT, &needed) == SQLITE_OK;
+    noteOwnWrite();
+    return room;
+}
+
 void ScoreDatabase::checkpointIfDue()
 {
     if (m_journalFrames < kCheckpointFrames || damaged())
@@ -193,6 +207,8 @@ void ScoreDatabase::checkpointIfDue()
         m_damage = "it " + change;
         return;
     }
+    if (!roomForCheckpoint())
+        return;
     noteResult(sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr));
     m_journalFrames = 0;
     noteOwnWrite();
@@ -217,6 +233,10 @@ bool ScoreDatabase::checkpointAndClose(std::string& error)
     if (inPlace && holdsLostJournal())
         return rewriteAndClose(error);
     const bool indexLost = inPlace && !changeOf(m_indexPath, m_indexMark, "was removed").empty();
+    if (!roomForCheckpoint()) {
+        error = "there is no room on its disk for the journal's pages";
+        return false;
+    }
     if (sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
         error = lastError();
         // A checkpoint cut short by a reader has written part of the journal into the file: the store's own
@@ -406,6 +426,14 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
         return false;
     }
     sqlite3_busy_timeout(m_db, 5000);
+    // Grown a page at a time through the size hint, the file takes the room a checkpoint writes into before
+    // the checkpoint writes a page (see roomForCheckpoint).
+    int chunk = 0;
+    {
+        Statement size(*this, "PRAGMA page_size");
+        chunk = size.ok() && size.step() == SQLITE_ROW ? int(size.integer(0)) : 0;
+    }
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
     // The commits' hook replaces SQLite's automatic checkpoint: the store checkpoints itself, after it has
     // looked whether the file is still as its last write left it.
     sqlite3_wal_hook(m_db, &ScoreDatabase::onJournalCommit, this);

@@ -150,6 +150,9 @@ private:
     bool checkFile();
     // The file with the journal held, written into a new file that replaces the file; then closed.
     bool rewriteAndClose(std::string& error);
+    // A checkpoint cut short by a full disk leaves the file needing its journal: the room the file grows into
+    // is taken first, so that a full disk fails before a page is written. False when there is none.
+    bool roomForCheckpoint();
     void checkpointIfDue();
     bool createLayout();
     bool takeOverOldLayout();

@@ -681,4 +681,42 @@ TEST(DatabaseFile, ALostJournalIsNeverWrittenPartlyIntoTheFileWhileTheDiskIsFull
     }
 }
 
+// A store closed while the disk is full (no file can grow past its size) finds no room
+// for the checkpoint of its close and leaves the file as it was, its journal whole beside it: a checkpoint
+// cut short would have left the file needing that journal. Opened again with room, it has every row.
+TEST(DatabaseFile, AStoreClosedOnAFullDiskLeavesTheFileAsItWasAndItsJournalWhole)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    fillDatabase(path);
+    struct stat filled {};
+    ASSERT_EQ(::stat(path.c_str(), &filled), 0);
+    const std::string before = test::readFile(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        if (!database.open(path, error))
+            ::_exit(2);
+        std::vector<scoreserver::Submission> batch;
+        for (int i = 0; i < 200; ++i)
+            batch.push_back({"WZLD", "S", "Closed" + std::to_string(i) + std::string(100, 'c'),
+                             "closed" + std::to_string(i), 100 + i, 1});
+        if (database.submit(batch).front().status != 200)
+            ::_exit(3);
+        const rlimit full{rlim_t(filled.st_size), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        database.close();
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(test::readFile(path) == before) << "the close's checkpoint wrote the file";
+    const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(holds(rows, {"Closed" + std::to_string(i) + std::string(100, 'c'), 100 + i, 200})) << i;
+}
+
 } // namespace
