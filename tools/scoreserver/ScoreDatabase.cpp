@@ -397,7 +397,6 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     m_openingNote.clear();
     m_damage.clear();
     m_journalFrames = 0;
-    // SQLite takes an empty file for a new database; an existing one is what a file cut to nothing leaves.
     // SQLite opens the file a link at its name names, its journal and index then named after that file, and
     // refuses a link at the journal's or the index's name.
     for (const std::string& name : {path, m_journalPath, m_indexPath}) {
@@ -408,6 +407,7 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
             return false;
         }
     }
+    // SQLite takes an empty file for a new database; an existing one is what a file cut to nothing leaves.
     FileMark existing;
     if (FileMark::of(path, existing) && existing.size == 0) {
         m_damage = "it is empty (0 bytes), as a file cut short to nothing is";
