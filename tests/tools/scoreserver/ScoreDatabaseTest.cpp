@@ -186,6 +186,14 @@ void checkpointAfterAMove(ScoreDatabase& database, const std::string& path)
     ASSERT_TRUE(submitUntilCheckpointed(database, open)) << "no checkpoint came";
 }
 
+// The store opened on the path with one row in it.
+void openWithARow(ScoreDatabase& database, const std::string& path)
+{
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    ASSERT_EQ(database.submit({entry("Ann", 50)})[0].status, 200);
+}
+
 struct WriterCase {
     const char* name;
     // Done to an open store with some rows.
@@ -216,9 +224,7 @@ TEST(ScoreDatabase, AFileWrittenOtherwiseThanByItsOwnCheckpointIsTakenForAnother
         test::TempFolder folder;
         const std::string path = folder.file("s.db");
         ScoreDatabase database(scoreserver::kTableRows);
-        std::string error;
-        ASSERT_TRUE(database.open(path, error)) << error;
-        ASSERT_EQ(database.submit({entry("Ann", 50)})[0].status, 200);
+        openWithARow(database, path);
         c.write(database, path);
         std::string change;
         EXPECT_EQ(database.fileState(change), c.state) << c.name << ": " << change;
@@ -314,9 +320,7 @@ TEST(ScoreDatabase, ALinkAtTheFilesNameOrANameBesideItIsRefusedAtOpen)
         const std::string path = folder.file("s.db");
         {
             ScoreDatabase database(scoreserver::kTableRows);
-            std::string error;
-            ASSERT_TRUE(database.open(path, error)) << error;
-            ASSERT_EQ(database.submit({entry("Ann", 50)})[0].status, 200);
+            openWithARow(database, path);
         }
         const std::string linked = path + name;
         const std::string moved = folder.file("moved");
