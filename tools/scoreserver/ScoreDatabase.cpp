@@ -1,11 +1,14 @@
 #include "ScoreDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace scoreserver {
@@ -32,6 +35,11 @@ public:
     Statement& bind(int index, const std::string& text)
     {
         sqlite3_bind_blob(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindText(int index, const std::string& text)
+    {
+        sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
     Statement& bind(int index, int64_t value)
@@ -77,13 +85,31 @@ std::string changeOf(const std::string& path, const FileMark& mark, const char* 
     return named.sameFile(mark) ? std::string() : std::string("was replaced by another file");
 }
 
+// The file's bytes, or with the folder a file's name in it, on the disk.
+bool synced(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool done = ::fsync(fd) == 0;
+    ::close(fd);
+    return done;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace
 
 bool FileMark::of(const std::string& path, FileMark& mark)
 {
     struct stat named {};
-    if (::stat(path.c_str(), &named) != 0)
+    if (::lstat(path.c_str(), &named) != 0)
         return false;
+    mark.link = S_ISLNK(named.st_mode);
     mark.device = uint64_t(named.st_dev);
     mark.inode = uint64_t(named.st_ino);
     mark.size = int64_t(named.st_size);
@@ -100,6 +126,9 @@ ScoreDatabase::~ScoreDatabase()
 
 void ScoreDatabase::close()
 {
+    // SQLite's checkpoint on close, cut short by a full disk, would tear the only copy of a lost journal's
+    // pages; one that finds no room leaves the journal whole under its name for the next open.
+    const bool keepJournal = m_db && (damaged() || holdsLostJournal() || (m_select && !roomForCheckpoint()));
     m_addToken.reset();
     m_findBest.reset();
     m_lastShown.reset();
@@ -107,7 +136,7 @@ void ScoreDatabase::close()
     m_trim.reset();
     m_rankOf.reset();
     m_select.reset();
-    if (m_db && damaged())
+    if (keepJournal)
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -157,6 +186,18 @@ bool ScoreDatabase::checkFile()
     return false;
 }
 
+bool ScoreDatabase::roomForCheckpoint()
+{
+    Statement pages(*this, "PRAGMA page_count");
+    Statement size(*this, "PRAGMA page_size");
+    if (!pages.ok() || !size.ok() || pages.step() != SQLITE_ROW || size.step() != SQLITE_ROW)
+        return false;
+    sqlite3_int64 needed = pages.integer(0) * size.integer(0);
+    const bool room = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_HINT, &needed) == SQLITE_OK;
+    noteOwnWrite();
+    return room;
+}
+
 void ScoreDatabase::checkpointIfDue()
 {
     if (m_journalFrames < kCheckpointFrames || damaged())
@@ -166,6 +207,8 @@ void ScoreDatabase::checkpointIfDue()
         m_damage = "it " + change;
         return;
     }
+    if (!roomForCheckpoint())
+        return;
     noteResult(sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr));
     m_journalFrames = 0;
     noteOwnWrite();
@@ -177,17 +220,69 @@ int ScoreDatabase::onJournalCommit(void* self, sqlite3*, const char*, int frames
     return SQLITE_OK;
 }
 
+bool ScoreDatabase::holdsLostJournal() const
+{
+    return m_db && !changeOf(m_journalPath, m_journalMark, "was removed").empty();
+}
+
 bool ScoreDatabase::checkpointAndClose(std::string& error)
 {
-    const bool emptied =
-        !m_db || sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
-    if (!emptied) {
+    if (!m_db)
+        return true;
+    const bool inPlace = changeOf(m_path, m_mark, "was deleted or moved away").empty();
+    if (inPlace && holdsLostJournal())
+        return rewriteAndClose(error);
+    const bool indexLost = inPlace && !changeOf(m_indexPath, m_indexMark, "was removed").empty();
+    if (!roomForCheckpoint()) {
+        error = "there is no room on its disk for the journal's pages";
+        return false;
+    }
+    if (sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
         error = lastError();
         // A checkpoint cut short by a reader has written part of the journal into the file: the store's own
         // write, which the next look must not take for another program's (a lost journal's file is in place).
         noteOwnWrite();
         return false;
     }
+    close();
+    // What is at the index's name is another program's index of the journal as it was: the next open makes
+    // its own.
+    if (indexLost)
+        ::unlink(m_indexPath.c_str());
+    return true;
+}
+
+bool ScoreDatabase::rewriteAndClose(std::string& error)
+{
+    const std::string rewritten = m_path + "-rewritten";
+    ::unlink(rewritten.c_str());
+    bool written = false;
+    {
+        Statement into(*this, "VACUUM INTO ?1");
+        written = into.ok() && into.bindText(1, rewritten).step() == SQLITE_DONE;
+        if (!written)
+            error = "cannot write it with its journal into " + rewritten + ": " + lastError();
+    }
+    // SQLite makes the new file with its own mode; the one it replaces may have been given another.
+    struct stat file {};
+    if (written && (::stat(m_path.c_str(), &file) != 0 || ::chmod(rewritten.c_str(), file.st_mode & 07777) != 0 ||
+                    !synced(rewritten, 0))) {
+        error = "cannot give " + rewritten + " the file's mode and sync it: " + std::strerror(errno);
+        written = false;
+    }
+    if (!written) {
+        ::unlink(rewritten.c_str());
+        return false;
+    }
+    // The names beside the file belong to the file it replaces; the next open would read them as its own.
+    ::unlink(m_journalPath.c_str());
+    ::unlink(m_indexPath.c_str());
+    if (std::rename(rewritten.c_str(), m_path.c_str()) != 0) {
+        error = "cannot move " + rewritten + " into its place: " + std::strerror(errno);
+        ::unlink(rewritten.c_str());
+        return false;
+    }
+    synced(folderOf(m_path), O_DIRECTORY);
     close();
     return true;
 }
@@ -204,7 +299,10 @@ ScoreDatabase::FileState ScoreDatabase::fileState(std::string& change)
         return FileState::Damaged;
     }
     change = changeOf(m_journalPath, m_journalMark, "was removed");
-    return change.empty() ? FileState::InPlace : FileState::JournalLost;
+    if (!change.empty())
+        return FileState::JournalLost;
+    change = changeOf(m_indexPath, m_indexMark, "was removed");
+    return change.empty() ? FileState::InPlace : FileState::IndexLost;
 }
 
 bool ScoreDatabase::reopen(std::string& error)
@@ -282,6 +380,7 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
     close();
     m_path = path;
     m_journalPath = path + "-wal";
+    m_indexPath = path + "-shm";
     return openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
 }
 
@@ -298,6 +397,16 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     m_openingNote.clear();
     m_damage.clear();
     m_journalFrames = 0;
+    // SQLite opens the file a link at its name names, its journal and index then named after that file, and
+    // refuses a link at the journal's or the index's name.
+    for (const std::string& name : {path, m_journalPath, m_indexPath}) {
+        FileMark named;
+        if (FileMark::of(name, named) && named.link) {
+            error = name + " is a symbolic link: the service takes only a file there; put the file it names in "
+                           "its place";
+            return false;
+        }
+    }
     // SQLite takes an empty file for a new database; an existing one is what a file cut to nothing leaves.
     FileMark existing;
     if (FileMark::of(path, existing) && existing.size == 0) {
@@ -317,6 +426,14 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
         return false;
     }
     sqlite3_busy_timeout(m_db, 5000);
+    // Grown a page at a time through the size hint, the file takes the room a checkpoint writes into before
+    // the checkpoint writes a page (see roomForCheckpoint).
+    int chunk = 0;
+    {
+        Statement size(*this, "PRAGMA page_size");
+        chunk = size.ok() && size.step() == SQLITE_ROW ? int(size.integer(0)) : 0;
+    }
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
     // The commits' hook replaces SQLite's automatic checkpoint: the store checkpoints itself, after it has
     // looked whether the file is still as its last write left it.
     sqlite3_wal_hook(m_db, &ScoreDatabase::onJournalCommit, this);
@@ -329,8 +446,9 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
         error = lastError();
         return false;
     }
-    if (!FileMark::of(m_journalPath, m_journalMark)) {
-        error = "cannot look at the journal " + m_journalPath + ": " + std::strerror(errno);
+    if (!FileMark::of(m_journalPath, m_journalMark) || !FileMark::of(m_indexPath, m_indexMark)) {
+        error = "cannot look at the journal " + m_journalPath + " and the index " + m_indexPath + ": " +
+                std::strerror(errno);
         return false;
     }
     int64_t found = 0;

@@ -12,8 +12,13 @@
 // A damaged file is written no more, not even by the checkpoint of a close. (The change time is not
 // compared: a chmod, a chown or a new hard link moves it without a write.) The journal beside the file
 // (PATH-wal) is watched as well: SQLite goes on writing the one it holds open after its name is removed or
-// names another file, and what it writes there would be lost with the process, so such a journal is emptied
-// into the file through the descriptor held and the file opened again.
+// names another file, and what it writes there would be lost with the process. Such a journal is the only
+// copy of its pages, so it is never checkpointed into the file (a checkpoint cut short by a full disk would
+// leave the file torn and the journal gone): the file with it is written whole into a new file beside it,
+// which then takes the path, and is opened. So is the index (PATH-shm): another program that opens the file
+// after its index was removed makes a new one, and the two no longer see each other's locks; the journal
+// held is still whole under its name, so it is checkpointed through the index held, and the file opened
+// again. A name is looked at as itself: a symbolic link there is another file.
 
 #include <cstdint>
 #include <memory>
@@ -47,12 +52,13 @@ struct SubmitOutcome {
     std::string reason;
 };
 
-// A file as stat names it: which it is, and its size and modification time.
+// A file as lstat names it: which it is, and its size and modification time.
 struct FileMark {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
     int64_t modified = 0;
+    bool link = false;
     // False with errno set when the path names no file that can be looked at.
     static bool of(const std::string& path, FileMark& mark);
     bool sameFile(const FileMark& other) const { return device == other.device && inode == other.inode; }
@@ -70,6 +76,9 @@ public:
         Damaged,
         // The file is in place, but the journal's name names another file than the journal held, or none.
         JournalLost,
+        // The file and its journal are in place, but the index's name names another file than the index
+        // held, or none.
+        IndexLost,
     };
 
     explicit ScoreDatabase(int32_t tableRows);
@@ -86,15 +95,22 @@ public:
     void close();
     // Empties the journal held into the file and closes it: for a file that its path no longer names, whose
     // journal SQLite would leave beside the path (a moved file is not checkpointed on close), where the next
-    // file opened under the path would read it as its own; and for a journal whose name was removed or names
-    // another file, whose pages live nowhere else. While it cannot be done (another connection reads the
-    // file) the file stays open; false then, with the reason in error.
+    // file opened under the path would read it as its own; and for an index whose name was removed or names
+    // another file (that name is removed then, for the next open to make its own). For a journal whose name
+    // was removed or names another file, whose pages live nowhere else, the file with it is written into a
+    // new file, which replaces the file and the names beside it. While it cannot be done (another connection
+    // reads the file, the disk is full) the file stays open and as it was; false then, with the reason in
+    // error.
     bool checkpointAndClose(std::string& error);
+    // The file is open and its journal's name no longer names the journal held: closed now, the pages the
+    // journal holds would be lost.
+    bool holdsLostJournal() const;
     bool isOpen() const { return m_db != nullptr; }
     // What became of the open file, with what changed in change when it is not in place. A file found
     // written by another program stays damaged.
     FileState fileState(std::string& change);
     const std::string& journalPath() const { return m_journalPath; }
+    const std::string& indexPath() const { return m_indexPath; }
     // The file (the last one opened) was found damaged: how, for the log; "" when it was not.
     bool damaged() const { return !m_damage.empty(); }
     const std::string& damage() const { return m_damage; }
@@ -132,6 +148,11 @@ private:
     bool writtenOnlyByUs(std::string& change) const;
     // SQLite's quick check of the whole file; false when it finds damage (kept) or cannot run.
     bool checkFile();
+    // The file with the journal held, written into a new file that replaces the file; then closed.
+    bool rewriteAndClose(std::string& error);
+    // A checkpoint cut short by a full disk leaves the file needing its journal: the room the file grows into
+    // is taken first, so that a full disk fails before a page is written. False when there is none.
+    bool roomForCheckpoint();
     void checkpointIfDue();
     bool createLayout();
     bool takeOverOldLayout();
@@ -148,6 +169,8 @@ private:
     std::string m_journalPath;
     // The journal SQLite holds open, as its name named it after the open.
     FileMark m_journalMark;
+    std::string m_indexPath;
+    FileMark m_indexMark;
     std::string m_damage;
     int m_journalFrames = 0;
     int64_t m_nextSequence = 1;

@@ -389,9 +389,9 @@ std::string ScoreService::movedLine(const std::string& change) const
            " while the service ran; submissions are refused with 503 until the file its path names is open";
 }
 
-std::string ScoreService::journalLostLine(const std::string& change) const
+std::string ScoreService::lostLine(const char* what, const std::string& path, const std::string& change) const
 {
-    return "error: the journal " + m_database.journalPath() + " " + change +
+    return std::string("error: the ") + what + " " + path + " " + change +
            " while the service ran; submissions are refused with 503 until the journal the service holds is "
            "written into the database and the database is opened again";
 }
@@ -462,43 +462,46 @@ void ScoreService::reportDamage(const std::string& change)
                "restarted on a sound one" + damageAdvice(path));
 }
 
-bool ScoreService::databaseReady()
+bool ScoreService::settleDatabase(ScoreDatabase::FileState state, const std::string& change)
 {
-    if (m_database.isOpen()) {
-        std::string change;
-        switch (m_database.fileState(change)) {
-        case ScoreDatabase::FileState::InPlace: return true;
-        case ScoreDatabase::FileState::Damaged: reportDamage(change); return false;
-        case ScoreDatabase::FileState::Moved:
-            if (!releaseDatabase(movedLine(change)))
-                return false;
-            break;
-        case ScoreDatabase::FileState::JournalLost:
-            if (!releaseDatabase(journalLostLine(change)))
-                return false;
-            break;
-        }
+    switch (state) {
+    case ScoreDatabase::FileState::InPlace: return true;
+    case ScoreDatabase::FileState::Damaged: reportDamage(change); return false;
+    case ScoreDatabase::FileState::Moved:
+        if (!releaseDatabase(movedLine(change)))
+            return false;
+        break;
+    case ScoreDatabase::FileState::JournalLost:
+        if (!releaseDatabase(lostLine("journal", m_database.journalPath(), change)))
+            return false;
+        break;
+    case ScoreDatabase::FileState::IndexLost:
+        if (!releaseDatabase(lostLine("index", m_database.indexPath(), change)))
+            return false;
+        break;
     }
     return reopenDatabase();
 }
 
+bool ScoreService::databaseReady()
+{
+    if (!m_database.isOpen())
+        return reopenDatabase();
+    std::string change;
+    const ScoreDatabase::FileState state = m_database.fileState(change);
+    return settleDatabase(state, change);
+}
+
+// A batch in the journal held stands once that is written into the file the path names; one stored into a
+// moved file does not.
 bool ScoreService::batchStands()
 {
     std::string change;
-    switch (m_database.fileState(change)) {
-    case ScoreDatabase::FileState::InPlace: return true;
-    case ScoreDatabase::FileState::Damaged: reportDamage(change); break;
-    case ScoreDatabase::FileState::Moved:
-        if (releaseDatabase(movedLine(change)))
-            reopenDatabase();
-        break;
-    // The batch is in the journal held, and stands once that is written into the file the path names.
-    case ScoreDatabase::FileState::JournalLost: return releaseDatabase(journalLostLine(change)) && reopenDatabase();
-    }
-    return false;
+    const ScoreDatabase::FileState state = m_database.fileState(change);
+    return settleDatabase(state, change) && state != ScoreDatabase::FileState::Moved;
 }
 
-void ScoreService::run()
+bool ScoreService::run()
 {
     std::vector<std::thread> others;
     for (size_t i = 1; i < m_loops.size(); ++i)
@@ -508,7 +511,15 @@ void ScoreService::run()
         other.join();
     stopWriter();
     reportRefusals(Clock::now(), true);
+    if (m_database.holdsLostJournal() && !databaseReady()) {
+        m_log.line("error: stopped with the journal the service holds not written into the database " +
+                   m_config.databasePath + " (" + m_releaseFailure +
+                   "): the scores stored since its last checkpoint are lost; the file is left as that checkpoint "
+                   "wrote it");
+        return false;
+    }
     m_log.line("stopped");
+    return true;
 }
 
 void ScoreService::stopWriter()

@@ -55,8 +55,9 @@ public:
     uint16_t port() const { return m_port; }
 
     // Answers requests until stop(); then answers the submissions it holds and, with 503, the request heads
-    // still coming (for at most two seconds), stores every submission it took and returns.
-    void run();
+    // still coming (for at most two seconds), stores every submission it took and returns; false, with an
+    // error line, when a lost journal's pages could not be written into the file and are lost with the stop.
+    bool run();
     // Both may be called from any thread and from a signal handler.
     void stop();
     void reopenLog();
@@ -116,21 +117,23 @@ private:
     void reportRefusals(Clock::time_point now, bool final = false);
     void forgetOldTokens();
     // In the writer: whether submissions may be stored, the store open at the file its path names and not
-    // damaged; a store whose file was replaced or deleted, or whose journal was, is closed (its journal
-    // written into the file first), and the file the path names now is opened when there is one.
+    // damaged; a store whose file was replaced or deleted, or whose journal or index was, is closed (its
+    // journal written into the file first), and the file the path names now is opened when there is one.
     bool databaseReady();
     // After a batch is stored: whether its outcomes stand, the file still in place and sound, or its lost
-    // journal written into it and the file opened again; otherwise the file is dealt with as databaseReady
-    // does.
+    // journal or index written into it and the file opened again; otherwise the file is dealt with as
+    // databaseReady does.
     bool batchStands();
+    // databaseReady's dealing with the open file as found.
+    bool settleDatabase(ScoreDatabase::FileState state, const std::string& change);
     // Logs once that the open file is damaged and submissions are refused.
     void reportDamage(const std::string& change);
     // Empties the journal held into the file and closes it, the first time with the error line that says
     // why; false while it cannot be done yet.
     bool releaseDatabase(const std::string& noticed);
-    // The line for a file its path no longer names, and for a journal its name no longer names.
+    // The line for a file its path no longer names, and for a journal or an index its name no longer names.
     std::string movedLine(const std::string& change) const;
-    std::string journalLostLine(const std::string& change) const;
+    std::string lostLine(const char* what, const std::string& path, const std::string& change) const;
     bool reopenDatabase();
     void writerLoop();
     void stopWriter();

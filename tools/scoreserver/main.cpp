@@ -2,7 +2,8 @@
 // which --help prints).
 // It names the addresses it listens on in its first line of output; its log goes to stderr or --log FILE.
 // SIGINT and SIGTERM end it after the submissions it holds are stored and answered; SIGHUP reopens the log.
-// It exits 2 for options it cannot use, 3 when the database file is damaged and 1 for any other failed start.
+// It exits 2 for options it cannot use, 3 when the database file is damaged and 1 for any other failed start,
+// or for a stop that lost scores.
 
 #include <signal.h>
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
         listening += " " + address;
     std::printf("scoreserver listening on%s\n", listening.c_str());
     std::fflush(stdout);
-    service.run();
+    const bool stored = service.run();
     g_service = nullptr;
-    return 0;
+    return stored ? 0 : kStartFailed;
 }

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -466,6 +469,254 @@ TEST(DatabaseFile, ABatchWhoseTableRefreshFindsTheFileDamagedIsNotAcknowledged)
     EXPECT_EQ(status, 503) << "acknowledged into a damaged file";
     const std::string log = test::readFile(config.logPath);
     EXPECT_NE(log.find("error: the database " + config.databasePath + " is damaged: "), std::string::npos) << log;
+}
+
+// Waits until the log holds the text; false when it did not come in the time.
+bool logShows(const std::string& log, const std::string& text, std::chrono::seconds time = std::chrono::seconds(20))
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (test::readFile(log).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The service in a child process of its own, whose writes can be limited as a full disk limits them; it
+// stops on SIGTERM and exits 0 when run() says nothing was lost.
+pid_t serviceChild(const scoreserver::ServiceConfig& config, int& port)
+{
+    int ports[2];
+    if (::pipe(ports) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ports[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTERM);
+        ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+        bool stored = false;
+        {
+            scoreserver::ServiceLog log;
+            std::string error;
+            log.open(config.logPath, error);
+            scoreserver::ScoreService service(config, log);
+            if (!service.start(error))
+                ::_exit(3);
+            const int shown = service.port();
+            if (::write(ports[1], &shown, sizeof shown) != ssize_t(sizeof shown))
+                ::_exit(4);
+            std::thread running([&] { stored = service.run(); });
+            int signal = 0;
+            sigwait(&stop, &signal);
+            service.stop();
+            running.join();
+        }
+        ::_exit(stored ? 0 : 1);
+    }
+    ::close(ports[1]);
+    port = 0;
+    if (pid > 0 && ::read(ports[0], &port, sizeof port) != ssize_t(sizeof port))
+        port = 0;
+    ::close(ports[0]);
+    return pid;
+}
+
+int stopChild(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The name's file moved to the other name and a symbolic link to it put at the name.
+bool linkInstead(const std::string& name, const std::string& other)
+{
+    return std::rename(name.c_str(), other.c_str()) == 0 && ::symlink(other.c_str(), name.c_str()) == 0;
+}
+
+// Another program's connection, such as a backup's, that reads the file and stays open.
+sqlite3* openReader(const std::string& path)
+{
+    sqlite3* reader = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(reader, "SELECT COUNT(*) FROM tokens", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(reader);
+    return reader;
+}
+
+struct IdleCase {
+    const char* name;
+    const char* changed;
+    bool link;
+    // Another program opens the file after the change, and makes an index of its own, while the service
+    // deals with it.
+    bool reader;
+    const char* logged;
+};
+
+// With no submission coming, the look between batches notices a journal or an index whose name no longer
+// names the one the service holds (removed, or a link to it put there), writes what the journal holds into
+// the file and opens it again: submissions are taken again, and a kill afterwards loses no acknowledged score.
+TEST(DatabaseFile, TheIdleLookWritesALostJournalOrIndexIntoTheFileAndAKillAfterwardsLosesNothing)
+{
+    const std::vector<IdleCase> cases{
+        {"the journal removed", "-wal", false, false, "error: the journal %s-wal was removed"},
+        {"a link at the journal's name", "-wal", true, false,
+         "error: the journal %s-wal was replaced by another file"},
+        {"the index removed", "-shm", false, false, "error: the index %s-shm was removed"},
+        {"the index removed, and another program's made", "-shm", false, true,
+         "error: the index %s-shm was replaced by another file"},
+        {"a link at the index's name", "-shm", true, false, "error: the index %s-shm was replaced by another file"},
+    };
+    for (const IdleCase& c : cases) {
+        test::TempFolder folder;
+        const scoreserver::ServiceConfig config = test::testConfig(folder);
+        const std::string& path = config.databasePath;
+        const std::string changed = path + c.changed;
+        int port = 0;
+        const pid_t pid = serviceChild(config, port);
+        ASSERT_GT(pid, 0);
+        ASSERT_GT(port, 0) << c.name;
+        const std::vector<Sent> before = submitStream(port, "Before", 5);
+        ASSERT_TRUE(c.link ? linkInstead(changed, folder.file("moved")) : ::unlink(changed.c_str()) == 0) << c.name;
+        sqlite3* reader = c.reader ? openReader(path) : nullptr;
+        EXPECT_TRUE(logShows(config.logPath, "reopened the database")) << c.name << "\n"
+                                                                      << test::readFile(config.logPath);
+        const std::vector<Sent> after = submitStream(port, "After", 3);
+        sqlite3_close(reader);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        EXPECT_EQ(acknowledged(before), 5) << c.name;
+        EXPECT_EQ(acknowledged(after), 3) << c.name;
+        std::string logged = c.logged;
+        logged.replace(logged.find("%s"), 2, path);
+        EXPECT_NE(test::readFile(config.logPath).find(logged), std::string::npos) << c.name;
+        const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
+        for (const std::vector<Sent>* part : {&before, &after}) {
+            for (const Sent& s : *part)
+                EXPECT_TRUE(holds(rows, s)) << c.name << ": acknowledged " << s.name << " lost by the kill";
+        }
+    }
+}
+
+// A file of some hundred kilobytes, of rows of games the service does not serve, its pages full: the
+// service's rows grow it, and so does a copy of it with them.
+void fillDatabase(const std::string& path)
+{
+    {
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(database.open(path, error)) << error;
+        std::vector<scoreserver::Submission> batch;
+        for (int i = 0; i < 3000; ++i)
+            batch.push_back({"F" + std::to_string(i), "S", std::string(120, 'f'), "fill" + std::to_string(i), i, 1});
+        ASSERT_EQ(database.submit(batch).front().status, 200);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+struct FullDiskCase {
+    const char* name;
+    // Room made again before the stop.
+    bool roomAgain;
+    int exitStatus;
+};
+
+// A journal removed while the disk is full (no file can be written past its last pages): the service cannot
+// write what it holds into the file, and the file keeps every byte, sound, with the rows of its last
+// checkpoint. Once there is room the journal is written and nothing acknowledged is lost; a stop before
+// that says what was lost and exits non-zero.
+TEST(DatabaseFile, ALostJournalIsNeverWrittenPartlyIntoTheFileWhileTheDiskIsFull)
+{
+    const std::vector<FullDiskCase> cases{
+        {"room again", true, 0},
+        {"stopped while the disk is full", false, 1},
+    };
+    for (const FullDiskCase& c : cases) {
+        test::TempFolder folder;
+        const scoreserver::ServiceConfig config = test::testConfig(folder);
+        const std::string& path = config.databasePath;
+        fillDatabase(path);
+        struct stat filled {};
+        ASSERT_EQ(::stat(path.c_str(), &filled), 0);
+        int port = 0;
+        const pid_t pid = serviceChild(config, port);
+        ASSERT_GT(pid, 0);
+        ASSERT_GT(port, 0) << c.name;
+        const std::vector<Sent> before = submitStream(port, "Before", 5);
+        EXPECT_EQ(acknowledged(before), 5) << c.name;
+        const std::string checkpointed = test::readFile(path);
+        // Its last two pages and what is past them cannot be written, nor a copy that long.
+        const rlimit full{rlim_t(filled.st_size) - 8192, RLIM_INFINITY};
+        ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+        ASSERT_EQ(::unlink((path + "-wal").c_str()), 0);
+        EXPECT_TRUE(logShows(config.logPath, "yet: ")) << c.name << "\n" << test::readFile(config.logPath);
+        EXPECT_TRUE(test::readFile(path) == checkpointed) << c.name << ": the file was written";
+        if (c.roomAgain) {
+            const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+            ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
+            EXPECT_TRUE(logShows(config.logPath, "reopened the database")) << c.name;
+        }
+        EXPECT_EQ(stopChild(pid), c.exitStatus) << c.name << "\n" << test::readFile(config.logPath);
+        const std::string log = test::readFile(config.logPath);
+        EXPECT_EQ(log.find("error: stopped with the journal") != std::string::npos, !c.roomAgain) << c.name << "\n"
+                                                                                                 << log;
+        const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
+        for (const Sent& s : before)
+            EXPECT_EQ(holds(rows, s), c.roomAgain) << c.name << ": " << s.name;
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        std::vector<scoreserver::ScoreRow> fillRows;
+        ASSERT_TRUE(database.open(path, error)) << c.name << ": " << error;
+        EXPECT_TRUE(database.table("F2999", "S", fillRows, error)) << error;
+        EXPECT_EQ(fillRows.size(), 1u) << c.name;
+    }
+}
+
+// A store closed while the disk is full (no file can grow past its size) finds no room
+// for the checkpoint of its close and leaves the file as it was, its journal whole beside it: a checkpoint
+// cut short would have left the file needing that journal. Opened again with room, it has every row.
+TEST(DatabaseFile, AStoreClosedOnAFullDiskLeavesTheFileAsItWasAndItsJournalWhole)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    fillDatabase(path);
+    struct stat filled {};
+    ASSERT_EQ(::stat(path.c_str(), &filled), 0);
+    const std::string before = test::readFile(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        if (!database.open(path, error))
+            ::_exit(2);
+        std::vector<scoreserver::Submission> batch;
+        for (int i = 0; i < 200; ++i)
+            batch.push_back({"WZLD", "S", "Closed" + std::to_string(i) + std::string(100, 'c'),
+                             "closed" + std::to_string(i), 100 + i, 1});
+        if (database.submit(batch).front().status != 200)
+            ::_exit(3);
+        const rlimit full{rlim_t(filled.st_size), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        database.close();
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(test::readFile(path) == before) << "the close's checkpoint wrote the file";
+    const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(holds(rows, {"Closed" + std::to_string(i) + std::string(100, 'c'), 100 + i, 200})) << i;
 }
 
 } // namespace

@@ -186,6 +186,14 @@ void checkpointAfterAMove(ScoreDatabase& database, const std::string& path)
     ASSERT_TRUE(submitUntilCheckpointed(database, open)) << "no checkpoint came";
 }
 
+// The store opened on the path with one row in it.
+void openWithARow(ScoreDatabase& database, const std::string& path)
+{
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    ASSERT_EQ(database.submit({entry("Ann", 50)})[0].status, 200);
+}
+
 struct WriterCase {
     const char* name;
     // Done to an open store with some rows.
@@ -216,9 +224,7 @@ TEST(ScoreDatabase, AFileWrittenOtherwiseThanByItsOwnCheckpointIsTakenForAnother
         test::TempFolder folder;
         const std::string path = folder.file("s.db");
         ScoreDatabase database(scoreserver::kTableRows);
-        std::string error;
-        ASSERT_TRUE(database.open(path, error)) << error;
-        ASSERT_EQ(database.submit({entry("Ann", 50)})[0].status, 200);
+        openWithARow(database, path);
         c.write(database, path);
         std::string change;
         EXPECT_EQ(database.fileState(change), c.state) << c.name << ": " << change;
@@ -303,6 +309,30 @@ TEST(ScoreDatabase, TakesOverTheFirstLayoutAndKeepsItsRows)
     EXPECT_EQ(sqlite3_column_int(count, 0), 6);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+// SQLite would follow a link at the file's name (and name the journal after the file it names), and refuses
+// one at the journal's or the index's: each is refused at open with the name, and the file is not damaged.
+TEST(ScoreDatabase, ALinkAtTheFilesNameOrANameBesideItIsRefusedAtOpen)
+{
+    for (const char* name : {"", "-wal", "-shm"}) {
+        test::TempFolder folder;
+        const std::string path = folder.file("s.db");
+        {
+            ScoreDatabase database(scoreserver::kTableRows);
+            openWithARow(database, path);
+        }
+        const std::string linked = path + name;
+        const std::string moved = folder.file("moved");
+        std::ofstream(linked, std::ios::app).close();
+        ASSERT_EQ(std::rename(linked.c_str(), moved.c_str()), 0) << name;
+        ASSERT_EQ(::symlink(moved.c_str(), linked.c_str()), 0) << name;
+        ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        EXPECT_FALSE(database.open(path, error)) << name;
+        EXPECT_NE(error.find(linked + " is a symbolic link"), std::string::npos) << name << ": " << error;
+        EXPECT_FALSE(database.damaged()) << name;
+    }
 }
 
 } // namespace
