@@ -66,16 +66,20 @@ public:
             ::close(m_out);
     }
     pid_t pid() const { return m_pid; }
-    // The port of the first line of output, "scoreserver listening on 127.0.0.1:PORT"; 0 when it did not
-    // come.
+    // The port of the first line of output, "scoreserver listening on 127.0.0.1:PORT", waited for however long
+    // the start takes on a busy machine; 0 when the program ends (or hangs) without it.
     int port()
     {
         std::string line;
         char c = 0;
         pollfd ready{m_out, POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) == 1 &&
-               ::read(m_out, &c, 1) == 1)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kEventLimitMilliseconds);
+        while (line.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1 || ::read(m_out, &c, 1) != 1)
+                break;
             line += c;
+        }
         const size_t colon = line.rfind(':');
         return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
     }
@@ -106,16 +110,6 @@ private:
     int m_out = -1;
     int m_status = -1;
 };
-
-size_t openDescriptors(pid_t pid)
-{
-    std::error_code error;
-    size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
-         !error && it != end; it.increment(error))
-        ++count;
-    return count;
-}
 
 struct ProgramCase {
     const char* args;
@@ -298,7 +292,7 @@ TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
         const auto submit = [&](int port, const std::string& name) {
             const std::string request = test::submitLine(test::submitQuery(name, 100 + int32_t(submitted.size()), 1));
             submitted.push_back(request);
-            const int status = test::httpStatus(test::rawExchange(port, request));
+            const int status = test::statusOf(port, request);
             EXPECT_TRUE(status == 200 || status == 503) << c.name << ": " << name << " got " << status;
             if (status == 200)
                 acknowledged.push_back(name);
@@ -327,7 +321,7 @@ TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
             EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << c.name << ": " << name << " lost";
         int seen = 0;
         for (const std::string& request : submitted)
-            seen += test::httpStatus(test::rawExchange(port, request)) == 409 ? 1 : 0;
+            seen += test::statusOf(port, request) == 409 ? 1 : 0;
         EXPECT_GE(seen, int(acknowledged.size())) << c.name << ": acknowledged tokens not seen after the kill";
         EXPECT_EQ(restarted.stop(), 0) << c.name;
     }
@@ -421,7 +415,7 @@ TEST(ServiceProgram, UnderACrowdTheServiceHoldsNoMoreDescriptorsThanItComputes)
     std::atomic<size_t> most{0};
     std::thread counting([&] {
         while (!done.load()) {
-            most = std::max(most.load(), openDescriptors(program.pid()));
+            most = std::max(most.load(), test::openDescriptors(program.pid()));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
