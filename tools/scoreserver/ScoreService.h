@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "DatabaseLock.h"
 #include "PeerLimits.h"
 #include "RefusalDigest.h"
 #include "ScoreDatabase.h"
@@ -46,7 +47,8 @@ public:
     ScoreService(const ScoreService&) = delete;
     ScoreService& operator=(const ScoreService&) = delete;
 
-    // Opens the store, reads its tables and binds the listening sockets; false with the reason in error.
+    // Takes the database's lock (refused while another service holds it), opens the store, reads its tables
+    // and binds the listening sockets; false with the reason in error.
     bool start(std::string& error);
     // The start was refused because the database file is damaged.
     bool databaseDamaged() const { return m_database.damaged(); }
@@ -137,6 +139,8 @@ private:
 
     ServiceConfig m_config;
     ServiceLog& m_log;
+    // Declared before the database, so that it is let go only once the database is closed.
+    DatabaseLock m_databaseLock;
     ScoreDatabase m_database;
     std::function<void()> m_beforeStore;
     std::function<void()> m_beforeCommit;

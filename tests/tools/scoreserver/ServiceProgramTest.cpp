@@ -327,6 +327,39 @@ TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
     }
 }
 
+// A second service on the file a running one serves is refused at start (it would take the first one's
+// checkpoints for a write by another program); the first goes on undisturbed, and once it has stopped the
+// file may be served again.
+TEST(ServiceProgram, ASecondServiceOnAFileInUseIsRefusedAtStart)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    const std::string program = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " +
+                                test::programFolder() + "/scoreserver --db " + path + " --listen 127.0.0.1:0";
+    Program first(program + " --log " + folder.file("first.log"));
+    const int port = first.port();
+    ASSERT_GT(port, 0) << test::readFile(folder.file("first.log"));
+    EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Ann", 700, 2))), 200);
+
+    std::string output;
+    const int status = test::runShell("timeout 120 " + program + " --log " + folder.file("second.log"), output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("the database " + path + " is in use: another service holds its lock file " + path +
+                          ".lock"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+
+    EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Bob", 800, 3))), 200);
+    EXPECT_EQ(first.stop(), 0);
+    const std::string log = test::readFile(folder.file("first.log"));
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    Program again(program + " --log " + folder.file("again.log"));
+    const int againPort = again.port();
+    ASSERT_GT(againPort, 0) << test::readFile(folder.file("again.log"));
+    EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}));
+}
+
 // A soft descriptor limit below what the connections need is raised at start; a hard limit below it refuses
 // the start with the reason.
 TEST(ServiceProgram, TheDescriptorLimitFitsTheConnectionsOrTheStartIsRefused)

@@ -1,0 +1,55 @@
+#include "DatabaseLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/os/RegularFile.h"
+
+namespace scoreserver {
+
+DatabaseLock::~DatabaseLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string DatabaseLock::pathFor(const std::string& databasePath)
+{
+    return databasePath + ".lock";
+}
+
+bool DatabaseLock::take(const std::string& databasePath, std::string& error)
+{
+    const std::string path = pathFor(databasePath);
+    int openError = 0;
+    int fd = os::openRegular(path.c_str(), O_RDWR | O_CREAT, 0644, openError);
+    // A lock file of another user's, or a read-only one, locks as well when it is opened for reading.
+    if (fd < 0 && (openError == EACCES || openError == EROFS))
+        fd = os::openRegular(path.c_str(), O_RDONLY, 0, openError);
+    if (fd < 0) {
+        error = "cannot open the lock file " + path + " beside the database " + databasePath + ": " +
+                (openError == EINVAL || openError == EISDIR ? "it is no regular file" : std::strerror(openError));
+        return false;
+    }
+    int result = 0;
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) {
+        const int lockError = errno;
+        ::close(fd);
+        error = lockError == EWOULDBLOCK
+            ? "the database " + databasePath + " is in use: another service holds its lock file " + path +
+                  "; stop that service first, or give this one another --db"
+            : "cannot lock the lock file " + path + " beside the database " + databasePath + ": " +
+                  std::strerror(lockError);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+} // namespace scoreserver
