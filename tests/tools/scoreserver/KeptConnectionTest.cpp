@@ -225,6 +225,26 @@ std::vector<int> keptConnections(int port, int count)
     return kept;
 }
 
+// Waits until the process holds the descriptors: each connection of a service run inside the test is two, its
+// client's and the service's, so this is the event of the service taking or closing connections.
+bool descriptorsCome(size_t count)
+{
+    return test::waitUntil([count] { return test::openDescriptors(::getpid()) == count; });
+}
+
+// A full service of kept connections takes a newcomer by closing an idle one.
+void expectANewcomerClosesAnIdleOne(int port, int32_t loops)
+{
+    const std::vector<int> held = keptConnections(port, 4);
+    EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << loops;
+    int closed = 0;
+    for (const int fd : held) {
+        closed += test::closedWithin(fd, 100) ? 1 : 0;
+        ::close(fd);
+    }
+    EXPECT_GE(closed, 1) << loops << ": the newcomer was taken past the limit";
+}
+
 // Connections held idle between requests do not keep a new client out of a full service; connections in
 // the middle of a request head are not closed for it.
 TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
@@ -234,27 +254,43 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
         test::RunningService running(fourConnections(folder, loops));
         ASSERT_TRUE(running.started()) << running.error();
         const int port = running.port();
+        const size_t unconnected = test::openDescriptors(::getpid());
 
-        const std::vector<int> held = keptConnections(port, 4);
-        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
-        int closed = 0;
-        for (const int fd : held) {
-            closed += test::closedWithin(fd, 100) ? 1 : 0;
-            ::close(fd);
-        }
-        EXPECT_GE(closed, 1) << loops;
-        // The service counts a connection until it has seen its close.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        expectANewcomerClosesAnIdleOne(port, loops);
+        ASSERT_TRUE(descriptorsCome(unconnected)) << loops << ": the service still counts closed connections";
 
         std::vector<int> reading;
         for (int i = 0; i < 4; ++i) {
             reading.push_back(test::connectFrom(port, "127.0.0.1"));
             sendAll(reading.back(), "GET /glo");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(descriptorsCome(unconnected + 2 * reading.size())) << loops;
         EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 503) << loops;
         for (const int fd : reading)
             ::close(fd);
+    }
+}
+
+// A connection that drained after its last reply and closed counts as draining no more: else a full service
+// would take newcomers past its limit instead of closing an idle connection for them.
+TEST(KeptConnection, ConnectionsThatDrainedAndClosedCountAgainstTheLimitNoMore)
+{
+    for (const int32_t loops : {1, 4}) {
+        test::TempFolder folder;
+        test::RunningService running(fourConnections(folder, loops));
+        ASSERT_TRUE(running.started()) << running.error();
+        const int port = running.port();
+        const size_t unconnected = test::openDescriptors(::getpid());
+
+        std::string pending;
+        for (int i = 0; i < 3; ++i) {
+            const int fd = test::connectFrom(port, "127.0.0.1");
+            sendAll(fd, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops;
+            ::close(fd);
+        }
+        ASSERT_TRUE(descriptorsCome(unconnected)) << loops << ": the drained connections were not closed";
+        expectANewcomerClosesAnIdleOne(port, loops);
     }
 }
 
