@@ -27,12 +27,19 @@ bool DatabaseLock::take(const std::string& databasePath, std::string& error)
     const std::string path = pathFor(databasePath);
     int openError = 0;
     int fd = os::openRegular(path.c_str(), O_RDWR | O_CREAT, 0644, openError);
-    // A lock file of another user's, or a read-only one, locks as well when it is opened for reading.
-    if (fd < 0 && (openError == EACCES || openError == EROFS))
-        fd = os::openRegular(path.c_str(), O_RDONLY, 0, openError);
+    // A lock file of another user's, or a read-only one, locks as well when it is opened for reading; when
+    // there is none, what kept it from being made is the reason.
+    if (fd < 0 && (openError == EACCES || openError == EROFS)) {
+        int readError = 0;
+        fd = os::openRegular(path.c_str(), O_RDONLY, 0, readError);
+        if (fd < 0 && readError != ENOENT)
+            openError = readError;
+    }
     if (fd < 0) {
         error = "cannot open the lock file " + path + " beside the database " + databasePath + ": " +
-                (openError == EINVAL || openError == EISDIR ? "it is no regular file" : std::strerror(openError));
+                (openError == EINVAL || openError == EISDIR ? "it is no regular file" : std::strerror(openError)) +
+                (openError == EACCES || openError == EROFS ? " (give the service's user write access to the folder)"
+                                                            : "");
         return false;
     }
     int result = 0;

@@ -360,6 +360,61 @@ TEST(ServiceProgram, ASecondServiceOnAFileInUseIsRefusedAtStart)
     EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}));
 }
 
+struct LockFileCase {
+    const char* name;
+    // Done at the lock file's place before the start.
+    void (*prepare)(const std::string& path);
+    // The reason the start is refused; null when it starts.
+    const char* refused;
+};
+
+void leaveNothing(const std::string&) {}
+
+void makeReadOnlyFile(const std::string& path)
+{
+    std::ofstream(path).close();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+}
+
+void makeFolder(const std::string& path)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+}
+
+// The lock is had on a lock file made at the first start or left by an earlier one, even a read-only one; a
+// start that cannot have one says why and opens no database. While a service holds it, another start on the
+// file is refused.
+TEST(ServiceProgram, TheStartTakesTheDatabaseLockOrSaysWhyNot)
+{
+    const std::vector<LockFileCase> cases{
+        {"no lock file yet", &leaveNothing, nullptr},
+        {"a read-only lock file", &makeReadOnlyFile, nullptr},
+        {"a folder at the lock file's place", &makeFolder, "it is no regular file"},
+    };
+    for (const LockFileCase& c : cases) {
+        test::TempFolder folder;
+        const scoreserver::ServiceConfig config = test::testConfig(folder);
+        const std::string lock = config.databasePath + ".lock";
+        c.prepare(lock);
+        test::RunningService running(config);
+        if (c.refused) {
+            EXPECT_FALSE(running.started()) << c.name;
+            EXPECT_NE(running.error().find("cannot open the lock file " + lock + " beside the database " +
+                                           config.databasePath + ": " + c.refused),
+                      std::string::npos)
+                << c.name << ": " << running.error();
+            EXPECT_FALSE(std::filesystem::exists(config.databasePath)) << c.name << ": the database was opened";
+            continue;
+        }
+        ASSERT_TRUE(running.started()) << c.name << ": " << running.error();
+        test::RunningService second(config);
+        EXPECT_FALSE(second.started()) << c.name;
+        EXPECT_NE(second.error().find("another service holds its lock file " + lock), std::string::npos)
+            << c.name << ": " << second.error();
+        EXPECT_EQ(test::tableOf(running.port(), "S"), std::vector<test::Row>{}) << c.name;
+    }
+}
+
 // A soft descriptor limit below what the connections need is raised at start; a hard limit below it refuses
 // the start with the reason.
 TEST(ServiceProgram, TheDescriptorLimitFitsTheConnectionsOrTheStartIsRefused)
