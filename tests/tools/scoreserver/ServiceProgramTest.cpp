@@ -227,17 +227,26 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
 
 // A sound database file the service's user may read but not write is refused at start with the reason and
 // a failed status, rather than opened to answer every submission with 500; the file is left as it was.
+// Root writes any file: a program that must meet a file it may not write runs as nobody then, still able to
+// find and read what it needs in the test's private folders, and to write what their modes let anyone write.
+// The words that start it so in as; false with the reason when that cannot be done here.
+bool asUserWhoWritesOnlyWhatModesAllow(std::string& as, std::string& why)
+{
+    as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
+                            "--ambient-caps=+dac_read_search "
+                          : "";
+    if (as.empty() || test::runShell(as + "true", why) == 0)
+        return true;
+    why = "running as root, and setpriv cannot run a program as nobody here: " + why;
+    return false;
+}
+
 TEST(ServiceProgram, TheStartOnADatabaseItMayNotWriteIsRefusedWithTheReason)
 {
     std::string output;
-    // Root writes any file: the program runs as nobody then, still able to find and read what it needs in
-    // the test's private folders, and to write what their modes let anyone write.
-    const bool root = ::geteuid() == 0;
-    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
-                                  "--ambient-caps=+dac_read_search "
-                                : "";
-    if (root && test::runShell(as + "true", output) != 0)
-        GTEST_SKIP() << "running as root, and setpriv cannot run a program as nobody here: " << output;
+    std::string as;
+    if (!asUserWhoWritesOnlyWhatModesAllow(as, output))
+        GTEST_SKIP() << output;
     test::TempFolder folder;
     const std::string path = folder.file("scores.db");
     makeDatabase(path);
@@ -412,6 +421,37 @@ TEST(ServiceProgram, TheStartTakesTheDatabaseLockOrSaysWhyNot)
         EXPECT_NE(second.error().find("another service holds its lock file " + lock), std::string::npos)
             << c.name << ": " << second.error();
         EXPECT_EQ(test::tableOf(running.port(), "S"), std::vector<test::Row>{}) << c.name;
+    }
+}
+
+// A lock file the service's user may not write (left by a start as another user) is locked all the same; a
+// folder it may not write, where the lock file cannot be made, refuses the start with the reason.
+TEST(ServiceProgram, TheLockIsHadOnALockFileItMayOnlyReadButNeverWithoutOne)
+{
+    std::string output;
+    std::string as;
+    if (!asUserWhoWritesOnlyWhatModesAllow(as, output))
+        GTEST_SKIP() << output;
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    const std::string program = as + test::programFolder() + "/scoreserver --db " + path + " --listen 127.0.0.1:0";
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    EXPECT_EQ(test::runShell("timeout 120 " + program, output), 1) << output;
+    EXPECT_NE(output.find("cannot open the lock file " + path + ".lock beside the database " + path +
+                          ": Permission denied (give the service's user write access to the folder)"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    makeReadOnlyFile(path + ".lock");
+    {
+        Program readOnlyLock(program + " --log " + folder.file("service.log"));
+        EXPECT_GT(readOnlyLock.port(), 0);
+        EXPECT_EQ(test::runShell("timeout 120 " + program, output), 1) << output;
+        EXPECT_NE(output.find("another service holds its lock file " + path + ".lock"), std::string::npos) << output;
     }
 }
 
