@@ -17,14 +17,9 @@ DatabaseLock::~DatabaseLock()
         ::close(m_fd);
 }
 
-std::string DatabaseLock::pathFor(const std::string& databasePath)
-{
-    return databasePath + ".lock";
-}
-
 bool DatabaseLock::take(const std::string& databasePath, std::string& error)
 {
-    const std::string path = pathFor(databasePath);
+    const std::string path = databasePath + ".lock";
     int openError = 0;
     int fd = os::openRegular(path.c_str(), O_RDWR | O_CREAT, 0644, openError);
     // A lock file of another user's, or a read-only one, locks as well when it is opened for reading; when

@@ -14,12 +14,10 @@ public:
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-    // Takes the lock of the database at the path without waiting, making its lock file when it is missing;
-    // false with the reason in error when another service holds it or no lock can be had.
+    // Takes the lock of the database at the path without waiting, on the lock file at its path with ".lock"
+    // (made when it is missing); false with the reason in error when another service holds it or no lock can
+    // be had.
     bool take(const std::string& databasePath, std::string& error);
-
-    // The lock file beside the database: its path with ".lock".
-    static std::string pathFor(const std::string& databasePath);
 
 private:
     int m_fd = -1;
