@@ -111,6 +111,16 @@ private:
     int m_status = -1;
 };
 
+// Starts the program and waits for it to report its port or to end: the exit status of a start that ended
+// without one, -1 for one that started (it is stopped then).
+int startRefusedWith(const std::string& command)
+{
+    Program program(command + " 2>/dev/null");
+    if (program.port() > 0)
+        return -1;
+    return program.stop();
+}
+
 struct ProgramCase {
     const char* args;
     int status;
@@ -350,14 +360,12 @@ TEST(ServiceProgram, ASecondServiceOnAFileInUseIsRefusedAtStart)
     ASSERT_GT(port, 0) << test::readFile(folder.file("first.log"));
     EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Ann", 700, 2))), 200);
 
-    std::string output;
-    const int status = test::runShell("timeout 120 " + program + " --log " + folder.file("second.log"), output);
-    EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(output.find("the database " + path + " is in use: another service holds its lock file " + path +
-                          ".lock"),
+    EXPECT_EQ(startRefusedWith(program + " --log " + folder.file("second.log")), 1);
+    const std::string refused = test::readFile(folder.file("second.log"));
+    EXPECT_NE(refused.find("the database " + path + " is in use: another service holds its lock file " + path +
+                           ".lock"),
               std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+        << refused;
 
     EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Bob", 800, 3))), 200);
     EXPECT_EQ(first.stop(), 0);
@@ -450,8 +458,9 @@ TEST(ServiceProgram, TheLockIsHadOnALockFileItMayOnlyReadButNeverWithoutOne)
     {
         Program readOnlyLock(program + " --log " + folder.file("service.log"));
         EXPECT_GT(readOnlyLock.port(), 0);
-        EXPECT_EQ(test::runShell("timeout 120 " + program, output), 1) << output;
-        EXPECT_NE(output.find("another service holds its lock file " + path + ".lock"), std::string::npos) << output;
+        EXPECT_EQ(startRefusedWith(program + " --log " + folder.file("second.log")), 1);
+        const std::string refused = test::readFile(folder.file("second.log"));
+        EXPECT_NE(refused.find("another service holds its lock file " + path + ".lock"), std::string::npos) << refused;
     }
 }
 
