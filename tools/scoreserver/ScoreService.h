@@ -76,6 +76,8 @@ public:
     // submission there), the second between that look and the batch's commit (tests change the file there).
     void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
     void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
+    // Run in a loop once a connection's last reply is sent, before it drains (tests connect a newcomer there).
+    void setAfterLastReply(std::function<void()> hook) { m_afterLastReply = std::move(hook); }
 
 private:
     friend class ServiceLoop;
@@ -144,6 +146,7 @@ private:
     ScoreDatabase m_database;
     std::function<void()> m_beforeStore;
     std::function<void()> m_beforeCommit;
+    std::function<void()> m_afterLastReply;
 
     std::vector<int> m_listeners;
     std::vector<std::string> m_addresses;

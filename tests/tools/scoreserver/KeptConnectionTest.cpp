@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,7 +297,8 @@ TEST(KeptConnection, ConnectionsThatDrainedAndClosedCountAgainstTheLimitNoMore)
 }
 
 // A connection draining after its last reply closes by itself: below the limit, a newcomer beside it closes
-// no kept connection, whose client may be sending on it just then.
+// no kept connection, whose client may be sending on it just then; not even one taken in another loop as soon
+// as the last reply has been sent, as a client that connects again at once may be.
 TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheLimit)
 {
     for (const int32_t loops : {1, 4}) {
@@ -304,13 +307,22 @@ TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheL
         ASSERT_TRUE(running.started()) << running.error();
         const int port = running.port();
 
+        const size_t unconnected = test::openDescriptors(::getpid());
         const std::vector<int> kept = keptConnections(port, 3);
         std::string pending;
+        // The loop that sent the last reply waits there while another takes a newcomer (which it may answer
+        // only once the loop goes on: the wait is short).
+        auto early = std::make_shared<std::atomic<bool>>(loops > 1);
+        running.service().setAfterLastReply([port, early] {
+            if (early->exchange(false))
+                test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 1000);
+        });
         // Its client reads the last reply and keeps its end open: the service drains it.
         const int last = test::connectFrom(port, "127.0.0.1");
         sendAll(last, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(test::httpStatus(test::readReply(last, pending)), 200) << loops;
-        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
+        ASSERT_TRUE(descriptorsCome(unconnected + 2 * (kept.size() + 1))) << loops << ": the early newcomer stays";
+        EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << loops;
         for (const int fd : kept) {
             sendAll(fd, test::fetchLine("S"));
             EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops << ": a kept connection was closed";
