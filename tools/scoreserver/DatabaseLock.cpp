@@ -31,10 +31,11 @@ bool DatabaseLock::take(const std::string& databasePath, std::string& error)
             openError = readError;
     }
     if (fd < 0) {
+        const bool irregular = openError == EINVAL || openError == EISDIR;
+        const bool denied = openError == EACCES || openError == EROFS;
         error = "cannot open the lock file " + path + " beside the database " + databasePath + ": " +
-                (openError == EINVAL || openError == EISDIR ? "it is no regular file" : std::strerror(openError)) +
-                (openError == EACCES || openError == EROFS ? " (give the service's user write access to the folder)"
-                                                            : "");
+                (irregular ? "it is no regular file" : std::strerror(openError)) +
+                (denied ? " (give the service's user write access to the folder)" : "");
         return false;
     }
     int result = 0;

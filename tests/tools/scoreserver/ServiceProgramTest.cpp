@@ -73,10 +73,11 @@ public:
         std::string line;
         char c = 0;
         pollfd ready{m_out, POLLIN, 0};
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kEventLimitMilliseconds);
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::milliseconds(test::kEventLimitMilliseconds);
         while (line.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1 || ::read(m_out, &c, 1) != 1)
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0 || ::poll(&ready, 1, int(left)) != 1 || ::read(m_out, &c, 1) != 1)
                 break;
             line += c;
         }
@@ -460,7 +461,8 @@ TEST(ServiceProgram, TheLockIsHadOnALockFileItMayOnlyReadButNeverWithoutOne)
         EXPECT_GT(readOnlyLock.port(), 0);
         EXPECT_EQ(startRefusedWith(program + " --log " + folder.file("second.log")), 1);
         const std::string refused = test::readFile(folder.file("second.log"));
-        EXPECT_NE(refused.find("another service holds its lock file " + path + ".lock"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("another service holds its lock file " + path + ".lock"), std::string::npos)
+            << refused;
     }
 }
 
