@@ -227,11 +227,17 @@ std::vector<int> keptConnections(int port, int count)
     return kept;
 }
 
-// Waits until the process holds the descriptors: each connection of a service run inside the test is two, its
-// client's and the service's, so this is the event of the service taking or closing connections.
-bool descriptorsCome(size_t count)
+// Waits until the process holds at most (or at least) the descriptors: each connection of a service run inside
+// the test is two, its client's and the service's, so this is the event of the service closing (or taking)
+// connections. A service that closes one too many ends the wait at once.
+bool descriptorsFallTo(size_t count)
 {
-    return test::waitUntil([count] { return test::openDescriptors(::getpid()) == count; });
+    return test::waitUntil([count] { return test::openDescriptors(::getpid()) <= count; });
+}
+
+bool descriptorsRiseTo(size_t count)
+{
+    return test::waitUntil([count] { return test::openDescriptors(::getpid()) >= count; });
 }
 
 // A full service of kept connections takes a newcomer by closing an idle one.
@@ -259,14 +265,14 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
         const size_t unconnected = test::openDescriptors(::getpid());
 
         expectANewcomerClosesAnIdleOne(port, loops);
-        ASSERT_TRUE(descriptorsCome(unconnected)) << loops << ": the service still counts closed connections";
+        ASSERT_TRUE(descriptorsFallTo(unconnected)) << loops << ": the service still counts closed connections";
 
         std::vector<int> reading;
         for (int i = 0; i < 4; ++i) {
             reading.push_back(test::connectFrom(port, "127.0.0.1"));
             sendAll(reading.back(), "GET /glo");
         }
-        ASSERT_TRUE(descriptorsCome(unconnected + 2 * reading.size())) << loops;
+        ASSERT_TRUE(descriptorsRiseTo(unconnected + 2 * reading.size())) << loops;
         EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 503) << loops;
         for (const int fd : reading)
             ::close(fd);
@@ -291,7 +297,7 @@ TEST(KeptConnection, ConnectionsThatDrainedAndClosedCountAgainstTheLimitNoMore)
             EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops;
             ::close(fd);
         }
-        ASSERT_TRUE(descriptorsCome(unconnected)) << loops << ": the drained connections were not closed";
+        ASSERT_TRUE(descriptorsFallTo(unconnected)) << loops << ": the drained connections were not closed";
         expectANewcomerClosesAnIdleOne(port, loops);
     }
 }
@@ -312,16 +318,25 @@ TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheL
         std::string pending;
         // The loop that sent the last reply waits there while another takes a newcomer (which it may answer
         // only once the loop goes on: the wait is short).
-        auto early = std::make_shared<std::atomic<bool>>(loops > 1);
+        struct Early {
+            std::atomic<bool> armed;
+            std::atomic<bool> gone;
+        };
+        auto early = std::make_shared<Early>();
+        early->armed = loops > 1;
+        early->gone = loops == 1;
         running.service().setAfterLastReply([port, early] {
-            if (early->exchange(false))
-                test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 1000);
+            if (!early->armed.exchange(false))
+                return;
+            test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 1000);
+            early->gone = true;
         });
         // Its client reads the last reply and keeps its end open: the service drains it.
         const int last = test::connectFrom(port, "127.0.0.1");
         sendAll(last, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(test::httpStatus(test::readReply(last, pending)), 200) << loops;
-        ASSERT_TRUE(descriptorsCome(unconnected + 2 * (kept.size() + 1))) << loops << ": the early newcomer stays";
+        ASSERT_TRUE(test::waitUntil([early] { return early->gone.load(); })) << loops;
+        ASSERT_TRUE(descriptorsFallTo(unconnected + 2 * (kept.size() + 1))) << loops << ": the early newcomer stays";
         EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << loops;
         for (const int fd : kept) {
             sendAll(fd, test::fetchLine("S"));
