@@ -29,9 +29,10 @@ constexpr auto kTokenSweepInterval = std::chrono::hours(1);
 constexpr int64_t kTokenLimit = 1000000;
 // How often an idle writer looks whether the database file is still the one its path names.
 constexpr auto kDatabaseLookInterval = std::chrono::seconds(1);
-// The database, its journal and its index; the log and the new one while it is reopened; stdin, stdout and
-// stderr; and what start opens and closes again (the key file, the queue length, the resolver's files).
-constexpr size_t kDatabaseDescriptors = 3;
+// The database, its journal, its index and its lock; the log and the new one while it is reopened; stdin,
+// stdout and stderr; and what start opens and closes again (the key file, the queue length, the resolver's
+// files).
+constexpr size_t kDatabaseDescriptors = 4;
 constexpr size_t kLogDescriptors = 2;
 constexpr size_t kStandardDescriptors = 3;
 constexpr size_t kStartDescriptors = 8;
@@ -261,6 +262,8 @@ bool ScoreService::start(std::string& error)
     for (const std::string& warning : m_config.warnings)
         m_log.line("warning: " + warning);
     const std::string& path = m_config.databasePath;
+    if (!m_databaseLock.take(path, error))
+        return false;
     if (!m_database.open(path, error)) {
         error = "cannot open the database " + path + ": " + error +
                 (m_database.damaged() ? damageAdvice(path) : "");

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "DatabaseLock.h"
 #include "PeerLimits.h"
 #include "RefusalDigest.h"
 #include "ScoreDatabase.h"
@@ -46,7 +47,8 @@ public:
     ScoreService(const ScoreService&) = delete;
     ScoreService& operator=(const ScoreService&) = delete;
 
-    // Opens the store, reads its tables and binds the listening sockets; false with the reason in error.
+    // Takes the database's lock (refused while another service holds it), opens the store, reads its tables
+    // and binds the listening sockets; false with the reason in error.
     bool start(std::string& error);
     // The start was refused because the database file is damaged.
     bool databaseDamaged() const { return m_database.damaged(); }
@@ -75,6 +77,8 @@ public:
     // submission there), the second between that look and the batch's commit (tests change the file there).
     void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
     void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
+    // Run in a loop once a connection's last reply is sent, before it drains (tests connect a newcomer there).
+    void setAfterLastReply(std::function<void()> hook) { m_afterLastReply = std::move(hook); }
 
 private:
     friend class ServiceLoop;
@@ -140,9 +144,12 @@ private:
 
     ServiceConfig m_config;
     ServiceLog& m_log;
+    // Declared before the database, so that it is let go only once the database is closed.
+    DatabaseLock m_databaseLock;
     ScoreDatabase m_database;
     std::function<void()> m_beforeStore;
     std::function<void()> m_beforeCommit;
+    std::function<void()> m_afterLastReply;
 
     std::vector<int> m_listeners;
     std::vector<std::string> m_addresses;

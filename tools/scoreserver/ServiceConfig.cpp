@@ -1,13 +1,17 @@
 #include "ServiceConfig.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "engine/os/RegularFile.h"
 
 namespace scoreserver {
 
@@ -104,26 +108,50 @@ bool takeTokenKey(const std::string& text, const std::string& source, std::strin
 bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error,
                       std::vector<std::string>& warnings)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the token key file " + path + ": " + std::strerror(errno);
+    int openError = 0;
+    const int fd = os::openRegular(path.c_str(), O_RDONLY, 0, openError);
+    if (fd < 0) {
+        if (openError == EISDIR)
+            error = "the token key file " + path + " is a folder: give the file that holds the key on its first line";
+        else if (openError == EINVAL)
+            error = "the token key file " + path +
+                    " is no regular file (a pipe or a device): give the file that holds the key on its first line";
+        else
+            error = "cannot read the token key file " + path + ": " + std::strerror(openError);
         return false;
     }
     struct stat status {};
-    const bool looked = ::stat(path.c_str(), &status) == 0;
-    if (looked && S_ISDIR(status.st_mode)) {
-        error = "the token key file " + path + " is a folder: give the file that holds the key on its first line";
-        return false;
-    }
-    if (looked && (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))) {
+    if (::fstat(fd, &status) == 0 && (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
         warnings.push_back("the token key file " + path + " has mode " + mode +
                            ": its group or other users can read or change it; make it private with chmod 600");
     }
-    std::string line;
-    std::getline(file, line);
-    return takeTokenKey(line, "the token key file " + path, key, error, warnings);
+    // Only the first line is read, and no further than a key may reach.
+    std::string text;
+    int readError = 0;
+    char buffer[512];
+    while (text.size() <= kMaxKeyLineBytes && text.find_first_of("\r\n") == std::string::npos) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            readError = errno;
+        if (got <= 0)
+            break;
+        text.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    if (readError != 0) {
+        error = "cannot read the token key file " + path + ": " + std::strerror(readError);
+        return false;
+    }
+    if (std::min(text.find_first_of("\r\n"), text.size()) > kMaxKeyLineBytes) {
+        error = "the first line of the token key file " + path + " is longer than " +
+                std::to_string(kMaxKeyLineBytes) + " bytes: it holds no key";
+        return false;
+    }
+    return takeTokenKey(text, "the token key file " + path, key, error, warnings);
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& config, std::string& error)

@@ -19,6 +19,8 @@ struct ModeRule {
 };
 
 constexpr const char* kTokenKeyVariable = "SCORESERVER_TOKEN_KEY";
+// A key is a short line: a longer first line is no key file's but a data file given by mistake.
+constexpr size_t kMaxKeyLineBytes = 4096;
 
 struct ServiceConfig {
     std::string databasePath;
@@ -76,8 +78,9 @@ bool parseCommandLine(const std::vector<std::string>& args, ServiceConfig& confi
 bool takeTokenKey(const std::string& text, const std::string& source, std::string& key, std::string& error,
                   std::vector<std::string>& warnings);
 
-// The key from a file by that rule; false with the reason in error. A file its group or other users may read
-// or change is taken with a warning, as ssh warns of such a key.
+// The key from a file by that rule; false with the reason in error. Only a regular file is taken, opened
+// without waiting on a pipe, and read no further than its first line, which holds at most kMaxKeyLineBytes. A
+// file its group or other users may read or change is taken with a warning, as ssh warns of such a key.
 bool readTokenKeyFile(const std::string& path, std::string& key, std::string& error,
                       std::vector<std::string>& warnings);
 

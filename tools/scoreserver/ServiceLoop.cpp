@@ -373,8 +373,18 @@ void ServiceLoop::reply(Connection& c, int status, std::shared_ptr<const std::st
 void ServiceLoop::flush(Connection& c)
 {
     const std::string& out = *c.out;
+    // The end of a last reply can reach its client, who may connect again at once, before send returns: the
+    // connection counts as draining from before the send that may end the reply, or the newcomer, taken in
+    // another loop meanwhile, would close a kept connection below the limit.
+    const bool last = !c.keep || m_service.m_stopping.load();
+    bool countedDraining = false;
     while (c.sent < out.size()) {
+        if (last)
+            ++m_service.m_draining;
         const ssize_t n = ::send(c.fd, out.data() + c.sent, out.size() - c.sent, MSG_NOSIGNAL);
+        countedDraining = last && n > 0 && c.sent + size_t(n) == out.size();
+        if (last && !countedDraining)
+            --m_service.m_draining;
         if (n > 0) {
             c.sent += size_t(n);
             continue;
@@ -395,10 +405,13 @@ void ServiceLoop::flush(Connection& c)
         becomeIdle(c);
         return;
     }
+    if (m_service.m_afterLastReply)
+        m_service.m_afterLastReply();
     // Half-close and read what the client still sends, so that closing does not reset the reply away.
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Phase::Draining;
-    ++m_service.m_draining;
+    if (!countedDraining)
+        ++m_service.m_draining;
     c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
     watch(c, EPOLLIN);
 }

@@ -29,12 +29,12 @@ size_t logBytesOf(const std::string& log, const std::string& address)
     return bytes;
 }
 
-// Replies on a connection until the service closes it (or the wait ends).
+// Replies on a connection until the service closes it.
 int repliesUntilClosed(int fd)
 {
     int replies = 0;
     std::string pending;
-    while (test::httpStatus(test::readReply(fd, pending, 2000)) != 0)
+    while (test::httpStatus(test::readReply(fd, pending, test::kEventLimitMilliseconds)) != 0)
         ++replies;
     return replies;
 }

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,6 +227,32 @@ std::vector<int> keptConnections(int port, int count)
     return kept;
 }
 
+// Waits until the process holds at most (or at least) the descriptors: each connection of a service run inside
+// the test is two, its client's and the service's, so this is the event of the service closing (or taking)
+// connections. A service that closes one too many ends the wait at once.
+bool descriptorsFallTo(size_t count)
+{
+    return test::waitUntil([count] { return test::openDescriptors(::getpid()) <= count; });
+}
+
+bool descriptorsRiseTo(size_t count)
+{
+    return test::waitUntil([count] { return test::openDescriptors(::getpid()) >= count; });
+}
+
+// A full service of kept connections takes a newcomer by closing an idle one.
+void expectANewcomerClosesAnIdleOne(int port, int32_t loops)
+{
+    const std::vector<int> held = keptConnections(port, 4);
+    EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << loops;
+    int closed = 0;
+    for (const int fd : held) {
+        closed += test::closedWithin(fd, 100) ? 1 : 0;
+        ::close(fd);
+    }
+    EXPECT_GE(closed, 1) << loops << ": the newcomer was taken past the limit";
+}
+
 // Connections held idle between requests do not keep a new client out of a full service; connections in
 // the middle of a request head are not closed for it.
 TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
@@ -234,32 +262,49 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
         test::RunningService running(fourConnections(folder, loops));
         ASSERT_TRUE(running.started()) << running.error();
         const int port = running.port();
+        const size_t unconnected = test::openDescriptors(::getpid());
 
-        const std::vector<int> held = keptConnections(port, 4);
-        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
-        int closed = 0;
-        for (const int fd : held) {
-            closed += test::closedWithin(fd, 100) ? 1 : 0;
-            ::close(fd);
-        }
-        EXPECT_GE(closed, 1) << loops;
-        // The service counts a connection until it has seen its close.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        expectANewcomerClosesAnIdleOne(port, loops);
+        ASSERT_TRUE(descriptorsFallTo(unconnected)) << loops << ": the service still counts closed connections";
 
         std::vector<int> reading;
         for (int i = 0; i < 4; ++i) {
             reading.push_back(test::connectFrom(port, "127.0.0.1"));
             sendAll(reading.back(), "GET /glo");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(descriptorsRiseTo(unconnected + 2 * reading.size())) << loops;
         EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 503) << loops;
         for (const int fd : reading)
             ::close(fd);
     }
 }
 
+// A connection that drained after its last reply and closed counts as draining no more: else a full service
+// would take newcomers past its limit instead of closing an idle connection for them.
+TEST(KeptConnection, ConnectionsThatDrainedAndClosedCountAgainstTheLimitNoMore)
+{
+    for (const int32_t loops : {1, 4}) {
+        test::TempFolder folder;
+        test::RunningService running(fourConnections(folder, loops));
+        ASSERT_TRUE(running.started()) << running.error();
+        const int port = running.port();
+        const size_t unconnected = test::openDescriptors(::getpid());
+
+        std::string pending;
+        for (int i = 0; i < 3; ++i) {
+            const int fd = test::connectFrom(port, "127.0.0.1");
+            sendAll(fd, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops;
+            ::close(fd);
+        }
+        ASSERT_TRUE(descriptorsFallTo(unconnected)) << loops << ": the drained connections were not closed";
+        expectANewcomerClosesAnIdleOne(port, loops);
+    }
+}
+
 // A connection draining after its last reply closes by itself: below the limit, a newcomer beside it closes
-// no kept connection, whose client may be sending on it just then.
+// no kept connection, whose client may be sending on it just then; not even one taken in another loop as soon
+// as the last reply has been sent, as a client that connects again at once may be.
 TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheLimit)
 {
     for (const int32_t loops : {1, 4}) {
@@ -268,13 +313,31 @@ TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheL
         ASSERT_TRUE(running.started()) << running.error();
         const int port = running.port();
 
+        const size_t unconnected = test::openDescriptors(::getpid());
         const std::vector<int> kept = keptConnections(port, 3);
         std::string pending;
+        // The loop that sent the last reply waits there while another takes a newcomer (which it may answer
+        // only once the loop goes on: the wait is short).
+        struct Early {
+            std::atomic<bool> armed;
+            std::atomic<bool> gone;
+        };
+        auto early = std::make_shared<Early>();
+        early->armed = loops > 1;
+        early->gone = loops == 1;
+        running.service().setAfterLastReply([port, early] {
+            if (!early->armed.exchange(false))
+                return;
+            test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 1000);
+            early->gone = true;
+        });
         // Its client reads the last reply and keeps its end open: the service drains it.
         const int last = test::connectFrom(port, "127.0.0.1");
         sendAll(last, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(test::httpStatus(test::readReply(last, pending)), 200) << loops;
-        EXPECT_EQ(test::httpStatus(test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 2000)), 200) << loops;
+        ASSERT_TRUE(test::waitUntil([early] { return early->gone.load(); })) << loops;
+        ASSERT_TRUE(descriptorsFallTo(unconnected + 2 * (kept.size() + 1))) << loops << ": the early newcomer stays";
+        EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << loops;
         for (const int fd : kept) {
             sendAll(fd, test::fetchLine("S"));
             EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops << ": a kept connection was closed";

@@ -1,5 +1,7 @@
 #include "ScoreServiceSupport.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -83,9 +85,35 @@ std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight)
 
 std::vector<Row> tableOf(int port, const std::string& mode)
 {
-    const std::string reply = rawExchange(port, fetchLine(mode));
+    const std::string reply = rawExchange(port, fetchLine(mode), "127.0.0.1", kEventLimitMilliseconds);
     EXPECT_EQ(httpStatus(reply), 200) << reply.substr(0, 200);
     return rowsOf(reply);
+}
+
+int statusOf(int port, const std::string& request)
+{
+    return httpStatus(rawExchange(port, request, "127.0.0.1", kEventLimitMilliseconds));
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventLimitMilliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+size_t openDescriptors(int pid)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
 }
 
 std::string readFile(const std::string& path)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,9 @@
 namespace test {
 
 constexpr const char* kTestKey = "test-key";
+// How long a test waits for an event it needs (a reply, a port reported, a connection closed): only a service
+// that hangs takes that long, however busy the machine and slow the sanitizers.
+constexpr int kEventLimitMilliseconds = 120000;
 
 class RunningService {
 public:
@@ -56,6 +60,14 @@ struct Row {
 // The rows of a reply as the game reads them, and the game's highlighted row (-1 for none).
 std::vector<Row> rowsOf(const std::string& reply, int32_t* highlight = nullptr);
 std::vector<Row> tableOf(int port, const std::string& mode);
+// The status of the reply to the request sent on a new connection from 127.0.0.1.
+int statusOf(int port, const std::string& request);
+
+// Whether done() came true within kEventLimitMilliseconds, asked again every few milliseconds.
+bool waitUntil(const std::function<bool()>& done);
+
+// The descriptors the process holds open (those of a service run inside the test among them).
+size_t openDescriptors(int pid);
 
 // The whole file ("" when it cannot be read), such as the service's log.
 std::string readFile(const std::string& path);

@@ -6,9 +6,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "ScoreServiceSupport.h"
 #include "ServiceConfig.h"
 #include "engine/io/MemoryInputStream.h"
 #include "engine/io/XmlContentHandler.h"
@@ -16,6 +19,7 @@
 #include "engine/io/XmlParser.h"
 #include "engine/platform/TempFolder.h"
 #include "game/app/scores/ScoreToken.h"
+#include "support/OddFiles.h"
 
 namespace {
 
@@ -63,6 +67,67 @@ TEST(ServiceConfig, RefusesWhatItCannotUseWithTheReason)
         std::string error;
         EXPECT_FALSE(scoreserver::parseCommandLine(c.args, config, error)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// The bytes this process has read through read() and its kin so far ("rchar" of /proc/self/io); -1 when
+// it is not known.
+long long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoll(line.substr(6));
+    }
+    return -1;
+}
+
+struct OddKeyCase {
+    test::OddFile kind;
+    const char* reason;
+};
+
+// A key file that is a pipe, a device or a folder, or whose first line is longer than any key, is refused at
+// once with the reason: the start neither waits on a pipe nor reads a device or a huge file to its end.
+TEST(ServiceConfig, OnlyARegularKeyFileIsTakenAndOnlyAsFarAsAKeyReaches)
+{
+    const Environment none(nullptr);
+    const std::vector<OddKeyCase> cases{
+        {test::OddFile::Fifo, "is no regular file (a pipe or a device)"},
+        {test::OddFile::LinkToZero, "is no regular file (a pipe or a device)"},
+        {test::OddFile::Folder, "is a folder"},
+        {test::OddFile::HugeSparse, "is longer than 4096 bytes: it holds no key"},
+    };
+    for (const OddKeyCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("key");
+        ASSERT_TRUE(test::makeOddFile(c.kind, path, 2LL << 20)) << test::oddFileName(c.kind);
+        const long long readBefore = bytesReadSoFar();
+        auto outcome = std::make_shared<std::pair<bool, std::string>>();
+        const bool ended = test::finishesWithin(std::chrono::milliseconds(test::kEventLimitMilliseconds),
+                                                [path, outcome] {
+            ServiceConfig config;
+            outcome->first =
+                scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", path}, config, outcome->second);
+        });
+        ASSERT_TRUE(ended) << test::oddFileName(c.kind) << ": the start never came to the end of the key file";
+        EXPECT_FALSE(outcome->first) << test::oddFileName(c.kind);
+        EXPECT_NE(outcome->second.find("the token key file " + path), std::string::npos) << outcome->second;
+        EXPECT_NE(outcome->second.find(c.reason), std::string::npos) << outcome->second;
+        if (readBefore >= 0) {
+            EXPECT_LT(bytesReadSoFar() - readBefore, 1LL << 20) << test::oddFileName(c.kind) << ": read past a key";
+        }
+    }
+    test::TempFolder folder;
+    const std::string path = folder.file("key");
+    for (const size_t length : {scoreserver::kMaxKeyLineBytes, scoreserver::kMaxKeyLineBytes + 1}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(length, 'k') << "\nmore\n";
+        ::chmod(path.c_str(), 0600);
+        ServiceConfig config;
+        std::string error;
+        const bool taken = scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", path}, config, error);
+        EXPECT_EQ(taken, length <= scoreserver::kMaxKeyLineBytes) << length << ": " << error;
+        EXPECT_EQ(config.tokenKey, taken ? std::string(length, 'k') : std::string(game::kDefaultScoreTokenKey));
     }
 }
 

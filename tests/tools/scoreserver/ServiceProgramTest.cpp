@@ -66,16 +66,21 @@ public:
             ::close(m_out);
     }
     pid_t pid() const { return m_pid; }
-    // The port of the first line of output, "scoreserver listening on 127.0.0.1:PORT"; 0 when it did not
-    // come.
+    // The port of the first line of output, "scoreserver listening on 127.0.0.1:PORT", waited for however long
+    // the start takes on a busy machine; 0 when the program ends (or hangs) without it.
     int port()
     {
         std::string line;
         char c = 0;
         pollfd ready{m_out, POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) == 1 &&
-               ::read(m_out, &c, 1) == 1)
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::milliseconds(test::kEventLimitMilliseconds);
+        while (line.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0 || ::poll(&ready, 1, int(left)) != 1 || ::read(m_out, &c, 1) != 1)
+                break;
             line += c;
+        }
         const size_t colon = line.rfind(':');
         return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
     }
@@ -107,14 +112,14 @@ private:
     int m_status = -1;
 };
 
-size_t openDescriptors(pid_t pid)
+// Starts the program and waits for it to report its port or to end: the exit status of a start that ended
+// without one, -1 for one that started (it is stopped then).
+int startRefusedWith(const std::string& command)
 {
-    std::error_code error;
-    size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
-         !error && it != end; it.increment(error))
-        ++count;
-    return count;
+    Program program(command + " 2>/dev/null");
+    if (program.port() > 0)
+        return -1;
+    return program.stop();
 }
 
 struct ProgramCase {
@@ -233,17 +238,26 @@ TEST(ServiceProgram, TheStartOnADamagedDatabaseIsRefusedWithItsStatus)
 
 // A sound database file the service's user may read but not write is refused at start with the reason and
 // a failed status, rather than opened to answer every submission with 500; the file is left as it was.
+// Root writes any file: a program that must meet a file it may not write runs as nobody then, still able to
+// find and read what it needs in the test's private folders, and to write what their modes let anyone write.
+// The words that start it so in as; false with the reason when that cannot be done here.
+bool asUserWhoWritesOnlyWhatModesAllow(std::string& as, std::string& why)
+{
+    as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
+                            "--ambient-caps=+dac_read_search "
+                          : "";
+    if (as.empty() || test::runShell(as + "true", why) == 0)
+        return true;
+    why = "running as root, and setpriv cannot run a program as nobody here: " + why;
+    return false;
+}
+
 TEST(ServiceProgram, TheStartOnADatabaseItMayNotWriteIsRefusedWithTheReason)
 {
     std::string output;
-    // Root writes any file: the program runs as nobody then, still able to find and read what it needs in
-    // the test's private folders, and to write what their modes let anyone write.
-    const bool root = ::geteuid() == 0;
-    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_read_search "
-                                  "--ambient-caps=+dac_read_search "
-                                : "";
-    if (root && test::runShell(as + "true", output) != 0)
-        GTEST_SKIP() << "running as root, and setpriv cannot run a program as nobody here: " << output;
+    std::string as;
+    if (!asUserWhoWritesOnlyWhatModesAllow(as, output))
+        GTEST_SKIP() << output;
     test::TempFolder folder;
     const std::string path = folder.file("scores.db");
     makeDatabase(path);
@@ -298,7 +312,7 @@ TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
         const auto submit = [&](int port, const std::string& name) {
             const std::string request = test::submitLine(test::submitQuery(name, 100 + int32_t(submitted.size()), 1));
             submitted.push_back(request);
-            const int status = test::httpStatus(test::rawExchange(port, request));
+            const int status = test::statusOf(port, request);
             EXPECT_TRUE(status == 200 || status == 503) << c.name << ": " << name << " got " << status;
             if (status == 200)
                 acknowledged.push_back(name);
@@ -327,9 +341,128 @@ TEST(ServiceProgram, EveryScoreAcknowledgedAroundALostJournalOutlivesAKill)
             EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << c.name << ": " << name << " lost";
         int seen = 0;
         for (const std::string& request : submitted)
-            seen += test::httpStatus(test::rawExchange(port, request)) == 409 ? 1 : 0;
+            seen += test::statusOf(port, request) == 409 ? 1 : 0;
         EXPECT_GE(seen, int(acknowledged.size())) << c.name << ": acknowledged tokens not seen after the kill";
         EXPECT_EQ(restarted.stop(), 0) << c.name;
+    }
+}
+
+// A second service on the file a running one serves is refused at start (it would take the first one's
+// checkpoints for a write by another program); the first goes on undisturbed, and once it has stopped the
+// file may be served again.
+TEST(ServiceProgram, ASecondServiceOnAFileInUseIsRefusedAtStart)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    const std::string program = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " +
+                                test::programFolder() + "/scoreserver --db " + path + " --listen 127.0.0.1:0";
+    Program first(program + " --log " + folder.file("first.log"));
+    const int port = first.port();
+    ASSERT_GT(port, 0) << test::readFile(folder.file("first.log"));
+    EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Ann", 700, 2))), 200);
+
+    EXPECT_EQ(startRefusedWith(program + " --log " + folder.file("second.log")), 1);
+    const std::string refused = test::readFile(folder.file("second.log"));
+    EXPECT_NE(refused.find("the database " + path + " is in use: another service holds its lock file " + path +
+                           ".lock"),
+              std::string::npos)
+        << refused;
+
+    EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Bob", 800, 3))), 200);
+    EXPECT_EQ(first.stop(), 0);
+    const std::string log = test::readFile(folder.file("first.log"));
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    Program again(program + " --log " + folder.file("again.log"));
+    const int againPort = again.port();
+    ASSERT_GT(againPort, 0) << test::readFile(folder.file("again.log"));
+    EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}));
+}
+
+struct LockFileCase {
+    const char* name;
+    // Done at the lock file's place before the start.
+    void (*prepare)(const std::string& path);
+    // The reason the start is refused; null when it starts.
+    const char* refused;
+};
+
+void leaveNothing(const std::string&) {}
+
+void makeReadOnlyFile(const std::string& path)
+{
+    std::ofstream(path).close();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+}
+
+void makeFolder(const std::string& path)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+}
+
+// The lock is had on a lock file made at the first start or left by an earlier one, even a read-only one; a
+// start that cannot have one says why and opens no database. While a service holds it, another start on the
+// file is refused.
+TEST(ServiceProgram, TheStartTakesTheDatabaseLockOrSaysWhyNot)
+{
+    const std::vector<LockFileCase> cases{
+        {"no lock file yet", &leaveNothing, nullptr},
+        {"a read-only lock file", &makeReadOnlyFile, nullptr},
+        {"a folder at the lock file's place", &makeFolder, "it is no regular file"},
+    };
+    for (const LockFileCase& c : cases) {
+        test::TempFolder folder;
+        const scoreserver::ServiceConfig config = test::testConfig(folder);
+        const std::string lock = config.databasePath + ".lock";
+        c.prepare(lock);
+        test::RunningService running(config);
+        if (c.refused) {
+            EXPECT_FALSE(running.started()) << c.name;
+            EXPECT_NE(running.error().find("cannot open the lock file " + lock + " beside the database " +
+                                           config.databasePath + ": " + c.refused),
+                      std::string::npos)
+                << c.name << ": " << running.error();
+            EXPECT_FALSE(std::filesystem::exists(config.databasePath)) << c.name << ": the database was opened";
+            continue;
+        }
+        ASSERT_TRUE(running.started()) << c.name << ": " << running.error();
+        test::RunningService second(config);
+        EXPECT_FALSE(second.started()) << c.name;
+        EXPECT_NE(second.error().find("another service holds its lock file " + lock), std::string::npos)
+            << c.name << ": " << second.error();
+        EXPECT_EQ(test::tableOf(running.port(), "S"), std::vector<test::Row>{}) << c.name;
+    }
+}
+
+// A lock file the service's user may not write (left by a start as another user) is locked all the same; a
+// folder it may not write, where the lock file cannot be made, refuses the start with the reason.
+TEST(ServiceProgram, TheLockIsHadOnALockFileItMayOnlyReadButNeverWithoutOne)
+{
+    std::string output;
+    std::string as;
+    if (!asUserWhoWritesOnlyWhatModesAllow(as, output))
+        GTEST_SKIP() << output;
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    const std::string program = as + test::programFolder() + "/scoreserver --db " + path + " --listen 127.0.0.1:0";
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    EXPECT_EQ(test::runShell("timeout 120 " + program, output), 1) << output;
+    EXPECT_NE(output.find("cannot open the lock file " + path + ".lock beside the database " + path +
+                          ": Permission denied (give the service's user write access to the folder)"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    makeReadOnlyFile(path + ".lock");
+    {
+        Program readOnlyLock(program + " --log " + folder.file("service.log"));
+        EXPECT_GT(readOnlyLock.port(), 0);
+        EXPECT_EQ(startRefusedWith(program + " --log " + folder.file("second.log")), 1);
+        const std::string refused = test::readFile(folder.file("second.log"));
+        EXPECT_NE(refused.find("another service holds its lock file " + path + ".lock"), std::string::npos)
+            << refused;
     }
 }
 
@@ -421,7 +554,7 @@ TEST(ServiceProgram, UnderACrowdTheServiceHoldsNoMoreDescriptorsThanItComputes)
     std::atomic<size_t> most{0};
     std::thread counting([&] {
         while (!done.load()) {
-            most = std::max(most.load(), openDescriptors(program.pid()));
+            most = std::max(most.load(), test::openDescriptors(program.pid()));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });

@@ -184,7 +184,8 @@ public:
         ::close(out[1]);
         std::string line;
         pollfd wait{out[0], POLLIN, 0};
-        while (m_pid > 0 && line.find('\n') == std::string::npos && ::poll(&wait, 1, 10000) > 0) {
+        // However long a start under the sanitizers takes on a busy machine: only a hung start waits this long.
+        while (m_pid > 0 && line.find('\n') == std::string::npos && ::poll(&wait, 1, 120000) > 0) {
             char c[64];
             const ssize_t n = ::read(out[0], c, sizeof c);
             if (n <= 0)
