@@ -1041,18 +1041,20 @@ TEST_F(Registry, AStoreInAReadOnlyFolderKeepsItsChangesUntilItCanSaveThem)
             {
                 Store store(path);
                 Store::KeyRef key;
-                check(store.createKey(store.root(), "Software\\users\\Ann", true, key) == 0, "the key is made");
+                check(store.createKey(store.root(), "Software\\users\\Ann", true, key) == 0,
+                    "the key is made");
                 check(store.setText(key, "Name", "Ann") == 0, "the text is set");
                 check(store.setNumber(key, "Level", 3) == 0, "the number is set");
                 uint32_t number = 0;
                 std::string text;
-                check(read(store, number, text) && number == 3 && text == "Ann", "the store reads its changes");
+                check(read(store, number, text) && number == 3 && text == "Ann",
+                    "the store reads its changes");
                 check(!std::filesystem::exists(path), "nothing is written");
                 notice.showIfDue();
                 check(dialogs.shown
-                        == std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress:\n" + path
-                            + " cannot be written: Permission denied.\nWhat you do from now on will not be kept "
-                              "when the game ends."},
+                        == std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress:\n"
+                            + path + " cannot be written: Permission denied.\nWhat you do from now on "
+                            + "will not be kept when the game ends."},
                     "the player is told once");
                 check(::chmod(settings.c_str(), 0700) == 0, "the folder is made writable");
                 check(store.setNumber(key, "Level", 4) == 0, "the next change is saved");
@@ -1060,7 +1062,8 @@ TEST_F(Registry, AStoreInAReadOnlyFolderKeepsItsChangesUntilItCanSaveThem)
             Store next(path);
             uint32_t number = 0;
             std::string text;
-            check(read(next, number, text) && number == 4 && text == "Ann", "a second store reads every change");
+            check(read(next, number, text) && number == 4 && text == "Ann",
+                "a second store reads every change");
             notice.showIfDue();
             check(dialogs.shown.size() == 1, "never a second box");
             test::endChild(check.failures);
@@ -1076,7 +1079,8 @@ TEST_F(Registry, OnlyALastingRefusalOfAWriteReportsSuccess)
     const struct {
         int error;
         bool lasting;
-    } cases[] = {{EACCES, true}, {EPERM, true}, {EROFS, true}, {ENOSPC, false}, {EDQUOT, false}, {EIO, false}};
+    } cases[] = {
+        {EACCES, true}, {EPERM, true}, {EROFS, true}, {ENOSPC, false}, {EDQUOT, false}, {EIO, false}};
     auto told = std::make_shared<std::vector<std::string>>();
     Store::setLostSaveHandler([told](const std::string& reason) { told->push_back(reason); });
     test::CommitRecorder commits;

@@ -678,7 +678,8 @@ TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
                             ::unlink(lock.c_str());
                             ::chmod(folder.path().c_str(), 0555);
                         }
-                        check(key->setInt("Saves", 1), "a save into a read-only folder is kept for the session");
+                        check(key->setInt("Saves", 1),
+                            "a save into a read-only folder is kept for the session");
                         check(key->setInt("Saves", 2), "and the next one too");
                         ::chmod(folder.path().c_str(), 0755);
                         if (c.anotherStarts)

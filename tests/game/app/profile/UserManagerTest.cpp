@@ -226,7 +226,8 @@ TEST(ProfilesReadOnly, ANewUserIsKeptForTheSessionInAReadOnlyFolder)
             check(users.open(test::kCompany, test::kProduct), "the users key opens");
             engine::Ref<UserProfile> profile = new UserProfile("Ann");
             check(users.addUser(profile.get()), "the player is added");
-            check(users.getUserCount() == 1 && users.getActiveUser() == profile.get(), "and is the one playing");
+            check(users.getUserCount() == 1 && users.getActiveUser() == profile.get(),
+                "and is the one playing");
             check(!app.logContains("unable to open the users key"), "no key is told as missing");
             test::endChild(check.failures);
         },
