@@ -316,7 +316,7 @@ int RegistryStore::save()
         return 0;
     std::unique_ptr<FolderLock> lock;
     if (const int error = lockFolder(lock))
-        return failed(error);
+        return notWritten(error);
     return lock ? saveLocked() : 0;
 }
 
@@ -359,7 +359,7 @@ int RegistryStore::saveLocked()
     for (const Change& change : m_pending)
         change.apply(fresh);
     if (const int written = writeFile(fresh))
-        return failed(written);
+        return notWritten(written);
     m_pending.clear();
     Key::adopt(m_root, fresh);
     m_seen = stampOf(m_filePath);
@@ -370,6 +370,15 @@ int RegistryStore::failed(int error)
 {
     tellLostIfPending(m_filePath + " cannot be written: " + std::strerror(error));
     return error;
+}
+
+int RegistryStore::notWritten(int error)
+{
+    failed(error);
+    // A folder or file this user may not write, or a read-only file system, stays so until someone changes
+    // it: the session goes on with its changes in memory, and each later save tries them all again.
+    const bool lasting = error == EACCES || error == EPERM || error == EROFS;
+    return lasting ? 0 : error;
 }
 
 void RegistryStore::tellLostIfPending(const std::string& reason) const

@@ -11,7 +11,9 @@
 //
 // Operations return 0 or an errno value: EINVAL for a refused name, ENOENT for a missing or deleted key,
 // ENOTEMPTY for deleting a key that has subkeys, the system's error when the file cannot be written (the
-// change then stays in memory and is written with the next one).
+// change then stays in memory and is written with the next one). A folder or file that this user may not
+// write (EACCES, EPERM) or a read-only file system (EROFS) answers 0 instead: the change is made in memory
+// and kept for each later save to try again, and the lost-save handler is told.
 
 #include <cstdint>
 #include <functional>
@@ -122,6 +124,8 @@ private:
     int saveLocked();
     // Tells the lost-save handler why the pending changes were not written; the error.
     int failed(int error);
+    // failed for a write, but 0 when what refused it lasts: the changes stay pending for the next save.
+    int notWritten(int error);
     void tellLostIfPending(const std::string& reason) const;
     // Takes what another process stored since this one last read or wrote the file, keeping the pending
     // changes on top.

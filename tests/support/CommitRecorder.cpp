@@ -31,8 +31,8 @@ int flush(int fd)
 int rename(const char* from, const char* to)
 {
     CommitRecorder::calls.push_back("rename");
-    if (CommitRecorder::failing == EXDEV) {
-        errno = EXDEV;
+    if (CommitRecorder::failing != 0 && CommitRecorder::failing != EIO) {
+        errno = CommitRecorder::failing;
         return -1;
     }
     return std::rename(from, to);

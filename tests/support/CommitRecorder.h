@@ -1,6 +1,6 @@
 #pragma once
 // Records the flushes and renames of the atomic saves made while it lives, and fails one of them on
-// request: failing is the errno of the step that fails, EIO for the flush, EXDEV for the rename.
+// request: failing is the errno of the step that fails, EIO for the flush, any other for the rename.
 
 #include <string>
 #include <vector>

@@ -1014,6 +1014,102 @@ INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask,
     ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
     [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
+// A fresh store in a folder this user may not write keeps every change for the session: the change is made,
+// the call succeeds, and the player is told once. Once the folder can be written, the next change saves
+// everything that was kept.
+TEST_F(Registry, AStoreInAReadOnlyFolderKeepsItsChangesUntilItCanSaveThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string settings = folder.file("settings");
+    const std::string path = settings + "/user.reg";
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(folder.path()))
+                test::endChild("no unprivileged user\n");
+            test::ChildChecks check;
+            check(::mkdir(settings.c_str(), 0500) == 0, "the read-only folder is made");
+            test::DialogRecorder dialogs;
+            engine::LostSaveNotice notice("Ottum Dash!");
+            const auto read = [](Store& store, uint32_t& number, std::string& text) {
+                Store::KeyRef key;
+                uint32_t ignored = 0;
+                std::string none;
+                return store.createKey(store.root(), "Software\\users\\Ann", true, key) == 0
+                    && store.getValue(key, "Level", number, none) == Store::ValueType::Number
+                    && store.getValue(key, "Name", ignored, text) == Store::ValueType::Text;
+            };
+            {
+                Store store(path);
+                Store::KeyRef key;
+                check(store.createKey(store.root(), "Software\\users\\Ann", true, key) == 0,
+                    "the key is made");
+                check(store.setText(key, "Name", "Ann") == 0, "the text is set");
+                check(store.setNumber(key, "Level", 3) == 0, "the number is set");
+                uint32_t number = 0;
+                std::string text;
+                check(read(store, number, text) && number == 3 && text == "Ann",
+                    "the store reads its changes");
+                check(!std::filesystem::exists(path), "nothing is written");
+                notice.showIfDue();
+                check(dialogs.shown
+                        == std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress:\n"
+                            + path + " cannot be written: Permission denied.\nWhat you do from now on "
+                            + "will not be kept when the game ends."},
+                    "the player is told once");
+                check(::chmod(settings.c_str(), 0700) == 0, "the folder is made writable");
+                check(store.setNumber(key, "Level", 4) == 0, "the next change is saved");
+            }
+            Store next(path);
+            uint32_t number = 0;
+            std::string text;
+            check(read(next, number, text) && number == 4 && text == "Ann",
+                "a second store reads every change");
+            notice.showIfDue();
+            check(dialogs.shown.size() == 1, "never a second box");
+            test::endChild(check.failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Only a write refused for a lasting reason (a folder or file this user may not write, a read-only file
+// system) reports success; any other failed write, a full disk among them, is a failure. Either way the
+// change stays pending and the next save that can write writes it.
+TEST_F(Registry, OnlyALastingRefusalOfAWriteReportsSuccess)
+{
+    const struct {
+        int error;
+        bool lasting;
+    } cases[] = {
+        {EACCES, true}, {EPERM, true}, {EROFS, true}, {ENOSPC, false}, {EDQUOT, false}, {EIO, false}};
+    auto told = std::make_shared<std::vector<std::string>>();
+    Store::setLostSaveHandler([told](const std::string& reason) { told->push_back(reason); });
+    test::CommitRecorder commits;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        const std::string path = folder.file("user-" + std::to_string(c.error) + ".reg");
+        const int answer = c.lasting ? 0 : c.error;
+        told->clear();
+        Store store(path);
+        Store::KeyRef key;
+        test::CommitRecorder::failing = c.error;
+        EXPECT_EQ(store.createKey(store.root(), "Software", true, key), answer);
+        EXPECT_EQ(store.setNumber(key, "A", 1), answer);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(*told, std::vector<std::string>(2, path + " cannot be written: " + std::strerror(c.error)));
+        test::CommitRecorder::failing = 0;
+        EXPECT_EQ(store.setText(key, "B", "b"), 0);
+        Store next(path);
+        uint32_t number = 0;
+        std::string text;
+        ASSERT_EQ(next.createKey(next.root(), "Software", true, key), 0);
+        EXPECT_EQ(next.getValue(key, "A", number, text), Store::ValueType::Number);
+        EXPECT_EQ(number, 1u);
+        EXPECT_EQ(next.getValue(key, "B", number, text), Store::ValueType::Text);
+        EXPECT_EQ(text, "b");
+    }
+    Store::setLostSaveHandler(nullptr);
+}
+
 class OddCorruptCopy : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
 
 // An odd file where the copy of a damaged store goes never holds a start: the store loads and saves, and

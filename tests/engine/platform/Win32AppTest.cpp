@@ -678,8 +678,9 @@ TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
                             ::unlink(lock.c_str());
                             ::chmod(folder.path().c_str(), 0555);
                         }
-                        check(!key->setInt("Saves", 1), "a save into a read-only folder fails");
-                        check(!key->setInt("Saves", 2), "and the next one too");
+                        check(key->setInt("Saves", 1),
+                            "a save into a read-only folder is kept for the session");
+                        check(key->setInt("Saves", 2), "and the next one too");
                         ::chmod(folder.path().c_str(), 0755);
                         if (c.anotherStarts)
                             check(other.emplace(folder.path()).status() == os::StoreLock::Status::Held,

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "ProfileStore.h"
 #include "game/app/profile/UserManager.h"
+#include "support/Unprivileged.h"
 
 using namespace game;
 
@@ -205,6 +207,31 @@ TEST(ProfilesUnwritable, OpenAndAddUserFailWithALogLine)
     EXPECT_EQ(users.getUserCount(), 0);
     EXPECT_EQ(users.getActiveUser(), nullptr);
     EXPECT_FALSE(users.close());
+}
+
+// A settings folder this user may not write still lets a player be added and chosen: the game goes on,
+// its changes kept for the session.
+TEST(ProfilesReadOnly, ANewUserIsKeptForTheSessionInAReadOnlyFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::FakeApp app;
+    test::ProfileStore store;
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(store.folder()))
+                test::endChild("no unprivileged user\n");
+            test::ChildChecks check;
+            check(::chmod(store.folder().c_str(), 0500) == 0, "the folder is made read-only");
+            UserManager users;
+            check(users.open(test::kCompany, test::kProduct), "the users key opens");
+            engine::Ref<UserProfile> profile = new UserProfile("Ann");
+            check(users.addUser(profile.get()), "the player is added");
+            check(users.getUserCount() == 1 && users.getActiveUser() == profile.get(),
+                "and is the one playing");
+            check(!app.logContains("unable to open the users key"), "no key is told as missing");
+            test::endChild(check.failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
