@@ -32,8 +32,8 @@ std::string userFolder(UserFolderKind kind, const std::string& company, const st
 // looked at; a missing component ends the check with 0.
 int checkFolders(const std::string& folder);
 
-// Creates the folder and the folders above it that are missing (mode 0700, whatever the umask), checking every component it
-// makes or takes as checkFolders does: 0, or the errno that stopped it.
+// Creates the folder and the folders above it that are missing (mode 0700, whatever the umask), checking
+// every component it makes or takes as checkFolders does: 0, or the errno that stopped it.
 int makeFolders(const std::string& folder);
 
 } // namespace os

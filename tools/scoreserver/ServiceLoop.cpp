@@ -377,20 +377,18 @@ void ServiceLoop::flush(Connection& c)
     // connection counts as draining from before the send that may end the reply, or the newcomer, taken in
     // another loop meanwhile, would close a kept connection below the limit.
     const bool last = !c.keep || m_service.m_stopping.load();
-    bool countedDraining = false;
+    if (last)
+        ++m_service.m_draining;
     while (c.sent < out.size()) {
-        if (last)
-            ++m_service.m_draining;
         const ssize_t n = ::send(c.fd, out.data() + c.sent, out.size() - c.sent, MSG_NOSIGNAL);
-        countedDraining = last && n > 0 && c.sent + size_t(n) == out.size();
-        if (last && !countedDraining)
-            --m_service.m_draining;
         if (n > 0) {
             c.sent += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (last)
+            --m_service.m_draining;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             watch(c, EPOLLOUT);
             return;
@@ -401,7 +399,7 @@ void ServiceLoop::flush(Connection& c)
         return;
     }
     c.out.reset();
-    if (c.keep && !m_service.m_stopping.load()) {
+    if (!last && !m_service.m_stopping.load()) {
         becomeIdle(c);
         return;
     }
@@ -410,7 +408,7 @@ void ServiceLoop::flush(Connection& c)
     // Half-close and read what the client still sends, so that closing does not reset the reply away.
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Phase::Draining;
-    if (!countedDraining)
+    if (!last)
         ++m_service.m_draining;
     c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
     watch(c, EPOLLIN);
