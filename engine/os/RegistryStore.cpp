@@ -159,7 +159,14 @@ RegistryStore::RegistryStore(std::string filePath)
     load();
 }
 
-RegistryStore::~RegistryStore() = default;
+RegistryStore::~RegistryStore()
+{
+    if (m_pending.empty())
+        return;
+    const size_t count = m_pending.size();
+    report("Registry store " + m_filePath + ": " + std::to_string(count)
+        + (count == 1 ? " change" : " changes") + " still not written, lost.\n");
+}
 
 int RegistryStore::readFile(std::string& bytes) const
 {
@@ -196,7 +203,7 @@ void RegistryStore::keepInMemory(const std::string& reason, const std::string& s
 {
     m_inMemory = true;
     m_memoryReason = shortReason;
-    tellLostIfPending(shortReason);
+    tellLostIfPending(SaveOutcome::SessionOnly, shortReason);
     m_pending.clear();
     static std::mutex mutex;
     static std::set<std::string> told;
@@ -304,19 +311,20 @@ int RegistryStore::writeFile(const KeyRef& root) const
 int RegistryStore::save()
 {
     if (m_inMemory) {
-        tellLostIfPending(m_memoryReason);
+        tellLostIfPending(SaveOutcome::SessionOnly, m_memoryReason);
         m_pending.clear();
         return 0;
     }
     if (m_unreadable != 0) {
-        tellLostIfPending(m_filePath + " cannot be read: " + std::strerror(m_unreadable));
+        tellLostIfPending(
+            SaveOutcome::Unreadable, m_filePath + " cannot be read: " + std::strerror(m_unreadable));
         return m_unreadable;
     }
     if (m_pending.empty())
         return 0;
     std::unique_ptr<FolderLock> lock;
     if (const int error = lockFolder(lock))
-        return notWritten(error);
+        return failed(error);
     return lock ? saveLocked() : 0;
 }
 
@@ -338,6 +346,13 @@ int RegistryStore::lockFolder(std::unique_ptr<FolderLock>& lock)
 
 int RegistryStore::saveLocked()
 {
+    std::string damaged;
+    const int error = reloadLocked(damaged);
+    return writeLocked(error, damaged);
+}
+
+int RegistryStore::writeLocked(int readError, const std::string& damaged)
+{
     if (keepIfReadOnly())
         return 0;
     {
@@ -349,49 +364,41 @@ int RegistryStore::saveLocked()
     if (const int stale = removeStaleTemporaries(m_filePath))
         report("Registry store " + m_filePath + ": removed " + std::to_string(stale)
             + " temporary file(s) of interrupted saves.\n");
-    std::string bytes;
-    const int error = readFile(bytes);
-    if (error != 0 && error != ENOENT)
-        return failed(error);
-    KeyRef fresh = std::make_shared<Key>();
-    if (parse(bytes, fresh) > 0)
-        keepCorruptCopy(bytes);
-    for (const Change& change : m_pending)
-        change.apply(fresh);
-    if (const int written = writeFile(fresh))
-        return notWritten(written);
+    if (readError != 0)
+        return failed(readError);
+    if (!damaged.empty())
+        keepCorruptCopy(damaged);
+    if (const int written = writeFile(m_root))
+        return failed(written);
     m_pending.clear();
-    Key::adopt(m_root, fresh);
     m_seen = stampOf(m_filePath);
+    if (std::exchange(m_refused, false))
+        tell(SaveOutcome::Written, m_filePath);
     return 0;
 }
 
 int RegistryStore::failed(int error)
 {
-    tellLostIfPending(m_filePath + " cannot be written: " + std::strerror(error));
+    m_refused = true;
+    tellLostIfPending(SaveOutcome::Refused, m_filePath + " cannot be written: " + std::strerror(error));
     return error;
 }
 
-int RegistryStore::notWritten(int error)
+void RegistryStore::tellLostIfPending(SaveOutcome outcome, const std::string& reason) const
 {
-    failed(error);
-    // A folder or file this user may not write, or a read-only file system, stays so until someone changes
-    // it: the session goes on with its changes in memory, and each later save tries them all again.
-    const bool lasting = error == EACCES || error == EPERM || error == EROFS;
-    return lasting ? 0 : error;
+    if (!m_pending.empty())
+        tell(outcome, reason);
 }
 
-void RegistryStore::tellLostIfPending(const std::string& reason) const
+void RegistryStore::tell(SaveOutcome outcome, const std::string& reason)
 {
-    if (m_pending.empty())
-        return;
     LostSaveHandler handler;
     {
         std::lock_guard<std::mutex> lock(g_lostSaveMutex);
         handler = g_lostSaveHandler;
     }
     if (handler)
-        handler(reason);
+        handler(outcome, reason);
 }
 
 void RegistryStore::setLostSaveHandler(LostSaveHandler handler)
@@ -414,32 +421,38 @@ void RegistryStore::refresh()
     const FolderLock lock(folder);
     if (lock.error() != 0 || checkFolders(folder) != 0)
         return;
-    reloadLocked();
+    std::string damaged;
+    reloadLocked(damaged);
 }
 
-void RegistryStore::reloadLocked()
+int RegistryStore::reloadLocked(std::string& damaged)
 {
+    damaged.clear();
     const FileStamp stamp = stampOf(m_filePath);
     std::string bytes;
     if (const int error = readFile(bytes); error != 0 && error != ENOENT)
-        return;
+        return error;
     KeyRef fresh = std::make_shared<Key>();
-    parse(bytes, fresh);
+    if (parse(bytes, fresh) > 0)
+        damaged = std::move(bytes);
     for (const Change& change : m_pending)
         change.apply(fresh);
     Key::adopt(m_root, fresh);
     m_seen = stamp;
+    return 0;
 }
 
 int RegistryStore::update(const std::function<void()>& body)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     std::unique_ptr<FolderLock> folderLock;
+    int readError = 0;
+    std::string damaged;
     // Read whatever the stamp says: a file another writer replaced twice within one tick of the file
     // system's clock can come back with the inode, size and time this store saw last.
     if (m_batchDepth == 0 && !m_inMemory && m_unreadable == 0 && !m_filePath.empty()
         && lockFolder(folderLock) == 0 && folderLock)
-        reloadLocked();
+        readError = reloadLocked(damaged);
     ++m_batchDepth;
     body();
     if (--m_batchDepth > 0)
@@ -447,7 +460,8 @@ int RegistryStore::update(const std::function<void()>& body)
     // Without the folder's lock (or with the store in memory now) as any other save, which says why.
     if (!folderLock || m_inMemory)
         return save();
-    return m_pending.empty() ? 0 : saveLocked();
+    // The tree holds what the file held under this lock with every change on top: no need to read it again.
+    return m_pending.empty() ? 0 : writeLocked(readError, damaged);
 }
 
 int RegistryStore::record(Change change)

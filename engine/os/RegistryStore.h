@@ -11,9 +11,8 @@
 //
 // Operations return 0 or an errno value: EINVAL for a refused name, ENOENT for a missing or deleted key,
 // ENOTEMPTY for deleting a key that has subkeys, the system's error when the file cannot be written (the
-// change then stays in memory and is written with the next one). A folder or file that this user may not
-// write (EACCES, EPERM) or a read-only file system (EROFS) answers 0 instead: the change is made in memory
-// and kept for each later save to try again, and the lost-save handler is told.
+// change then stays in memory and is written with the next save that can write; one still waiting when
+// the store goes is lost, and the log says so).
 
 #include <cstdint>
 #include <functional>
@@ -72,10 +71,18 @@ public:
     // alone: another store of the same folder would wait for the lock this one holds.
     int update(const std::function<void()>& body);
 
-    // Told, with the reason in a few words, of every save whose changes are not kept on disk: a write that
-    // failed, or a store that keeps its changes in memory only. One handler for the process; it may be
-    // called on any thread that writes a store.
-    using LostSaveHandler = std::function<void(const std::string& reason)>;
+    // What became of a save the lost-save handler is told of.
+    enum class SaveOutcome {
+        Refused,     // not written: the changes wait for the next save that can write
+        Unreadable,  // the file cannot be read, so nothing is written to it
+        SessionOnly, // the store keeps its changes in memory until it goes
+        Written,     // the first save that wrote after one was refused
+    };
+    // Told, with the reason in a few words, of every save whose changes are not kept on disk (a write that
+    // failed, a file that cannot be read, a store that keeps its changes in memory only), and of the first
+    // save that writes after one that failed. One handler for the process; it may be called on any thread
+    // that writes a store.
+    using LostSaveHandler = std::function<void(SaveOutcome outcome, const std::string& reason)>;
     static void setLostSaveHandler(LostSaveHandler handler);
 
     // Runs before every write of a store's file, on the thread that writes and under the folder's lock:
@@ -122,16 +129,19 @@ private:
     int lockFolder(std::unique_ptr<FolderLock>& lock);
     // save's work once the folder's lock is held.
     int saveLocked();
+    // Writes the tree that reloadLocked made, its answer readError, keeping the damaged bytes it found
+    // aside first.
+    int writeLocked(int readError, const std::string& damaged);
     // Tells the lost-save handler why the pending changes were not written; the error.
     int failed(int error);
-    // failed for a write, but 0 when what refused it lasts: the changes stay pending for the next save.
-    int notWritten(int error);
-    void tellLostIfPending(const std::string& reason) const;
+    void tellLostIfPending(SaveOutcome outcome, const std::string& reason) const;
+    static void tell(SaveOutcome outcome, const std::string& reason);
     // Takes what another process stored since this one last read or wrote the file, keeping the pending
     // changes on top.
     void refresh();
-    // refresh's work once the folder's lock is held.
-    void reloadLocked();
+    // refresh's work once the folder's lock is held: 0, or the error that kept the file from being read
+    // (the tree is then left as it was). A damaged file's bytes go to damaged.
+    int reloadLocked(std::string& damaged);
     int readFile(std::string& bytes) const;
     // Reads the bytes into the tree, logging what it skips; above 0 when the file was damaged.
     int parse(const std::string& bytes, const KeyRef& root) const;
@@ -145,6 +155,7 @@ private:
     bool m_inMemory = false; // nothing is read from or written to the file any more
     std::string m_memoryReason;
     bool m_toldCopyRefused = false;
+    bool m_refused = false; // a save failed since the last one that wrote
     FileStamp m_seen;        // the file as this store last read or wrote it
     KeyRef m_root;
     std::vector<Change> m_pending;

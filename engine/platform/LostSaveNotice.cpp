@@ -10,7 +10,9 @@ namespace engine {
 
 LostSaveNotice::LostSaveNotice(std::string title) : m_title(std::move(title))
 {
-    os::RegistryStore::setLostSaveHandler([this](const std::string& reason) { onLost(reason); });
+    using Outcome = os::RegistryStore::SaveOutcome;
+    os::RegistryStore::setLostSaveHandler(
+        [this](Outcome outcome, const std::string& reason) { onSave(outcome, reason); });
 }
 
 LostSaveNotice::~LostSaveNotice()
@@ -18,10 +20,22 @@ LostSaveNotice::~LostSaveNotice()
     os::RegistryStore::setLostSaveHandler(nullptr);
 }
 
-void LostSaveNotice::onLost(const std::string& reason)
+void LostSaveNotice::onSave(os::RegistryStore::SaveOutcome outcome, const std::string& reason)
 {
-    raise(m_lostSave, m_title + " cannot save your progress:\n" + reason
-        + ".\nWhat you do from now on will not be kept when the game ends.");
+    using Outcome = os::RegistryStore::SaveOutcome;
+    if (outcome == Outcome::Written) {
+        // A later refusal is a new spell, which the player is told of again.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lostSave.shown = false;
+        return;
+    }
+    const char* const whatHappens = outcome == Outcome::Refused
+        ? "Nothing is saved, and no new player can be made, until it can be written; then the next save "
+          "writes what waited.\nWhat still waits when the game ends is lost."
+        : outcome == Outcome::Unreadable
+        ? "It is left as it is: nothing is saved, and no new player can be made, while the game runs."
+        : "What you do from now on will not be kept when the game ends.";
+    raise(m_lostSave, m_title + " cannot save your progress:\n" + reason + ".\n" + whatHappens);
 }
 
 void LostSaveNotice::onLockLost(const std::string& text)

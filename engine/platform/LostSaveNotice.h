@@ -1,12 +1,15 @@
 #pragma once
-// Tells the player once per run, in an error box, that progress will not be kept: the first time the
-// settings store fails to write a save or refuses one (a read-only file, a full disk, a store kept in
-// memory). Once, too, that the store may be shared: its lock file was taken by another running copy, or
-// cannot be locked, after it was removed. The store says so on any thread and inside its own locks, so
-// the boxes wait for the main thread's showIfDue.
+// Tells the player in an error box that progress is not saved: the first time the settings store fails to
+// write a save or refuses one (a folder or file system that refuses writes, a full disk, a file it cannot
+// read, a store kept in memory), and again at the first failure after a save that wrote. Once a run, too,
+// that the store may be shared: its lock file was taken by another running copy, or cannot be locked,
+// after it was removed. The store says so on any thread and inside its own locks, so the boxes wait for
+// the main thread's showIfDue.
 
 #include <mutex>
 #include <string>
+
+#include "engine/os/RegistryStore.h"
 
 namespace engine {
 
@@ -24,14 +27,14 @@ public:
     void showIfDue();
 
 private:
-    // One box of the run: the text of the first time it was due.
+    // One box: the text of the first time it was due; it comes again only once it is made due anew.
     struct Once {
         std::string text;
         bool due = false;
         bool shown = false;
     };
 
-    void onLost(const std::string& reason);
+    void onSave(os::RegistryStore::SaveOutcome outcome, const std::string& reason);
     void raise(Once& box, const std::string& text);
     void show(Once& box);
 

@@ -910,7 +910,8 @@ TEST_P(OddStoreFile, IsUnreadableAtOnceAndLeftAsItIs)
     ASSERT_TRUE(test::makeOddFile(GetParam(), path, static_cast<long long>(Store::kMaxFileBytes) + 1));
     auto outcome = std::make_shared<std::vector<std::string>>();
     const bool ended = test::finishesWithin(std::chrono::seconds(10), [path, outcome] {
-        Store::setLostSaveHandler([outcome](const std::string& reason) { outcome->push_back(reason); });
+        Store::setLostSaveHandler(
+            [outcome](Store::SaveOutcome, const std::string& reason) { outcome->push_back(reason); });
         Store store(path);
         Store::KeyRef key;
         outcome->push_back(std::to_string(store.createKey(store.root(), "Software", true, key) != 0));
@@ -1014,100 +1015,171 @@ INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask,
     ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
     [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
-// A fresh store in a folder this user may not write keeps every change for the session: the change is made,
-// the call succeeds, and the player is told once. Once the folder can be written, the next change saves
-// everything that was kept.
-TEST_F(Registry, AStoreInAReadOnlyFolderKeepsItsChangesUntilItCanSaveThem)
+// A value of the key Software as a new store of the file reads it: its type, and its number or text.
+Store::ValueType storedValue(const std::string& path, const std::string& name, uint32_t& number, std::string& text)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string settings = folder.file("settings");
-    const std::string path = settings + "/user.reg";
-    EXPECT_EXIT(
-        {
-            if (!test::becomeUnprivileged(folder.path()))
-                test::endChild("no unprivileged user\n");
-            test::ChildChecks check;
-            check(::mkdir(settings.c_str(), 0500) == 0, "the read-only folder is made");
-            test::DialogRecorder dialogs;
-            engine::LostSaveNotice notice("Ottum Dash!");
-            const auto read = [](Store& store, uint32_t& number, std::string& text) {
-                Store::KeyRef key;
-                uint32_t ignored = 0;
-                std::string none;
-                return store.createKey(store.root(), "Software\\users\\Ann", true, key) == 0
-                    && store.getValue(key, "Level", number, none) == Store::ValueType::Number
-                    && store.getValue(key, "Name", ignored, text) == Store::ValueType::Text;
-            };
-            {
-                Store store(path);
-                Store::KeyRef key;
-                check(store.createKey(store.root(), "Software\\users\\Ann", true, key) == 0,
-                    "the key is made");
-                check(store.setText(key, "Name", "Ann") == 0, "the text is set");
-                check(store.setNumber(key, "Level", 3) == 0, "the number is set");
-                uint32_t number = 0;
-                std::string text;
-                check(read(store, number, text) && number == 3 && text == "Ann",
-                    "the store reads its changes");
-                check(!std::filesystem::exists(path), "nothing is written");
-                notice.showIfDue();
-                check(dialogs.shown
-                        == std::vector<std::string>{"Ottum Dash!|Ottum Dash! cannot save your progress:\n"
-                            + path + " cannot be written: Permission denied.\nWhat you do from now on "
-                            + "will not be kept when the game ends."},
-                    "the player is told once");
-                check(::chmod(settings.c_str(), 0700) == 0, "the folder is made writable");
-                check(store.setNumber(key, "Level", 4) == 0, "the next change is saved");
-            }
-            Store next(path);
-            uint32_t number = 0;
-            std::string text;
-            check(read(next, number, text) && number == 4 && text == "Ann",
-                "a second store reads every change");
-            notice.showIfDue();
-            check(dialogs.shown.size() == 1, "never a second box");
-            test::endChild(check.failures);
-        },
-        ::testing::ExitedWithCode(0), "");
+    Store store(path);
+    Store::KeyRef key;
+    store.createKey(store.root(), "Software", true, key);
+    return store.getValue(key, name, number, text);
 }
 
-// Only a write refused for a lasting reason (a folder or file this user may not write, a read-only file
-// system) reports success; any other failed write, a full disk among them, is a failure. Either way the
-// change stays pending and the next save that can write writes it.
-TEST_F(Registry, OnlyALastingRefusalOfAWriteReportsSuccess)
+// The box of a save that a folder refuses, with the reason.
+std::string refusedBox(const std::string& reason)
 {
+    return "Ottum Dash!|Ottum Dash! cannot save your progress:\n" + reason
+        + ".\nNothing is saved, and no new player can be made, until it can be written; then the next save "
+          "writes what waited.\nWhat still waits when the game ends is lost.";
+}
+
+// A settings folder this user may not write, or one that cannot be made below a parent this user may not
+// write, refuses every change: no key opens and each change fails, with the log's lines and one box. The
+// refused changes wait, and once the folder can be written the next save writes them all.
+TEST_F(Registry, AFolderThatRefusesWritesFailsEachChangeUntilASaveCanWriteThemAll)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
-        int error;
-        bool lasting;
+        const char* what;
+        std::string readOnly; // the folder made 0500, below folder
+        std::string settings; // the store's folder, below folder
     } cases[] = {
-        {EACCES, true}, {EPERM, true}, {EROFS, true}, {ENOSPC, false}, {EDQUOT, false}, {EIO, false}};
-    auto told = std::make_shared<std::vector<std::string>>();
-    Store::setLostSaveHandler([told](const std::string& reason) { told->push_back(reason); });
-    test::CommitRecorder commits;
+        {"the folder read-only", "settings", "settings"},
+        {"its parent read-only", "parent", "parent/settings"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::strerror(c.error));
-        const std::string path = folder.file("user-" + std::to_string(c.error) + ".reg");
-        const int answer = c.lasting ? 0 : c.error;
+        SCOPED_TRACE(c.what);
+        const std::string readOnly = folder.file(c.readOnly);
+        const std::string settings = folder.file(c.settings);
+        const std::string path = settings + "/user.reg";
+        EXPECT_EXIT(
+            {
+                if (!test::becomeUnprivileged(folder.path()))
+                    test::endChild("no unprivileged user\n");
+                test::ChildChecks check;
+                check(::mkdir(readOnly.c_str(), 0500) == 0, "the read-only folder is made");
+                ::setenv("OTTUM_REGISTRY_DIR", settings.c_str(), 1);
+                test::DialogRecorder dialogs;
+                engine::LostSaveNotice notice("Ottum Dash!");
+                check(!openGameKey(), "no key opens");
+                check(app.logContains(
+                          "Failed to open registry key Software\\Vantaro\\OttumDash!.  Permission denied\n"),
+                    "the key's failure is logged");
+                check(app.logContains("Registry store " + path + ": 1 change still not written, lost.\n"),
+                    "and the change it lost");
+                const auto read = [](Store& store, uint32_t& number, std::string& text) {
+                    Store::KeyRef key;
+                    uint32_t ignored = 0;
+                    std::string none;
+                    store.createKey(store.root(), "Software\\users\\Ann", true, key);
+                    return store.getValue(key, "Level", number, none) == Store::ValueType::Number
+                        && store.getValue(key, "Name", ignored, text) == Store::ValueType::Text;
+                };
+                {
+                    Store store(path);
+                    Store::KeyRef key;
+                    check(store.createKey(store.root(), "Software\\users\\Ann", true, key) == EACCES,
+                        "the key is refused");
+                    check(store.setText(key, "Name", "Ann") == EACCES, "the text is refused");
+                    check(store.setNumber(key, "Level", 3) == EACCES, "the number is refused");
+                    uint32_t number = 0;
+                    std::string text;
+                    check(read(store, number, text) && number == 3 && text == "Ann", "the changes wait");
+                    check(!std::filesystem::exists(path), "nothing is written");
+                    notice.showIfDue();
+                    check(dialogs.shown == std::vector<std::string>{refusedBox(
+                              path + " cannot be written: Permission denied")},
+                        "the player is told once");
+                    check(::chmod(readOnly.c_str(), 0700) == 0, "the folder is made writable");
+                    check(store.setNumber(key, "Level", 4) == 0, "the next change is saved");
+                }
+                Store next(path);
+                uint32_t number = 0;
+                std::string text;
+                check(read(next, number, text) && number == 4 && text == "Ann",
+                    "a second store reads every change");
+                notice.showIfDue();
+                check(dialogs.shown.size() == 1, "never a second box");
+                test::endChild(check.failures);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Every write that fails is a failure, whatever refused it (a folder or file this user may not write, a
+// read-only file system, a full disk, a disk error): the change waits, the handler is told, and the next
+// save that can write writes it and says so.
+TEST_F(Registry, EveryFailedWriteIsAFailureAndTheNextSaveThatCanWritesIt)
+{
+    auto told = std::make_shared<std::vector<std::string>>();
+    Store::setLostSaveHandler([told](Store::SaveOutcome outcome, const std::string& reason) {
+        told->push_back(std::string(outcome == Store::SaveOutcome::Refused ? "refused " : "other ") + reason);
+    });
+    test::CommitRecorder commits;
+    for (const int error : {EACCES, EPERM, EROFS, ENOSPC, EDQUOT, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        const std::string path = folder.file("user-" + std::to_string(error) + ".reg");
         told->clear();
         Store store(path);
         Store::KeyRef key;
-        test::CommitRecorder::failing = c.error;
-        EXPECT_EQ(store.createKey(store.root(), "Software", true, key), answer);
-        EXPECT_EQ(store.setNumber(key, "A", 1), answer);
+        test::CommitRecorder::failing = error;
+        EXPECT_EQ(store.createKey(store.root(), "Software", true, key), error);
+        EXPECT_EQ(store.setNumber(key, "A", 1), error);
         EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_EQ(*told, std::vector<std::string>(2, path + " cannot be written: " + std::strerror(c.error)));
+        EXPECT_EQ(*told,
+            std::vector<std::string>(2, "refused " + path + " cannot be written: " + std::strerror(error)));
         test::CommitRecorder::failing = 0;
         EXPECT_EQ(store.setText(key, "B", "b"), 0);
-        Store next(path);
+        EXPECT_EQ(told->size(), 3u);
+        EXPECT_EQ(told->back(), "other " + path) << "the save that wrote is told";
         uint32_t number = 0;
         std::string text;
-        ASSERT_EQ(next.createKey(next.root(), "Software", true, key), 0);
-        EXPECT_EQ(next.getValue(key, "A", number, text), Store::ValueType::Number);
+        EXPECT_EQ(storedValue(path, "A", number, text), Store::ValueType::Number);
         EXPECT_EQ(number, 1u);
-        EXPECT_EQ(next.getValue(key, "B", number, text), Store::ValueType::Text);
+        EXPECT_EQ(storedValue(path, "B", number, text), Store::ValueType::Text);
         EXPECT_EQ(text, "b");
     }
     Store::setLostSaveHandler(nullptr);
+}
+
+// A save that writes ends a refused spell: the next refusal is told in a box again. Changes that still wait
+// when the store goes are logged as lost, and the file keeps what was written.
+TEST_F(Registry, ASecondRefusedSpellIsToldAgainAndWhatStillWaitsAtTheEndIsLogged)
+{
+    test::DialogRecorder dialogs;
+    test::CommitRecorder commits;
+    engine::LostSaveNotice notice("Ottum Dash!");
+    const std::string path = folder.file("user.reg");
+    {
+        Store store(path);
+        Store::KeyRef key;
+        ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+        EXPECT_EQ(store.setNumber(key, "A", 1), 0);
+        test::CommitRecorder::failing = EROFS;
+        EXPECT_EQ(store.setNumber(key, "A", 2), EROFS);
+        notice.showIfDue();
+        const std::string readOnlyBox = refusedBox(path + " cannot be written: Read-only file system");
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{readOnlyBox});
+        test::CommitRecorder::failing = 0;
+        EXPECT_EQ(store.setNumber(key, "B", 3), 0);
+        notice.showIfDue();
+        EXPECT_EQ(dialogs.shown.size(), 1u) << "a save that writes is no loss";
+        test::CommitRecorder::failing = EACCES;
+        EXPECT_EQ(store.setNumber(key, "C", 4), EACCES);
+        EXPECT_EQ(store.setNumber(key, "C", 5), EACCES);
+        notice.showIfDue();
+        const std::string deniedBox = refusedBox(path + " cannot be written: Permission denied");
+        EXPECT_EQ(dialogs.shown, (std::vector<std::string>{readOnlyBox, deniedBox}));
+        EXPECT_EQ(logLinesWith(app, "still not written"), 0);
+    }
+    EXPECT_EQ(logLinesWith(app, "Registry store " + path + ": 2 changes still not written, lost.\n"), 1);
+    notice.showIfDue();
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(storedValue(path, "A", number, text), Store::ValueType::Number);
+    EXPECT_EQ(number, 2u);
+    EXPECT_EQ(storedValue(path, "B", number, text), Store::ValueType::Number);
+    EXPECT_EQ(storedValue(path, "C", number, text), Store::ValueType::None);
 }
 
 class OddCorruptCopy : public Registry, public ::testing::WithParamInterface<test::OddFile> {};
@@ -1139,6 +1211,29 @@ TEST_P(OddCorruptCopy, IsSkippedWithOneLineAndTheStoreSaves)
 INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
     ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
     [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
+
+// An update reads the file once under its lock and writes what it read with its changes on top: each line
+// it cannot read is logged once, and a damaged file is still kept aside before it is replaced.
+TEST_F(Registry, AnUpdateReadsTheFileOnceAndKeepsADamagedOneAside)
+{
+    const std::string path = folder.file("user.reg");
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    const std::string damaged = "OttumRegistry 1\nK :Software\nD :A :7\nZ :another writer's damage\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    uint32_t seen = 0;
+    EXPECT_EQ(store.update([&] {
+        std::string text;
+        store.getValue(key, "A", seen, text);
+        store.setNumber(key, "B", seen + 1);
+    }),
+        0);
+    EXPECT_EQ(seen, 7u);
+    EXPECT_EQ(logLinesWith(app, path + ": line 4 unreadable, skipped."), 1);
+    EXPECT_EQ(readFile(path + ".corrupt"), damaged);
+    EXPECT_NE(readFile(path).find("D :A :7\nD :B :8\n"), std::string::npos) << readFile(path);
+}
 
 // An odd file that is refused leaves no descriptor behind (a pipe is left out: an open that waited on it would
 // hold the whole program, where the odd stores' watchdog catches that).

@@ -30,6 +30,7 @@
 #include "engine/os/Video.h"
 #include "engine/os/WindowMessages.h"
 #include "support/CaseName.h"
+#include "support/CommitRecorder.h"
 #include "support/FakeGame.h"
 #include "support/DialogRecorder.h"
 #include "support/DisplayFaults.h"
@@ -678,9 +679,8 @@ TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
                             ::unlink(lock.c_str());
                             ::chmod(folder.path().c_str(), 0555);
                         }
-                        check(key->setInt("Saves", 1),
-                            "a save into a read-only folder is kept for the session");
-                        check(key->setInt("Saves", 2), "and the next one too");
+                        check(!key->setInt("Saves", 1), "a save into a read-only folder fails");
+                        check(!key->setInt("Saves", 2), "and the next one too");
                         ::chmod(folder.path().c_str(), 0755);
                         if (c.anotherStarts)
                             check(other.emplace(folder.path()).status() == os::StoreLock::Status::Held,
@@ -706,6 +706,33 @@ TEST_F(Win32AppTest, ALockThatCannotBeMadeAgainIsSoughtAtTheNextSaves)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// An embedded run has no box to tell a lost save in: the changes that still wait to be written when the game
+// ends are logged as lost.
+TEST_F(Win32AppTest, AnEmbeddedRunLogsTheChangesStillNotWrittenWhenItEnds)
+{
+    test::DialogRecorder dialogs;
+    test::CommitRecorder commits;
+    engine::Ref<engine::RegistryKey> key;
+    setUp = [&key](FakeGame& game) {
+        game.onInit = [&key](engine::App& app) {
+            key = app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!");
+            ASSERT_NE(key, nullptr);
+            test::CommitRecorder::failing = EROFS;
+            EXPECT_FALSE(key->setInt("Saves", 1));
+            EXPECT_FALSE(key->setInt("Saves", 2));
+        };
+        game.onTerminate = [&key](engine::App&) { key = nullptr; };
+    };
+    engine::Win32App& app = startEmbedded();
+    app.closeGame();
+    const std::string lost
+        = "Registry store " + folder.file("user.reg") + ": 2 changes still not written, lost.";
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                  [&lost](const std::string& line) { return line.find(lost) != std::string::npos; }),
+        1);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // A lock file removed while the game runs that cannot be locked again (a file system without locks) is told

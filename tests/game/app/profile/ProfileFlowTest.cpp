@@ -3,7 +3,9 @@
 // profile list is changed from the menu, and all of it is there again at the next start.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "GameFixture.h"
@@ -12,6 +14,7 @@
 #include "game/app/flows/MainMenuState.h"
 #include "game/app/flows/PopupState.h"
 #include "game/app/profile/UserManager.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -43,6 +46,16 @@ protected:
     {
         for (char c : name)
             nameBox->onChar(c);
+    }
+
+    // Asks for a new player and gives the name in the user entry.
+    void enterNewPlayer(const std::string& name)
+    {
+        game->onCommand("newUser");
+        settle();
+        typeName(name);
+        game->onCommand("userEntryDone");
+        settle();
     }
 
     void startToMainMenu()
@@ -110,21 +123,41 @@ TEST_F(ProfileFlow, TheNewPlayerBoxOpensEmptyAfterARefusedName)
 {
     startToMainMenu();
     ASSERT_TRUE(framesUntil([this] { return isPopup(); }));
-    game->onCommand("newUser");
-    settle();
-    typeName("Mira");
-    game->onCommand("userEntryDone");
-    settle();
-    game->onCommand("newUser");
-    settle();
-    typeName("Mira");
-    game->onCommand("userEntryDone");
-    settle();
+    enterNewPlayer("Mira");
+    enterNewPlayer("Mira");
     EXPECT_EQ(UserManager::instance()->getUserCount(), 1) << "a name taken is refused without a word";
     game->onCommand("newUser");
     settle();
     EXPECT_EQ(popupScreen(), menuHost().getUserEntry());
     EXPECT_EQ(nameBox->getText(), "");
+}
+
+// A settings folder that refuses writes makes no player: the user select asks for one, the name typed is not
+// added, and the user select stays.
+TEST_F(ProfileFlow, InAFolderThatRefusesWritesNoPlayerIsMadeAndTheUserSelectStays)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!test::becomeUnprivileged(folder.string()))
+                test::endChild("no unprivileged user\n");
+            test::ChildChecks check;
+            const std::string settings = (folder / "settings").string();
+            check(::mkdir(settings.c_str(), 0500) == 0, "the read-only folder is made");
+            ::setenv("OTTUM_REGISTRY_DIR", settings.c_str(), 1);
+            startToMainMenu();
+            check(framesUntil([this] { return isPopup(); }), "the user select asks for a player");
+            settle();
+            enterNewPlayer("Mira");
+            check(UserManager::instance()->getUserCount() == 0, "the player is not made");
+            game->onCommand("userSelectOk");
+            settle();
+            check(isPopup() && popupScreen() == menuHost().getUserSelect(), "the user select stays");
+            game->terminate();
+            started = false;
+            test::endChild(check.failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProfileFlow, ChangeUserOpensTheUserSelectOverTheMenu)

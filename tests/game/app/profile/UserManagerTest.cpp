@@ -209,9 +209,9 @@ TEST(ProfilesUnwritable, OpenAndAddUserFailWithALogLine)
     EXPECT_FALSE(users.close());
 }
 
-// A settings folder this user may not write still lets a player be added and chosen: the game goes on,
-// its changes kept for the session.
-TEST(ProfilesReadOnly, ANewUserIsKeptForTheSessionInAReadOnlyFolder)
+// A fresh store in a settings folder this user may not write has no users key: no player can be added, and
+// the log says why.
+TEST(ProfilesReadOnly, NoPlayerIsMadeInAFolderThatRefusesWrites)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     test::FakeApp app;
@@ -223,12 +223,15 @@ TEST(ProfilesReadOnly, ANewUserIsKeptForTheSessionInAReadOnlyFolder)
             test::ChildChecks check;
             check(::chmod(store.folder().c_str(), 0500) == 0, "the folder is made read-only");
             UserManager users;
-            check(users.open(test::kCompany, test::kProduct), "the users key opens");
+            check(!users.open(test::kCompany, test::kProduct), "the users key does not open");
+            check(app.logContains("Failed to open registry key Software\\Vantaro\\OttumDash!\\users.  "
+                                  "Permission denied\n"),
+                "the key's failure is logged");
+            check(app.logContains("UserManager::open: unable to open the users key\n"),
+                "and the missing key");
             engine::Ref<UserProfile> profile = new UserProfile("Ann");
-            check(users.addUser(profile.get()), "the player is added");
-            check(users.getUserCount() == 1 && users.getActiveUser() == profile.get(),
-                "and is the one playing");
-            check(!app.logContains("unable to open the users key"), "no key is told as missing");
+            check(!users.addUser(profile.get()), "the player is not added");
+            check(users.getUserCount() == 0 && users.getActiveUser() == nullptr, "nobody plays");
             test::endChild(check.failures);
         },
         ::testing::ExitedWithCode(0), "");
