@@ -256,12 +256,13 @@ void RegistryStore::keepCorruptCopy(const std::string& bytes)
 {
     const std::string path = m_filePath + ".corrupt";
     int error = 0;
-    // A new copy is the player's alone, as the store is, whatever the umask.
+    // A new copy is the player's alone, as the store is, whatever the umask; a link there is not followed
+    // out of the folder.
     int fd = openRegular(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600, error);
     if (fd >= 0 && ::fchmod(fd, 0600) != 0)
         error = errno;
     else if (fd < 0 && error == EEXIST)
-        fd = openRegular(path.c_str(), O_WRONLY, 0, error);
+        fd = openRegular(path.c_str(), O_WRONLY | O_NOFOLLOW, 0, error);
     if (error == 0)
         error = writeAll(fd, bytes);
     if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
@@ -271,7 +272,7 @@ void RegistryStore::keepCorruptCopy(const std::string& bytes)
     if (error == 0 || std::exchange(m_toldCopyRefused, true))
         return;
     // A pipe that nobody reads answers ENXIO to an open that does not wait.
-    const bool odd = error == EINVAL || error == EISDIR || error == ENXIO;
+    const bool odd = error == EINVAL || error == EISDIR || error == ENXIO || error == ELOOP;
     report("Registry store " + path + ": " + (odd ? std::string("no regular file") : std::strerror(error))
         + ", the damaged store is not kept aside.\n");
 }

@@ -1212,6 +1212,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddCorruptCopy,
     ::testing::Values(test::OddFile::Fifo, test::OddFile::LinkToZero, test::OddFile::Folder),
     [](const ::testing::TestParamInfo<test::OddFile>& info) { return std::string(test::oddFileName(info.param)); });
 
+// A link where the copy of a damaged store goes is not followed: what it points to outside the folder is
+// left as it is, and the copy is skipped with one line.
+TEST_F(Registry, ALinkAtTheDamagedCopysNameIsNotFollowed)
+{
+    const std::string path = folder.file("settings/user.reg");
+    const std::string outside = folder.file("outside");
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("settings")));
+    std::ofstream(outside, std::ios::binary) << "the player's own file\n";
+    ASSERT_EQ(::symlink(outside.c_str(), (path + ".corrupt").c_str()), 0);
+    std::ofstream(path, std::ios::binary) << "OttumRegistry 1\nK :Software\nD :A :7\nZ :what is this\n";
+    Store store(path);
+    Store::KeyRef key;
+    ASSERT_EQ(store.createKey(store.root(), "Software", true, key), 0);
+    EXPECT_EQ(store.setNumber(key, "B", 8), 0);
+    EXPECT_EQ(readFile(outside), "the player's own file\n");
+    EXPECT_EQ(logLinesWith(app, path + ".corrupt: no regular file, the damaged store is not kept aside."), 1);
+    struct stat copy {};
+    ASSERT_EQ(::lstat((path + ".corrupt").c_str(), &copy), 0);
+    EXPECT_TRUE(S_ISLNK(copy.st_mode));
+}
+
 // An update reads the file once under its lock and writes what it read with its changes on top: each line
 // it cannot read is logged once, and a damaged file is still kept aside before it is replaced.
 TEST_F(Registry, AnUpdateReadsTheFileOnceAndKeepsADamagedOneAside)
