@@ -956,9 +956,9 @@ TEST_F(Registry, AStoreAtTheLargestSizeReads)
 
 class StoreUmask : public Registry, public ::testing::WithParamInterface<mode_t> {};
 
-// Under any umask what the store makes is its owner's to read and write: the folders on a fresh home, the
-// store and the copy of a damaged one, so each change is read back at the next start; a file that exists
-// keeps its mode.
+// Under any umask, the usual one among them, what the store makes is its owner's to read and write: the
+// folders on a fresh home, the store (its owner's alone) and the copy of a damaged one, so each change is
+// read back at the next start; a file that exists keeps its mode.
 TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -985,7 +985,7 @@ TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
             }
             uint32_t number = 0;
             check(readBack(number) && number == 1, "the next start reads the change back");
-            check((modeOf(path) & 0600) == 0600, "the store is its owner's to read and write");
+            check(modeOf(path) == 0600, "the store is its owner's alone, to read and write");
             for (const uint32_t value : {2u, 3u}) {
                 const std::string damaged = readFile(path) + "Z :damage " + std::to_string(value) + "\n";
                 std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
@@ -1012,7 +1012,7 @@ TEST_P(StoreUmask, WithoutTheOwnersWriteBitStillSaves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, StoreUmask,
-    ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
+    ::testing::Values(mode_t(0022), mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
     [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 // A value of the key Software as a new store of the file reads it: its type, and its number or text.
@@ -1231,6 +1231,19 @@ TEST_F(Registry, ALinkAtTheDamagedCopysNameIsNotFollowed)
     struct stat copy {};
     ASSERT_EQ(::lstat((path + ".corrupt").c_str(), &copy), 0);
     EXPECT_TRUE(S_ISLNK(copy.st_mode));
+}
+
+// Each damaged store replaces the copy of the one before whole: a shorter one leaves nothing of the longer.
+TEST_F(Registry, AShorterDamagedStoreCutsTheCopyToItsOwnLength)
+{
+    const std::string path = folder.file("user.reg");
+    for (const std::string& damage : {std::string(200, 'x'), std::string("y")}) {
+        SCOPED_TRACE(damage.size());
+        const std::string damaged = "OttumRegistry 1\nK :Software\nZ :" + damage + "\n";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        Store store(path);
+        EXPECT_EQ(readFile(path + ".corrupt"), damaged);
+    }
 }
 
 // An update reads the file once under its lock and writes what it read with its changes on top: each line
