@@ -36,8 +36,6 @@ void StoreLock::take()
         m_status = Status::NoStore;
         return;
     }
-    // A folder that exists keeps a store, whether this program can write to it now or not.
-    m_seekAgain = true;
     m_path = m_folder + "/" + kFileName;
     m_fd = openLockFile();
     if (m_fd < 0) {
@@ -61,7 +59,7 @@ void StoreLock::take()
 StoreLock::Status StoreLock::renew()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if ((m_status == Status::NoStore && !m_seekAgain) || (m_fd >= 0 && pathNamesHeldFile()))
+    if (m_fd >= 0 && pathNamesHeldFile())
         return m_status;
     if (m_fd >= 0) {
         ::close(m_fd);
