@@ -50,8 +50,8 @@ public:
 private:
     // The constructor's work: the folder, the lock file and its lock.
     void take();
-    // The lock file opened without following a link nor waiting on a pipe: a regular file or a folder,
-    // else -1 with m_error set.
+    // The lock file opened without following a link nor waiting on a pipe (a lease another process holds
+    // on it is waited for until it is broken): a regular file or a folder, else -1 with m_error set.
     int openLockFile();
     bool pathNamesHeldFile() const;
 
