@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "engine/os/RegularFile.h"
 #include "engine/os/UserFolders.h"
 
 namespace os {
@@ -36,8 +37,6 @@ void StoreLock::take()
         m_status = Status::NoStore;
         return;
     }
-    // A folder that exists keeps a store, whether this program can write to it now or not.
-    m_seekAgain = true;
     m_path = m_folder + "/" + kFileName;
     m_fd = openLockFile();
     if (m_fd < 0) {
@@ -61,7 +60,7 @@ void StoreLock::take()
 StoreLock::Status StoreLock::renew()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if ((m_status == Status::NoStore && !m_seekAgain) || (m_fd >= 0 && pathNamesHeldFile()))
+    if (m_fd >= 0 && pathNamesHeldFile())
         return m_status;
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -87,27 +86,19 @@ StoreLock::~StoreLock()
 
 int StoreLock::openLockFile()
 {
-    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
-    if (fd < 0 && errno != ELOOP) {
-        const int writing = errno;
-        fd = ::open(m_path.c_str(), O_RDONLY | kFlags);
+    const char* path = m_path.c_str();
+    int fd = openRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, m_error);
+    if (fd < 0 && m_error != ELOOP && m_error != EISDIR) {
+        const int writing = m_error;
+        fd = openRegular(path, O_RDONLY | O_NOFOLLOW, 0, m_error);
         // A file that is missing names no cause: what kept it from being made does.
-        if (fd < 0 && errno == ENOENT)
-            errno = writing;
+        if (fd < 0 && m_error == ENOENT)
+            m_error = writing;
     }
-    if (fd < 0) {
-        m_error = errno;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        m_error = errno;
-    else if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        m_error = EINVAL;
-    if (m_error != 0) {
-        ::close(fd);
-        return -1;
+    // A folder of that name is locked as a file is; a folder never waits on its open.
+    if (fd < 0 && m_error == EISDIR) {
+        fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        m_error = fd < 0 ? errno : 0;
     }
     return fd;
 }

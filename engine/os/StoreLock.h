@@ -34,10 +34,10 @@ public:
     // A lock on a file that was removed (alone or with its folder) or replaced keeps nobody out: the
     // next program makes a new file and locks that. So before a save this checks that the path still
     // names the file whose lock is held (the same device and inode) and, when it does not, makes the
-    // folder and the file again and tries their lock, as the constructor does. The status after it. A
-    // store that had no folder from the start (NoStore) is not sought; a folder that exists is sought again
-    // at every call until the lock is held, whatever kept it away (a folder that is or became read-only
-    // gives NoStore until it can be written again). Safe on any thread.
+    // folder and the file again and tries their lock, as the constructor does. The status after it. Until
+    // the lock is held it is sought again at every call, whatever kept it away: a folder that could not be
+    // made yet, or that is or became read-only, gives NoStore until it can be made and written (the store
+    // makes it at its first save that can, and calls this only then). Safe on any thread.
     Status renew();
 
     static constexpr const char* kFileName = "running.lock";
@@ -50,8 +50,8 @@ public:
 private:
     // The constructor's work: the folder, the lock file and its lock.
     void take();
-    // The lock file opened without following a link nor waiting on a pipe: a regular file or a folder,
-    // else -1 with m_error set.
+    // The lock file opened without following a link nor waiting on a pipe (a lease another process holds
+    // on it is waited for until it is broken): a regular file or a folder, else -1 with m_error set.
     int openLockFile();
     bool pathNamesHeldFile() const;
 
@@ -60,7 +60,6 @@ private:
     int m_fd = -1;
     Status m_status = Status::NoStore;
     int m_error = 0;
-    bool m_seekAgain = false; // the folder existed once: renew seeks the lock until it holds it
     std::mutex m_mutex;
 };
 

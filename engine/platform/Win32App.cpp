@@ -168,8 +168,8 @@ bool Win32App::claimSettingsStore()
     m_storeLock = std::make_unique<os::StoreLock>(os::registryFolder(company, product));
     const os::StoreLock::Status status = m_storeLock->status();
     if (status == os::StoreLock::Status::Held || status == os::StoreLock::Status::NoStore) {
-        // A folder that cannot be written now may be later, when another copy may have started: the lock
-        // is sought at each save as a lost one is.
+        // A folder that cannot be made or written now may be later, when another copy may have started: the
+        // lock is sought at each save as a lost one is.
         m_storeLockHeld = status == os::StoreLock::Status::Held;
         os::RegistryStore::setSaveCheck([this] { checkStoreLock(); });
         return true;

@@ -32,6 +32,7 @@
 #include "support/CaseName.h"
 #include "support/CommitRecorder.h"
 #include "support/DialogRecorder.h"
+#include "support/LeaseHolder.h"
 #include "support/OddFiles.h"
 #include "support/Unprivileged.h"
 
@@ -811,6 +812,20 @@ TEST_F(Registry, AnOddLockFileIsHeldReadOnlyOrRefusedNeverSharedSilently)
     }
 }
 
+// A lease another process holds on the lock file (a file server's, an indexer's) is waited for until it is
+// broken: the lock is had, never refused as a lock file that cannot be locked.
+TEST_F(Registry, ALockFileUnderAnotherProcesssLeaseIsLockedOnceTheLeaseIsBroken)
+{
+    const std::string path = folder.file(os::StoreLock::kFileName);
+    std::ofstream{path};
+    const test::LeaseHolder lease(path);
+    if (!lease.held())
+        GTEST_SKIP() << "this file system gives no lease";
+    const os::StoreLock lock(folder.path());
+    EXPECT_EQ(lock.status(), os::StoreLock::Status::Held) << std::strerror(lock.error());
+    EXPECT_EQ(os::StoreLock(folder.path()).status(), os::StoreLock::Status::Taken);
+}
+
 // The guards a save applies to the file as it finds it then, not as it was loaded: a file made read-only
 // meanwhile is left alone, a damaged one is kept aside before it is replaced.
 TEST_F(Registry, ASaveChecksTheFileAsItIsNowNotAsItWasLoaded)
@@ -1294,31 +1309,9 @@ TEST_F(Registry, AStoreUnderAnotherProcesssLeaseIsReadOnceTheLeaseIsBroken)
 {
     const std::string path = folder.file("user.reg");
     std::ofstream(path, std::ios::binary) << "OttumRegistry 1\nK :Software\nD :A :7\n";
-    int leased[2];
-    ASSERT_EQ(::pipe(leased), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        ::close(leased[0]);
-        static int fd = -1;
-        struct sigaction breakLease {};
-        breakLease.sa_handler = [](int) { ::fcntl(fd, F_SETLEASE, F_UNLCK); };
-        ::sigaction(SIGIO, &breakLease, nullptr);
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 1 : 0;
-        (void)!::write(leased[1], &taken, 1);
-        for (;;)
-            ::pause();
-    }
-    ::close(leased[1]);
-    char taken = 0;
-    const bool told = ::read(leased[0], &taken, 1) == 1;
-    ::close(leased[0]);
-    if (!told || !taken) {
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
+    const test::LeaseHolder lease(path);
+    if (!lease.held())
         GTEST_SKIP() << "this file system gives no lease";
-    }
     int saved = -1;
     uint32_t number = 0;
     {
@@ -1331,8 +1324,6 @@ TEST_F(Registry, AStoreUnderAnotherProcesssLeaseIsReadOnceTheLeaseIsBroken)
         if (saved == 0)
             saved = store.setNumber(key, "B", 8);
     }
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(number, 7u);
     EXPECT_EQ(saved, 0);
     EXPECT_NE(readFile(path).find("D :B :8\n"), std::string::npos);

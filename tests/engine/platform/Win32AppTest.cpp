@@ -735,6 +735,92 @@ TEST_F(Win32AppTest, AnEmbeddedRunLogsTheChangesStillNotWrittenWhenItEnds)
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A copy that starts out of reach of its lock (its settings folder cannot be made yet, or is read-only) takes
+// the lock at its first save that can write and holds it from then on: a second copy finds it taken, a copy
+// that took it first is told, and a lock this copy took and then lost to another copy is told as lost.
+TEST_F(Win32AppTest, ALockOutOfReachAtTheStartIsTakenAtTheFirstSaveThatCanWrite)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string parent = folder.file("config");
+    const std::string missing = parent + "/settings";
+    const auto sharedBox = [](const std::string& store, const char* how) {
+        return "Ottum Dash!|Another copy of Ottum Dash! is running on the same settings and saved "
+               "progress:\nit took the lock file "
+            + store + "/" + os::StoreLock::kFileName + how
+            + ".\nClose one of the two, or each may overwrite what the other saves.";
+    };
+    enum class Then { Saves, AnotherTakesItFirst, AnotherTakesItWhenRemoved };
+    const struct {
+        const char* what;
+        bool folderMissing; // else read-only
+        Then then;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"no folder, then saves", true, Then::Saves, {}},
+        {"no folder, another copy takes the lock first", true, Then::AnotherTakesItFirst,
+            {sharedBox(missing, " while this copy could not make it")}},
+        {"no folder, the lock taken then removed", true, Then::AnotherTakesItWhenRemoved,
+            {sharedBox(missing, " after that was removed")}},
+        {"read-only, the lock taken then removed", false, Then::AnotherTakesItWhenRemoved,
+            {sharedBox(folder.path(), " after that was removed")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                const std::string store = c.folderMissing ? missing : folder.path();
+                const std::string lock = store + "/" + os::StoreLock::kFileName;
+                ::unlink(lock.c_str());
+                std::filesystem::remove_all(parent);
+                ::mkdir(parent.c_str(), 0700);
+                ::setenv("OTTUM_REGISTRY_DIR", store.c_str(), 1);
+                // The key exists from an earlier run in a folder that does: opening it writes nothing.
+                if (!c.folderMissing)
+                    std::ofstream(folder.file("user.reg"), std::ios::binary)
+                        << "OttumRegistry 1\nK :Software\\Vantaro\\OttumDash!\n";
+                if (!test::becomeUnprivileged(folder.path()))
+                    test::endChild("no unprivileged user\n");
+                const std::string outOfReach = c.folderMissing ? parent : store;
+                ::chmod(outOfReach.c_str(), 0500);
+                test::ChildChecks check;
+                test::DialogRecorder dialogs;
+                std::optional<os::StoreLock> other;
+                const auto anotherTakes = [&] {
+                    check(other.emplace(store).status() == os::StoreLock::Status::Held,
+                        "the other copy takes the lock");
+                };
+                os::StoreLock::Status second = os::StoreLock::Status::NoStore;
+                setUp = [&](FakeGame& game) {
+                    game.onInit = [&](engine::App& app) {
+                        app.quit(0);
+                        ::chmod(outOfReach.c_str(), 0700);
+                        if (c.then == Then::AnotherTakesItFirst)
+                            anotherTakes();
+                        engine::Ref<engine::RegistryKey> key(
+                            app.openRegistryKey(engine::RegistryRoot::CurrentUser, "Vantaro\\OttumDash!"));
+                        check(key != nullptr && key->setInt("Saves", 1), "the first save is written");
+                        if (key && c.then == Then::AnotherTakesItWhenRemoved) {
+                            ::unlink(lock.c_str());
+                            anotherTakes();
+                            check(key->setInt("Saves", 2), "the next save is written");
+                        }
+                        second = os::StoreLock(store).status();
+                    };
+                };
+                FakeGame::install(record, FakeGame::standardConfig(), setUp);
+                engine::Win32App* app = engine::createApp();
+                check(app->run(nullptr, "") == 0, "the run ends with 0");
+                engine::destroyApp();
+                check(second == os::StoreLock::Status::Taken, "a second game finds the lock taken");
+                check(dialogs.shown == c.told, "the boxes told");
+                for (const std::string& box : dialogs.shown)
+                    check.failures += check.failures.empty() ? "" : "box: " + box + "\n";
+                test::endChild(check.failures);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // A lock file removed while the game runs that cannot be locked again (a file system without locks) is told
 // as a lock that cannot be had, never as another copy's.
 TEST_F(Win32AppTest, ALockThatCannotBeLockedAgainIsToldAsSuchNotAsAnotherCopys)
