@@ -17,7 +17,8 @@ class XmlInputSource;
 
 class FileSystem : public Object {
 public:
-    // No XML file of ours comes near this; a bigger one on disk is refused before the parser reads it.
+    // No XML file of ours comes near this; a bigger one on disk is refused before the parser reads it, and
+    // one that grows past it while it is read is refused there.
     static constexpr int32_t kMaxXmlSourceSize = 16 * 1024 * 1024;
 
     FileSystem();
@@ -34,7 +35,8 @@ public:
     SeekableInputStream* openFile(const std::string& name);
     SeekableInputStream* openArchiveFile(const std::string& name);
     SeekableInputStream* openDiskFile(const std::string& name);
-    // As openFile, for the XML parser; a disk file larger than kMaxXmlSourceSize throws after a log line.
+    // As openFile, for the XML parser; a disk file larger than kMaxXmlSourceSize throws after a log line,
+    // here or from the source's read that passes it.
     XmlInputSource* openXmlSource(const std::string& name);
     XmlInputSource* openDiskXmlSource(const std::string& name);
 

@@ -252,6 +252,20 @@ bool parseMapping(const char* line, const char* end, Mapping& mapping)
     return true;
 }
 
+// A new file is its owner's to read and write whatever the umask, so that the next run can replace it; one
+// that exists keeps its mode. Made inside the signal handler too, so only async-signal-safe calls.
+int createOwnersFile(const char* path, int flags)
+{
+    int error = 0;
+    int fd = openRegular(path, flags | O_CREAT | O_EXCL, 0644, error);
+    if (fd < 0 && error == EEXIST)
+        return openRegular(path, flags | O_CREAT, 0644, error);
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0)
+        fchmod(fd, (info.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    return fd;
+}
+
 } // namespace
 
 uint64_t CrashRegisters::value(const char* name) const
@@ -387,14 +401,12 @@ CrashAltStack::~CrashAltStack()
 
 int createCrashFile(const char* path)
 {
-    int error = 0;
-    return openRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC, 0644, error);
+    return createOwnersFile(path, O_WRONLY | O_TRUNC | O_SYNC);
 }
 
 int createHeldLogFile(const char* path)
 {
-    int error = 0;
-    const int fd = openRegular(path, O_WRONLY | O_CREAT | O_SYNC, 0644, error);
+    const int fd = createOwnersFile(path, O_WRONLY | O_SYNC);
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {

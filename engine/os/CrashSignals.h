@@ -63,8 +63,9 @@ private:
     void* m_stack = nullptr;
 };
 
-// Files, written through straight to the disk. -1 when the file cannot be created, or when what the path
-// names is no regular file (a pipe would hold the writer forever, a device would swallow the lines).
+// Files, written through straight to the disk; a new one is its owner's to read and write whatever the
+// umask. -1 when the file cannot be created, or when what the path names is no regular file (a pipe would
+// hold the writer forever, a device would swallow the lines).
 int createCrashFile(const char* path);
 // A log file held for the run, made as above: an old log is replaced, unless another process holds it
 // still (a copy of the program that is running), which gives -1 and leaves that log whole.

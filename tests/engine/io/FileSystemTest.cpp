@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "ArchiveBuilder.h"
 #include "IoTestSupport.h"
 #include "engine/io/FileInputStream.h"
 #include "engine/io/FileOutputStream.h"
 #include "engine/io/ReadFailure.h"
+#include "engine/io/XmlInputSource.h"
 #include "support/FakeApp.h"
 
 namespace {
@@ -269,5 +272,49 @@ TEST_P(HugeXmlFile, IsRefusedByItsWholeSize)
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeXmlFile,
     testing::Values(int64_t(1) << 31, int64_t(3) << 30, (int64_t(4) << 30) + 200),
     [](const testing::TestParamInfo<int64_t>& info) { return std::to_string(info.param); });
+
+// The two ways the parser takes bytes from its source.
+enum class SourceRead { Blocks, Calls };
+
+class GrowingXmlFile : public FileSystemTest, public testing::WithParamInterface<SourceRead> { };
+
+// A file appended to after its size was checked (a level the editor opens while it is written) is read to
+// the cap and no farther, then refused as a file measured too large is.
+TEST_P(GrowingXmlFile, IsReadOnlyToTheCapAndRefused)
+{
+    const int64_t cap = engine::FileSystem::kMaxXmlSourceSize;
+    const int64_t grown = cap + (int64_t(1) << 20);
+    const std::string path = dir.path("res/growing.xml");
+    test::writeFile(path, "<a>");
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(cap));
+    app.setUseDiskFiles(true);
+    Ref<engine::XmlInputSource> source = app.openXmlSource("res/growing.xml");
+    ASSERT_TRUE(source);
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(grown));
+    int64_t delivered = 0;
+    std::string refusal;
+    std::vector<char> buffer(65536);
+    try {
+        for (int32_t count = 1; count > 0 && delivered <= grown; delivered += count) {
+            if (GetParam() == SourceRead::Blocks) {
+                source->buffered(count);
+                source->consume(count);
+            } else {
+                count = source->read(buffer.data(), static_cast<int32_t>(buffer.size()));
+            }
+        }
+    } catch (const engine::Exception& e) {
+        refusal = e.what();
+    }
+    EXPECT_EQ(refusal, "XML file too large: res/growing.xml");
+    EXPECT_LE(delivered, cap);
+    EXPECT_TRUE(app.logContains("XML file too large: res/growing.xml (" + std::to_string(grown)
+        + " bytes, at most " + std::to_string(cap) + ")\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GrowingXmlFile, testing::Values(SourceRead::Blocks, SourceRead::Calls),
+    [](const testing::TestParamInfo<SourceRead>& info) {
+        return std::string(info.param == SourceRead::Blocks ? "Blocks" : "Calls");
+    });
 
 } // namespace

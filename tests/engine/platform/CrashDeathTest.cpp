@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/platform/Win32Thread.h"
 #include "engine/platform/CrashDumpFormat.h"
 #include "engine/platform/CrashHandler.h"
+#include "support/Unprivileged.h"
 
 // Exported, so that the report can name them.
 extern "C" __attribute__((noinline)) void crashTestSegfault()
@@ -279,5 +281,53 @@ TEST_F(CrashDeathTest, FaultInsideTheHandlerTakesTheDefaultActionAtOnce)
     EXPECT_NE(report.find("uncaught exception engine::Exception: late\n"), std::string::npos) << report;
     EXPECT_NE(report.find("returning EXCEPTION_EXECUTE_HANDLER\n"), std::string::npos);
 }
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat file {};
+    return ::stat(path.c_str(), &file) == 0 ? file.st_mode & 07777 : 0;
+}
+
+class CrashUmask : public CrashDeathTest, public ::testing::WithParamInterface<mode_t> {};
+
+// Under any umask the log and the dump are their owner's to read and write, so that the next start logs
+// again and a second crash writes its dump; a file that exists keeps its mode.
+TEST_P(CrashUmask, TheNextStartLogsAndASecondCrashWritesItsDump)
+{
+    const mode_t mask = GetParam();
+    const fs::path logPath = crashFolder(folder) / "game.log";
+    const fs::path dumpPath = crashFolder(folder) / "game.dmp";
+    for (const int run : {1, 2, 3}) {
+        const bool existing = run == 3;
+        if (existing) {
+            fs::permissions(logPath, fs::perms(0640));
+            fs::permissions(dumpPath, fs::perms(0640));
+        }
+        EXPECT_EXIT(
+            {
+                if (!test::becomeUnprivileged(folder.string()))
+                    test::endChild("no unprivileged user\n");
+                ::umask(mask);
+                prepareChild(folder);
+                CrashHandler::instance().setDumpMessage("Dump written");
+                CrashHandler::instance().printf("run %d\n", run);
+                crashTestSegfault();
+            },
+            ::testing::KilledBySignal(SIGSEGV), "BOX\\[Exception\\]: Dump written");
+        EXPECT_EQ(log().rfind("Log file created at\n", 0), 0u) << log();
+        EXPECT_NE(log().find("\nrun " + std::to_string(run) + "\n"), std::string::npos) << log();
+        EXPECT_NE(log().find("Mini-dump written to " + dumpPath.string() + "\n"), std::string::npos);
+        engine::CrashDumpHeader header;
+        std::vector<engine::CrashDumpRecord> records;
+        EXPECT_TRUE(engine::parseCrashDump(readFile(dumpPath), header, records));
+        for (const fs::path& path : {logPath, dumpPath}) {
+            EXPECT_EQ(modeOf(path), existing ? 0640u : (0644u & ~mask) | 0600u) << path;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, CrashUmask,
+    ::testing::Values(mode_t(0222), mode_t(0277), mode_t(0777), mode_t(0000)),
+    [](const ::testing::TestParamInfo<mode_t>& info) { return test::umaskName(info.param); });
 
 } // namespace
