@@ -96,8 +96,9 @@ void DDrawDisplay::setMode(bool fullScreen)
 {
     if (m_setUp && fullScreen != m_fullScreen)
         releaseSurfaces();
-    if (!m_output->isVisible())
-        m_output->show();
+    std::string error;
+    if (!m_output->isVisible() && !m_output->show(error))
+        m_app->log("DDrawDisplay::setMode - the window is not shown: %s.\n", error.c_str());
     if (m_setUp)
         return;
     if (fullScreen) {

@@ -127,6 +127,44 @@ DisplayConditions* g_conditions = &g_sdlConditions;
 
 } // namespace
 
+bool DisplayConditions::requestShow(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (!xWindowOf(window, display, xWindow))
+        return false;
+    XMapRaised(display, xWindow);
+    XFlush(display);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+bool DisplayConditions::isShown(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (!xWindowOf(window, display, xWindow))
+        return true;
+    XSync(display, False);
+    XWindowAttributes attributes;
+    // As SDL asks before it maps: mapped, even in a frame not yet mapped itself.
+    return XGetWindowAttributes(display, xWindow, &attributes) != 0 && attributes.map_state != IsUnmapped;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+void DisplayConditions::pause(uint32_t milliseconds)
+{
+    SDL_Delay(milliseconds);
+}
+
 bool DisplayConditions::hasWindowManager(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -3,6 +3,7 @@
 // renderer SDL offers draws on a graphics processor or on this one. SDL and the X server answer here;
 // tests install their own conditions to refuse, ignore or fail, or to call a renderer a software one.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,14 @@ class DisplayConditions {
 public:
     virtual ~DisplayConditions() = default;
 
+    // Asks the window system to show the window and returns at once, where the video driver lets that be
+    // asked without waiting for the answer: an X map request, which a window manager answers in its own time
+    // and one that is starting may drop. False where only SDL's own show can ask (it waits for the answer).
+    virtual bool requestShow(SDL_Window* window);
+    // Whether the window system shows the window now (an X window mapped); true where the driver cannot tell.
+    virtual bool isShown(SDL_Window* window);
+    // Gives the window system the time to answer.
+    virtual void pause(uint32_t milliseconds);
     virtual bool grantsFullScreen() { return true; }
     // Whether a window manager runs that can make a window full screen. Without one (an X server on its own)
     // a request is taken and left: SDL and the check of the window's size would wait for an answer in vain.

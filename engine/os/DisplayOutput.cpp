@@ -14,6 +14,12 @@ namespace {
 // surface: one copy of the frame, against the software renderer's upload, clear and copy).
 constexpr PresentPath kProcessorPath = PresentPath::WindowSurface;
 
+// A window manager that is starting may drop the request to show a window; it is asked again, and the start
+// goes on without the window after the whole wait. The quit that SIGTERM queues ends the wait.
+constexpr uint32_t kShowWaitMs = 5000;
+constexpr uint32_t kShowAskAgainMs = 500;
+constexpr uint32_t kShowPollMs = 10;
+
 std::string sdlError(const char* call)
 {
     const char* text = SDL_GetError();
@@ -181,6 +187,10 @@ bool DisplayOutput::setFullScreen(bool on, std::string& error)
             SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
         return true;
     }
+    if (!isVisible()) {
+        error = "SDL_SetWindowFullscreen : the window is not shown yet";
+        return false;
+    }
     if (!displayConditions().grantsFullScreen()) {
         error = "SDL_SetWindowFullscreen : refused";
         return false;
@@ -334,9 +344,31 @@ void DisplayOutput::mapMouse(SDL_Event& event) const
     }
 }
 
-void DisplayOutput::show()
+bool DisplayOutput::show(std::string& error)
 {
-    SDL_ShowWindow(m_window);
+    DisplayConditions& conditions = displayConditions();
+    if (!conditions.requestShow(m_window)) {
+        SDL_ShowWindow(m_window);
+        return true;
+    }
+    for (uint32_t waited = 0;; waited += kShowPollMs) {
+        if (conditions.isShown(m_window)) {
+            // SDL waits for no answer for a window that is shown already: it only marks it shown.
+            SDL_ShowWindow(m_window);
+            return true;
+        }
+        if (SDL_QuitRequested()) {
+            error = "an end was asked for";
+            return false;
+        }
+        if (waited >= kShowWaitMs) {
+            error = "no window manager answered in " + std::to_string(kShowWaitMs / 1000) + " seconds";
+            return false;
+        }
+        if (waited > 0 && waited % kShowAskAgainMs == 0)
+            conditions.requestShow(m_window);
+        conditions.pause(kShowPollMs);
+    }
 }
 
 bool DisplayOutput::isMinimized() const

@@ -70,7 +70,10 @@ public:
     bool hasWindowSurface(std::string& error);
 
     bool isVisible() const;
-    void show();
+    // Shows the window, waiting a few seconds at most for the window system's answer, and less where an end
+    // is asked for meanwhile (SIGTERM, SIGINT). False, with the reason, while the window is not shown: SDL
+    // marks it shown when the answer comes.
+    bool show(std::string& error);
     bool isMinimized() const;
     void minimize();
     void restore();

@@ -1,11 +1,11 @@
 #pragma once
-// Display conditions a test sets: full screen refused, left at the window's size or without a window manager
-// to ask, no renderer, presents
-// that fail, the renderer taken as one that draws on the processor or on a graphics processor, and an offer
-// that only a made renderer can tell of.
-// Installed for the object's life.
+// Display conditions a test sets: a window manager that drops requests to show the window, full screen
+// refused, left at the window's size or without a window manager to ask, no renderer, presents that fail, the
+// renderer taken as one that draws on the processor or on a graphics processor, and an offer that only a
+// made renderer can tell of. Installed for the object's life.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "engine/os/DisplayConditions.h"
@@ -19,6 +19,18 @@ public:
     DisplayFaults(const DisplayFaults&) = delete;
     DisplayFaults& operator=(const DisplayFaults&) = delete;
 
+    bool requestShow(SDL_Window* window) override
+    {
+        ++showRequests;
+        if (whenShowRequested)
+            whenShowRequested();
+        return showRequestsDropped > 0 || os::DisplayConditions::requestShow(window);
+    }
+    bool isShown(SDL_Window* window) override
+    {
+        return showRequests > showRequestsDropped && os::DisplayConditions::isShown(window);
+    }
+    void pause(uint32_t milliseconds) override { waitedMilliseconds += milliseconds; }
     bool grantsFullScreen() override { return !fullScreenRefused; }
     bool hasWindowManager(SDL_Window* window) override
     {
@@ -45,6 +57,13 @@ public:
         return rendererOnProcessor.value_or(onProcessor);
     }
 
+    // The requests to show the window that the window manager drops before it answers one, and the requests
+    // made; no time passes while the display waits for the answer, and the time it would have is counted.
+    int32_t showRequestsDropped = 0;
+    int32_t showRequests = 0;
+    uint32_t waitedMilliseconds = 0;
+    // What happens meanwhile, at each request (a signal, say).
+    std::function<void()> whenShowRequested;
     bool fullScreenRefused = false;
     bool fullScreenIgnored = false;
     bool windowManagerMissing = false;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "engine/graphics/DDrawDisplay.h"
@@ -130,6 +132,66 @@ TEST_F(DisplayTest, WithoutAWindowManagerFullScreenIsNotAskedForAndTheWindowStay
     display->setFullScreen(true);
     EXPECT_TRUE(display->isFullScreen());
     EXPECT_EQ(1, faults.desktopChecks);
+}
+
+// A window manager that is starting may drop the request to show the window: it is asked again until it
+// answers, and the display goes full screen as asked.
+TEST_F(DisplayTest, ARequestToShowTheWindowThatIsDroppedIsAskedAgain)
+{
+    faults.showRequestsDropped = 2;
+    display->setFullScreen(true);
+    display->setSize(640, 480);
+    EXPECT_EQ(3, faults.showRequests);
+    EXPECT_NE(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    EXPECT_TRUE(display->isFullScreen());
+    EXPECT_TRUE(display->isReady());
+    EXPECT_FALSE(app.logContains("not shown"));
+}
+
+// A window manager that never answers is waited for a few seconds: the game goes on in its window, which is
+// not asked to be full screen while nobody shows it, and a later mode change asks again.
+TEST_F(DisplayTest, AWindowNobodyShowsIsWaitedForAFewSecondsAndTheGameGoesOnInTheWindow)
+{
+    faults.showRequestsDropped = std::numeric_limits<int32_t>::max();
+    display->setFullScreen(true);
+    display->setSize(640, 480);
+    EXPECT_EQ(5000u, faults.waitedMilliseconds);
+    EXPECT_GT(faults.showRequests, 1);
+    EXPECT_TRUE(display->isReady());
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_TRUE(display->isFullScreenRefused());
+    EXPECT_EQ(0, faults.desktopChecks);
+    EXPECT_EQ(0u, SDL_GetWindowFlags(window) & (SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_TRUE(app.logContains("the window is not shown: no window manager answered in 5 seconds"));
+    EXPECT_TRUE(app.logContains("the window is not shown yet"));
+    faults.showRequestsDropped = 0;
+    display->setFullScreen(true);
+    EXPECT_NE(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    EXPECT_TRUE(display->isFullScreen());
+}
+
+// SIGTERM and SIGINT queue SDL's quit: a wait for a window manager's answer ends at once, and the quit stays
+// queued for the message loop, which closes the game.
+TEST_F(DisplayTest, AnEndAskedForWhileTheWindowIsNotShownEndsTheWait)
+{
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        struct sigaction action {};
+        ASSERT_EQ(0, sigaction(sig, nullptr, &action));
+        ASSERT_TRUE(action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN) << "SDL catches the signal";
+        display = new DDrawDisplay(&app, window);
+        faults.showRequestsDropped = std::numeric_limits<int32_t>::max();
+        faults.waitedMilliseconds = 0;
+        faults.whenShowRequested = [sig] { raise(sig); };
+        display->setSize(640, 480);
+        faults.whenShowRequested = nullptr;
+        EXPECT_EQ(0u, faults.waitedMilliseconds);
+        EXPECT_TRUE(display->isReady());
+        EXPECT_TRUE(app.logContains("the window is not shown: an end was asked for"));
+        EXPECT_EQ(1, SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT));
+        SDL_FlushEvent(SDL_QUIT);
+        app.takeLog();
+    }
 }
 
 TEST_F(DisplayTest, LeavingFullScreenGivesTheWindowItsSizeBack)

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -910,6 +912,38 @@ TEST_F(Win32AppTest, TheRunningGameHoldsItsSettingsStoreUntilItEnds)
     EXPECT_TRUE(refused);
     engine::destroyApp();
     EXPECT_EQ(os::StoreLock(folder.path()).status(), os::StoreLock::Status::Held);
+}
+
+// SIGTERM or SIGINT while the window waits for a window manager that is starting: the wait ends, and the run
+// ends as a closed window's does before any frame, with the game torn down and the settings store let go.
+TEST_F(Win32AppTest, AnEndAskedForBeforeTheFirstFrameEndsTheRunCleanly)
+{
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        test::DisplayFaults faults;
+        faults.showRequestsDropped = std::numeric_limits<int32_t>::max();
+        bool caught = false;
+        faults.whenShowRequested = [&caught, sig] {
+            struct sigaction action {};
+            caught = sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_DFL
+                && action.sa_handler != SIG_IGN;
+            if (caught)
+                raise(sig);
+            else
+                engine::getWin32App()->quit(0);
+        };
+        record = std::make_shared<FakeGame::Record>();
+        FakeGame::install(record, FakeGame::standardConfig(),
+            [](FakeGame& game) { game.onUpdate = [](engine::App& app, float) { app.quit(0); }; });
+        EXPECT_EQ(engine::createApp()->run(nullptr, ""), 0);
+        engine::destroyApp();
+        ASSERT_TRUE(caught) << "SDL catches the signal while the game starts";
+        EXPECT_EQ(0u, faults.waitedMilliseconds);
+        EXPECT_TRUE(record->updates.empty());
+        EXPECT_EQ(record->calls, (std::vector<std::string>{"getConfig", "init", "terminate"}));
+        EXPECT_EQ(record->deleted, 1);
+        EXPECT_EQ(os::StoreLock(folder.path()).status(), os::StoreLock::Status::Held);
+    }
 }
 
 TEST_F(Win32AppTest, AGameThatRefusesToStartEndsTheRunWithStatusOne)
