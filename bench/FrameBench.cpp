@@ -12,6 +12,11 @@
 //     ratio frame_budget_vs_worst_busiest_frame X   (33 ms over the slowest of those frames, not their mean,
 //                                                    each timed on the processor time of the thread that runs it)
 //     ratio load_budget_vs_slowest_step X     (100 ms over our slowest loading step)
+//     ratio frame_budget_vs_level_first_frame X   (33 ms over the processor time of the level's first play
+//                                                  frame, the one that starts it)
+//
+// The level's first play frame and the frame that loads it are printed beside them (processor and wall time,
+// minor page faults): the loading step may meet fresh memory, the first play frame should not.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +30,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -77,6 +83,45 @@ private:
     bool m_inList = false;
 };
 
+// The processor time of this thread, which runs the frame: the sound's threads work beside it on other
+// cores and a frame does not wait for them, so their time is not the frame's.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+double wallSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What one frame cost its thread: processor time, wall time and minor page faults.
+struct FrameCost {
+    double cpu = 0.0;
+    double wall = 0.0;
+    long faults = 0;
+};
+
+template <typename Step> FrameCost timed(Step&& step)
+{
+    const long faults = minorFaults();
+    const double wall = wallSeconds();
+    const double cpu = threadSeconds();
+    step();
+    return FrameCost { threadSeconds() - cpu, wallSeconds() - wall, minorFaults() - faults };
+}
+
 // The headless Game, with what the frame benchmark does to it: a run started into the busiest level, the
 // hero steered round it and chains led home.
 class BenchGame : public bench::HeadlessGame {
@@ -115,17 +160,25 @@ public:
         game->onCommand("newGame");
         runHost().setStartLevel(level);
         game->onCommand("heroChooseDerad");
-        return framesUntil(
-            [&] {
-                if (auto* story = dynamic_cast<game::StorySceneState*>(game->getCurrentState())) {
-                    if (story->getStory()->isStarted())
-                        game->onCommand("storyDone");
-                } else if (isIn<game::HelpScreenState>()) {
-                    game->onCommand("helpScreenDone");
-                }
-                return isIn<game::GamePlayState>() && playStateName() == "PlayingState";
-            },
-            3000);
+        for (int32_t i = 0; i < 3000; ++i) {
+            if (auto* story = dynamic_cast<game::StorySceneState*>(game->getCurrentState())) {
+                if (story->getStory()->isStarted())
+                    game->onCommand("storyDone");
+            } else if (isIn<game::HelpScreenState>()) {
+                game->onCommand("helpScreenDone");
+            }
+            if (isIn<game::GamePlayState>() && playStateName() == "PlayingState")
+                return true;
+            // The level's load sets the idle play state; its start, in the first play frame, leaves it.
+            const std::string before = playStateName();
+            const FrameCost cost = timed([&] { frame(); });
+            const std::string after = playStateName();
+            if (after == "PlayIdleState" && before != after)
+                loadFrame = cost;
+            else if (before == "PlayIdleState" && after != before)
+                firstFrame = cost;
+        }
+        return false;
     }
 
     // The hero goes round the maze: it turns whenever it stands at a wall.
@@ -190,6 +243,9 @@ public:
 
     int32_t deliveries() const { return m_deliveries; }
 
+    std::optional<FrameCost> loadFrame;
+    std::optional<FrameCost> firstFrame;
+
     // The game as the run's flow states see it.
     game::RunHost& runHost() const { return *game; }
 
@@ -223,22 +279,6 @@ std::vector<long> g_frameFaults;
 // Thirty seconds of play: time for the shooters to fire a few times and for three chains.
 constexpr int32_t kFrames = 900;
 
-// The processor time of this thread, which runs the frame: the sound's threads work beside it on other
-// cores and a frame does not wait for them, so their time is not the frame's.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-long minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
 void BM_LoadingStep(benchmark::State& state, size_t index)
 {
     std::vector<game::LoadingStep> steps = g_game->game->loadingSteps();
@@ -263,13 +303,13 @@ void BM_BusiestLevelFrame(benchmark::State& state)
         g_game->steer();
         const bool delivering = g_game->chainDueHome();
         const std::set<game::Projectile*> before = g_game->bombs();
-        const long faultsBefore = minorFaults();
-        const double start = threadSeconds();
-        if (delivering)
-            g_game->deliverChain();
-        g_game->frame();
-        const double seconds = threadSeconds() - start;
-        g_frameFaults.push_back(minorFaults() - faultsBefore);
+        const FrameCost cost = timed([&] {
+            if (delivering)
+                g_game->deliverChain();
+            g_game->frame();
+        });
+        const double seconds = cost.cpu;
+        g_frameFaults.push_back(cost.faults);
         g_frameSeconds.push_back(seconds);
         if (delivering)
             g_deliverySeconds.push_back(seconds);
@@ -326,6 +366,13 @@ int main(int argc, char** argv)
         reporter.printBudget("frame_budget_vs_worst_busiest_frame", sorted.back(), kFrameBudget);
     }
     reporter.printBudget("load_budget_vs_slowest_step", reporter.slowest("BM_LoadingStep/"), kStepBudget);
+    for (const auto& [name, cost] : { std::pair("the level's load frame", bench.loadFrame),
+             std::pair("the level's first play frame", bench.firstFrame) })
+        if (cost)
+            std::printf("%s: %.3f ms processor, %.3f ms wall, %ld minor page faults\n", name, 1e3 * cost->cpu,
+                1e3 * cost->wall, cost->faults);
+    if (bench.firstFrame)
+        reporter.printBudget("frame_budget_vs_level_first_frame", bench.firstFrame->cpu, kFrameBudget);
     g_game = nullptr;
     return 0;
 }

@@ -358,6 +358,14 @@ void ParticleStream::update(FrameEvent& event)
 
 ParticleSystem::~ParticleSystem() = default;
 
+size_t ParticleSystem::poolParticles(const ParticleSystemDef& definition)
+{
+    size_t particles = 0;
+    for (const Ref<ParticleStreamDef>& stream : definition.streams)
+        particles += static_cast<size_t>(ParticleStream::poolSize(*stream));
+    return particles;
+}
+
 void ParticleSystem::recalcBounds()
 {
     m_bounds.set(0.0f, 0.0f, 0.0f, 0.0f);

@@ -124,6 +124,9 @@ public:
     ParticleSystem() = default;
     ~ParticleSystem() override;
 
+    // The particles of every stream's pool, as a system built from the definition holds them.
+    static size_t poolParticles(const ParticleSystemDef& definition);
+
     std::string getTypeName() override { return "ParticleSystem"; }
     void update(FrameEvent& event) override;
     void recalcBounds() override;

@@ -276,7 +276,22 @@ bool PlayController::loadLevel(const std::string& path)
     m_playerState->beginLevel(game ? game->getCurrentLevelMedal() : Medal::None);
     if (m_hud)
         m_hud->setScore(m_playerState->getScore());
+    reserveEffectCells();
     return true;
+}
+
+// The effects' pools are built in play, often in the frame that fires them: their memory is made while the
+// level loads, room for each of the level's and the creatures' effects once beside the two the start makes.
+void PlayController::reserveEffectCells()
+{
+    Theme* theme = getTheme();
+    if (!theme)
+        return;
+    size_t particles = Theme::effectParticles({ theme, getCreatureTheme() });
+    for (const char* name : { "themeFx", "underFx" })
+        if (const engine::ParticleSystemDef* definition = theme->getParticleEffectDef(name))
+            particles += engine::ParticleSystem::poolParticles(*definition);
+    engine::ParticleStream::reserveCells(particles);
 }
 
 void PlayController::startLevel()
@@ -303,9 +318,6 @@ void PlayController::startLevel()
             m_shrinkWarningLoop->setLoop(true);
         if ((m_shrinkLoop = theme->getSound("shrinkLoop")))
             m_shrinkLoop->setLoop(true);
-        // The effects' pools are built in play, often in the frame that fires them: their memory is made now,
-        // room for each of the level's and the creatures' effects once beside those the level already holds.
-        engine::ParticleStream::reserveCells(Theme::effectParticles({ theme, getCreatureTheme() }));
     }
     restartLetterTimer();
     clearHeldDirections();

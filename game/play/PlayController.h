@@ -206,6 +206,7 @@ private:
     engine::Vec2 getMazeCentre() const;
     // Stops the chain-shrink loops and lets go of their voices.
     void forgetShrinkLoops();
+    void reserveEffectCells();
 
     engine::Vec2 m_savedCursor { 320.0f, 240.0f };
     engine::Ref<GameScreen> m_gameScreen;

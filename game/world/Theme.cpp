@@ -243,8 +243,7 @@ size_t Theme::effectParticles(std::initializer_list<const Theme*> themes)
     }
     size_t particles = 0;
     for (const engine::ParticleSystemDef* definition : effects)
-        for (const engine::Ref<engine::ParticleStreamDef>& stream : definition->streams)
-            particles += static_cast<size_t>(engine::ParticleStream::poolSize(*stream));
+        particles += engine::ParticleSystem::poolParticles(*definition);
     return particles;
 }
 

@@ -54,6 +54,24 @@ TEST(CellPool, ReservingLeavesThatManyFreeSoTakingThemGrowsNothing)
     EXPECT_EQ(pool.cellCount(), cells);
 }
 
+// The count is of the cells made: those taken and those free, never fewer than asked for.
+TEST(CellPool, CountsEveryCellItMade)
+{
+    CellPool pool(16);
+    EXPECT_EQ(pool.cellCount(), 0u);
+    std::vector<void*> taken;
+    for (int i = 0; i < 100; ++i)
+        taken.push_back(pool.take(16));
+    EXPECT_GE(pool.cellCount(), 100u);
+    EXPECT_EQ(pool.cellCount(), pool.freeCells() + taken.size());
+    pool.reserve(500);
+    EXPECT_EQ(pool.cellCount(), pool.freeCells() + taken.size());
+    EXPECT_GE(pool.cellCount(), 600u);
+    for (void* cell : taken)
+        pool.give(cell);
+    EXPECT_EQ(pool.cellCount(), pool.freeCells());
+}
+
 TEST(CellPool, AnObjectLargerThanItsCellIsRefused)
 {
     CellPool pool(32);

@@ -78,6 +78,36 @@ TEST_F(ParticleSystemTest, PoolsAreSizedFromTheLongestLifeAndTheRate)
     EXPECT_EQ(huge->getStream(0)->getPoolSize(), static_cast<size_t>(ParticleStream::kMaxPoolSize));
 }
 
+struct UnlivelyStream {
+    const char* name;
+    float rate;
+    float life;
+};
+
+class UnlivelyStreams : public ParticleSystemTest, public ::testing::WithParamInterface<UnlivelyStream> { };
+
+// A rate or a life below 0 asks for fewer than no particles (here 20 x 1 x 1.5 + 1 = -29): the stream is
+// built with an empty pool, counts none for the room a level makes, and shows nothing.
+TEST_P(UnlivelyStreams, GetAnEmptyPoolAndShowNothing)
+{
+    Ref<ParticleStreamDef> stream = streamDef(GetParam().rate, GetParam().life);
+    EXPECT_EQ(ParticleStream::poolSize(*stream), 0);
+    Ref<ParticleSystemDef> definition = new ParticleSystemDef;
+    definition->addStream(stream.get());
+    EXPECT_EQ(ParticleSystem::poolParticles(*definition), 0u);
+    Ref<ParticleSystem> sys = system({ stream });
+    ASSERT_NE(sys->getStream(0), nullptr);
+    EXPECT_EQ(sys->getStream(0)->getPoolSize(), 0u);
+    sys->start();
+    for (size_t live : run(*sys, 0.1f, 10))
+        EXPECT_EQ(live, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnlivelyStreams,
+    ::testing::Values(
+        UnlivelyStream { "NegativeRate", -20.0f, 1.0f }, UnlivelyStream { "NegativeLife", 1.0f, -20.0f }),
+    [](const ::testing::TestParamInfo<UnlivelyStream>& info) { return std::string(info.param.name); });
+
 // A short burst (the bomb's) has a pool sized for its rate over a whole life, far beyond the few particles it
 // shows: the whole pool is built when the stream is configured, each particle with its picture, and while the
 // effect runs no particle is made or let go: every live particle is one of the pool's, and once the effect is

@@ -169,35 +169,98 @@ TEST(BossLevel, FollowersThatClearTheLevelPassALivingBossBy)
     EXPECT_FALSE(level.boss()->isDying());
 }
 
+// The pools of a level's effects are built in play, often in the frame that fires them: the level's load
+// makes room for each effect of its theme and of the creatures' once, beside the two its start makes, so that
+// no frame of its play meets fresh memory.
+class LevelEffects : public ::testing::Test {
+protected:
+    LevelEffects()
+    {
+        kit.app.setUseDiskFiles(true);
+        std::ofstream(m_folder + "roomSpark_2x2_0.png", std::ios::binary) << "";
+        std::ofstream(m_level, std::ios::binary)
+            << "<level name=\"t\"><maze gridSize=\"3,1\" cellSize=\"47\"/><objectList>"
+               "<playerSpawner cellLoc=\"1,0\"/></objectList></level>";
+        m_creatures->addParticleEffect("trail", effect("roomTrail", 100));
+        kit.controller().setCreatureTheme(m_creatures.get());
+        m_world->addParticleEffect("burst", effect("roomBurst", 2000));
+        m_world->addParticleEffect("themeFx", effect("roomGlow", 200));
+        kit.controller().setTheme(m_world.get());
+    }
 
-// The pools of a level's effects are built in play, often in the frame that fires them: the level's start
-// makes room for each of its themes' effects, so that those frames meet no fresh memory.
-TEST(LevelStart, MakesRoomForEachEffectOfItsThemes)
-{
-    StartingLevel level({ "+-+-+-+", "|. H .|", "+-+-+-+" });
+    ~LevelEffects() override
+    {
+        for (const auto& [pool, cell] : m_held)
+            pool->give(cell);
+    }
+
+    // One stream at the rate over lives of 1 s: a pool of one and a half times the rate, and one.
+    std::string effect(const std::string& name, int rate)
+    {
+        const std::string path = m_folder + name + ".xml";
+        std::ofstream(path, std::ios::binary)
+            << "<particleSystem><particleStream emitRate=\"" << rate << "\"><resource path=\"" << m_folder
+            << "roomSpark_2x2_\"/></particleStream></particleSystem>";
+        return path;
+    }
+
+    // What earlier tests left free is held, so that only the level's room is free.
+    void holdFreeCells()
+    {
+        for (engine::CellPool* pool : pools())
+            while (pool->freeCells() > 0)
+                m_held.emplace_back(pool, pool->take(1));
+    }
+
+    static std::vector<engine::CellPool*> pools()
+    {
+        return { &engine::ParticleStream::particleCells(), &engine::ParticleStream::stillPictureCells() };
+    }
+
+    static size_t cellsMade()
+    {
+        size_t cells = 0;
+        for (engine::CellPool* pool : pools())
+            cells += pool->cellCount();
+        return cells;
+    }
+
+    bool loadLevel() { return kit.controller().loadLevel(m_level); }
+
+    StartingLevel level { { "+-+-+-+", "|. H .|", "+-+-+-+" } };
     test::PlayKit& kit = level.kit;
-    const std::string folder = ::testing::TempDir();
-    std::ofstream(folder + "roomSpark_2x2_0.png", std::ios::binary) << "";
-    const std::string effect = folder + "roomBurst.xml";
-    std::ofstream(effect, std::ios::binary)
-        << "<particleSystem><particleStream emitRate=\"2000\"><resource path=\"" << folder
-        << "roomSpark_2x2_\"/></particleStream></particleSystem>";
-    kit.app.setUseDiskFiles(true);
-    Ref<game::GameTheme> theme = new game::GameTheme;
-    theme->addParticleEffect("burst", effect);
-    ASSERT_NE(theme->getParticleEffectDef("burst"), nullptr);
-    kit.controller().setTheme(theme.get());
-    // What earlier tests left free is held, so that only the start's room is free.
-    std::vector<std::pair<engine::CellPool*, void*>> held;
-    for (engine::CellPool* pool :
-        { &engine::ParticleStream::particleCells(), &engine::ParticleStream::stillPictureCells() })
-        while (pool->freeCells() > 0)
-            held.emplace_back(pool, pool->take(1));
+
+private:
+    const std::string m_folder = ::testing::TempDir();
+    const std::string m_level = m_folder + "roomLevel.xml";
+    Ref<game::GameTheme> m_creatures = new game::GameTheme;
+    Ref<game::GameTheme> m_world = new game::GameTheme;
+    std::vector<std::pair<engine::CellPool*, void*>> m_held;
+};
+
+TEST_F(LevelEffects, TheLoadMakesRoomForTheLevelsAndTheCreaturesEffectsBesideTheStartsOwn)
+{
+    holdFreeCells();
+    ASSERT_TRUE(loadLevel());
+    const size_t room = 3001 + 301 + 151 + 301;
+    for (engine::CellPool* pool : pools())
+        EXPECT_GE(pool->freeCells(), room);
+}
+
+TEST_F(LevelEffects, NoFrameOfTheLevelsPlayMakesCells)
+{
+    holdFreeCells();
+    ASSERT_TRUE(loadLevel());
+    const size_t made = cellsMade();
+    const size_t room = engine::ParticleStream::particleCells().freeCells();
+    // The level's first play frame starts it, with its glow built in the room.
     kit.controller().startLevel();
-    EXPECT_GE(engine::ParticleStream::particleCells().freeCells(), 3001u);
-    EXPECT_GE(engine::ParticleStream::stillPictureCells().freeCells(), 3001u);
-    for (const auto& [pool, cell] : held)
-        pool->give(cell);
+    EXPECT_LE(engine::ParticleStream::particleCells().freeCells() + 301, room);
+    EXPECT_GT(kit.runUntil([&] { return level.isIn("PlayingState"); }, 8.0f), 0.0f);
+    kit.run(0.5f);
+    EXPECT_EQ(cellsMade(), made);
+    for (engine::CellPool* pool : pools())
+        EXPECT_GE(pool->freeCells(), 3001u + 301u + 151u) << "room for every effect once beside the start's";
 }
 
 } // namespace
