@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,7 +319,20 @@ bool ScoreDatabase::execute(const char* sql)
 
 std::string ScoreDatabase::lastError() const
 {
-    return m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    if (!m_db)
+        return "out of memory";
+    std::string text = sqlite3_errmsg(m_db);
+    const int code = sqlite3_errcode(m_db) & 0xFF;
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+        return text;
+    if (const int system = sqlite3_system_errno(m_db))
+        text += std::string(" (") + std::strerror(system) + ")";
+    // A write past a size limit (EFBIG) is an I/O error to SQLite, whose reason it mostly does not keep.
+    rlimit limit{};
+    if (code == SQLITE_IOERR && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        text += "; the service may write no file past " + std::to_string(limit.rlim_cur) +
+                " bytes (a file size limit: LimitFSIZE=, ulimit -f)";
+    return text;
 }
 
 bool ScoreDatabase::createLayout()

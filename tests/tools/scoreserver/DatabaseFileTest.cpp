@@ -604,25 +604,6 @@ TEST(DatabaseFile, TheIdleLookWritesALostJournalOrIndexIntoTheFileAndAKillAfterw
     }
 }
 
-// A file of some hundred kilobytes, of rows of games the service does not serve, its pages full: the
-// service's rows grow it, and so does a copy of it with them.
-void fillDatabase(const std::string& path)
-{
-    {
-        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
-        std::string error;
-        ASSERT_TRUE(database.open(path, error)) << error;
-        std::vector<scoreserver::Submission> batch;
-        for (int i = 0; i < 3000; ++i)
-            batch.push_back({"F" + std::to_string(i), "S", std::string(120, 'f'), "fill" + std::to_string(i), i, 1});
-        ASSERT_EQ(database.submit(batch).front().status, 200);
-    }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 struct FullDiskCase {
     const char* name;
     // Room made again before the stop.
@@ -644,7 +625,7 @@ TEST(DatabaseFile, ALostJournalIsNeverWrittenPartlyIntoTheFileWhileTheDiskIsFull
         test::TempFolder folder;
         const scoreserver::ServiceConfig config = test::testConfig(folder);
         const std::string& path = config.databasePath;
-        fillDatabase(path);
+        test::fillDatabase(path, 3000);
         struct stat filled {};
         ASSERT_EQ(::stat(path.c_str(), &filled), 0);
         int port = 0;
@@ -688,7 +669,7 @@ TEST(DatabaseFile, AStoreClosedOnAFullDiskLeavesTheFileAsItWasAndItsJournalWhole
 {
     test::TempFolder folder;
     const std::string path = folder.file("scores.db");
-    fillDatabase(path);
+    test::fillDatabase(path, 3000);
     struct stat filled {};
     ASSERT_EQ(::stat(path.c_str(), &filled), 0);
     const std::string before = test::readFile(path);
