@@ -477,6 +477,74 @@ bool logShows(const std::string& log, const std::string& text)
     return test::waitUntil([&] { return test::readFile(log).find(text) != std::string::npos; });
 }
 
+// As root, a program that must meet a file it may neither write nor read runs as nobody without the right to
+// read every file.
+bool asUserWhoReadsOnlyWhatModesAllow(std::string& as, std::string& why)
+{
+    if (::geteuid() != 0) {
+        why = "only root can make a lock file its user may not read";
+        return false;
+    }
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (test::runShell(as + "true", why) == 0)
+        return true;
+    why = "setpriv cannot run a program as nobody here: " + why;
+    return false;
+}
+
+// The folders above a test's folder (the test program's own temporary ones) searchable by every user while it
+// lives, so that a program run as nobody reaches the folder.
+class SearchableByAll {
+public:
+    explicit SearchableByAll(const std::string& folder)
+    {
+        for (std::filesystem::path above = std::filesystem::path(folder).parent_path(); above.has_relative_path();
+             above = above.parent_path()) {
+            struct stat info {};
+            if (::stat(above.c_str(), &info) == 0 && (info.st_mode & 0011) != 0011 &&
+                ::chmod(above.c_str(), (info.st_mode & 07777) | 0011) == 0)
+                m_changed.push_back({above.string(), info.st_mode & 07777});
+        }
+    }
+    ~SearchableByAll()
+    {
+        for (const auto& [folder, mode] : m_changed)
+            ::chmod(folder.c_str(), mode);
+    }
+    SearchableByAll(const SearchableByAll&) = delete;
+    SearchableByAll& operator=(const SearchableByAll&) = delete;
+
+private:
+    std::vector<std::pair<std::string, mode_t>> m_changed;
+};
+
+// A lock file left by another user that the service's user may neither write nor read refuses the start with
+// the file's owner and mode, not with advice about the folder, which it may write.
+TEST(ServiceProgram, ALockFileTheServiceMayNotReadIsRefusedWithItsOwnerAndMode)
+{
+    std::string output;
+    std::string as;
+    if (!asUserWhoReadsOnlyWhatModesAllow(as, output))
+        GTEST_SKIP() << output;
+    test::TempFolder folder;
+    const SearchableByAll reachable(folder.path());
+    const std::string path = folder.file("scores.db");
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    std::ofstream(path + ".lock").close();
+    ASSERT_EQ(::chmod((path + ".lock").c_str(), 0600), 0);
+    const std::string program = as + test::programFolder() + "/scoreserver --db " + path + " --listen 127.0.0.1:0";
+    EXPECT_EQ(test::runShell("timeout 120 " + program, output), 1) << output;
+    EXPECT_NE(output.find("cannot open the lock file " + path + ".lock beside the database " + path +
+                          ": Permission denied (it has user root, group root, mode 0600, and the service's user "
+                          "may neither write nor read it"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("write access to the folder"), std::string::npos) << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+}
+
 // The size a file has now.
 off_t sizeOf(const std::string& path)
 {
