@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/os/RegularFile.h"
 
@@ -36,6 +37,15 @@ std::string ownerAndMode(const std::string& path)
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", unsigned(file.st_mode & 07777));
     return "user " + userName + ", group " + groupName + ", mode " + mode;
+}
+
+// Takes the lock on the open file without waiting; the errno of the failure, 0 when it is had.
+int lockNow(int fd)
+{
+    int result = 0;
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return result == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -75,11 +85,7 @@ bool DatabaseLock::take(const std::string& databasePath, std::string& error)
                 (irregular ? "it is no regular file" : std::strerror(openError)) + advice;
         return false;
     }
-    int result = 0;
-    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (result != 0) {
-        const int lockError = errno;
+    if (const int lockError = lockNow(fd)) {
         ::close(fd);
         error = lockError == EWOULDBLOCK
             ? "the database " + databasePath + " is in use: another service holds its lock file " + path +
@@ -89,6 +95,71 @@ bool DatabaseLock::take(const std::string& databasePath, std::string& error)
         return false;
     }
     m_fd = fd;
+    return true;
+}
+
+DatabaseFileLock::~DatabaseFileLock()
+{
+    release();
+}
+
+DatabaseFileLock::DatabaseFileLock(DatabaseFileLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_device(other.m_device), m_inode(other.m_inode)
+{
+}
+
+DatabaseFileLock& DatabaseFileLock::operator=(DatabaseFileLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+void DatabaseFileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool DatabaseFileLock::take(const std::string& path, std::string& error)
+{
+    int openError = 0;
+    int fd = os::openRegular(path.c_str(), O_RDONLY | O_NOFOLLOW, 0, openError);
+    struct stat file {};
+    if (fd >= 0 && ::fstat(fd, &file) != 0) {
+        openError = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        error = "cannot open the file to lock it: " +
+                std::string(openError == EINVAL || openError == EISDIR ? "it is no regular file"
+                                                                       : std::strerror(openError));
+        release();
+        return false;
+    }
+    if (isOf(uint64_t(file.st_dev), uint64_t(file.st_ino))) {
+        ::close(fd);
+        return true;
+    }
+    release();
+    const int lockError = lockNow(fd);
+    if (lockError != 0) {
+        ::close(fd);
+        error = lockError == EWOULDBLOCK
+            ? "the file is in use: another service holds it, by this name or another (a hard link to it, or "
+              "a name it was moved to); stop that service first, or give this one another --db"
+            : std::string("cannot lock the file: ") + std::strerror(lockError);
+        return false;
+    }
+    m_fd = fd;
+    m_device = uint64_t(file.st_dev);
+    m_inode = uint64_t(file.st_ino);
     return true;
 }
 

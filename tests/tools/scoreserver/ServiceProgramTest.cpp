@@ -383,6 +383,61 @@ TEST(ServiceProgram, ASecondServiceOnAFileInUseIsRefusedAtStart)
     EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}));
 }
 
+// Waits until the log holds the text; false when it did not come in the time.
+bool logShows(const std::string& log, const std::string& text)
+{
+    return test::waitUntil([&] { return test::readFile(log).find(text) != std::string::npos; });
+}
+
+struct NameCase {
+    const char* name;
+    // The journal removed first, so that the service writes the file anew, before the other name is made.
+    bool rewritten;
+};
+
+// A second service on another name of the file a running one serves (a hard link to it, made before or after
+// the first one wrote the file anew) is refused at start: each would keep its own journal of the one file and
+// lose what the other acknowledged. Once the first has stopped, the file may be served by the other name.
+TEST(ServiceProgram, ASecondServiceOnAnotherNameOfTheFileIsRefusedAtStart)
+{
+    const std::vector<NameCase> cases{{"a hard link", false}, {"a hard link to the rewritten file", true}};
+    for (const NameCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string other = folder.file("other.db");
+        const std::string program = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " +
+                                    test::programFolder() + "/scoreserver --listen 127.0.0.1:0 --db ";
+        const std::string firstLog = folder.file("first.log");
+        Program first(program + path + " --log " + firstLog);
+        const int port = first.port();
+        ASSERT_GT(port, 0) << c.name << ": " << test::readFile(firstLog);
+        EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Ann", 700, 2))), 200) << c.name;
+        if (c.rewritten) {
+            ASSERT_EQ(::unlink((path + "-wal").c_str()), 0) << c.name;
+            ASSERT_TRUE(logShows(firstLog, "reopened the database")) << c.name << ": " << test::readFile(firstLog);
+            EXPECT_NE(test::readFile(firstLog).find("rewrote the database " + path), std::string::npos) << c.name;
+        }
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0) << c.name;
+
+        EXPECT_EQ(startRefusedWith(program + other + " --log " + folder.file("second.log")), 1) << c.name;
+        const std::string refused = test::readFile(folder.file("second.log"));
+        EXPECT_NE(refused.find("cannot open the database " + other +
+                               ": the file is in use: another service holds it, by this name or another"),
+                  std::string::npos)
+            << c.name << ": " << refused;
+
+        EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Bob", 800, 3))), 200) << c.name;
+        EXPECT_EQ(first.stop(), 0) << c.name;
+        const std::string log = test::readFile(firstLog);
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << c.name << ": " << log;
+        Program again(program + other + " --log " + folder.file("again.log"));
+        const int againPort = again.port();
+        ASSERT_GT(againPort, 0) << c.name << ": " << test::readFile(folder.file("again.log"));
+        EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}))
+            << c.name;
+    }
+}
+
 struct LockFileCase {
     const char* name;
     // Done at the lock file's place before the start.
@@ -469,12 +524,6 @@ TEST(ServiceProgram, TheLockIsHadOnALockFileItMayOnlyReadButNeverWithoutOne)
         EXPECT_NE(refused.find("another service holds its lock file " + path + ".lock"), std::string::npos)
             << refused;
     }
-}
-
-// Waits until the log holds the text; false when it did not come in the time.
-bool logShows(const std::string& log, const std::string& text)
-{
-    return test::waitUntil([&] { return test::readFile(log).find(text) != std::string::npos; });
 }
 
 // As root, a program that must meet a file it may neither write nor read runs as nobody without the right to
