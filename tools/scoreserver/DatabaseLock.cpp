@@ -147,16 +147,18 @@ bool DatabaseFileLock::take(const std::string& path, std::string& error)
         ::close(fd);
         return true;
     }
-    release();
+    // Taken before the lock held is let go, so that a file locked again by another name is never free.
     const int lockError = lockNow(fd);
     if (lockError != 0) {
         ::close(fd);
+        release();
         error = lockError == EWOULDBLOCK
             ? "the file is in use: another service holds it, by this name or another (a hard link to it, or "
               "a name it was moved to); stop that service first, or give this one another --db"
             : std::string("cannot lock the file: ") + std::strerror(lockError);
         return false;
     }
+    release();
     m_fd = fd;
     m_device = uint64_t(file.st_dev);
     m_inode = uint64_t(file.st_ino);

@@ -260,12 +260,7 @@ bool ScoreDatabase::checkpointAndClose(std::string& error)
 bool ScoreDatabase::rewriteAndClose(std::string& error)
 {
     const std::string rewritten = m_path + "-rewritten";
-    // What a kill in mid-copy left: SQLite would take the journal there for the new file's.
-    const auto removeRewritten = [&rewritten] {
-        ::unlink(rewritten.c_str());
-        ::unlink((rewritten + "-journal").c_str());
-    };
-    removeRewritten();
+    ::unlink(rewritten.c_str());
     bool written = false;
     {
         Statement into(*this, "VACUUM INTO ?1");
@@ -286,7 +281,7 @@ bool ScoreDatabase::rewriteAndClose(std::string& error)
         written = false;
     }
     if (!written) {
-        removeRewritten();
+        ::unlink(rewritten.c_str());
         return false;
     }
     // The names beside the file belong to the file it replaces; the next open would read them as its own.
@@ -294,7 +289,7 @@ bool ScoreDatabase::rewriteAndClose(std::string& error)
     ::unlink(m_indexPath.c_str());
     if (std::rename(rewritten.c_str(), m_path.c_str()) != 0) {
         error = "cannot move " + rewritten + " into its place: " + std::strerror(errno);
-        removeRewritten();
+        ::unlink(rewritten.c_str());
         return false;
     }
     m_fileLock = std::move(rewrittenLock);
