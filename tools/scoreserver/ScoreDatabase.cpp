@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace scoreserver {
 
@@ -245,6 +247,9 @@ bool ScoreDatabase::checkpointAndClose(std::string& error)
         return false;
     }
     close();
+    // A file its path no longer names is let go whole: another service may take it by the name it has now.
+    if (!inPlace)
+        m_fileLock.release();
     // What is at the index's name is another program's index of the journal as it was: the next open makes
     // its own.
     if (indexLost)
@@ -263,11 +268,16 @@ bool ScoreDatabase::rewriteAndClose(std::string& error)
         if (!written)
             error = "cannot write it with its journal into " + rewritten + ": " + lastError();
     }
-    // SQLite makes the new file with its own mode; the one it replaces may have been given another.
-    struct stat file {};
-    if (written && (::stat(m_path.c_str(), &file) != 0 || ::chmod(rewritten.c_str(), file.st_mode & 07777) != 0 ||
-                    !synced(rewritten, 0))) {
-        error = "cannot give " + rewritten + " the file's mode and sync it: " + std::strerror(errno);
+    // Locked before it takes the file's place, so that no second service can take it by its new name.
+    DatabaseFileLock rewrittenLock;
+    if (written && !rewrittenLock.take(rewritten, error)) {
+        error = "cannot lock " + rewritten + ": " + error;
+        written = false;
+    }
+    if (written && !keepOwnerAndMode(rewrittenLock.descriptor(), rewritten, error))
+        written = false;
+    if (written && ::fsync(rewrittenLock.descriptor()) != 0) {
+        error = "cannot sync " + rewritten + ": " + std::strerror(errno);
         written = false;
     }
     if (!written) {
@@ -282,9 +292,65 @@ bool ScoreDatabase::rewriteAndClose(std::string& error)
         ::unlink(rewritten.c_str());
         return false;
     }
+    m_fileLock = std::move(rewrittenLock);
+    m_rewritten = FileMark::of(m_path, m_rewrittenMark);
     synced(folderOf(m_path), O_DIRECTORY);
     close();
+    m_notices.push_back("rewrote the database " + m_path +
+                        " with the journal it held into a new file, which took its place");
     return true;
+}
+
+bool ScoreDatabase::keepOwnerAndMode(int fd, const std::string& rewritten, std::string& error)
+{
+    // SQLite makes the new file as the service's user with its own mode; the one it replaces may have been
+    // given others.
+    struct stat file {};
+    struct stat made {};
+    if (::fstat(m_fileLock.descriptor(), &file) != 0 || ::fstat(fd, &made) != 0) {
+        error = "cannot look at the file and " + rewritten + ": " + std::strerror(errno);
+        return false;
+    }
+    // Only root may give a file away: another user's service keeps the file its own, and says so.
+    const bool otherOwner = made.st_uid != file.st_uid || made.st_gid != file.st_gid;
+    if (otherOwner && ::fchown(fd, file.st_uid, file.st_gid) != 0 && made.st_uid != file.st_uid)
+        m_notices.push_back("warning: the rewritten database " + m_path + " belongs to the service's user (uid " +
+                            std::to_string(made.st_uid) + "), no longer to uid " +
+                            std::to_string(file.st_uid) + ": " + std::strerror(errno));
+    if (::fchmod(fd, file.st_mode & 07777) != 0) {
+        error = "cannot give " + rewritten + " the file's mode: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The rewrite made the file anew with no journal or index: what has come to their names since is another
+// file's, which the open would read as its own.
+bool ScoreDatabase::setAsideWhatCameAfterRewrite(std::string& error)
+{
+    FileMark named;
+    if (!m_rewritten || !FileMark::of(m_path, named) || !named.sameFile(m_rewrittenMark))
+        return true;
+    for (const std::string* name : {&m_journalPath, &m_indexPath}) {
+        FileMark there;
+        if (!FileMark::of(*name, there))
+            continue;
+        const std::string aside = *name + ".after-rewrite";
+        if (std::rename(name->c_str(), aside.c_str()) != 0) {
+            error = "cannot move " + *name + ", which came after the rewrite, aside: " + std::strerror(errno);
+            return false;
+        }
+        const char* what = name == &m_journalPath ? "journal" : "index";
+        m_notices.push_back("moved " + *name + " aside to " + aside +
+                            ": it came after the service rewrote the database into a new file, whose " + what +
+                            " it cannot be");
+    }
+    return true;
+}
+
+std::vector<std::string> ScoreDatabase::takeNotices()
+{
+    return std::exchange(m_notices, {});
 }
 
 ScoreDatabase::FileState ScoreDatabase::fileState(std::string& change)
@@ -308,7 +374,7 @@ ScoreDatabase::FileState ScoreDatabase::fileState(std::string& change)
 bool ScoreDatabase::reopen(std::string& error)
 {
     close();
-    return openFile(m_path, SQLITE_OPEN_READWRITE, error);
+    return setAsideWhatCameAfterRewrite(error) && openFile(m_path, SQLITE_OPEN_READWRITE, error);
 }
 
 bool ScoreDatabase::execute(const char* sql)
@@ -318,7 +384,20 @@ bool ScoreDatabase::execute(const char* sql)
 
 std::string ScoreDatabase::lastError() const
 {
-    return m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    if (!m_db)
+        return "out of memory";
+    std::string text = sqlite3_errmsg(m_db);
+    const int code = sqlite3_errcode(m_db) & 0xFF;
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+        return text;
+    if (const int system = sqlite3_system_errno(m_db))
+        text += std::string(" (") + std::strerror(system) + ")";
+    // A write past a size limit (EFBIG) is an I/O error to SQLite, whose reason it mostly does not keep.
+    rlimit limit{};
+    if (code == SQLITE_IOERR && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        text += "; the service may write no file past " + std::to_string(limit.rlim_cur) +
+                " bytes (a file size limit: LimitFSIZE=, ulimit -f)";
+    return text;
 }
 
 bool ScoreDatabase::createLayout()
@@ -378,6 +457,7 @@ bool ScoreDatabase::takeOverOldLayout()
 bool ScoreDatabase::open(const std::string& path, std::string& error)
 {
     close();
+    m_rewritten = false;
     m_path = path;
     m_journalPath = path + "-wal";
     m_indexPath = path + "-shm";
@@ -386,8 +466,11 @@ bool ScoreDatabase::open(const std::string& path, std::string& error)
 
 bool ScoreDatabase::openFile(const std::string& path, int flags, std::string& error)
 {
-    if (prepare(path, flags, error))
+    if (prepare(path, flags, error)) {
+        // The names beside the file are its journal's and index's now.
+        m_rewritten = false;
         return true;
+    }
     close();
     return false;
 }
@@ -398,12 +481,20 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
     m_damage.clear();
     m_journalFrames = 0;
     // SQLite opens the file a link at its name names, its journal and index then named after that file, and
-    // refuses a link at the journal's or the index's name.
-    for (const std::string& name : {path, m_journalPath, m_indexPath}) {
+    // refuses a link at the journal's or the index's name; a link at the journal's may name the journal of
+    // the file that a rewrite replaced.
+    const std::pair<const std::string*, const char*> names[] = {
+        {&path, "put the file it names in its place"},
+        {&m_journalPath,
+         "when the file it names is this database's journal, moved away while a service ran that did not log "
+         "\"rewrote the database\" afterwards, put that file in its place; after such a line it is the old "
+         "file's journal, which the rewritten file does not need and which would damage it: remove the link"},
+        {&m_indexPath, "remove the link: the next start makes the index again from the journal"},
+    };
+    for (const auto& [name, advice] : names) {
         FileMark named;
-        if (FileMark::of(name, named) && named.link) {
-            error = name + " is a symbolic link: the service takes only a file there; put the file it names in "
-                           "its place";
+        if (FileMark::of(*name, named) && named.link) {
+            error = *name + " is a symbolic link: the service takes only a file there; " + advice;
             return false;
         }
     }
@@ -414,9 +505,15 @@ bool ScoreDatabase::prepare(const std::string& path, int flags, std::string& err
         error = "the file is damaged (" + m_damage + ")";
         return false;
     }
-    const bool opened = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    if (!opened || !FileMark::of(path, m_mark)) {
-        error = opened ? "cannot look at the file: " + std::string(std::strerror(errno)) : lastError();
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        error = lastError();
+        return false;
+    }
+    // SQLite has opened the file (made it, when there was none) and read nothing of it yet.
+    if (!m_fileLock.take(path, error))
+        return false;
+    if (!FileMark::of(path, m_mark) || !m_fileLock.isOf(m_mark.device, m_mark.inode)) {
+        error = "the file its path names changed while it was opened";
         return false;
     }
     // A file it may not write SQLite opens read-only without a word, and every write would fail.

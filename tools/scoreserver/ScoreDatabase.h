@@ -18,12 +18,16 @@
 // which then takes the path, and is opened. So is the index (PATH-shm): another program that opens the file
 // after its index was removed makes a new one, and the two no longer see each other's locks; the journal
 // held is still whole under its name, so it is checkpointed through the index held, and the file opened
-// again. A name is looked at as itself: a symbolic link there is another file.
+// again. A name is looked at as itself: a symbolic link there is another file. The open file is locked
+// (DatabaseFileLock) before SQLite reads it, and the file a rewrite makes is locked before it takes the path;
+// what comes to the names beside the path between that and the open is set aside, not read as its own.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "DatabaseLock.h"
 
 struct sqlite3;
 
@@ -86,11 +90,12 @@ public:
     ScoreDatabase(const ScoreDatabase&) = delete;
     ScoreDatabase& operator=(const ScoreDatabase&) = delete;
 
-    // Opens or creates the file, checks it and brings an older layout up to date; false with the reason in
-    // error (damaged() tells a damaged file).
+    // Opens or creates the file, locks it, checks it and brings an older layout up to date; false with the
+    // reason in error (damaged() tells a damaged file, another service's lock on it refuses it).
     bool open(const std::string& path, std::string& error);
-    // Closes the file and opens the one its path names now (never creating one); false with the reason in
-    // error, the store then closed.
+    // Closes the file and opens the one its path names now (never creating one); after a rewrite, what has
+    // come to the names of its journal and index since is moved aside first (to NAME.after-rewrite). False
+    // with the reason in error, the store then closed.
     bool reopen(std::string& error);
     void close();
     // Empties the journal held into the file and closes it: for a file that its path no longer names, whose
@@ -116,6 +121,9 @@ public:
     const std::string& damage() const { return m_damage; }
     // A note of what opening found (rows, tables, an older layout taken over), for the log.
     const std::string& openingNote() const { return m_openingNote; }
+    // What the store did of its own accord since the last call (a rewrite, a name moved aside), one line each
+    // for the log.
+    std::vector<std::string> takeNotices();
 
     // Stores the submissions in one transaction, their tokens as seen at now (seconds since 1970, the current
     // time when not given); one outcome each, in order. A rank is the player's row's rank once the batch is
@@ -150,6 +158,9 @@ private:
     bool checkFile();
     // The file with the journal held, written into a new file that replaces the file; then closed.
     bool rewriteAndClose(std::string& error);
+    // Gives the new file at the descriptor the open file's owner and group (where the service may) and mode.
+    bool keepOwnerAndMode(int fd, const std::string& rewritten, std::string& error);
+    bool setAsideWhatCameAfterRewrite(std::string& error);
     // A checkpoint cut short by a full disk leaves the file needing its journal: the room the file grows into
     // is taken first, so that a full disk fails before a page is written. False when there is none.
     bool roomForCheckpoint();
@@ -172,6 +183,12 @@ private:
     std::string m_indexPath;
     FileMark m_indexMark;
     std::string m_damage;
+    // Held from the open of a file until another one is opened or the file is let go.
+    DatabaseFileLock m_fileLock;
+    // The file the last rewrite put at the path, until it is opened.
+    bool m_rewritten = false;
+    FileMark m_rewrittenMark;
+    std::vector<std::string> m_notices;
     int m_journalFrames = 0;
     int64_t m_nextSequence = 1;
     std::string m_openingNote;

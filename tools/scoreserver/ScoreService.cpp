@@ -29,10 +29,10 @@ constexpr auto kTokenSweepInterval = std::chrono::hours(1);
 constexpr int64_t kTokenLimit = 1000000;
 // How often an idle writer looks whether the database file is still the one its path names.
 constexpr auto kDatabaseLookInterval = std::chrono::seconds(1);
-// The database, its journal, its index and its lock; the log and the new one while it is reopened; stdin,
-// stdout and stderr; and what start opens and closes again (the key file, the queue length, the resolver's
-// files).
-constexpr size_t kDatabaseDescriptors = 4;
+// The database, its journal, its index, its lock file and its own lock, and while it is rewritten the new
+// file with its journal (then its lock); the log and the new one while it is reopened; stdin, stdout and
+// stderr; and what start opens and closes again (the key file, the queue length, the resolver's files).
+constexpr size_t kDatabaseDescriptors = 7;
 constexpr size_t kLogDescriptors = 2;
 constexpr size_t kStandardDescriptors = 3;
 constexpr size_t kStartDescriptors = 8;
@@ -90,6 +90,12 @@ std::string damageAdvice(const std::string& path)
 {
     return "; restore a backup with the service stopped, as the operator's guide says (removing " + path +
            "-wal and " + path + "-shm beside it), or move the file away to start with an empty one";
+}
+
+void logNotices(ScoreDatabase& database, ServiceLog& log)
+{
+    for (const std::string& notice : database.takeNotices())
+        log.line(notice);
 }
 
 std::string shownAddress(const sockaddr* address)
@@ -405,7 +411,9 @@ bool ScoreService::releaseDatabase(const std::string& noticed)
         m_log.line(noticed);
     m_releasing = true;
     std::string error;
-    if (!m_database.checkpointAndClose(error)) {
+    const bool released = m_database.checkpointAndClose(error);
+    logNotices(m_database, m_log);
+    if (!released) {
         if (error != m_releaseFailure)
             m_log.line("error: cannot empty the journal of the database " + m_config.databasePath +
                        " yet: " + error + "; trying again");
@@ -426,14 +434,16 @@ bool ScoreService::reopenDatabase()
         error = std::string("no file is there: ") + std::strerror(errno);
     } else if (named == m_refusedFile) {
         return false;
-    } else if (m_database.reopen(error)) {
+    } else {
+        const bool reopened = m_database.reopen(error);
+        logNotices(m_database, m_log);
         for (const std::string& game : m_config.games) {
             for (const ModeRule& mode : m_config.modes) {
-                if (error.empty() && !refreshTable(game, mode.name, error))
+                if (reopened && error.empty() && !refreshTable(game, mode.name, error))
                     error = "cannot read the table " + game + "/" + mode.name + ": " + error;
             }
         }
-        if (error.empty()) {
+        if (reopened && error.empty()) {
             m_reopenFailure.clear();
             m_refusedFile = {};
             m_damageReported = false;

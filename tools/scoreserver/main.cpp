@@ -1,7 +1,8 @@
 // scoreserver --db FILE [options]: our score service (the options are in ServiceConfig.cpp's usage text,
 // which --help prints).
 // It names the addresses it listens on in its first line of output; its log goes to stderr or --log FILE.
-// SIGINT and SIGTERM end it after the submissions it holds are stored and answered; SIGHUP reopens the log.
+// SIGINT and SIGTERM end it after the submissions it holds are stored and answered; SIGHUP reopens the log;
+// SIGXFSZ is ignored.
 // It exits 2 for options it cannot use, 3 when the database file is damaged and 1 for any other failed start,
 // or for a stop that lost scores.
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     }
     for (const std::string& warning : config.warnings)
         std::fprintf(stderr, "scoreserver: warning: %s\n", warning.c_str());
+    // A write past a file-size limit (LimitFSIZE=, ulimit -f) then fails with EFBIG, which the service meets
+    // as it meets a full disk, instead of ending it.
+    ::signal(SIGXFSZ, SIG_IGN);
     scoreserver::ServiceLog log;
     if (!log.open(config.logPath, error)) {
         std::fprintf(stderr, "scoreserver: %s\n", error.c_str());

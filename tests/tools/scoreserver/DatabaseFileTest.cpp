@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -339,10 +340,10 @@ TEST(DatabaseFile, ACopyOverTheOpenFileStopsSubmissionsAndTheServiceWritesItNoMo
     {
         test::RunningService restarted(config);
         ASSERT_TRUE(restarted.started()) << restarted.error();
-        const std::vector<scoreserver::ScoreRow> rows = rowsInFile(config.databasePath);
-        for (const Sent& s : acknowledgedOnes)
-            EXPECT_TRUE(holds(rows, s)) << "acknowledged " << s.name << " is not in the file";
     }
+    const std::vector<scoreserver::ScoreRow> rows = rowsInFile(config.databasePath);
+    for (const Sent& s : acknowledgedOnes)
+        EXPECT_TRUE(holds(rows, s)) << "acknowledged " << s.name << " is not in the file";
     // The guide's restore: the backup in the file's place, the journal beside it removed.
     ASSERT_EQ(std::rename(backup.c_str(), config.databasePath.c_str()), 0);
     ::unlink((config.databasePath + "-wal").c_str());
@@ -604,25 +605,6 @@ TEST(DatabaseFile, TheIdleLookWritesALostJournalOrIndexIntoTheFileAndAKillAfterw
     }
 }
 
-// A file of some hundred kilobytes, of rows of games the service does not serve, its pages full: the
-// service's rows grow it, and so does a copy of it with them.
-void fillDatabase(const std::string& path)
-{
-    {
-        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
-        std::string error;
-        ASSERT_TRUE(database.open(path, error)) << error;
-        std::vector<scoreserver::Submission> batch;
-        for (int i = 0; i < 3000; ++i)
-            batch.push_back({"F" + std::to_string(i), "S", std::string(120, 'f'), "fill" + std::to_string(i), i, 1});
-        ASSERT_EQ(database.submit(batch).front().status, 200);
-    }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 struct FullDiskCase {
     const char* name;
     // Room made again before the stop.
@@ -644,7 +626,7 @@ TEST(DatabaseFile, ALostJournalIsNeverWrittenPartlyIntoTheFileWhileTheDiskIsFull
         test::TempFolder folder;
         const scoreserver::ServiceConfig config = test::testConfig(folder);
         const std::string& path = config.databasePath;
-        fillDatabase(path);
+        test::fillDatabase(path, 3000);
         struct stat filled {};
         ASSERT_EQ(::stat(path.c_str(), &filled), 0);
         int port = 0;
@@ -681,6 +663,39 @@ TEST(DatabaseFile, ALostJournalIsNeverWrittenPartlyIntoTheFileWhileTheDiskIsFull
     }
 }
 
+// A file of the rows filled, as test::fillDatabase makes it: its size.
+off_t filledFile(const std::string& path, int rows)
+{
+    test::fillDatabase(path, rows);
+    struct stat filled {};
+    EXPECT_EQ(::stat(path.c_str(), &filled), 0);
+    return filled.st_size;
+}
+
+// The body run on a store of the file, opened in a child process of its own whose file-size limit stands for
+// a full disk: its exit status (2 when the file could not be opened), -1 when it did not exit.
+int exitOfStoreChild(const std::string& path, const std::function<int(scoreserver::ScoreDatabase&)>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        ::_exit(database.open(path, error) ? body(database) : 2);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// No file can grow past the size any more.
+void fillDiskAt(off_t size)
+{
+    const rlimit full{rlim_t(size), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &full);
+}
+
 // A store closed while the disk is full (no file can grow past its size) finds no room
 // for the checkpoint of its close and leaves the file as it was, its journal whole beside it: a checkpoint
 // cut short would have left the file needing that journal. Opened again with room, it has every row.
@@ -688,35 +703,163 @@ TEST(DatabaseFile, AStoreClosedOnAFullDiskLeavesTheFileAsItWasAndItsJournalWhole
 {
     test::TempFolder folder;
     const std::string path = folder.file("scores.db");
-    fillDatabase(path);
-    struct stat filled {};
-    ASSERT_EQ(::stat(path.c_str(), &filled), 0);
+    const off_t filled = filledFile(path, 3000);
     const std::string before = test::readFile(path);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
-        std::string error;
-        if (!database.open(path, error))
-            ::_exit(2);
+    const int status = exitOfStoreChild(path, [&](scoreserver::ScoreDatabase& database) {
         std::vector<scoreserver::Submission> batch;
         for (int i = 0; i < 200; ++i)
             batch.push_back({"WZLD", "S", "Closed" + std::to_string(i) + std::string(100, 'c'),
                              "closed" + std::to_string(i), 100 + i, 1});
         if (database.submit(batch).front().status != 200)
-            ::_exit(3);
-        const rlimit full{rlim_t(filled.st_size), RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &full);
+            return 3;
+        fillDiskAt(filled);
         database.close();
-        ::_exit(0);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
     EXPECT_TRUE(test::readFile(path) == before) << "the close's checkpoint wrote the file";
     const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
     for (int i = 0; i < 200; ++i)
         EXPECT_TRUE(holds(rows, {"Closed" + std::to_string(i) + std::string(100, 'c'), 100 + i, 200})) << i;
+}
+
+// A checkpoint falls due while the disk is full (the file cannot grow into the pages the journal adds): it
+// is not begun, so that the file keeps every byte, sound without the journal, and the journal keeps the rows.
+TEST(DatabaseFile, ACheckpointDueWhileTheDiskIsFullLeavesTheFileAsItWas)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    // Larger than the journal a checkpoint waits for, so that the journal can grow to it.
+    const off_t filled = filledFile(path, 40000);
+    const std::string before = test::readFile(path);
+    const int status = exitOfStoreChild(path, [&](scoreserver::ScoreDatabase& database) {
+        fillDiskAt(filled);
+        struct stat journal {};
+        const std::string journalPath = path + "-wal";
+        for (int game = 0; ::stat(journalPath.c_str(), &journal) != 0 || journal.st_size < 1001 * 4120; ++game) {
+            std::vector<scoreserver::Submission> batch;
+            for (int i = 0; i < 100; ++i)
+                batch.push_back({"G" + std::to_string(game), "S", "Due" + std::to_string(i) + std::string(100, 'd'),
+                                 "due" + std::to_string(game) + "x" + std::to_string(i), 100 + i, 1});
+            if (database.submit(batch).front().status != 200)
+                return 3;
+        }
+        // Killed, as it were: no close, whose own checkpoint would look for room too.
+        ::_exit(0);
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(test::readFile(path) == before) << "the checkpoint wrote the file";
+    scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+    std::string error;
+    std::vector<scoreserver::ScoreRow> rows;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    EXPECT_TRUE(database.table("G0", "S", rows, error)) << error;
+    EXPECT_EQ(rows.size(), 100u);
+}
+
+// The file a store opens, with rows stored and then its journal moved away: the next look finds it lost.
+void openWithLostJournal(scoreserver::ScoreDatabase& database, const std::string& path,
+                         const std::string& movedTo)
+{
+    std::string error;
+    ASSERT_TRUE(database.open(path, error)) << error;
+    std::vector<scoreserver::Submission> batch;
+    for (int i = 0; i < 50; ++i)
+        batch.push_back({"WZLD", "S", "Kept" + std::to_string(i), "kept" + std::to_string(i), 100 + i, 1});
+    ASSERT_EQ(database.submit(batch).front().status, 200);
+    ASSERT_EQ(std::rename((path + "-wal").c_str(), movedTo.c_str()), 0);
+    std::string change;
+    ASSERT_EQ(database.fileState(change), scoreserver::ScoreDatabase::FileState::JournalLost) << change;
+}
+
+// The file a rewrite makes takes the old one's mode, and its owner and group where the service may give it
+// them (as root), so that the service's own user can still open it; what a rewrite cut short by a kill left
+// beside the file is gone.
+TEST(DatabaseFile, TheRewrittenFileKeepsTheFilesModeAndWhereItMayItsOwnerAndGroup)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+    openWithLostJournal(database, path, folder.file("moved.wal"));
+    for (const char* left : {"-rewritten", "-rewritten-journal"})
+        std::ofstream(path + left) << std::string(1000, 'k');
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    std::string error;
+    ASSERT_TRUE(database.checkpointAndClose(error)) << error;
+    struct stat rewritten {};
+    ASSERT_EQ(::stat(path.c_str(), &rewritten), 0);
+    EXPECT_EQ(rewritten.st_mode & 07777, 0640u);
+    EXPECT_EQ(rewritten.st_uid, owner);
+    EXPECT_EQ(rewritten.st_gid, group);
+    for (const char* left : {"-rewritten", "-rewritten-journal"})
+        EXPECT_NE(::access((path + left).c_str(), F_OK), 0) << left;
+    for (const std::string& notice : database.takeNotices())
+        EXPECT_EQ(notice.find("warning"), std::string::npos) << notice;
+    if (!root)
+        GTEST_SKIP() << "only root gives a file to another owner: the owner was kept only as the service's own";
+}
+
+struct AfterRewriteCase {
+    const char* name;
+    // Put at the journal's or the index's name once the rewrite's file has taken the path.
+    const char* at;
+    bool link;
+};
+
+// Between a rewrite and the open of the file it made, a link to the old file's journal or a copy of it (or of
+// an index) comes to the names beside the path: it is moved aside, with a notice for the log, and the open
+// reads none of it; every row stored before and after is in the file, sound, after the store is closed.
+TEST(DatabaseFile, WhatComesBesideTheFileAfterARewriteIsMovedAsideNotRead)
+{
+    const std::vector<AfterRewriteCase> cases{
+        {"a link to the old journal", "-wal", true},
+        {"a copy of the old journal", "-wal", false},
+        {"a file at the index's name", "-shm", false},
+    };
+    for (const AfterRewriteCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string moved = folder.file("moved.wal");
+        {
+            scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+            openWithLostJournal(database, path, moved);
+            std::string error;
+            ASSERT_TRUE(database.checkpointAndClose(error)) << c.name << ": " << error;
+            const std::string name = path + c.at;
+            if (c.link)
+                ASSERT_EQ(::symlink(moved.c_str(), name.c_str()), 0) << c.name;
+            else
+                std::ofstream(name, std::ios::binary) << test::readFile(moved);
+            ASSERT_TRUE(database.reopen(error)) << c.name << ": " << error;
+            const std::vector<std::string> notices = database.takeNotices();
+            ASSERT_EQ(notices.size(), 2u) << c.name;
+            EXPECT_EQ(notices[0].find("rewrote the database " + path), 0u) << c.name << ": " << notices[0];
+            EXPECT_EQ(notices[1].find("moved " + name + " aside to " + name +
+                                      ".after-rewrite: it came after the service rewrote the database"),
+                      0u)
+                << c.name << ": " << notices[1];
+            std::string change;
+            EXPECT_EQ(database.fileState(change), scoreserver::ScoreDatabase::FileState::InPlace)
+                << c.name << ": " << change;
+            EXPECT_EQ(database.submit({{"WZLD", "S", "After", "after1", 5000, 1}}).front().status, 200) << c.name;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << c.name;
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+        const std::vector<scoreserver::ScoreRow> rows = rowsInFile(path);
+        EXPECT_TRUE(holds(rows, {"After", 5000, 200})) << c.name;
+        for (int i = 0; i < 50; ++i)
+            EXPECT_TRUE(holds(rows, {"Kept" + std::to_string(i), 100 + i, 200})) << c.name << ": " << i;
+    }
 }
 
 } // namespace

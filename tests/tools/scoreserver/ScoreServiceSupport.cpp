@@ -1,5 +1,7 @@
 #include "ScoreServiceSupport.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,23 @@ size_t openDescriptors(int pid)
          !error && it != end; it.increment(error))
         ++count;
     return count;
+}
+
+void fillDatabase(const std::string& path, int rows)
+{
+    {
+        scoreserver::ScoreDatabase database(scoreserver::kTableRows);
+        std::string error;
+        ASSERT_TRUE(database.open(path, error)) << error;
+        std::vector<scoreserver::Submission> batch;
+        for (int i = 0; i < rows; ++i)
+            batch.push_back({"F" + std::to_string(i), "S", std::string(120, 'f'), "fill" + std::to_string(i), i, 1});
+        ASSERT_EQ(database.submit(batch).front().status, 200);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 std::string readFile(const std::string& path)

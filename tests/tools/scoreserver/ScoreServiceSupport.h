@@ -69,6 +69,10 @@ bool waitUntil(const std::function<bool()>& done);
 // The descriptors the process holds open (those of a service run inside the test among them).
 size_t openDescriptors(int pid);
 
+// A database file of the rows, each of a game the service does not serve, its pages full: a file of some
+// hundred kilobytes for 3000 rows, which the service's rows grow, and so does a copy of it with them.
+void fillDatabase(const std::string& path, int rows);
+
 // The whole file ("" when it cannot be read), such as the service's log.
 std::string readFile(const std::string& path);
 

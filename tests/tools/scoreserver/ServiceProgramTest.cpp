@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,16 +43,20 @@ size_t descriptorTableSize()
     return 0;
 }
 
-// The program started by the shell with its output read, stopped with SIGTERM.
+// The program started by the shell with its output read, stopped with SIGTERM; under a limit of the size of
+// the files it writes when one is given, and with every signal's action as a service manager leaves it.
 class Program {
 public:
-    explicit Program(const std::string& command)
+    explicit Program(const std::string& command, rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{fileSizeLimit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
             ::dup2(out[1], 1);
             ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -378,6 +383,61 @@ TEST(ServiceProgram, ASecondServiceOnAFileInUseIsRefusedAtStart)
     EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}));
 }
 
+// Waits until the log holds the text; false when it did not come in the time.
+bool logShows(const std::string& log, const std::string& text)
+{
+    return test::waitUntil([&] { return test::readFile(log).find(text) != std::string::npos; });
+}
+
+struct NameCase {
+    const char* name;
+    // The journal removed first, so that the service writes the file anew, before the other name is made.
+    bool rewritten;
+};
+
+// A second service on another name of the file a running one serves (a hard link to it, made before or after
+// the first one wrote the file anew) is refused at start: each would keep its own journal of the one file and
+// lose what the other acknowledged. Once the first has stopped, the file may be served by the other name.
+TEST(ServiceProgram, ASecondServiceOnAnotherNameOfTheFileIsRefusedAtStart)
+{
+    const std::vector<NameCase> cases{{"a hard link", false}, {"a hard link to the rewritten file", true}};
+    for (const NameCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string other = folder.file("other.db");
+        const std::string program = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " +
+                                    test::programFolder() + "/scoreserver --listen 127.0.0.1:0 --db ";
+        const std::string firstLog = folder.file("first.log");
+        Program first(program + path + " --log " + firstLog);
+        const int port = first.port();
+        ASSERT_GT(port, 0) << c.name << ": " << test::readFile(firstLog);
+        EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Ann", 700, 2))), 200) << c.name;
+        if (c.rewritten) {
+            ASSERT_EQ(::unlink((path + "-wal").c_str()), 0) << c.name;
+            ASSERT_TRUE(logShows(firstLog, "reopened the database")) << c.name << ": " << test::readFile(firstLog);
+            EXPECT_NE(test::readFile(firstLog).find("rewrote the database " + path), std::string::npos) << c.name;
+        }
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0) << c.name;
+
+        EXPECT_EQ(startRefusedWith(program + other + " --log " + folder.file("second.log")), 1) << c.name;
+        const std::string refused = test::readFile(folder.file("second.log"));
+        EXPECT_NE(refused.find("cannot open the database " + other +
+                               ": the file is in use: another service holds it, by this name or another"),
+                  std::string::npos)
+            << c.name << ": " << refused;
+
+        EXPECT_EQ(test::statusOf(port, test::submitLine(test::submitQuery("Bob", 800, 3))), 200) << c.name;
+        EXPECT_EQ(first.stop(), 0) << c.name;
+        const std::string log = test::readFile(firstLog);
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << c.name << ": " << log;
+        Program again(program + other + " --log " + folder.file("again.log"));
+        const int againPort = again.port();
+        ASSERT_GT(againPort, 0) << c.name << ": " << test::readFile(folder.file("again.log"));
+        EXPECT_EQ(test::tableOf(againPort, "S"), (std::vector<test::Row>{{"Bob", 800, 3}, {"Ann", 700, 2}}))
+            << c.name;
+    }
+}
+
 struct LockFileCase {
     const char* name;
     // Done at the lock file's place before the start.
@@ -463,6 +523,221 @@ TEST(ServiceProgram, TheLockIsHadOnALockFileItMayOnlyReadButNeverWithoutOne)
         const std::string refused = test::readFile(folder.file("second.log"));
         EXPECT_NE(refused.find("another service holds its lock file " + path + ".lock"), std::string::npos)
             << refused;
+    }
+}
+
+// As root, a program that must meet a file it may neither write nor read runs as nobody without the right to
+// read every file.
+bool asUserWhoReadsOnlyWhatModesAllow(std::string& as, std::string& why)
+{
+    if (::geteuid() != 0) {
+        why = "only root can make a lock file its user may not read";
+        return false;
+    }
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (test::runShell(as + "true", why) == 0)
+        return true;
+    why = "setpriv cannot run a program as nobody here: " + why;
+    return false;
+}
+
+// The folders above a test's folder (the test program's own temporary ones) searchable by every user while it
+// lives, so that a program run as nobody reaches the folder.
+class SearchableByAll {
+public:
+    explicit SearchableByAll(const std::string& folder)
+    {
+        for (std::filesystem::path above = std::filesystem::path(folder).parent_path(); above.has_relative_path();
+             above = above.parent_path()) {
+            struct stat info {};
+            if (::stat(above.c_str(), &info) == 0 && (info.st_mode & 0011) != 0011 &&
+                ::chmod(above.c_str(), (info.st_mode & 07777) | 0011) == 0)
+                m_changed.push_back({above.string(), info.st_mode & 07777});
+        }
+    }
+    ~SearchableByAll()
+    {
+        for (const auto& [folder, mode] : m_changed)
+            ::chmod(folder.c_str(), mode);
+    }
+    SearchableByAll(const SearchableByAll&) = delete;
+    SearchableByAll& operator=(const SearchableByAll&) = delete;
+
+private:
+    std::vector<std::pair<std::string, mode_t>> m_changed;
+};
+
+// A lock file left by another user that the service's user may neither write nor read refuses the start with
+// the file's owner and mode, not with advice about the folder, which it may write.
+TEST(ServiceProgram, ALockFileTheServiceMayNotReadIsRefusedWithItsOwnerAndMode)
+{
+    std::string output;
+    std::string as;
+    if (!asUserWhoReadsOnlyWhatModesAllow(as, output))
+        GTEST_SKIP() << output;
+    test::TempFolder folder;
+    const SearchableByAll reachable(folder.path());
+    const std::string path = folder.file("scores.db");
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    std::ofstream(path + ".lock").close();
+    ASSERT_EQ(::chmod((path + ".lock").c_str(), 0600), 0);
+    const std::string program = as + test::programFolder() + "/scoreserver --db " + path + " --listen 127.0.0.1:0";
+    EXPECT_EQ(test::runShell("timeout 120 " + program, output), 1) << output;
+    EXPECT_NE(output.find("cannot open the lock file " + path + ".lock beside the database " + path +
+                          ": Permission denied (it has user root, group root, mode 0600, and the service's user "
+                          "may neither write nor read it"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("write access to the folder"), std::string::npos) << output;
+    EXPECT_EQ(output.find("listening"), std::string::npos) << output;
+}
+
+// The size a file has now.
+off_t sizeOf(const std::string& path)
+{
+    struct stat file {};
+    return ::stat(path.c_str(), &file) == 0 ? file.st_size : 0;
+}
+
+struct SizeLimitCase {
+    const char* name;
+    // The limit of the size of the files it writes it starts under.
+    rlim_t fromStart;
+    // Five scores stored first, and then the limit put at the size of the journal.
+    bool whileRunning;
+};
+
+// A size limit of the files the program writes (LimitFSIZE=, ulimit -f) is met as a full disk is: what cannot
+// be stored gets 500 with the reason in the log, and the program goes on; once the limit is lifted it stores
+// again, stops with status 0, and a start afterwards has every score it acknowledged. A start that meets the
+// limit says so and exits 1.
+TEST(ServiceProgram, UnderAFileSizeLimitTheProgramGoesOnAsOnAFullDisk)
+{
+    const std::vector<SizeLimitCase> cases{
+        {"a limit met while it runs", RLIM_INFINITY, true},
+        {"a limit from the start", 40000, false},
+    };
+    for (const SizeLimitCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string log = folder.file("service.log");
+        const std::string command = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " +
+                                    test::programFolder() + "/scoreserver --db " + path +
+                                    " --listen 127.0.0.1:0 --peer-submit-burst 1000 --log " + log;
+        std::vector<test::Row> acknowledged;
+        int refused = 0;
+        {
+            Program program(command, c.fromStart);
+            const int port = program.port();
+            ASSERT_GT(port, 0) << c.name << ": " << test::readFile(log);
+            const auto submit = [&](const std::string& name) {
+                const int32_t points = 100 + int32_t(acknowledged.size()) + refused;
+                const int status = test::statusOf(port, test::submitLine(test::submitQuery(name, points, 1)));
+                EXPECT_TRUE(status == 200 || status == 500) << c.name << ": " << name << " got " << status;
+                if (status == 200)
+                    acknowledged.push_back({name, points, 1});
+                refused += status == 500 ? 1 : 0;
+                return status;
+            };
+            if (c.whileRunning) {
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_EQ(submit("Before" + std::to_string(i)), 200) << c.name;
+                const rlimit limit{rlim_t(sizeOf(path + "-wal")), RLIM_INFINITY};
+                ASSERT_EQ(::prlimit(program.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+            }
+            for (int i = 0, status = 200; i < 40 && status == 200; ++i)
+                status = submit("Limited" + std::to_string(i));
+            EXPECT_EQ(refused, 1) << c.name;
+            EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << c.name;
+            EXPECT_TRUE(logShows(log, "the scores could not be committed: disk I/O error")) << c.name;
+            EXPECT_NE(test::readFile(log).find("; the service may write no file past "), std::string::npos)
+                << c.name << ": " << test::readFile(log);
+            const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+            ASSERT_EQ(::prlimit(program.pid(), RLIMIT_FSIZE, &lifted, nullptr), 0);
+            EXPECT_EQ(submit("Lifted"), 200) << c.name;
+            EXPECT_EQ(program.stop(), 0) << c.name << ": " << test::readFile(log);
+        }
+        Program restarted(command);
+        const int port = restarted.port();
+        ASSERT_GT(port, 0) << c.name;
+        const std::vector<test::Row> table = test::tableOf(port, "S");
+        for (const test::Row& row : acknowledged)
+            EXPECT_NE(std::find(table.begin(), table.end(), row), table.end()) << c.name << ": " << row.name;
+    }
+    test::TempFolder folder;
+    const std::string path = folder.file("scores.db");
+    makeDatabase(path);
+    std::string output;
+    // Too small for the index beside the file, which the start makes.
+    EXPECT_EQ(test::runShell("ulimit -f 8 && timeout 120 " + test::programFolder() + "/scoreserver --db " + path +
+                                 " --listen 127.0.0.1:0",
+                             output),
+              1)
+        << output;
+    EXPECT_NE(output.find("cannot open the database " + path + ": disk I/O error (File too large)"),
+              std::string::npos)
+        << output;
+}
+
+struct FullStopCase {
+    const char* name;
+    // The limit lifted before the stop.
+    bool roomAgain;
+    int exitStatus;
+};
+
+// The journal removed while the program cannot write a file as long as the database (a size limit, met as a
+// full disk): it cannot write the file anew with the journal it holds, and says so. Once the limit is lifted
+// it does, and stops with status 0; a stop before that says what was lost and exits 1. Either way the next
+// start takes the file.
+TEST(ServiceProgram, AStopThatCannotWriteALostJournalExitsOne)
+{
+    const std::vector<FullStopCase> cases{
+        {"room again", true, 0},
+        {"stopped while the disk is full", false, 1},
+    };
+    for (const FullStopCase& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("scores.db");
+        const std::string log = folder.file("service.log");
+        test::fillDatabase(path, 3000);
+        const std::string command = "env SCORESERVER_TOKEN_KEY=" + std::string(test::kTestKey) + " " +
+                                    test::programFolder() + "/scoreserver --db " + path +
+                                    " --listen 127.0.0.1:0 --log " + log;
+        std::vector<test::Row> stored;
+        {
+            Program program(command);
+            const int port = program.port();
+            ASSERT_GT(port, 0) << c.name << ": " << test::readFile(log);
+            for (int i = 0; i < 5; ++i) {
+                stored.push_back({"Held" + std::to_string(i), 100 + i, 1});
+                const std::string request = test::submitLine(test::submitQuery(stored.back().name, 100 + i, 1));
+                EXPECT_EQ(test::statusOf(port, request), 200) << c.name;
+            }
+            // Its last two pages and what is past them cannot be written, nor a copy that long.
+            const rlimit full{rlim_t(sizeOf(path)) - 8192, RLIM_INFINITY};
+            ASSERT_EQ(::prlimit(program.pid(), RLIMIT_FSIZE, &full, nullptr), 0);
+            ASSERT_EQ(::unlink((path + "-wal").c_str()), 0);
+            EXPECT_TRUE(logShows(log, "yet: ")) << c.name << ": " << test::readFile(log);
+            if (c.roomAgain) {
+                const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+                ASSERT_EQ(::prlimit(program.pid(), RLIMIT_FSIZE, &room, nullptr), 0);
+                EXPECT_TRUE(logShows(log, "reopened the database")) << c.name << ": " << test::readFile(log);
+            }
+            EXPECT_EQ(program.stop(), c.exitStatus) << c.name << ": " << test::readFile(log);
+        }
+        const bool lost = test::readFile(log).find("error: stopped with the journal") != std::string::npos;
+        EXPECT_EQ(lost, !c.roomAgain) << c.name << ": " << test::readFile(log);
+        Program restarted(command);
+        const int port = restarted.port();
+        ASSERT_GT(port, 0) << c.name << ": " << test::readFile(log);
+        const std::vector<test::Row> table = test::tableOf(port, "S");
+        for (const test::Row& row : stored)
+            EXPECT_EQ(std::find(table.begin(), table.end(), row) != table.end(), c.roomAgain)
+                << c.name << ": " << row.name;
+        EXPECT_EQ(restarted.stop(), 0) << c.name;
     }
 }
 
