@@ -82,6 +82,9 @@ public:
     // Run in a loop as a connection counted as draining is closed, before it stops counting (tests connect a
     // newcomer there).
     void setWhenDrainingCloses(std::function<void()> hook) { m_whenDrainingCloses = std::move(hook); }
+    // Asked in a loop before each send of a reply: true makes the send wait as a full socket buffer does
+    // (tests have a client take a reply late).
+    void setSendWaits(std::function<bool()> waits) { m_sendWaits = std::move(waits); }
 
 private:
     friend class ServiceLoop;
@@ -156,6 +159,7 @@ private:
     std::function<void()> m_beforeCommit;
     std::function<void()> m_afterLastReply;
     std::function<void()> m_whenDrainingCloses;
+    std::function<bool()> m_sendWaits;
 
     std::vector<int> m_listeners;
     std::vector<std::string> m_addresses;

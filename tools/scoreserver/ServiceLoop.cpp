@@ -391,7 +391,7 @@ void ServiceLoop::flush(Connection& c)
     if (last)
         countDraining(c, true);
     while (c.sent < out.size()) {
-        const ssize_t n = ::send(c.fd, out.data() + c.sent, out.size() - c.sent, MSG_NOSIGNAL);
+        const ssize_t n = sendSome(c);
         if (n > 0) {
             c.sent += size_t(n);
             continue;
@@ -424,6 +424,15 @@ void ServiceLoop::flush(Connection& c)
         countDraining(c, true);
     c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
     watch(c, EPOLLIN);
+}
+
+ssize_t ServiceLoop::sendSome(Connection& c)
+{
+    if (m_service.m_sendWaits && m_service.m_sendWaits()) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return ::send(c.fd, c.out->data() + c.sent, c.out->size() - c.sent, MSG_NOSIGNAL);
 }
 
 // Bytes of the next request that came with the previous one start its head at once.

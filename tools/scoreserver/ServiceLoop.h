@@ -5,6 +5,8 @@
 // A connection the client keeps open waits idle for its next request; requests sent ahead of their turn
 // are answered in order.
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -109,6 +111,8 @@ private:
     void reply(Connection& c, int status, std::shared_ptr<const std::string> bytes, const std::string& result);
     void reply(Connection& c, int status, std::string bytes, const std::string& result);
     void flush(Connection& c);
+    // Sends what is left of the reply, as send(2) does.
+    ssize_t sendSome(Connection& c);
     void countDraining(Connection& c, bool draining);
     void becomeIdle(Connection& c);
     void drain(Connection& c);

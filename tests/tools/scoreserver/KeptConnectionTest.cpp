@@ -280,26 +280,36 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
     }
 }
 
-// A connection that drained after its last reply and closed counts as draining no more: else a full service
-// would take newcomers past its limit instead of closing an idle connection for them.
+// A connection that drained after its last reply and closed counts as draining no more, nor counts twice
+// when the send of its last reply had to wait for its client: else a full service would take newcomers past
+// its limit instead of closing an idle connection for them.
 TEST(KeptConnection, ConnectionsThatDrainedAndClosedCountAgainstTheLimitNoMore)
 {
-    for (const int32_t loops : {1, 4}) {
-        test::TempFolder folder;
-        test::RunningService running(fourConnections(folder, loops));
-        ASSERT_TRUE(running.started()) << running.error();
-        const int port = running.port();
-        const size_t unconnected = test::openDescriptors(::getpid());
+    for (const bool sendWaits : {false, true}) {
+        for (const int32_t loops : {1, 4}) {
+            SCOPED_TRACE(std::string(sendWaits ? "a send that waits" : "a send at once") + ", " +
+                         std::to_string(loops) + " loops");
+            test::TempFolder folder;
+            test::RunningService running(fourConnections(folder, loops));
+            ASSERT_TRUE(running.started()) << running.error();
+            const int port = running.port();
+            const size_t unconnected = test::openDescriptors(::getpid());
+            // The first send of each last reply waits, as for a client that does not read at once.
+            auto waiting = std::make_shared<std::atomic<bool>>(false);
+            running.service().setSendWaits([waiting] { return waiting->exchange(false); });
 
-        std::string pending;
-        for (int i = 0; i < 3; ++i) {
-            const int fd = test::connectFrom(port, "127.0.0.1");
-            sendAll(fd, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops;
-            ::close(fd);
+            std::string pending;
+            for (int i = 0; i < 3; ++i) {
+                const int fd = test::connectFrom(port, "127.0.0.1");
+                *waiting = sendWaits;
+                sendAll(fd, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+                EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200);
+                EXPECT_FALSE(waiting->load()) << "the reply was sent without asking";
+                ::close(fd);
+            }
+            ASSERT_TRUE(descriptorsFallTo(unconnected)) << "the drained connections were not closed";
+            expectANewcomerClosesAnIdleOne(port, loops);
         }
-        ASSERT_TRUE(descriptorsFallTo(unconnected)) << loops << ": the drained connections were not closed";
-        expectANewcomerClosesAnIdleOne(port, loops);
     }
 }
 
