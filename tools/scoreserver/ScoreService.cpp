@@ -219,19 +219,23 @@ size_t ScoreService::descriptorsNeeded(const ServiceConfig& config, size_t liste
            kDatabaseDescriptors + kLogDescriptors + kStandardDescriptors + kStartDescriptors;
 }
 
-void ScoreService::connectionClosed()
+void ScoreService::connectionClosed(bool draining)
 {
-    --m_open;
+    m_connectionCounts -= draining ? kOneOpen + kOneDraining : kOneOpen;
     if (m_loopsPausedForRoom.load() > 0) {
         for (const auto& loop : m_loops)
             loop->wake();
     }
 }
 
-size_t ScoreService::countedConnections(size_t open) const
+size_t ScoreService::openConnections(uint64_t counts)
 {
-    const size_t draining = m_draining.load();
-    return open > draining ? open - draining : 0;
+    return size_t(counts & (kOneDraining - 1));
+}
+
+size_t ScoreService::countedConnections(uint64_t counts)
+{
+    return openConnections(counts) - size_t(counts / kOneDraining);
 }
 
 // Every connection holds a descriptor: the soft limit is raised to what the service holds at most, or the

@@ -79,6 +79,12 @@ public:
     void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
     // Run in a loop once a connection's last reply is sent, before it drains (tests connect a newcomer there).
     void setAfterLastReply(std::function<void()> hook) { m_afterLastReply = std::move(hook); }
+    // Run in a loop as a connection counted as draining is closed, before it stops counting (tests connect a
+    // newcomer there).
+    void setWhenDrainingCloses(std::function<void()> hook) { m_whenDrainingCloses = std::move(hook); }
+    // Asked in a loop before each send of a reply: true makes the send wait as a full socket buffer does
+    // (tests have a client take a reply late).
+    void setSendWaits(std::function<bool()> waits) { m_sendWaits = std::move(waits); }
 
 private:
     friend class ServiceLoop;
@@ -101,13 +107,15 @@ private:
     };
 
     bool fitDescriptorLimit(std::string& error);
-    // A connection's descriptor is closed: a loop that waits for room takes connections again.
-    void connectionClosed();
-    // Of open connections held, those that count against --max-connections (and make room by closing idle
-    // ones): all but those draining, so that a crowd of clients reconnecting after their last reply does not
-    // close kept connections below the limit. The descriptors they hold count for the pause at the limit
-    // and kRoomMaking all the same.
-    size_t countedConnections(size_t open) const;
+    // A connection's descriptor is closed: it stops counting as open, and as draining when it was, at once,
+    // and a loop that waits for room takes connections again.
+    void connectionClosed(bool draining);
+    // The open connections of the counts, and of those the ones that count against --max-connections (and
+    // make room by closing idle ones): all but those draining, so that a crowd of clients reconnecting after
+    // their last reply does not close kept connections below the limit. The descriptors they hold count for
+    // the pause at the limit and kRoomMaking all the same.
+    static size_t openConnections(uint64_t counts);
+    static size_t countedConnections(uint64_t counts);
     bool listen(std::string& error);
     bool refreshTable(const std::string& game, const std::string& mode, std::string& error);
     std::shared_ptr<const Table> findTable(const std::string& game, const std::string& mode);
@@ -150,6 +158,8 @@ private:
     std::function<void()> m_beforeStore;
     std::function<void()> m_beforeCommit;
     std::function<void()> m_afterLastReply;
+    std::function<void()> m_whenDrainingCloses;
+    std::function<bool()> m_sendWaits;
 
     std::vector<int> m_listeners;
     std::vector<std::string> m_addresses;
@@ -160,10 +170,14 @@ private:
 
     std::mutex m_peersMutex;
     PeerLimits m_peers;
-    // Connections held, from the peer's check after accept to their close, counted by every loop.
-    std::atomic<size_t> m_open{0};
-    // Of those, the ones draining after their last reply, which close by themselves within a second.
-    std::atomic<size_t> m_draining{0};
+    // Connections held, from the peer's check after accept to their close, counted by every loop, and of
+    // those the ones draining after their last reply, which close by themselves within a second. One word
+    // holds both, the draining ones in its high half, so that a connection stops counting as draining and as
+    // open at once and a loop reads both as of one moment: with two counts, a reader could see a connection
+    // between its two decrements as held. The descriptor limit keeps each far below 2^32.
+    static constexpr uint64_t kOneOpen = 1;
+    static constexpr uint64_t kOneDraining = uint64_t(1) << 32;
+    std::atomic<uint64_t> m_connectionCounts{0};
     std::atomic<size_t> m_loopsPausedForRoom{0};
     std::atomic<uint64_t> m_refusedFull{0};
     std::atomic<uint64_t> m_refusedPeer{0};

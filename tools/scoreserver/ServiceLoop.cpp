@@ -184,7 +184,8 @@ void ServiceLoop::acceptFrom(int listener)
         // Past the connections and the few it is making room for, newcomers wait in the kernel's queue, where
         // they hold no descriptor of the service's, until a connection is closed: so the descriptors held
         // never pass what the service computed at start.
-        if (m_service.m_open.load() >= config.maxConnections + ScoreService::kRoomMaking) {
+        if (ScoreService::openConnections(m_service.m_connectionCounts.load()) >=
+            config.maxConnections + ScoreService::kRoomMaking) {
             pauseListeners(true);
             return;
         }
@@ -218,7 +219,8 @@ void ServiceLoop::acceptFrom(int listener)
             continue;
         }
         Newcomer newcomer{fd, peer, shown};
-        if (m_service.countedConnections(m_service.m_open.fetch_add(1)) >= config.maxConnections && !makeRoom(peer)) {
+        const uint64_t counts = m_service.m_connectionCounts.fetch_add(ScoreService::kOneOpen);
+        if (ScoreService::countedConnections(counts) >= config.maxConnections && !makeRoom(peer)) {
             ServiceLoop* other = m_service.loopKeepingIdleFor(this);
             newcomer.keptIdle = other != nullptr;
             if (!other)
@@ -253,7 +255,7 @@ ServiceLoop::Connection& ServiceLoop::admit(Newcomer newcomer)
 // A connection counted for its peer and the service that finds no room.
 void ServiceLoop::refuseAdmitted(const Newcomer& newcomer)
 {
-    m_service.connectionClosed();
+    m_service.connectionClosed(false);
     {
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
         m_service.m_peers.closeConnection(newcomer.peer);
@@ -334,16 +336,25 @@ void ServiceLoop::close(Connection& c)
 {
     if (c.phase == Phase::Idle)
         --m_idle;
-    if (c.phase == Phase::Draining)
-        --m_service.m_draining;
     ::close(c.fd);
     {
         std::lock_guard<std::mutex> lock(m_service.m_peersMutex);
         m_service.m_peers.closeConnection(c.peer);
     }
-    m_service.connectionClosed();
+    if (c.draining && m_service.m_whenDrainingCloses)
+        m_service.m_whenDrainingCloses();
+    m_service.connectionClosed(c.draining);
     --m_held;
     m_connections.erase(c.fd);
+}
+
+void ServiceLoop::countDraining(Connection& c, bool draining)
+{
+    if (draining)
+        m_service.m_connectionCounts += ScoreService::kOneDraining;
+    else
+        m_service.m_connectionCounts -= ScoreService::kOneDraining;
+    c.draining = draining;
 }
 
 void ServiceLoop::reply(Connection& c, int status, std::string bytes, const std::string& result)
@@ -378,18 +389,19 @@ void ServiceLoop::flush(Connection& c)
     // another loop meanwhile, would close a kept connection below the limit.
     const bool last = !c.keep || m_service.m_stopping.load();
     if (last)
-        ++m_service.m_draining;
+        countDraining(c, true);
     while (c.sent < out.size()) {
-        const ssize_t n = ::send(c.fd, out.data() + c.sent, out.size() - c.sent, MSG_NOSIGNAL);
+        const ssize_t n = sendSome(c);
         if (n > 0) {
             c.sent += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (last)
-            --m_service.m_draining;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Its client has not taken the whole reply, so it is not connecting again yet: it is held.
+            if (last)
+                countDraining(c, false);
             watch(c, EPOLLOUT);
             return;
         }
@@ -408,10 +420,19 @@ void ServiceLoop::flush(Connection& c)
     // Half-close and read what the client still sends, so that closing does not reset the reply away.
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Phase::Draining;
-    if (!last)
-        ++m_service.m_draining;
+    if (!c.draining)
+        countDraining(c, true);
     c.deadline = std::min(c.deadline, Clock::now() + kDrainLimit);
     watch(c, EPOLLIN);
+}
+
+ssize_t ServiceLoop::sendSome(Connection& c)
+{
+    if (m_service.m_sendWaits && m_service.m_sendWaits()) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return ::send(c.fd, c.out->data() + c.sent, c.out->size() - c.sent, MSG_NOSIGNAL);
 }
 
 // Bytes of the next request that came with the previous one start its head at once.
@@ -630,7 +651,8 @@ void ServiceLoop::sweep(Clock::time_point now)
 {
     const ServiceConfig& config = m_service.m_config;
     const auto headTime = std::chrono::milliseconds(config.requestTimeoutMilliseconds);
-    const bool pressed = m_service.countedConnections(m_service.m_open.load()) * 4 >= config.maxConnections * 3 &&
+    const bool pressed = ScoreService::countedConnections(m_service.m_connectionCounts.load()) * 4 >=
+                             config.maxConnections * 3 &&
                          headTime > kPressedHeadTime;
     std::vector<int> expired;
     for (const auto& [fd, c] : m_connections) {
@@ -730,7 +752,9 @@ void ServiceLoop::run()
         }
         if (m_first && m_service.m_reopenLog.exchange(false))
             m_service.m_log.reopen();
-        if (m_pausedForRoom && m_service.m_open.load() < config.maxConnections + ScoreService::kRoomMaking &&
+        if (m_pausedForRoom &&
+            ScoreService::openConnections(m_service.m_connectionCounts.load()) <
+                config.maxConnections + ScoreService::kRoomMaking &&
             !m_service.m_stopping.load())
             resumeListeners();
         const Clock::time_point now = Clock::now();

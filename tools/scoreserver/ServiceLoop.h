@@ -5,6 +5,8 @@
 // A connection the client keeps open waits idle for its next request; requests sent ahead of their turn
 // are answered in order.
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -75,6 +77,9 @@ private:
         bool keep = false;
         // The current request is a HEAD: its reply goes without its body.
         bool head = false;
+        // Counted among the draining connections: from before the send that may end its last reply to its
+        // close, but for the time its reply waits for the client to take more.
+        bool draining = false;
         int32_t answered = 0;
         int32_t refusedInARow = 0;
         std::string in;
@@ -106,6 +111,9 @@ private:
     void reply(Connection& c, int status, std::shared_ptr<const std::string> bytes, const std::string& result);
     void reply(Connection& c, int status, std::string bytes, const std::string& result);
     void flush(Connection& c);
+    // Sends what is left of the reply, as send(2) does.
+    ssize_t sendSome(Connection& c);
+    void countDraining(Connection& c, bool draining);
     void becomeIdle(Connection& c);
     void drain(Connection& c);
     void close(Connection& c);

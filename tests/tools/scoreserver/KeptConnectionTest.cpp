@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -279,71 +280,101 @@ TEST(KeptConnection, IdleConnectionsGiveWayWhenTheServiceIsFull)
     }
 }
 
-// A connection that drained after its last reply and closed counts as draining no more: else a full service
-// would take newcomers past its limit instead of closing an idle connection for them.
+// A connection that drained after its last reply and closed counts as draining no more, nor counts twice
+// when the send of its last reply had to wait for its client: else a full service would take newcomers past
+// its limit instead of closing an idle connection for them.
 TEST(KeptConnection, ConnectionsThatDrainedAndClosedCountAgainstTheLimitNoMore)
 {
-    for (const int32_t loops : {1, 4}) {
-        test::TempFolder folder;
-        test::RunningService running(fourConnections(folder, loops));
-        ASSERT_TRUE(running.started()) << running.error();
-        const int port = running.port();
-        const size_t unconnected = test::openDescriptors(::getpid());
+    for (const bool sendWaits : {false, true}) {
+        for (const int32_t loops : {1, 4}) {
+            SCOPED_TRACE(std::string(sendWaits ? "a send that waits" : "a send at once") + ", " +
+                         std::to_string(loops) + " loops");
+            test::TempFolder folder;
+            test::RunningService running(fourConnections(folder, loops));
+            ASSERT_TRUE(running.started()) << running.error();
+            const int port = running.port();
+            const size_t unconnected = test::openDescriptors(::getpid());
+            // The first send of each last reply waits, as for a client that does not read at once.
+            auto waiting = std::make_shared<std::atomic<bool>>(false);
+            running.service().setSendWaits([waiting] { return waiting->exchange(false); });
 
-        std::string pending;
-        for (int i = 0; i < 3; ++i) {
-            const int fd = test::connectFrom(port, "127.0.0.1");
-            sendAll(fd, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops;
-            ::close(fd);
+            std::string pending;
+            for (int i = 0; i < 3; ++i) {
+                const int fd = test::connectFrom(port, "127.0.0.1");
+                *waiting = sendWaits;
+                sendAll(fd, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+                EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200);
+                EXPECT_FALSE(waiting->load()) << "the reply was sent without asking";
+                ::close(fd);
+            }
+            ASSERT_TRUE(descriptorsFallTo(unconnected)) << "the drained connections were not closed";
+            expectANewcomerClosesAnIdleOne(port, loops);
         }
-        ASSERT_TRUE(descriptorsFallTo(unconnected)) << loops << ": the drained connections were not closed";
-        expectANewcomerClosesAnIdleOne(port, loops);
     }
 }
 
+struct DrainingMoment {
+    const char* name;
+    // Sets the hook in which a newcomer connects.
+    void (scoreserver::ScoreService::*setHook)(std::function<void()>);
+    // The client closes its end as soon as it has read its last reply, and the service closes the drained
+    // connection; else the client keeps its end open and the service drains it.
+    bool clientCloses;
+};
+
 // A connection draining after its last reply closes by itself: below the limit, a newcomer beside it closes
 // no kept connection, whose client may be sending on it just then; not even one taken in another loop as soon
-// as the last reply has been sent, as a client that connects again at once may be.
+// as the last reply has been sent, as a client that connects again at once may be, nor one taken while the
+// drained connection is being closed.
 TEST(KeptConnection, AConnectionDrainingAfterItsLastReplyDoesNotCountAgainstTheLimit)
 {
-    for (const int32_t loops : {1, 4}) {
-        test::TempFolder folder;
-        test::RunningService running(fourConnections(folder, loops));
-        ASSERT_TRUE(running.started()) << running.error();
-        const int port = running.port();
+    const std::vector<DrainingMoment> moments{
+        {"as soon as the last reply is sent", &scoreserver::ScoreService::setAfterLastReply, false},
+        {"as the drained connection is closed", &scoreserver::ScoreService::setWhenDrainingCloses, true},
+    };
+    for (const DrainingMoment& moment : moments) {
+        for (const int32_t loops : {1, 4}) {
+            SCOPED_TRACE(std::string(moment.name) + ", " + std::to_string(loops) + " loops");
+            test::TempFolder folder;
+            test::RunningService running(fourConnections(folder, loops));
+            ASSERT_TRUE(running.started()) << running.error();
+            const int port = running.port();
 
-        const size_t unconnected = test::openDescriptors(::getpid());
-        const std::vector<int> kept = keptConnections(port, 3);
-        std::string pending;
-        // The loop that sent the last reply waits there while another takes a newcomer (which it may answer
-        // only once the loop goes on: the wait is short).
-        struct Early {
-            std::atomic<bool> armed;
-            std::atomic<bool> gone;
-        };
-        auto early = std::make_shared<Early>();
-        early->armed = loops > 1;
-        early->gone = loops == 1;
-        running.service().setAfterLastReply([port, early] {
-            if (!early->armed.exchange(false))
-                return;
-            test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 1000);
-            early->gone = true;
-        });
-        // Its client reads the last reply and keeps its end open: the service drains it.
-        const int last = test::connectFrom(port, "127.0.0.1");
-        sendAll(last, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-        EXPECT_EQ(test::httpStatus(test::readReply(last, pending)), 200) << loops;
-        ASSERT_TRUE(test::waitUntil([early] { return early->gone.load(); })) << loops;
-        ASSERT_TRUE(descriptorsFallTo(unconnected + 2 * (kept.size() + 1))) << loops << ": the early newcomer stays";
-        EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200) << loops;
-        for (const int fd : kept) {
-            sendAll(fd, test::fetchLine("S"));
-            EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << loops << ": a kept connection was closed";
-            ::close(fd);
+            const size_t unconnected = test::openDescriptors(::getpid());
+            const std::vector<int> kept = keptConnections(port, 3);
+            std::string pending;
+            // The loop in the hook waits there while another takes a newcomer (which it may answer only once
+            // the loop goes on: the wait is short).
+            struct Early {
+                std::atomic<bool> armed;
+                std::atomic<bool> gone;
+            };
+            auto early = std::make_shared<Early>();
+            early->armed = loops > 1;
+            early->gone = loops == 1;
+            (running.service().*moment.setHook)([port, early] {
+                if (!early->armed.exchange(false))
+                    return;
+                test::rawExchange(port, test::fetchLine("S"), "127.0.0.1", 1000);
+                early->gone = true;
+            });
+            const int last = test::connectFrom(port, "127.0.0.1");
+            sendAll(last, "GET /globalhs.jsp?game=WZLD&mode=S HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            EXPECT_EQ(test::httpStatus(test::readReply(last, pending)), 200);
+            if (moment.clientCloses)
+                ::close(last);
+            ASSERT_TRUE(test::waitUntil([early] { return early->gone.load(); }));
+            const size_t lastHeld = moment.clientCloses ? 0 : 2;
+            ASSERT_TRUE(descriptorsFallTo(unconnected + 2 * kept.size() + lastHeld)) << "the early newcomer stays";
+            EXPECT_EQ(test::statusOf(port, test::fetchLine("S")), 200);
+            for (const int fd : kept) {
+                sendAll(fd, test::fetchLine("S"));
+                EXPECT_EQ(test::httpStatus(test::readReply(fd, pending)), 200) << "a kept connection was closed";
+                ::close(fd);
+            }
+            if (!moment.clientCloses)
+                ::close(last);
         }
-        ::close(last);
     }
 }
 

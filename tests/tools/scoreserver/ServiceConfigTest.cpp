@@ -327,6 +327,37 @@ TEST(ServiceConfig, AKeyFileItsGroupOrOthersMayReadIsTakenWithAWarning)
     }
 }
 
+struct KeyFileCase {
+    const char* name;
+    std::string text;
+    bool taken;
+};
+
+// The service has a descriptor for each connection it may hold, and only a few for its start: a key file
+// is closed once read, whether its key was taken or refused.
+TEST(ServiceConfig, AKeyFileIsClosedOnceReadWhetherItsKeyIsTakenOrNot)
+{
+    const Environment none(nullptr);
+    test::TempFolder folder;
+    const std::string path = folder.file("key");
+    const std::vector<KeyFileCase> cases{
+        {"a key", "the-key\n", true},
+        {"a key warned of", " the-key\n", true},
+        {"no key on its first line", " \t\nthe-key\n", false},
+        {"a first line longer than a key", std::string(scoreserver::kMaxKeyLineBytes + 1, 'k') + "\n", false},
+    };
+    for (const KeyFileCase& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        ::chmod(path.c_str(), 0600);
+        const size_t before = test::openDescriptors(::getpid());
+        ServiceConfig config;
+        std::string error;
+        EXPECT_EQ(scoreserver::parseCommandLine({"--db", "s.db", "--token-key-file", path}, config, error), c.taken)
+            << c.name << ": " << error;
+        EXPECT_EQ(test::openDescriptors(::getpid()), before) << c.name << ": the key file is still open";
+    }
+}
+
 class LevelCounter : public engine::XmlDefaultHandler {
 public:
     void startElement(const std::string& name, const engine::AttributeSet&) override { levels += name == "level"; }
