@@ -33,9 +33,9 @@
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 
 #include "RatioReporter.h"
+#include "ThreadCost.h"
 #include "HeadlessGame.h"
 #include "engine/core/Random.h"
 #include "engine/io/AttributeSet.h"
@@ -85,19 +85,8 @@ private:
 
 // The processor time of this thread, which runs the frame: the sound's threads work beside it on other
 // cores and a frame does not wait for them, so their time is not the frame's.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-long minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
+using bench::minorFaults;
+using bench::threadSeconds;
 
 double wallSeconds()
 {

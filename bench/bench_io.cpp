@@ -17,8 +17,6 @@
 #include <fstream>
 #include <map>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
 #include <string>
@@ -26,6 +24,7 @@
 
 #include "bench/RatioReporter.h"
 #include "bench/ScratchFolder.h"
+#include "bench/ThreadCost.h"
 #include "engine/core/App.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/core/Exception.h"
@@ -268,19 +267,8 @@ std::vector<const std::string*> shippedSet()
     return set;
 }
 
-long minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::minorFaults;
+using bench::threadSeconds;
 
 // The peer's time over ours, per XML row, from the timed runs.
 std::map<std::string, double>& xmlRatios()
